@@ -118,7 +118,9 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
 // one of a bucket below mark_below is taken as it is met; the key of one of a
 // bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
 // laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
-// in; the others are passed over. mark_below is never past laid_from.
+// in, or, when only one bucket is laid out (laid_from == laid_to), to
+// rest[lane_ends[0]++] whatever its lane (the walk takes the same keys in
+// any order); the others are passed over. mark_below is never past laid_from.
 // take(key) takes a laid-out candidate, bits_of(key) gives its bits.
 template <typename Meet, typename Take, typename Bits>
 void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
@@ -150,8 +152,8 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
         return;
     }
     // Lays out the candidates of the buckets first to last (counted from
-    // base), bucket after bucket, each lane after lane, and marks those
-    // below mark_below.
+    // base), bucket after bucket, each lane after lane (a single bucket in
+    // whatever order its candidates are met), and marks those below mark_below.
     const auto lay_out = [&](size_t first, size_t last, size_t mark_below) {
         const size_t laid_buckets = last - first + 1;
         scratch.lane_ends.resize(laid_buckets * kCountLanes);
@@ -234,21 +236,30 @@ uint32_t object_of(const RankedColumn& column, uint32_t order)
 // where a ranking key holds the estimated bits. The orders alone order the
 // keys (they are unique), and the number finds the column again, without
 // a search, when the walk takes the candidate.
+// When kSingle, one bucket is laid out, its keys one after another, with
+// no lane to find.
+template <bool kSingle>
 [[gnu::always_inline]] inline void lay_out_rank(const RankedColumn& column, uint32_t column_index, size_t object, uint32_t rank,
                                                 const RankMeeting& meeting)
 {
     const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
-    const size_t bucket = rank_bucket(rank);
-    meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
-        ranked_key(rank, order, static_cast<int32_t>(column_index));
+    const uint64_t key = ranked_key(rank, order, static_cast<int32_t>(column_index));
+    if constexpr (kSingle) {
+        meeting.rest[meeting.lane_ends[0]++] = key;
+    } else {
+        const size_t bucket = rank_bucket(rank);
+        meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] = key;
+    }
 }
+template <bool kSingle>
 void meet_rank(const RankedColumn& column, uint32_t column_index, size_t object, const RankMeeting& meeting)
 {
     const uint32_t rank = column.ranks[object];
     if (rank == kNoCandidate) return;
     const size_t bucket = rank_bucket(rank);
     if (bucket < meeting.mark_below) take_object(column, object);
-    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from) lay_out_rank(column, column_index, object, rank, meeting);
+    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
+        lay_out_rank<kSingle>(column, column_index, object, rank, meeting);
 }
 
 // Where an entry that is no candidate is counted: a slot of its own per
@@ -366,7 +377,7 @@ uint32_t rank_bound(size_t bucket_limit)
 // A column's whole groups of lanes met; returns where the rest begins. A
 // group's marked candidates lie in one word of the chosen set (kWidth
 // divides 64); the laid-out ones, which are few, are laid out one by one.
-template <typename L>
+template <typename L, bool kSingle>
 [[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
     using U = typename L::U;
@@ -393,7 +404,7 @@ template <typename L>
         chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
         for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1) {
             const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
-            lay_out_rank(column, column_index, at, ranks[at], meeting);
+            lay_out_rank<kSingle>(column, column_index, at, ranks[at], meeting);
         }
     }
     return object;
@@ -404,10 +415,11 @@ void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count
     for (size_t object = count_rank_lanes<FourLanes>(column, one, count); object < column.objects; ++object)
         count_rank(column, object, one, count);
 }
+template <bool kSingle>
 void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<FourLanes>(column, column_index, meeting); object < column.objects; ++object)
-        meet_rank(column, column_index, object, meeting);
+    for (size_t object = meet_rank_lanes<FourLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank<kSingle>(column, column_index, object, meeting);
 }
 #if defined(__x86_64__)
 // Eight lanes counted with the AVX2 instructions the generic lanes take
@@ -456,16 +468,18 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
     if (least_less_one != ~uint32_t{0}) count.highest = std::max(count.highest, rank_bucket(least_less_one + 1));
     for (; object < objects; ++object) count_rank(column, object, one, count);
 }
+template <bool kSingle>
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<EightLanes>(column, column_index, meeting); object < column.objects; ++object)
-        meet_rank(column, column_index, object, meeting);
+    for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank<kSingle>(column, column_index, object, meeting);
 }
 #else
 void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
+template <bool kSingle>
 void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    meet_ranks_four(column, column_index, meeting);
+    meet_ranks_four<kSingle>(column, column_index, meeting);
 }
 #endif
 
@@ -496,7 +510,7 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
                                const size_t bucket = bucket_of(key);
                                if (bucket < mark_below) mark(chosen, key_order(key));
                                else if (bucket - laid_from <= laid_to - laid_from)
-                                   rest[lane_ends[(bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
+                                   rest[lane_ends[laid_from == laid_to ? 0 : (bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
                            }
                        },
                        [chosen](uint64_t key) { mark(chosen, key_order(key)); }, key_bits);
@@ -546,10 +560,14 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
                        [columns, column_count, eight_lanes](size_t mark_below, size_t laid_from, size_t laid_to,
                                                             int32_t* lane_ends, uint64_t* rest) {
                            const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
-                           for (size_t c = 0; c < column_count; ++c) {
-                               if (eight_lanes) meet_ranks_eight(columns[c], static_cast<uint32_t>(c), meeting);
-                               else meet_ranks_four(columns[c], static_cast<uint32_t>(c), meeting);
-                           }
+                           const auto meet_all = [&]<bool kSingle>() {
+                               for (size_t c = 0; c < column_count; ++c) {
+                                   if (eight_lanes) meet_ranks_eight<kSingle>(columns[c], static_cast<uint32_t>(c), meeting);
+                                   else meet_ranks_four<kSingle>(columns[c], static_cast<uint32_t>(c), meeting);
+                               }
+                           };
+                           if (laid_from == laid_to) meet_all.template operator()<true>();
+                           else meet_all.template operator()<false>();
                        },
                        // A laid-out key holds its column's number where the bits would be.
                        [columns](uint64_t key) {

@@ -282,6 +282,49 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
     }
 }
 
+// Three fields whose priorities lie in three buckets far apart, the
+// first field's the lowest and the last's the highest and dearest, over
+// whole groups of lanes and a rest: at
+// every budget the walk lays out the bucket where the budget ends alone,
+// in whatever order its keys are met, and the buckets past it, when budget
+// is left, together lane by lane; both against sorting every candidate.
+TEST(ReplicationChoiceTest, EveryBudgetOverBucketsFarApartTakesWhatSortingTakes)
+{
+    struct Band {
+        float priority;
+        int32_t bits;
+    };
+    const Band bands[] = {{1.0e-3f, 2}, {1.0f, 3}, {1000.0f, 40}};
+    constexpr uint32_t kObjects = 19;
+    constexpr uint32_t kFields = static_cast<uint32_t>(std::size(bands));
+    std::vector<std::vector<uint32_t>> ranks(kFields);
+    std::vector<RankedColumn> columns;
+    std::vector<uint64_t> keys;
+    int32_t all_bits = 0;
+    for (uint32_t field = 0; field < kFields; ++field) {
+        for (uint32_t object = 0; object < kObjects; ++object) {
+            // Priorities falling and rising across the objects, so that
+            // neither the order nor the lanes follow the ranking.
+            const float step = static_cast<float>((object * 7) % kObjects) / 64.0f;
+            const uint32_t rank = object % 5 == 4 ? kNoCandidate : candidate_rank(bands[field].priority * (1.0f + step));
+            ranks[field].push_back(rank);
+            if (rank == kNoCandidate) continue;
+            keys.push_back(ranked_key(rank, object * kFields + field, bands[field].bits));
+            all_bits += bands[field].bits;
+        }
+        columns.push_back(RankedColumn{ranks[field].data(), kObjects, field, kFields, bands[field].bits, nullptr});
+    }
+    ChoiceScratch scratch;
+    for (int32_t budget = 0; budget <= all_bits + 1; ++budget) {
+        const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+        EXPECT_EQ(chosen_within_budget(keys, kObjects * kFields, budget, scratch), sorted) << "keys, budget " << budget;
+        EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << "budget " << budget;
+        if (eight_lanes_supported()) {
+            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted) << "budget " << budget << ", eight lanes";
+        }
+    }
+}
+
 // The plain form of a rank: the candidate test, the age factor, the weight
 // and the distance factor, one entry at a time.
 uint32_t plain_rank(const RankScan& scan, size_t object)
