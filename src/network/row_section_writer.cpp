@@ -20,6 +20,10 @@ constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is 
 // The widest entry: the nibble varint of a 32-bit delta and the widest value.
 constexpr int32_t kMostDeltaBits = 40;
 constexpr int32_t kMostEntryBits = kMostDeltaBits + EncodedValue::kMostBits;
+// The most bytes the appender moves on over one object's entries, its
+// pending bits (below a byte) included.
+constexpr int32_t kMostObjectBytes = (kMostSectionFields * kMostEntryBits + 7) / 8 + 1;
+static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
 
 // One entry: its index delta and its value, joined into a single append
 // where they fit one piece (the same bits as writing the two one after the
@@ -90,6 +94,9 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
     // Past the limit is a length of at least a whole number of bytes.
     static_assert((kSectionBitLimit + 1) % 8 == 0);
     const uint8_t* const full_at = out.mark_whole_bytes(kSectionBitLimit + 1);
+    // An object begun before this cannot reach full_at, whatever it writes:
+    // its entries go without a check each.
+    const uint8_t* const roomy_until = full_at - kMostObjectBytes;
     bool section_full = false;
     size_t last_stretch = 0;  // where the section stopped, when it filled:
     uint32_t last_field = 0;  // the stretch and the field of the last entry written
@@ -117,12 +124,22 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
                 field_masks[bit] = 0;
                 const uint32_t object = word * kWordBits + bit;
                 const uint32_t first_index = object * fields;
-                do {
+                const auto write_next = [&] {
                     const uint32_t field = static_cast<uint32_t>(__builtin_ctz(mask));  // mask is not 0
                     mask &= mask - 1;
                     const uint32_t index = first_index + field;
                     append_entry(out, index - previous, values_of[field][object]);
                     previous = index;
+                    return field;
+                };
+                if (!out.reached(roomy_until)) [[likely]] {
+                    do {
+                        write_next();
+                    } while (mask != 0);
+                    continue;
+                }
+                do {
+                    const uint32_t field = write_next();
                     if (out.reached(full_at)) [[unlikely]] {
                         cursor = object;
                         last_field = field;

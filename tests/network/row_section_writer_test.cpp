@@ -117,6 +117,8 @@ TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
         {"one field a row, one object", 1, 1, false, 1, 1.0, 9, 0, 0},
         {"one field a row, a whole word of objects", 1, 64, false, 1, 0.7, 58, 63, 1},
         {"as many fields as a mask holds", kMostSectionFields, 150, true, 1, 0.4, 30, 149, 0},
+        {"objects of the most and widest entries up to the limit", kMostSectionFields, 60, false, 1, 1.0, 58, 7, 0},
+        {"the widest entries from a packet near the limit", kMostSectionFields, 20, false, 1, 1.0, 58, 3, 9000},
         {"a packet already past the limit", kAgentRowFields, 50, false, 1, 0.5, 20, 10, kSectionBitLimit + 4},
         {"nothing chosen", kAgentRowFields, 90, false, 1, 0.0, 20, 45, 11},
     };
