@@ -27,14 +27,15 @@ struct ClientPacketFields {
     uint32_t number = 0;
     uint32_t previous = 0;  // last received before this packet
     std::vector<uint32_t> acknowledged;
+    EventSectionHeader section;
 };
 
-// One reading of a client packet. The check pass only reads; the apply pass
-// reads the same bits again and changes the peer.
-bool read_client_packet_pass(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader,
-                             ReadPass pass, ClientPacketFields& fields)
+// The packet's front (sequence, acknowledgements, event section header) is
+// read once: nothing the check pass does changes what it holds, so the apply
+// pass starts from where the front ends.
+bool read_client_packet_front(PeerTable& table, int32_t slot, BitStream& packet, ClientPacketFields& fields)
 {
-    Peer& peer = table.peer_at(slot);
+    const Peer& peer = table.peer_at(slot);
     skip_packet_header(packet, table.player_width());
     fields.previous = peer.last_received_sequence;
     fields.number = packet.read_sequence(fields.previous);
@@ -46,16 +47,18 @@ bool read_client_packet_pass(PeerTable& table, int32_t slot, BitStream& packet, 
                                       : fields.acknowledged.back() + packet.read_nibble_varint();
         fields.acknowledged.push_back(entry);
     }
-    const EventSectionHeader section = read_event_section_header(packet);
+    fields.section = read_event_section_header(packet);
     if (packet.read_failed() || fields.number == 0) return false;
-    if (!is_sequence_plausible(fields.number, fields.previous, packet.time_stamp - peer.last_read_packet_time) ||
-        !are_acknowledgements_possible(fields.acknowledged, own_counter))
-        return false;
-    if (pass == ReadPass::apply) {
-        if (!fields.acknowledged.empty()) peer.acknowledged_sequence = fields.acknowledged.back();
-        peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
-    }
-    if (!read_events(packet, section, fields.number, fields.previous, slot, reader, pass)) return false;
+    return is_sequence_plausible(fields.number, fields.previous, packet.time_stamp - peer.last_read_packet_time) &&
+           are_acknowledgements_possible(fields.acknowledged, own_counter);
+}
+
+// One reading of the packet's events and state. The check pass only reads;
+// the apply pass reads the same bits again and changes the game.
+bool read_client_packet_body(int32_t slot, BitStream& packet, PacketContentReader& reader, ReadPass pass,
+                             const ClientPacketFields& fields)
+{
+    if (!read_events(packet, fields.section, fields.number, fields.previous, slot, reader, pass)) return false;
     reader.read_state(slot, packet, pass, fields.number > fields.previous);
     return !packet.read_failed();
 }
@@ -88,9 +91,14 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
     ClientPacketRead result;
     if (!table.is_valid_slot(slot)) return result;
     ClientPacketFields fields;
-    if (!read_client_packet_pass(table, slot, packet, reader, ReadPass::check, fields)) return result;
-    (void)read_client_packet_pass(table, slot, packet, reader, ReadPass::apply, fields);
+    if (!read_client_packet_front(table, slot, packet, fields)) return result;
+    const int32_t body_start = packet.cursor();
+    if (!read_client_packet_body(slot, packet, reader, ReadPass::check, fields)) return result;
     Peer& peer = table.peer_at(slot);
+    if (!fields.acknowledged.empty()) peer.acknowledged_sequence = fields.acknowledged.back();
+    peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
+    packet.set_cursor(body_start);
+    (void)read_client_packet_body(slot, packet, reader, ReadPass::apply, fields);
     if (fields.number > fields.previous) peer.last_read_packet_time = packet.time_stamp;
     const int32_t matched = process_acknowledgements(
         peer, fields.acknowledged, [&reader, slot](PacketRecord& record) { reader.packet_acknowledged(slot, record); });
