@@ -1,6 +1,7 @@
 #include "wire/server_side_packets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "wire/network_limits.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Acknowledgements name packets we sent, ascending and not older than the
 // point where the connection is given up.
-bool are_acknowledgements_possible(const std::vector<uint32_t>& acknowledged, uint32_t own_counter)
+bool are_acknowledgements_possible(std::span<const uint32_t> acknowledged, uint32_t own_counter)
 {
     uint32_t previous = 0;
     for (uint32_t entry : acknowledged) {
@@ -26,36 +27,41 @@ bool are_acknowledgements_possible(const std::vector<uint32_t>& acknowledged, ui
 struct ClientPacketFields {
     uint32_t number = 0;
     uint32_t previous = 0;  // last received before this packet
-    std::vector<uint32_t> acknowledged;
+    // Held in place: a packet names at most kMaxAcknowledgementEntries.
+    std::array<uint32_t, kMaxAcknowledgementEntries> acknowledged_entries{};
+    uint32_t acknowledged_count = 0;
+    EventSectionHeader section;
+
+    [[nodiscard]] std::span<const uint32_t> acknowledged() const { return {acknowledged_entries.data(), acknowledged_count}; }
 };
 
-// One reading of a client packet. The check pass only reads; the apply pass
-// reads the same bits again and changes the peer.
-bool read_client_packet_pass(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader,
-                             ReadPass pass, ClientPacketFields& fields)
+// The packet's front (sequence, acknowledgements, event section header) is
+// read once: nothing the check pass does changes what it holds, so the apply
+// pass starts from where the front ends.
+bool read_client_packet_front(PeerTable& table, int32_t slot, BitStream& packet, ClientPacketFields& fields)
 {
-    Peer& peer = table.peer_at(slot);
+    const Peer& peer = table.peer_at(slot);
     skip_packet_header(packet, table.player_width());
     fields.previous = peer.last_received_sequence;
     fields.number = packet.read_sequence(fields.previous);
     const uint32_t own_counter = table.sequence_counter + peer.sequence_offset;
     const uint32_t count = std::min(packet.read_bits(kAcknowledgementCountBits), kMaxAcknowledgementEntries);
-    fields.acknowledged.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = i == 0 ? packet.read_sequence(own_counter)
-                                      : fields.acknowledged.back() + packet.read_nibble_varint();
-        fields.acknowledged.push_back(entry);
-    }
-    const EventSectionHeader section = read_event_section_header(packet);
+    for (uint32_t i = 0; i < count; ++i)
+        fields.acknowledged_entries[i] = i == 0 ? packet.read_sequence(own_counter)
+                                                : fields.acknowledged_entries[i - 1] + packet.read_nibble_varint();
+    fields.acknowledged_count = count;
+    fields.section = read_event_section_header(packet);
     if (packet.read_failed() || fields.number == 0) return false;
-    if (!is_sequence_plausible(fields.number, fields.previous, packet.time_stamp - peer.last_read_packet_time) ||
-        !are_acknowledgements_possible(fields.acknowledged, own_counter))
-        return false;
-    if (pass == ReadPass::apply) {
-        if (!fields.acknowledged.empty()) peer.acknowledged_sequence = fields.acknowledged.back();
-        peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
-    }
-    if (!read_events(packet, section, fields.number, fields.previous, slot, reader, pass)) return false;
+    return is_sequence_plausible(fields.number, fields.previous, packet.time_stamp - peer.last_read_packet_time) &&
+           are_acknowledgements_possible(fields.acknowledged(), own_counter);
+}
+
+// One reading of the packet's events and state. The check pass only reads;
+// the apply pass reads the same bits again and changes the game.
+bool read_client_packet_body(int32_t slot, BitStream& packet, PacketContentReader& reader, ReadPass pass,
+                             const ClientPacketFields& fields)
+{
+    if (!read_events(packet, fields.section, fields.number, fields.previous, slot, reader, pass)) return false;
     reader.read_state(slot, packet, pass, fields.number > fields.previous);
     return !packet.read_failed();
 }
@@ -88,12 +94,17 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
     ClientPacketRead result;
     if (!table.is_valid_slot(slot)) return result;
     ClientPacketFields fields;
-    if (!read_client_packet_pass(table, slot, packet, reader, ReadPass::check, fields)) return result;
-    (void)read_client_packet_pass(table, slot, packet, reader, ReadPass::apply, fields);
+    if (!read_client_packet_front(table, slot, packet, fields)) return result;
+    const int32_t body_start = packet.cursor();
+    if (!read_client_packet_body(slot, packet, reader, ReadPass::check, fields)) return result;
     Peer& peer = table.peer_at(slot);
+    if (fields.acknowledged_count > 0) peer.acknowledged_sequence = fields.acknowledged().back();
+    peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
+    packet.set_cursor(body_start);
+    (void)read_client_packet_body(slot, packet, reader, ReadPass::apply, fields);
     if (fields.number > fields.previous) peer.last_read_packet_time = packet.time_stamp;
     const int32_t matched = process_acknowledgements(
-        peer, fields.acknowledged, [&reader, slot](PacketRecord& record) { reader.packet_acknowledged(slot, record); });
+        peer, fields.acknowledged(), [&reader, slot](PacketRecord& record) { reader.packet_acknowledged(slot, record); });
     if (matched > 0) peer.proven = true;
     result.accepted = true;
     result.newer = fields.number > fields.previous;
@@ -110,7 +121,7 @@ bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_sec
 }
 
 // The list and the records are both ascending, so one walk pairs them.
-int32_t process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged,
+int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowledged,
                                  const std::function<void(PacketRecord&)>& on_acknowledged)
 {
     int32_t matched = 0;

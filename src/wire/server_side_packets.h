@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "wire/event_reading.h"
@@ -55,7 +56,7 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
 // flight (each handed to the callback first, which may take over its entry
 // lists), and the events they carried
 // leave the queue. Returns how many records were acknowledged.
-int32_t process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged,
+int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowledged,
                                  const std::function<void(PacketRecord&)>& on_acknowledged = {});
 
 // Records in flight for more than 3 s go back to the pool and count as lost.

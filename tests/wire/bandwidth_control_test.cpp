@@ -90,7 +90,8 @@ TEST_F(BandwidthControlTest, PacketsUnacknowledgedForThreeSecondsCountAsLost)
         record->send_time = 100.0 + i * 0.1;
         peer.packet_records.send(record);
     }
-    process_acknowledgements(peer, {65501, 65503});
+    const uint32_t acknowledged[] = {65501, 65503};
+    process_acknowledgements(peer, acknowledged);
     EXPECT_EQ(peer.packet_records.in_flight().size(), 8u);
     expire_packet_records(table, 103.35);  // older than 3 s: the unacknowledged ones sent at 100.1 and 100.3
     EXPECT_EQ(peer.packets_lost, 2);

@@ -178,11 +178,13 @@ TEST_F(PacketFaultsTest, ATruncatedPacketAppliesNothing)
     pair->link()->send_from(pair->client.address(), pair->server.address(), datagram.data(),
                             static_cast<int32_t>(datagram.size()));
     const uint32_t last_received = server_slot().last_received_sequence;
+    const uint32_t acknowledged = server_slot().acknowledged_sequence;
     pair->server.reads.clear();
     pair->server.frame();
     ASSERT_EQ(pair->server.reads.size(), 1u);
     EXPECT_FALSE(pair->server.reads[0].accepted);
     EXPECT_EQ(server_slot().last_received_sequence, last_received) << "not even its sequence counts";
+    EXPECT_EQ(server_slot().acknowledged_sequence, acknowledged) << "nor its acknowledgements";
     EXPECT_EQ(pair->server.reader.count_applied(0xAAAA), 0);
 
     pair->run_frames(2);
