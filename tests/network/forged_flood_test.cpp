@@ -1,5 +1,5 @@
-// A flood of forged packets at a server with two joined players: packets
-// from many addresses with the players' slots in their headers, some with
+// A flood of forged packets at a server with two joined players, over the
+// in-memory link and over UDP on 127.0.0.1: packets from many addresses with the players' slots in their headers, some with
 // the right keys and counters close to the real ones, some with wrong
 // keys, some replaying the players' own sequences from elsewhere. The
 // players stay connected where they are, every event of theirs arrives
@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "network/session_world.h"
+#include "platform/net/udp_socket.h"
 #include "wire/bit_stream.h"
 #include "wire/network_clock_fixture.h"
 #include "wire/packet_header.h"
@@ -24,6 +27,7 @@ using Kind = Told::Kind;
 
 constexpr int32_t kRounds = 60;
 constexpr int32_t kDatagramsPerRound = 400;
+constexpr int32_t kUdpForgers = 48;  // sockets on 127.0.0.1 the forged datagrams come from over UDP
 
 struct SlotView {
     int32_t key = 0;
@@ -61,14 +65,15 @@ std::vector<uint8_t> forged_packet(std::mt19937& random, const SlotView& view, i
     return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
 }
 
-class ForgedFloodTest : public wire::NetworkClockTest {
+class ForgedFloodTest : public wire::NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
     FixtureSites sites;
 };
 
-TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
+TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
 {
-    SessionWorld world(WorldTransport::memory, 11);
+    const bool udp = GetParam() == WorldTransport::udp;
+    SessionWorld world(GetParam(), 11);
     world.start_server();
     world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
     const int32_t alice = world.add_client("Alice");
@@ -78,6 +83,18 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
     const int32_t slots[] = {world.server_slot_of(alice), world.server_slot_of(bob)};
     const platform::NetAddress homes[] = {view_of(*world.server, slots[0]).address, view_of(*world.server, slots[1]).address};
     const int32_t width = world.server->peers().player_width();
+
+    // Over UDP the forged datagrams come from sockets of this host, the
+    // players' own, with other ports; over the link from any address.
+    std::vector<std::unique_ptr<platform::UdpSocket>> forgers;
+    platform::NetAddress server_address = world.server->local_address();
+    if (udp) {
+        server_address.ipv4 = platform::kLoopbackIpv4;
+        for (int32_t i = 0; i < kUdpForgers; ++i) {
+            forgers.push_back(platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0}));
+            ASSERT_NE(forgers.back(), nullptr);
+        }
+    }
 
     std::mt19937 random(2024);
     std::map<uint64_t, int64_t> forged_bytes;  // by source address
@@ -93,10 +110,15 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
             // Many addresses: fresh ones, and the players' own hosts with other ports.
             platform::NetAddress from{0x0B000000u | static_cast<uint32_t>(random() & 0xFFFF), static_cast<uint16_t>(1024 + random() % 60000)};
             if (random() % 4 == 0) from = platform::NetAddress{homes[target].ipv4, static_cast<uint16_t>(homes[target].port + 1 + random() % 5)};
+            platform::UdpSocket* forger = udp ? forgers[random() % forgers.size()].get() : nullptr;
+            if (forger != nullptr) from = forger->local_address();
             const std::vector<uint8_t> datagram = forged_packet(random, view, slot, key, kind != 0, width);
             if (datagram.empty()) continue;
             forged_bytes[key_of(from)] += static_cast<int64_t>(datagram.size());
-            world.link()->send_from(from, world.server->local_address(), datagram.data(), static_cast<int32_t>(datagram.size()));
+            const int32_t size = static_cast<int32_t>(datagram.size());
+            // A full send buffer loses the datagram, as the wire may.
+            if (forger != nullptr) (void)forger->send_to(server_address, datagram.data(), size);
+            else world.link()->send_from(from, server_address, datagram.data(), size);
         }
         // The players keep talking both ways.
         EventValues chat;
@@ -118,6 +140,18 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         ++sent_events;
         world.frame();
     }
+    // Until every event has arrived (a datagram lost on the way is sent again).
+    const auto leaps_of = [&](int32_t client) {
+        const std::vector<int32_t> types = server_event_types(world.client(client).side());
+        return std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_leap));
+    };
+    const auto chat_lines = [&] {
+        int32_t count = 0;
+        for (const Told& told : world.server_side().told())
+            count += told.kind == Kind::client_event && told.value == static_cast<int32_t>(ClientEvent::chat) ? 1 : 0;
+        return count;
+    };
+    world.run_until([&] { return chat_lines() >= kRounds && leaps_of(alice) >= sent_events && leaps_of(bob) >= sent_events; }, 300);
     world.run_until([] { return false; }, 30);
 
     for (int32_t i = 0; i < 2; ++i) {
@@ -140,10 +174,7 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         for (int32_t round = sender; round < kRounds; round += 2) expected.push_back("line" + std::to_string(round));
         EXPECT_EQ(lines[slots[sender]], expected) << sender;
     }
-    for (int32_t client : {alice, bob}) {
-        const std::vector<int32_t> types = server_event_types(world.client(client).side());
-        EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_leap)), sent_events) << client;
-    }
+    for (int32_t client : {alice, bob}) EXPECT_EQ(leaps_of(client), sent_events) << client;
 
     // No one else joined, and no forged address got more than it sent.
     {
@@ -153,14 +184,23 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         EXPECT_EQ(joined, 3) << "the host and the two players";
     }
     std::map<uint64_t, int64_t> answered;
-    for (size_t i = 0; i < world.server_tap->sent.size(); ++i) {
-        const platform::NetAddress& to = world.server_tap->destinations[i];
-        if (to == homes[0] || to == homes[1]) continue;
-        answered[key_of(to)] += static_cast<int64_t>(world.server_tap->sent[i].size());
+    {
+        // Over UDP the server's network thread may still be sending.
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        for (size_t i = 0; i < world.server_tap->sent.size(); ++i) {
+            const platform::NetAddress& to = world.server_tap->destinations[i];
+            if (to == homes[0] || to == homes[1]) continue;
+            answered[key_of(to)] += static_cast<int64_t>(world.server_tap->sent[i].size());
+        }
     }
     EXPECT_FALSE(answered.empty()) << "the flood did reach the slot lookup";
     for (const auto& [address, bytes] : answered) EXPECT_LE(bytes, forged_bytes[address]) << std::hex << address;
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, ForgedFloodTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
+                         [](const ::testing::TestParamInfo<WorldTransport>& info) {
+                             return info.param == WorldTransport::memory ? "MemoryLink" : "Udp";
+                         });
 
 }  // namespace
 }  // namespace zyn::network

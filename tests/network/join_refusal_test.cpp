@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "network/session_world.h"
 #include "wire/network_clock_fixture.h"
 
@@ -21,8 +23,10 @@ protected:
     FixtureSites sites;
 };
 
+// Over the in-memory link and over UDP on 127.0.0.1.
 TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
 {
+    constexpr uint64_t kAliceId = 0xA11CE;
     struct Case {
         const char* name;
         std::function<void(SessionWorld&)> prepare;  // before the refused client connects
@@ -30,9 +34,10 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
         core::EngineString password = core::EngineString();
         std::function<void(SessionSettings&)> client_settings = [](SessionSettings&) {};
         int32_t status = 0;
+        uint64_t player_id = 0;  // 0: the world's own for the client
     };
     const auto alice_joins = [](SessionWorld& world) {
-        const int32_t alice = world.add_client("Alice");
+        const int32_t alice = world.add_client("Alice", "", SessionWorld::settings(core::NetworkMode::client), kAliceId);
         ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
     };
     const std::vector<Case> cases = {
@@ -52,22 +57,29 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
         {"name not valid", [](SessionWorld&) {}, "Carol Smith", "", {}, kRefusedPlayer},
         {"campaign client at a battle server", [](SessionWorld&) {}, "Carol", "",
          [](SessionSettings& settings) { settings.mode = core::NetworkMode::campaign_client; }, kRefusedVersionOrMode},
+        {"banned", [&](SessionWorld& world) {
+             alice_joins(world);
+             world.server->ban(world.server_slot_of(0), 600.0);
+             EXPECT_EQ(status_of(world, 0), 12) << "a ban kicks";
+         }, "Carol", "", {}, kRefusedPlayer, kAliceId},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SessionWorld world(WorldTransport::memory);
-        world.start_server();
-        world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
-        c.prepare(world);
-        SessionSettings settings = SessionWorld::settings(core::NetworkMode::client);
-        if (c.client_settings) c.client_settings(settings);
-        const ShownMessages shown;
-        const int32_t carol = world.add_client(c.player, c.password, settings);
-        EXPECT_EQ(status_of(world, carol), c.status);
-        EXPECT_TRUE(was_told_status(world.client(carol).side(), c.status)) << "the player is told";
-        EXPECT_EQ(shown.count_of(connection_status_message_key(c.status)), 1) << "on screen";
-        EXPECT_FALSE(world.client(carol).has_joined());
-        EXPECT_EQ(world.client(carol).side().count(Told::Kind::started), 0);
+    for (const WorldTransport transport : {WorldTransport::memory, WorldTransport::udp}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (transport == WorldTransport::udp ? " over UDP" : " over the link"));
+            SessionWorld world(transport);
+            world.start_server();
+            world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+            c.prepare(world);
+            SessionSettings settings = SessionWorld::settings(core::NetworkMode::client);
+            if (c.client_settings) c.client_settings(settings);
+            const ShownMessages shown;
+            const int32_t carol = world.add_client(c.player, c.password, settings, c.player_id);
+            EXPECT_EQ(status_of(world, carol), c.status);
+            EXPECT_TRUE(was_told_status(world.client(carol).side(), c.status)) << "the player is told";
+            EXPECT_EQ(shown.count_of(connection_status_message_key(c.status)), 1) << "on screen";
+            EXPECT_FALSE(world.client(carol).has_joined());
+            EXPECT_EQ(world.client(carol).side().count(Told::Kind::started), 0);
+        }
     }
 }
 

@@ -2,9 +2,8 @@
 // 127.0.0.1 with the network threads and over the in-memory link:
 // replicated agent values reach the clients but a client's own agent's
 // position never goes back to it; events flow both ways; a kicked client
-// ends with status 12. Over the link, where a client can fall silent
-// without its network thread still keeping it alive, a silent client is
-// removed after 20 s.
+// ends with status 12; a client whose cable is pulled is removed after 20 s
+// of silence.
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,6 @@ protected:
     int32_t alice_slot = -1;
     int32_t bob_slot = -1;
 };
-
-class SessionSilenceTest : public SessionPlayTest {};
 
 bool near(const core::Vec3& a, const core::Vec3& b) { return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f; }
 
@@ -272,9 +269,9 @@ TEST_P(SessionPlayTest, AServerRunningManyFramesBetweenItsPacketsIsStillHeard)
     EXPECT_EQ(world.client(alice).session->last_status(), 0);
 }
 
-TEST_P(SessionSilenceTest, ASilentClientIsRemovedAfterTwentySeconds)
+TEST_P(SessionPlayTest, ASilentClientIsRemovedAfterTwentySeconds)
 {
-    world.client(alice).silent = true;
+    world.client(alice).cut_cable();
     const auto alice_in_use = [&] {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
         return world.server->peers().peer_at(alice_slot).in_use();
@@ -315,7 +312,6 @@ std::string transport_name(const ::testing::TestParamInfo<WorldTransport>& info)
 
 INSTANTIATE_TEST_SUITE_P(Transports, SessionPlayTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
                          transport_name);
-INSTANTIATE_TEST_SUITE_P(Transports, SessionSilenceTest, ::testing::Values(WorldTransport::memory), transport_name);
 
 }  // namespace
 }  // namespace zyn::network

@@ -25,6 +25,29 @@ constexpr double kFrameSeconds = 1.0 / 30.0;
 constexpr uint32_t kUdpFramePauseMs = 1;
 constexpr uint32_t kFirstClientIpv4 = 0x0A000010;
 
+// A client's socket with a cable the test can pull: then what it sends is
+// lost on the way and nothing reaches it.
+class CableSocket final : public platform::DatagramSocket {
+public:
+    CableSocket(std::unique_ptr<platform::DatagramSocket> inner, std::shared_ptr<std::atomic<bool>> cut)
+        : m_inner(std::move(inner)), m_cut(std::move(cut))
+    {
+    }
+    platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override
+    {
+        return m_cut->load() ? platform::NetStatus::ok : m_inner->send_to(to, bytes, byte_count);
+    }
+    platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
+    {
+        return m_cut->load() ? platform::ReceivedDatagram{} : m_inner->receive_from(buffer, capacity);
+    }
+    platform::NetAddress local_address() const override { return m_inner->local_address(); }
+
+private:
+    std::unique_ptr<platform::DatagramSocket> m_inner;
+    std::shared_ptr<std::atomic<bool>> m_cut;
+};
+
 }  // namespace
 
 std::vector<ReplicatedAgentValue> agent_values(const SessionMissionSide& side, int32_t agent, int32_t field)
@@ -79,6 +102,12 @@ FixtureSites::FixtureSites()
 }
 
 FixtureSites::~FixtureSites() { scene::clear_sites(); }
+
+void WorldClient::cut_cable()
+{
+    silent = true;
+    cable_cut->store(true);
+}
 
 int32_t WorldClient::local_slot()
 {
@@ -176,7 +205,9 @@ int32_t SessionWorld::add_client(const char* name, const core::EngineString& pas
     connect.password = password;
     connect.player_id = player_id != 0 ? player_id : 0x1000000ull + m_clients.size() * 977;
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
-    (void)client.session->start_client(open_socket(next_client_address), connect, threads);
+    std::unique_ptr<platform::DatagramSocket> socket = open_socket(next_client_address);
+    if (socket) socket = std::make_unique<CableSocket>(std::move(socket), client.cable_cut);
+    (void)client.session->start_client(std::move(socket), connect, threads);
     ++next_client_address.ipv4;
     m_clients.push_back(std::move(client));
     return static_cast<int32_t>(m_clients.size()) - 1;

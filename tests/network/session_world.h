@@ -8,6 +8,7 @@
 // it). The sessions play one of two fixture sites; the test drives the
 // network clock.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,13 @@ constexpr int32_t kWorldPlayerLimit = 16;
 struct WorldClient {
     std::unique_ptr<NetworkSession> session;
     bool silent = false;  // its frames are no longer run
+    // Set: its socket sends nothing and hears nothing, as if its cable were
+    // pulled (shared with the socket, which its network thread uses).
+    std::shared_ptr<std::atomic<bool>> cable_cut = std::make_shared<std::atomic<bool>>(false);
+
+    // The client falls silent for good: its frames stop and its cable is
+    // pulled, so that over UDP its network thread cannot keep it alive either.
+    void cut_cable();
 
     [[nodiscard]] int32_t local_slot();
     [[nodiscard]] bool has_joined();
