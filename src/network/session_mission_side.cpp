@@ -249,10 +249,27 @@ void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const R
     }
 }
 
+void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control) const
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || !m->is_live_agent(agent)) return;
+    mission::Agent& body = m->get_agent(agent);
+    if (!body.is_alive() || !body.is_human()) return;
+    body.apply_remote_controls(control.flags, control.look, control.yaw);
+}
+
 bool SessionMissionSide::local_control_state(ControlState& control) const
 {
-    (void)control;
-    return false;
+    const mission::Mission* m = target_mission();
+    if (m == nullptr || !m->is_live_agent(m->player_agent)) return false;
+    const mission::Agent& player = m->get_agent(m->player_agent);
+    if (!player.is_alive()) return false;
+    control.look = core::Vec3(player.look.direction.x, player.look.direction.y, player.look.direction.z);
+    control.flags = player.movement_controls;
+    control.words[0] = player.action_controls;
+    control.words[1] = player.control_extra;
+    control.yaw = player.look.yaw;
+    return true;
 }
 
 void SessionMissionSide::apply_own_agent_state(const OwnAgentState& state)

@@ -77,9 +77,9 @@ public:
     // connected player; a release request marks the agent that player
     // controls, and no other.
     void apply_client_event(int32_t player, const EventValues& event);
-    // The control input a client sent for its live agent: the mission keeps
-    // none from the wire, so nothing moves the agent by it.
-    void apply_control_state(int32_t agent, const ControlState& control) const {}
+    // The control input a client sent for its live agent (not a horse): the
+    // agent's command word for its next step and its look.
+    void apply_control_state(int32_t agent, const ControlState& control) const;
     // The player joined the running mission (its triggers of code -15), or left it.
     void player_joined(int32_t player);
     void player_left(int32_t player);
@@ -90,8 +90,8 @@ public:
     // A replicated agent field arrived (or is due again): applied to the
     // mission's agent of that id.
     void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value);
-    // The local player's live agent's control input to send; false without
-    // one (the mission keeps no control input for the wire).
+    // The local player's live agent's control input to send (its look, its
+    // command word and its two input words); false without one.
     [[nodiscard]] bool local_control_state(ControlState& control) const;
     // The server's echo of the local player's agent: the mission corrects it.
     void apply_own_agent_state(const OwnAgentState& state);

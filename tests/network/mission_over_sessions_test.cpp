@@ -86,6 +86,7 @@ protected:
     }
     void TearDown() override
     {
+        world.stop_sessions();  // a client's goodbye reads its mission's player agent
         client_mission().clear();
         mission::mission_holder().destroy_mission();
         scene::physics_bridge().shut_down();
@@ -171,6 +172,26 @@ protected:
         EXPECT_EQ(client.get_mission_object(dropped).kind, kArrows);
         EXPECT_EQ(client.get_mission_object(dropped).value, 9);
         EXPECT_TRUE(client.get_mission_object(dropped).timed);
+    }
+
+    // The server makes its first man on foot the client's player agent (the
+    // client's mission network must be the mission's); the man's id once the
+    // client's mission has made him its player agent, else -1.
+    int32_t hand_over_a_man_on_foot(int32_t client)
+    {
+        const int32_t slot = world.server_slot_of(client);
+        int32_t own = -1;
+        for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && own < 0;
+             server_mission.agent_pool.next_live_index(id))
+            if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount < 0) own = id;
+        if (own < 0) return -1;
+        {
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            core::game_context().network_mode = core::NetworkMode::hosted_server;
+            server_mission.set_player_agent(slot, own);
+            core::game_context().network_mode = core::NetworkMode::client;
+        }
+        return world.run_until([&] { return client_mission().player_agent == own; }) ? own : -1;
     }
 
     // While it lives the server's mission is the program's (the client's
@@ -273,22 +294,10 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
     const int32_t alice = join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
-    const int32_t slot = world.server_slot_of(alice);
-    int32_t own = -1;
-    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && own < 0;
-         server_mission.agent_pool.next_live_index(id))
-        if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount < 0) own = id;
-    ASSERT_GE(own, 0);
-
     SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
     test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
-    {
-        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
-        core::game_context().network_mode = core::NetworkMode::hosted_server;
-        server_mission.set_player_agent(slot, own);
-        core::game_context().network_mode = core::NetworkMode::client;
-    }
-    ASSERT_TRUE(world.run_until([&] { return client_mission().player_agent == own; }));
+    const int32_t own = hand_over_a_man_on_foot(alice);
+    ASSERT_GE(own, 0);
     EXPECT_EQ(client_mission().get_agent(own).controller, mission::kControllerLocalPlayer);
 
     // The client's own records of the agent, then the server moves it elsewhere.
@@ -316,6 +325,37 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
                            ", which is not in the mission"));
     EXPECT_TRUE(log.logged("Synchronization error: replicated value 4 for agent -5, which is not in the mission"));
     EXPECT_EQ(client_mission().get_agent(own).position.x, before.x);
+}
+
+// The player's controls: what the client's own agent is told to do and where
+// it looks reach the player's agent on the server with the client's packets.
+TEST_P(MissionOverSessionsTest, TheClientsControlsReachThePlayersAgentOnTheServer)
+{
+    constexpr uint32_t kJumpAndKick = 0x8 | 0x20000;
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    const int32_t alice = join("Alice");
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
+    test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
+    const int32_t own = hand_over_a_man_on_foot(alice);
+    ASSERT_GE(own, 0);
+
+    mission::Agent& mine = client_mission().get_agent(own);
+    mine.movement_controls = kJumpAndKick;
+    mine.look.set_yaw(1.2f);
+    mine.set_look_pitch(-0.25f);
+    const mission::Agent& theirs = server_mission.get_agent(own);
+    const float yaw_before = theirs.look.yaw;
+    const float offset_before = theirs.turn_offsets[1];
+    ASSERT_TRUE(world.run_until([&] { return theirs.movement_controls == kJumpAndKick; }));
+    EXPECT_NEAR(theirs.look.yaw, 1.2f, 1e-4f);
+    EXPECT_NEAR(theirs.look.direction.z, -0.25f, 1e-5f);
+    EXPECT_NEAR(theirs.turn_offsets[1] - offset_before, std::remainder(yaw_before - 1.2f, 6.2831855f), 1e-4f)
+        << "the turn goes into the look's offset";
+    mine.movement_controls = 0;
+    EXPECT_TRUE(world.run_until([&] { return theirs.movement_controls == 0; })) << "released keys are released there too";
 }
 
 TEST_P(MissionOverSessionsTest, TheServersSpawnedAgentsAndObjectsArriveInTheClientsMission)

@@ -130,7 +130,9 @@ SessionWorld::SessionWorld(WorldTransport transport, uint32_t link_seed)
 }
 
 // The goodbyes go out, but no side waits for the others' acknowledgements.
-SessionWorld::~SessionWorld()
+SessionWorld::~SessionWorld() { stop_sessions(); }
+
+void SessionWorld::stop_sessions()
 {
     for (WorldClient& client : m_clients)
         if (client.session) client.session->stop(0.0);

@@ -88,6 +88,10 @@ public:
     explicit SessionWorld(WorldTransport transport, uint32_t link_seed = 1);
     ~SessionWorld();
 
+    // Every session sends its goodbyes and stops (the destructor does it too):
+    // a test whose missions go before the world stops it first.
+    void stop_sessions();
+
     static SessionSettings settings(core::NetworkMode mode);
     static MissionDescription mission();
     static JoinProfile profile(const char* name);

@@ -1,6 +1,7 @@
 // Agent state from the server on clients: the mount and network cells, the
 // place within the cell, the heading, the look pitch and the channels'
-// requests as the server sends them. Position and heading changes go into
+// requests as the server sends them; and on the server, a remote player's
+// controls as its client sends them. Position and heading changes go into
 // the visual offset and the heading offset, which the agent step lets
 // spring back, so nothing jumps on screen; the client's own prediction of
 // its player's agent is left alone.
@@ -163,6 +164,18 @@ void Agent::apply_network_heading(float yaw)
     const float old_heading = facing_yaw;
     set_facing_yaw(yaw);
     turn_offsets[0] += wrap_yaw(old_heading - facing_yaw);
+}
+
+void Agent::apply_remote_controls(uint32_t command_word, const core::Vec3& look_vector, float yaw)
+{
+    movement_controls = command_word;
+    const bool finite = std::isfinite(look_vector.x) && std::isfinite(look_vector.y) && std::isfinite(look_vector.z) &&
+                        std::isfinite(yaw);
+    if (!finite || (look_vector.x == 0.0f && look_vector.y == 0.0f)) return;
+    set_direction_z(look.direction, look_vector.z);
+    const float turned = wrap_yaw(yaw);
+    turn_offsets[1] += wrap_yaw(look.yaw - turned);
+    look.set_yaw(turned);
 }
 
 void Agent::apply_network_look_z(float z)

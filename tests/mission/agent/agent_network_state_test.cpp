@@ -2,12 +2,14 @@
 // move the agent at once but are drawn from where it was, clear requests and
 // their flags, the player's own action echoes within half a second, riders
 // carried by their horses, and values no honest server sends changing
-// nothing and leaving a line in the log.
+// nothing and leaving a line in the log; on the server, a remote player's
+// controls from its packets.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +110,42 @@ TEST_F(AgentNetworkStateTest, HeadingAndLookPitchChangeTheShortWayIntoTheirOffse
     EXPECT_NEAR(agent->turn_offsets[2], 0.2f - 1.5f, 1e-5f);
     const float horizontal = std::hypot(agent->look.direction.x, agent->look.direction.y);
     EXPECT_NEAR(horizontal, std::sqrt(1.0f - 0.999f * 0.999f), 1e-4f);
+}
+
+// The look arrives as the client's three raw floats: what no honest client
+// sends leaves the look as it was, and the command word is taken in any case.
+TEST_F(AgentNetworkStateTest, ARemotePlayersControlsSetTheCommandWordAndTurnTheLookTheShortWay)
+{
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        core::Vec3 look_vector;
+        float yaw;
+        bool turns;
+        float offset;  // the look's turn offset afterwards
+        float z;       // the look's pitch afterwards
+    };
+    const Case cases[] = {
+        {"a turn across the back, the short way", core::Vec3(0.0416f, -0.999f, 0.2f), -3.1f, true, -0.0831853f, 0.2f},
+        {"a small turn, looking down", core::Vec3(-0.2474f, 0.9689f, -0.3f), 0.25f, true, 2.85f, -0.3f},
+        {"a pitch past straight up is clamped", core::Vec3(0.0f, 0.001f, 4.0f), 0.0f, true, 3.1f, 0.999f},
+        {"not a number", core::Vec3(kNan, 1.0f, 0.0f), kNan, false, 0.0f, 0.1f},
+        {"an infinite pitch", core::Vec3(0.0f, 1.0f, kInfinity), 0.0f, false, 0.0f, 0.1f},
+        {"no horizontal part", core::Vec3(0.0f, 0.0f, 1.0f), 0.0f, false, 0.0f, 0.1f},
+    };
+    uint32_t command = 0x10;
+    for (const Case& c : cases) {
+        agent->look.set_yaw(3.1f);
+        agent->set_look_pitch(0.1f);
+        agent->turn_offsets[1] = 0.0f;
+        command <<= 1;
+        agent->apply_remote_controls(command, c.look_vector, c.yaw);
+        EXPECT_EQ(agent->movement_controls, command) << c.name;
+        EXPECT_NEAR(agent->look.yaw, c.turns ? c.yaw : 3.1f, 1e-5f) << c.name;
+        EXPECT_NEAR(agent->turn_offsets[1], c.offset, 1e-4f) << c.name;
+        EXPECT_NEAR(agent->look.direction.z, c.z, 1e-5f) << c.name;
+    }
 }
 
 TEST_F(AgentNetworkStateTest, AClearRequestCarriesItsFlagsAndTheHistoryMarkInItsLowBit)
