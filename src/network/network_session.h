@@ -141,6 +141,20 @@ public:
     void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows);
     // Server: the agent a player controls (-1 none).
     void set_player_agent(int32_t slot, int32_t agent);
+    // Server: the host moves to another mission. Its seed is drawn afresh
+    // from the engine's random sequence and it is announced (mission_info)
+    // to every joined player, who loads it and joins it with its
+    // mission_ready; a player joining meanwhile is given it. Returns the
+    // mission as announced (seed, checksums and site name filled in); a
+    // client or a session not started announces nothing.
+    MissionDescription announce_next_mission(const MissionDescription& next);
+    // Server: the announced mission starts on the host. It becomes the
+    // current mission, and what every slot held of the last one goes: the
+    // player's agent, team, troop, view and item choice, the replication
+    // cursors, the replicated values with each client's marks of them, and
+    // the entries the packets in flight carried (a late acknowledgement
+    // marks nothing). Nothing without an announcement.
+    void start_announced_mission();
     // Client: the next event to the server, through the send test.
     void send_to_server(const wire::NetworkEvent& event);
     // Server: a sound at a position for the player of the slot (event 20).

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/log/log.h"
+#include "core/random/crt_random.h"
 #include "core/text/language_table.h"
 #include "network/network_session_parts.h"
 #include "scene/sites/site.h"
@@ -52,6 +53,47 @@ MissionDescription NetworkSession::describe_site(MissionDescription mission) con
     mission.sco_crc = site->sco_crc;
     mission.site_name = site->id;
     return mission;
+}
+
+MissionDescription NetworkSession::announce_next_mission(const MissionDescription& next)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() || !m_started) return next;
+    MissionDescription announced = next;
+    announced.seed = static_cast<uint32_t>(core::crt_rand());
+    m_pending_mission = describe_site(announced);
+    m_mission_pending = true;
+    for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) {
+        const wire::Peer& peer = m_table.peer_at(slot);
+        if (slot == m_table.local_player_index || peer.state != wire::PeerState::connected || !peer.joined) continue;
+        wire::NetworkEvent event;
+        build_mission_info_event(event, m_pending_mission, event_context(peer.version));
+        m_table.send_event(slot, event);
+    }
+    core::log_message("Network: the next mission (site %d, mission template %d) announced", m_pending_mission.site,
+                      m_pending_mission.mission_template);
+    return m_pending_mission;
+}
+
+void NetworkSession::start_announced_mission()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() || !m_mission_pending) return;
+    for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
+        wire::Peer& peer = m_table.peer_at(slot);
+        peer.reset_player_data();
+        for (wire::PacketRecord* record : peer.packet_records.in_flight()) {
+            record->entry_count = 0;
+            record->entry_words.clear();
+            record->entry_sets.clear();
+        }
+        SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+        runtime.views = {};
+        runtime.acknowledgements = PendingAcknowledgements{};
+    }
+    m_outgoing.clear();
+    m_current_mission = m_pending_mission;
+    m_mission_pending = false;
 }
 
 void NetworkSession::handle_join_request(int32_t slot, const JoinRequest& request)
@@ -257,6 +299,9 @@ void NetworkSession::handle_join_reply(const JoinReply& reply)
 
 void NetworkSession::handle_mission_info(const MissionDescription& mission)
 {
+    // Nothing the server replicated of the last mission holds in this one.
+    for (std::vector<IncomingEntry>& row : m_incoming) row.clear();
+    m_incoming_touched.clear();
     m_announced = mission;
     m_announced_loaded = false;
     if (m_table.local_player_index > 0) load_announced_mission();

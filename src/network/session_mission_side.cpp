@@ -10,6 +10,7 @@
 #include "mission/mission_event_apply.h"
 #include "mission/mission_network_state.h"
 #include "network/agent_factor_event.h"
+#include "network/join_messages.h"
 #include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
 #include "network/replication.h"
@@ -286,7 +287,10 @@ void SessionMissionSide::apply_own_agent_state(const OwnAgentState& state)
     m->apply_player_correction(body, correction);
 }
 
-void SessionMissionSide::start_mission(const MissionDescription& mission) { remember(told_of(Told::Kind::started, -1)); }
+void SessionMissionSide::start_mission(const MissionDescription& mission)
+{
+    remember(told_of(Told::Kind::started, -1, mission.site));
+}
 
 void SessionMissionSide::connection_ended(int32_t status)
 {

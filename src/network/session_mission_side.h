@@ -45,7 +45,7 @@ public:
         enum class Kind : uint8_t { client_event, server_event, full_state, joined, left, started, ended, agent_field };
         Kind kind = Kind::client_event;
         int32_t player = -1;  // or the agent, for agent_field
-        int32_t value = 0;    // the field, the status or the event type
+        int32_t value = 0;    // the field, the status, the event type or the started mission's site
         EventValues event;
         ReplicatedAgentValue agent_value;
     };

@@ -3,7 +3,8 @@
 // replicated agent values reach the clients but a client's own agent's
 // position never goes back to it; events flow both ways; a kicked client
 // ends with status 12; a client whose cable is pulled is removed after 20 s
-// of silence.
+// of silence; the host's next mission is announced to every player and
+// replaces the last.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/random/crt_random.h"
 #include "network/session_world.h"
 #include "wire/network_clock_fixture.h"
 
@@ -303,6 +305,63 @@ TEST_P(SessionPlayTest, AKickedClientEndsWithStatus12)
     }, 200)) << "the server frees the slot";
     EXPECT_EQ(world.client(bob).session->last_status(), 0);
     EXPECT_TRUE(world.client(bob).has_joined());
+}
+
+// The host moves to the ford: the mission's seed is drawn from the engine's
+// sequence, every player loads the announced mission and joins it again,
+// one who joins meanwhile is given it, and once it starts nothing of the
+// last mission's players or values remains.
+TEST_P(SessionPlayTest, TheHostsNextMissionIsAnnouncedAndReplacesTheLast)
+{
+    const auto sites_started = [&](int32_t client) {
+        std::vector<int32_t> sites;
+        for (const Told& told : world.client(client).side().told())
+            if (told.kind == Kind::started) sites.push_back(told.value);
+        return sites;
+    };
+    const uint32_t saved_random = core::crt_rand_state();
+    world.place_agent(0, core::Vec3(5.0f, 5.0f, 0.0f));
+    world.server->set_player_agent(alice_slot, 0);
+    world.server->set_replicated_float(0, 6, 1.25f);
+    ASSERT_TRUE(world.run_until([&] { return !agent_values(world.client(bob).side(), 0, 6).empty(); }));
+    const int32_t joined_before = world.server_side().count(Kind::joined);
+
+    core::crt_set_rand_state(77);
+    const uint32_t drawn_seed = static_cast<uint32_t>(core::crt_rand());
+    core::crt_set_rand_state(77);
+    MissionDescription next = SessionWorld::mission();
+    next.site = FixtureSites::kSecondSite;
+    next.mission_text = "Battle at the ford";
+    const MissionDescription announced = world.server->announce_next_mission(next);
+    core::crt_set_rand_state(saved_random);
+    EXPECT_EQ(announced.seed, drawn_seed);
+    EXPECT_EQ(announced.site_name, "scn_ford");
+    EXPECT_NE(announced.site_crc, 0u);
+
+    const int32_t carol = world.add_client("Carol");
+    ASSERT_TRUE(world.run_until([&] {
+        return world.client(carol).has_joined() && sites_started(alice).size() == 2 && sites_started(bob).size() == 2 &&
+               world.server_side().count(Kind::joined) == joined_before + 3;
+    })) << "the two players joined the ford again, and Carol";
+    EXPECT_EQ(sites_started(alice), (std::vector<int32_t>{FixtureSites::kFirstSite, FixtureSites::kSecondSite}));
+    EXPECT_EQ(sites_started(carol), std::vector<int32_t>{FixtureSites::kSecondSite}) << "given the announced mission";
+
+    world.server->start_announced_mission();
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        for (int32_t slot : {alice_slot, bob_slot}) {
+            const wire::Peer& peer = world.server->peers().peer_at(slot);
+            EXPECT_EQ(peer.agent, -1) << slot;
+            EXPECT_EQ(peer.team, 2) << slot;
+            EXPECT_TRUE(peer.joined) << slot;
+        }
+    }
+    world.run_until([] { return false; }, 10);
+    EXPECT_TRUE(world.client(bob).session->incoming_row(ReplicationRow::agents).empty())
+        << "no value of the last mission's agents was sent again";
+    const int32_t late = world.add_client("Dave");
+    ASSERT_TRUE(world.run_until([&] { return world.client(late).has_joined(); }));
+    EXPECT_EQ(sites_started(late), std::vector<int32_t>{FixtureSites::kSecondSite}) << "the ford is the current mission";
 }
 
 std::string transport_name(const ::testing::TestParamInfo<WorldTransport>& info)
