@@ -85,6 +85,15 @@ platform::NetStatus TappedSocket::send_to(const platform::NetAddress& to, const 
     return m_inner->send_to(to, bytes, byte_count);
 }
 
+platform::NetStatus TappedSocket::send_parts_to(const platform::NetAddress& to, std::span<const uint8_t> head,
+                                                std::span<const uint8_t> body)
+{
+    std::vector<uint8_t>& datagram = sent.emplace_back(head.begin(), head.end());
+    datagram.insert(datagram.end(), body.begin(), body.end());
+    destinations.push_back(to);
+    return m_inner->send_parts_to(to, head, body);
+}
+
 void LinkEnd::attach(std::unique_ptr<platform::DatagramSocket> endpoint)
 {
     m_endpoint = std::make_unique<TappedSocket>(std::move(endpoint));
