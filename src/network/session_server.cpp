@@ -331,9 +331,10 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
     m_table.release_deferred_events(slot, send_time);
 
     wire::PacketRecord* record = peer.packet_records.take();
-    wire::BitStream body;
+    wire::BitStream& body = wire::open_outgoing_body(peer);
     const wire::WriteEventsResult written = wire::begin_client_packet(peer, m_table.sequence_counter, body, record, send_time);
     if (peer.state == wire::PeerState::connecting && written.written == 0) {
+        wire::abandon_outgoing_body(peer);
         peer.packet_records.give_back(record);
         return;
     }
@@ -353,7 +354,7 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
         body.write_nibble_varint(0);
     }
     peer.packet_records.send(record);
-    (void)wire::queue_outgoing_packet(peer, body);
+    (void)wire::keep_outgoing_body(peer);
     peer.next_send_time = std::max(send_time - interval, peer.next_send_time + interval);
 }
 

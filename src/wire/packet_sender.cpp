@@ -14,20 +14,25 @@ namespace {
 enum class ControlPacket : uint8_t { ping_request, ping_reply, keep_alive };
 
 // False only for a failure that ends the flush; a full send buffer loses the datagram.
+// The header goes to the socket beside the body, which is never copied
+// behind it here.
 bool send_body(PeerTable& table, PacketSocket& socket, Peer& peer, const BitStream& body)
 {
-    BitStream packet;
-    if (!build_packet(body, peer.key, peer.remote_index, table.player_width(), packet)) return true;
+    PacketHeaderBytes header;
+    if (!write_packet_header(body, peer.key, peer.remote_index, table.player_width(), header)) return true;
+    const int32_t length = header.count + body.byte_length();
     // An address that has not shown it receives our packets gets no more
     // bytes than it sent: a forged source address reflects nothing larger.
     if (table.is_server() && !peer.proven) {
-        if (peer.unproven_bytes_sent + packet.byte_length() > peer.unproven_bytes_received) return true;
-        peer.unproven_bytes_sent += packet.byte_length();
+        if (peer.unproven_bytes_sent + length > peer.unproven_bytes_received) return true;
+        peer.unproven_bytes_sent += length;
     }
-    const platform::NetStatus status = socket.socket->send_to(peer.address, packet.data(), packet.byte_length());
+    const platform::NetStatus status =
+        socket.socket->send_parts_to(peer.address, {header.bytes.data(), static_cast<size_t>(header.count)},
+                                     {body.data(), static_cast<size_t>(body.byte_length())});
     if (status == platform::NetStatus::failed) return false;
-    peer.bytes_sent += packet.byte_length();
-    socket.bytes_sent += static_cast<uint64_t>(packet.byte_length());
+    peer.bytes_sent += length;
+    socket.bytes_sent += static_cast<uint64_t>(length);
     return true;
 }
 

@@ -82,12 +82,18 @@ WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& b
     return peer.write_events(body, peer.oldest_unacked_sequence(sequence), record, now);
 }
 
-bool queue_outgoing_packet(Peer& peer, const BitStream& body)
+// The open body is the queue's last element, one past the limit when the
+// queue was full (keeping it then drops it).
+BitStream& open_outgoing_body(Peer& peer) { return peer.outgoing_packets.emplace_back(); }
+
+bool keep_outgoing_body(Peer& peer)
 {
-    if (static_cast<int32_t>(peer.outgoing_packets.size()) >= kMaxQueuedPackets) return false;
-    peer.outgoing_packets.push_back(body);
-    return true;
+    if (static_cast<int32_t>(peer.outgoing_packets.size()) <= kMaxQueuedPackets) return true;
+    peer.outgoing_packets.pop_back();
+    return false;
 }
+
+void abandon_outgoing_body(Peer& peer) { peer.outgoing_packets.pop_back(); }
 
 ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader)
 {

@@ -30,8 +30,15 @@ class PeerTable;
 WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& body, PacketRecord* record,
                                       double now);
 
-// A body joins the peer's outgoing queue; false (dropped) when 100 wait.
-[[nodiscard]] bool queue_outgoing_packet(Peer& peer, const BitStream& body);
+// A body is written where it waits for the flush, at the end of the peer's
+// outgoing queue, so that it is never copied into the queue: open it, write
+// it, then keep or abandon it. Nothing else may touch the queue while a
+// body is open.
+[[nodiscard]] BitStream& open_outgoing_body(Peer& peer);
+// The open body joins the queue; false (dropped) when 100 waited before it.
+[[nodiscard]] bool keep_outgoing_body(Peer& peer);
+// The open body is forgotten.
+void abandon_outgoing_body(Peer& peer);
 
 struct ClientPacketRead {
     bool accepted = false;  // false: the packet was bad and nothing of it was applied

@@ -135,16 +135,17 @@ void TestServer::frame()
         }
         table.release_deferred_events(slot, now);
         PacketRecord* record = peer.packet_records.take();
-        BitStream body;
+        BitStream& body = open_outgoing_body(peer);
         const WriteEventsResult written = begin_client_packet(peer, table.sequence_counter, body, record, now);
         if (peer.state == PeerState::connecting && written.written == 0) {
+            abandon_outgoing_body(peer);
             peer.packet_records.give_back(record);
             continue;
         }
         ++peer.packets_sent;
         peer.events_waiting = !written.all_fitted;
         peer.packet_records.send(record);
-        (void)queue_outgoing_packet(peer, body);
+        (void)keep_outgoing_body(peer);
     }
     (void)flush_outgoing_packets(table, socket, now);
     expire_packet_records(table, now);
@@ -183,10 +184,10 @@ void TestClient::frame()
     packets.swap(server.incoming_packets);
     for (BitStream& packet : packets) outcomes.push_back(read_server_packet(table, 0, packet, reader, true));
     ++table.sequence_counter;
-    BitStream body;
+    BitStream& body = open_outgoing_body(server);
     (void)begin_server_packet(server, table.sequence_counter, body, now);
     record_ack_carriers(server, table.sequence_counter);
-    (void)queue_outgoing_packet(server, body);
+    (void)keep_outgoing_body(server);
     (void)flush_outgoing_packets(table, socket, now);
 }
 
