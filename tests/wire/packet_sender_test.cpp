@@ -6,36 +6,27 @@
 #include <random>
 #include <vector>
 
-#include "platform/net/memory_link.h"
 #include "wire/bit_stream.h"
-#include "wire/link_ends.h"
-#include "wire/network_clock_fixture.h"
 #include "wire/network_limits.h"
 #include "wire/packet_header.h"
+#include "wire/server_end_fixture.h"
 #include "wire/server_side_packets.h"
 
 namespace zyn::wire {
 
 namespace {
 
-const platform::NetAddress kServer{0x0A000001, 7240};
-const platform::NetAddress kClient{0x0A000002, 4000};
-
-// A server with its host in slot 0 and one client slot, whose endpoint
-// receives what the flush sends it.
-class PacketSenderTest : public NetworkClockTest {
+// The raw endpoint is a client slot's, and receives what the flush sends it.
+class PacketSenderTest : public ServerEndTest {
 protected:
     void SetUp() override
     {
-        NetworkClockTest::SetUp();
-        server.attach(link.open(kServer));
-        server.start(8);
-        client = link.open(kClient);
-        slot = server.table.allocate_peer(0x5A5, kClient);
+        ServerEndTest::SetUp();
+        slot = server_end.table.allocate_peer(0x5A5, kSender);
         ASSERT_GT(slot, 0);
     }
 
-    Peer& peer() { return server.table.peer_at(slot); }
+    Peer& peer() { return server_end.table.peer_at(slot); }
 
     // A body of the given bits, random but for its first byte, which numbers it.
     BitStream& queue_body(int32_t bits, uint8_t number)
@@ -50,14 +41,11 @@ protected:
     std::vector<uint8_t> received()
     {
         std::vector<uint8_t> bytes(kMaxDatagramBytes);
-        const platform::ReceivedDatagram datagram = client->receive_from(bytes.data(), kMaxDatagramBytes);
+        const platform::ReceivedDatagram datagram = sender->receive_from(bytes.data(), kMaxDatagramBytes);
         bytes.resize(datagram.status == platform::NetStatus::ok ? static_cast<size_t>(datagram.byte_count) : 0);
         return bytes;
     }
 
-    platform::MemoryLink link;
-    TestServer server;
-    std::unique_ptr<platform::DatagramSocket> client;
     int32_t slot = -1;
     std::mt19937 random{83};
 };
@@ -83,21 +71,21 @@ TEST_F(PacketSenderTest, EveryBodyGoesOutAsThePacketBuildPacketMakes)
             bodies.push_back(queue_body(c.body_bits[i], static_cast<uint8_t>(i)));
             ASSERT_TRUE(keep_outgoing_body(peer()));
         }
-        server.tap->sent.clear();
-        const uint64_t bytes_before = server.socket.bytes_sent;
-        ASSERT_TRUE(flush_outgoing_packets(server.table, server.socket, network_seconds()));
+        server_end.tap->sent.clear();
+        const uint64_t bytes_before = server_end.socket.bytes_sent;
+        ASSERT_TRUE(flush_outgoing_packets(server_end.table, server_end.socket, network_seconds()));
         EXPECT_TRUE(peer().outgoing_packets.empty());
-        ASSERT_EQ(server.tap->sent.size(), bodies.size()) << "one datagram a body, none to the host";
+        ASSERT_EQ(server_end.tap->sent.size(), bodies.size()) << "one datagram a body, none to the host";
         uint64_t bytes = 0;
         for (size_t i = 0; i < bodies.size(); ++i) {
             BitStream packet;
-            ASSERT_TRUE(build_packet(bodies[i], c.key, c.remote_index, server.table.player_width(), packet));
+            ASSERT_TRUE(build_packet(bodies[i], c.key, c.remote_index, server_end.table.player_width(), packet));
             const std::vector<uint8_t> expected(packet.data(), packet.data() + packet.byte_length());
-            EXPECT_EQ(server.tap->sent[i], expected) << "body of " << c.body_bits[i] << " bits";
+            EXPECT_EQ(server_end.tap->sent[i], expected) << "body of " << c.body_bits[i] << " bits";
             EXPECT_EQ(received(), expected) << "as the link delivers it";
             bytes += expected.size();
         }
-        EXPECT_EQ(server.socket.bytes_sent - bytes_before, bytes);
+        EXPECT_EQ(server_end.socket.bytes_sent - bytes_before, bytes);
     }
 }
 
@@ -108,9 +96,9 @@ TEST_F(PacketSenderTest, ABodyTooLongForAPacketIsSkippedAndTheFlushGoesOn)
     ASSERT_TRUE(keep_outgoing_body(peer()));
     (void)queue_body(40, 2);
     ASSERT_TRUE(keep_outgoing_body(peer()));
-    ASSERT_TRUE(flush_outgoing_packets(server.table, server.socket, network_seconds()));
-    ASSERT_EQ(server.tap->sent.size(), 1u);
-    EXPECT_EQ(server.tap->sent[0][3], 2) << "the second body's first byte, after the three header bytes";
+    ASSERT_TRUE(flush_outgoing_packets(server_end.table, server_end.socket, network_seconds()));
+    ASSERT_EQ(server_end.tap->sent.size(), 1u);
+    EXPECT_EQ(server_end.tap->sent[0][3], 2) << "the second body's first byte, after the three header bytes";
 }
 
 // Header of 3 bytes (no index): the packets are their bodies' bytes and 3.
@@ -121,17 +109,17 @@ TEST_F(PacketSenderTest, AnUnprovenAddressGetsNoMoreBytesThanItSent)
         (void)queue_body(8 * (packet_bytes - 3), 0);
         ASSERT_TRUE(keep_outgoing_body(peer()));
     }
-    ASSERT_TRUE(flush_outgoing_packets(server.table, server.socket, network_seconds()));
+    ASSERT_TRUE(flush_outgoing_packets(server_end.table, server_end.socket, network_seconds()));
     std::vector<size_t> sizes;
-    for (const std::vector<uint8_t>& datagram : server.tap->sent) sizes.push_back(datagram.size());
+    for (const std::vector<uint8_t>& datagram : server_end.tap->sent) sizes.push_back(datagram.size());
     EXPECT_EQ(sizes, (std::vector<size_t>{40, 50, 10})) << "each packet that would pass the bytes received is held back";
     EXPECT_EQ(peer().unproven_bytes_sent, 100);
 
     peer().proven = true;
     (void)queue_body(8 * 500, 0);
     ASSERT_TRUE(keep_outgoing_body(peer()));
-    ASSERT_TRUE(flush_outgoing_packets(server.table, server.socket, network_seconds()));
-    EXPECT_EQ(server.tap->sent.back().size(), 503u) << "a proven address gets what it is sent";
+    ASSERT_TRUE(flush_outgoing_packets(server_end.table, server_end.socket, network_seconds()));
+    EXPECT_EQ(server_end.tap->sent.back().size(), 503u) << "a proven address gets what it is sent";
 }
 
 TEST_F(PacketSenderTest, TheOutgoingQueueHoldsAHundredBodiesWrittenInPlace)
