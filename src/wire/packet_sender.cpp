@@ -59,26 +59,27 @@ bool needs_keep_alive(const PeerTable& table, int32_t slot, double now)
 
 bool flush_outgoing_packets(PeerTable& table, PacketSocket& socket, double now)
 {
-    for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
-        Peer& peer = table.peer_at(slot);
-        if (!peer.in_use()) continue;
-        // A listen server's own player is this program: nothing goes on the wire to it.
-        if (table.is_server() && slot == table.local_player_index) {
-            peer.outgoing_packets.clear();
-            continue;
-        }
-        if (peer.outgoing_packets.empty()) {
-            if (needs_keep_alive(table, slot, now) && !send_keep_alive(table, socket, slot, now)) return false;
-            continue;
-        }
-        bool sent = true;
-        for (const BitStream& body : peer.outgoing_packets)
-            if (sent) sent = send_body(table, socket, peer, body);
-        peer.outgoing_packets.clear();
-        peer.last_send_time = now;
-        if (!sent) return false;
-    }
+    for (int32_t slot = 0; slot < table.slot_count(); ++slot)
+        if (!flush_outgoing_packets_of(table, socket, slot, now)) return false;
     return true;
+}
+
+bool flush_outgoing_packets_of(PeerTable& table, PacketSocket& socket, int32_t slot, double now)
+{
+    Peer& peer = table.peer_at(slot);
+    if (!peer.in_use()) return true;
+    // A listen server's own player is this program: nothing goes on the wire to it.
+    if (table.is_server() && slot == table.local_player_index) {
+        peer.outgoing_packets.clear();
+        return true;
+    }
+    if (peer.outgoing_packets.empty()) return !needs_keep_alive(table, slot, now) || send_keep_alive(table, socket, slot, now);
+    bool sent = true;
+    for (const BitStream& body : peer.outgoing_packets)
+        if (sent) sent = send_body(table, socket, peer, body);
+    peer.outgoing_packets.clear();
+    peer.last_send_time = now;
+    return sent;
 }
 
 bool send_ping(PeerTable& table, PacketSocket& socket, int32_t slot, double now)

@@ -122,6 +122,64 @@ TEST_F(PacketSenderTest, AnUnprovenAddressGetsNoMoreBytesThanItSent)
     EXPECT_EQ(server_end.tap->sent.back().size(), 503u) << "a proven address gets what it is sent";
 }
 
+// Fails every datagram to one address, as a socket with a hard error would.
+class RefusingSocket final : public platform::DatagramSocket {
+public:
+    RefusingSocket(platform::DatagramSocket& inner, const platform::NetAddress& refused) : m_inner(inner), m_refused(refused) {}
+    platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override
+    {
+        return to == m_refused ? platform::NetStatus::failed : m_inner.send_to(to, bytes, byte_count);
+    }
+    platform::NetStatus send_parts_to(const platform::NetAddress& to, std::span<const uint8_t> head,
+                                      std::span<const uint8_t> body) override
+    {
+        return to == m_refused ? platform::NetStatus::failed : m_inner.send_parts_to(to, head, body);
+    }
+    platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override { return m_inner.receive_from(buffer, capacity); }
+    platform::NetAddress local_address() const override { return m_inner.local_address(); }
+
+private:
+    platform::DatagramSocket& m_inner;
+    platform::NetAddress m_refused;
+};
+
+// The flush goes slot by slot: a whole flush and the slots flushed one
+// after the other, up to the first that fails, send the same and leave the
+// same queues.
+TEST_F(PacketSenderTest, AFailedSendEndsTheFlushAtItsSlot)
+{
+    const platform::NetAddress refused{0x0A000003, 4000};
+    const platform::NetAddress later{0x0A000004, 4000};
+    const int32_t refused_slot = server_end.table.allocate_peer(0x111, refused);
+    const int32_t later_slot = server_end.table.allocate_peer(0x222, later);
+    ASSERT_TRUE(slot < refused_slot && refused_slot < later_slot);
+    RefusingSocket refusing(*server_end.tap, refused);
+    server_end.socket.socket = &refusing;
+    for (bool whole : {true, false}) {
+        server_end.tap->sent.clear();
+        for (int32_t each : {slot, refused_slot, later_slot}) {
+            server_end.table.peer_at(each).proven = true;
+            for (int32_t i = 0; i < 2; ++i) {
+                (void)open_outgoing_body(server_end.table.peer_at(each)).write_bits(static_cast<uint32_t>(each), 8);
+                ASSERT_TRUE(keep_outgoing_body(server_end.table.peer_at(each)));
+            }
+        }
+        bool flushed = true;
+        if (whole) {
+            flushed = flush_outgoing_packets(server_end.table, server_end.socket, network_seconds());
+        } else {
+            for (int32_t each = 0; each < server_end.table.slot_count() && flushed; ++each)
+                flushed = flush_outgoing_packets_of(server_end.table, server_end.socket, each, network_seconds());
+        }
+        EXPECT_FALSE(flushed);
+        EXPECT_EQ(server_end.tap->sent.size(), 2u) << "the first slot's two packets went";
+        EXPECT_TRUE(server_end.table.peer_at(refused_slot).outgoing_packets.empty()) << "the failed slot's queue is spent";
+        EXPECT_EQ(server_end.table.peer_at(later_slot).outgoing_packets.size(), 2u) << "the later slot's queue waits";
+        server_end.table.peer_at(later_slot).outgoing_packets.clear();
+    }
+    server_end.socket.socket = server_end.tap;
+}
+
 TEST_F(PacketSenderTest, TheOutgoingQueueHoldsAHundredBodiesWrittenInPlace)
 {
     for (int32_t i = 0; i < kMaxQueuedPackets; ++i) {
