@@ -13,7 +13,6 @@
 //   events section, then the client state (read by PacketContentReader::read_state)
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -59,12 +58,13 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
 // was read (any sequence follows a previous of 0).
 [[nodiscard]] bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_seconds);
 
-// The client acknowledged these packets (ascending): their records leave the
-// flight (each handed to the callback first, which may take over its entry
-// lists), and the events they carried
-// leave the queue. Returns how many records were acknowledged.
+// The client of the slot acknowledged these packets (ascending): their
+// records leave the flight (each shown to the reader's packet_acknowledged
+// first, when there is a reader, which may take over its entry lists), and
+// the events they carried leave the queue. Returns how many records were
+// acknowledged.
 int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowledged,
-                                 const std::function<void(PacketRecord&)>& on_acknowledged = {});
+                                 PacketContentReader* reader = nullptr, int32_t slot = 0);
 
 // Records in flight for more than 3 s go back to the pool and count as lost.
 void expire_packet_records(PeerTable& table, double now);
