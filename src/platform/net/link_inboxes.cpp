@@ -61,14 +61,15 @@ size_t LinkInboxTable::index_of(uint64_t key) const
 {
     const size_t mask = m_entries.size() - 1;
     size_t at = home_of(key);
-    while (m_entries[at].inbox && m_entries[at].key != key) at = (at + 1) & mask;
+    while (m_entries[at].key != kFreeKey && m_entries[at].key != key) at = (at + 1) & mask;
     return at;
 }
 
-LinkInbox* LinkInboxTable::find(const NetAddress& address) const
+LinkInbox* LinkInboxTable::find(const NetAddress& address)
 {
     if (m_count == 0) return nullptr;
-    return m_entries[index_of(key_of(address))].inbox.get();
+    Entry& entry = m_entries[index_of(key_of(address))];
+    return entry.key != kFreeKey ? &entry.inbox : nullptr;
 }
 
 LinkInbox* LinkInboxTable::add(const NetAddress& address)
@@ -76,11 +77,11 @@ LinkInbox* LinkInboxTable::add(const NetAddress& address)
     if (2 * (m_count + 1) > m_entries.size()) grow();
     const uint64_t key = key_of(address);
     Entry& entry = m_entries[index_of(key)];
-    if (entry.inbox) return nullptr;
+    if (entry.key != kFreeKey) return nullptr;
     entry.key = key;
-    entry.inbox = std::make_unique<LinkInbox>();
+    entry.inbox = LinkInbox{};
     ++m_count;
-    return entry.inbox.get();
+    return &entry.inbox;
 }
 
 // The entries after the freed one move back where their probe would now
@@ -90,16 +91,17 @@ void LinkInboxTable::remove(const NetAddress& address)
     if (m_count == 0) return;
     const size_t mask = m_entries.size() - 1;
     size_t gap = index_of(key_of(address));
-    if (!m_entries[gap].inbox) return;
-    m_entries[gap].inbox.reset();
+    if (m_entries[gap].key == kFreeKey) return;
     --m_count;
-    for (size_t at = (gap + 1) & mask; m_entries[at].inbox; at = (at + 1) & mask) {
+    for (size_t at = (gap + 1) & mask; m_entries[at].key != kFreeKey; at = (at + 1) & mask) {
         const size_t home = home_of(m_entries[at].key);
         if (((at - home) & mask) >= ((at - gap) & mask)) {
             m_entries[gap] = std::move(m_entries[at]);
             gap = at;
         }
     }
+    m_entries[gap].key = kFreeKey;
+    m_entries[gap].inbox = LinkInbox{};
 }
 
 void LinkInboxTable::grow()
@@ -109,7 +111,7 @@ void LinkInboxTable::grow()
     m_entries.resize(std::max(kFirstEntries, old.size() * 2));
     m_shift = 64 - std::countr_zero(m_entries.size());
     for (Entry& entry : old)
-        if (entry.inbox) m_entries[index_of(entry.key)] = std::move(entry);
+        if (entry.key != kFreeKey) m_entries[index_of(entry.key)] = std::move(entry);
 }
 
 }  // namespace zyn::platform

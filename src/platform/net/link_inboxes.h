@@ -41,7 +41,7 @@ private:
     void grow();
 
     std::vector<LinkDatagram> m_slots;
-    size_t m_head = 0;
+    uint32_t m_head = 0;  // the ring holds at most MemoryLink::kInboxLimit
     int32_t m_count = 0;
 };
 
@@ -50,13 +50,14 @@ struct LinkInbox {
     std::vector<LinkDatagram> held;  // delivered after the next datagram that arrives
 };
 
-// Inboxes by bound address, in one flat array probed from the address's
-// hash: finding a destination reads a line or two of the array rather than
-// a chain of nodes spread over the heap. An inbox stays where it is while
-// others come and go, so its endpoint may keep a pointer to it.
+// Inboxes by bound address, held in one flat array probed from the
+// address's hash: finding a destination reads the line that holds its key
+// and its inbox together, rather than a chain of nodes spread over the
+// heap. Adding or removing an inbox may move the others, so a pointer from
+// find lasts until the next add or remove.
 class LinkInboxTable {
 public:
-    [[nodiscard]] LinkInbox* find(const NetAddress& address) const;
+    [[nodiscard]] LinkInbox* find(const NetAddress& address);
     // A new empty inbox for the address; null when the address has one.
     [[nodiscard]] LinkInbox* add(const NetAddress& address);
     void remove(const NetAddress& address);
@@ -66,13 +67,15 @@ public:
     void for_each(Visit visit)
     {
         for (Entry& entry : m_entries)
-            if (entry.inbox) visit(*entry.inbox);
+            if (entry.key != kFreeKey) visit(entry.inbox);
     }
 
 private:
-    struct Entry {
-        uint64_t key = 0;
-        std::unique_ptr<LinkInbox> inbox;  // null: the entry is free
+    static constexpr uint64_t kFreeKey = ~uint64_t{0};  // no address has it: keys take 48 bits
+
+    struct alignas(64) Entry {
+        uint64_t key = kFreeKey;
+        LinkInbox inbox;
     };
 
     [[nodiscard]] size_t home_of(uint64_t key) const;

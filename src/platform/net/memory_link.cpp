@@ -91,8 +91,8 @@ namespace {
 
 class MemoryEndpoint final : public DatagramSocket {
 public:
-    MemoryEndpoint(std::shared_ptr<MemoryLink::State> state, const NetAddress& address, LinkInbox& inbox)
-        : m_state(std::move(state)), m_address(address), m_inbox(inbox)
+    MemoryEndpoint(std::shared_ptr<MemoryLink::State> state, const NetAddress& address)
+        : m_state(std::move(state)), m_address(address)
     {
     }
     ~MemoryEndpoint() override
@@ -118,8 +118,9 @@ public:
     {
         ReceivedDatagram result;
         std::lock_guard lock(m_state->mutex);
-        LinkDatagramRing& waiting = m_inbox.waiting;
-        if (waiting.empty()) return result;
+        LinkInbox* const inbox = m_state->inboxes.find(m_address);  // held by the link until this endpoint closes
+        if (!inbox || inbox->waiting.empty()) return result;
+        LinkDatagramRing& waiting = inbox->waiting;
         const LinkDatagram& datagram = waiting.front();
         const int32_t size = static_cast<int32_t>(datagram.size);
         result.byte_count = std::min(size, std::max(capacity, 0));
@@ -135,7 +136,6 @@ public:
 private:
     std::shared_ptr<MemoryLink::State> m_state;
     NetAddress m_address;
-    LinkInbox& m_inbox;  // in m_state->inboxes, which holds it until this endpoint closes
 };
 
 }  // namespace
@@ -156,9 +156,8 @@ std::unique_ptr<DatagramSocket> MemoryLink::open(const NetAddress& address)
             if (!m_state->inboxes.find(bound)) break;
         }
     }
-    LinkInbox* const inbox = m_state->inboxes.add(bound);
-    if (!inbox) return nullptr;
-    return std::make_unique<MemoryEndpoint>(m_state, bound, *inbox);
+    if (!m_state->inboxes.add(bound)) return nullptr;
+    return std::make_unique<MemoryEndpoint>(m_state, bound);
 }
 
 void MemoryLink::script(const NetAddress& to, std::initializer_list<LinkFault> fates)
