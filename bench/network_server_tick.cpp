@@ -147,16 +147,25 @@ public:
     {
         if (recording) {
             sizes.push_back(byte_count);
-            const auto* data = static_cast<const uint8_t*>(bytes);
-            m_unfolded.insert(m_unfolded.end(), data, data + byte_count);
+            keep_aside({static_cast<const uint8_t*>(bytes), static_cast<size_t>(std::max(byte_count, 0))});
         }
         return m_inner->send_to(to, bytes, byte_count);
+    }
+    zyn::platform::NetStatus send_parts_to(const zyn::platform::NetAddress& to, std::span<const uint8_t> head,
+                                           std::span<const uint8_t> body) override
+    {
+        if (recording) {
+            sizes.push_back(static_cast<int32_t>(head.size() + body.size()));
+            keep_aside(head);
+            keep_aside(body);
+        }
+        return m_inner->send_parts_to(to, head, body);
     }
     void fold_sent_bytes()
     {
         constexpr uint32_t kDigestPrime = 16777619u;
-        for (uint8_t byte : m_unfolded) digest = (digest ^ byte) * kDigestPrime;
-        m_unfolded.clear();
+        for (size_t i = 0; i < m_unfolded_count; ++i) digest = (digest ^ m_unfolded[i]) * kDigestPrime;
+        m_unfolded_count = 0;
     }
     zyn::platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
     {
@@ -169,8 +178,19 @@ public:
     uint32_t digest = 2166136261u;  // FNV-1a's basis
 
 private:
+    // The bytes go after the ones kept so far, in room that only grows, so
+    // that a frame's sends cost a copy each and nothing more.
+    void keep_aside(std::span<const uint8_t> bytes)
+    {
+        if (m_unfolded.size() < m_unfolded_count + bytes.size())
+            m_unfolded.resize(std::max(m_unfolded.size() * 2, m_unfolded_count + bytes.size()));
+        if (!bytes.empty()) std::memcpy(m_unfolded.data() + m_unfolded_count, bytes.data(), bytes.size());
+        m_unfolded_count += bytes.size();
+    }
+
     std::unique_ptr<zyn::platform::DatagramSocket> m_inner;
-    std::vector<uint8_t> m_unfolded;
+    std::vector<uint8_t> m_unfolded;  // the first m_unfolded_count bytes are the sent ones not yet folded
+    size_t m_unfolded_count = 0;
 };
 
 SessionSettings settings_for(zyn::core::NetworkMode mode)

@@ -163,9 +163,12 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
         cut_stale_queue(peer, sequence);
     }
 
-    wire::BitStream body;
+    wire::BitStream& body = wire::open_outgoing_body(peer);
     const wire::WriteEventsResult written = wire::begin_server_packet(peer, m_table.sequence_counter, body, now);
-    if (!(m_table.local_player_index > 0 || written.written > 0 || joining_acknowledgements)) return false;
+    if (!(m_table.local_player_index > 0 || written.written > 0 || joining_acknowledgements)) {
+        wire::abandon_outgoing_body(peer);
+        return false;
+    }
     wire::record_ack_carriers(peer, m_table.sequence_counter);
     body.write_varint64(core::clock_ticks[core::kMissionClock]);
     write_raw_float(body, control.look.x);
@@ -184,7 +187,7 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
     body.write_quantized_float(static_cast<float>(milliseconds), kMillisecondsBits, 0.0f, 1.0f);
     m_last_sent_control = control;
     m_last_build_time = now;
-    (void)wire::queue_outgoing_packet(peer, body);
+    (void)wire::keep_outgoing_body(peer);
     if (peer.acknowledged_sequence != 0 && sequence >= peer.acknowledged_sequence + kServerGiveUp) give_up_connection();
     return true;
 }

@@ -279,27 +279,39 @@ void NetworkSession::server_send()
     jobs.reserve(static_cast<size_t>(m_table.slot_count()));
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
         if (slot != m_table.local_player_index && m_table.peer_at(slot).in_use()) jobs.push_back(BuildJob{this, slot, m_send_time});
+    const auto count_packet_built = [this](int32_t slot) { m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1; };
     core::TaskPool& pool = core::task_pool();
+    bool flushed = true;
     if (m_settings.threaded_send && pool.thread_count() > 0 && jobs.size() > 1) {
         pool.begin();
         for (BuildJob& job : jobs) pool.submit(&NetworkSession::build_client_packet_job, &job);
         pool.wait_all();
         ++m_pooled_sends;
+        for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) count_packet_built(slot);
+        flushed = wire::flush_outgoing_packets(m_table, m_packet_socket, m_send_time);
     } else {
         // Each client's view columns lie far out in the caches by its turn
         // (the other clients' builds came between): they are asked for one
         // build ahead, so they arrive while the build before runs, and the
         // marks that tell which columns to ask for two builds ahead.
+        // Each slot is flushed right after its build, while the packet's
+        // bytes are still in the nearest cache; slot by slot in order, that
+        // sends what one flush after all the builds would.
         constexpr size_t kMarksAhead = 2;
-        for (size_t j = 0; j < jobs.size(); ++j) {
-            if (j + kMarksAhead < jobs.size()) prefetch_replication_marks(jobs[j + kMarksAhead].slot);
-            if (j + 1 < jobs.size() && due_to_send(jobs[j + 1].slot, jobs[j + 1].send_time))
-                prefetch_replication_views(jobs[j + 1].slot);
-            build_client_packet(jobs[j].slot, jobs[j].send_time);
+        size_t j = 0;
+        for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
+            if (j < jobs.size() && jobs[j].slot == slot) {
+                if (j + kMarksAhead < jobs.size()) prefetch_replication_marks(jobs[j + kMarksAhead].slot);
+                if (j + 1 < jobs.size() && due_to_send(jobs[j + 1].slot, jobs[j + 1].send_time))
+                    prefetch_replication_views(jobs[j + 1].slot);
+                build_client_packet(slot, jobs[j].send_time);
+                ++j;
+            }
+            if (slot >= 1) count_packet_built(slot);
+            if (flushed) flushed = wire::flush_outgoing_packets_of(m_table, m_packet_socket, slot, m_send_time);
         }
     }
-    for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1;
-    if (!wire::flush_outgoing_packets(m_table, m_packet_socket, m_send_time)) core::log_warning_on_screen("Error sending outgoing packets");
+    if (!flushed) core::log_warning_on_screen("Error sending outgoing packets");
 }
 
 void NetworkSession::build_client_packet_job(void* argument)
@@ -331,9 +343,10 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
     m_table.release_deferred_events(slot, send_time);
 
     wire::PacketRecord* record = peer.packet_records.take();
-    wire::BitStream body;
+    wire::BitStream& body = wire::open_outgoing_body(peer);
     const wire::WriteEventsResult written = wire::begin_client_packet(peer, m_table.sequence_counter, body, record, send_time);
     if (peer.state == wire::PeerState::connecting && written.written == 0) {
+        wire::abandon_outgoing_body(peer);
         peer.packet_records.give_back(record);
         return;
     }
@@ -353,7 +366,7 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
         body.write_nibble_varint(0);
     }
     peer.packet_records.send(record);
-    (void)wire::queue_outgoing_packet(peer, body);
+    (void)wire::keep_outgoing_body(peer);
     peer.next_send_time = std::max(send_time - interval, peer.next_send_time + interval);
 }
 

@@ -1,5 +1,8 @@
 #include "wire/packet_header.h"
 
+#include <cassert>
+#include <cstring>
+
 #include "core/log/log.h"
 #include "wire/bit_stream.h"
 #include "wire/network_limits.h"
@@ -18,8 +21,13 @@ int32_t packet_header_bits(bool has_index, int32_t player_width)
     return (bits + 7) & ~7;
 }
 
-bool build_packet(const BitStream& body, int32_t key, int32_t remote_index, int32_t player_width, BitStream& packet)
+// The fields go into one word, least significant bit first, each cut to its
+// width as a stream write would cut it; the padding bits stay clear. The
+// word is stored as it lies on the little-endian host (see bit_stream.h).
+bool write_packet_header(const BitStream& body, int32_t key, int32_t remote_index, int32_t player_width,
+                         PacketHeaderBytes& header)
 {
+    assert(player_width >= 0 && player_width <= 32);
     const bool has_index = remote_index != 0;
     const int32_t header_bits = packet_header_bits(has_index, player_width);
     const int32_t length = header_bits / 8 + body.byte_length();
@@ -28,14 +36,28 @@ bool build_packet(const BitStream& body, int32_t key, int32_t remote_index, int3
                     kMaxPacketBytes);
         return false;
     }
+    const auto field = [](uint32_t value, int32_t width) { return uint64_t{value} & ((uint64_t{1} << width) - 1); };
+    uint64_t word = field(static_cast<uint32_t>(length), kPacketLengthBits);
+    int32_t at = kPacketLengthBits;
+    word |= uint64_t{has_index ? 1u : 0u} << at++;
+    if (has_index) {
+        word |= field(static_cast<uint32_t>(remote_index) + 1u, player_width) << at;
+        at += player_width;
+    }
+    word |= field(static_cast<uint32_t>(key), kConnectionKeyBits) << at;
+    std::memcpy(header.bytes.data(), &word, sizeof word);
+    header.count = header_bits / 8;
+    return true;
+}
+
+bool build_packet(const BitStream& body, int32_t key, int32_t remote_index, int32_t player_width, BitStream& packet)
+{
+    PacketHeaderBytes header;
+    if (!write_packet_header(body, key, remote_index, player_width, header)) return false;
     packet.clear();
     packet.number = body.number;
     packet.time_stamp = body.time_stamp;
-    packet.write_bits(static_cast<uint32_t>(length), kPacketLengthBits);
-    packet.write_bits(has_index ? 1u : 0u, 1);
-    if (has_index) packet.write_bits(static_cast<uint32_t>(remote_index) + 1u, player_width);
-    packet.write_bits(static_cast<uint32_t>(key), kConnectionKeyBits);
-    packet.write_bits(0, header_bits - packet.length_bits());
+    packet.write_bits_from_bytes(header.bytes.data(), header.count * 8);
     packet.write_bits_from_bytes(body.data(), body.byte_length() * 8);
     return true;
 }

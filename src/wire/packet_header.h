@@ -14,6 +14,7 @@
 // 250 players (w = 8) the header is exactly 3 or 4 bytes. A datagram may
 // carry several packets back to back; each length gives the next offset.
 
+#include <array>
 #include <cstdint>
 
 namespace zyn::wire {
@@ -30,9 +31,21 @@ struct PacketHeader {
 // Header bits before the body, a whole number of bytes.
 [[nodiscard]] int32_t packet_header_bits(bool has_index, int32_t player_width);
 
-// The packet for a body: the header (index present when remote_index is
-// not 0), then the body bytes; number and time_stamp come from the body.
-// False, with a warning, when the packet would pass kMaxPacketBytes.
+// A packet's header on its own: the packet is these bytes, then the body's.
+struct PacketHeaderBytes {
+    static constexpr int32_t kMaxBytes = 8;  // 24 bits and a player width of at most 32
+    std::array<uint8_t, kMaxBytes> bytes{};
+    int32_t count = 0;
+};
+
+// The header of the packet for a body (index present when remote_index is
+// not 0). False, with a warning, when the packet would pass kMaxPacketBytes.
+[[nodiscard]] bool write_packet_header(const BitStream& body, int32_t key, int32_t remote_index, int32_t player_width,
+                                       PacketHeaderBytes& header);
+
+// The packet for a body as one stream: write_packet_header's bytes, then
+// the body bytes; number and time_stamp come from the body. False, with a
+// warning, when the packet would pass kMaxPacketBytes.
 [[nodiscard]] bool build_packet(const BitStream& body, int32_t key, int32_t remote_index, int32_t player_width,
                                 BitStream& packet);
 

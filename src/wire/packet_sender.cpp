@@ -14,20 +14,25 @@ namespace {
 enum class ControlPacket : uint8_t { ping_request, ping_reply, keep_alive };
 
 // False only for a failure that ends the flush; a full send buffer loses the datagram.
+// The header goes to the socket beside the body, which is never copied
+// behind it here.
 bool send_body(PeerTable& table, PacketSocket& socket, Peer& peer, const BitStream& body)
 {
-    BitStream packet;
-    if (!build_packet(body, peer.key, peer.remote_index, table.player_width(), packet)) return true;
+    PacketHeaderBytes header;
+    if (!write_packet_header(body, peer.key, peer.remote_index, table.player_width(), header)) return true;
+    const int32_t length = header.count + body.byte_length();
     // An address that has not shown it receives our packets gets no more
     // bytes than it sent: a forged source address reflects nothing larger.
     if (table.is_server() && !peer.proven) {
-        if (peer.unproven_bytes_sent + packet.byte_length() > peer.unproven_bytes_received) return true;
-        peer.unproven_bytes_sent += packet.byte_length();
+        if (peer.unproven_bytes_sent + length > peer.unproven_bytes_received) return true;
+        peer.unproven_bytes_sent += length;
     }
-    const platform::NetStatus status = socket.socket->send_to(peer.address, packet.data(), packet.byte_length());
+    const platform::NetStatus status =
+        socket.socket->send_parts_to(peer.address, {header.bytes.data(), static_cast<size_t>(header.count)},
+                                     {body.data(), static_cast<size_t>(body.byte_length())});
     if (status == platform::NetStatus::failed) return false;
-    peer.bytes_sent += packet.byte_length();
-    socket.bytes_sent += static_cast<uint64_t>(packet.byte_length());
+    peer.bytes_sent += length;
+    socket.bytes_sent += static_cast<uint64_t>(length);
     return true;
 }
 
@@ -54,26 +59,27 @@ bool needs_keep_alive(const PeerTable& table, int32_t slot, double now)
 
 bool flush_outgoing_packets(PeerTable& table, PacketSocket& socket, double now)
 {
-    for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
-        Peer& peer = table.peer_at(slot);
-        if (!peer.in_use()) continue;
-        // A listen server's own player is this program: nothing goes on the wire to it.
-        if (table.is_server() && slot == table.local_player_index) {
-            peer.outgoing_packets.clear();
-            continue;
-        }
-        if (peer.outgoing_packets.empty()) {
-            if (needs_keep_alive(table, slot, now) && !send_keep_alive(table, socket, slot, now)) return false;
-            continue;
-        }
-        bool sent = true;
-        for (const BitStream& body : peer.outgoing_packets)
-            if (sent) sent = send_body(table, socket, peer, body);
-        peer.outgoing_packets.clear();
-        peer.last_send_time = now;
-        if (!sent) return false;
-    }
+    for (int32_t slot = 0; slot < table.slot_count(); ++slot)
+        if (!flush_outgoing_packets_of(table, socket, slot, now)) return false;
     return true;
+}
+
+bool flush_outgoing_packets_of(PeerTable& table, PacketSocket& socket, int32_t slot, double now)
+{
+    Peer& peer = table.peer_at(slot);
+    if (!peer.in_use()) return true;
+    // A listen server's own player is this program: nothing goes on the wire to it.
+    if (table.is_server() && slot == table.local_player_index) {
+        peer.outgoing_packets.clear();
+        return true;
+    }
+    if (peer.outgoing_packets.empty()) return !needs_keep_alive(table, slot, now) || send_keep_alive(table, socket, slot, now);
+    bool sent = true;
+    for (const BitStream& body : peer.outgoing_packets)
+        if (sent) sent = send_body(table, socket, peer, body);
+    peer.outgoing_packets.clear();
+    peer.last_send_time = now;
+    return sent;
 }
 
 bool send_ping(PeerTable& table, PacketSocket& socket, int32_t slot, double now)

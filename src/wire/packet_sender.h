@@ -20,6 +20,10 @@ struct PacketSocket;
 // A server sends a slot that has not proven its address (Peer::proven) no
 // more bytes than it received from it; what would pass that is not sent.
 [[nodiscard]] bool flush_outgoing_packets(PeerTable& table, PacketSocket& socket, double now);
+// The same for one slot. A sender that flushes every slot this way, in slot
+// order, stopping at the first false, puts on the wire what one flush
+// would have, whatever it does to a slot before that slot's turn.
+[[nodiscard]] bool flush_outgoing_packets_of(PeerTable& table, PacketSocket& socket, int32_t slot, double now);
 
 // A keep-alive is due 0.5 s after the last send: on a client, to slot 0 once
 // our own slot is known and while the connection runs (not while searching);

@@ -133,6 +133,7 @@ struct Peer {
     std::vector<NetworkEvent> deferred_events;
     double deferred_release_time = 0.0;
     PacketRecordPool packet_records;      // server side
+    std::vector<uint32_t> acknowledged_serials;  // server side: scratch of process_acknowledgements
     std::vector<uint32_t> pending_acks;   // client side: received sequences still to acknowledge
     std::vector<uint32_t> ack_carriers;   // our first packet that listed each; 0 while unlisted
     std::vector<BitStream> partial_packets;         // client side: server packets with the more marker

@@ -82,12 +82,18 @@ WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& b
     return peer.write_events(body, peer.oldest_unacked_sequence(sequence), record, now);
 }
 
-bool queue_outgoing_packet(Peer& peer, const BitStream& body)
+// The open body is the queue's last element, one past the limit when the
+// queue was full (keeping it then drops it).
+BitStream& open_outgoing_body(Peer& peer) { return peer.outgoing_packets.emplace_back(); }
+
+bool keep_outgoing_body(Peer& peer)
 {
-    if (static_cast<int32_t>(peer.outgoing_packets.size()) >= kMaxQueuedPackets) return false;
-    peer.outgoing_packets.push_back(body);
-    return true;
+    if (static_cast<int32_t>(peer.outgoing_packets.size()) <= kMaxQueuedPackets) return true;
+    peer.outgoing_packets.pop_back();
+    return false;
 }
+
+void abandon_outgoing_body(Peer& peer) { peer.outgoing_packets.pop_back(); }
 
 ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader)
 {
@@ -103,8 +109,7 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
     packet.set_cursor(body_start);
     (void)read_client_packet_body(slot, packet, reader, ReadPass::apply, fields);
     if (fields.number > fields.previous) peer.last_read_packet_time = packet.time_stamp;
-    const int32_t matched = process_acknowledgements(
-        peer, fields.acknowledged(), [&reader, slot](PacketRecord& record) { reader.packet_acknowledged(slot, record); });
+    const int32_t matched = process_acknowledgements(peer, fields.acknowledged(), &reader, slot);
     if (matched > 0) peer.proven = true;
     result.accepted = true;
     result.newer = fields.number > fields.previous;
@@ -120,13 +125,16 @@ bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_sec
     return number - previous <= allowed;
 }
 
-// The list and the records are both ascending, so one walk pairs them.
-int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowledged,
-                                 const std::function<void(PacketRecord&)>& on_acknowledged)
+// The list and the records are both ascending, so one walk pairs them. The
+// serials of the acknowledged events are gathered in the peer's own scratch
+// list, which keeps its room from one packet to the next.
+int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowledged, PacketContentReader* reader,
+                                 int32_t slot)
 {
     int32_t matched = 0;
     std::vector<PacketRecord*>& flight = peer.packet_records.in_flight();
-    std::vector<uint32_t> serials;
+    std::vector<uint32_t>& serials = peer.acknowledged_serials;
+    serials.clear();
     size_t listed = 0;
     size_t kept = 0;
     for (size_t i = 0; i < flight.size(); ++i) {
@@ -134,7 +142,7 @@ int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowled
         while (listed < acknowledged.size() && acknowledged[listed] < record->sequence) ++listed;
         if (listed < acknowledged.size() && acknowledged[listed] == record->sequence) {
             ++matched;
-            if (on_acknowledged) on_acknowledged(*record);
+            if (reader) reader->packet_acknowledged(slot, *record);
             serials.insert(serials.end(), record->event_serials, record->event_serials + record->event_count);
             peer.packet_records.give_back(record);
             ++listed;

@@ -13,7 +13,6 @@
 //   events section, then the client state (read by PacketContentReader::read_state)
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -30,8 +29,15 @@ class PeerTable;
 WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& body, PacketRecord* record,
                                       double now);
 
-// A body joins the peer's outgoing queue; false (dropped) when 100 wait.
-[[nodiscard]] bool queue_outgoing_packet(Peer& peer, const BitStream& body);
+// A body is written where it waits for the flush, at the end of the peer's
+// outgoing queue, so that it is never copied into the queue: open it, write
+// it, then keep or abandon it. Nothing else may touch the queue while a
+// body is open.
+[[nodiscard]] BitStream& open_outgoing_body(Peer& peer);
+// The open body joins the queue; false (dropped) when 100 waited before it.
+[[nodiscard]] bool keep_outgoing_body(Peer& peer);
+// The open body is forgotten.
+void abandon_outgoing_body(Peer& peer);
 
 struct ClientPacketRead {
     bool accepted = false;  // false: the packet was bad and nothing of it was applied
@@ -52,12 +58,13 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
 // was read (any sequence follows a previous of 0).
 [[nodiscard]] bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_seconds);
 
-// The client acknowledged these packets (ascending): their records leave the
-// flight (each handed to the callback first, which may take over its entry
-// lists), and the events they carried
-// leave the queue. Returns how many records were acknowledged.
+// The client of the slot acknowledged these packets (ascending): their
+// records leave the flight (each shown to the reader's packet_acknowledged
+// first, when there is a reader, which may take over its entry lists), and
+// the events they carried leave the queue. Returns how many records were
+// acknowledged.
 int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowledged,
-                                 const std::function<void(PacketRecord&)>& on_acknowledged = {});
+                                 PacketContentReader* reader = nullptr, int32_t slot = 0);
 
 // Records in flight for more than 3 s go back to the pool and count as lost.
 void expire_packet_records(PeerTable& table, double now);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/net/net_address.h"
 #include "platform/net/system_random.h"
@@ -59,6 +60,31 @@ TEST(UdpSocket, ExchangesDatagramsOnLoopbackWithoutBlocking)
     EXPECT_EQ(empty.status, platform::NetStatus::ok);
     EXPECT_EQ(empty.byte_count, 0);
     EXPECT_EQ(b->receive_from(buffer, sizeof buffer).status, platform::NetStatus::would_block);
+}
+
+TEST(UdpSocket, ADatagramSentInPartsArrivesAsThePartsJoined)
+{
+    auto a = platform::UdpSocket::open(kLoopbackAnyPort);
+    auto b = platform::UdpSocket::open(kLoopbackAnyPort);
+    ASSERT_TRUE(a && b);
+    struct Case {
+        size_t head;
+        size_t body;
+    };
+    const Case cases[] = {{0, 0}, {3, 0}, {0, 5}, {4, 1400}, {7, 2040}};
+    std::vector<uint8_t> bytes(2047);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
+    for (const Case& c : cases) {
+        const std::span<const uint8_t> head(bytes.data(), c.head);
+        const std::span<const uint8_t> body(bytes.data() + c.head, c.body);
+        ASSERT_EQ(a->send_parts_to(b->local_address(), head, body), platform::NetStatus::ok);
+        uint8_t buffer[4096];
+        const platform::ReceivedDatagram datagram = b->receive_from(buffer, sizeof buffer);
+        ASSERT_EQ(datagram.status, platform::NetStatus::ok) << c.head << " + " << c.body;
+        ASSERT_EQ(datagram.byte_count, static_cast<int32_t>(c.head + c.body));
+        EXPECT_EQ(std::memcmp(buffer, bytes.data(), c.head + c.body), 0) << c.head << " + " << c.body;
+        EXPECT_EQ(datagram.from, a->local_address());
+    }
 }
 
 TEST(UdpSocket, ReportsATruncatedDatagram)

@@ -85,6 +85,15 @@ platform::NetStatus TappedSocket::send_to(const platform::NetAddress& to, const 
     return m_inner->send_to(to, bytes, byte_count);
 }
 
+platform::NetStatus TappedSocket::send_parts_to(const platform::NetAddress& to, std::span<const uint8_t> head,
+                                                std::span<const uint8_t> body)
+{
+    std::vector<uint8_t>& datagram = sent.emplace_back(head.begin(), head.end());
+    datagram.insert(datagram.end(), body.begin(), body.end());
+    destinations.push_back(to);
+    return m_inner->send_parts_to(to, head, body);
+}
+
 void LinkEnd::attach(std::unique_ptr<platform::DatagramSocket> endpoint)
 {
     m_endpoint = std::make_unique<TappedSocket>(std::move(endpoint));
@@ -126,16 +135,17 @@ void TestServer::frame()
         }
         table.release_deferred_events(slot, now);
         PacketRecord* record = peer.packet_records.take();
-        BitStream body;
+        BitStream& body = open_outgoing_body(peer);
         const WriteEventsResult written = begin_client_packet(peer, table.sequence_counter, body, record, now);
         if (peer.state == PeerState::connecting && written.written == 0) {
+            abandon_outgoing_body(peer);
             peer.packet_records.give_back(record);
             continue;
         }
         ++peer.packets_sent;
         peer.events_waiting = !written.all_fitted;
         peer.packet_records.send(record);
-        (void)queue_outgoing_packet(peer, body);
+        (void)keep_outgoing_body(peer);
     }
     (void)flush_outgoing_packets(table, socket, now);
     expire_packet_records(table, now);
@@ -174,10 +184,10 @@ void TestClient::frame()
     packets.swap(server.incoming_packets);
     for (BitStream& packet : packets) outcomes.push_back(read_server_packet(table, 0, packet, reader, true));
     ++table.sequence_counter;
-    BitStream body;
+    BitStream& body = open_outgoing_body(server);
     (void)begin_server_packet(server, table.sequence_counter, body, now);
     record_ack_carriers(server, table.sequence_counter);
-    (void)queue_outgoing_packet(server, body);
+    (void)keep_outgoing_body(server);
     (void)flush_outgoing_packets(table, socket, now);
 }
 

@@ -59,6 +59,8 @@ class TappedSocket final : public platform::DatagramSocket {
 public:
     explicit TappedSocket(std::unique_ptr<platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
     platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override;
+    platform::NetStatus send_parts_to(const platform::NetAddress& to, std::span<const uint8_t> head,
+                                      std::span<const uint8_t> body) override;
     platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
     {
         return m_inner->receive_from(buffer, capacity);

@@ -2,33 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "wire/network_clock_fixture.h"
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"
 #include "wire/link_ends.h"
 #include "wire/network_clock.h"
 #include "wire/packet_header.h"
 #include "wire/packet_sender.h"
-#include "platform/net/memory_link.h"
+#include "wire/server_end_fixture.h"
 
 namespace zyn::wire {
 
 namespace {
 
-const platform::NetAddress kServer{0x0A000001, 7240};
-const platform::NetAddress kSender{0x0A000002, 4000};
-
-// A server table on the link and a raw sender that writes packets by hand.
-class PacketReceiverTest : public NetworkClockTest {
+// The raw sender writes packets by hand.
+class PacketReceiverTest : public ServerEndTest {
 protected:
-    void SetUp() override
-    {
-        NetworkClockTest::SetUp();
-        drive_network_clock(500.0);
-        server_end.attach(link.open(kServer));
-        server_end.start(8);
-        sender = link.open(kSender);
-    }
     std::vector<uint8_t> packet_bytes(int32_t key, int32_t index, const BitStream& body)
     {
         BitStream packet;
@@ -47,10 +35,6 @@ protected:
         ASSERT_EQ(sender->send_to(kServer, bytes.data(), static_cast<int32_t>(bytes.size())), platform::NetStatus::ok);
     }
     int32_t receive() { return receive_datagrams(server_end.table, server_end.socket, ReceiveThread::main); }
-
-    platform::MemoryLink link;
-    TestServer server_end;
-    std::unique_ptr<platform::DatagramSocket> sender;
 };
 
 TEST_F(PacketReceiverTest, ANewSenderGetsASlotAndItsHeaderIndex)

@@ -5,6 +5,7 @@
 // loses, duplicates and reorders datagrams on a script.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/net/net_address.h"
 
@@ -30,6 +31,12 @@ public:
     // One datagram of byte_count bytes to the address; ok once it is handed over
     // (delivery is never promised).
     [[nodiscard]] virtual NetStatus send_to(const NetAddress& to, const void* bytes, int32_t byte_count) = 0;
+    // One datagram of the head's bytes followed by the body's, as send_to of
+    // the two joined: a packet header made apart from its body goes out
+    // without the body being copied behind it first. A socket that does not
+    // send the parts as they are joins them and calls send_to (the default).
+    [[nodiscard]] virtual NetStatus send_parts_to(const NetAddress& to, std::span<const uint8_t> head,
+                                                  std::span<const uint8_t> body);
     // The next waiting datagram into the buffer; would_block when none waits.
     [[nodiscard]] virtual ReceivedDatagram receive_from(void* buffer, int32_t capacity) = 0;
     // The address the socket is bound to (the port the system chose for port 0).

@@ -8,19 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "platform/net/link_inboxes.h"
+
 namespace zyn::platform {
 
 namespace {
-
-struct Datagram {
-    NetAddress from;
-    std::vector<uint8_t> bytes;
-};
-
-struct Inbox {
-    std::deque<Datagram> waiting;
-    std::vector<Datagram> held;  // delivered after the next datagram that arrives
-};
 
 uint64_t address_key(const NetAddress& address) { return (uint64_t{address.ipv4} << 16) | address.port; }
 
@@ -30,8 +22,9 @@ struct MemoryLink::State {
     std::mutex mutex;
     std::mt19937 random;
     std::map<uint64_t, std::deque<LinkFault>> scripts;  // by destination
+    size_t scripted_fates = 0;                           // in all scripts together: none, and no script is looked up
     LinkFaultRates rates;
-    std::map<uint64_t, Inbox> inboxes;  // by bound address
+    LinkInboxTable inboxes;  // by bound address
     uint16_t next_port = 49152;
     int64_t sent = 0;
     int64_t dropped = 0;
@@ -40,11 +33,14 @@ struct MemoryLink::State {
 
     LinkFault next_fate(const NetAddress& to)
     {
-        const auto scripted = scripts.find(address_key(to));
-        if (scripted != scripts.end() && !scripted->second.empty()) {
-            const LinkFault fate = scripted->second.front();
-            scripted->second.pop_front();
-            return fate;
+        if (scripted_fates > 0) {
+            const auto scripted = scripts.find(address_key(to));
+            if (scripted != scripts.end() && !scripted->second.empty()) {
+                const LinkFault fate = scripted->second.front();
+                scripted->second.pop_front();
+                --scripted_fates;
+                return fate;
+            }
         }
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         if (rates.loss > 0.0 && unit(random) < rates.loss) return LinkFault::drop;
@@ -53,38 +49,41 @@ struct MemoryLink::State {
         return LinkFault::deliver;
     }
 
-    void put(Inbox& inbox, Datagram datagram)
+    void put(LinkInbox& inbox, const NetAddress& from, std::span<const uint8_t> head, std::span<const uint8_t> body)
     {
-        if (static_cast<int32_t>(inbox.waiting.size()) >= kInboxLimit) {
+        if (inbox.waiting.size() >= kInboxLimit) {
             ++dropped;
             return;
         }
-        inbox.waiting.push_back(std::move(datagram));
+        inbox.waiting.push_back(from, head, body);
     }
 
-    void deliver(Inbox& inbox, Datagram datagram, int copies)
+    void put_held(LinkInbox& inbox)
     {
-        for (int i = 1; i < copies; ++i) put(inbox, datagram);
-        put(inbox, std::move(datagram));
-        std::vector<Datagram> held;
+        if (inbox.held.empty()) return;
+        std::vector<LinkDatagram> held;
         held.swap(inbox.held);
-        for (Datagram& late : held) put(inbox, std::move(late));
+        for (const LinkDatagram& late : held) put(inbox, late.from, late.bytes(), {});
     }
 
     // Caller holds the mutex.
-    void send(const NetAddress& from, const NetAddress& to, const void* bytes, int32_t byte_count)
+    void send(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> head, std::span<const uint8_t> body)
     {
         ++sent;
         const LinkFault fate = next_fate(to);
-        const auto found = inboxes.find(address_key(to));
-        if (found == inboxes.end() || fate == LinkFault::drop) {
+        LinkInbox* const found = inboxes.find(to);
+        if (!found || fate == LinkFault::drop) {
             ++dropped;
             return;
         }
-        Datagram datagram{from, std::vector<uint8_t>(static_cast<const uint8_t*>(bytes),
-                                                     static_cast<const uint8_t*>(bytes) + byte_count)};
-        if (fate == LinkFault::hold) found->second.held.push_back(std::move(datagram));
-        else deliver(found->second, std::move(datagram), fate == LinkFault::duplicate ? 2 : 1);
+        LinkInbox& inbox = *found;
+        if (fate == LinkFault::hold) {
+            inbox.held.emplace_back().fill(from, head, body);
+            return;
+        }
+        const int copies = fate == LinkFault::duplicate ? 2 : 1;
+        for (int i = 0; i < copies; ++i) put(inbox, from, head, body);
+        put_held(inbox);
     }
 };
 
@@ -99,14 +98,19 @@ public:
     ~MemoryEndpoint() override
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->inboxes.erase(address_key(m_address));
+        m_state->inboxes.remove(m_address);
     }
 
     NetStatus send_to(const NetAddress& to, const void* bytes, int32_t byte_count) override
     {
         if (byte_count < 0) return NetStatus::failed;
+        return send_parts_to(to, {static_cast<const uint8_t*>(bytes), static_cast<size_t>(byte_count)}, {});
+    }
+
+    NetStatus send_parts_to(const NetAddress& to, std::span<const uint8_t> head, std::span<const uint8_t> body) override
+    {
         std::lock_guard lock(m_state->mutex);
-        m_state->send(m_address, to, bytes, byte_count);
+        m_state->send(m_address, to, head, body);
         return NetStatus::ok;
     }
 
@@ -114,15 +118,16 @@ public:
     {
         ReceivedDatagram result;
         std::lock_guard lock(m_state->mutex);
-        Inbox& inbox = m_state->inboxes[address_key(m_address)];
-        if (inbox.waiting.empty()) return result;
-        Datagram datagram = std::move(inbox.waiting.front());
-        inbox.waiting.pop_front();
-        const int32_t size = static_cast<int32_t>(datagram.bytes.size());
+        LinkInbox* const inbox = m_state->inboxes.find(m_address);  // held by the link until this endpoint closes
+        if (!inbox || inbox->waiting.empty()) return result;
+        LinkDatagramRing& waiting = inbox->waiting;
+        const LinkDatagram& datagram = waiting.front();
+        const int32_t size = static_cast<int32_t>(datagram.size);
         result.byte_count = std::min(size, std::max(capacity, 0));
-        if (result.byte_count > 0) std::memcpy(buffer, datagram.bytes.data(), static_cast<size_t>(result.byte_count));
+        if (result.byte_count > 0) std::memcpy(buffer, datagram.storage.data(), static_cast<size_t>(result.byte_count));
         result.from = datagram.from;
         result.status = size > result.byte_count ? NetStatus::truncated : NetStatus::ok;
+        waiting.pop_front();
         return result;
     }
 
@@ -148,10 +153,10 @@ std::unique_ptr<DatagramSocket> MemoryLink::open(const NetAddress& address)
         for (int tries = 0; tries < 16384; ++tries) {
             bound.port = m_state->next_port;
             m_state->next_port = m_state->next_port == 65535 ? 49152 : static_cast<uint16_t>(m_state->next_port + 1);
-            if (!m_state->inboxes.contains(address_key(bound))) break;
+            if (!m_state->inboxes.find(bound)) break;
         }
     }
-    if (!m_state->inboxes.try_emplace(address_key(bound)).second) return nullptr;
+    if (!m_state->inboxes.add(bound)) return nullptr;
     return std::make_unique<MemoryEndpoint>(m_state, bound);
 }
 
@@ -160,6 +165,7 @@ void MemoryLink::script(const NetAddress& to, std::initializer_list<LinkFault> f
     std::lock_guard lock(m_state->mutex);
     std::deque<LinkFault>& script = m_state->scripts[address_key(to)];
     script.insert(script.end(), fates.begin(), fates.end());
+    m_state->scripted_fates += fates.size();
 }
 
 void MemoryLink::set_fault_rates(const LinkFaultRates& rates)
@@ -171,18 +177,14 @@ void MemoryLink::set_fault_rates(const LinkFaultRates& rates)
 void MemoryLink::release_held()
 {
     std::lock_guard lock(m_state->mutex);
-    for (auto& [key, inbox] : m_state->inboxes) {
-        std::vector<Datagram> held;
-        held.swap(inbox.held);
-        for (Datagram& datagram : held) m_state->put(inbox, std::move(datagram));
-    }
+    m_state->inboxes.for_each([this](LinkInbox& inbox) { m_state->put_held(inbox); });
 }
 
 void MemoryLink::send_from(const NetAddress& from, const NetAddress& to, const void* bytes, int32_t byte_count)
 {
     if (byte_count < 0) return;
     std::lock_guard lock(m_state->mutex);
-    m_state->send(from, to, bytes, byte_count);
+    m_state->send(from, to, {static_cast<const uint8_t*>(bytes), static_cast<size_t>(byte_count)}, {});
 }
 
 int64_t MemoryLink::datagrams_sent() const

@@ -29,6 +29,15 @@ bool set_int_option(int descriptor, int level, int option, int value)
     return setsockopt(descriptor, level, option, &value, sizeof value) == 0;
 }
 
+// A full send buffer loses the datagram; a refusal reported for an earlier
+// datagram is no failure of this one.
+NetStatus status_of_failed_send(int error)
+{
+    if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS) return NetStatus::would_block;
+    if (error == ECONNREFUSED) return NetStatus::ok;
+    return NetStatus::failed;
+}
+
 }  // namespace
 
 std::unique_ptr<UdpSocket> UdpSocket::open(const NetAddress& bind_address)
@@ -59,11 +68,23 @@ NetStatus UdpSocket::send_to(const NetAddress& to, const void* bytes, int32_t by
         const ssize_t sent = sendto(m_descriptor, bytes, static_cast<size_t>(byte_count), MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&address), sizeof address);
         if (sent >= 0) return NetStatus::ok;
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return NetStatus::would_block;
-        // A refusal reported for an earlier datagram is no failure of this one.
-        if (errno == ECONNREFUSED) return NetStatus::ok;
-        return NetStatus::failed;
+        if (errno != EINTR) return status_of_failed_send(errno);
+    }
+}
+
+// Both parts go to the kernel in one message, which joins them.
+NetStatus UdpSocket::send_parts_to(const NetAddress& to, std::span<const uint8_t> head, std::span<const uint8_t> body)
+{
+    sockaddr_in address = to_sockaddr(to);
+    iovec parts[2] = {{const_cast<uint8_t*>(head.data()), head.size()}, {const_cast<uint8_t*>(body.data()), body.size()}};
+    msghdr message{};
+    message.msg_name = &address;
+    message.msg_namelen = sizeof address;
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    for (;;) {
+        if (sendmsg(m_descriptor, &message, MSG_NOSIGNAL) >= 0) return NetStatus::ok;
+        if (errno != EINTR) return status_of_failed_send(errno);
     }
 }
 

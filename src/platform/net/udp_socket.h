@@ -17,6 +17,8 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     [[nodiscard]] NetStatus send_to(const NetAddress& to, const void* bytes, int32_t byte_count) override;
+    [[nodiscard]] NetStatus send_parts_to(const NetAddress& to, std::span<const uint8_t> head,
+                                          std::span<const uint8_t> body) override;
     [[nodiscard]] ReceivedDatagram receive_from(void* buffer, int32_t capacity) override;
     [[nodiscard]] NetAddress local_address() const override { return m_local; }
 
