@@ -180,19 +180,19 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
 }
 
 // The values at eight places of the row's values, the value of lane 0
-// first. Loaded one by one and put together: a gather takes more than twice
-// as long here.
+// first. Loaded one by one, their places read back from the stack, and put
+// together: a gather takes more than twice as long here, and taking the
+// places out of the register one by one longer too.
 [[gnu::always_inline]] inline __m512i load_values(const EncodedValue* values, __m512i at)
 {
     const auto* base = reinterpret_cast<const long long*>(values);
-    const auto pair = [base](__m128i at_pair) {
-        const __m128i low = _mm_cvtsi64_si128(base[_mm_cvtsi128_si64(at_pair)]);
-        return _mm_insert_epi64(low, base[_mm_extract_epi64(at_pair, 1)], 1);
+    alignas(64) uint64_t offsets[kLanes];
+    _mm512_store_si512(offsets, at);
+    const auto pair = [base, &offsets](uint32_t k) {
+        return _mm_insert_epi64(_mm_cvtsi64_si128(base[offsets[k]]), base[offsets[k + 1]], 1);
     };
-    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(_mm512_castsi512_si128(at))),
-                                                pair(_mm512_extracti32x4_epi32(at, 1)), 1);
-    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(_mm512_extracti32x4_epi32(at, 2))),
-                                                 pair(_mm512_extracti32x4_epi32(at, 3)), 1);
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(0)), pair(2), 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(4)), pair(6), 1);
     return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
