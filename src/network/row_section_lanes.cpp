@@ -201,15 +201,25 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lanes)));
 }
 
+// Eight entries made ready for the stream.
+struct EightPieces {
+    __m512i piece;            // the index delta's code, then the value
+    __m512i lengths;          // in bits, 0 past count
+    __m512i previous;         // the index of the entry written before them, in every lane
+    const uint16_t* places;   // theirs
+    uint32_t count;           // from 1 to 8
+    bool plain;               // a piece past 64 bits: they go the plain way
+};
+
 // Pass 3: the entries of the places, eight at a time, into the stream. The
-// constants it needs are made once a section, and its state (the index of
-// the entry written last, the stream's length and its end word) is kept in
-// every lane between steps.
+// constants it needs are made once a section, and its state (the stream's
+// length and its end word) is kept in every lane between steps; the index
+// of the entry made ready last is its caller's.
 class LaneWriter {
 public:
     LaneWriter(const SectionPlan& plan, uint8_t* first, uint32_t length, uint64_t end_word)
         : m_plan(plan), m_first(first), m_fields(_mm512_set1_epi64(plan.fields)), m_room(_mm512_set1_epi64(plan.room)),
-          m_previous(_mm512_set1_epi64(kNoPreviousIndex)), m_length(_mm512_set1_epi64(length)),
+          m_length(_mm512_set1_epi64(length)),
           m_word(_mm512_set1_epi64(static_cast<int64_t>(end_word)))
     {
     }
@@ -217,12 +227,15 @@ public:
     [[nodiscard]] uint32_t length() const { return static_cast<uint32_t>(lane_0(m_length)); }
     [[nodiscard]] uint64_t end_word() const { return lane_0(m_word); }
 
-    // Up to eight entries (count, from 1); true when one took the packet
-    // past the limit (then stop says which).
-    [[gnu::always_inline]] bool write_eight(uint32_t word_base, const uint16_t* places, uint32_t count, SectionStop& stop);
+    // Up to eight entries (count, from 1) made ready for the stream: the
+    // index of the entry before them in every lane, then theirs.
+    [[gnu::always_inline]] EightPieces make_pieces(uint32_t word_base, const uint16_t* places, uint32_t count, __m512i& previous) const;
+    // The pieces into the stream; true when one took the packet past the
+    // limit (then stop says which).
+    [[gnu::always_inline]] bool append_pieces(const EightPieces& pieces, uint32_t word_base, SectionStop& stop);
 
 private:
-    bool write_plainly(uint32_t word_base, const uint16_t* places, uint32_t count, SectionStop& stop);
+    bool write_plainly(const EightPieces& pieces, uint32_t word_base, SectionStop& stop);
 
     const SectionPlan& m_plan;
     uint8_t* m_first;  // the stream's first byte: word k at m_first + 8k
@@ -243,20 +256,19 @@ private:
     const __m512i m_limit = _mm512_set1_epi64(kSectionBitLimit);
     const __m512i m_fields;
     const __m512i m_room;
-    __m512i m_previous;
     __m512i m_length;
     __m512i m_word;
 };
 
 // The entries of up to eight places the plain way (a piece past 64 bits).
-bool LaneWriter::write_plainly(uint32_t word_base, const uint16_t* places, uint32_t count, SectionStop& stop)
+bool LaneWriter::write_plainly(const EightPieces& pieces, uint32_t word_base, SectionStop& stop)
 {
     StreamEnd end{m_first, length(), end_word()};
-    uint32_t previous = static_cast<uint32_t>(lane_0(m_previous));
+    uint32_t previous = static_cast<uint32_t>(lane_0(pieces.previous));
     bool full = false;
-    for (uint32_t k = 0; k < count && !full; ++k) {
-        const uint32_t object = word_base + (places[k] >> kFieldShift);
-        const uint32_t field = places[k] & (kMostSectionFields - 1);
+    for (uint32_t k = 0; k < pieces.count && !full; ++k) {
+        const uint32_t object = word_base + (pieces.places[k] >> kFieldShift);
+        const uint32_t field = pieces.places[k] & (kMostSectionFields - 1);
         const uint32_t index = object * m_plan.fields + field;
         const wire::NibbleVarintBits code = wire::nibble_varint_bits(index - previous);
         const EncodedValue value = m_plan.values[static_cast<size_t>(field) * m_plan.room + object];
@@ -270,15 +282,14 @@ bool LaneWriter::write_plainly(uint32_t word_base, const uint16_t* places, uint3
             stop.field = field;
         }
     }
-    m_previous = _mm512_set1_epi64(previous);
     m_length = _mm512_set1_epi64(end.length);
     m_word = _mm512_set1_epi64(static_cast<int64_t>(end.word));
     return full;
 }
 
-inline bool LaneWriter::write_eight(uint32_t word_base, const uint16_t* places, uint32_t count, SectionStop& stop)
+inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* places, uint32_t count, __m512i& previous) const
 {
-    __mmask8 valid = static_cast<__mmask8>((1u << count) - 1);
+    const __mmask8 valid = static_cast<__mmask8>((1u << count) - 1);
     const __m512i place = _mm512_cvtepu16_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(places)));
     const __m512i object = _mm512_add_epi64(_mm512_srli_epi64(place, kFieldShift), _mm512_set1_epi64(word_base));
     const __m512i field = _mm512_and_si512(place, m_field_mask);
@@ -288,7 +299,7 @@ inline bool LaneWriter::write_eight(uint32_t word_base, const uint16_t* places, 
 
     // Each delta from the entry before: the lane below, the first lane's
     // from the last entry written.
-    const __m512i delta = _mm512_and_si512(_mm512_sub_epi64(index, _mm512_alignr_epi64(index, m_previous, 7)), m_low_32);
+    const __m512i delta = _mm512_and_si512(_mm512_sub_epi64(index, _mm512_alignr_epi64(index, previous, 7)), m_low_32);
     const __m512i groups = _mm512_max_epu64(_mm512_srli_epi64(_mm512_sub_epi64(m_groups_rounded, _mm512_lzcnt_epi64(delta)), 2), m_one);
     const __m512i code_count = _mm512_add_epi64(_mm512_slli_epi64(groups, 2), groups);  // 5 bits a group
     __m512i code = delta;
@@ -301,10 +312,26 @@ inline bool LaneWriter::write_eight(uint32_t word_base, const uint16_t* places, 
 
     const __m512i value = load_values(m_plan.values, value_at);
     const __m512i value_bits = _mm512_srli_epi64(value, EncodedValue::kCountBits);
-    __m512i piece = _mm512_or_si512(code, _mm512_sllv_epi64(value_bits, code_count));
-    const __m512i lengths = _mm512_maskz_add_epi64(valid, code_count, _mm512_and_si512(value, m_count_mask));
-    if (_mm512_cmpgt_epu64_mask(lengths, m_bits_64) != 0) [[unlikely]]
-        return write_plainly(word_base, places, count, stop);
+    EightPieces pieces;
+    pieces.piece = _mm512_or_si512(code, _mm512_sllv_epi64(value_bits, code_count));
+    pieces.lengths = _mm512_maskz_add_epi64(valid, code_count, _mm512_and_si512(value, m_count_mask));
+    pieces.previous = previous;
+    pieces.places = places;
+    pieces.count = count;
+    pieces.plain = _mm512_cmpgt_epu64_mask(pieces.lengths, m_bits_64) != 0;
+    previous = _mm512_permutexvar_epi64(_mm512_set1_epi64(count - 1), index);
+    return pieces;
+}
+
+inline bool LaneWriter::append_pieces(const EightPieces& pieces, uint32_t word_base, SectionStop& stop)
+{
+    if (pieces.plain) [[unlikely]]
+        return write_plainly(pieces, word_base, stop);
+    uint32_t count = pieces.count;
+    const uint16_t* const places = pieces.places;
+    __mmask8 valid = static_cast<__mmask8>((1u << count) - 1);
+    __m512i piece = pieces.piece;
+    const __m512i lengths = pieces.lengths;
 
     // Where each piece ends: the running sum of the lengths.
     __m512i ends = lengths;
@@ -353,9 +380,7 @@ inline bool LaneWriter::write_eight(uint32_t word_base, const uint16_t* places, 
     const uint32_t first_word = length() / kStreamWordBits;
     _mm512_mask_storeu_epi64(m_first + first_word * sizeof(uint64_t), begun, out);
 
-    const __m512i last_lane = _mm512_set1_epi64(count - 1);
-    m_length = _mm512_permutexvar_epi64(last_lane, ends);
-    m_previous = _mm512_permutexvar_epi64(last_lane, index);
+    m_length = _mm512_permutexvar_epi64(_mm512_set1_epi64(count - 1), ends);
     // The new end word: the last begun word, or the one after it (lane
     // "words" of out; past the lanes, the last spill).
     const uint32_t end_word = length() / kStreamWordBits - first_word;
@@ -374,6 +399,7 @@ SectionStop write_entries_in_lanes_of(const RowSection& section, int32_t cursor,
     std::memcpy(&end_word, first + static_cast<size_t>(length) / kStreamWordBits * sizeof(uint64_t), sizeof(end_word));
     end_word &= end_shift == 0 ? 0 : (uint64_t{1} << end_shift) - 1;
     LaneWriter writer(plan, first, static_cast<uint32_t>(length), end_word);
+    __m512i previous = _mm512_set1_epi64(kNoPreviousIndex);  // the index of the entry made ready last
 
     alignas(64) uint64_t by_field[kMostSectionFields] = {};  // the fields not gathered stay 0
     alignas(64) uint32_t masks[kWordBits];
@@ -393,9 +419,18 @@ SectionStop write_entries_in_lanes_of(const RowSection& section, int32_t cursor,
             if (set == 0) continue;
             transpose_field_words(by_field, masks);
             const uint32_t count = list_places(set, masks, places);
+            // The next eight are made ready before these go into the
+            // stream: the two have no step in common, and the stream's
+            // steps wait on one another.
             const uint32_t word_base = word * kWordBits;
-            for (uint32_t at = 0; at < count; at += kLanes)
-                if (writer.write_eight(word_base, places + at, std::min(kLanes, count - at), stop)) break;
+            EightPieces ready = writer.make_pieces(word_base, places, std::min(kLanes, count), previous);
+            for (uint32_t at = kLanes;; at += kLanes) {
+                EightPieces following;
+                const bool more = at < count;
+                if (more) following = writer.make_pieces(word_base, places + at, std::min(kLanes, count - at), previous);
+                if (writer.append_pieces(ready, word_base, stop) || !more) break;
+                ready = following;
+            }
         }
         if (stop.full) break;
     }
