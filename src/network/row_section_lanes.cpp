@@ -91,6 +91,28 @@ constexpr uint64_t make_continuation_bits()
 }
 constexpr uint64_t kContinuationBits = make_continuation_bits();
 
+// A delta's code bits by its leading zeros in 64 bits, and the bits of all
+// its groups but the last: 5 bits a group of 4, at least one group. An
+// entry's delta is at least 1 and below 2^32 (32 to 63 zeros); a lane past
+// the entries may hold 0, whose 64 zeros the byte permute reads as 0.
+struct CodeBits {
+    uint8_t by_leading_zeros[64];
+    uint8_t continued_by_leading_zeros[64];
+};
+constexpr CodeBits make_code_bits()
+{
+    CodeBits bits{};
+    for (uint32_t zeros = 0; zeros < 64; ++zeros) {
+        const uint32_t width = zeros == 0 ? 0 : 64 - zeros;
+        const uint32_t groups = std::max(1u, (width + 3) / 4);
+        bits.by_leading_zeros[zeros] = static_cast<uint8_t>(5 * groups);
+        bits.continued_by_leading_zeros[zeros] = static_cast<uint8_t>(5 * (groups - 1));
+    }
+    return bits;
+}
+alignas(64) constexpr CodeBits kCodeBits = make_code_bits();
+constexpr uint64_t kLowBytes = 0x0101010101010101u;  // the low byte of each 64-bit lane
+
 // Ternary-logic tables (first operand 0xF0, second 0xCC, third 0xAA).
 constexpr int kKeepOutsideThirdOrSecond = 0xDC;  // (a & ~c) | b
 constexpr int kFirstOrThirdOutsideSecond = 0xF2;  // a | (c & ~b)
@@ -244,10 +266,8 @@ private:
     const __m512i m_bits_64 = _mm512_set1_epi64(kStreamWordBits);
     const __m512i m_word_shift_mask = _mm512_set1_epi64(kStreamWordBits - 1);
     const __m512i m_field_mask = _mm512_set1_epi64(kMostSectionFields - 1);
-    const __m512i m_low_32 = _mm512_set1_epi64(0xFFFFFFFFu);
-    const __m512i m_groups_rounded = _mm512_set1_epi64(67);  // 64 bits, and 3 to round the groups up
-    const __m512i m_one = _mm512_set1_epi64(1);
-    const __m512i m_group_bits = _mm512_set1_epi64(5);
+    const __m512i m_code_bits = _mm512_load_si512(kCodeBits.by_leading_zeros);
+    const __m512i m_continued_bits = _mm512_load_si512(kCodeBits.continued_by_leading_zeros);
     const __m512i m_by_four = _mm512_set1_epi64(kNibblesUpByFour);
     const __m512i m_by_two = _mm512_set1_epi64(kNibblesUpByTwo);
     const __m512i m_by_one = _mm512_set1_epi64(kNibblesUpByOne);
@@ -299,15 +319,19 @@ inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* p
 
     // Each delta from the entry before: the lane below, the first lane's
     // from the last entry written.
-    const __m512i delta = _mm512_and_si512(_mm512_sub_epi64(index, _mm512_alignr_epi64(index, previous, 7)), m_low_32);
-    const __m512i groups = _mm512_max_epu64(_mm512_srli_epi64(_mm512_sub_epi64(m_groups_rounded, _mm512_lzcnt_epi64(delta)), 2), m_one);
-    const __m512i code_count = _mm512_add_epi64(_mm512_slli_epi64(groups, 2), groups);  // 5 bits a group
+    // (In 32-bit lanes: the indices are below 2^32, so the high halves stay 0.)
+    const __m512i delta = _mm512_sub_epi32(index, _mm512_alignr_epi64(index, previous, 7));
+    // A code's bits and those of its groups but the last, looked up by the
+    // delta's leading zeros in each lane's low byte.
+    const __m512i leading_zeros = _mm512_lzcnt_epi64(delta);
+    const __m512i code_count = _mm512_maskz_permutexvar_epi8(kLowBytes, leading_zeros, m_code_bits);
     __m512i code = delta;
     code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_four), 4), m_by_four, kKeepOutsideThirdOrSecond);
     code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_two), 2), m_by_two, kKeepOutsideThirdOrSecond);
     code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_one), 1), m_by_one, kKeepOutsideThirdOrSecond);
     // The continuation bits below the last group's 5 bits.
-    const __m512i from_last_group = _mm512_sllv_epi64(m_none, _mm512_sub_epi64(code_count, m_group_bits));
+    const __m512i from_last_group =
+        _mm512_sllv_epi64(m_none, _mm512_maskz_permutexvar_epi8(kLowBytes, leading_zeros, m_continued_bits));
     code = _mm512_ternarylogic_epi64(code, from_last_group, m_continuation, kFirstOrThirdOutsideSecond);
 
     const __m512i value = load_values(m_plan.values, value_at);
