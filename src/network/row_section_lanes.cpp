@@ -318,8 +318,9 @@ inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* p
     const __m512i value_at = _mm512_maskz_add_epi64(valid, _mm512_mul_epu32(field, m_room), object);
 
     // Each delta from the entry before: the lane below, the first lane's
-    // from the last entry written.
-    // (In 32-bit lanes: the indices are below 2^32, so the high halves stay 0.)
+    // from the last entry written; taken in 32-bit lanes, where it wraps as
+    // the index deltas do (the indices are below 2^32: the high halves stay
+    // 0).
     const __m512i delta = _mm512_sub_epi32(index, _mm512_alignr_epi64(index, previous, 7));
     // A code's bits and those of its groups but the last, looked up by the
     // delta's leading zeros in each lane's low byte.
