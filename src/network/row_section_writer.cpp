@@ -121,44 +121,50 @@ SectionStop write_entries_portably(const RowSection& section, int32_t cursor, wi
 }
 #endif
 
-// The objects from to before to among word's, a bit each.
-[[nodiscard]] uint64_t objects_in_word(uint32_t word, uint32_t from, uint32_t to)
+// Clears the bits from to before to of a set.
+void clear_bits(uint64_t* words, uint32_t from, uint32_t to)
 {
-    const uint32_t first = word * kWordBits;
-    const uint32_t low = std::max(from, first);
-    const uint32_t high = std::min(to, first + kWordBits);
-    if (low >= high) return 0;
-    return (~uint64_t{0} << (low - first)) & (~uint64_t{0} >> (kWordBits - (high - first)));
+    if (from >= to) return;
+    const uint32_t first = from / kWordBits;
+    const uint32_t last = (to - 1) / kWordBits;
+    const uint64_t head = ~uint64_t{0} << (from % kWordBits);              // from on, in the first word
+    const uint64_t tail = ~uint64_t{0} >> (kWordBits - 1 - (to - 1) % kWordBits);  // up to to - 1, in the last
+    if (first == last) {
+        words[first] &= ~(head & tail);
+        return;
+    }
+    words[first] &= ~head;
+    std::fill(words + first + 1, words + last, uint64_t{0});
+    words[last] &= ~tail;
+}
+
+// The chosen entries of the column's objects from to before to.
+void drop_chosen(const RankedColumn& column, uint32_t from, uint32_t to)
+{
+    clear_bits(column.chosen, from, std::min(to, static_cast<uint32_t>(column.objects)));
 }
 
 // The chosen entries after the last one written, in writing order, were
 // not written: the chosen sets drop them, and then hold just what the
 // section carries. Nor were those of an object the row holds only in part.
-// Each word of a set is masked once by the objects written whole (from the
-// cursor round to the last object written; the last object's fields past
-// the last one written are dropped besides).
 void drop_unwritten(const RowSection& section, uint32_t start, const SectionStop& stop)
 {
-    const uint32_t objects = static_cast<uint32_t>(section.objects);
-    uint32_t kept[2][2] = {{0, objects}, {0, 0}};  // from, before
-    if (stop.full && stop.stretch == 0) {
-        kept[0][0] = start;
-        kept[0][1] = stop.object + 1;
-    } else if (stop.full) {
-        kept[0][0] = start;
-        kept[1][1] = stop.object + 1;
-    }
+    const RankedColumn* const columns = section.columns;
     const size_t column_count = std::min(section.column_count, static_cast<size_t>(kMostSectionFields));
-    for (size_t f = 0; f < column_count; ++f) {
-        const RankedColumn& column = section.columns[f];
-        const bool past_last_field = stop.full && column.first_order - section.row_base > stop.field;
-        const uint32_t words = static_cast<uint32_t>((column.objects + kWordBits - 1) / kWordBits);
-        for (uint32_t word = 0; word < words; ++word) {
-            uint64_t keep = objects_in_word(word, kept[0][0], kept[0][1]) | objects_in_word(word, kept[1][0], kept[1][1]);
-            if (past_last_field && word == stop.object / kWordBits) keep &= ~(uint64_t{1} << (stop.object % kWordBits));
-            column.chosen[word] &= keep;
+    const uint32_t objects = static_cast<uint32_t>(section.objects);
+    if (stop.full) {
+        const uint32_t last = stop.object;
+        for (size_t f = 0; f < column_count; ++f) {
+            if (columns[f].first_order - section.row_base > stop.field) drop_chosen(columns[f], last, last + 1);
+            if (stop.stretch == 0) {
+                drop_chosen(columns[f], last + 1, objects);
+                drop_chosen(columns[f], 0, start);
+            } else {
+                drop_chosen(columns[f], last + 1, start);
+            }
         }
     }
+    for (size_t f = 0; f < column_count; ++f) drop_chosen(columns[f], objects, ~uint32_t{0});
 }
 
 }  // namespace
