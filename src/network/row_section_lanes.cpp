@@ -376,14 +376,14 @@ inline bool LaneWriter::append_pieces(const EightPieces& pieces, uint32_t word_b
         stop.field = places[last] & (kMostSectionFields - 1);
         piece = _mm512_maskz_mov_epi64(valid, piece);
     }
-    const __m512i starts = _mm512_sub_epi64(ends, _mm512_maskz_mov_epi64(valid, lengths));
+    const __m512i starts = _mm512_sub_epi64(ends, lengths);  // past the last entry written not used
 
     // Each piece in the stream word its start lies in (low) and the bits
     // that spill into the next (high).
     const __m512i word_at = _mm512_mask_srli_epi64(m_none, valid, starts, 6);
     const __m512i shift = _mm512_and_si512(starts, m_word_shift_mask);
     const __m512i low = _mm512_sllv_epi64(piece, shift);
-    const __m512i high = _mm512_srlv_epi64(piece, _mm512_sub_epi64(m_bits_64, shift));  // none at a shift of 0
+    const __m512i high = _mm512_shldv_epi64(m_zero, piece, shift);  // the piece's bits shifted past 64, none at a shift of 0
     // A running XOR of the lows: a word's pieces are the XOR of its last
     // lane's and the previous word's last lane's.
     __m512i low_xor = low;
