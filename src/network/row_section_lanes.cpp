@@ -15,6 +15,7 @@
 //      lengths' running sum, and the pieces ORed into the stream's 64-bit
 //      words (the pieces of a word have no bit in common, so a word's OR is
 //      the XOR of a running XOR's two ends), stored whole words at a time.
+//      The next eight's pieces are made ready before these are stored.
 // A piece past 64 bits (a wide value after a long delta, about one entry in
 // a thousand) sends its eight entries through the one-at-a-time steps.
 
