@@ -199,6 +199,9 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
         }
         count += listed;
     }
+    // The last step of the word reads eight places: those past its entries
+    // are zeros rather than whatever the buffer held.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + count), _mm_setzero_si128());
     return count;
 }
 
@@ -315,7 +318,7 @@ inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* p
     const __m512i object = _mm512_add_epi64(_mm512_srli_epi64(place, kFieldShift), _mm512_set1_epi64(word_base));
     const __m512i field = _mm512_and_si512(place, m_field_mask);
     const __m512i index = _mm512_add_epi64(_mm512_mul_epu32(object, m_fields), field);
-    // The lanes past count hold stale places: they read the first value.
+    // The lanes past count (places of 0) read the first value.
     const __m512i value_at = _mm512_maskz_add_epi64(valid, _mm512_mul_epu32(field, m_room), object);
 
     // Each delta from the entry before: the lane below, the first lane's
