@@ -255,8 +255,10 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
 
     // Writing, row by row, round-robin from the client's cursors; the
     // client's view and the packet's record then learn what each section
-    // carries.
+    // carries (the record's lists are asked for while the sections are
+    // written).
     static_assert(kAgentRowFields <= kMostSectionFields && kPlayerRowFields <= kMostSectionFields);
+    record.prefetch_entry_lists();
     int32_t* cursors[kSentRowCount] = {&peer.agent_cursor, &peer.player_cursor};
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];

@@ -38,11 +38,22 @@ struct RowSection {
     uint32_t row_base = 0;
 };
 
+// The instructions a section is written with: the portable ones; with the
+// processor's bit instructions (BMI1 and BMI2: shifts by any register, the
+// lowest set bit cleared in one step); or in AVX-512 lanes, eight entries
+// at a time (with VBMI, VBMI2, GFNI and CD). Each only where the processor
+// has it.
+enum class SectionSteps : uint8_t { portable, bit_steps, lanes };
+// The widest this processor has: asked once.
+[[nodiscard]] SectionSteps widest_section_steps();
+
 // Appends the section's entries to the body and returns the cursor it
 // leaves (the given one clamped to the row's objects unless the section
 // filled). The chosen sets then hold just what the section carries: the
 // chosen entries it did not reach, and those of an object the row holds
 // only in part, are dropped. The closing delta is the caller's.
+// Written with the widest steps, or those given (only where supported).
 [[nodiscard]] int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitStream& body);
+[[nodiscard]] int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitStream& body, SectionSteps steps);
 
 }  // namespace zyn::network

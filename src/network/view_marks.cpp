@@ -147,6 +147,26 @@ template <typename Mark>
         }
     }
 }
+
+// The sent marks of a set's objects below room become the counter, sixteen
+// objects under the mask of the carried ones a store: a sent mark is only
+// written, never read, so a whole 64-byte store serves where the raising
+// acknowledged marks take their reads eight at a time.
+[[gnu::target("avx512f")]] void mark_sent_sixteen_masked(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                                                         uint32_t counter)
+{
+    constexpr size_t kGroup = 16;
+    const __m512i counters = _mm512_set1_epi32(static_cast<int32_t>(counter));
+    for (size_t k = 0; k < word_count; ++k) {
+        const size_t base = k * kWordObjects;
+        if (base >= room) return;
+        const size_t objects = std::min(room - base, kWordObjects);
+        const uint64_t carried = objects == kWordObjects ? words[k] : words[k] & ((uint64_t{1} << objects) - 1);
+        if (carried == 0) continue;
+        for (size_t at = 0; at < objects; at += kGroup)
+            _mm512_mask_storeu_epi32(column + base + at, static_cast<__mmask16>(carried >> at), counters);
+    }
+}
 #endif
 
 template <typename Mark>
@@ -205,6 +225,12 @@ void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t fie
         const int32_t field = static_cast<int32_t>(column.first_order - row_base);
         if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
         uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
+#if defined(__x86_64__)
+        if (lanes == MarkLanes::eight_masked) {
+            mark_sent_sixteen_masked(sent, view.room, column.chosen, words_for(column.objects), counter);
+            continue;
+        }
+#endif
         mark_set_in_lanes<SentMark>(lanes, sent, view.room, column.chosen, words_for(column.objects), 0, counter);
     }
 }

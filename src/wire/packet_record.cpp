@@ -1,5 +1,6 @@
 #include "wire/packet_record.h"
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 
@@ -81,6 +82,22 @@ size_t PacketRecord::add_field_set(uint8_t table, uint16_t field, const uint64_t
                                             static_cast<uint32_t>(entry_words.size())});
     entry_count += static_cast<int32_t>(count);
     return count;
+}
+
+void PacketRecord::prefetch_entry_lists() const
+{
+    // A packet's sections record a few sets of a few words each.
+    constexpr size_t kLineBytes = 64;
+    constexpr size_t kMostLines = 4;
+    constexpr int kWrite = 1;
+    constexpr int kKeepNearby = 3;
+    const auto prefetch_room = [](const void* data, size_t bytes) {
+        const char* at = static_cast<const char*>(data);
+        for (size_t offset = 0; offset < std::min(bytes, kMostLines * kLineBytes); offset += kLineBytes)
+            __builtin_prefetch(at + offset, kWrite, kKeepNearby);
+    };
+    prefetch_room(entry_words.data(), entry_words.capacity() * sizeof(uint64_t));
+    prefetch_room(entry_sets.data(), entry_sets.capacity() * sizeof(ReplicatedFieldSet));
 }
 
 PacketRecord* PacketRecordPool::take()

@@ -49,6 +49,9 @@ struct PacketRecord {
     {
         return static_cast<size_t>(kMaxReplicatedEntries - entry_count);
     }
+    // Asks the caches for the first lines of the entry lists' storage, to
+    // be written: a pooled record's lists were last used frames ago.
+    void prefetch_entry_lists() const;
 };
 
 class PacketRecordPool {

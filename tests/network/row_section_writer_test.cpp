@@ -32,6 +32,7 @@ struct SectionCase {
     int32_t widest;          // value bits, from 1
     int32_t cursor;          // as the client's view left it, clamped by the writer
     int32_t lead_bits;       // already in the packet
+    int32_t narrowest = 1;   // value bits, up to widest
 };
 
 struct Row {
@@ -48,7 +49,7 @@ Row make_row(const SectionCase& c, std::mt19937_64& random)
     const int32_t column_objects = c.objects + (c.partial_object ? 1 : 0);
     row.values.resize(static_cast<size_t>(column_objects * c.fields));
     for (EncodedValue& value : row.values) {
-        const int32_t count = 1 + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest));
+        const int32_t count = c.narrowest + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest - c.narrowest + 1));
         value = EncodedValue(random(), count);  // the bits above the count are the value's to drop
     }
     constexpr size_t kSpareRoom = 3;
@@ -102,6 +103,60 @@ int32_t write_plainly(const SectionCase& c, const Row& row, wire::BitStream& bod
     return start;
 }
 
+// The steps this processor writes sections with: the portable ones and
+// each wider one it has.
+std::vector<SectionSteps> supported_steps()
+{
+    std::vector<SectionSteps> steps = {SectionSteps::portable};
+    if (widest_section_steps() >= SectionSteps::bit_steps) steps.push_back(SectionSteps::bit_steps);
+    if (widest_section_steps() >= SectionSteps::lanes) steps.push_back(SectionSteps::lanes);
+    return steps;
+}
+
+const char* steps_name(SectionSteps steps)
+{
+    switch (steps) {
+    case SectionSteps::portable: return "portable steps";
+    case SectionSteps::bit_steps: return "bit steps";
+    case SectionSteps::lanes: return "lanes";
+    }
+    return "?";
+}
+
+// One case written both ways from the same seed: the bits, the cursor and
+// the chosen sets left must agree.
+void expect_plain_writing(const SectionCase& c, SectionSteps steps, uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    Row row = make_row(c, random);
+    wire::BitStream plain;
+    wire::BitStream fast;
+    for (int32_t i = 0; i < c.lead_bits; ++i) {
+        const uint32_t bit = static_cast<uint32_t>(random() & 1);
+        plain.write_bits(bit, 1);
+        fast.write_bits(bit, 1);
+    }
+    std::vector<std::vector<uint64_t>> written;
+    const int32_t plain_cursor = write_plainly(c, row, plain, written);
+
+    RowSection section;
+    section.values = row.by_field.data();
+    section.room = row.room;
+    section.fields = c.fields;
+    section.objects = c.objects;
+    section.columns = row.columns.data();
+    section.column_count = row.columns.size();
+    section.row_base = kRowBase;
+    EXPECT_EQ(write_row_section(section, c.cursor, fast, steps), plain_cursor);
+    ASSERT_EQ(fast.length_bits(), plain.length_bits());
+    EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
+    for (size_t f = 0; f < row.chosen.size(); ++f) EXPECT_EQ(row.chosen[f], written[f]) << "gathered field " << f;
+    // The packet goes on as usual after the section.
+    plain.write_nibble_varint(0);
+    fast.write_nibble_varint(0);
+    EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
+}
+
 TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
 {
     const SectionCase cases[] = {
@@ -121,37 +176,45 @@ TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
         {"the widest entries from a packet near the limit", kMostSectionFields, 20, false, 1, 1.0, 58, 3, 9000},
         {"a packet already past the limit", kAgentRowFields, 50, false, 1, 0.5, 20, 10, kSectionBitLimit + 4},
         {"nothing chosen", kAgentRowFields, 90, false, 1, 0.0, 20, 45, 11},
+        // Entries of 63 bits: eight in a row each begin a word of the stream.
+        {"entries of nearly a word each", kAgentRowFields, 100, false, 1, 1.0, 58, 30, 13, 58},
+        {"entries of nearly a word each, from a word's start", kAgentRowFields, 100, false, 1, 1.0, 58, 0, 0, 58},
     };
-    std::mt19937_64 random(51);
-    for (const SectionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Row row = make_row(c, random);
-        wire::BitStream plain;
-        wire::BitStream fast;
-        for (int32_t i = 0; i < c.lead_bits; ++i) {
-            const uint32_t bit = static_cast<uint32_t>(random() & 1);
-            plain.write_bits(bit, 1);
-            fast.write_bits(bit, 1);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        for (const SectionSteps steps : supported_steps()) {
+            SCOPED_TRACE(steps_name(steps));
+            expect_plain_writing(cases[k], steps, 51 + k);
         }
-        std::vector<std::vector<uint64_t>> written;
-        const int32_t plain_cursor = write_plainly(c, row, plain, written);
+    }
+}
 
-        RowSection section;
-        section.values = row.by_field.data();
-        section.room = row.room;
-        section.fields = c.fields;
-        section.objects = c.objects;
-        section.columns = row.columns.data();
-        section.column_count = row.columns.size();
-        section.row_base = kRowBase;
-        EXPECT_EQ(write_row_section(section, c.cursor, fast), plain_cursor);
-        ASSERT_EQ(fast.length_bits(), plain.length_bits());
-        EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
-        for (size_t f = 0; f < row.chosen.size(); ++f) EXPECT_EQ(row.chosen[f], written[f]) << "gathered field " << f;
-        // The packet goes on as usual after the section.
-        plain.write_nibble_varint(0);
-        fast.write_nibble_varint(0);
-        EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
+// Rows of every shape the writing takes: any number of fields and
+// objects, sparse to full chosen sets, narrow to wide values, any cursor
+// and packet length before the section.
+TEST(RowSectionWriterTest, RandomSectionsAreWrittenAsThePlainWritingWould)
+{
+    std::mt19937_64 shapes(73);
+    constexpr int kSections = 300;
+    const double shares[] = {0.002, 0.02, 0.1, 0.3, 0.6, 1.0};
+    for (int k = 0; k < kSections; ++k) {
+        SectionCase c{};
+        c.name = "random";
+        c.fields = 1 + static_cast<int32_t>(shapes() % kMostSectionFields);
+        c.objects = 1 + static_cast<int32_t>(shapes() % 1100);
+        c.partial_object = shapes() % 4 == 0;
+        c.gathered_every = 1 + static_cast<int32_t>(shapes() % 4);
+        c.chosen_share = shares[shapes() % std::size(shares)];
+        c.widest = 1 + static_cast<int32_t>(shapes() % EncodedValue::kMostBits);
+        c.narrowest = 1 + static_cast<int32_t>(shapes() % static_cast<uint64_t>(c.widest));
+        c.cursor = static_cast<int32_t>(shapes() % static_cast<uint64_t>(c.objects + 2));
+        c.lead_bits = static_cast<int32_t>(shapes() % (kSectionBitLimit + 40));
+        SCOPED_TRACE(k);
+        const uint64_t seed = shapes();
+        for (const SectionSteps steps : supported_steps()) {
+            SCOPED_TRACE(steps_name(steps));
+            expect_plain_writing(c, steps, seed);
+        }
     }
 }
 
