@@ -88,7 +88,11 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
     constexpr size_t kLineBytes = 64;
     constexpr int kWrite = 1;
     constexpr int kRead = 0;
-    constexpr int kKeepNearby = 2;  // the build before this one still works in the nearest cache
+    // Into the nearest cache, where the marking and the ranking then read
+    // them rather than a level out: the build before this one, which runs
+    // while they arrive, works in few enough lines to leave most of them
+    // there.
+    constexpr int kNearest = 3;
     const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
     runtime.acknowledgements.prefetch();
     for (ReplicationRow row : kSentRows) {
@@ -101,8 +105,8 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
             const char* acknowledged = reinterpret_cast<const char*>(view.acknowledged_column(static_cast<int32_t>(field)));
             const char* sent = reinterpret_cast<const char*>(view.sent_column(static_cast<int32_t>(field)));
             for (size_t at = 0; at < bytes; at += kLineBytes) {
-                __builtin_prefetch(acknowledged + at, kWrite, kKeepNearby);
-                __builtin_prefetch(sent + at, kRead, kKeepNearby);
+                __builtin_prefetch(acknowledged + at, kWrite, kNearest);
+                __builtin_prefetch(sent + at, kRead, kNearest);
             }
         }
     }
