@@ -27,6 +27,9 @@ size_t bucket_of(uint64_t key) { return static_cast<size_t>(key >> kBucketShift)
 constexpr size_t kCountLanes = kChoiceLanes;
 constexpr uint64_t kOneCandidate = uint64_t{1} << 32;
 constexpr uint64_t kBitsMask = kOneCandidate - 1;
+// Room past the last laid-out key: a meeting in masked lanes stores a
+// group's keys whole, the lanes past those it lays out included.
+constexpr size_t kLaidOutSlack = 8;
 
 void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
 
@@ -168,7 +171,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
             }
         }
         scratch.bucket_starts[laid_buckets] = laid;
-        scratch.laid_out.resize(static_cast<size_t>(laid));
+        scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
         meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
     };
     // A bucket's candidates, laid out from the bucket first on: taken whole
@@ -474,6 +477,64 @@ template <bool kSingle>
     for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
         meet_rank<kSingle>(column, column_index, object, meeting);
 }
+// Eight lanes compared into masks (AVX-512 with its narrower forms): a
+// group's marked candidates are one mask, and its laid-out keys, when one
+// bucket is laid out, are packed together and stored whole, whichever
+// lanes hold one, with no branch on them (the laid-out candidates lie few
+// and scattered among the others, so a branch on them is often
+// mispredicted). The keys are made in the lanes: the leading 32 bits,
+// ~(rank - 1), are 0 - rank, and the order rises by the column's step
+// from object to object. Past the last key the store writes up to a
+// group's keys more, which the laid-out keys have room for
+// (kLaidOutSlack).
+template <bool kSingle>
+[[gnu::target("avx2,avx512f,avx512vl")]] void meet_ranks_masked(const RankedColumn& column, uint32_t column_index,
+                                                                 const RankMeeting& meeting)
+{
+    using U32x8 = uint32_t __attribute__((vector_size(32)));
+    using U64x8 = uint64_t __attribute__((vector_size(64)));
+    constexpr size_t kWidth = EightLanes::kCount;
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
+    const __m256i marked_above = _mm256_set1_epi32(signed_bound(rank_bound(meeting.mark_below)));
+    const __m256i laid_above = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
+    const __m256i laid_at_most = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0));
+    // In locals: the stores to the chosen set and the laid-out keys could
+    // otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
+    uint64_t* const rest = meeting.rest;
+    U64x8 low_keys;  // per lane: its object's order << kKeyOrderShift | the column's number
+    for (size_t lane = 0; lane < kWidth; ++lane) {
+        const uint32_t order = column.first_order + static_cast<uint32_t>(lane) * column.order_step;
+        low_keys[lane] = order << kKeyOrderShift | (column_index & kKeyEstimateMask);
+    }
+    const uint64_t group_step = static_cast<uint32_t>(kWidth * column.order_step) << kKeyOrderShift;
+    int32_t laid_end = kSingle ? meeting.lane_ends[0] : 0;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth, low_keys += group_step) {
+        const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+        const __m256i signed_rank = _mm256_xor_si256(rank, sign);
+        const __mmask8 marked = _mm256_cmpgt_epi32_mask(signed_rank, marked_above);
+        const __mmask8 laid = _mm256_mask_cmple_epi32_mask(_mm256_cmpgt_epi32_mask(signed_rank, laid_above), signed_rank, laid_at_most);
+        chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
+        if constexpr (kSingle) {
+            const U32x8 high = reinterpret_cast<U32x8>(_mm256_sub_epi32(_mm256_setzero_si256(), rank));
+            const U64x8 keys = __builtin_convertvector(high, U64x8) << 32 | low_keys;
+            _mm512_storeu_si512(rest + laid_end, _mm512_maskz_compress_epi64(laid, reinterpret_cast<__m512i>(keys)));
+            laid_end += std::popcount(static_cast<uint32_t>(laid));
+        } else {
+            for (uint32_t lanes = laid; lanes != 0; lanes &= lanes - 1) {
+                const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
+                lay_out_rank<kSingle>(column, column_index, at, ranks[at], meeting);
+            }
+        }
+    }
+    if constexpr (kSingle) meeting.lane_ends[0] = laid_end;
+    for (; object < objects; ++object) meet_rank<kSingle>(column, column_index, object, meeting);
+}
 #else
 void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
 template <bool kSingle>
@@ -481,9 +542,20 @@ void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const R
 {
     meet_ranks_four<kSingle>(column, column_index, meeting);
 }
+template <bool kSingle>
+void meet_ranks_masked(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    meet_ranks_four<kSingle>(column, column_index, meeting);
+}
 #endif
 
 }  // namespace
+
+ChoiceLanes widest_choice_lanes()
+{
+    if (masked_lanes_supported()) return ChoiceLanes::eight_masked;
+    return eight_lanes_supported() ? ChoiceLanes::eight : ChoiceLanes::four;
+}
 
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
 {
@@ -530,11 +602,11 @@ void take_order(const RankedColumn* columns, size_t column_count, uint32_t order
 
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch)
 {
-    choose_ranked_within_budget(columns, column_count, budget, scratch, eight_lanes_supported());
+    choose_ranked_within_budget(columns, column_count, budget, scratch, widest_choice_lanes());
 }
 
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 bool eight_lanes)
+                                 ChoiceLanes lanes)
 {
     // The fewest bits are the columns' fewest: the candidates' own when
     // every column has one, else below them, which only lets the walk look
@@ -546,7 +618,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
-        if (eight_lanes) count_ranks_eight(column, one, count);
+        if (lanes != ChoiceLanes::four) count_ranks_eight(column, one, count);
         else count_ranks_four(column, one, count);
         smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask));
     }
@@ -557,13 +629,17 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     if (lowest > highest) return;  // no candidate, nothing counted
 
     choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch,
-                       [columns, column_count, eight_lanes](size_t mark_below, size_t laid_from, size_t laid_to,
-                                                            int32_t* lane_ends, uint64_t* rest) {
+                       [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends,
+                                                      uint64_t* rest) {
                            const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
                            const auto meet_all = [&]<bool kSingle>() {
                                for (size_t c = 0; c < column_count; ++c) {
-                                   if (eight_lanes) meet_ranks_eight<kSingle>(columns[c], static_cast<uint32_t>(c), meeting);
-                                   else meet_ranks_four<kSingle>(columns[c], static_cast<uint32_t>(c), meeting);
+                                   const uint32_t index = static_cast<uint32_t>(c);
+                                   switch (lanes) {
+                                   case ChoiceLanes::eight_masked: meet_ranks_masked<kSingle>(columns[c], index, meeting); break;
+                                   case ChoiceLanes::eight: meet_ranks_eight<kSingle>(columns[c], index, meeting); break;
+                                   case ChoiceLanes::four: meet_ranks_four<kSingle>(columns[c], index, meeting); break;
+                                   }
                                }
                            };
                            if (laid_from == laid_to) meet_all.template operator()<true>();

@@ -96,10 +96,16 @@ struct RankedColumn {
 // kKeyOrderLimit and are unique; there are at most kMostRankedColumns
 // columns. Leaves scratch.gathered_counts zero.
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
-// The same with the lanes it counts and meets the ranks in chosen: eight
-// only where supported (eight_lanes_supported() of vector_lanes.h).
+// The lanes the choice from ranks counts and meets the ranks in: four;
+// eight (AVX2); or eight whose laid-out keys are packed together under a
+// mask (AVX-512 with its narrower forms), with no branch on which lanes
+// hold one. Each only where the processor has it.
+enum class ChoiceLanes : uint8_t { four, eight, eight_masked };
+// The widest this processor has: asked once.
+[[nodiscard]] ChoiceLanes widest_choice_lanes();
+// The same choice in the lanes chosen (only where supported).
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 bool eight_lanes);
+                                 ChoiceLanes lanes);
 // The entry of the order, one of the columns', marked in its column's chosen set.
 void take_order(const RankedColumn* columns, size_t column_count, uint32_t order);
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 
+#include "network/cache_lines.h"
 #include "network/distance_factors.h"
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
@@ -85,10 +86,13 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
     // rank: those not found up to date since their last change. The
     // acknowledged marks are written first (the kept acknowledgements), the
     // sent marks read.
-    constexpr size_t kLineBytes = 64;
     constexpr int kWrite = 1;
     constexpr int kRead = 0;
-    constexpr int kKeepNearby = 2;  // the build before this one still works in the nearest cache
+    // Into the nearest cache, where the marking and the ranking then read
+    // them rather than a level out: the build before this one, which runs
+    // while they arrive, works in few enough lines to leave most of them
+    // there.
+    constexpr int kNearest = 3;
     const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
     runtime.acknowledgements.prefetch();
     for (ReplicationRow row : kSentRows) {
@@ -98,12 +102,8 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
         const size_t bytes = view.room * sizeof(uint32_t);
         for (size_t field = 0; field < fields; ++field) {
             if (view.clean_at[field] == changes[field]) continue;
-            const char* acknowledged = reinterpret_cast<const char*>(view.acknowledged_column(static_cast<int32_t>(field)));
-            const char* sent = reinterpret_cast<const char*>(view.sent_column(static_cast<int32_t>(field)));
-            for (size_t at = 0; at < bytes; at += kLineBytes) {
-                __builtin_prefetch(acknowledged + at, kWrite, kKeepNearby);
-                __builtin_prefetch(sent + at, kRead, kKeepNearby);
-            }
+            prefetch_lines<kWrite, kNearest>(view.acknowledged_column(static_cast<int32_t>(field)), bytes);
+            prefetch_lines<kRead, kNearest>(view.sent_column(static_cast<int32_t>(field)), bytes);
         }
     }
 }
@@ -114,15 +114,13 @@ void NetworkSession::prefetch_replication_marks(int32_t slot) const
     // before it can ask for a column, and the list of kept
     // acknowledgements: each a line or a few of the client's own, read
     // once a build and long left the caches by then.
-    constexpr size_t kLineBytes = 64;
     constexpr int kRead = 0;
     constexpr int kKeepNearby = 2;
     const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
     runtime.acknowledgements.prefetch_list();
     for (ReplicationRow row : kSentRows) {
         const std::vector<uint64_t>& clean_at = runtime.views[static_cast<size_t>(row)].clean_at;
-        const char* marks = reinterpret_cast<const char*>(clean_at.data());
-        for (size_t at = 0; at < clean_at.size() * sizeof(uint64_t); at += kLineBytes) __builtin_prefetch(marks + at, kRead, kKeepNearby);
+        prefetch_lines<kRead, kKeepNearby>(clean_at.data(), clean_at.size() * sizeof(uint64_t));
     }
 }
 

@@ -45,4 +45,16 @@ inline bool eight_lanes_supported()
 #endif
 }
 
+// Whether this processor runs eight lanes under masks (AVX-512 with its
+// narrower forms, in functions compiled for them): asked once.
+inline bool masked_lanes_supported()
+{
+#if defined(__x86_64__)
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return supported;
+#else
+    return false;
+#endif
+}
+
 }  // namespace zyn::network

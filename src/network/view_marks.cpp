@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "network/cache_lines.h"
 #include "network/vector_lanes.h"
 
 namespace zyn::network {
@@ -267,27 +268,20 @@ void PendingAcknowledgements::take(wire::PacketRecord& record, uint32_t counter)
 
 void PendingAcknowledgements::prefetch() const
 {
-    constexpr size_t kLineBytes = 64;
     constexpr int kRead = 0;
     constexpr int kKeepNearby = 2;
-    const auto prefetch_bytes = [](const void* data, size_t bytes) {
-        const char* at = static_cast<const char*>(data);
-        for (size_t offset = 0; offset < bytes; offset += kLineBytes) __builtin_prefetch(at + offset, kRead, kKeepNearby);
-    };
     for (size_t i = 0; i < m_count; ++i) {
         const Pending& pending = m_pending[i];
-        prefetch_bytes(pending.sets.data(), pending.sets.size() * sizeof(wire::ReplicatedFieldSet));
-        prefetch_bytes(pending.words.data(), pending.words.size() * sizeof(uint64_t));
+        prefetch_lines<kRead, kKeepNearby>(pending.sets.data(), pending.sets.size() * sizeof(wire::ReplicatedFieldSet));
+        prefetch_lines<kRead, kKeepNearby>(pending.words.data(), pending.words.size() * sizeof(uint64_t));
     }
 }
 
 void PendingAcknowledgements::prefetch_list() const
 {
-    constexpr size_t kLineBytes = 64;
     constexpr int kRead = 0;
     constexpr int kKeepNearby = 2;
-    const char* list = reinterpret_cast<const char*>(m_pending.data());
-    for (size_t offset = 0; offset < m_count * sizeof(Pending); offset += kLineBytes) __builtin_prefetch(list + offset, kRead, kKeepNearby);
+    prefetch_lines<kRead, kKeepNearby>(m_pending.data(), m_count * sizeof(Pending));
 }
 
 void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views)

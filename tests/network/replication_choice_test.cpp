@@ -60,14 +60,14 @@ std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, ui
 // The same choice made from the ranks of a packet build's fields, each
 // column's chosen set read back as orders; the count table must be zero
 // again afterwards, and nothing set past a column's objects.
-std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32_t budget, ChoiceScratch& scratch, bool eight_lanes)
+std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32_t budget, ChoiceScratch& scratch, ChoiceLanes lanes)
 {
     std::vector<std::vector<uint64_t>> chosen;
     for (RankedColumn& column : columns) {
         chosen.emplace_back((column.objects + 63) / 64, 0);
         column.chosen = chosen.back().data();
     }
-    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, eight_lanes);
+    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, lanes);
     EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) { return n == 0; }))
         << "the counts are left zero";
     std::vector<uint32_t> orders;
@@ -81,6 +81,15 @@ std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32
     }
     std::sort(orders.begin(), orders.end());
     return orders;
+}
+
+// Four lanes everywhere, and the wider ones where the processor has them.
+std::vector<ChoiceLanes> supported_choice_lanes()
+{
+    std::vector<ChoiceLanes> lanes{ChoiceLanes::four};
+    if (eight_lanes_supported()) lanes.push_back(ChoiceLanes::eight);
+    if (widest_choice_lanes() == ChoiceLanes::eight_masked) lanes.push_back(ChoiceLanes::eight_masked);
+    return lanes;
 }
 
 enum class Spread : uint8_t { wide, ties, one_bucket, zeros, two_far_apart };
@@ -196,11 +205,9 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
             }
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
             const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
-            // Four lanes everywhere, and eight where the processor has them.
-            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << c.name << ", round " << round;
-            if (eight_lanes_supported()) {
-                EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted)
-                    << c.name << ", eight lanes, round " << round;
+            for (ChoiceLanes lanes : supported_choice_lanes()) {
+                EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, lanes), sorted)
+                    << c.name << ", lanes " << static_cast<int>(lanes) << ", round " << round;
             }
         }
     }
@@ -275,9 +282,9 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
         for (size_t k = 0; k < cut; ++k) budget += key_bits(sorted_keys[k]);
         if (cut < sorted_keys.size()) budget += static_cast<int32_t>(random() % static_cast<uint32_t>(key_bits(sorted_keys[cut])));
         const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
-        EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << "round " << round;
-        if (eight_lanes_supported()) {
-            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted) << "round " << round << ", eight lanes";
+        for (ChoiceLanes lanes : supported_choice_lanes()) {
+            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, lanes), sorted)
+                << "round " << round << ", lanes " << static_cast<int>(lanes);
         }
     }
 }
@@ -318,9 +325,9 @@ TEST(ReplicationChoiceTest, EveryBudgetOverBucketsFarApartTakesWhatSortingTakes)
     for (int32_t budget = 0; budget <= all_bits + 1; ++budget) {
         const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
         EXPECT_EQ(chosen_within_budget(keys, kObjects * kFields, budget, scratch), sorted) << "keys, budget " << budget;
-        EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << "budget " << budget;
-        if (eight_lanes_supported()) {
-            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted) << "budget " << budget << ", eight lanes";
+        for (ChoiceLanes lanes : supported_choice_lanes()) {
+            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, lanes), sorted)
+                << "budget " << budget << ", lanes " << static_cast<int>(lanes);
         }
     }
 }
