@@ -206,8 +206,8 @@ void ViewColumns::grow(size_t entry_count, int32_t field_count)
         // laid out again only a few times.
         constexpr size_t kLeastRoom = 16;
         const size_t new_room = std::max({objects, room * 2, kLeastRoom});
-        for (std::vector<uint32_t>* column : {&sent, &acknowledged}) {
-            std::vector<uint32_t> laid(width * new_room);
+        for (HugePageVector<uint32_t>* column : {&sent, &acknowledged}) {
+            HugePageVector<uint32_t> laid(width * new_room);
             for (size_t field = 0; field < width; ++field)
                 std::copy_n(column->begin() + static_cast<std::ptrdiff_t>(field * room), room,
                             laid.begin() + static_cast<std::ptrdiff_t>(field * new_room));

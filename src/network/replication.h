@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/math/vec3.h"
+#include "network/huge_page_memory.h"
 
 namespace zyn::wire { class BitStream; }
 
@@ -93,15 +94,16 @@ struct ObjectField {
 // as the marking of sent and of acknowledged packets each writes only one
 // of them.
 struct ViewColumns {
-    std::vector<uint32_t> sent;          // sent[field * room + object]
-    std::vector<uint32_t> acknowledged;  // acknowledged[field * room + object]
+    // In huge pages: every build touches every client's columns.
+    HugePageVector<uint32_t> sent;          // sent[field * room + object]
+    HugePageVector<uint32_t> acknowledged;  // acknowledged[field * room + object]
     size_t room = 0;                     // objects each field has room for
     int32_t fields = 0;
     // Per field: the row's change count for that field when every entry of
     // the field was last found acknowledged in its newest version; while the
     // count has not moved the field is skipped whole (acknowledgements only
     // rise). kNeverClean until then.
-    std::vector<uint64_t> clean_at;
+    HugePageVector<uint64_t> clean_at;
 
     // Room for the row's entries (entry index = object x fields + field);
     // the view only ever grows, and growing keeps what it holds.

@@ -119,7 +119,7 @@ void NetworkSession::prefetch_replication_marks(int32_t slot) const
     const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
     runtime.acknowledgements.prefetch_list();
     for (ReplicationRow row : kSentRows) {
-        const std::vector<uint64_t>& clean_at = runtime.views[static_cast<size_t>(row)].clean_at;
+        const HugePageVector<uint64_t>& clean_at = runtime.views[static_cast<size_t>(row)].clean_at;
         prefetch_lines<kRead, kKeepNearby>(clean_at.data(), clean_at.size() * sizeof(uint64_t));
     }
 }

@@ -57,7 +57,7 @@ void mark_listed(Views& views, const std::vector<ListedSection>& sections, uint3
     }
 }
 
-void expect_same_column(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& marked, const char* what,
+void expect_same_column(const HugePageVector<uint32_t>& expected, const HugePageVector<uint32_t>& marked, const char* what,
                         const char* form, size_t row, int32_t step)
 {
     ASSERT_EQ(expected.size(), marked.size()) << what << " " << form << " row " << row << " step " << step;
