@@ -115,6 +115,46 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     }
 }
 
+// Lays out the candidates of the buckets first to last of those counted
+// (counts from base on, lane after lane), bucket after bucket, each lane
+// after lane (a single bucket in whatever order its candidates are met),
+// marks those below mark_below, and walks the buckets in turn while some
+// budget is left for the smallest candidate: a bucket's candidates taken
+// whole when they fit, else walked key by key in ascending order. meet,
+// take and bits_of as choose_from_counts below takes them.
+template <typename Meet, typename Take, typename Bits>
+void walk_laid_out_buckets(const uint64_t* counts, size_t base, size_t first, size_t last, size_t mark_below, int32_t& total,
+                           int32_t smallest, int32_t budget, ChoiceScratch& scratch, Meet& meet, Take& take, Bits& bits_of)
+{
+    const size_t laid_buckets = last - first + 1;
+    scratch.lane_ends.resize(laid_buckets * kCountLanes);
+    scratch.bucket_starts.resize(laid_buckets + 1);
+    int32_t* lane_ends = scratch.lane_ends.data();
+    int32_t laid = 0;
+    for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
+        scratch.bucket_starts[bucket] = laid;
+        for (size_t lane = 0; lane < kCountLanes; ++lane) {
+            lane_ends[bucket * kCountLanes + lane] = laid;
+            laid += static_cast<int32_t>(counts[(first + bucket) * kCountLanes + lane] >> 32);
+        }
+    }
+    scratch.bucket_starts[laid_buckets] = laid;
+    scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
+    meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
+    for (size_t bucket = first; bucket <= last && total + smallest < budget; ++bucket) {
+        uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
+        uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
+        int32_t bits = 0;
+        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
+        if (total + bits < budget) {
+            for (const uint64_t* key = begin; key != end; ++key) take(*key);
+            total += bits;
+            continue;
+        }
+        walk_bucket_keys(begin, end, total, smallest, budget, scratch.sorting, take, bits_of);
+    }
+}
+
 // The choice from the candidates counted: counts holds the counts of the
 // buckets from base on (buckets of them), lane after lane. meet(mark_below,
 // laid_from, laid_to, lane_ends, rest) goes once through the candidates:
@@ -132,17 +172,12 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
     int32_t total = 0;
     if (total + smallest >= budget) return;
 
-    const auto bucket_bits = [counts](size_t bucket) {
-        int32_t bits = 0;
-        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
-        return bits;
-    };
-
     // The leading buckets whose bits all fit are taken whole, unsorted, as
     // the walk would take every one of their candidates.
     size_t whole = 0;
     for (; whole < buckets; ++whole) {
-        const int32_t bits = bucket_bits(whole);
+        int32_t bits = 0;
+        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[whole * kCountLanes + lane] & kBitsMask);
         if (total + bits >= budget) break;
         total += bits;
     }
@@ -154,48 +189,12 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
         meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
         return;
     }
-    // Lays out the candidates of the buckets first to last (counted from
-    // base), bucket after bucket, each lane after lane (a single bucket in
-    // whatever order its candidates are met), and marks those below mark_below.
-    const auto lay_out = [&](size_t first, size_t last, size_t mark_below) {
-        const size_t laid_buckets = last - first + 1;
-        scratch.lane_ends.resize(laid_buckets * kCountLanes);
-        scratch.bucket_starts.resize(laid_buckets + 1);
-        int32_t* lane_ends = scratch.lane_ends.data();
-        int32_t laid = 0;
-        for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
-            scratch.bucket_starts[bucket] = laid;
-            for (size_t lane = 0; lane < kCountLanes; ++lane) {
-                lane_ends[bucket * kCountLanes + lane] = laid;
-                laid += static_cast<int32_t>(counts[(first + bucket) * kCountLanes + lane] >> 32);
-            }
-        }
-        scratch.bucket_starts[laid_buckets] = laid;
-        scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
-        meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
-    };
-    // A bucket's candidates, laid out from the bucket first on: taken whole
-    // when they fit, else walked key by key in ascending order.
-    const auto walk = [&](size_t bucket, size_t first) {
-        uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
-        uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
-        const int32_t bits = bucket_bits(bucket);
-        if (total + bits < budget) {
-            for (const uint64_t* key = begin; key != end; ++key) take(*key);
-            total += bits;
-            return;
-        }
-        walk_bucket_keys(begin, end, total, smallest, budget, scratch.sorting, take, bits_of);
-    };
-
     // The first bucket that does not fit whole is laid out and walked; the
     // buckets past it only when some budget is left for the smallest
     // candidate after it, which is seldom.
-    lay_out(whole, whole, base + whole);
-    walk(whole, whole);
+    walk_laid_out_buckets(counts, base, whole, whole, base + whole, total, smallest, budget, scratch, meet, take, bits_of);
     if (whole + 1 == buckets || total + smallest >= budget) return;
-    lay_out(whole + 1, buckets - 1, 0);
-    for (size_t bucket = whole + 1; bucket < buckets && total + smallest < budget; ++bucket) walk(bucket, whole + 1);
+    walk_laid_out_buckets(counts, base, whole + 1, buckets - 1, 0, total, smallest, budget, scratch, meet, take, bits_of);
 }
 
 // A rank's bucket: that of its ranking key, whose leading 32 bits are
@@ -549,6 +548,164 @@ void meet_ranks_masked(const RankedColumn& column, uint32_t column_index, const 
 }
 #endif
 
+// What the candidates ranked above a bound come to, across the columns:
+// their number and their estimated bits.
+struct RankedAbove {
+    int64_t count = 0;
+    int64_t bits = 0;
+};
+// The highest rank and the lowest candidate's rank less one, across the
+// columns (0 and all ones when there is no candidate).
+struct RankExtremes {
+    uint32_t highest = 0;
+    uint32_t lowest_less_one = ~uint32_t{0};
+};
+
+#if defined(__x86_64__)
+// Sixteen ranks a compare, the tail under a mask that loads zeros: no
+// candidate, above no bound and neither extreme.
+[[gnu::target("avx2,avx512f,avx512vl,popcnt")]] RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count,
+                                                                                 uint32_t bound)
+{
+    constexpr size_t kWidth = 16;
+    const __m512i limit = _mm512_set1_epi32(static_cast<int32_t>(bound));
+    RankedAbove above;
+    for (size_t c = 0; c < column_count; ++c) {
+        const uint32_t* const ranks = columns[c].ranks;
+        const size_t objects = columns[c].objects;
+        int64_t count = 0;
+        size_t object = 0;
+        for (; object + kWidth <= objects; object += kWidth)
+            count += std::popcount(static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_loadu_si512(ranks + object), limit)));
+        if (object < objects) {
+            const __mmask16 tail = static_cast<__mmask16>((1u << (objects - object)) - 1);
+            count += std::popcount(static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_maskz_loadu_epi32(tail, ranks + object), limit)));
+        }
+        above.count += count;
+        above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
+    }
+    return above;
+}
+// In vector lanes of the compiler's: GCC's own unsigned minimum and maximum
+// intrinsics warn of lanes left undefined.
+[[gnu::target("avx2,avx512f,avx512vl")]] RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_count)
+{
+    using U32x16 = uint32_t __attribute__((vector_size(64)));
+    constexpr size_t kWidth = 16;
+    U32x16 highest = U32x16{} + 0u;
+    U32x16 lowest_less_one = ~highest;
+    const auto add = [&](const U32x16& rank) {
+        highest = rank > highest ? rank : highest;
+        const U32x16 less_one = rank - 1u;
+        lowest_less_one = less_one < lowest_less_one ? less_one : lowest_less_one;
+    };
+    for (size_t c = 0; c < column_count; ++c) {
+        const uint32_t* const ranks = columns[c].ranks;
+        const size_t objects = columns[c].objects;
+        size_t object = 0;
+        for (; object + kWidth <= objects; object += kWidth) {
+            U32x16 rank;
+            std::memcpy(&rank, ranks + object, sizeof(rank));
+            add(rank);
+        }
+        if (object < objects) {
+            const __mmask16 tail = static_cast<__mmask16>((1u << (objects - object)) - 1);
+            add(reinterpret_cast<U32x16>(_mm512_maskz_loadu_epi32(tail, ranks + object)));
+        }
+    }
+    RankExtremes extremes;
+    for (size_t lane = 0; lane < kWidth; ++lane) {
+        extremes.highest = std::max(extremes.highest, highest[lane]);
+        extremes.lowest_less_one = std::min(extremes.lowest_less_one, lowest_less_one[lane]);
+    }
+    return extremes;
+}
+#else
+RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count, uint32_t bound)
+{
+    RankedAbove above;
+    for (size_t c = 0; c < column_count; ++c) {
+        int64_t count = 0;
+        for (size_t object = 0; object < columns[c].objects; ++object) count += columns[c].ranks[object] > bound ? 1 : 0;
+        above.count += count;
+        above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
+    }
+    return above;
+}
+RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_count)
+{
+    RankExtremes extremes;
+    for (size_t c = 0; c < column_count; ++c)
+        for (size_t object = 0; object < columns[c].objects; ++object) {
+            extremes.highest = std::max(extremes.highest, columns[c].ranks[object]);
+            extremes.lowest_less_one = std::min(extremes.lowest_less_one, columns[c].ranks[object] - 1);
+        }
+    return extremes;
+}
+#endif
+
+// The choice from ranks with no counts: the first bucket whose candidates,
+// with those of every bucket before, no longer fit (the boundary) is
+// searched for by halving, each step counting the candidates ranked above
+// one bucket's bound in every column, sixteen ranks a compare; a handful
+// of such passes touch fewer lines and stores than counting every entry
+// into its bucket. The boundary's candidates are then laid out and walked
+// as choose_from_counts would; only when budget is left past it are the
+// buckets counted after all, for the walk beyond. meet, take and bits_of
+// as choose_from_counts takes them.
+template <typename Meet, typename Take, typename Bits>
+void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget, ChoiceScratch& scratch,
+                      Meet& meet, Take& take, Bits& bits_of)
+{
+    const RankExtremes extremes = rank_extremes_masked(columns, column_count);
+    if (extremes.highest == kNoCandidate) return;
+    if (smallest >= budget) return;
+    const size_t lowest = rank_bucket(extremes.highest);
+    const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
+    // The boundary lies from first to past (past: none, every candidate
+    // fits). The buckets up to bucket b, b included, hold the candidates
+    // ranked above rank_bound(b + 1).
+    size_t first = lowest;
+    size_t past = highest + 1;
+    RankedAbove below;    // the candidates of the buckets before first
+    RankedAbove through;  // those of the buckets up to past, past included
+    while (first < past) {
+        const size_t middle = first + (past - first) / 2;
+        const RankedAbove above = ranked_above_masked(columns, column_count, rank_bound(middle + 1));
+        if (above.bits >= budget) {
+            past = middle;
+            through = above;
+        } else {
+            first = middle + 1;
+            below = above;
+        }
+    }
+    const size_t boundary = first;
+    if (boundary > highest) {
+        meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
+        return;
+    }
+    int32_t total = static_cast<int32_t>(below.bits);
+    const int32_t laid = static_cast<int32_t>(through.count - below.count);
+    scratch.lane_ends.assign(kCountLanes, 0);
+    scratch.bucket_starts.assign({0, laid});
+    scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
+    meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
+    walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting, take, bits_of);
+    if (boundary == highest || total + smallest >= budget) return;
+
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
+    RankCount count;
+    count.counts = scratch.gathered_counts.data();
+    for (size_t c = 0; c < column_count; ++c)
+        count_ranks_eight(columns[c], kOneCandidate + (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask), count);
+    uint64_t* counts = count.counts;
+    std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
+    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, boundary + 1 - lowest, highest - lowest, 0, total, smallest, budget,
+                          scratch, meet, take, bits_of);
+    std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
+}
+
 }  // namespace
 
 ChoiceLanes widest_choice_lanes()
@@ -608,19 +765,49 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
                                  ChoiceLanes lanes)
 {
+    const auto meet = [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends,
+                                                     uint64_t* rest) {
+        const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
+        const auto meet_all = [&]<bool kSingle>() {
+            for (size_t c = 0; c < column_count; ++c) {
+                const uint32_t index = static_cast<uint32_t>(c);
+                switch (lanes) {
+                case ChoiceLanes::eight_masked: meet_ranks_masked<kSingle>(columns[c], index, meeting); break;
+                case ChoiceLanes::eight: meet_ranks_eight<kSingle>(columns[c], index, meeting); break;
+                case ChoiceLanes::four: meet_ranks_four<kSingle>(columns[c], index, meeting); break;
+                }
+            }
+        };
+        if (laid_from == laid_to) meet_all.template operator()<true>();
+        else meet_all.template operator()<false>();
+    };
+    // A laid-out key holds its column's number where the bits would be.
+    const auto take = [columns](uint64_t key) {
+        const RankedColumn& column = columns[static_cast<size_t>(key_bits(key))];
+        take_object(column, object_of(column, key_order(key)));
+    };
+    const auto bits_of = [columns](uint64_t key) {
+        return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) & kKeyEstimateMask);
+    };
     // The fewest bits are the columns' fewest: the candidates' own when
     // every column has one, else below them, which only lets the walk look
     // further without taking more.
+    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
+    for (size_t c = 0; c < column_count; ++c)
+        smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask));
+    if (lanes == ChoiceLanes::eight_masked) {
+        choose_by_search(columns, column_count, smallest, budget, scratch, meet, take, bits_of);
+        return;
+    }
+
     if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
-    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
         if (lanes != ChoiceLanes::four) count_ranks_eight(column, one, count);
         else count_ranks_four(column, one, count);
-        smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask));
     }
     const size_t lowest = count.lowest;
     const size_t highest = count.highest;
@@ -628,32 +815,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
     if (lowest > highest) return;  // no candidate, nothing counted
 
-    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch,
-                       [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends,
-                                                      uint64_t* rest) {
-                           const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
-                           const auto meet_all = [&]<bool kSingle>() {
-                               for (size_t c = 0; c < column_count; ++c) {
-                                   const uint32_t index = static_cast<uint32_t>(c);
-                                   switch (lanes) {
-                                   case ChoiceLanes::eight_masked: meet_ranks_masked<kSingle>(columns[c], index, meeting); break;
-                                   case ChoiceLanes::eight: meet_ranks_eight<kSingle>(columns[c], index, meeting); break;
-                                   case ChoiceLanes::four: meet_ranks_four<kSingle>(columns[c], index, meeting); break;
-                                   }
-                               }
-                           };
-                           if (laid_from == laid_to) meet_all.template operator()<true>();
-                           else meet_all.template operator()<false>();
-                       },
-                       // A laid-out key holds its column's number where the bits would be.
-                       [columns](uint64_t key) {
-                           const RankedColumn& column = columns[static_cast<size_t>(key_bits(key))];
-                           take_object(column, object_of(column, key_order(key)));
-                       },
-                       [columns](uint64_t key) {
-                           return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) &
-                                                       kKeyEstimateMask);
-                       });
+    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch, meet, take, bits_of);
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 
