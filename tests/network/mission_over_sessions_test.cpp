@@ -10,8 +10,8 @@
 #include <array>
 #include <cmath>
 
-#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +86,8 @@ protected:
     }
     void TearDown() override
     {
+        alices_seam.reset();
+        alices_network.reset();
         world.stop_sessions();  // a client's goodbye reads its mission's player agent
         client_mission().clear();
         mission::mission_holder().destroy_mission();
@@ -110,6 +112,20 @@ protected:
                                                0, &client_mission());
         EXPECT_TRUE(world.run_until([&] { return world.client(index).has_joined(); }));
         return index;
+    }
+
+    // Alice joins, the server's soldiers reach her mission, and her
+    // mission's network side is the seam's until the test ends; alice is her
+    // client's index.
+    void join_alice_playing_the_mission(int32_t& alice)
+    {
+        start_world();
+        core::game_context().network_mode = core::NetworkMode::client;
+        alice = join("Alice");
+        spawn_soldiers();
+        ASSERT_TRUE(mirrored(client_mission()));
+        alices_network.emplace(world.client(alice).session.get(), &client_mission());
+        alices_seam.emplace(mission::mission_network_seam(), &*alices_network);
     }
 
     // Soldiers in a row, riders among them, spawned by the server's mission.
@@ -216,6 +232,8 @@ protected:
     mission::Mission server_mission;
     SessionWorld world{GetParam()};
     std::unique_ptr<SessionMissionNetwork> server_network;
+    std::optional<SessionMissionNetwork> alices_network;
+    std::optional<test_support::SeamGuard<mission::MissionNetwork>> alices_seam;
     int32_t dropped = -1;
 };
 
@@ -289,13 +307,8 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
 {
     test_support::TempHome home;
     test_support::LogCapture log{home.path()};
-    start_world();
-    core::game_context().network_mode = core::NetworkMode::client;
-    const int32_t alice = join("Alice");
-    spawn_soldiers();
-    ASSERT_TRUE(mirrored(client_mission()));
-    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
-    test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
     const int32_t own = hand_over_a_man_on_foot(alice);
     ASSERT_GE(own, 0);
     EXPECT_EQ(client_mission().get_agent(own).controller, mission::kControllerLocalPlayer);
@@ -332,13 +345,8 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
 TEST_P(MissionOverSessionsTest, TheClientsControlsReachThePlayersAgentOnTheServer)
 {
     constexpr uint32_t kJumpAndKick = 0x8 | 0x20000;
-    start_world();
-    core::game_context().network_mode = core::NetworkMode::client;
-    const int32_t alice = join("Alice");
-    spawn_soldiers();
-    ASSERT_TRUE(mirrored(client_mission()));
-    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
-    test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
     const int32_t own = hand_over_a_man_on_foot(alice);
     ASSERT_GE(own, 0);
 
@@ -488,13 +496,8 @@ TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorA
 {
     test_support::TempHome home;
     test_support::LogCapture log{home.path()};
-    start_world();
-    core::game_context().network_mode = core::NetworkMode::client;
-    const int32_t alice = join("Alice");
-    spawn_soldiers();
-    ASSERT_TRUE(mirrored(client_mission()));
-    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
-    test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
     NetworkSession& client_session = *world.client(alice).session;
 
     int32_t removed = -1;
