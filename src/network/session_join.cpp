@@ -82,11 +82,7 @@ void NetworkSession::start_announced_mission()
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         wire::Peer& peer = m_table.peer_at(slot);
         peer.reset_player_data();
-        for (wire::PacketRecord* record : peer.packet_records.in_flight()) {
-            record->entry_count = 0;
-            record->entry_words.clear();
-            record->entry_sets.clear();
-        }
+        for (wire::PacketRecord* record : peer.packet_records.in_flight()) record->clear_entries();
         SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
         runtime.views = {};
         runtime.acknowledgements = PendingAcknowledgements{};

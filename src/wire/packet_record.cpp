@@ -84,6 +84,13 @@ size_t PacketRecord::add_field_set(uint8_t table, uint16_t field, const uint64_t
     return count;
 }
 
+void PacketRecord::clear_entries()
+{
+    entry_count = 0;
+    entry_words.clear();
+    entry_sets.clear();
+}
+
 void PacketRecord::prefetch_entry_lists() const
 {
     // A packet's sections record a few sets of a few words each.
@@ -113,9 +120,7 @@ PacketRecord* PacketRecordPool::take()
     record->sequence = 0;
     record->send_time = 0.0;
     record->event_count = 0;
-    record->entry_count = 0;
-    record->entry_words.clear();
-    record->entry_sets.clear();
+    record->clear_entries();
     return record;
 }
 

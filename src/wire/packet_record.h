@@ -45,6 +45,8 @@ struct PacketRecord {
     // table's field were carried: as many as the record has room for are
     // recorded, the lowest objects first. Returns how many were.
     size_t add_field_set(uint8_t table, uint16_t field, const uint64_t* words, size_t word_count);
+    // Forgets the replicated entries carried (the lists keep their storage).
+    void clear_entries();
     [[nodiscard]] size_t entry_room() const
     {
         return static_cast<size_t>(kMaxReplicatedEntries - entry_count);
