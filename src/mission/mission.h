@@ -218,6 +218,21 @@ public:
     // Moves entry point e's cursor to the next free place of its rows;
     // nothing outside 0..127.
     void advance_entry_point(int32_t entry);
+    // What scripts spawn (services/script_spawns.cpp), each at the script's
+    // current position (the trigger context's) unless a frame is given, and
+    // announced to every peer from a server. An added scene prop of the kind
+    // with that value, untimed; an item object that lies `lifetime` seconds
+    // (none when 0 or less); the mission object's id, or -1.
+    int32_t spawn_scene_prop(int32_t kind, int32_t value);
+    int32_t spawn_item(const script::ItemSlot& item, int32_t lifetime);
+    // A troop's agent (and the horse it chooses) with its skin and a face
+    // drawn from the C-runtime sequence; the rider's id.
+    int32_t spawn_troop_at_position(int32_t troop);
+    // A riderless horse of the slot at the frame; its id (-1 for an empty slot).
+    int32_t spawn_horse_agent(const core::Position& frame, const script::ItemSlot& horse);
+    // A horse of the item kind with the modifier (one outside 0..42 leaves
+    // it plain) at the script's current position; its id.
+    int32_t spawn_horse(int32_t item_kind, int32_t modifier);
 
     // Template groups (mission_groups.cpp); j is a group of the template.
     // Spawns one agent per group and round while groups may spawn, at most 100 rounds.

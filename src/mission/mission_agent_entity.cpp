@@ -3,6 +3,7 @@
 // splash particles that follow it, and its place on the ground.
 
 #include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
 #include "resources/bodies/body.h"
@@ -14,6 +15,8 @@
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
 #include "scene/sites/site.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_interpreter.h"
 #include "script/items/item_kind.h"
 #include "script/records/particle_system_kind.h"
 #include "script/records/skybox.h"
@@ -53,6 +56,23 @@ constexpr float kThirdSplashForward = 0.6f;
 constexpr float kSecondSplashRise = 0.05f;
 constexpr float kThirdSplashRise = 0.06f;
 
+// The module's agent-scale hook answers in fixed point; 0 or less keeps the
+// engine's scale.
+void apply_module_agent_scale(Agent& agent)
+{
+    const int32_t hook = script::get_engine_hook_script(script::kHookZynGetAgentScale);
+    if (hook < 0)
+        return;
+    core::ScriptRegisters& registers = core::script_registers();
+    registers.trigger_result = 0;
+    const int64_t params[6] = {agent.troop, agent.horse_item.kind, agent.horse_item.get_modifier(), agent.network_player,
+                               0, 0};
+    script::run_statement_block(script::get_script(hook).block, 0, 0, 6, params, nullptr);
+    const int64_t answer = registers.trigger_result;
+    if (answer > 0 && registers.fixed_point_multiplier > 0)
+        agent.scale = static_cast<float>(answer) / static_cast<float>(registers.fixed_point_multiplier);
+}
+
 }  // namespace
 
 void Mission::create_agent_entity(int32_t id)
@@ -77,13 +97,16 @@ void Mission::create_agent_entity(int32_t id)
         mission_network().set_replicated_int(id, kReplicatedLowerChannel, -2 * kClearPriority, true);
         mission_network().set_replicated_int(id, kReplicatedUpperChannel, -2 * kClearPriority, true);
     }
-    // 4. The scale: the skin's for a human, 1 for a horse.
+    // The scale: the skin's for a human, the item's size for a horse; the
+    // module may then answer another.
     if (human) {
         const resources::Skin* skin = agent.skin >= 0 && agent.skin < resources::face_params().skin_count ? resources::find_skin(agent.skin) : nullptr;
         agent.scale = skin ? skin->scale : 0.0f;
     } else {
-        agent.scale = 1.0f;
+        const script::ItemKind* kind = agent.horse_item.find_kind();
+        agent.scale = kind ? kind->get_length_m() : 1.0f;
     }
+    apply_module_agent_scale(agent);
     // 6. The equipment comes before the figure that shows it.
     equip_agent_from_troop(id);
     // 3., 5. The entity, its animator and the collision capsule.

@@ -45,6 +45,9 @@ void Mission::set_player_agent(int32_t player, int32_t agent_id)
         agent.controller = kControllerLocalPlayer;
         player_agent = agent_id;
         player_spawn_position = agent.position;
+        // The campaign follows the troop a network game's player now plays.
+        if (!context.is_single_player())
+            campaign.player_troop = agent.troop;
         empty_player_rings();
         player_spawned = true;
         refresh_player_armour_meshes();

@@ -169,5 +169,39 @@ TEST_F(MissionNetworkPlayersTest, SpectatorsAndClientsSpawnNobody)
     EXPECT_EQ(m_players.agent_of(1), -1);
 }
 
+// In a network game the campaign's player troop follows the troop of the
+// agent the local player gets, whether spawned for the player or handed over.
+TEST_F(MissionNetworkPlayersTest, TheCampaignsPlayerTroopIsTheTroopOfTheLocalPlayersAgent)
+{
+    Mission& m = the_mission();
+    m_players.wait(3, soldier(0));
+    m_players.peers.local_player_index = 3;
+    campaign().player_troop = kCaptain;
+    m.spawn_joining_players();
+    ASSERT_EQ(m.player_agent, m_players.agent_of(3));
+    EXPECT_EQ(campaign().player_troop, kSoldier) << "the hosting player entered as a soldier";
+
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        int32_t player;  // who is handed the captain's agent
+        int32_t troop;   // the campaign's player troop after
+    };
+    const Case cases[] = {
+        {"a client's own player", core::NetworkMode::client, 3, kCaptain},
+        {"a hosting server's own player", core::NetworkMode::hosted_server, 3, kCaptain},
+        {"another player", core::NetworkMode::client, 5, kSoldier},
+        {"single player keeps the campaign's troop", core::NetworkMode::single_player, 3, kSoldier},
+    };
+    for (const Case& c : cases) {
+        core::game_context().network_mode = c.mode;
+        campaign().player_troop = kSoldier;
+        Agent& captain = add_agent();
+        captain.troop = kCaptain;
+        m.set_player_agent(c.player, captain.id());
+        EXPECT_EQ(campaign().player_troop, c.troop) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission

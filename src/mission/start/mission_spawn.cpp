@@ -16,6 +16,7 @@
 #include "script/items/item_kind.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::mission {
 
@@ -108,7 +109,8 @@ void reconsider_commanders(Mission& m, const Agent& agent)
         m.get_team(record).update_commander(agent.id(), false);
 }
 
-// A server tells every peer of a new agent, the rider before its horse.
+}  // namespace
+
 void announce_spawned_agent(int32_t id)
 {
     if (id < 0 || !core::game_context().is_server())
@@ -118,8 +120,6 @@ void announce_spawned_agent(int32_t id)
     event.agent = id;
     mission_network().send_event(event);
 }
-
-}  // namespace
 
 int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chosen_horse)
 {
@@ -139,6 +139,10 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     if (!horse && is_player_troop_agent(request.troop, request.network_player, campaign.player_troop)) {
         player_agent = id;
         player_spawn_position = request.frame.origin;
+        // A network game's player may play another troop each round; the
+        // campaign follows the troop the player now plays.
+        if (!context.is_single_player())
+            campaign.player_troop = request.troop;
         player_state_ring.empty();
         player_action_ring.empty();
         player_spawned = true;
@@ -246,6 +250,8 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     registers.set_trigger_param(1, request.entry);
     agent.visual_flag = 0;
     agent_spots.copy(agent_pool, agent);
+    // The spawn event's scripts act on the new agent as their current one.
+    script::trigger_context().current_agent = id;
     run_template_triggers(kSpawnEvent);
     return id;
 }

@@ -36,4 +36,8 @@ struct SpawnRequest {
     int32_t rider = -1;           // a horse's rider
 };
 
+// A server tells every peer of a new agent (event order: a rider before
+// its horse); nothing elsewhere or for -1.
+void announce_spawned_agent(int32_t id);
+
 }  // namespace zyn::mission
