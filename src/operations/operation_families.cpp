@@ -30,6 +30,7 @@ std::span<const OperationFamily> base_operation_families()
         {"player tallies", player_tally_operations()},
         {"agent entities", agent_entity_operations()},
         {"order menu", order_menu_operations()},
+        {"effect frame spawns", effect_frame_spawn_operations()},
     };
     return families;
 }

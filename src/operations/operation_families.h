@@ -168,6 +168,10 @@ inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerK
 inline constexpr script::Opcode kAgentEntityOpcodes[] = {script::kOpSetAgentEntityFlag};
 // The tactical window's order menu.
 inline constexpr script::Opcode kOrderMenuOpcodes[] = {script::kOpRefreshOrderMenu};
+// The effect frame, and the items, agents and scene props scripts spawn there.
+inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
+    script::kOpSetEffectFrame, script::kOpSpawnItem, script::kOpSpawnTroop, script::kOpSpawnHorse, script::kOpSpawnSceneProp,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -185,6 +189,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kEffectOpcodes,
     kPlayerTallyOpcodes, kAgentEntityOpcodes,  // the player's tallies, an agent's entity
     kOrderMenuOpcodes,
+    kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -212,6 +217,7 @@ std::span<const OperationEntry> effect_operations();
 std::span<const OperationEntry> player_tally_operations();
 std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
+std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -8,6 +8,7 @@
 #include "core/tasks/game_clock.h"
 #include "script/interpreter/script_call_stack.h"
 #include "script/interpreter/script_context.h"
+#include "script/interpreter/script.h"
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_interpreter.h"
 #include "script/triggers/simple_trigger.h"
@@ -115,6 +116,13 @@ void ScriptTest::open_text(core::TextFileReader& reader, const std::string& text
 {
     const std::string path = m_home.write_file("module_" + std::to_string(++m_file_counter) + ".txt", text);
     ASSERT_TRUE(reader.open(path.c_str()));
+}
+
+void ScriptTest::load_scripts(const std::string& body)
+{
+    core::TextFileReader reader;
+    open_text(reader, "scriptsfile version 1\n" + body);
+    read_scripts(reader);
 }
 
 std::string block_text(std::initializer_list<test_support::TestStatement> statements)

@@ -86,6 +86,9 @@ protected:
 
     // Writes a module text file into the test's home and opens it.
     void open_text(core::TextFileReader& reader, const std::string& text);
+    // Reads scripts.txt of this body (what follows its header line) in place
+    // of every script, binding the engine hooks anew; "0\n" leaves none.
+    void load_scripts(const std::string& body);
 
     test_support::TempHome m_home;
     std::optional<test_support::LogCapture> m_log;

@@ -306,6 +306,12 @@ enum Opcode : uint32_t {
     // Base set: the colour and offset of the lights scripts make.
     kOpSetLightColor = 1950,               // red, green, blue (hundredths)
     kOpSetEffectOffset = 1955,             // x, y, z (hundredths)
+    // Base set: what scripts place and spawn at the effect frame.
+    kOpSetEffectFrame = 1970,              // position register
+    kOpSpawnItem = 1971,                   // item kind, modifier, prune delay (seconds)
+    kOpSpawnTroop = 1972,                  // troop
+    kOpSpawnHorse = 1973,                  // item kind, modifier
+    kOpSpawnSceneProp = 1974,              // scene prop, variation
 
     // Extension set: the constant.
     kOpExtensionFalse = 1004,

@@ -182,12 +182,6 @@ protected:
         script::trigger_context() = script::TriggerContext();
         MissionSpawnTest::TearDown();
     }
-    void load_scripts(const std::string& body)
-    {
-        core::TextFileReader reader;
-        open_text(reader, "scriptsfile version 1\n" + body);
-        script::read_scripts(reader);
-    }
     // The hook answers `answer` as its trigger result.
     static void hook_answers(int64_t answer)
     {
