@@ -340,6 +340,21 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
     EXPECT_EQ(client_mission().get_agent(own).position.x, before.x);
 }
 
+// A network game's player may play any troop: the client's campaign takes
+// the troop of the agent the server hands its player; the server's own
+// campaign stays with its player's troop.
+TEST_P(MissionOverSessionsTest, TheClientsCampaignPlaysTheTroopOfTheAgentItsPlayerIsHanded)
+{
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    client_mission().campaign.player_troop = -1;
+    const int32_t servers_troop = server_mission.campaign.player_troop;
+    const int32_t own = hand_over_a_man_on_foot(alice);
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(client_mission().campaign.player_troop, server_mission.get_agent(own).troop);
+    EXPECT_EQ(server_mission.campaign.player_troop, servers_troop) << "another player's agent";
+}
+
 // The player's controls: what the client's own agent is told to do and where
 // it looks reach the player's agent on the server with the client's packets.
 TEST_P(MissionOverSessionsTest, TheClientsControlsReachThePlayersAgentOnTheServer)
