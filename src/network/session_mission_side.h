@@ -77,6 +77,10 @@ public:
     // connected player; a release request marks the agent that player
     // controls, and no other.
     void apply_client_event(int32_t player, const EventValues& event);
+    // A connected player asks to use a scene prop (event values: the prop,
+    // the stop flag); only `agent`, the one its peer names, and only when it
+    // is that player's, is asked to use it.
+    void apply_prop_use_request(int32_t player, int32_t agent, const EventValues& event);
     // The control input a client sent for its live agent (not a horse): the
     // agent's command word for its next step and its look.
     void apply_control_state(int32_t agent, const ControlState& control) const;
