@@ -4,11 +4,11 @@
 //
 // A server reads its mission's agents for the refresh, sends a joining
 // player every live agent, missile and added object, applies a player's
-// release request to that player's own agent and runs the mission
-// template's player-joined triggers. A client reads the mission's creation
-// events and applies the server's events, the agents' replicated values and
-// its own agent's correction to its mission, each id checked first, and
-// shows the player why its connection ended.
+// release request and use-prop request to that player's own agent and runs
+// the mission template's player-joined triggers. A client reads the
+// mission's creation events and applies the server's events, the agents'
+// replicated values and its own agent's correction to its mission, each id
+// checked first, and shows the player why its connection ended.
 //
 // The mission is the session's own (a test's, the battle runner's) or, for
 // the program's session, whichever mission runs now. What no code of this
