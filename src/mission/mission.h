@@ -422,6 +422,18 @@ public:
     // replayed on it and the body springs from where it was drawn.
     void apply_player_correction(int32_t agent_id, const PlayerCorrection& server);
 
+    // Scene props in use (mission_prop_use.cpp). A live, alive man starts
+    // using a live prop whose kind has a use trigger, or with `stop` lets go
+    // of the one he uses. A start needs the prop off its cooldown, within his
+    // reach and used by nobody; the use then lasts the kind's use time over
+    // his prop-use factor. The player's own start fills the HUD's bar; a
+    // server tells the player whose agent began.
+    void start_using_scene_prop(int32_t agent_id, int32_t object_id, bool stop);
+    // The local player's side of a start, taken only while the battle
+    // window's use request stands (and answering it): the player's agent
+    // uses the prop and the HUD's bar runs over the use time.
+    void start_player_prop_use(int32_t object_id);
+
     // Missiles (mission_missiles.cpp, missile*.cpp).
     // A new missile on its path: in the pool (a given id, or -1 for the
     // next free one) or, `local`, as a client's own copy of its shot; a
@@ -618,6 +630,9 @@ public:
     // timer then holds its end), -1 once none runs.
     float prop_use_progress = -1.0f;
     core::Timer prop_use_progress_timer;
+    // The battle window asked to use the prop under the player's eyes (on a
+    // client: asked its server); the player's side of the start answers it.
+    bool prop_use_requested = false;
     // The battle HUD's mark of the local network player's blade on a
     // destructible prop: shown for this many seconds from the timer's
     // start; 0 while none was struck.

@@ -391,7 +391,8 @@ bool apply_mission_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::prop_hit:
     case MissionEventKind::prop_animation:
     case MissionEventKind::prop_animation_stop:
-    case MissionEventKind::prop_position: return apply_prop_event(m, event);
+    case MissionEventKind::prop_position:
+    case MissionEventKind::prop_used: return apply_prop_event(m, event);
     default:
         core::log_warning("Synchronization error: mission event %d is not one a client applies", static_cast<int32_t>(event.kind));
         return false;
@@ -409,6 +410,16 @@ bool apply_release_request(Mission& m, int32_t player)
     }
     core::log_warning("Player %d asked to release a shot but controls no living agent", player);
     return false;
+}
+
+bool apply_prop_use_request(Mission& m, int32_t player, int32_t agent, int32_t object, bool stop)
+{
+    if (!m.is_live_agent(agent) || m.get_agent(agent).network_player != player) {
+        core::log_warning("Player %d asked agent %d to use scene prop %d, but that agent is not its own", player, agent, object);
+        return false;
+    }
+    m.start_using_scene_prop(agent, object, stop);
+    return true;
 }
 
 }  // namespace zyn::mission

@@ -7,7 +7,8 @@
 // (or no longer has) changes nothing and leaves a line in the log.
 //
 // The server's side sends; the client's mission applies; a server applies
-// a client's release request for the agent that player controls only.
+// a client's release request and use request for the agent that player
+// controls only.
 
 #include <cstdint>
 
@@ -31,5 +32,11 @@ bool apply_mission_event(Mission& m, const MissionEvent& event);
 // Server: player `player` asks to release its shot; only the live, alive
 // agent that player controls is marked. False (logged) when it has none.
 bool apply_release_request(Mission& m, int32_t player);
+
+// Server: player `player`, whose peer names `agent` as its own, asks that
+// agent to start (or with `stop` to end) using scene prop `object`. Taken
+// only when the agent is live and belongs to that player; false (logged)
+// otherwise. Whether the use may start is the mission's to decide.
+bool apply_prop_use_request(Mission& m, int32_t player, int32_t agent, int32_t object, bool stop);
 
 }  // namespace zyn::mission

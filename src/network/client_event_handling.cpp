@@ -83,6 +83,13 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
         if (from_player) peer.in_menu = in_menu;
         return true;
     }
+    case ClientEvent::use_scene_prop: {
+        EventValues values;
+        if (!read_event_values(EventDirection::client_to_server, event.type, stream, context, values)) return false;
+        // The player's own agent, as its peer names it, is the one that uses the prop.
+        if (from_player) game.apply_prop_use_request(slot, peer.agent, values);
+        return true;
+    }
     case ClientEvent::join_request: {
         JoinRequest request;
         read_join_request(stream, context, request);

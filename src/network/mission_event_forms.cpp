@@ -241,6 +241,10 @@ EventValues values_of(const MissionEvent& e, const EventContext& context)
         add_object(v, e.object);
         v.add_frame(frame_in(e.frame, kSceneFrameBox));
         break;
+    case Kind::prop_used:
+        typed(ServerEvent::scene_prop_used);
+        add_object(v, e.object);
+        break;
     case Kind::prop_hit:
         typed(ServerEvent::prop_hit);
         add_object(v, e.object);
@@ -286,6 +290,7 @@ bool is_mission_event_type(int32_t type)
     case ServerEvent::prop_animation:
     case ServerEvent::prop_animation_stop:
     case ServerEvent::prop_position:
+    case ServerEvent::scene_prop_used:
     case ServerEvent::prop_hit: return true;
     default: return false;
     }
@@ -458,6 +463,10 @@ bool mission_event_from_values(const EventValues& v, MissionEvent& e)
         e.kind = Kind::prop_position;
         e.object = v.int_at(0);
         e.frame = v.frames[0];
+        break;
+    case ServerEvent::scene_prop_used:
+        e.kind = Kind::prop_used;
+        e.object = v.int_at(0);
         break;
     case ServerEvent::prop_hit:
         e.kind = Kind::prop_hit;

@@ -131,6 +131,13 @@ void SessionMissionSide::apply_client_event(int32_t player, const EventValues& e
         (void)mission::apply_release_request(*m, player);
 }
 
+void SessionMissionSide::apply_prop_use_request(int32_t player, int32_t agent, const EventValues& event)
+{
+    remember(told_event(Told::Kind::client_event, player, event));
+    mission::Mission* m = target_mission();
+    if (m != nullptr) (void)mission::apply_prop_use_request(*m, player, agent, event.int_at(0), event.int_at(1) != 0);
+}
+
 // The running mission's triggers hear of a player who joined.
 void SessionMissionSide::player_joined(int32_t player)
 {

@@ -4,11 +4,11 @@
 //
 // A server reads its mission's agents for the refresh, sends a joining
 // player every live agent, missile and added object, applies a player's
-// release request to that player's own agent and runs the mission
-// template's player-joined triggers. A client reads the mission's creation
-// events and applies the server's events, the agents' replicated values and
-// its own agent's correction to its mission, each id checked first, and
-// shows the player why its connection ended.
+// release request and use-prop request to that player's own agent and runs
+// the mission template's player-joined triggers. A client reads the
+// mission's creation events and applies the server's events, the agents'
+// replicated values and its own agent's correction to its mission, each id
+// checked first, and shows the player why its connection ended.
 //
 // The mission is the session's own (a test's, the battle runner's) or, for
 // the program's session, whichever mission runs now. What no code of this
@@ -77,6 +77,10 @@ public:
     // connected player; a release request marks the agent that player
     // controls, and no other.
     void apply_client_event(int32_t player, const EventValues& event);
+    // A connected player asks to use a scene prop (event values: the prop,
+    // the stop flag); only `agent`, the one its peer names, and only when it
+    // is that player's, is asked to use it.
+    void apply_prop_use_request(int32_t player, int32_t agent, const EventValues& event);
     // The control input a client sent for its live agent (not a horse): the
     // agent's command word for its next step and its look.
     void apply_control_state(int32_t agent, const ControlState& control) const;

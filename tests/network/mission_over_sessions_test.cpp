@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/context/game_context.h"
+#include "core/files/text_file_reader.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
@@ -29,7 +32,9 @@
 #include "scene/scene.h"
 #include "script/items/item_kind.h"
 #include "script/record_fixture.h"
+#include "script/records/scene_prop_kind.h"
 #include "script/records/troop.h"
+#include "script/script_fixture.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/temp_home.h"
@@ -738,6 +743,76 @@ TEST_P(MissionOverSessionsTest, PropMovesAndAnimationsFromTheServerReachTheClien
     send(mission::MissionEventKind::prop_hit, 0.0f, 0.0f, 0);
     EXPECT_TRUE(world.run_until([&] { return logged("names scene prop " + std::to_string(dropped)); }));
     EXPECT_EQ(copy.hit_points, hit_points) << "a dropped item is no scene prop";
+}
+
+// The server's word that the player's own agent began using a scene prop:
+// while the battle window's use request stands, the client's mission lets
+// the player's agent use the prop and runs the HUD's bar over the kind's use
+// time, answering the request; without the request, or for an object that
+// is no scene prop, nothing changes.
+TEST_P(MissionOverSessionsTest, TheServersWordStartsThePlayersOwnPropUseAndItsHudBar)
+{
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    const int32_t own = hand_over_a_man_on_foot(alice);
+    ASSERT_GE(own, 0);
+    constexpr uint64_t kTwoSecondsOfUse = uint64_t{2} << 28;
+    core::TextFileReader kinds;
+    open_text(kinds, "1\nspr_lever " + std::to_string(kTwoSecondsOfUse) + " 0 none none 1\n-44\n" +
+                         script::block_text({{script::kTestSucceed}}));
+    script::read_scene_prop_kinds(kinds);
+    const auto as_server = [this](const std::function<void()>& act) {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        act();
+        core::game_context().network_mode = core::NetworkMode::client;
+    };
+    int32_t lever = -1;
+    as_server([&] {
+        core::Position frame;
+        frame.set_identity();
+        frame.origin = core::Vec4{-3.0f, 2.0f, 0.0f, 0.0f};
+        lever = server_mission.spawn_mission_object(mission::kObjectAddedProp, 0, 0, frame, -1, 0.0f);
+    });
+    ASSERT_GE(lever, 0);
+    ASSERT_TRUE(world.run_until([&] { return client_mission().is_live_mission_object(lever); }));
+    const auto told_uses = [&] {
+        const std::vector<int32_t> types = server_event_types(world.client(alice).side());
+        return std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::scene_prop_used));
+    };
+
+    struct Case {
+        const char* what;
+        bool requested;
+        int32_t object;
+        int32_t used;    // the player's agent's prop afterwards
+        float progress;  // the HUD's bar afterwards
+        bool still_requested;
+    };
+    const Case cases[] = {
+        {"without the window's request", false, lever, -1, -1.0f, false},
+        {"an object that is no scene prop", true, dropped, -1, -1.0f, true},
+        {"asked for", true, lever, lever, 0.0f, false},
+    };
+    mission::Mission& m = client_mission();
+    for (const Case& c : cases) {
+        m.prop_use_requested = c.requested;
+        m.prop_use_progress = -1.0f;
+        const auto before = told_uses();
+        as_server([&] {
+            mission::MissionEvent used;
+            used.kind = mission::MissionEventKind::prop_used;
+            used.player = world.server_slot_of(alice);
+            used.object = c.object;
+            mission::mission_network().send_event(used);
+        });
+        ASSERT_TRUE(world.run_until([&] { return told_uses() > before; })) << c.what;
+        EXPECT_EQ(m.get_agent(own).used_prop, c.used) << c.what;
+        EXPECT_EQ(m.prop_use_progress, c.progress) << c.what;
+        EXPECT_EQ(m.prop_use_requested, c.still_requested) << c.what;
+    }
+    EXPECT_NEAR(m.prop_use_progress_timer.get_elapsed_seconds(), -2.0f, 1e-3f) << "the bar fills over the use time";
+    EXPECT_TRUE(logged("names scene prop " + std::to_string(dropped)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

@@ -25,6 +25,7 @@ const char* kind_name(MissionEventKind kind)
     case MissionEventKind::prop_hit: return "a prop hit";
     case MissionEventKind::prop_animation: return "a prop animation";
     case MissionEventKind::prop_animation_stop: return "a prop animation's stop";
+    case MissionEventKind::prop_used: return "a prop use";
     default: return "a prop move";
     }
 }
@@ -100,7 +101,8 @@ bool is_finite_frame(const core::Position& frame)
 bool is_prop_event(MissionEventKind kind)
 {
     return kind == MissionEventKind::prop_hit || kind == MissionEventKind::prop_animation ||
-           kind == MissionEventKind::prop_animation_stop || kind == MissionEventKind::prop_position;
+           kind == MissionEventKind::prop_animation_stop || kind == MissionEventKind::prop_position ||
+           kind == MissionEventKind::prop_used;
 }
 
 bool apply_prop_event(Mission& m, const MissionEvent& event)
@@ -114,6 +116,12 @@ bool apply_prop_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::prop_hit: return apply_hit(m, *object, event);
     case MissionEventKind::prop_animation: return apply_animation(*object, event);
     case MissionEventKind::prop_animation_stop: object->stop_animation(); return true;
+    case MissionEventKind::prop_used:
+        // The server let the player's agent begin: the player's side of the start.
+        if (!object->is_scene_prop())
+            return refuse(event, "scene prop", event.object);
+        m.start_player_prop_use(event.object);
+        return true;
     default:
         if (!is_finite_frame(event.frame))
             return refuse_number(event, "frame");
