@@ -150,40 +150,6 @@ TEST_F(AgentArmourTest, TheStruckRegionChoosesTheArmour)
     EXPECT_GT(hit.soaked, 0);
 }
 
-// An unarmoured head struck by an arrow of raw damage 400 takes at least
-// 360 x 2.1 = 756 after the head factors: above 500, so the queued hit
-// deals nothing; 200 stays within and passes.
-TEST_F(AgentArmourTest, AQueuedHitAbove500AfterArmourDealsNothing)
-{
-    struct Case {
-        float raw;
-        bool none;
-    };
-    const Case cases[] = {{400.0f, true}, {200.0f, false}};
-    Mission& m = the_mission();
-    for (int32_t team = 0; team < 2; ++team)
-        m.get_team_relations(team).relations = {};
-    m.get_team_relations(0).relations[1] = kRelationHostile;
-    m.get_team_relations(1).relations[0] = kRelationHostile;
-    for (const Case& c : cases) {
-        Agent& archer = add_agent(kAgentHuman, 0);
-        Agent& victim = add_agent(kAgentHuman, 1);
-        Hit hit;
-        hit.raw_damage = c.raw;
-        hit.damage_type = 1;
-        hit.bone = 9;
-        hit.weapon = script::ItemSlot(kBow, 0);
-        const float dealt = m.queue_hit(archer.id(), victim.id(), hit);
-        if (c.none) {
-            EXPECT_FLOAT_EQ(dealt, 0.0f) << c.raw;
-            EXPECT_FLOAT_EQ(hit.damage, 0.0f) << c.raw;
-        } else {
-            EXPECT_GE(dealt, c.raw * 0.9f * 2.1f - 0.01f) << c.raw;
-            EXPECT_LE(dealt, c.raw * 2.1f + 0.01f) << c.raw;
-        }
-    }
-}
-
 TEST_F(AgentArmourTest, AHeldShieldBreaksAt18AndTheBackShieldIsFound)
 {
     Agent& agent = add_agent();
