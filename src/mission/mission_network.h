@@ -73,6 +73,8 @@ enum class MissionEventKind : int32_t {
     prop_animation = 27,       // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
     prop_animation_stop = 28,  // `object` stops where it stands
     prop_position = 29,        // `object` stands at `frame` at once
+    // A missile of `player`'s agent struck an agent; to that player, who hears it.
+    hit_confirmed = 30,
 };
 
 struct MissionEvent {
