@@ -59,10 +59,10 @@ void show_line(const LineText& text, uint32_t colour, Args... args)
     core::show_screen_message(core::EngineString::format(format_of(text), args...), colour);
 }
 
+// The player's agent while it is in the mission, fallen or not.
 const Agent* live_player_agent(const Mission& m)
 {
-    return m.is_live_agent(m.player_agent) && m.get_agent(m.player_agent).is_alive() ? &m.get_agent(m.player_agent)
-                                                                                      : nullptr;
+    return m.player_agent >= 0 && m.is_live_agent(m.player_agent) ? &m.get_agent(m.player_agent) : nullptr;
 }
 
 const char* troop_name(int32_t troop)
