@@ -118,7 +118,6 @@ void keep_killing_shot(Agent& victim, const Hit& hit, float damage)
     victim.ragdoll.impulse_vector = direction;
 }
 
-
 // A hit on a body that fell but still stands in the way (its ragdoll soaks
 // hits): the sound, the missile and the blood, and a push of the ragdoll.
 // Its fall was counted when it fell; the hit counts nothing again.
