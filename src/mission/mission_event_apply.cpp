@@ -8,6 +8,7 @@
 #include "mission/agent/agent_sounds.h"
 #include "mission/agent/animation/action.h"
 #include "mission/agent/animation/action_channel.h"
+#include "mission/agent/combat/hit_feedback.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "mission/network_players.h"
@@ -387,6 +388,9 @@ bool apply_mission_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::missile_in_shield: return apply_missile_end(m, event);
     case MissionEventKind::order_message: return apply_order_message(m, event);
     case MissionEventKind::agent_death: return apply_death(m, event);
+    case MissionEventKind::hit_confirmed:
+        play_hit_confirmation_sound();
+        return true;
     // Scene prop events: moves, animations and hits.
     case MissionEventKind::prop_hit:
     case MissionEventKind::prop_animation:

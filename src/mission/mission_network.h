@@ -75,6 +75,8 @@ enum class MissionEventKind : int32_t {
     prop_position = 29,        // `object` stands at `frame` at once
     // The agent of network player `player` began using scene prop `object`; to `player`.
     prop_used = 30,
+    // A missile of `player`'s agent struck an agent; to that player, who hears it.
+    hit_confirmed = 31,
 };
 
 struct MissionEvent {

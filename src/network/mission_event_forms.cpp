@@ -152,6 +152,9 @@ EventValues values_of(const MissionEvent& e, const EventContext& context)
         typed(ServerEvent::agent_removed);
         add_agent(v, e.agent);
         break;
+    case Kind::hit_confirmed:  // carries nothing: the player it goes to is the shooter
+        typed(ServerEvent::default_sound);
+        break;
     case Kind::division_commander:
         typed(ServerEvent::division_agent);
         v.add_int(unsigned_in(e.division, kDivisionBits));
@@ -291,7 +294,8 @@ bool is_mission_event_type(int32_t type)
     case ServerEvent::prop_animation_stop:
     case ServerEvent::prop_position:
     case ServerEvent::scene_prop_used:
-    case ServerEvent::prop_hit: return true;
+    case ServerEvent::prop_hit:
+    case ServerEvent::default_sound: return true;
     default: return false;
     }
 }
@@ -370,6 +374,9 @@ bool mission_event_from_values(const EventValues& v, MissionEvent& e)
         e.kind = Kind::horse_rider;
         e.agent = v.int_at(0);
         e.other_agent = v.int_at(1);
+        break;
+    case ServerEvent::default_sound:
+        e.kind = Kind::hit_confirmed;
         break;
     case ServerEvent::agent_removed:
         e.kind = Kind::agent_removed;

@@ -15,6 +15,7 @@ constexpr int32_t kSndReleaseCrossbow = 38;
 constexpr int32_t kSndBattle = 99;
 constexpr int32_t kSndArrowHitBody = 100;
 constexpr int32_t kSndPlayerHitByArrow = 102;
+constexpr int32_t kSndMpArrowHitTarget = 125;
 constexpr int32_t kSndReleaseCrossbowFar = 127;
 constexpr int32_t kSndBulletHitBody = 128;
 

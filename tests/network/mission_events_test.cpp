@@ -437,6 +437,13 @@ TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
     EXPECT_EQ(got.values, (std::vector<int32_t>{3, -1, 2}));
     EXPECT_TRUE(mission::apply_mission_event(m(), got));
 
+    // The hit confirmation carries nothing: the player it reaches is the shooter.
+    MissionEvent confirmed = event_of(Kind::hit_confirmed);
+    confirmed.player = kLocalPlayer;
+    ASSERT_TRUE(through_the_wire(confirmed, got));
+    EXPECT_EQ(got.kind, Kind::hit_confirmed);
+    EXPECT_TRUE(mission::apply_mission_event(m(), got));
+
     MissionEvent object_sound = event_of(Kind::object_sound);
     object_sound.object = kArrowsOnGround;
     object_sound.sound = 0;

@@ -185,7 +185,7 @@ void Agent::reset()
     frightened = 0;
     kill_count = 0;
     knock_out_count = 0;
-    pending_experience = 0;
+    hit_total = 0;
     // A reused slot keeps no script's orders or flags.
     script_values = AgentScriptValues();
     no_death = 0;

@@ -895,7 +895,7 @@ public:
     std::array<uint32_t, 2> hit_counts{};
     int32_t contact_agent = -1;              // a client's agent passed through (horse bumps); -1 none
     uint32_t contact_word = 0;               // until then: mission clock, milliseconds
-    int32_t hit_total = 0;
+    int32_t hit_total = 0;                   // experience earned by a non-hero troop, given to its stack at the battle's end
     uint8_t fade_out = 0;
     core::Timer contact_timer;                     // ctor; the dismount countdown
     uint8_t contact_timer_armed = 0;         // ctor
@@ -942,7 +942,6 @@ public:
     uint8_t no_death = 0;                    // a script operation keeps the agent alive
     int32_t kill_count = 0;
     int32_t knock_out_count = 0;
-    int32_t pending_experience = 0;          // of non-hero troops, given at the battle's end
 
     // Script operations on agents: the values only scripts set (agent_script_values.h).
     AgentScriptValues script_values;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/application_settings.h"
 #include "config/battle_settings.h"
+#include "core/context/game_context.h"
 #include "core/context/script_registers.h"
+#include "mission/agent/combat/hit_lines.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
@@ -118,6 +121,22 @@ core::Vec3 strike_direction(const AttackState& attack)
 }
 
 Mission* live_mission() { return mission(); }
+
+// The couched lance and speed bonus lines are the single player's.
+bool shows_damage_lines() { return core::game_context().is_single_player() && config::settings::messages.bShowDamage; }
+
+bool is_player_agent(int32_t id)
+{
+    const Mission* m = live_mission();
+    return m && id >= 0 && id == m->player_agent;
+}
+
+// The speed bonus of a blow as the player reads it: the multiplier's gain
+// in percent, halves rounded down.
+int32_t speed_bonus_percent(float multiplier)
+{
+    return static_cast<int32_t>(std::ceil((multiplier - 1.0f) * 100.0f - 0.5f));
+}
 
 const Agent* live_agent(int32_t id)
 {
@@ -262,7 +281,6 @@ bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attac
 void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, float& raw_damage, uint8_t& uses_thrust,
                         int32_t attacker, int32_t victim, const AttackState& attack, bool show_messages)
 {
-    (void)show_messages;
     const Agent* x = live_agent(attacker);
     const Agent* v = live_agent(victim);
     const script::ItemKind* kind = weapon.find_kind();
@@ -306,6 +324,12 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
         const core::Vec3 u = s > 1e-10f ? relative * (1.0f / s) : core::Vec3{0.0f, 1.0f, 0.0f};
         d = (kCouchBase - lance.dot(u)) * kCouchScale * config::settings::battle.fCouchedLanceDamageMultiplier *
             (d + kCouchDamageBase) * std::pow(s, kCouchSpeedPower);
+        if (show_messages && shows_damage_lines()) {
+            if (is_player_agent(attacker))
+                show_couched_lance_line(true);
+            else if (is_player_agent(victim))
+                show_couched_lance_line(false);
+        }
     } else if (!missile) {
         if (attack.direction == kDirectionOverswing && !f53)
             d *= kOverswingBonus;
@@ -316,7 +340,11 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
             const bool rides = (x && x->has_mount()) || (v && v->has_mount());
             const int32_t rating = kind ? weapon.get_speed_rating() : 100;
             const float reference = melee_reference_speed(rides, rating, uses_thrust != 0);
-            d *= melee_speed_multiplier(f, strike_direction(attack).dot(relative), reference);
+            const float p = melee_speed_multiplier(f, strike_direction(attack).dot(relative), reference);
+            d *= p;
+            const int32_t bonus = speed_bonus_percent(p);
+            if (show_messages && bonus != 0 && shows_damage_lines() && is_player_agent(attacker))
+                show_speed_bonus_line(bonus);
         }
     }
     if (x) {

@@ -103,7 +103,7 @@ HitSound choose_hit_sound(const Hit& hit, float damage)
     return {slot, slot, kBlowSoundSpread};
 }
 
-void show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float damage)
+bool show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float damage)
 {
     if ((hit.flags & kHitFlagScripted) == 0) {
         const HitSound sound = choose_hit_sound(hit, damage);
@@ -114,9 +114,10 @@ void show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float da
                             : damage > kBloodDamage;
     Mission& m = *mission();
     if (!bleeds || (m.template_flags & kTemplateNoBlood) != 0 || !config::settings::battle.bBlood)
-        return;
+        return false;
     m.play_hit_effects(attacker, victim.id(), hit.point.to_vec3(), hit.impact_direction.to_vec3(), damage,
                        hit.damage_type, blood_colour_of(victim));
+    return true;
 }
 
 float hit_mark_factor(int32_t damage_type)

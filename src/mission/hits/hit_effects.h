@@ -50,7 +50,7 @@ struct HitSound {
 [[nodiscard]] HitSound choose_hit_sound(const Hit& hit, float damage);
 // The victim's side of a hit it takes `damage` from: the hit sound (unless
 // scripted) and, when the hit draws blood, the mission's hit effects in
-// the victim's blood colour.
-void show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float damage);
+// the victim's blood colour. True when it drew blood.
+bool show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float damage);
 
 }  // namespace zyn::mission

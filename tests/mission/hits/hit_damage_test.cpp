@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "mission/agent/combat/hit.h"
+#include "mission/agent/combat/hit_lines.h"
 #include "mission/hits/hit_damage.h"
 #include "mission/mission_fixture.h"
 #include "script/items/item_kind.h"
@@ -89,6 +92,55 @@ TEST_F(HitDamageTest, AVictimRunningIntoTheSwingGetsTheSpeedBonus)
     // Running away from it weakens the blow.
     m_victim->local_speed = {0.0f, -5.0f};
     EXPECT_NEAR(damage(script::ItemSlot(kSword, 0)), 37.5f * std::pow(1.0f - 5.0f / 19.5f, 2.0f), 1e-3f);
+}
+
+// The single player reads the speed bonus of his blows (+58 for a victim
+// running into the swing at 5 m/s, (1 - 5/19.5)^2 - 1 = -44.7, so -45, for one
+// running away) and the couched lance he delivered or received.
+TEST_F(HitDamageTest, ThePlayersBlowShowsItsSpeedBonusAndCouchedLance)
+{
+    test_support::SettingsGuard<config::settings::MessagesSettings> messages{config::settings::messages};
+    enum Player { attacker, victim, neither };
+    struct Case {
+        const char* name;
+        float victim_speed;
+        Player player;
+        bool couching;
+        bool show_messages;
+        bool show_damage;
+        std::vector<test_support::ScreenMessage> lines;
+    };
+    const Case cases[] = {
+        {"running into the swing", 5.0f, attacker, false, true, true, {{"Speed bonus: +58%", kSpeedBonusColour}}},
+        {"running away from it", -5.0f, attacker, false, true, true, {{"Speed bonus: -45%", kSpeedBonusColour}}},
+        {"standing: no bonus", 0.0f, attacker, false, true, true, {}},
+        {"the player is struck", 5.0f, victim, false, true, true, {}},
+        {"the sweep asks for no lines", 5.0f, attacker, false, false, true, {}},
+        {"damage lines off", 5.0f, attacker, false, true, false, {}},
+        {"the player's couched lance", 5.0f, attacker, true, true, true,
+         {{"Delivered couched lance damage!", kCouchedLanceColour}}},
+        {"a couched lance at the player", 5.0f, victim, true, true, true,
+         {{"Received couched lance damage!", kCouchedLanceColour}}},
+        {"others' couched lances", 5.0f, neither, true, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        face_off(2);
+        m_victim->local_speed = {0.0f, c.victim_speed};
+        if (c.couching) {
+            m_attacker->channels[kUpperChannel].action = 132;
+            m_attacker->upper_blend_weight = 1.0f;
+        }
+        the_mission().player_agent = c.player == attacker ? m_attacker->id() : c.player == victim ? m_victim->id() : -1;
+        config::settings::messages.bShowDamage = c.show_damage;
+        clear_log();
+        float raw = -1.0f;
+        uint8_t thrust = 9;
+        compute_hit_damage(script::ItemSlot(kSword, 0), nullptr, raw, thrust, m_attacker->id(), m_victim->id(),
+                           m_attacker->attack, c.show_messages);
+        EXPECT_EQ(m_log->screen(), c.lines);
+    }
+    the_mission().player_agent = -1;
 }
 
 TEST_F(HitDamageTest, ReferenceSpeedsAndTheSpeedMultiplier)

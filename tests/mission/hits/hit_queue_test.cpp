@@ -73,16 +73,31 @@ TEST_F(HitQueueTest, AnOrdinaryHitIsClampedTo1000BeforeTheArmour)
     hit.damage_type = 0;  // the armour step sees the clamped value
     const float offered = the_mission().queue_hit(attacker.id(), victim.id(), hit);
     EXPECT_FLOAT_EQ(victim.pending_hit.raw_damage, 1000.0f);
-    // 1000 x (0.9..1.0) without armour, kept at the 500 cap of the armour step.
-    EXPECT_FLOAT_EQ(offered, 500.0f);
-    EXPECT_FLOAT_EQ(victim.pending_hit.damage, 500.0f);
+    // 1000 x (0.9..1.0) without armour: above 500 after the armour step, so nothing.
+    EXPECT_FLOAT_EQ(offered, 0.0f);
+    EXPECT_FLOAT_EQ(victim.pending_hit.damage, 0.0f);
 }
 
-TEST_F(HitQueueTest, TheStrongestBlowsKeep500AfterArmourInsteadOfNothing)
+// Without armour 900 leaves 810..900 and 600 leaves 540..600: above 500,
+// so nothing; 500 leaves 450..500 and is dealt.
+TEST_F(HitQueueTest, AHitAbove500AfterArmourDealsNothing)
 {
-    Agent& victim = add_agent(kAgentHuman, 1);
-    Hit hit = body_hit(900.0f, -1);
-    EXPECT_FLOAT_EQ(the_mission().queue_hit(-1, victim.id(), hit), 500.0f);
+    struct Case {
+        float raw;
+        bool dealt;
+    };
+    const Case cases[] = {{900.0f, false}, {600.0f, false}, {500.0f, true}, {40.0f, true}};
+    for (const Case& c : cases) {
+        Agent& victim = add_agent(kAgentHuman, 1);
+        Hit hit = body_hit(c.raw, -1);
+        const float offered = the_mission().queue_hit(-1, victim.id(), hit);
+        if (c.dealt) {
+            EXPECT_GE(offered, c.raw * 0.9f - 0.01f) << c.raw;
+            EXPECT_LE(offered, c.raw) << c.raw;
+        } else {
+            EXPECT_FLOAT_EQ(offered, 0.0f) << c.raw;
+        }
+    }
 }
 
 TEST_F(HitQueueTest, FriendlyFireRules)

@@ -166,5 +166,66 @@ TEST_F(CasualtiesTest, MainPartySoldiersLearnFromTheirHits)
     }
 }
 
+// A soldier of level 20 brought down in the battle gives its enemy
+// (20 + 10)^2 / 10 = 90 x 3 = 270 experience, which the killer's stack
+// earns when the battle's results are written; a blow that leaves the
+// enemy standing earns nothing.
+class KillExperienceTest : public FlatSiteBattleTest {
+protected:
+    static constexpr float kFrame = 0.05f;
+    // The first live human of the team and troop, or null.
+    static Agent* soldier_of_team(int32_t team)
+    {
+        Mission& m = the_mission();
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human() && m.get_agent(id).team == team && m.get_agent(id).troop == kSoldier)
+                return &m.get_agent(id);
+        return nullptr;
+    }
+};
+
+TEST_F(KillExperienceTest, AKillInTheBattleGivesTheKillersStackItsExperience)
+{
+    load_flat_site_battle(two_team_battle_text("0\n"));
+    campaign().parties = {
+        {kMainPartyId, {.stacks = {{kSoldier, 3, 0, 0, 0}}}},
+        {kEnemyPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
+    };
+    the_mission().prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
+    script::get_troop(kSoldier).level = 20;
+    script::get_troop(kSoldier).upgrade_troop = kSoldier;
+    script::get_troop(kCaptain).level = 20;  // the player's troop: no share for a higher level
+    Mission& m = the_mission();
+    m.start();
+    m.update(kFrame, true);
+    Agent* ours = soldier_of_team(0);  // not the player's captain: a hero learns through the campaign
+    Agent* theirs = soldier_of_team(1);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    m.get_team_relations(0).relations[1] = kRelationHostile;
+    m.get_team_relations(1).relations[0] = kRelationHostile;
+    struct Blow {
+        float raw_damage;
+        int32_t status;
+        int32_t hit_total;
+    };
+    const Blow blows[] = {{5.0f, kAgentAlive, 0}, {300.0f, kAgentKilled, 270}};
+    for (const Blow& b : blows) {
+        Hit hit;
+        hit.attacker = ours->id();
+        hit.raw_damage = b.raw_damage;
+        hit.damage_type = 0;
+        hit.bone = 0;
+        (void)m.queue_hit(ours->id(), theirs->id(), hit);
+        m.update(kFrame, true);
+        EXPECT_EQ(theirs->status, b.status) << b.raw_damage;
+        EXPECT_EQ(ours->hit_total, b.hit_total) << b.raw_damage;
+    }
+    m.apply_casualties();
+    EXPECT_EQ(stack_of(kMainPartyId, 0).xp, 270);
+    EXPECT_EQ(stack_of(kEnemyPartyId, 0).xp, 0);
+    EXPECT_EQ(stack_of(kEnemyPartyId, 0).member_count, 0);
+}
+
 }  // namespace
 }  // namespace zyn::mission

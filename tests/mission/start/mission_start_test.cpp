@@ -362,7 +362,7 @@ TEST_F(MissionStartTest, TheStartInstallsTheHitQueueSoABlowReachesItsVictim)
     queue_hit(*sides[0], *sides[1], hit);
     EXPECT_EQ(sides[1]->has_pending_hit, 1);
     EXPECT_FLOAT_EQ(sides[1]->pending_hit.raw_damage, 1000.0f);
-    EXPECT_FLOAT_EQ(sides[1]->pending_hit.damage, 500.0f);
+    EXPECT_FLOAT_EQ(sides[1]->pending_hit.damage, 0.0f) << "above 500 after armour: nothing";
     (void)set_queue_hit_function(before);
 }
 

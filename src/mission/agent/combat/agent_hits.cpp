@@ -1,10 +1,13 @@
-// A victim's step with its pending hit: the agent-hit trigger, the damage,
-// the reaction, death or knock-out, and the attacker's experience.
+// A victim's step with its pending hit: the agent-hit trigger, the damage
+// and what the players read and hear of it, the reaction, death or
+// knock-out, the attacker's experience and proficiency, and hits on a body
+// that has already fallen.
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
+#include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
@@ -14,9 +17,12 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/hit.h"
+#include "mission/agent/combat/hit_feedback.h"
+#include "mission/agent/combat/hit_lines.h"
 #include "mission/agent/combat/hit_reactions.h"
+#include "mission/agent/combat/hit_rewards.h"
+#include "mission/agent/ragdoll/ragdoll_bodies.h"
 #include "mission/hits/hit_effects.h"
-#include "mission/hits/player_tallies.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "scene/physics/physics_bridge.h"
@@ -33,10 +39,11 @@ constexpr float kFrightRadiusSquared = 4.0f;
 constexpr int32_t kVoiceHurt = 1;
 constexpr float kKnockBackSeconds = 0.6f;
 constexpr float kKnockDownPush = -0.6f;
-constexpr float kMinDamageForRewards = 0.01f;
 constexpr float kLeastStickingDamage = 7.0f;
 constexpr float kLeastHeadStickingDamage = 75.0f;
 constexpr int32_t kHeadBone = 9;
+constexpr int32_t kHorseHeadBone = 7;
+constexpr float kSoakForce = 100.0f;  // a hit on a fallen body pushes its ragdoll this hard
 constexpr uint64_t kStoneCapabilities = 0x10000;  // a thrown stone never stays in a body
 
 // The missile of a hit stays in the body when the blow was strong enough
@@ -111,17 +118,41 @@ void keep_killing_shot(Agent& victim, const Hit& hit, float damage)
     victim.ragdoll.impulse_vector = direction;
 }
 
+// A hit on a body that fell but still stands in the way (its ragdoll soaks
+// hits): the sound, the missile and the blood, and a push of the ragdoll.
+// Its fall was counted when it fell; the hit counts nothing again.
+void soak_hit_in_fallen_body(Mission& m, Agent& victim)
+{
+    const Hit hit = victim.pending_hit;
+    const int32_t a = m.is_live_agent(hit.attacker) ? hit.attacker : -1;
+    const float d = hit.damage;
+    const bool bled = show_hit_on_agent(victim, hit, a, d);
+    stick_missile_of_hit(m, victim, hit, d);
+    if (config::settings::physics.bRagdollSoakApplyForce && victim.ragdoll.active && agent_skeleton(victim)) {
+        core::Vec3 force = (hit.missile ? hit.missile_direction : hit.impact_direction).to_vec3();
+        if (force.normalize() > core::kNormalizeThreshold)
+            victim.push_ragdoll_chain(force * kSoakForce, hit.bone);
+    }
+    if (bled)
+        victim.spawn_blood(d);
+    victim.has_pending_hit = 0;
+}
+
+bool is_head_bone(const Agent& agent, int32_t bone) { return bone == (agent.is_human() ? kHeadBone : kHorseHeadBone); }
+
 }  // namespace
 
 void Agent::apply_pending_hit()
 {
     if (!has_pending_hit)
         return;
-    // A body that no longer fights keeps its hit for the ragdoll, which
-    // takes no hits yet.
-    if (!is_alive())
-        return;
     Mission& m = owner();
+    if (!is_alive()) {
+        // A body out of the fight keeps its hit until it may soak one.
+        if (is_physical())
+            soak_hit_in_fallen_body(m, *this);
+        return;
+    }
     const core::GameContext& context = core::game_context();
     const RandomDraw draw = core::random_unit_float;
     const Hit hit = pending_hit;
@@ -155,6 +186,12 @@ void Agent::apply_pending_hit()
         }
     }
 
+    const script::ItemKind* weapon = hit.weapon.find_kind();
+    const bool show_damage = context.is_single_player() && config::settings::messages.bShowDamage;
+    if (show_damage && a >= 0 && a == m.player_agent && is_head_bone(*this, hit.bone) && weapon &&
+        weapon->is_ranged_weapon())
+        show_head_shot_line();
+
     // Friends and self in single player.
     if (context.is_single_player() && m.player_agent >= 0) {
         const bool self = index == m.player_agent || (!is_human() && rider == m.player_agent && has_rider());
@@ -168,7 +205,6 @@ void Agent::apply_pending_hit()
     }
 
     // The agent-hit trigger may replace the damage.
-    const script::ItemKind* weapon = hit.weapon.find_kind();
     core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, index);
     registers.set_trigger_param(1, a);
@@ -192,7 +228,10 @@ void Agent::apply_pending_hit()
     if (registers.trigger_result >= 0)
         d = static_cast<float>(registers.trigger_result);
     set_health(health - d);
-    show_hit_on_agent(*this, hit, a, d);
+    confirm_hit_to_shooter(m, hit, a, d);
+    if (show_damage)
+        show_damage_line(choose_damage_line(m, *this, a), d);
+    const bool bled = show_hit_on_agent(*this, hit, a, d);
     stick_missile_of_hit(m, *this, hit, d);
 
     int32_t body = -1;
@@ -201,6 +240,8 @@ void Agent::apply_pending_hit()
     if (!is_human()) {
         if (health < 1.0f)
             die(a, 0);
+        else if (does_horse_rear_at(*this, hit, attacker))
+            rear_horse(*this);
     } else if (health >= 1.0f) {
         const bool network = !context.is_single_player();
         const float threshold =
@@ -260,27 +301,16 @@ void Agent::apply_pending_hit()
         die(a, hit.kill_icon);
     }
 
-    // Experience for bringing an enemy down.
+    // Experience for bringing an enemy down, proficiency for every hit.
     const bool fell = status == kAgentKilled || status == kAgentWounded;
-    if (fell && person >= 0 && troop >= 0 && d > kMinDamageForRewards) {
-        Agent& p = m.get_agent(person);
-        if (p.troop >= 0 && m.get_agent_relation(index, person) == -1) {
-            const float xp = kill_experience(get_troop().level, (m.template_flags & kTemplateKnockOutOnly) != 0);
-            if (xp != 0.0f && !p.get_troop().is_hero())
-                p.pending_experience +=
-                    static_cast<int32_t>(xp * config::settings::campaign.fRegularExperienceMultiplier);
-        }
-    }
+    if (fell)
+        give_fall_experience(m, *this, person, d);
+    if (attacker)
+        give_proficiency(m, *this, *attacker, hit, d);
 
     // Casualties and the survivor's reaction.
-    if (status == kAgentKilled) {
-        if (attacker)
-            ++attacker->kill_count;
-        count_player_casualty(m, a, index, false);
-    } else if (status == kAgentWounded) {
-        if (attacker)
-            ++attacker->knock_out_count;
-        count_player_casualty(m, a, index, true);
+    if (fell) {
+        count_fall(m, *this, a, person);
     } else if (!unstoppable) {
         if ((hit.flags & kHitFlagScripted) == 0)
             play_voice(true, kVoiceHurt);
@@ -289,6 +319,8 @@ void Agent::apply_pending_hit()
         if (upper >= 0)
             (void)set_action(kUpperChannel, upper);
     }
+    if (bled)
+        spawn_blood(d);
     has_pending_hit = 0;
 }
 

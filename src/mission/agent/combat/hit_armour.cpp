@@ -85,8 +85,9 @@ float body_part_damage_factor(bool human, int32_t bone, bool ranged)
 
 float clamp_armoured_damage(float damage)
 {
-    // The strongest blows keep the most they may do instead of nothing.
-    return std::clamp(damage, 0.0f, kMaxArmouredDamage);
+    if (!(damage >= 0.0f) || damage > kMaxArmouredDamage)
+        return 0.0f;
+    return damage;
 }
 
 int32_t shield_damage_taken(int32_t damage, int32_t shield_armour, int32_t skill)

@@ -8,7 +8,7 @@
 
 namespace zyn::mission {
 
-// Damages above this after armour are taken as this.
+// A damage above this after armour counts as none, not as this.
 constexpr float kMaxArmouredDamage = 500.0f;
 
 // The three draws of one armour step, each in [0, 1).
@@ -32,7 +32,8 @@ ArmourOutcome soak_damage(float raw, int32_t damage_type, float armour, bool ext
 // whether the weapon shoots or is thrown.
 float body_part_damage_factor(bool human, int32_t bone, bool ranged);
 
-// The damage after the body-part multiplier, kept within [0, 500].
+// The damage after the body-part multiplier; 0 when it falls below 0 or
+// rises above 500.
 float clamp_armoured_damage(float damage);
 
 // What a shield of armour `shield_armour` loses to a blow of `damage` held

@@ -17,6 +17,7 @@
 #include "mission/mission_fixture.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
+#include "mission/agent/combat/hit.h"
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
 #include "script/items/item_kind.h"
@@ -117,6 +118,51 @@ TEST_F(AgentBloodTest, TwoBurstsGrowWithTheBlowUpToTheCap)
             EXPECT_NEAR(burst.local_frame.f.z, 0.4472136f, 1e-4f);
         }
     }
+}
+
+// An applied hit that draws blood starts the two bursts at the hit, sized
+// by its damage: a cut of 20 makes b = 25 x 0.1 x 2 + 1 = 6, so 12 and 24.
+TEST_F(AgentBloodTest, AnAppliedHitThatDrawsBloodStartsTheBursts)
+{
+    struct Case {
+        const char* name;
+        float damage;
+        bool blood;
+        uint32_t template_flags;
+        std::vector<int32_t> counts;  // of the bursts started
+    };
+    const Case cases[] = {
+        {"a cut of 20", 20.0f, true, 0, {12, 24}},
+        {"a scratch draws none", 0.5f, true, 0, {}},
+        {"blood switched off", 20.0f, false, 0, {}},
+        {"a mission without blood", 20.0f, true, 0x100, {}},
+    };
+    Mission& m = the_mission();
+    m.camera_frame.origin = core::Vec4{0.0f, 0.0f, 1.5f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::settings::battle.bBlood = c.blood;
+        m.template_flags = c.template_flags;
+        m.scene->clear_particle_systems();
+        Agent& victim = add_agent();
+        victim.set_health(100.0f);
+        Hit hit;
+        hit.damage = c.damage;
+        hit.raw_damage = c.damage;
+        hit.damage_type = 0;
+        hit.flags = kHitFlagScripted;
+        hit.point = core::Vec4{0.0f, 1.0f, 1.2f, 0.0f};
+        victim.keep_strongest_hit(hit);
+        victim.apply_pending_hit();
+        std::vector<int32_t> counts;
+        for (const scene::ParticleSystem* burst : bursts())
+            counts.push_back(burst->emit_total);
+        EXPECT_EQ(counts, c.counts);
+        if (!counts.empty()) {
+            EXPECT_NEAR(bursts().front()->local_frame.origin.y, 1.0f, 1e-4f) << "at the hit";
+        }
+    }
+    m.template_flags = 0;
 }
 
 TEST_F(AgentBloodTest, AHorseBleedsTheKindsOfItsItem)

@@ -74,11 +74,16 @@ TEST(HitArmour, BodyPartFactors)
         EXPECT_FLOAT_EQ(body_part_damage_factor(c.human, c.bone, c.ranged), c.factor) << c.human << " " << c.bone;
 }
 
-TEST(HitArmour, DamageStaysWithin0And500)
+// Below 0 and above 500 the damage counts as none.
+TEST(HitArmour, DamageOutside0To500CountsAsNone)
 {
-    EXPECT_FLOAT_EQ(clamp_armoured_damage(-3.0f), 0.0f);
-    EXPECT_FLOAT_EQ(clamp_armoured_damage(499.0f), 499.0f);
-    EXPECT_FLOAT_EQ(clamp_armoured_damage(2400.0f), 500.0f);
+    struct Case {
+        float damage;
+        float kept;
+    };
+    const Case cases[] = {{-3.0f, 0.0f}, {0.0f, 0.0f}, {499.0f, 499.0f}, {500.0f, 500.0f}, {500.5f, 0.0f}, {2400.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(clamp_armoured_damage(c.damage), c.kept) << c.damage;
 }
 
 TEST(HitArmour, ShieldDamageByArmourAndSkill)

@@ -225,7 +225,7 @@ TEST_F(HitReactionTest, APendingHitIsAppliedOnceAndKillsAtZeroHealth)
     }
     EXPECT_EQ(attacker.knock_out_count, 2);
     // Each fall of a level-20 enemy: 90 x 3.
-    EXPECT_EQ(attacker.pending_experience, 2 * 270);
+    EXPECT_EQ(attacker.hit_total, 2 * 270);
 }
 
 TEST_F(HitReactionTest, AScriptedSurvivorGetsItsHealthBack)

@@ -181,6 +181,58 @@ TEST_F(AgentRagdollTest, APushIsScaledByTheBonesMassBetweenOneAndTen)
     EXPECT_FLOAT_EQ(calf.forces[0].force.y, 20.0f);
 }
 
+// A body still in the way while its ragdoll falls soaks the hits on it:
+// the hit is used up, pushes the ragdoll at the struck bone 100 along the
+// blow (a 1 kg foot: k = 1) when the force is asked for, and counts no
+// second kill; without the soak the hit waits.
+TEST_F(AgentRagdollTest, AHitOnAFallingRagdollIsSoakedAndPushesIt)
+{
+    start_battle(false, 1);
+    Agent& agent = dead_soldier();
+    ASSERT_NE(agent.build_ragdoll(), nullptr);
+    Agent* other = nullptr;
+    for (Agent* soldier : soldiers())
+        if (soldier != &agent)
+            other = soldier;
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        const char* name;
+        bool soak;
+        bool force;
+        bool used_up;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"soaked and pushed", true, true, true, true},
+        {"soaked without force", true, false, true, false},
+        {"no soak: the hit waits", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::settings::physics.bRagdollSoak = c.soak;
+        config::settings::physics.bRagdollSoakApplyForce = c.force;
+        FakePhysicsBody& foot = body_of(agent, kFoot);
+        foot.forces.clear();
+        const int32_t kills = other->kill_count;
+        agent.has_pending_hit = 0;
+        Hit hit;
+        hit.attacker = other->id();
+        hit.bone = kFoot;
+        hit.damage = 20.0f;
+        hit.impact_direction = core::Vec4{0.0f, 3.0f, 0.0f, 0.0f};
+        agent.keep_strongest_hit(hit);
+        agent.apply_pending_hit();
+        EXPECT_EQ(agent.has_pending_hit == 0, c.used_up);
+        EXPECT_EQ(agent.status, kAgentKilled);
+        EXPECT_EQ(other->kill_count, kills) << "the fall was counted once, when it came";
+        ASSERT_EQ(!foot.forces.empty(), c.pushed);
+        if (c.pushed) {
+            EXPECT_FLOAT_EQ(foot.forces.front().force.y, 100.0f);
+            EXPECT_FLOAT_EQ(foot.forces.front().force.x, 0.0f);
+        }
+    }
+}
+
 TEST_F(AgentRagdollTest, ARagdollIsPurgedOnTheGroundAfterTenSecondsAsleepAfterOneAndAtThirtyAnyway)
 {
     struct Case {
