@@ -284,3 +284,70 @@ TEST_F(ShieldMissionTest, ThePlayersOwnShieldKeepsItsCampaignWearByItsModifier)
 
 }  // namespace
 }  // namespace zyn::mission
+
+namespace zyn::mission {
+namespace {
+
+TEST_F(ShieldMissionTest, AMissileIntoTheBackMeetsTheShieldCarriedThere)
+{
+    Mission& m = the_mission();
+    m.player_agent = defender->id();
+    // The shield on the back, the sword in hand; nothing else worn.
+    defender->wielded = {0, -1};
+    defender->refresh_wielded_items();
+    defender->controller = kControllerAi;
+    m.update(kFrame, false);  // the body's pose where he stands
+    ASSERT_EQ(defender->find_back_shield().kind, m_shield);
+    const int32_t shield_armour = defender->items[1].get_body_armor();
+    // Where the shield hangs on him, and the way its face looks.
+    const script::ItemCarryFrame carry = script::get_item_kind(m_shield).get_carry_frame();
+    core::Position shield = defender->get_bone_frame(carry.bone).transform_to_global(carry.frame);
+    shield.normalize_axes();
+    const core::Vec4 into_face = shield.u * -1.0f;
+    const core::Vec4 beside = shield.s * 0.45f;  // past the edge of a shield 0.4 m across
+    struct Case {
+        const char* what;
+        core::Vec4 direction;
+        core::Vec4 offset;  // of the missile's path from the shield's centre
+        bool missile;
+        bool wielded;
+        int32_t hit_points;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"an arrow flying into the shield's face", into_face, {}, true, false, 100, true},
+        {"an arrow along the shield's face", shield.f, {}, true, false, 100, false},
+        {"an arrow from the other side", shield.u, {}, true, false, 100, false},
+        {"an arrow passing beside the shield", into_face, beside, true, false, 100, false},
+        {"a blade's blow on the shield", into_face, {}, false, false, 100, false},
+        {"the shield held in hand", into_face, {}, true, true, 100, false},
+        {"a shield of 10 hit points", into_face, {}, true, false, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_messages.clear();
+        defender->items[1] = script::ItemSlot(m_shield);
+        defender->items[1].set_hit_points(c.hit_points);
+        defender->wielded[1] = c.wielded ? 1 : -1;
+        Hit hit;
+        hit.flags = c.missile ? kHitFlagMissile : 0u;
+        hit.missile_direction = c.direction;
+        hit.missile_position = shield.origin + c.offset - c.direction * 0.3f;
+        hit.raw_damage = 40.0f;
+        hit.damage_type = 1;
+        hit.bone = 0;
+        EXPECT_EQ(defender->back_shield_armour(hit), c.stopped ? shield_armour + 10 : 0);
+        EXPECT_EQ(g_messages.size(), c.stopped ? 1u : 0u);
+        if (c.stopped) {
+            EXPECT_NE(g_messages[0].find("ui_hit_shield_on_back"), std::string::npos) << g_messages[0];
+            EXPECT_NE(g_messages[0].find(std::to_string(0xFFFFFFFFu)), std::string::npos) << "in white";
+        }
+        // With nothing worn, only the back shield soaks anything.
+        g_messages.clear();
+        defender->apply_armour(hit);
+        EXPECT_EQ(hit.soaked > 0, c.stopped);
+    }
+}
+
+}  // namespace
+}  // namespace zyn::mission
