@@ -2,8 +2,8 @@
 # End to end: the headless battle runner's duel on the Sample's field
 # battle. A swordsman who always attacks and one who holds his shield up
 # part of the time: the blade's sweep finds the shield (result 5, nothing
-# soaked, the defender's block reaction), then the body (result 1, armour soaking part of the raw damage,
-# a flinch), until the defender is wounded or killed and named as the
+# soaked, the defender's block reaction), then the body (result 1, armour
+# soaking part of the raw damage, a flinch), until the defender is wounded or killed and named as the
 # casualty, and the battle's results reach the runner's parties.
 set -euo pipefail
 battle="$1"
