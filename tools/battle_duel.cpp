@@ -42,15 +42,22 @@ struct Contact {
     float raw_damage = 0.0f;
     int32_t soaked = 0;
     float damage = 0.0f;
+    int32_t defender_upper = -1;  // the defender's upper-body request right after the sweep
+    float next_attack_in = 0.0f;  // seconds until the defender may attack again, then
 };
 Contact g_contact;
+int32_t g_defender = -1;
 
 int32_t watch_sweep(Agent& agent, const zyn::script::ItemSlot& weapon, zyn::mission::Hit& hit,
                     zyn::mission::AttackState& attack, float& recoil)
 {
     const int32_t result = zyn::mission::hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
-    if (result != zyn::mission::kSweepNothing)
-        g_contact = Contact{true, result, hit.raw_damage, hit.soaked, hit.damage};
+    if (result != zyn::mission::kSweepNothing) {
+        const Agent& defender = zyn::mission::mission()->get_agent(g_defender);
+        g_contact = Contact{true, result, hit.raw_damage, hit.soaked, hit.damage,
+                            defender.channels[zyn::mission::kUpperChannel].requested,
+                            -defender.melee_timers[2].get_elapsed_seconds()};
+    }
     return result;
 }
 
@@ -68,11 +75,25 @@ const char* result_name(int32_t result)
     }
 }
 
-std::string action_name(const Agent& agent, int32_t channel)
+std::string action_number_name(const Agent& agent, int32_t action)
 {
-    const int32_t action = agent.channels[static_cast<size_t>(channel)].action;
     const zyn::mission::ActionTable& table = agent.get_actions();
     return action >= 0 && action < table.count() ? table.get(action).name.c_str() : "none";
+}
+
+std::string action_name(const Agent& agent, int32_t channel)
+{
+    return action_number_name(agent, agent.channels[static_cast<size_t>(channel)].action);
+}
+
+// For a blow the defender's block stopped: the reaction it answered with
+// and how long its next attack waits.
+std::string block_reaction_text(const Agent& defender, const Contact& contact)
+{
+    if (contact.result != zyn::mission::kSweepBlocked && contact.result != zyn::mission::kSweepTimedParry)
+        return "";
+    return ", block reaction " + action_number_name(defender, contact.defender_upper) + ", next attack in " +
+           std::to_string(std::max(contact.next_attack_in, 0.0f)).substr(0, 4) + " s";
 }
 
 const char* status_name(int32_t status)
@@ -192,6 +213,7 @@ bool run_duel(Mission& m)
                 troop_name(*defender).c_str(), defender->team, kBlockedAttacksOf, attacker->health,
                 defender->health);
 
+    g_defender = defender->id();
     const zyn::mission::HitSweepFunction installed = zyn::mission::set_hit_sweep_function(watch_sweep);
     int32_t attacks_released = 0;
     int32_t contacts = 0;
@@ -216,10 +238,11 @@ bool run_duel(Mission& m)
         const bool struck = g_contact.result == zyn::mission::kSweepAgentStruck;
         if (struck && defender->is_alive())
             m.update(kFrameSeconds, true), ++frame;
-        std::printf("  contact %d, frame %d: result %d %s, raw damage %.1f, soaked %d, damage %.1f, reaction %s / %s, "
+        std::printf("  contact %d, frame %d: result %d %s, raw damage %.1f, soaked %d, damage %.1f%s, reaction %s / %s, "
                     "defender %s with %.0f hp\n",
                     contacts, frame, g_contact.result, result_name(g_contact.result), g_contact.raw_damage,
-                    g_contact.soaked, g_contact.damage, action_name(*defender, zyn::mission::kLowerChannel).c_str(),
+                    g_contact.soaked, g_contact.damage, block_reaction_text(*defender, g_contact).c_str(),
+                    action_name(*defender, zyn::mission::kLowerChannel).c_str(),
                     action_name(*defender, zyn::mission::kUpperChannel).c_str(), status_name(defender->status),
                     defender->health);
     }

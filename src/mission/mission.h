@@ -282,7 +282,10 @@ public:
     // bWeaponsCollideWithGround) that the capsule touches, and where
     // (hit_sweep.cpp).
     bool find_scene_contact(const resources::CapsuleBody& capsule, core::Vec4& point, resources::Body*& body) const;
-    void find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body, scene::Entity*& entity) const;
+    // `distance` (when given) takes the squared distance from the start to
+    // where the one found was touched.
+    void find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body,
+                                      scene::Entity*& entity, float* distance = nullptr) const;
     // The movement key (forward, backward, left, right) pressed this frame, if any.
     void track_movement_keys();
     // The terrain height at (x, y); 0 without a scene or terrain.

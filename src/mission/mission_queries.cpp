@@ -84,10 +84,13 @@ bool Mission::is_agent_on_object(int32_t object_id) const
     return false;
 }
 
-void Mission::find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body, scene::Entity*& entity) const
+void Mission::find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body,
+                                           scene::Entity*& entity, float* distance) const
 {
     body = nullptr;
     entity = nullptr;
+    if (distance)
+        *distance = kNoBodyYet;
     if (!scene)
         return;
     resources::CapsuleBody probe(kSegmentRadius, start, end);
@@ -108,6 +111,8 @@ void Mission::find_nearest_body_on_segment(const core::Vec4& start, const core::
         if (d < best) {
             best = d;
             body = candidate;
+            if (distance)
+                *distance = d;
         }
     }
 
@@ -130,6 +135,8 @@ void Mission::find_nearest_body_on_segment(const core::Vec4& start, const core::
                 best = d;
                 body = nullptr;
                 entity = candidate.get();
+                if (distance)
+                    *distance = d;
             }
         }
     }

@@ -2,8 +2,8 @@
 # End to end: the headless battle runner's duel on the Sample's field
 # battle. A swordsman who always attacks and one who holds his shield up
 # part of the time: the blade's sweep finds the shield (result 5, nothing
-# soaked), then the body (result 1, armour soaking part of the raw damage,
-# a flinch), until the defender is wounded or killed and named as the
+# soaked, the defender's block reaction), then the body (result 1, armour
+# soaking part of the raw damage, a flinch), until the defender is wounded or killed and named as the
 # casualty, and the battle's results reach the runner's parties.
 set -euo pipefail
 battle="$1"
@@ -16,6 +16,11 @@ grep -q '^Duel: agent [0-9]* (.*) attacks, agent [0-9]* (.*) holds the block' <<
   fail "no duel"$'\n'"$output"
 grep -q '^  contact [0-9]*, frame [0-9]*: result 5 blocked, raw damage [0-9.]*, soaked 0, damage 0.0' <<< "$output" ||
   fail "no blocked contact"$'\n'"$output"
+# The defender answers every blocked blow with its block's reaction, and its next attack waits.
+while read -r line; do
+  grep -q ', block reaction defend_[0-9]*_[a-z_]*, next attack in 0\.02 s, ' <<< "$line" ||
+    fail "no block reaction: $line"
+done <<< "$(grep '^  contact [0-9]*, frame [0-9]*: result 5 blocked' <<< "$output")"
 struck="$(grep '^  contact [0-9]*, frame [0-9]*: result 1 struck' <<< "$output")" || fail "no blow struck"$'\n'"$output"
 # Armour soaks part of every blow that lands, and the victim reacts.
 while read -r line; do

@@ -10,7 +10,8 @@
 # next number) from the frame it lets go, recovering, and idle again before
 # the next;
 # and the defender holding its shield block (319, then 320) in each window
-# and in no other frame, its pose cleared between the windows, so that the
+# and in no other frame, answering a blow its block stopped with the block's
+# reaction (321 to 323), its pose cleared between the windows, so that the
 # second block is raised as the first was.
 set -euo pipefail
 battle="$1"
@@ -38,7 +39,8 @@ problems="$(awk '
     if (f % 120 == 40 && !(melee == "releasing" && upper_a == ready + 1)) print "frame " f ": let go but " melee " " upper_a
     if (!held && melee == "idle") idle[int(f / 120)] = 1
     if (block != in_window(f)) print "frame " f ": the block key is off its window"
-    if (in_window(f) && !(defence == "holding" && (upper_d == 319 || upper_d == 320))) print "frame " f ": blocking but " defence " " upper_d
+    if (in_window(f) && !(defence == "holding" && upper_d >= 319 && upper_d <= 323)) print "frame " f ": blocking but " defence " " upper_d
+    if (upper_d >= 321 && upper_d <= 323) ++reactions
     if (!in_window(f) && defence != "none") print "frame " f ": not blocking but " defence
     if (defence == "holding" && upper_d == 319 && !was_raising) ++raised
     was_raising = (defence == "holding" && upper_d == 319)
@@ -48,6 +50,7 @@ problems="$(awk '
     for (c = 0; c < 4; ++c) if (!idle[c]) print "cycle " c ": never idle before the next attack"
     if (raised != 2) print "the shield block was raised " raised + 0 " times, not once in each window"
     if (!cleared) print "the first block pose was never cleared before the second window"
+    if (!reactions) print "a blocked blow drew no block reaction from the defender"
   }
 ' <<< "$frames")"
 [ -z "$problems" ] || fail "$(head -20 <<< "$problems")"

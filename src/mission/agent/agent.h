@@ -358,6 +358,9 @@ public:
     // The kick start of the action-state step; true when a kick began.
     bool try_start_kick(bool replaying);
     [[nodiscard]] int32_t choose_kick_action() const;
+    // A kick that met no man pushes the loose body on its path (a face of
+    // the scene, or a mission object's entity) at the point.
+    void push_kicked_body(resources::Body* face, scene::Entity* object_entity, const core::Vec4& point);
     void kick();
 
     // The action table the agent plays from.
@@ -423,13 +426,29 @@ public:
     // armour of the struck part, and what the armour soaked, from the
     // hit's raw damage.
     void apply_armour(Hit& hit);
+    // What a shield carried on the back adds against a missile that meets
+    // its face (its armour + 10), with the player's message; 0 otherwise.
+    int32_t back_shield_armour(const Hit& hit);
     // The armour of a region (0 head, 1 body, 2 legs) from the worn items.
     [[nodiscard]] int32_t get_armour_value(int32_t region) const;
     // The first weapon slot of 3..0 holding a shield of more than 10 hit
     // points that is not in the shield hand; (-1, 0) when none.
     [[nodiscard]] script::ItemSlot find_back_shield() const;
-    // The held shield takes a blow it stopped and may break.
-    void take_shield_damage(int32_t damage);
+    // The held shield takes a blow it stopped and may break
+    // (agent_shields.cpp); a broken one falls away from the point,
+    // pushed along the direction.
+    void take_shield_damage(int32_t damage, const core::Vec4& point = {}, const core::Vec4& direction = {});
+    // The shield of the slot breaks: the hand empties, the piece falls, the
+    // slot loses it, and the campaign may keep the wear.
+    void break_shield(int32_t slot, const core::Vec4& point, const core::Vec4& direction);
+    // The player's own shield of a campaign mission, broken in the slot:
+    // one chance in five that the troop's equipment keeps a crack, or loses it.
+    void wear_campaign_shield(int32_t slot, const script::ItemSlot& broken);
+    // The defender's answer to a blow its block stopped (outcome 5 a
+    // block, 6 a timed parry): the light reaction, or the heavy one for a
+    // plain block of a blow much stronger than the blocking item, and the
+    // next attack delayed. The reaction started, -1 when none.
+    int32_t play_block_reaction(const Hit& hit, const AttackState& attack, int32_t outcome);
 
     // Applies and clears the pending hit: damage, reaction, death and the
     // attacker's experience (agent_hits.cpp).
@@ -596,6 +615,10 @@ public:
     [[nodiscard]] float get_missile_speed() const;
     // The speed factor of the item in a hand: the slot wielded (`by_slot`) or the item shown.
     [[nodiscard]] float get_weapon_speed_factor(int32_t hand, bool by_slot) const;
+    // The speed factor of an off-hand action: the shield hand's item, or
+    // the weapon's while the shield hand is free, empty or holds an item
+    // that does not block.
+    [[nodiscard]] float get_off_hand_speed_factor() const;
     // Keeps a missile stuck in the held shield as part of the shield's look.
     void attach_missile_to_shield(const Missile& missile, const core::Position& frame);
     // Aim (agent_aim.cpp). Whether the look lies within the twist's limits.

@@ -30,6 +30,7 @@ constexpr int32_t kSwitchOffPlainAction = 465;
 constexpr std::array<int32_t, 3> kCouchedLanceActions{132, 133, 476};
 constexpr float kCouchedLanceWeight = 0.1f;
 constexpr int32_t kKickBlockingPriority = 30;
+constexpr float kKickBlockWeight = 0.2f;  // a block raised this far keeps the feet planted
 constexpr std::array<int32_t, 8> kReloadActions{184, 185, 196, 199, 473, 474, 475, 483};
 constexpr int32_t kReloadClearPriority = 70;
 constexpr uint32_t kUnmarkedClear = 0x1000000;
@@ -257,7 +258,7 @@ bool Agent::can_kick() const
     const ActionChannel& upper = channels[kUpperChannel];
     const script::ItemSlot weapon = get_wielded_item(0);
     const script::ItemKind* weapon_kind = kind_of(weapon);
-    // 1.
+    // A weapon in use keeps the foot down.
     if (weapon_kind && upper.action >= 0) {
         if (weapon_kind->is_ranged_weapon()) {
             if (attack.attack_phase != kAttackIdle)
@@ -266,16 +267,16 @@ bool Agent::can_kick() const
             return false;
         }
     }
-    // 2.
+    // So does any action that holds the body.
     for (const ActionChannel& channel : channels) {
         if (channel.priority() >= kKickBlockingPriority)
             return false;
     }
-    // 3.
+    // One kick at a time.
     if (state_timers[kTimerKickCooldown].get_elapsed_seconds() <= 0.0f)
         return false;
-    // 4. A raised shield leaves no foot free.
-    return !(get_wielded_item(1).kind >= 0 && !shield_hand_free && attack.defend_phase != 0);
+    // A shield raised a good way leaves no foot free.
+    return !(get_wielded_item(1).kind >= 0 && !shield_hand_free && melee.block_weight >= kKickBlockWeight);
 }
 
 void Agent::choose_wield_actions()

@@ -236,12 +236,7 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     if ((flags & kChannelWeaponSpeed) != 0) {
         item_factor = get_weapon_speed_factor(0, reload);
     } else if ((flags & kChannelOffHandSpeed) != 0) {
-        const int32_t shield_slot = wielded[1];
-        const bool off_hand_item = shield_slot >= 0 && shield_slot < kAgentItemSlotCount &&
-                                   !items[static_cast<size_t>(shield_slot)].is_empty() &&
-                                   !items[static_cast<size_t>(shield_slot)].has_flag_bit14();
-        item_factor = shield_hand_free == 0 && off_hand_item ? get_weapon_speed_factor(1, false)
-                                                             : get_weapon_speed_factor(0, false);
+        item_factor = get_off_hand_speed_factor();
     }
     const float base = factors[reload ? kFactorReloadSpeed : kFactorActionSpeed];
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);

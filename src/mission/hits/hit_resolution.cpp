@@ -15,6 +15,7 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/hits/hit_damage.h"
 #include "mission/mission.h"
+#include "mission/hits/hit_sweep.h"
 #include "mission/hits/hit_sweep_steps.h"
 #include "mission/missiles/missile.h"
 #include "mission/network_players.h"
@@ -68,6 +69,26 @@ constexpr int32_t kShieldTrigger = -80;
 constexpr int32_t kBlockTrigger = -103;
 constexpr int32_t kSoundFists = 109;
 constexpr float kClashPitch = 0.1f;
+
+// Where the blade or missile from a to b meets the victim's coarse body,
+// and the way the body is pushed from it; the middle of the stretch and
+// the given direction when the two no longer touch.
+void find_coarse_contact(Agent& victim, const core::Vec4& a, const core::Vec4& b, const core::Vec4& fallback,
+                         core::Vec4& point, core::Vec4& direction)
+{
+    resources::CapsuleBody coarse;
+    get_coarse_capsule(victim, coarse);
+    resources::CapsuleBody stretch;
+    stretch.set_segment(kSweepRadius, a, b);
+    resources::Contact contact;
+    if (resources::collide_bodies(coarse, stretch, 1, &contact, false) > 0) {
+        point = core::Vec4{contact.point.x, contact.point.y, contact.point.z, 0.0f};
+        direction = core::Vec4{contact.normal.x, contact.normal.y, contact.normal.z, 0.0f};
+        return;
+    }
+    point = (a + b) * 0.5f;
+    direction = fallback;
+}
 
 struct Arc {
     float lo;
@@ -335,7 +356,10 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::I
                 if (registers.trigger_result >= 0)
                     d = static_cast<float>(registers.trigger_result);
             }
-            v.take_shield_damage(static_cast<int32_t>(d));
+            core::Vec4 point;
+            core::Vec4 direction;
+            find_coarse_contact(v, a, b, hit.swing_direction, point, direction);
+            v.take_shield_damage(static_cast<int32_t>(d), point, direction);
         }
     }
 
@@ -352,6 +376,8 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::I
     v.play_sound(true, sound, sound, kClashPitch);
     if (result != 0 && plain_block)
         attack.plain_block = 1;
+    if (result != 0)
+        (void)v.play_block_reaction(hit, attack, result);
     core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, victim);
     registers.set_trigger_param(1, attacker);
@@ -410,7 +436,10 @@ BlockedHit resolve_blocked_missile(int32_t attacker, int32_t victim, Missile& mi
                 if (registers.trigger_result >= 0)
                     d = static_cast<float>(registers.trigger_result);
             }
-            v.take_shield_damage(static_cast<int32_t>(d));
+            core::Vec4 point;
+            core::Vec4 direction;
+            find_coarse_contact(v, a, b, hit.swing_direction, point, direction);
+            v.take_shield_damage(static_cast<int32_t>(d), point, direction);
         }
     }
     // A missile that can go through shields passes a weak one.
@@ -445,6 +474,7 @@ BlockedHit resolve_blocked_missile(int32_t attacker, int32_t victim, Missile& mi
     }
     registers.set_trigger_param(0, victim);
     registers.set_trigger_param(1, attacker);
+    (void)v.play_block_reaction(hit, attack, result);
     registers.set_trigger_param(2, missile.launcher.kind);
     registers.set_trigger_param(3, missile.ammunition.kind);
     m.run_template_triggers(kBlockTrigger);

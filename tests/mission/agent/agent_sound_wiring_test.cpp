@@ -15,6 +15,7 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
 #include "scene/entities/entity.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 namespace {
@@ -34,7 +35,8 @@ protected:
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         m_sound = std::make_unique<ProgramSilentSound>(
-            std::vector<std::string>{"snd_blunt_hit", "snd_metal_hit_low_armor_low_damage", "snd_footstep_grass"});
+            std::vector<std::string>{"snd_blunt_hit", "snd_metal_hit_low_armor_low_damage", "snd_footstep_grass",
+                                     "snd_shield_broken"});
     }
     void TearDown() override
     {
@@ -83,6 +85,32 @@ TEST_F(AgentSoundWiringTest, ABlowOnASpawnedAgentIsHeardAtItsHead)
     // A footstep event of the victim's sequence plays its step on the grass.
     fire_sequence_event(victim, kLowerChannel, victim.channels[kLowerChannel].action, 0, kSequenceFootsteps);
     EXPECT_EQ(m_sound->playing("snd_footstep_grass").size(), 1u);
+}
+
+TEST_F(AgentSoundWiringTest, AShieldThatBreaksIsHeardBreakingAtItsBearersHead)
+{
+    script::ItemText shield;
+    shield.id = "itm_test_shield";
+    shield.flags = script::kItemTypeShield;
+    shield.hit_points = 20;
+    load_item_kinds({shield});
+    Mission& m = the_mission();
+    m.start();
+    Agent* bearer = nullptr;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        if (m.get_agent(id).is_human() && !bearer)
+            bearer = &m.get_agent(id);
+    ASSERT_NE(bearer, nullptr);
+    ASSERT_NE(bearer->entity, nullptr);
+    bearer->items[1] = script::ItemSlot(0, 20);  // 20 hit points
+    bearer->wielded[1] = 1;
+    bearer->take_shield_damage(5, bearer->position, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(m_sound->playing("snd_shield_broken").empty()) << "a shield that holds makes no such sound";
+    bearer->take_shield_damage(100, bearer->position, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+    const std::vector<platform::MixerChannel> heard = m_sound->playing("snd_shield_broken");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FLOAT_EQ(heard[0].frequency, ProgramSilentSound::kSampleRate) << "without a pitch spread";
+    EXPECT_FLOAT_EQ(heard[0].position.z, bearer->get_head_sound_position().z);
 }
 
 }  // namespace

@@ -50,6 +50,16 @@ protected:
         FlatSiteBattleTest::TearDown();
     }
 
+    // One soldier of the main party (team 0) against one of party 5 (team 1).
+    void prepare_soldier_duel()
+    {
+        campaign().parties = {
+            {kMainPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
+            {kEnemyPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
+        };
+        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
+    }
+
     static std::vector<Agent*> humans_of_team(int32_t team)
     {
         Mission& m = the_mission();

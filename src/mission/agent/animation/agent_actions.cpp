@@ -104,11 +104,11 @@ bool Agent::set_action(int32_t channel, int32_t request)
     // 8. The playback speed.
     float item_factor = 1.0f;
     // The wielded item's speed factor: the weapon hand's for 0x200000, the
-    // shield hand's item for 0x400000 alone.
+    // off hand's for 0x400000 alone (the weapon's while that hand is free).
     if ((flags & kChannelWeaponSpeed) != 0)
         item_factor = get_weapon_speed_factor(0, false);
     else if ((flags & kChannelOffHandSpeed) != 0)
-        item_factor = get_weapon_speed_factor(1, false);
+        item_factor = get_off_hand_speed_factor();
     const float base = factors[is_reload_action(request) ? kFactorReloadSpeed : kFactorActionSpeed];
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);
     // 9.

@@ -15,7 +15,11 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
+#include "scene/physics/physics_bridge.h"
+#include "script/records/scene_prop_kind.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -31,6 +35,8 @@ constexpr int32_t kKickStanding = 24;
 constexpr float kFastestSpeed = 3.5f;
 constexpr float kFastSpeed = 2.3f;
 constexpr float kMovingSpeed = 1.1f;
+constexpr float kForwardBonusFrom = 0.3f;
+constexpr float kForwardBonusShare = 0.5f;
 constexpr float kKickReachX = 0.5f;
 constexpr float kKickReachYZ = 0.7f;
 constexpr float kKickSquare = 0.4f;
@@ -44,6 +50,12 @@ constexpr float kKickPointAhead = 0.2f;
 constexpr uint32_t kKickHitFlags = kHitFlagKick | kHitFlagNoInterruptTest | kHitFlagPhysical;  // 0x83
 constexpr int32_t kDamageBlunt = 2;
 constexpr int32_t kKillIconPunch = 2;
+constexpr float kKickPathHeight = 0.5f;        // the foot's path runs this high above the feet
+constexpr float kKickBodyNear = 0.05f;         // a man this near (squared) is kicked before any body
+constexpr float kKickBodyMargin = 0.75f;       // or one nearer than the body by this much (squared)
+constexpr float kKickBodyPush = 40.0f;
+constexpr uint64_t kDynamicPropFlags = 0x2050000;  // prop kinds whose bodies the physics world moves
+constexpr uint32_t kLooseBodyFlag = 0x20000;       // a scene body the physics world moves
 
 }  // namespace
 
@@ -76,7 +88,13 @@ int32_t Agent::choose_kick_action() const
     const int32_t upper = channels[kUpperChannel].action;
     if (decode_attack_action(upper).phase >= 0 || decode_defend_action(upper).phase >= 0)
         return kKickWhileBusy;
-    const float speed = std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1]);
+    // The agent's own pace, not how the world carries it: a run forward
+    // counts for more.
+    const float side = local_speed[0];
+    const float forward = local_speed[1];
+    float speed = std::sqrt(side * side + forward * forward);
+    if (forward > kForwardBonusFrom)
+        speed += kForwardBonusShare * forward;
     if (speed > kFastestSpeed)
         return kKickFastest;
     if (speed > kFastSpeed)
@@ -91,11 +109,19 @@ void Agent::kick()
     Mission& owner = *mission();
     const core::Vec4 f = facing;
     const core::Vec4 k{position.x + kKickReachX * f.x, position.y + kKickReachYZ * f.y, position.z + kKickReachYZ * f.z, 0.0f};
-    // The loose bodies on the kick's path (a prop the kick would push
-    // instead) join here once the mission can find them on a segment.
+    // A loose body on the foot's path takes the kick unless a man stands
+    // clearly nearer.
+    const core::Vec4 raise{0.0f, 0.0f, kKickPathHeight, 0.0f};
+    resources::Body* face = nullptr;
+    scene::Entity* object_entity = nullptr;
+    float body_distance = 0.0f;
+    owner.find_nearest_body_on_segment(position + raise, k + raise, face, object_entity, &body_distance);
+    const bool body_found = face != nullptr || object_entity != nullptr;
     const float ground_z = ground_face ? ground_face->normal.z : 1.0f;
     const float above = kKickAbove + kKickSlopeShare * std::max(ground_z > 0.0f ? 1.0f / ground_z : kKickSlopeMinimum,
                                                                  kKickSlopeMinimum);
+    const core::GameContext& context = core::game_context();
+    const bool any_relation = context.is_multiplayer() && owner.friendly_fire.melee_enabled != 0 && !owner.no_friendly_fire;
     AgentGridQuery query;
     for (bool more = owner.agent_grid.begin_query(k, kKickSquare, query); more;
          more = owner.agent_grid.next_in_query(query)) {
@@ -103,12 +129,15 @@ void Agent::kick()
         if (!victim || victim == this || !victim->is_alive() || !victim->is_human() || victim->grounded == 0 ||
             victim->has_mount())
             continue;
-        if (owner.get_agent_relation(id(), victim->id()) != kRelationHostile)
+        if (!any_relation && owner.get_agent_relation(id(), victim->id()) != kRelationHostile)
             continue;
         const float dz = victim->position.z - k.z;
         const float dx = victim->position.x - k.x;
         const float dy = victim->position.y - k.y;
-        if (dz >= above || dz <= kKickBelow || dx * dx + dy * dy >= config::settings::battle.fKickRange)
+        const float d2 = dx * dx + dy * dy;
+        if (dz >= above || dz <= kKickBelow || d2 >= config::settings::battle.fKickRange)
+            continue;
+        if (body_found && !(d2 < kKickBodyNear || d2 < body_distance - kKickBodyMargin))
             continue;
         Hit hit;
         hit.reset();
@@ -128,6 +157,30 @@ void Agent::kick()
         melee.kick_request = 0;
         return;
     }
+    if (body_found && context.is_single_player())
+        push_kicked_body(face, object_entity, position + raise + f * kKickPointAhead);
+}
+
+void Agent::push_kicked_body(resources::Body* face, scene::Entity* object_entity, const core::Vec4& point)
+{
+    const Mission& owner = *mission();
+    resources::Body* body = face;
+    bool loose = false;
+    if (object_entity) {
+        body = object_entity->physics_body;
+        const int32_t object = object_entity->owner_index;
+        if (owner.is_live_mission_object(object)) {
+            const MissionObject& prop = owner.get_mission_object(object);
+            loose = prop.is_scene_prop() && prop.has_valid_prop_kind() && (prop.get_kind().flags & kDynamicPropFlags) != 0;
+        }
+    }
+    if (!body)
+        return;
+    const resources::Body& whole = body->parent ? *body->parent : *body;
+    loose = loose || (whole.flags & kLooseBodyFlag) != 0;
+    if (!loose || !scene::physics_bridge().has_world())
+        return;
+    (void)scene::physics_bridge().push_body(whole, facing * kKickBodyPush, point);
 }
 
 }  // namespace zyn::mission

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "mission/agent/combat/attack_state.h"
+#include "script/items/item_slot.h"
+
 namespace zyn::mission {
 
 // A damage above this after armour counts as none, not as this.
@@ -43,5 +46,14 @@ int32_t shield_damage_taken(int32_t damage, int32_t shield_armour, int32_t skill
 // Whether an item type shoots or is thrown (bows, crossbows, thrown
 // weapons, pistols, muskets).
 bool is_ranged_item_type(int32_t type);
+
+// The strength of a blow met by a block: the attack's hold power and hold
+// time, blunt damage, and the weapon's kind, weight and swing (a thrust
+// has none, an overswing twice). 0 for a blow held too briefly.
+float block_blow(const AttackState& attack, int32_t damage_type, const script::ItemSlot& weapon);
+
+// How well the blocking item stands a blow: a shield by its size and
+// weight, a weapon by its weight and quickness; 1 for bare hands.
+float block_resistance(const script::ItemSlot& item);
 
 }  // namespace zyn::mission

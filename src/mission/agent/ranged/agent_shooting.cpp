@@ -189,6 +189,14 @@ float Agent::get_missile_speed() const
     return std::sqrt(c) * b * kSpeedScale;
 }
 
+float Agent::get_off_hand_speed_factor() const
+{
+    const int32_t slot = wielded[1];
+    const bool off_hand_item = slot >= 0 && slot < kAgentItemSlotCount && !items[static_cast<size_t>(slot)].is_empty() &&
+                               !items[static_cast<size_t>(slot)].has_flag_bit14();
+    return shield_hand_free == 0 && off_hand_item ? get_weapon_speed_factor(1, false) : get_weapon_speed_factor(0, false);
+}
+
 float Agent::get_weapon_speed_factor(int32_t hand, bool by_slot) const
 {
     script::ItemSlot item;

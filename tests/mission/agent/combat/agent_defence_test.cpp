@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/context/game_context.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "script/records/troop.h"
@@ -170,6 +171,40 @@ TEST_F(AgentDefenceTest, AKickReachesFourTenthsOfAMetreAndNeverKnocksDown)
         EXPECT_EQ(hit.damage_type, 2);
         EXPECT_EQ(hit.kill_icon, 2);
     }
+}
+
+TEST_F(AgentDefenceTest, ANetworkGameWithMeleeFriendlyFireLetsAKickReachAFriend)
+{
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        int32_t melee_friendly_fire;
+        bool blocked_by_script;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"a server with melee friendly fire", core::NetworkMode::standalone_server, 1, false, true},
+        {"a server without it", core::NetworkMode::standalone_server, 0, false, false},
+        {"a server whose scripts block friendly fire", core::NetworkMode::standalone_server, 1, true, false},
+        {"single player keeps friends safe", core::NetworkMode::single_player, 1, false, false},
+    };
+    Mission& m = the_mission();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::game_context().network_mode = c.mode;
+        m.friendly_fire.melee_enabled = c.melee_friendly_fire;
+        m.no_friendly_fire = c.blocked_by_script;
+        queued.clear();
+        m.agent_grid.clear();
+        Agent& kicker = add_human(0, core::Vec4{});
+        add_human(0, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});  // a friend at the kick point
+        kicker.melee.kick_request = 1;
+        kicker.kick();
+        EXPECT_EQ(queued.size(), c.hit ? 1u : 0u);
+    }
+    core::game_context().network_mode = core::NetworkMode::single_player;
+    m.friendly_fire = FriendlyFireSettings{};
+    m.no_friendly_fire = false;
 }
 
 TEST_F(AgentDefenceTest, TheKickCommandStartsAKickActionAndItsCooldown)
