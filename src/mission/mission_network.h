@@ -73,6 +73,9 @@ enum class MissionEventKind : int32_t {
     prop_animation = 27,       // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
     prop_animation_stop = 28,  // `object` stops where it stands
     prop_position = 29,        // `object` stands at `frame` at once
+    // A script made AI agent `agent` jump (it chose its movement from its
+    // speed and its jump cooldown restarted); to every peer.
+    agent_scripted_jump = 30,
 };
 
 struct MissionEvent {
@@ -149,6 +152,10 @@ public:
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
+    // The random value every peer of a network game shares for the mission
+    // (the seed the server drew for it): it varies the battle's land alike
+    // on every peer. 0 without a session.
+    [[nodiscard]] virtual uint32_t shared_random_value() { return 0; }
     // Players' agents: player slot `player` controls `agent` from now (its
     // takeover done); a server tells every peer.
     virtual void set_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
