@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/render_device.h"
-#include "platform/gfx/gl/gl_context.h"
-#include "resource_fixture.h"
+#include "gl_resource_fixture.h"
 #include "resources/renderer/extreme_buffer_settings.h"
 #include "resources/renderer/renderer.h"
 #include "support/file_text.h"
@@ -21,16 +20,13 @@ namespace zyn::resources {
 
 namespace {
 
-class GlRendererBuffersTest : public ResourceTest {
+class GlRendererBuffersTest : public GlResourceTest {
 protected:
     void SetUp() override
     {
-        ResourceTest::SetUp();
-        if (HasFatalFailure())
+        GlResourceTest::SetUp();
+        if (set_up_stopped())
             return;
-        std::string reason;
-        if (!platform::egl_available(reason))
-            GTEST_SKIP() << "no EGL context can be made here: " << reason;
         // The post effects' shaders, which the renderer's declarations load.
         for (const char* name : {"PostFx.fx", "earlyZ.fxo"}) {
             const std::optional<std::string> bytes = test_support::read_file_bytes(test_support::source_dir() + "/game/" + name);
