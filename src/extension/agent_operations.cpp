@@ -15,6 +15,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "operations/agent_operands.h"
 #include "operations/operand_values.h"
 #include "script/interpreter/script_errors.h"
@@ -299,7 +300,12 @@ void make_jump(script::OperationCall& call)
     if (agent == nullptr || context.is_client() || !agent->is_ai() || agent->melee.kicking_allowed == 0 ||
         !agent->is_human() || agent->has_mount() || !agent->can_kick())
         return;
-    mission::send_jump_event(*agent);
+    if (context.is_server()) {
+        mission::MissionEvent event;
+        event.kind = mission::MissionEventKind::agent_scripted_jump;
+        event.agent = agent->id();
+        mission::mission_network().send_event(event);
+    }
     const float cooldown = config::settings::battle.fKickCooldown * (context.is_server() ? kServerKickShare : 1.0f);
     agent->state_timers[mission::kTimerKickCooldown].reset_delayed(cooldown);
     (void)agent->choose_movement_action(agent->local_speed[0], agent->local_speed[1]);

@@ -1,5 +1,7 @@
 #include "mission/agent_grid.h"
 
+#include <cmath>
+
 #include "core/math/numeric_helpers.h"
 
 namespace zyn::mission {
@@ -116,12 +118,39 @@ void AgentGrid::clear()
     *tail = nullptr;
 }
 
+namespace {
+
+// The cells of one axis a span touches. A span as wide as the grid or wider
+// (a half-size of about 192 m at 1.5 m cells, or a script's radius of any
+// size) would bring its two ends to the same cell through the mask, and the
+// walk would see a handful of far cells and miss the centre: such a span
+// covers the whole axis instead, each cell once.
+struct AxisCells {
+    int32_t first;
+    int32_t last;
+};
+
+AxisCells axis_cells(float low, float high, float cell_size, int32_t count, int32_t first, int32_t last)
+{
+    const double touched = std::trunc(static_cast<double>(high) / cell_size) -
+                           std::trunc(static_cast<double>(low) / cell_size) + 1.0;
+    if (!(touched < static_cast<double>(count)))  // also a span of NaN
+        return {0, count - 1};
+    return {first, last};
+}
+
+}  // namespace
+
 bool AgentGrid::begin_query(const core::Vec4& position, float r, AgentGridQuery& query) const
 {
-    query.first_x = cell_of_x(position.x - r);
-    query.first_y = cell_of_y(position.y - r);
-    query.last_x = cell_of_x(position.x + r);
-    query.last_y = cell_of_y(position.y + r);
+    const AxisCells x = axis_cells(position.x - r, position.x + r, m_cell_size, m_count_x, cell_of_x(position.x - r),
+                                   cell_of_x(position.x + r));
+    const AxisCells y = axis_cells(position.y - r, position.y + r, m_cell_size, m_count_y, cell_of_y(position.y - r),
+                                   cell_of_y(position.y + r));
+    query.first_x = x.first;
+    query.first_y = y.first;
+    query.last_x = x.last;
+    query.last_y = y.last;
     query.cell_x = query.first_x;
     query.cell_y = query.first_y;
     query.node = nullptr;

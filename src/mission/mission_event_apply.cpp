@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/battle_settings.h"
 #include "core/log/log.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_sounds.h"
@@ -61,6 +62,7 @@ const char* kind_name(MissionEventKind kind)
     case MissionEventKind::agent_sound: return "an agent sound";
     case MissionEventKind::hit_effects: return "a hit effect";
     case MissionEventKind::agent_jump: return "a jump";
+    case MissionEventKind::agent_scripted_jump: return "a script's jump";
     case MissionEventKind::agent_mount: return "a mount";
     case MissionEventKind::horse_rider: return "a horse's rider";
     case MissionEventKind::agent_removed: return "an agent removal";
@@ -179,6 +181,19 @@ bool apply_jump(Mission& m, const MissionEvent& event)
     agent.frame_impulse[2] += leap.lift;
     (void)agent.set_action(kLowerChannel, leap.action);
     agent.play_sound(false, agent.position.z < m.water_level ? leap.slot_in_water : leap.slot, -1, kLeapPitchSpread);
+    return true;
+}
+
+// The server's script made the agent jump: the client's agent chooses its
+// movement from its own speed, as the server's did, and waits out the jump's
+// cooldown; it does not leap.
+bool apply_scripted_jump(Mission& m, const MissionEvent& event)
+{
+    if (!is_live_agent_id(m, event.agent))
+        return refuse(event, "agent", event.agent);
+    Agent& agent = m.get_agent(event.agent);
+    (void)agent.choose_movement_action(agent.local_speed[0], agent.local_speed[1]);
+    agent.state_timers[kTimerKickCooldown].reset_delayed(config::settings::battle.fJumpCooldown);
     return true;
 }
 
@@ -370,6 +385,7 @@ bool apply_mission_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::agent_sound: return apply_agent_sound(m, event);
     case MissionEventKind::hit_effects: return apply_hit_effects(m, event);
     case MissionEventKind::agent_jump: return apply_jump(m, event);
+    case MissionEventKind::agent_scripted_jump: return apply_scripted_jump(m, event);
     case MissionEventKind::agent_mount: return apply_mount(m, event);
     case MissionEventKind::horse_rider: return apply_horse_rider(m, event);
     case MissionEventKind::agent_removed:

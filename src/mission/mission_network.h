@@ -77,6 +77,9 @@ enum class MissionEventKind : int32_t {
     prop_used = 30,
     // A missile of `player`'s agent struck an agent; to that player, who hears it.
     hit_confirmed = 31,
+    // A script made AI agent `agent` jump (it chose its movement from its
+    // speed and its jump cooldown restarted); to every peer.
+    agent_scripted_jump = 32,
 };
 
 struct MissionEvent {
@@ -153,6 +156,10 @@ public:
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
+    // The random value every peer of a network game shares for the mission
+    // (the seed the server drew for it): it varies the battle's land alike
+    // on every peer. 0 without a session.
+    [[nodiscard]] virtual uint32_t shared_random_value() { return 0; }
     // Players' agents: player slot `player` controls `agent` from now (its
     // takeover done); a server tells every peer.
     virtual void set_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }

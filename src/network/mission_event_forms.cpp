@@ -137,6 +137,10 @@ EventValues values_of(const MissionEvent& e, const EventContext& context)
         typed(ServerEvent::agent_leap);
         add_agent(v, e.agent);
         break;
+    case Kind::agent_scripted_jump:
+        typed(ServerEvent::agent_jump);
+        add_agent(v, e.agent);
+        break;
     case Kind::agent_mount:
         typed(ServerEvent::agent_mount);
         add_agent(v, e.agent);
@@ -280,6 +284,7 @@ bool is_mission_event_type(int32_t type)
     case ServerEvent::agent_sound:
     case ServerEvent::agent_sound_2:
     case ServerEvent::agent_leap:
+    case ServerEvent::agent_jump:
     case ServerEvent::agent_value_wrap_23:
     case ServerEvent::agent_value_wrap_24:
     case ServerEvent::agent_value_wrap_25:
@@ -362,6 +367,10 @@ bool mission_event_from_values(const EventValues& v, MissionEvent& e)
         break;
     case ServerEvent::agent_leap:
         e.kind = Kind::agent_jump;
+        e.agent = v.int_at(0);
+        break;
+    case ServerEvent::agent_jump:
+        e.kind = Kind::agent_scripted_jump;
         e.agent = v.int_at(0);
         break;
     case ServerEvent::agent_mount:

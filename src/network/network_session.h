@@ -155,6 +155,9 @@ public:
     // the entries the packets in flight carried (a late acknowledgement
     // marks nothing). Nothing without an announcement.
     void start_announced_mission();
+    // The seed of the mission this side plays: a server's current mission,
+    // a client's last announced one (0 before any).
+    [[nodiscard]] uint32_t mission_seed();
     // Client: the next event to the server, through the send test.
     void send_to_server(const wire::NetworkEvent& event);
     // Server: a sound at a position for the player of the slot (event 20).

@@ -75,6 +75,12 @@ MissionDescription NetworkSession::announce_next_mission(const MissionDescriptio
     return m_pending_mission;
 }
 
+uint32_t NetworkSession::mission_seed()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return is_server() ? m_current_mission.seed : m_announced.seed;
+}
+
 void NetworkSession::start_announced_mission()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);

@@ -19,6 +19,12 @@ wire::SessionPeers SessionMissionNetwork::session_peers()
     return wire::SessionPeers{&s->lock(), &s->peers()};
 }
 
+uint32_t SessionMissionNetwork::shared_random_value()
+{
+    NetworkSession* s = session();
+    return s == nullptr ? 0 : s->mission_seed();
+}
+
 void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
 {
     NetworkSession* s = session();

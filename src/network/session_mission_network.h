@@ -42,6 +42,9 @@ public:
     // A removed agent's replicated fields: a client's incoming ones, a
     // server's outgoing ones, back to their defaults.
     void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows) override;
+    // The seed of the mission the session plays: a server's current one, a
+    // client's as the server announced it.
+    [[nodiscard]] uint32_t shared_random_value() override;
 
 protected:
     [[nodiscard]] virtual NetworkSession* session() const { return m_session; }

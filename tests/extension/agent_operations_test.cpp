@@ -179,8 +179,9 @@ TEST_F(AgentOperationsTest, JumpOnAServerIsToldToThePlayers)
     run_statements({{script::kOpMakeAgentJump, {agent.id()}}});
     EXPECT_EQ(agent.script_values.jump_requested, 1);
     ASSERT_EQ(m_network.events.size(), 1u);
-    EXPECT_EQ(m_network.events[0].kind, mission::MissionEventKind::agent_jump);
+    EXPECT_EQ(m_network.events[0].kind, mission::MissionEventKind::agent_scripted_jump) << "a jump, not a leap";
     EXPECT_EQ(m_network.events[0].agent, agent.id());
+    EXPECT_EQ(m_network.events[0].except_player, -1) << "every peer";
     EXPECT_GT(-agent.state_timers[mission::kTimerKickCooldown].get_elapsed_seconds(), 0.0f);
 
     // One that may not jump stays down.

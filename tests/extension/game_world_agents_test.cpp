@@ -150,6 +150,28 @@ TEST_F(GameWorldAgentsTest, LoopsNearAPositionRegisterFindTheAgentsWithinTheRadi
     }
 }
 
+// A grid search as wide as the grid or wider (a script's radius reaches the
+// grid unclamped) walks every cell once: every agent of the battle comes
+// once, the one at the position included.
+TEST_F(GameWorldAgentsTest, AGridLoopOfAWideRadiusFindsEveryAgentOnce)
+{
+    mission::Agent* first = human_of_team(0);
+    ASSERT_NE(first, nullptr);
+    place(*first, 0.5f, 0.5f);
+    the_mission().update(0.02f, false);
+    script::script_context().position_registers[kNear].set_identity();
+    script::script_context().position_registers[kNear].origin = first->position;
+    const int64_t everyone = static_cast<int64_t>(live_ids().size());
+    for (const int64_t centimetres : {20000LL, 100000LL, 1000000000LL}) {
+        SCOPED_TRACE(centimetres);
+        run_counting_loop({script::kOpLoopAgents, {reg(1), kNear, centimetres, 1}});
+        EXPECT_EQ(global(kCount), everyone);
+        run_counting_loop({script::kOpLoopAgents, {reg(1), kNear, centimetres, 1}},
+                          {{script::kOpEqual, {reg(1), first->id()}}});
+        EXPECT_EQ(global(kCount), 1) << "the agent at the position, once";
+    }
+}
+
 // The grid walk keeps only ids between rounds: a body that moves the agent
 // it stands on out of the cell (the move files it in its new cell at once)
 // does not lose the rest of the cell, nor walk into the new cell's agents.

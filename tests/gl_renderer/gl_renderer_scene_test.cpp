@@ -26,7 +26,7 @@
 #include "graphics/render_device.h"
 #include "platform/gfx/gl/gl_context.h"
 #include "platform/gfx/gl/gl_graphics.h"
-#include "resource_fixture.h"
+#include "gl_resource_fixture.h"
 #include "resources/effects/main_effect.h"
 #include "resources/effects/shader.h"
 #include "resources/materials/material.h"
@@ -166,16 +166,13 @@ uint32_t rgb(float r, float g, float b) { return 0xFF000000u | mapped(r) << 16 |
     return ::testing::AssertionSuccess();
 }
 
-class GlRendererSceneTest : public ResourceTest {
+class GlRendererSceneTest : public GlResourceTest {
 protected:
     void SetUp() override
     {
-        ResourceTest::SetUp();
-        if (HasFatalFailure())
+        GlResourceTest::SetUp();
+        if (set_up_stopped())
             return;
-        std::string reason;
-        if (!platform::egl_available(reason))
-            GTEST_SKIP() << "no EGL context can be made here: " << reason;
         m_saved_post_fx = config::settings::post_fx;
         script::set_current_post_effect(script::default_post_effect());
         for (const char* name : {"PostFx.fx", "earlyZ.fxo", "tv_2a.fxo", "tv_2b.fxo"})

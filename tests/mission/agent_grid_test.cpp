@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,36 @@ TEST_F(AgentGridTest, AQueryAroundTheOriginVisitsTheWrappingCells)
     agent_at(4.0f, 0.5f);   // cell 2: outside
     agent_at(0.5f, -4.0f);  // cell 254 on y (trunc(-2.67) = -2): outside
     EXPECT_EQ(query(0.5f, 0.5f, 2.0f), expected);
+}
+
+// A square as wide as the grid or wider covers every cell once: its two ends
+// would otherwise meet in one cell through the mask and the walk would miss
+// the centre. One agent stands in each cell of a row through the centre.
+TEST_F(AgentGridTest, AQueryAsWideAsTheGridOrWiderVisitsEveryCellOnce)
+{
+    std::vector<Agent*> row;
+    for (int32_t cell = 0; cell < 256; ++cell)
+        row.push_back(agent_at(static_cast<float>(cell) * 1.5f + 0.75f, 0.5f));
+    Agent* centre = row[0];
+    struct Case {
+        float half_size;
+        size_t found;  // agents of the row, each once
+    };
+    const float huge = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {2.0f, 3},      // cells 255, 0 and 1
+        {191.0f, 255},  // 255 cells: all but the one opposite the centre
+        {192.0f, 256},  {200.0f, 256}, {384.0f, 256}, {1000.0f, 256}, {1e9f, 256}, {huge, 256},
+        {std::numeric_limits<float>::infinity(), 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.half_size);
+        const std::vector<Agent*> found = query(0.5f, 0.5f, c.half_size);
+        const std::set<Agent*> distinct(found.begin(), found.end());
+        EXPECT_EQ(found.size(), c.found);
+        EXPECT_EQ(distinct.size(), found.size()) << "no cell twice";
+        EXPECT_EQ(distinct.count(centre), 1u) << "the agent at the centre";
+    }
 }
 
 TEST_F(AgentGridTest, AgentsOfOneCellComeNewestFirst)

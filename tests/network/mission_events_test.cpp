@@ -312,6 +312,19 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
                          }});
     }
     {
+        // A script's jump: the agent waits out the jump's cooldown and makes no leap.
+        const float lift = m().get_agent(kOther).frame_impulse[2];
+        const int32_t lower = m().get_agent(kOther).channels[mission::kLowerChannel].action;
+        cases.push_back({"a script's jump", agent_event(Kind::agent_scripted_jump, kOther),
+                         [lift, lower](const mission::Mission& c) {
+                             const mission::Agent& agent = c.get_agent(kOther);
+                             EXPECT_FLOAT_EQ(agent.frame_impulse[2], lift) << "no leap";
+                             EXPECT_NE(agent.channels[mission::kLowerChannel].action, 3) << "not the leap's action";
+                             EXPECT_NE(lower, 3);
+                             EXPECT_NEAR(-agent.state_timers[mission::kTimerKickCooldown].get_elapsed_seconds(), 2.0f, 0.01f);
+                         }});
+    }
+    {
         const uint64_t before = m().get_agent(kPlayerAgent).melee_timers[2].start;
         MissionEvent shorter = event_of(Kind::attack_delay);
         shorter.seconds = 0.05f;  // less than 0.8 of the 100 ms ping's share: nothing
@@ -378,6 +391,29 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
         EXPECT_TRUE(unanimated || line.find("Synchronization error") == std::string::npos) << line;
     }
     EXPECT_TRUE(log.logged("Synchronization error: a death names action 7, which this module does not have"));
+}
+
+// A script's jump travels as the jump event (58), an agent's own leap as
+// the leap event (23): a client must not play a leap the server never made.
+TEST_F(MissionEventsTest, AScriptsJumpTravelsAsTheJumpEventAndALeapAsTheLeapEvent)
+{
+    struct Case {
+        Kind kind;
+        ServerEvent type;
+    };
+    for (const Case& c : {Case{Kind::agent_scripted_jump, ServerEvent::agent_jump}, Case{Kind::agent_jump, ServerEvent::agent_leap}}) {
+        MissionEvent sent = event_of(c.kind);
+        sent.agent = kOther;
+        wire::NetworkEvent built;
+        ASSERT_TRUE(build_mission_event(sent, module_context(), built));
+        EXPECT_EQ(built.type, static_cast<uint16_t>(c.type));
+        MissionEvent received;
+        ASSERT_TRUE(through_the_wire(sent, received));
+        EXPECT_EQ(received.kind, c.kind);
+        EXPECT_EQ(received.agent, kOther);
+    }
+    EXPECT_EQ(static_cast<int32_t>(ServerEvent::agent_jump), 58);
+    EXPECT_EQ(static_cast<int32_t>(ServerEvent::agent_leap), 23);
 }
 
 // Events whose effect is shown, not kept: what arrives is what was sent,
@@ -583,6 +619,7 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
                          e.value = 9;
                      })});
     cases.push_back({"a jump of a free agent", with(Kind::agent_jump, [](MissionEvent& e) { e.agent = 1000; })});
+    cases.push_back({"a script's jump of a free agent", with(Kind::agent_scripted_jump, [](MissionEvent& e) { e.agent = 1000; })});
     cases.push_back({"a release request from a server", with(Kind::release_request, [](MissionEvent&) {})});
 
     test_support::LogCapture log{m_home.path()};

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/random/crt_random.h"
+#include "network/session_mission_network.h"
 #include "network/session_world.h"
 #include "wire/network_clock_fixture.h"
 
@@ -345,8 +346,14 @@ TEST_P(SessionPlayTest, TheHostsNextMissionIsAnnouncedAndReplacesTheLast)
     })) << "the two players joined the ford again, and Carol";
     EXPECT_EQ(sites_started(alice), (std::vector<int32_t>{FixtureSites::kFirstSite, FixtureSites::kSecondSite}));
     EXPECT_EQ(sites_started(carol), std::vector<int32_t>{FixtureSites::kSecondSite}) << "given the announced mission";
+    // Every peer varies the ford's land with the seed the host drew.
+    for (const int32_t client : {alice, bob, carol}) {
+        SessionMissionNetwork side(world.client(client).session.get(), nullptr);
+        EXPECT_EQ(side.shared_random_value(), drawn_seed) << client;
+    }
 
     world.server->start_announced_mission();
+    EXPECT_EQ(SessionMissionNetwork(world.server.get(), nullptr).shared_random_value(), drawn_seed);
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
         for (int32_t slot : {alice_slot, bob_slot}) {

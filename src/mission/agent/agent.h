@@ -930,6 +930,7 @@ public:
     platform::PhysicsBody* horse_body = nullptr;        // stands in for the horse under a rider's ragdoll
     int32_t leaving = 0;
     std::array<sound::SoundChannelIndex, 3> sound_channels;  // voice channels 1 and 2, then the reload sound
+    static constexpr size_t kReloadSoundChannel = 2;        // of sound_channels
     int32_t action_state_count = 0;
     uint8_t marker_dirty = 1;
     const scene::NavFace* nav_face = nullptr;

@@ -41,7 +41,6 @@ constexpr std::array<int32_t, 4> kReloadStartActions{184, 185, 199, 473};
 constexpr std::array<int32_t, 2> kReloadContinueActions{184, 185};
 constexpr std::array<int32_t, 13> kFallActions{428, 429, 430, 431, 432, 433, 434, 435, 436, 437, 438, 440, 568};
 constexpr int32_t kLastFallAction = 569;
-constexpr int32_t kReloadChannel = 2;  // of Agent::sound_channels
 
 template <size_t N>
 bool is_one_of(const std::array<int32_t, N>& actions, int32_t action)
@@ -62,7 +61,7 @@ void play_reload_sound(Agent& agent, int32_t slot)
     request.position = agent.position.to_vec3();
     request.velocity = core::Vec3{agent.velocity[0], agent.velocity[1], agent.velocity[2]};
     request.frequency_factor = event_pitch();
-    request.channel_out = &agent.sound_channels[kReloadChannel];
+    request.channel_out = &agent.sound_channels[Agent::kReloadSoundChannel];
     system.play_sound(system.engine_sound_ids[slot], request, 0);
 }
 

@@ -43,9 +43,13 @@ EntityFade::EntityFade()
     reset();
 }
 
+// Every field: a slot a script fade of a few tenths of a second used
+// before must not hand its duration, or its entity, to the next fade.
 void EntityFade::reset()
 {
     timer.reset();
+    entity = -1;
+    duration = kEntityFadeSeconds;
     remove_at_end = true;
     fade_out = true;
 }

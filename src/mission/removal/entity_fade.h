@@ -21,8 +21,8 @@ public:
     EntityFade();  // the timer on the mission clock, then reset
     // The pool's hand-out: a fresh fade.
     void on_allocate() override { reset(); }
-    // Restarts the timer now; fading out, removed at the end. The entity
-    // and the duration stay.
+    // A fresh fade: the timer restarts now, no entity yet, three seconds,
+    // fading out and removed at the end.
     void reset();
     // Takes the entity: it casts no shadow any more and, with `clear_owner`,
     // belongs to nobody (no agent or object answers for it).

@@ -20,6 +20,7 @@
 #include "mission/start/battle_terrain_variation.h"
 #include "mission/hits/hit_sweep.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "mission/start/mission_ground_paint.h"
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
@@ -73,6 +74,7 @@ constexpr float kMaxOverrideFogDensity = 0.95f;
 constexpr float kUnderwaterFogStart = -5.0f;
 constexpr float kUnderwaterFogEnd = 10.0f;
 constexpr uint32_t kUnderwaterFogColour = 0xFF334455;
+constexpr float kUnderwaterFogDensity = 0.3f;
 constexpr float kNavMeshRoughness = 10.0f;
 constexpr float kDefaultEntryHeight = 500.0f;
 constexpr int32_t kEntryGridColumns = 8;
@@ -238,6 +240,7 @@ void Mission::start()
         if ((site_record.flags & kSiteVariedTerrain) != 0) {
             TerrainVariationInputs variation;
             variation.network_game = context.is_multiplayer();
+            variation.shared_random = mission_network().shared_random_value();
             variation.party_position = campaign.main_party_position;
             variation.campaign_seed = campaign.random_seed;
             variation.mission_counter = mission_counter;
@@ -305,9 +308,12 @@ void Mission::start()
         environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity, kMaxOverrideFogDensity);
         weather.haze_density = environment.fog_density;
     }
+    // The second fog set: what a camera below the site's water line sees.
     environment.underwater_fog_start = kUnderwaterFogStart;
     environment.underwater_fog_end = kUnderwaterFogEnd;
     environment.underwater_fog_color = kUnderwaterFogColour;
+    environment.water_level = water_level;
+    environment.underwater_fog_density = kUnderwaterFogDensity;
 
     tell_start(MissionStartStep::sun_lights);
     scene::create_scene_sun_lights(*scene, sun_light, fill_light, interior, weather.skybox, density);

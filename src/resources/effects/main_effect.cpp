@@ -94,15 +94,25 @@ void load_main_effect()
     const core::EngineString& module = core::module_selection().module_path;
     core::EngineString path = module.concat_cstr("tv.fx");
     release_main_effect();
+    const char* own_name = precompiled_effect_name(*device);
     if (!exists(path)) {
-        const char* name = precompiled_effect_name(*device);
-        path = module.concat_cstr(name);
+        path = module.concat_cstr(own_name);
         if (!exists(path))
-            path = name;
+            path = own_name;
     }
     std::string errors;
-    const platform::GfxResult result =
-        device->create_effect_from_file(path.c_str(), {}, kEffectFlags, effect_slot(), errors);
+    platform::GfxResult result = device->create_effect_from_file(path.c_str(), {}, kEffectFlags, effect_slot(), errors);
+    // A module's own effect file in the original effect language (its
+    // source or a compiled effect) is none of this engine's effect
+    // descriptions, which are all its devices can draw with: the program
+    // folder's description of the same effect stands in for it.
+    if (result == platform::GfxResult::invalid_data && path != own_name) {
+        core::log_warning("%s is not an effect description this engine can draw with; using its own %s", path.c_str(),
+                          own_name);
+        path = own_name;
+        errors.clear();
+        result = device->create_effect_from_file(path.c_str(), {}, kEffectFlags, effect_slot(), errors);
+    }
     if (!platform::gfx_succeeded(result)) {
         core::EngineString message = core::EngineString::format("Failed to load shaders (%X)", platform::gfx_result_code(result));
         if (!errors.empty())

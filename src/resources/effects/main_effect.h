@@ -2,7 +2,10 @@
 // The main effect: the one effect whose techniques every material is drawn
 // with. It is the module's own "tv.fx", else a precompiled "tv_2a.fxo" or
 // "tv_2b.fxo" chosen by the device's pixel-shader capabilities, looked for
-// in the module folder and then in the program's folder.
+// in the module folder and then in the program's folder. A module's file
+// that is not one of the engine's effect descriptions (a source or a
+// compiled effect of the original effect language) gives way, with one
+// warning naming it, to the program folder's description.
 
 #include <array>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // and the release and restore around device resets.
 
 #include <algorithm>
+#include <string>
 
 #include "config/rendering_settings.h"
 #include "core/log/log.h"
@@ -13,6 +14,7 @@
 #include "resources/materials/material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/vertex_layouts.h"
+#include "resources/renderer/buffer_capacity_bounds.h"
 #include "resources/renderer/gpu_buffer.h"
 #include "resources/renderer/render_view.h"
 #include "resources/renderer/renderer.h"
@@ -78,6 +80,21 @@ int32_t configured_vertex_capacity(int32_t kind, bool dynamic)
     return kind == 0 ? 196608 : kind == 1 ? 262144 : 131072;
 }
 
+// The configured capacity, bounded to what the device can hold; its key
+// is "iVertexBufferSize" with the kind's name and the buffer's use.
+int32_t bounded_vertex_capacity(int32_t kind, bool dynamic)
+{
+    const VertexLayout& layout = vertex_layout(kind);
+    const std::string key = std::string("iVertexBufferSize") + (layout.name + 4) + (dynamic ? "Dynamic" : "Static");
+    return bound_buffer_capacity(configured_vertex_capacity(kind, dynamic), static_cast<uint32_t>(layout.stride),
+                                 device_vertex_limit(graphics::render_device().caps), key.c_str());
+}
+
+int32_t bounded_index_capacity(int32_t configured, const char* key)
+{
+    return bound_buffer_capacity(configured, sizeof(uint16_t), device_index_limit(graphics::render_device().caps), key);
+}
+
 constexpr int32_t kMaxVerticesPerMesh = 65536;
 // A fill restarts when a buffer grew or was swapped; each restart leaves the
 // buffers larger or emptier, so a few always suffice. Past this the frame is
@@ -113,8 +130,8 @@ void Renderer::create_vertex_declarations()
     };
     (void)device.create_vertex_declaration(quad, m_quad_declaration);
     for (int32_t kind = 0; kind < kVertexKindCount; ++kind) {
-        vertex_buffer_sizes[kind][0] = configured_vertex_capacity(kind, false);
-        vertex_buffer_sizes[kind][1] = configured_vertex_capacity(kind, true);
+        vertex_buffer_sizes[kind][0] = bounded_vertex_capacity(kind, false);
+        vertex_buffer_sizes[kind][1] = bounded_vertex_capacity(kind, true);
     }
     load_post_effect_shaders();
 }
@@ -123,10 +140,10 @@ void Renderer::init_index_buffers()
 {
     index_buffers[0].name = "Static index buffer";
     index_buffers[0].dynamic = 0;
-    index_buffers[0].capacity = config::settings::graphics.iIndexBufferSizeStatic;
+    index_buffers[0].capacity = bounded_index_capacity(config::settings::graphics.iIndexBufferSizeStatic, "iIndexBufferSizeStatic");
     index_buffers[1].name = "Dynamic index buffer";
     index_buffers[1].dynamic = 1;
-    index_buffers[1].capacity = config::settings::graphics.iIndexBufferSizeDynamic;
+    index_buffers[1].capacity = bounded_index_capacity(config::settings::graphics.iIndexBufferSizeDynamic, "iIndexBufferSizeDynamic");
 }
 
 int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)

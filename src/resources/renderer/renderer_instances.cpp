@@ -16,6 +16,7 @@
 #include "graphics/render_device.h"
 #include "resources/effects/shader.h"
 #include "resources/materials/material.h"
+#include "resources/renderer/buffer_capacity_bounds.h"
 #include "resources/renderer/render_view.h"
 #include "resources/renderer/renderer.h"
 #include "resources/resource_manager.h"
@@ -47,8 +48,12 @@ bool joins_run(const MeshBatch& first, const MeshBatch& next)
 void Renderer::allocate_instance_data()
 {
     const config::settings::GraphicsSettings& g = config::settings::graphics;
-    m_instance_capacity = std::max(1, g.iInitialNumBufferedInstances) * kInstanceRecordSize;
-    m_instance_maximum = std::max(m_instance_capacity, g.iMaxNumBufferedInstances * kInstanceRecordSize);
+    const int32_t initial = bound_buffer_capacity(std::max(1, g.iInitialNumBufferedInstances), kInstanceRecordSize, 0,
+                                                  "iInitialNumBufferedInstances");
+    const int32_t maximum =
+        bound_buffer_capacity(g.iMaxNumBufferedInstances, kInstanceRecordSize, 0, "iMaxNumBufferedInstances");
+    m_instance_capacity = initial * kInstanceRecordSize;
+    m_instance_maximum = std::max(m_instance_capacity, maximum * kInstanceRecordSize);
     m_instance_data.assign(static_cast<size_t>(m_instance_capacity), 0);
     m_instance_length = 0;
 }

@@ -111,6 +111,45 @@ TEST_F(CorpseTest, AFadeWhoseEntityLeftTheSceneEndsQuietly)
     EXPECT_EQ(live_fades(), 0);
 }
 
+// A script's short fade ends and frees its slot; the body that fades next
+// in that slot takes its own three seconds, whatever the script's fade was.
+TEST_F(CorpseTest, ACorpseFadeAfterAShortScriptFadeInTheSameSlotLastsThreeSeconds)
+{
+    struct Case {
+        const char* what;
+        bool script_fades_out;
+    };
+    const Case cases[] = {{"after a script fade out", true}, {"after a script fade in", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mission& m = the_mission();
+        m.entity_fade_pool.clear();
+        scene::Entity& prop = add_body(5, 5, 0);
+        m.fade_entity_in_place(prop, 0.2f, c.script_fades_out);
+        advance_seconds(0.25f);
+        m.update_entity_fades();
+        ASSERT_EQ(live_fades(), 0) << "the script's fade is over";
+        ASSERT_TRUE(in_scene(prop.id)) << "a script's fade keeps its entity";
+
+        Agent& fallen = add_agent_with_body(3, 3, 2.0f);  // hangs in the air: it fades
+        const int32_t body = fallen.entity->id;
+        m.make_corpse(fallen, false, false);
+        ASSERT_EQ(live_fades(), 1);
+        EXPECT_EQ(m.entity_fade_pool.get(m.entity_fade_pool.first_live_index()).entity, body);
+        advance_seconds(1.5f);
+        m.update_entity_fades();
+        ASSERT_TRUE(in_scene(body)) << "half way through its three seconds";
+        EXPECT_EQ(alpha_of(*m.scene->find_entity(body)), 127u);
+        advance_seconds(1.49f);
+        m.update_entity_fades();
+        ASSERT_TRUE(in_scene(body));
+        advance_seconds(0.02f);
+        m.update_entity_fades();
+        EXPECT_FALSE(in_scene(body)) << "gone after three seconds";
+        m.scene->remove_entity(prop.id);
+    }
+}
+
 // Corpses over the cap fade from the oldest; with a cap of 0 every body fades.
 TEST_F(CorpseTest, TheCorpseCapFadesTheOldestFirst)
 {

@@ -10,6 +10,12 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
+#include "mission/start/battle_terrain_variation.h"
+#include "scene/terrain/terrain_code.h"
+#include "scene/terrain/terrain_generator.h"
+#include "core/context/game_context.h"
+#include "support/seam_guard.h"
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/start/mission_start_fixture.h"
 #include "scene/scene.h"
@@ -193,6 +199,28 @@ TEST_F(MissionStartSkyTest, TheCampaignsFogOverridesReplaceTheWeathersFog)
     }
 }
 
+// Below the site's water line (the flat site's is -10) the views see the
+// scene's second fog set; at the line and above, the weather's fog.
+TEST_F(MissionStartSkyTest, ACameraBelowTheSitesWaterLevelSeesTheUnderwaterFog)
+{
+    Mission& m = the_mission();
+    m.start();
+    ASSERT_NE(m.scene, nullptr);
+    const resources::SceneEnvironment& fog = m.scene->environment;
+    EXPECT_FLOAT_EQ(fog.water_level, m.water_level);
+    EXPECT_FLOAT_EQ(fog.water_level, -10.0f);
+    EXPECT_FLOAT_EQ(fog.underwater_fog_start, -5.0f);
+    EXPECT_FLOAT_EQ(fog.underwater_fog_end, 10.0f);
+    EXPECT_EQ(fog.underwater_fog_color, 0xFF334455u);
+    EXPECT_FLOAT_EQ(fog.underwater_fog_density, 0.3f);
+    struct Case {
+        float camera_z;
+        bool underwater;
+    };
+    for (const Case& c : {Case{-12.0f, true}, Case{-10.5f, true}, Case{-10.0f, false}, Case{5.0f, false}})
+        EXPECT_EQ(fog.is_underwater(c.camera_z, false), c.underwater) << c.camera_z;
+}
+
 TEST_F(MissionStartSkyTest, TheStartPutsTheScenesOverridesBackBeforeItsFirstEvent)
 {
     campaign().scene_overrides.fog_distance = 300.0f;  // left from the last mission
@@ -335,6 +363,47 @@ TEST_F(MissionStartSkyTest, ATerrainSitesRiverBecomesTheMissionsRiverMesh)
     ASSERT_NE(m.river_mesh, nullptr) << "the code places a river";
     EXPECT_EQ(m.river_mesh, scene::terrain_generator().water_mesh);
     EXPECT_EQ(m.river_mesh->material, m_resources->get_material(core::EngineString("river")));
+}
+
+// The network side's shared value for the mission, as a session gives it.
+class SharedValueNetwork : public MissionNetwork {
+public:
+    uint32_t value = 0;
+    [[nodiscard]] uint32_t shared_random_value() override { return value; }
+};
+
+// In a network game a varied site's land comes from the value every peer
+// shares: two missions with different values build different land, and
+// each the land the variation gives for its value.
+TEST_F(MissionStartSkyTest, NetworkStartsWithDifferentSharedValuesBuildDifferentLand)
+{
+    constexpr const char* kCode = "0x00000000364a321480019064000007770005432100012345";
+    scene::clear_sites();
+    core::TextFileReader sites;
+    open_text(sites, std::string("1\nscn_varied Varied 768 none none 0 0 100 100 -0.5 ") + kCode + "\n 0\n 0\n 0\n");
+    scene::read_sites(sites);
+    const core::NetworkMode saved_mode = core::game_context().network_mode;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    SharedValueNetwork network;
+    test_support::SeamGuard<MissionNetwork> seam{mission_network_seam(), &network};
+    std::vector<std::string> lands;
+    for (const uint32_t shared : {424242u, 1717u}) {
+        SCOPED_TRACE(shared);
+        network.value = shared;
+        scene::TerrainCode expected;
+        expected.parse(core::EngineString(kCode));
+        TerrainVariationInputs inputs;
+        inputs.network_game = true;
+        inputs.shared_random = shared;
+        (void)vary_battle_terrain(expected, inputs);
+        the_mission().start();
+        const scene::TerrainCode& built = scene::terrain_generator().code;
+        EXPECT_EQ(built.to_text(), expected.to_text());
+        lands.push_back(built.to_text().c_str());
+        the_mission().clear();
+    }
+    EXPECT_NE(lands[0], lands[1]);
+    core::game_context().network_mode = saved_mode;
 }
 
 }  // namespace

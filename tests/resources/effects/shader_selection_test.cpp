@@ -1,6 +1,8 @@
 // Shaders: which one a material is drawn with, the technique records behind
 // them, the main effect they come from, and dynamic materials.
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/effect.h"
@@ -212,12 +214,49 @@ TEST_F(ShaderSelectionTest, TheMainEffectIsTheModulesOwnElseThePrecompiledFileFo
     EXPECT_NE(main_effect()->get_technique_by_name("from_source"), 0u);
 }
 
+// A module's effect file in the original effect language, its source or a
+// compiled effect, cannot be drawn with here: the program folder's own
+// description of the effect loads instead, with one warning naming it.
+TEST_F(ShaderSelectionTest, AModulesEffectFileOfTheOriginalLanguageGivesWayToTheEnginesOwnWithAWarning)
+{
+    write_file("tv_2b.fxo", "zyn2_effect 1\ntechnique from_own_2b\n");
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        const char* named;  // as the warning names it
+    };
+    const Case cases[] = {
+        {"a source", "Modules/Sample/tv.fx", "float4 main() : COLOR { return 1; }\n", "Modules\\Sample\\tv.fx"},
+        {"a compiled effect", "Modules/Sample/tv_2b.fxo", std::string("\x01\x09\xFF\xFE\x00\x00\x00\x00", 8),
+         "Modules\\Sample\\tv_2b.fxo"},
+    };
+    int32_t warnings = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write_file(c.file, c.bytes);
+        install_device(true, platform::headless_desktop_profile());
+        load_main_effect();
+        ASSERT_TRUE(main_effect());
+        EXPECT_NE(main_effect()->get_technique_by_name("from_own_2b"), 0u);
+        const std::string warning =
+            std::string(c.named) + " is not an effect description this engine can draw with; using its own tv_2b.fxo";
+        EXPECT_EQ(logged_containing(warning), 1);
+        EXPECT_EQ(logged_containing("is not an effect description"), ++warnings) << "one warning for the file";
+        release_main_effect();
+        std::remove(path.c_str());
+    }
+}
+
+// Where the engine's own file fails as well, the program stops with the
+// compiler's text of that file.
 TEST_F(ShaderSelectionTest, AMainEffectThatFailsToLoadStopsTheProgramWithTheCompilersText)
 {
     write_file("Modules/Sample/tv.fx", "float4 main() : COLOR { return 1; }\n");
+    write_file("tv_2b.fxo", "technique broken\n");
     const test_support::ChildResult child = test_support::run_in_child([] { load_main_effect(); });
     EXPECT_TRUE(child.exited);
-    EXPECT_NE(child.error_output.find("ERROR: Failed to load shaders (88760B59): Modules\\Sample\\tv.fx(line 1: not an "
+    EXPECT_NE(child.error_output.find("ERROR: Failed to load shaders (88760B59): tv_2b.fxo(line 1: not an "
                                       "effect description"),
               std::string::npos)
         << child.error_output;

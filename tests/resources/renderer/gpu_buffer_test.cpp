@@ -4,12 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/math/position.h"
+#include "graphics/render_device.h"
 #include "resources/meshes/mesh.h"
+#include "resources/renderer/buffer_capacity_bounds.h"
 #include "resources/renderer/gpu_buffer.h"
+#include "resources/renderer/extreme_buffer_settings.h"
 #include "resources/renderer/render_view.h"
 #include "resources/renderer/renderer.h"
 #include "resources/resource_fixture.h"
@@ -148,6 +152,30 @@ TEST_F(GpuBufferTest, ConfiguredSizesOfZeroGiveTheDefaults)
     EXPECT_EQ(renderer().vertex_buffer_sizes[1][0], 262144);
     EXPECT_EQ(renderer().vertex_buffer_sizes[2][1], 65536);
     EXPECT_EQ(renderer().vertex_buffer_sizes[4][0], 777);
+}
+
+// Every buffer size and count at 2^31 - 1: the renderer asks the device for
+// buffers it can hold, names each bounded key once, and draws.
+TEST_F(GpuBufferTest, AnExtremeConfigurationGetsBuffersTheDeviceCanHoldWithTheKeysNamed)
+{
+    ASSERT_TRUE(graphics::render_device().read_device_caps());  // the device's own limits apply
+    set_extreme_buffer_settings();
+    backend().record_calls(true);
+    renew_renderer_objects();
+    expect_extreme_buffers_bounded();
+    for (const BoundedKey& bounded : kExtremeBufferKeys)
+        EXPECT_EQ(logged_containing(bounded_key_warning(bounded)), 1) << bounded.key;
+    Mesh& block = mesh("block");
+    block.mark_vertices_dirty();
+    EXPECT_TRUE(draw({&block}));
+    int32_t buffers = 0;
+    for (const platform::HeadlessCall& call : backend().calls()) {
+        if (call.name != "create_index_buffer" && call.name != "create_vertex_buffer")
+            continue;
+        ++buffers;
+        EXPECT_LE(std::stoull(call.detail), kLargestBufferBytes) << call.name;
+    }
+    EXPECT_GE(buffers, 3) << "both index buffers and the block's vertex buffer";
 }
 
 void print_fatal_and_exit(const core::EngineString& message)

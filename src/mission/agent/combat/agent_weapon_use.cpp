@@ -90,6 +90,8 @@ void Agent::update_weapon_use(float dt)
         return;
     const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (!weapon || is_melee_type(weapon->get_type())) {
+        // A reload's sound ends with the ranged weapon in the hand.
+        stop_reload_sound();
         store_weapon_frame(*this, attack);
         if (!context.is_client())
             update_melee_attack(dt);

@@ -508,12 +508,14 @@ void Agent::continue_reload(const script::ItemKind& kind)
     run_reload_trigger(*this, kReloadEndTrigger);
 }
 
+// The channel the reload's sound events started it on (agent_step_sounds.cpp).
 void Agent::stop_reload_sound()
 {
-    if (ranged.reload_sound_channel < 0)
+    sound::SoundChannelIndex& channel = sound_channels[kReloadSoundChannel];
+    if (channel.get() < 0)
         return;
-    (void)sound::sound_system().stop_sound_channel(ranged.reload_sound_channel);
-    ranged.reload_sound_channel = -1;
+    (void)sound::sound_system().stop_sound_channel(channel.get());
+    channel.set(-1);
 }
 
 void Agent::run_release_trigger(const script::ItemKind& kind)

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "mission/agent/combat/agent_combat_fixture.h"
+#include "mission/agent/agent_pending_steps.h"
+#include "mission/agent/agent_sound_fixture.h"
 #include "config/battle_settings.h"
 #include "core/files/text_file_reader.h"
 #include "core/random/crt_random.h"
@@ -27,6 +29,7 @@ constexpr int32_t kBow = 0;
 constexpr int32_t kArrows = 1;
 constexpr int32_t kCrossbow = 2;
 constexpr int32_t kBolts = 3;
+constexpr int32_t kSword = 4;
 constexpr int32_t kReloadStarted = 105;
 constexpr int32_t kReloadEnded = 106;
 constexpr int32_t kPowerDraw = 33;
@@ -59,7 +62,10 @@ protected:
         bolts.id = "itm_bolts";
         bolts.flags = script::kItemTypeBolts;
         bolts.max_ammo = 10;
-        load_items({bow, arrows, crossbow, bolts});
+        script::ItemText sword;
+        sword.id = "itm_sword";
+        sword.flags = script::kItemTypeOneHanded;
+        load_items({bow, arrows, crossbow, bolts, sword});
 
         // The reload triggers trace their code and the agent they name.
         std::ostringstream text;
@@ -127,6 +133,43 @@ TEST_F(AgentRangedTest, AReloadCancelledByMovingRaisesTheEndTriggerAndTakesNothi
     EXPECT_EQ(agent.items[0].get_used_amount(), 1) << "still empty";
     EXPECT_EQ(agent.items[1].get_used_amount(), 0);
     EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{kReloadStarted, kReloadEnded}));
+}
+
+// The crossbow's reload sound, started by the reload's own sound event,
+// ends when the reload is cancelled and when the hand no longer holds the
+// crossbow; a reload that goes on keeps it.
+TEST_F(AgentRangedTest, TheReloadSoundStopsOnACancelAndWhenTheHandLosesTheCrossbow)
+{
+    ProgramSilentSound sound({"snd_reload_crossbow"});
+    struct Case {
+        const char* what;
+        uint32_t input;  // held in the next frame
+        int32_t hand;    // the slot wielded in the next frame: 0 the crossbow, -1 nothing, 2 a sword
+        bool still_playing;
+    };
+    const Case cases[] = {
+        {"the reload goes on", kInputAttackThrust, 0, true},
+        {"cancelled by a block", kInputAttackThrust | kInputDefendHold, 0, false},
+        {"cancelled by walking", kInputAttackThrust | kInputForward, 0, false},
+        {"the hand holds nothing", kInputAttackThrust, -1, false},
+        {"the hand holds a sword", kInputAttackThrust, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Agent& agent = add_crossbowman(0);
+        agent.items[0].set_amount_byte(1);
+        agent.items[2] = script::ItemSlot(kSword, 0u);
+        agent.action_controls = kInputAttackThrust;
+        step(agent);
+        ASSERT_EQ(agent.attack.attack_phase, kRangedReloading);
+        fire_sequence_event(agent, kUpperChannel, agent.channels[kUpperChannel].action, 0, 0);
+        ASSERT_EQ(sound.playing("snd_reload_crossbow").size(), 1u);
+        agent.action_controls = c.input;
+        agent.wielded[0] = c.hand;
+        step(agent);
+        EXPECT_EQ(sound.playing("snd_reload_crossbow").size(), c.still_playing ? 1u : 0u);
+        sound.stop_all();
+    }
 }
 
 TEST_F(AgentRangedTest, ARefusalShowsItsMessageOncePerPress)
