@@ -73,6 +73,9 @@ enum class MissionEventKind : int32_t {
     prop_animation = 27,       // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
     prop_animation_stop = 28,  // `object` stops where it stands
     prop_position = 29,        // `object` stands at `frame` at once
+    // `object` stands at `frame` and moves on to `target` over `seconds`,
+    // turning as prop_animation does; a joining peer learns so of a running animation.
+    prop_animation_from = 30,
 };
 
 struct MissionEvent {
@@ -98,6 +101,7 @@ struct MissionEvent {
     std::array<int32_t, 3> cells{};  // an agent's network cells (x, y, z)
     int32_t except_player = -1;      // the network player not to send to; -1: none
     core::Position frame;  // where a prop was struck
+    core::Position target;  // where a prop's animation goes (prop_animation_from)
     int32_t value = 0;     // a prop's hit points after the hit
     int32_t division = -1;
     int32_t missile = -1;  // a missile id

@@ -16,8 +16,8 @@ class Mission;
 // Whether every number of the frame is finite (what arrives may not be).
 [[nodiscard]] bool is_finite_frame(const core::Position& frame);
 
-// Whether the kind is one of prop_hit, prop_animation, prop_animation_stop
-// and prop_position.
+// Whether the kind is one of prop_hit, prop_animation, prop_animation_stop,
+// prop_position and prop_animation_from.
 [[nodiscard]] bool is_prop_event(MissionEventKind kind);
 
 // Client: repeats the prop event on the mission; false (logged, nothing
