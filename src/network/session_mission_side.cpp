@@ -153,9 +153,13 @@ void SessionMissionSide::send_full_state(int32_t player, const EventContext& con
         if (build_missile_event(mission::missile_state(*m, id), m_widths, event)) send(event);
     for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
          m->mission_object_pool.next_live_index(id)) {
+        if (!m->get_mission_object(id).added_in_mission) continue;
+        if (build_mission_object_event(mission::mission_object_state(*m, id, -1), m_widths, event)) send(event);
+    }
+    // Every object is known by now, those of the site and those added.
+    for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
+         m->mission_object_pool.next_live_index(id)) {
         const mission::MissionObject& object = m->get_mission_object(id);
-        if (object.added_in_mission && build_mission_object_event(mission::mission_object_state(*m, id, -1), m_widths, event))
-            send(event);
         if (object.is_scene_prop()) send_prop_state(object, id, context, send);
     }
 }
