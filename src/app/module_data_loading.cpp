@@ -67,6 +67,13 @@ int32_t load_flora_kinds(const core::EngineString& module_path)
     return count;
 }
 
+int32_t load_ground_specs(const core::EngineString& module_path)
+{
+    const int32_t count = script::load_ground_specs_file(module_path);
+    resources::look_up_ground_spec_materials();
+    return count;
+}
+
 int32_t load_particle_systems(const core::EngineString& module_path)
 {
     const int32_t count = script::load_particle_systems_file(module_path);
@@ -118,7 +125,7 @@ void ModuleDataLoading::load_engine_data()
     static constexpr DataFile kFiles[] = {
         {"Loading item modifiers...", "Data\\item_modifiers.txt", "item modifiers", &script::load_item_modifiers_file},
         {"Loading flora kinds...", "Data\\flora_kinds.txt", "flora kinds", &load_flora_kinds},
-        {"Loading ground specs...", "Data\\ground_specs.txt", "ground specs", &script::load_ground_specs_file},
+        {"Loading ground specs...", "Data\\ground_specs.txt", "ground specs", &load_ground_specs},
         {"Loading skyboxes...", "Data\\skyboxes.txt", "skyboxes", &script::load_skyboxes_file},
     };
     load_data_files(kFiles, core::module_selection().module_path);

@@ -5,6 +5,7 @@
 
 #include "app/application_loop.h"
 #include "app/console_command_services.h"
+#include "campaign/game_group_names.h"
 #include "campaign/game_scene_lighting.h"
 #include "campaign/player_tokens.h"
 #include "core/context/console_commands.h"
@@ -21,6 +22,7 @@
 #include "graphics/screen_ui.h"
 #include "mission/agent/animation/action.h"
 #include "mission/mission_entity_owners.h"
+#include "mission/teams/group_names.h"
 #include "network/network_manager.h"
 #include "network/program_network_game.h"
 #include "operations/base_operation_executor.h"
@@ -87,6 +89,8 @@ void wire_program()
     scene::set_entity_owners(&mission::mission_entity_owners());
     // A scene's sun follows the campaign's hour and its forced colours.
     scene::set_campaign_lighting(&campaign::game_scene_lighting());
+    // The battle-order lines name the Game's groups.
+    mission::set_group_names(&campaign::game_group_names());
 
     // The script machine and the operation sets.
     script::set_script_host(&extension::game_script_host());

@@ -413,6 +413,7 @@ bool apply_mission_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::prop_animation_stop:
     case MissionEventKind::prop_position:
     case MissionEventKind::prop_used: return apply_prop_event(m, event);
+    case MissionEventKind::prop_animation_from: return apply_prop_event(m, event);
     default:
         core::log_warning("Synchronization error: mission event %d is not one a client applies", static_cast<int32_t>(event.kind));
         return false;

@@ -80,6 +80,9 @@ enum class MissionEventKind : int32_t {
     // A script made AI agent `agent` jump (it chose its movement from its
     // speed and its jump cooldown restarted); to every peer.
     agent_scripted_jump = 32,
+    // `object` stands at `frame` and moves on to `target` over `seconds`,
+    // turning as prop_animation does; a joining peer learns so of a running animation.
+    prop_animation_from = 33,
 };
 
 struct MissionEvent {
@@ -105,6 +108,7 @@ struct MissionEvent {
     std::array<int32_t, 3> cells{};  // an agent's network cells (x, y, z)
     int32_t except_player = -1;      // the network player not to send to; -1: none
     core::Position frame;  // where a prop was struck
+    core::Position target;  // where a prop's animation goes (prop_animation_from)
     int32_t value = 0;     // a prop's hit points after the hit
     int32_t division = -1;
     int32_t missile = -1;  // a missile id

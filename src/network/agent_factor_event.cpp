@@ -35,6 +35,13 @@ bool build_agent_factor_event(int32_t agent, int32_t factor, float value, const 
     return build_event_from_values(EventDirection::server_to_client, values, context, event);
 }
 
+float sent_agent_factor(const mission::Agent& agent, int32_t factor)
+{
+    if (factor < 0 || factor >= kSentAgentFactorCount)
+        return 1.0f;
+    return agent.factors[static_cast<size_t>(kAgentFactorSlots[static_cast<size_t>(factor)])];
+}
+
 bool apply_agent_factor_event(mission::Mission& mission, const EventValues& values)
 {
     const int32_t agent = values.int_at(kAgentValue);

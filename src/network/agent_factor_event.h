@@ -10,7 +10,10 @@
 #include "network/event_values.h"
 #include "wire/network_event.h"
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Agent;
+class Mission;
+}  // namespace zyn::mission
 
 namespace zyn::network {
 
@@ -20,6 +23,8 @@ constexpr float kMaxSentAgentFactor = 10.0f;  // 1000 percent, the largest a scr
 // False (the event unchanged) for a factor outside 0..3.
 [[nodiscard]] bool build_agent_factor_event(int32_t agent, int32_t factor, float value, const EventContext& context,
                                             wire::NetworkEvent& event);
+// The agent's value of sent factor 0..3 (1 outside them).
+[[nodiscard]] float sent_agent_factor(const mission::Agent& agent, int32_t factor);
 // The event's values onto the mission; false when the agent or factor is unknown.
 bool apply_agent_factor_event(mission::Mission& mission, const EventValues& values);
 

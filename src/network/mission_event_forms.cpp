@@ -85,6 +85,23 @@ void add_agent(EventValues& values, int32_t agent) { values.add_int(id_in(agent,
 void add_missile(EventValues& values, int32_t missile) { values.add_int(unsigned_in(missile, wire::kMissileIdBits)); }
 void add_object(EventValues& values, int32_t object) { values.add_int(unsigned_in(object, wire::kPropInstanceIdBits)); }
 
+// A prop animation's duration and turn: the flag, then the turn in degrees when it is set.
+void add_duration_and_turn(EventValues& v, const MissionEvent& e)
+{
+    v.add_float(number_in(e.seconds, kDurationBox));
+    const bool turning = (e.flags & kPropTurningFlag) != 0;
+    v.add_int(turning ? 1 : 0);
+    if (turning) v.add_float(number_in(static_cast<float>(e.value) / kHundredthsOfDegree, kTurnBox));
+}
+
+// The same read back; the duration is value 1, after the object.
+void read_duration_and_turn(const EventValues& v, MissionEvent& e)
+{
+    e.seconds = v.float_at(1);
+    e.flags = v.int_at(2) != 0 ? kPropTurningFlag : 0u;
+    e.value = e.flags != 0 ? static_cast<int32_t>(std::lround(v.float_at(3) * kHundredthsOfDegree)) : 0;
+}
+
 // The values of the kind's event; its type 0 when the kind does not travel.
 EventValues values_of(const MissionEvent& e, const EventContext& context)
 {
@@ -229,16 +246,19 @@ EventValues values_of(const MissionEvent& e, const EventContext& context)
         v.add_int(id_in(e.counter, kDeathActionBits));
         break;
     // Scene prop events: moves, animations and hits.
-    case Kind::prop_animation: {
+    case Kind::prop_animation:
         typed(ServerEvent::prop_animation);
         add_object(v, e.object);
         v.add_frame(frame_in(e.frame, kSceneFrameBox));
-        v.add_float(number_in(e.seconds, kDurationBox));
-        const bool turning = (e.flags & kPropTurningFlag) != 0;
-        v.add_int(turning ? 1 : 0);
-        if (turning) v.add_float(number_in(static_cast<float>(e.value) / kHundredthsOfDegree, kTurnBox));
+        add_duration_and_turn(v, e);
         break;
-    }
+    case Kind::prop_animation_from:
+        typed(ServerEvent::prop_animation_from);
+        add_object(v, e.object);
+        v.add_frame(frame_in(e.frame, kSceneFrameBox));
+        v.add_frame(frame_in(e.target, kSceneFrameBox));
+        add_duration_and_turn(v, e);
+        break;
     case Kind::prop_animation_stop:
         typed(ServerEvent::prop_animation_stop);
         add_object(v, e.object);
@@ -296,6 +316,7 @@ bool is_mission_event_type(int32_t type)
     case ServerEvent::attack_delay:
     case ServerEvent::agent_action:
     case ServerEvent::prop_animation:
+    case ServerEvent::prop_animation_from:
     case ServerEvent::prop_animation_stop:
     case ServerEvent::prop_position:
     case ServerEvent::scene_prop_used:
@@ -467,9 +488,14 @@ bool mission_event_from_values(const EventValues& v, MissionEvent& e)
         e.kind = Kind::prop_animation;
         e.object = v.int_at(0);
         e.frame = v.frames[0];
-        e.seconds = v.float_at(1);
-        e.flags = v.int_at(2) != 0 ? kPropTurningFlag : 0u;
-        e.value = e.flags != 0 ? static_cast<int32_t>(std::lround(v.float_at(3) * kHundredthsOfDegree)) : 0;
+        read_duration_and_turn(v, e);
+        break;
+    case ServerEvent::prop_animation_from:
+        e.kind = Kind::prop_animation_from;
+        e.object = v.int_at(0);
+        e.frame = v.frames[0];
+        e.target = v.frames[1];
+        read_duration_and_turn(v, e);
         break;
     case ServerEvent::prop_animation_stop:
         e.kind = Kind::prop_animation_stop;

@@ -266,7 +266,8 @@ void NetworkSession::send_full_state(int32_t slot)
         if (build_event_from_values(EventDirection::server_to_client, stats, context, stats_event))
             m_table.send_event(slot, stats_event);
     }
-    m_mission_side.send_full_state(slot, [this, slot](const wire::NetworkEvent& event) { m_table.send_event(slot, event); });
+    m_mission_side.send_full_state(slot, context,
+                                   [this, slot](const wire::NetworkEvent& event) { m_table.send_event(slot, event); });
 }
 
 void NetworkSession::handle_join_reply(const JoinReply& reply)

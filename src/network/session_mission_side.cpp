@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/context/script_registers.h"
 #include "core/log/log.h"
@@ -9,6 +10,7 @@
 #include "mission/mission.h"
 #include "mission/mission_event_apply.h"
 #include "mission/mission_network_state.h"
+#include "mission/objects/mission_object.h"
 #include "network/agent_factor_event.h"
 #include "network/join_messages.h"
 #include "network/mission_event_forms.h"
@@ -21,6 +23,8 @@ namespace zyn::network {
 namespace {
 
 constexpr int32_t kPlayerJoinedTrigger = -15;
+constexpr uint32_t kPropTurningFlag = 1;       // a prop animation's `value` is its turn
+constexpr float kHundredthsOfDegree = 100.0f;  // the turn's unit
 constexpr uint32_t kErrorColor = 0xFFFF5555u;
 
 struct StatusMessage {
@@ -62,6 +66,38 @@ SessionMissionSide::Told told_of(SessionMissionSide::Told::Kind kind, int32_t pl
     return told;
 }
 
+bool same_frame(const core::Position& a, const core::Position& b)
+{
+    return a.s == b.s && a.f == b.f && a.u == b.u && a.origin == b.origin;
+}
+
+// A scene prop's place for a joining peer: where it stands when it moved
+// from where the site put it, then the rest of a running animation (from
+// where it stands, over the time and turn still to go).
+void send_prop_state(const mission::MissionObject& object, int32_t id, const EventContext& context,
+                     const std::function<void(const wire::NetworkEvent&)>& send)
+{
+    wire::NetworkEvent event;
+    mission::MissionEvent moved;
+    moved.object = id;
+    moved.frame = object.current_frame;
+    if (!same_frame(object.current_frame, object.initial_frame)) {
+        moved.kind = mission::MissionEventKind::prop_position;
+        if (build_mission_event(moved, context, event)) send(event);
+    }
+    if (object.animation_state < 0) return;
+    const float elapsed = object.animation_timer.get_elapsed_seconds();
+    const float left = std::max(0.0f, object.animation_duration - elapsed);
+    const float done = object.animation_duration > 0.0f ? std::min(1.0f, elapsed / object.animation_duration) : 1.0f;
+    const float turn = object.animation_spin * (1.0f - done);
+    moved.kind = mission::MissionEventKind::prop_animation_from;
+    moved.target = object.animation_target;
+    moved.seconds = left;
+    moved.flags = turn != 0.0f ? kPropTurningFlag : 0u;
+    moved.value = static_cast<int32_t>(std::lround(turn * kHundredthsOfDegree));
+    if (build_mission_event(moved, context, event)) send(event);
+}
+
 SessionMissionSide::Told told_event(SessionMissionSide::Told::Kind kind, int32_t player, const EventValues& event)
 {
     SessionMissionSide::Told told = told_of(kind, player, event.type);
@@ -99,20 +135,32 @@ int32_t SessionMissionSide::count(Told::Kind kind) const
     return static_cast<int32_t>(std::count_if(m_told.begin(), m_told.end(), [kind](const Told& t) { return t.kind == kind; }));
 }
 
-void SessionMissionSide::send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send)
+void SessionMissionSide::send_full_state(int32_t player, const EventContext& context,
+                                         const std::function<void(const wire::NetworkEvent&)>& send)
 {
     remember(told_of(Told::Kind::full_state, player));
     mission::Mission* m = target_mission();
     if (m == nullptr) return;
     wire::NetworkEvent event;
-    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use(); m->agent_pool.next_live_index(id))
+    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use(); m->agent_pool.next_live_index(id)) {
         if (build_agent_spawn_event(mission::agent_spawn_state(*m, id), m_widths, event)) send(event);
+        for (int32_t factor = 0; factor < kSentAgentFactorCount; ++factor) {
+            if (build_agent_factor_event(id, factor, sent_agent_factor(m->get_agent(id), factor), context, event))
+                send(event);
+        }
+    }
     for (int32_t id = m->missile_pool.first_live_index(); id < m->missile_pool.count_in_use(); m->missile_pool.next_live_index(id))
         if (build_missile_event(mission::missile_state(*m, id), m_widths, event)) send(event);
     for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
          m->mission_object_pool.next_live_index(id)) {
         if (!m->get_mission_object(id).added_in_mission) continue;
         if (build_mission_object_event(mission::mission_object_state(*m, id, -1), m_widths, event)) send(event);
+    }
+    // Every object is known by now, those of the site and those added.
+    for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
+         m->mission_object_pool.next_live_index(id)) {
+        const mission::MissionObject& object = m->get_mission_object(id);
+        if (object.is_scene_prop()) send_prop_state(object, id, context, send);
     }
 }
 

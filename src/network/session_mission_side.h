@@ -71,8 +71,11 @@ public:
     // count; without a mission, agents_without_mission as they are.
     void collect_agents(std::vector<AgentSnapshot>& agents) const;
     // The rest of a joining player's full state (the session has sent teams
-    // and players): every live agent, missile and added object, through `send`.
-    void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send);
+    // and players), through `send` in the player's event form: every live
+    // agent with its four sent factors, every missile, every added object,
+    // and each scene prop that moved from where it started or is moving.
+    void send_full_state(int32_t player, const EventContext& context,
+                         const std::function<void(const wire::NetworkEvent&)>& send);
     // A client event of a game-owned type, read whole and newer, from a
     // connected player; a release request marks the agent that player
     // controls, and no other.

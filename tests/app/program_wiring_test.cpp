@@ -19,6 +19,7 @@
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 #include "mission/mission_network.h"
+#include "mission/teams/group_names.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "resources/bodies/body_flag_listener.h"
@@ -73,7 +74,7 @@ std::vector<core::SeamBase*> expected_seams()
         &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
         &operations::extension_operations_seam(), &operations::operation_hook_seam(),
-        &zyn::mission::mission_network_seam(),
+        &zyn::mission::mission_network_seam(), &zyn::mission::group_names_seam(),
     };
 }
 

@@ -813,6 +813,68 @@ TEST_P(MissionOverSessionsTest, TheServersWordStartsThePlayersOwnPropUseAndItsHu
     }
     EXPECT_NEAR(m.prop_use_progress_timer.get_elapsed_seconds(), -2.0f, 1e-3f) << "the bar fills over the use time";
     EXPECT_TRUE(logged("names scene prop " + std::to_string(dropped)));
+// A player who joins later learns in the full state what the agents' four
+// sent factors are, where a scene prop that moved stands, and where a
+// moving one is going and in how long; the client's copies follow.
+TEST_P(MissionOverSessionsTest, ALaterPlayersFullStateCarriesAgentFactorsAndPropMoves)
+{
+    core::TextFileReader props;
+    open_text(props, "2\nspr_gate 0 0 none none 0\nspr_bridge 0 0 none none 0\n");
+    script::read_scene_prop_kinds(props);
+    start_world();
+    spawn_soldiers();
+    const int32_t agent = server_mission.agent_pool.first_live_index();
+    server_mission.get_agent(agent).factors[mission::kFactorMovementSpeed] = 0.75f;
+    server_mission.get_agent(agent).factors[mission::kFactorReloadSpeed] = 1.5f;
+    core::Position at;
+    at.set_identity();
+    at.origin = core::Vec4{2.0f, 2.0f, 0.0f, 0.0f};
+    const int32_t gate = server_mission.spawn_mission_object(mission::kObjectAddedProp, 0, 0, at, -1, 0.0f);
+    at.origin = core::Vec4{-3.0f, 4.0f, 0.0f, 0.0f};
+    const int32_t bridge = server_mission.spawn_mission_object(mission::kObjectAddedProp, 1, 0, at, -1, 0.0f);
+    ASSERT_GE(gate, 0);
+    ASSERT_GE(bridge, 0);
+    at.origin = core::Vec4{6.0f, 2.0f, 0.0f, 0.0f};
+    server_mission.get_mission_object(gate).set_position(at);
+    at.origin = core::Vec4{-3.0f, 12.0f, 0.0f, 0.0f};
+    server_mission.get_mission_object(bridge).start_animation(8.0f, at, 90.0f);
+
+    const int32_t bob = join("Bob");
+    ASSERT_TRUE(mirrored(client_mission()));
+    mission::Mission& client = client_mission();
+    ASSERT_TRUE(world.run_until([&] {
+        return client.is_live_mission_object(bridge) && client.get_mission_object(bridge).animation_state == 0 &&
+               client.is_live_mission_object(gate);
+    }));
+
+    const mission::Agent& copy = client.get_agent(agent);
+    EXPECT_NEAR(copy.factors[mission::kFactorMovementSpeed], 0.75f, 0.01f);
+    EXPECT_NEAR(copy.factors[mission::kFactorReloadSpeed], 1.5f, 0.01f);
+    EXPECT_NEAR(client.get_mission_object(gate).current_frame.origin.x, 6.0f, 0.01f);
+    const mission::MissionObject& moving = client.get_mission_object(bridge);
+    EXPECT_NEAR(moving.animation_target.origin.y, 12.0f, 0.01f);
+    EXPECT_GT(moving.animation_duration, 0.0f);
+    EXPECT_LE(moving.animation_duration, 8.0f) << "only the time still to go";
+    EXPECT_GT(moving.animation_spin, 0.0f);
+    EXPECT_LE(moving.animation_spin, 90.0f);
+
+    // What the burst carried, as the client's session applied it.
+    int32_t factors_of_agent = 0;
+    std::vector<int32_t> positions;
+    std::vector<int32_t> animations;
+    for (const SessionMissionSide::Told& told : world.client(bob).side().told()) {
+        if (told.kind != SessionMissionSide::Told::Kind::server_event)
+            continue;
+        if (told.value == static_cast<int32_t>(ServerEvent::agent_factor) && told.event.int_at(0) == agent)
+            ++factors_of_agent;
+        if (told.value == static_cast<int32_t>(ServerEvent::prop_position))
+            positions.push_back(told.event.int_at(0));
+        if (told.value == static_cast<int32_t>(ServerEvent::prop_animation_from))
+            animations.push_back(told.event.int_at(0));
+    }
+    EXPECT_EQ(factors_of_agent, 4) << "each of the four sent factors";
+    EXPECT_EQ(positions, std::vector<int32_t>{gate}) << "only the prop that moved";
+    EXPECT_EQ(animations, std::vector<int32_t>{bridge}) << "only the prop that is moving";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

@@ -185,6 +185,7 @@ TEST_F(PropEventsTest, TheBuilderClampsEachValueIntoItsField)
         {"a long duration", make(Kind::prop_animation, 5, 0, 5000.0f, 0, 0), 5, 0, 1310.71f, 0},
         {"an unbounded duration", make(Kind::prop_animation, 5, 0, kNaN, 0, 0), 5, 0, 0.0f, 0},
         {"a turn past its field", make(Kind::prop_animation, 5, 0, 1.0f, -400000, kTurning), 5, 0, 1.0f, -300000},
+        {"an animation under way", make(Kind::prop_animation_from, 5, -80.0f, 3.0f, 9000, kTurning), 5, -50.0f, 3.0f, 9000},
         {"hit points above the field", make(Kind::prop_hit, 5, 0, 0, 20000, 0), 5, 0, 0, 15383},
         {"hit points below the field", make(Kind::prop_hit, 5, 0, 0, -5000, 0), 5, 0, 0, -1000},
     };
@@ -228,6 +229,10 @@ TEST_F(PropEventsTest, AnEventNamingWhatTheClientLacksChangesNothingAndIsLogged)
         {"a hit nowhere", make(Kind::prop_hit, gate, -1, 0, kNaN), "a prop hit carries a bad hit frame"},
         {"an endless animation", make(Kind::prop_animation, gate, -1, kNaN, 1.0f), "a prop animation carries a bad duration"},
         {"a backwards animation", make(Kind::prop_animation, gate, -1, -2.0f, 1.0f), "a prop animation carries a bad duration"},
+        {"an animation under way from nowhere", make(Kind::prop_animation_from, gate, -1, 1.0f, kNaN),
+         "a prop animation under way carries a bad start frame"},
+        {"an endless animation under way", make(Kind::prop_animation_from, gate, -1, kNaN, 1.0f),
+         "a prop animation under way carries a bad duration"},
     };
     for (const Case& c : cases) {
         clear_log();

@@ -10,9 +10,13 @@
 #include <string>
 
 #include "campaign/game.h"
+#include "campaign/game_group_names.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object.h"
+#include "mission/teams/group_names.h"
+#include "mission/teams/order_message.h"
 #include "operations/mission_operation_fixture.h"
+#include "support/seam_guard.h"
 #include "script/interpreter/script_context.h"
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"
@@ -147,6 +151,21 @@ TEST_F(SceneItemsTest, GroupNamesStartAsTheirKeysAndTakeTheExpandedString)
     EXPECT_STREQ(game.group_names[8].c_str(), "ui_group_9") << "groups out of range are refused";
     expect_refused({script::kOpSetGroupName, {1, 128}, "Invalid String Register ID: 128"});
     EXPECT_STREQ(game.group_names[1].c_str(), "ui_group_2");
+}
+
+// A group the script renamed is named so in the battle-order line, which
+// reads the Game's names through the program's group-names seam.
+TEST_F(SceneItemsTest, ARenamedGroupIsNamedSoInTheBattleOrderLine)
+{
+    campaign::set_game(std::make_unique<campaign::Game>());
+    test_support::SeamGuard<mission::GroupNames> names{mission::group_names_seam(), &campaign::game_group_names()};
+    script::script_context().string_registers[2] = "Archers";
+    ASSERT_TRUE(run(script::kOpSetGroupName, {1, 2}));
+    mission::OrderMessage line;
+    line.kind = mission::kOrderMessageOrder;
+    for (const int32_t value : {40, 0, 1})  // an order without a line of its own: the bare group list
+        line.add_value(value);
+    EXPECT_STREQ(line.build_text().c_str(), "ui_group_1 and Archers");
 }
 
 // Only the two template triggers of the mission start may swap kinds; an

@@ -158,9 +158,8 @@ struct LuaFunctionEntry {
     lua_CFunction function;
 };
 
-// The subsystems behind the item and scene prop trigger,
-// particle-system and iterator functions have no Lua side yet; those names
-// reach operations through the "game" metatable like any other name.
+// The iterators have no Lua side yet; their names reach operations through
+// the "game" metatable like any other name.
 constexpr LuaFunctionEntry kGameFunctions[] = {
     {"execOperation", lua_exec_operation},
     {"getOperationFlags", get_operation_flags},
@@ -176,8 +175,16 @@ constexpr LuaFunctionEntry kGameFunctions[] = {
     {"addTrigger", lua_add_template_trigger},
     {"removeTrigger", lua_remove_template_trigger},
     {"getNumTriggers", lua_get_template_trigger_count},
+    {"addItemTrigger", lua_add_item_trigger},
+    {"removeItemTrigger", lua_remove_item_trigger},
+    {"getNumItemTriggers", lua_get_item_trigger_count},
+    {"addScenePropTrigger", lua_add_scene_prop_trigger},
+    {"removeScenePropTrigger", lua_remove_scene_prop_trigger},
+    {"getNumScenePropTriggers", lua_get_scene_prop_trigger_count},
     {"addPrsnt", lua_add_presentation},
     {"removePrsnt", lua_remove_presentation},
+    {"addPsys", lua_add_particle_system},
+    {"removePsys", lua_remove_particle_system},
     {"getMeshId", lua_get_mesh_id},
     {"getNumMeshes", lua_get_mesh_count},
     {"hookOperation", lua_hook_operation},
@@ -245,6 +252,8 @@ void read_row(lua_State* L, int index, const char* name, core::Vec4& row)
 }
 
 }  // namespace
+
+bool is_removable_index(double index, int32_t count) { return index >= -count && index < count; }
 
 int check_lua_args(lua_State* L, int min, int max, const int32_t* kinds)
 {

@@ -37,6 +37,10 @@ constexpr int32_t kLuaTriggerBody = 1;
 // call sees.
 void make_lua_trigger_block(script::StatementBlock& block, int reference, int64_t kind, int64_t trigger_code);
 
+// Whether a Lua number names an entry of a list of `count` for removal:
+// a negative number counts from the end (-1 the last).
+[[nodiscard]] bool is_removable_index(double index, int32_t count);
+
 // Builds "game" with its "const" table, the global functions, then runs the
 // "LuaGlobals" chunk. Runs for every state the program creates.
 void build_game_table(lua_State* L);
@@ -75,7 +79,15 @@ int lua_add_template_trigger(lua_State* L);
 int lua_remove_template_trigger(lua_State* L);
 int lua_get_template_trigger_count(lua_State* L);
 int lua_get_mesh_count(lua_State* L);
+int lua_add_item_trigger(lua_State* L);
+int lua_remove_item_trigger(lua_State* L);
+int lua_get_item_trigger_count(lua_State* L);
+int lua_add_scene_prop_trigger(lua_State* L);
+int lua_remove_scene_prop_trigger(lua_State* L);
+int lua_get_scene_prop_trigger_count(lua_State* L);
 int lua_add_presentation(lua_State* L);
 int lua_remove_presentation(lua_State* L);
+int lua_add_particle_system(lua_State* L);
+int lua_remove_particle_system(lua_State* L);
 
 }  // namespace zyn::extension

@@ -64,10 +64,9 @@ int lua_remove_presentation(lua_State* L)
 {
     static constexpr int32_t kKinds[] = {kArgNumber};
     check_lua_args(L, 1, 1, kKinds);
-    // A negative id counts from the end; anything beyond the registry is no record.
     const lua_Number id = lua_tonumber(L, 1);
-    const int32_t count = script::presentation_count();
-    lua_pushboolean(L, id >= -count && id < count && script::remove_presentation(static_cast<int32_t>(id)));
+    lua_pushboolean(L, is_removable_index(id, script::presentation_count()) &&
+                           script::remove_presentation(static_cast<int32_t>(id)));
     return 1;
 }
 

@@ -121,10 +121,8 @@ int lua_remove_template_trigger(lua_State* L)
     static constexpr int32_t kKinds[] = {kArgNumber | kArgString, kArgNumber};
     check_lua_args(L, 2, 2, kKinds);
     script::TriggerList& triggers = script::get_mission_template(resolve_template(L, 1)).triggers;
-    // A negative index counts from the end; anything beyond the list is no trigger.
     const lua_Number index = lua_tonumber(L, 2);
-    lua_pushboolean(L, index >= -triggers.count() && index < triggers.count() &&
-                           triggers.remove(static_cast<int32_t>(index)));
+    lua_pushboolean(L, is_removable_index(index, triggers.count()) && triggers.remove(static_cast<int32_t>(index)));
     return 1;
 }
 

@@ -26,6 +26,7 @@ const char* kind_name(MissionEventKind kind)
     case MissionEventKind::prop_animation: return "a prop animation";
     case MissionEventKind::prop_animation_stop: return "a prop animation's stop";
     case MissionEventKind::prop_used: return "a prop use";
+    case MissionEventKind::prop_animation_from: return "a prop animation under way";
     default: return "a prop move";
     }
 }
@@ -53,14 +54,21 @@ MissionObject* named_object(Mission& m, const MissionEvent& event)
     return &m.get_mission_object(event.object);
 }
 
+// A prop_animation moves from where the object stands to `frame`; a
+// prop_animation_from first puts it at `frame` and moves it on to `target`.
 bool apply_animation(MissionObject& object, const MissionEvent& event)
 {
+    const bool from = event.kind == MissionEventKind::prop_animation_from;
     if (!is_finite_frame(event.frame))
+        return refuse_number(event, from ? "start frame" : "target frame");
+    if (from && !is_finite_frame(event.target))
         return refuse_number(event, "target frame");
     if (!std::isfinite(event.seconds) || event.seconds < 0.0f)
         return refuse_number(event, "duration");
     const float degrees = (event.flags & kTurningFlag) != 0 ? static_cast<float>(event.value) / kHundredths : 0.0f;
-    object.start_animation(event.seconds, event.frame, degrees);
+    if (from)
+        object.set_position(event.frame);
+    object.start_animation(event.seconds, from ? event.target : event.frame, degrees);
     return true;
 }
 
@@ -102,7 +110,8 @@ bool is_prop_event(MissionEventKind kind)
 {
     return kind == MissionEventKind::prop_hit || kind == MissionEventKind::prop_animation ||
            kind == MissionEventKind::prop_animation_stop || kind == MissionEventKind::prop_position ||
-           kind == MissionEventKind::prop_used;
+           kind == MissionEventKind::prop_used ||
+           kind == MissionEventKind::prop_animation_from;
 }
 
 bool apply_prop_event(Mission& m, const MissionEvent& event)
@@ -114,7 +123,8 @@ bool apply_prop_event(Mission& m, const MissionEvent& event)
         return false;
     switch (event.kind) {
     case MissionEventKind::prop_hit: return apply_hit(m, *object, event);
-    case MissionEventKind::prop_animation: return apply_animation(*object, event);
+    case MissionEventKind::prop_animation:
+    case MissionEventKind::prop_animation_from: return apply_animation(*object, event);
     case MissionEventKind::prop_animation_stop: object->stop_animation(); return true;
     case MissionEventKind::prop_used:
         // The server let the player's agent begin: the player's side of the start.

@@ -18,7 +18,7 @@ class Mission;
 [[nodiscard]] bool is_finite_frame(const core::Position& frame);
 
 // Whether the kind is one of prop_hit, prop_animation, prop_animation_stop,
-// prop_position and prop_used.
+// prop_position, prop_used and prop_animation_from.
 [[nodiscard]] bool is_prop_event(MissionEventKind kind);
 
 // Client: repeats the prop event on the mission; false (logged, nothing

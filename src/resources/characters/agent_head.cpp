@@ -74,7 +74,8 @@ void clear_head_cache()
 }
 
 void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
-                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard)
+                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard, uint32_t* out_tag,
+                      bool covered_hair)
 {
     FaceParams& params = face_params();
     const bool random = seed != -1 && !(key_1 == key_2);
@@ -102,13 +103,15 @@ void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<Met
             slot.key_2 = key_2;
             if (no_beard)
                 params.beard = -1;
-            params.build_head_meshes(&slot.head, &slot.hair, &slot.beard);
+            params.build_head_meshes(&slot.head, &slot.hair, &slot.beard, covered_hair);
         }
         out[0] = copy_of(slot.head);
         if (!no_beard)
             out[1] = copy_of(slot.beard);
         if (!no_hair && slot.hair && core::crt_rand() % kBaldOneIn != 0)
             out[2] = copy_of(slot.hair);
+        if (out_tag)
+            *out_tag = params.face_texture_color();
         return;
     }
 
@@ -120,7 +123,9 @@ void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<Met
         params.hair = -1;
     if (no_beard)
         params.beard = -1;
-    params.build_head_meshes(&out[0], &out[2], &out[1]);
+    params.build_head_meshes(&out[0], &out[2], &out[1], covered_hair);
+    if (out_tag)
+        *out_tag = params.face_texture_color();
 }
 
 }  // namespace zyn::resources

@@ -68,6 +68,9 @@ void run_item_mesh_trigger(const script::ItemSlot& slot, int32_t agent, int32_t 
     if (!item || item->triggers.count() == 0)
         return;
     script::set_item_picture_target(&mesh);
+    script::TriggerContext& target = script::trigger_context();
+    target.current_item_kind = slot.kind;
+    target.current_item_modifier = slot.get_modifier();
     script::ScriptContext& context = script::script_context();
     context.set_trigger_param(0, -1);
     context.set_trigger_param(1, agent);

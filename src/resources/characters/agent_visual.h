@@ -130,7 +130,8 @@ void place_carried_items(VisualSlots& slots, const AgentVisualInputs& inputs);
 
 // The item's trigger -50 dresses a new mesh of the visual: the trigger
 // parameters name the agent and the slot code (4 helmet, 5 body, 6 boot,
-// 7 glove, the weapon slot for weapons); the mesh is the Game's current mesh set.
+// 7 glove, the weapon slot for weapons); the mesh is the Game's current mesh
+// set; the trigger context names the item's kind and modifier.
 void run_item_mesh_trigger(const script::ItemSlot& slot, int32_t agent, int32_t slot_code, MetaMesh& mesh);
 // A copy of the item's mesh for its modifier in that context; null without one.
 [[nodiscard]] std::unique_ptr<MetaMesh> create_item_mesh_copy(const script::ItemSlot& slot, int32_t context);

@@ -17,6 +17,7 @@ namespace {
 constexpr float kStartAge = 0.3f;
 constexpr float kStartHairColor = 0.5f;
 constexpr float kStartMorph = 0.5f;
+constexpr uint32_t kNoFaceTextureColor = 0xFFFFFFFF;  // opaque white
 constexpr int32_t kMaxSkins = 1024;  // far above any module; guards the count read from text
 
 int32_t skin_count_of(const std::vector<std::unique_ptr<Skin>>& skins) { return static_cast<int32_t>(skins.size()); }
@@ -105,8 +106,17 @@ void FaceParams::reset_face()
     morphs.fill(kStartMorph);
 }
 
+uint32_t FaceParams::face_texture_color() const
+{
+    const Skin* s = current_skin();
+    if (!s || s->face_textures.empty())
+        return kNoFaceTextureColor;
+    const auto last = static_cast<int32_t>(s->face_textures.size()) - 1;
+    return s->face_textures[static_cast<size_t>(std::clamp(face_texture, 0, last))].color;
+}
+
 void FaceParams::build_head_meshes(std::unique_ptr<MetaMesh>* head, std::unique_ptr<MetaMesh>* hair_out,
-                                   std::unique_ptr<MetaMesh>* beard_out)
+                                   std::unique_ptr<MetaMesh>* beard_out, bool covered_hair)
 {
     Skin* s = current_skin();
     if (!s)
@@ -123,6 +133,7 @@ void FaceParams::build_head_meshes(std::unique_ptr<MetaMesh>* head, std::unique_
     choice.hair_texture = hair_texture;
     choice.age = age;
     choice.hair_color = hair_color;
+    choice.covered_hair = covered_hair;
     if (config::settings::face_generator.bLimitHairColors && !s->face_textures.empty()) {
         const FaceTexture& texture =
             s->face_textures[static_cast<size_t>(std::clamp(face_texture, 0, static_cast<int32_t>(s->face_textures.size()) - 1))];

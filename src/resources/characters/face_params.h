@@ -70,9 +70,13 @@ struct FaceParams {
     // Random morphs and hair colour from rand(), under the skin's constraints.
     void randomize_morphs();
 
-    // Builds the current face's head, hair and beard (any may be null).
+    // Builds the current face's head, hair and beard (any may be null);
+    // with covered_hair the hair takes the shape it has under a helmet.
     void build_head_meshes(std::unique_ptr<MetaMesh>* head, std::unique_ptr<MetaMesh>* hair,
-                           std::unique_ptr<MetaMesh>* beard);
+                           std::unique_ptr<MetaMesh>* beard, bool covered_hair = false);
+    // The colour (the skin tone) of the current face texture; white when the
+    // skin has no face textures.
+    [[nodiscard]] uint32_t face_texture_color() const;
     // The face after load: skin 0, no hair or beard, textures 0, age 0.3,
     // hair colour 0.5, every morph 0.5.
     void reset_face();
@@ -90,9 +94,12 @@ void load_skins_file(const core::EngineString& module_path);
 // face between the keys; out receives head, beard and hair (each may be
 // null). With [FaceGenerator] bUseLowVariationCache, exactly two skins and
 // the face generator not on top, random heads come from a cache of 32 built
-// heads (16 seeds per skin), copied (agent_head.cpp).
+// heads (16 seeds per skin), copied (agent_head.cpp). out_tag, when given,
+// receives the colour of the chosen face texture (face_texture_color);
+// covered_hair is handed to the head builder (build_head_meshes).
 void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
-                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard);
+                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard,
+                      uint32_t* out_tag = nullptr, bool covered_hair = false);
 // Deletes the cached heads and draws the 16 seeds again (a mission is cleared).
 void clear_head_cache();
 

@@ -14,6 +14,7 @@
 #include "resources/resource_manager.h"
 #include "script/items/item_slot.h"
 #include "script/records/flora_kind.h"
+#include "script/records/ground_spec.h"
 #include "script/records/particle_system_kind.h"
 #include "script/records/scene_prop_kind.h"
 
@@ -173,6 +174,17 @@ void look_up_particle_system_meshes()
 {
     for (script::ParticleSystemKind& kind : script::particle_system_kinds())
         kind.mesh = resource_manager().get_mesh(kind.mesh_name);
+}
+
+void look_up_ground_spec_materials()
+{
+    ResourceManager& manager = resource_manager();
+    const bool loaded = !manager.materials.empty();
+    for (script::GroundSpec& spec : script::ground_specs()) {
+        spec.material = loaded ? manager.get_material(spec.material_name) : nullptr;
+        spec.second_material =
+            loaded && spec.has_detail_material() ? manager.get_material(spec.detail_material_name) : nullptr;
+    }
 }
 
 void look_up_item_kind_skeletons()

@@ -1,6 +1,6 @@
 #pragma once
 // The resources that module records name: the records (item kinds, scene
-// props, flora, particle systems) sit below the resources and keep only the
+// props, flora, particle systems, ground specs) sit below the resources and keep only the
 // names they read; once a table is read, the loading that drives both looks
 // its names up here and hands each record what it names.
 //
@@ -30,6 +30,11 @@ void look_up_flora_kind_resources();
 void look_up_scene_prop_kind_resources();
 // Particle systems: the resource manager's mesh of each (its fallback when missing).
 void look_up_particle_system_meshes();
+// Ground specs: the material and the detail material of each, a missing one
+// logged once per name and replaced by "default" (a missing "default" by the
+// first material); no detail material for "none". Without any material
+// loaded the specs get none.
+void look_up_ground_spec_materials();
 // Item kinds: "skel_horse" for every kind.
 void look_up_item_kind_skeletons();
 

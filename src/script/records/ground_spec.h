@@ -5,7 +5,8 @@
 // ground_specs.txt: exactly 11 records, no header, no count; per record:
 //   <name> <flags> <material> <uv scale> <detail material or "none">
 //   [flag 4: <red> <green> <blue>]
-// Materials are kept by name; the terrain meshes look them up.
+// Materials are kept by name; once the table is read the resources library
+// looks them up (resources/files/record_lookups.h) and fills the pointers.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "core/text/engine_string.h"
 
 namespace zyn::core { class TextFileReader; }
+namespace zyn::resources { class Material; }
 
 namespace zyn::script {
 
@@ -28,6 +30,8 @@ struct GroundSpec {
     core::EngineString material_name;
     float uv_scale = 1.0f;                // texture coordinates are position / 40 x this
     core::EngineString detail_material_name;    // empty for "none"
+    resources::Material* material = nullptr;         // the resource manager's; its fallback when missing
+    resources::Material* second_material = nullptr;  // the detail material; null for "none"
     core::Color color = kDefaultGroundSpecColor;
     int32_t kind = 0;                     // not in the file
 

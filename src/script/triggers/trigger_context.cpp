@@ -16,6 +16,8 @@ void set_item_picture_target(resources::MetaMesh* mesh_set)
     context.value = kTriggerValueItemPicture;
     context.current_mesh = nullptr;
     context.current_meta_mesh = mesh_set;
+    context.current_item_kind = -1;
+    context.current_item_modifier = 0;
 }
 
 }  // namespace zyn::script

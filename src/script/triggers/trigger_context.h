@@ -34,6 +34,9 @@ struct TriggerContext {
     int32_t current_weapon_slot = -1;  // the agent's weapon slot a weapon's use trigger is about
     resources::Mesh* current_mesh = nullptr;
     resources::MetaMesh* current_meta_mesh = nullptr;
+    // The item a worn or carried item's mesh trigger (code -50) dresses a mesh for.
+    int32_t current_item_kind = -1;
+    int32_t current_item_modifier = 0;
     int32_t value = 0;
     wire::BitStream* network_message = nullptr;  // the incoming script message a script is handed to read
     core::Color light_color;    // alpha 1 once a script sets it
@@ -46,7 +49,8 @@ struct TriggerContext {
 TriggerContext& trigger_context();
 
 // Before an item's mesh triggers (code -50) dress a mesh it is not placed
-// with: no object, no agent, the value -10000, no mesh and this meta mesh.
+// with: no object, no agent, no item, the value -10000, no mesh and this
+// meta mesh.
 void set_item_picture_target(resources::MetaMesh* mesh_set);
 
 }  // namespace zyn::script

@@ -14,7 +14,12 @@
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/resource_fixture.h"
+#include "core/context/game_context.h"
+#include "script/interpreter/script_host.h"
+#include "script/interpreter/statement.h"
 #include "script/items/item_kind.h"
+#include "script/triggers/trigger_context.h"
+#include "support/seam_guard.h"
 #include "script/loading/module_file_frame.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"
@@ -311,6 +316,66 @@ TEST_F(AgentVisualTest, WeaponsHangInHandAndAtTheirCarryPlaces)
     EXPECT_EQ(slots.slots[9].mesh, sword);
     EXPECT_EQ(name(slots, 10), "");
     EXPECT_EQ(name(slots, 18), "");
+}
+
+
+namespace {
+
+constexpr uint32_t kDressingOperation = 9001;  // stands in for the item's dressing scripts
+
+// Notes, for each dressing operation the item triggers run, the item the
+// trigger context names and the slot code of the trigger parameters.
+class DressingLog final : public script::OperationExecutor {
+public:
+    struct Run {
+        int32_t code;
+        int32_t item_kind;
+        int32_t modifier;
+        int64_t slot_code;
+        bool operator==(const Run&) const = default;
+    };
+    script::OperationResult run_operation(const script::Statement&, int64_t*, int32_t trigger_code, bool) override
+    {
+        const script::TriggerContext& context = script::trigger_context();
+        runs.push_back({trigger_code, context.current_item_kind, context.current_item_modifier,
+                        core::script_registers().trigger_params[2]});
+        return script::OperationResult::kTrue;
+    }
+    std::vector<Run> runs;
+};
+
+void add_dressing_trigger(int32_t item)
+{
+    script::SimpleTrigger trigger;
+    trigger.interval = -50.0f;
+    script::Statement statement;
+    statement.opcode_word = kDressingOperation;
+    trigger.block.statements.assign(1, statement);
+    (void)script::get_item_kind(item).triggers.add(trigger);
+}
+
+uint32_t with_modifier(int32_t modifier) { return static_cast<uint32_t>(modifier) << 24; }
+
+}  // namespace
+
+// The item trigger -50 that dresses each new worn mesh sees which item and
+// modifier it dresses, with the slot code of the mesh.
+TEST_F(AgentVisualTest, TheDressingTriggerSeesTheItemAndItsModifier)
+{
+    add_dressing_trigger(kLeatherCap);
+    add_dressing_trigger(kMailShirt);
+    add_dressing_trigger(kGloves);
+    DressingLog log;
+    test_support::SeamGuard<script::OperationExecutor> executor{script::operation_executor_seam(), &log};
+    inputs.items[kItemHead] = script::ItemSlot(kLeatherCap, with_modifier(5));
+    inputs.items[kItemBody] = script::ItemSlot(kMailShirt, with_modifier(0));
+    inputs.items[kItemHands] = script::ItemSlot(kGloves, with_modifier(42));
+    build();
+    using Run = DressingLog::Run;
+    EXPECT_EQ(log.runs, (std::vector<Run>{{-50, kLeatherCap, 5, 4},
+                                          {-50, kMailShirt, 0, 5},
+                                          {-50, kGloves, 42, 7},
+                                          {-50, kGloves, 42, 7}}));
 }
 
 }  // namespace zyn::resources

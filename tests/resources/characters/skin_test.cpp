@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -347,6 +348,112 @@ TEST_F(SkinTest, FaceKeysBeyondTheSixtyThirdNeverMoveTheHead)
     face_params().build_head_meshes(&head, nullptr, nullptr);
     ASSERT_TRUE(head);
     EXPECT_TRUE(near(head->get_mesh(0, 0)->get_positions()[2].rest, {0.1f, 0, 1.7f}));
+}
+
+
+namespace {
+
+// The Sample's skin with a hair whose vertex animation has a key at time 1
+// (the hair's shape under a helmet: 0.5 higher) and a second face texture.
+constexpr const char* kKeyedHairMesh =
+    "mesh hair_keyed\n"
+    "  flags 0x20000\n"
+    "  material hair_brown\n"
+    "  position -0.1 0.1 1.5\n"
+    "  position 0.1 0 1.7\n"
+    "  position 0 0.2 1.8\n"
+    "  vertex 0 0xFFFFFFFF 0 0 1 0 0\n"
+    "  vertex 1 0xFFFFFFFF 0 0 1 1 0\n"
+    "  vertex 2 0xFFFFFFFF 0 0 1 0.5 1\n"
+    "  face 0 1 2\n"
+    "  key 0\n"
+    "  key_position -0.1 0.1 1.5\n"
+    "  key_position 0.1 0 1.7\n"
+    "  key_position 0 0.2 1.8\n"
+    "  key_normal 0 0 1\n  key_normal 0 0 1\n  key_normal 0 0 1\n"
+    "  key 1\n"
+    "  key_position -0.1 0.1 2.0\n"
+    "  key_position 0.1 0 2.2\n"
+    "  key_position 0 0.2 2.3\n"
+    "  key_normal 0 0 1\n  key_normal 0 0 1\n  key_normal 0 0 1\n"
+    "end\n";
+
+std::string keyed_hair_skins()
+{
+    std::string text = test_support::read_file_text(test_support::source_dir() + "/game/Modules/Sample/skins.txt");
+    text.replace(text.find("hair_short"), std::strlen("hair_short"), "hair_keyed");
+    const std::string textures = "1\nface_young";
+    text.replace(text.find(textures), textures.size(), "2\nface_old 4286611584 0 2 4278190080 4294967295\nface_young");
+    return text;
+}
+
+std::vector<float> heights(const MetaMesh& mesh)
+{
+    std::vector<float> z;
+    for (const MeshPosition& p : mesh.get_mesh(0, 0)->get_positions())
+        z.push_back(p.rest.z);
+    return z;
+}
+
+}  // namespace
+
+// The head builder's out tag is the colour of the face texture the face
+// chose, on the direct and the cached way; the flag gives the hair its
+// covered shape.
+TEST_F(SkinTest, AnAgentHeadTellsItsFaceTextureColourAndCoversItsHairOnRequest)
+{
+    ASSERT_TRUE(read_brf(brf_bytes(kKeyedHairMesh), "keyed_hair.brf"));
+    manager->sort_meshes();
+    load_skins_text(keyed_hair_skins());
+    ASSERT_EQ(skin().face_textures.size(), 2u);
+    const uint32_t young = skin().face_textures[1].color;
+    ASSERT_NE(young, skin().face_textures[0].color);
+
+    FaceKey low;
+    low.set_hair(0);
+    low.set_face_texture(1);
+    FaceKey high = low;
+    high.set_morph(0, 1.0f);
+    struct Case {
+        const char* what;
+        int32_t seed;
+        const FaceKey* key_2;
+        bool cache;
+    };
+    const Case cases[] = {
+        {"the first key's face", -1, &low, false},
+        {"a random face", 5, &high, false},
+        {"a cached random face", 5, &high, true},
+    };
+    for (const Case& c : cases) {
+        test_support::SettingsGuard<config::settings::FaceGeneratorSettings> guard(config::settings::face_generator);
+        config::settings::face_generator.bUseLowVariationCache = c.cache;
+        if (c.cache) {
+            // The cache serves modules of exactly two skins.
+            face_params().skins.push_back(std::make_unique<Skin>());
+            face_params().skin_count = 2;
+        }
+        std::array<std::unique_ptr<MetaMesh>, 3> plain, covered;
+        uint32_t tag = 0;
+        clear_head_cache();
+        build_agent_head(0, c.seed, plain, low, *c.key_2, false, false, &tag, false);
+        EXPECT_EQ(tag, young) << c.what;
+        tag = 0;
+        clear_head_cache();
+        build_agent_head(0, c.seed, covered, low, *c.key_2, false, false, &tag, true);
+        EXPECT_EQ(tag, young) << c.what;
+        ASSERT_TRUE(plain[2] && covered[2]) << c.what;
+        if (!c.cache) {
+            const std::vector<float> bare = heights(*plain[2]);
+            const std::vector<float> under = heights(*covered[2]);
+            ASSERT_EQ(bare.size(), under.size());
+            for (size_t i = 0; i < bare.size(); ++i)
+                EXPECT_NEAR(under[i] - bare[i], 0.5f, 1e-4f) << c.what << ", position " << i;
+        } else {
+            face_params().skins.pop_back();
+            face_params().skin_count = 1;
+        }
+    }
 }
 
 }  // namespace zyn::resources

@@ -26,6 +26,7 @@
 #include "script/items/item_kind.h"
 #include "script/items/item_slot.h"
 #include "script/records/flora_kind.h"
+#include "script/records/ground_spec.h"
 #include "script/records/particle_system_kind.h"
 #include "script/records/scene_prop_kind.h"
 #include "script/triggers/trigger_context.h"
@@ -126,6 +127,7 @@ end
         script::flora_kinds().clear();
         script::clear_item_kinds();
         script::particle_system_kinds().clear();
+        script::ground_specs() = {};
         ResourceTest::TearDown();
     }
     void open_text(core::TextFileReader& reader, const std::string& text)
@@ -238,6 +240,64 @@ TEST_F(RecordLookupsTest, ParticleSystemsTakeTheirMeshOrTheManagersFallback)
     EXPECT_EQ(script::find_particle_system_kind(1)->mesh, manager->get_mesh(core::EngineString("prt_lost")))
         << "a missing mesh: the manager's fallback";
     EXPECT_EQ(script::find_particle_system_kind(1)->mesh, manager->find_mesh(core::EngineString("track")));
+}
+
+// Each ground names a material and a detail material ("none" for none); a
+// misspelt name takes "default" and is warned about once, however many
+// grounds name it.
+TEST_F(RecordLookupsTest, GroundSpecsTakeTheirMaterialsOrTheDefault)
+{
+    ASSERT_TRUE(read_brf(brf_bytes("material ground_stone\n  shader plain\nend\n"
+                                   "material ground_grass\n  shader plain\nend\n"
+                                   "material ground_grass_detail\n  shader plain\nend\n"),
+                         "grounds.brf"));
+    std::string text = "gray_stone 0 ground_stone 2.0 none\n"
+                       "green_grass 4 ground_grass 1.0 ground_grass_detail 0.1 0.2 0.3\n"
+                       "bare_earth 0 ground_earth_misspelt 1.0 none\n"
+                       "dark_forest 0 ground_earth_misspelt 1.0 ground_forest_misspelt\n"
+                       "plain 0 default 1.0 default\n";
+    for (int32_t i = 5; i < script::kGroundSpecCount; ++i)
+        text += "ground_" + std::to_string(i) + " 0 ground_stone 1.0 none\n";
+    core::TextFileReader reader;
+    open_text(reader, text);
+    script::read_ground_specs(reader);
+    look_up_ground_spec_materials();
+
+    Material* fallback = manager->get_default_material();
+    ASSERT_NE(fallback, nullptr);
+    const auto material = [this](const char* name) { return manager->find_material(core::EngineString(name)); };
+    struct Case {
+        int32_t spec;
+        Material* material;
+        Material* second;
+    };
+    const Case cases[] = {
+        {0, material("ground_stone"), nullptr},
+        {1, material("ground_grass"), material("ground_grass_detail")},
+        {2, fallback, nullptr},
+        {3, fallback, fallback},
+        {4, material("default"), material("default")},
+    };
+    for (const Case& c : cases) {
+        const script::GroundSpec& spec = script::ground_specs()[static_cast<size_t>(c.spec)];
+        EXPECT_EQ(spec.material, c.material) << spec.name.c_str();
+        EXPECT_EQ(spec.second_material, c.second) << spec.name.c_str();
+    }
+    EXPECT_NE(material("ground_stone"), nullptr);
+    EXPECT_EQ(logged_containing("Unable to find material ground_earth_misspelt"), 1);
+    EXPECT_EQ(logged_containing("Unable to find material ground_forest_misspelt"), 1);
+
+    // A program without materials (a server) gives the grounds none, unwarned.
+    std::vector<Material*> materials;
+    materials.swap(manager->materials);
+    script::ground_specs()[0].material_name = "ground_unloaded";
+    look_up_ground_spec_materials();
+    materials.swap(manager->materials);
+    for (const script::GroundSpec& spec : script::ground_specs()) {
+        EXPECT_EQ(spec.material, nullptr) << spec.name.c_str();
+        EXPECT_EQ(spec.second_material, nullptr) << spec.name.c_str();
+    }
+    EXPECT_EQ(logged_containing("ground_unloaded"), 0);
 }
 
 TEST_F(RecordLookupsTest, ItemKindsTakeTheHorseSkeletonWhichIsFatalOnlyOnceSkeletonsExist)

@@ -1,0 +1,137 @@
+// The battle-order line as the commanding player reads it: the addressed
+// groups named and joined in the language, the order's line or the call to
+// attention around them, and in a network game the player's name first.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text/language_table.h"
+#include "mission/teams/division_fixture.h"
+#include "mission/teams/order_message.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr uint32_t kOrderLineColour = 0xFFDDEE88;
+constexpr int32_t kCharge = 2;
+constexpr int32_t kHoldFire = 12;
+
+uint32_t division_command(uint32_t command) { return command << 24; }
+uint32_t order_code(uint32_t code) { return code << 12; }
+
+// The language's texts: groups 1 and 3 are named, group 2 keeps its key;
+// the charge's translation takes the wrong arguments.
+constexpr const char* kTexts =
+    "ui_everyone|Everyone\n"
+    "ui_everyone_around_me|Everyone around me\n"
+    "ui_str_and_str|%s and %s\n"
+    "ui_str_comma_str|%s, %s\n"
+    "ui_str_hear_me|%s, hear me!\n"
+    "ui_hold_fire_e_|%s, hold your fire!\n"
+    "ui_charge_e_|%d charge\n"
+    "ui_group_1|Infantry\n"
+    "ui_group_3|Cavalry\n";
+
+class OrderMessageTest : public DivisionTest {
+protected:
+    void SetUp() override
+    {
+        DivisionTest::SetUp();
+        m_home.write_file("languages/en/orders.csv", kTexts);
+        core::language_table().set_language_code(core::EngineString("en"));
+        core::language_table().load_language_files(core::EngineString((m_home.path() + "/").c_str()));
+    }
+
+    static OrderMessage message(int32_t kind, const std::vector<int32_t>& values)
+    {
+        OrderMessage m;
+        m.kind = kind;
+        for (int32_t value : values)
+            m.add_value(value);
+        return m;
+    }
+};
+
+TEST_F(OrderMessageTest, TheLineNamesAndJoinsTheGroups)
+{
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::vector<int32_t> values;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one group", kOrderMessageOrder, {kHoldFire, 0}, "Infantry, hold your fire!"},
+        {"two groups", kOrderMessageOrder, {kHoldFire, 0, 2}, "Infantry and Cavalry, hold your fire!"},
+        {"three groups", kOrderMessageOrder, {kHoldFire, 0, 1, 2}, "Infantry, ui_group_2 and Cavalry, hold your fire!"},
+        {"everyone and those around", kOrderMessageOrder, {kHoldFire, -1, 9}, "Everyone and Everyone around me, hold your fire!"},
+        {"a translation taking other arguments", kOrderMessageOrder, {kCharge, 2}, "Cavalry, charge!"},
+        {"an order without a line", kOrderMessageOrder, {40, 0, 2}, "Infantry and Cavalry"},
+        {"a call to attention", kOrderMessageSelection, {0, 2}, "Infantry and Cavalry, hear me!"},
+        {"a call to all", kOrderMessageSelection, {-1}, "Everyone, hear me!"},
+        {"an order to no group", kOrderMessageOrder, {kHoldFire}, ""},
+        {"a call to no group", kOrderMessageSelection, {}, ""},
+        {"nothing", kOrderMessageNothing, {0, 2}, ""},
+    };
+    for (const Case& c : cases) {
+        const OrderMessage m = message(c.kind, c.values);
+        EXPECT_EQ(std::string(m.build_text().c_str()), c.line) << c.what;
+    }
+    std::vector<int32_t> many(kOrderMessageValueLimit + 1, 9);
+    many.front() = kHoldFire;
+    many.back() = 0;  // the 33rd value
+    EXPECT_EQ(std::string(message(kOrderMessageOrder, many).build_group_list().c_str()).find("Infantry"), std::string::npos)
+        << "a value past the limit is not listed";
+}
+
+// The player's own commands through the agent's command word: an order to
+// the divisions it leads, then a call to attention as it takes them all.
+TEST_F(OrderMessageTest, ThePlayersOrdersAndCallsShowTheirLines)
+{
+    Mission& m = the_mission();
+    Agent& player = soldier(0, 0);
+    player.controller = kControllerLocalPlayer;
+    m.player_agent = player.id();
+    Team& team = m.get_team(0);
+    set_commanded(team, player.id(), {0, 2});
+    clear_log();
+    player.movement_controls = order_code(8);  // hold fire
+    player.apply_order_commands();
+    ASSERT_FALSE(m_log->screen().empty());
+    EXPECT_EQ(m_log->screen().back().text, "Infantry and Cavalry, hold your fire!");
+    EXPECT_EQ(m_log->screen().back().argb, kOrderLineColour);
+
+    clear_log();
+    player.movement_controls = division_command(1);  // select division 0 alone
+    set_commanded(team, player.id(), {0});
+    team.get_division(0).commander = -1;
+    player.apply_order_commands();
+    ASSERT_FALSE(m_log->screen().empty());
+    EXPECT_EQ(m_log->screen().back().text, "Infantry, hear me!");
+}
+
+// In a network game the line starts with the commanding player's name; on
+// the server it also goes to that player.
+TEST_F(OrderMessageTest, ANetworkGamesLineNamesThePlayer)
+{
+    Agent& commander = network_commander(3, {0, 2});
+    the_mission().player_agent = commander.id();  // the host watches as this commander
+    clear_log();
+    m_network.events.clear();
+    commander.movement_controls = order_code(8);
+    commander.apply_order_commands();
+    ASSERT_FALSE(m_log->screen().empty());
+    EXPECT_EQ(m_log->screen().back().text, "[player 3]: Infantry and Cavalry, hold your fire!");
+    bool sent = false;
+    for (const MissionEvent& event : m_network.events)
+        sent = sent || (event.kind == MissionEventKind::order_message && event.player == 3);
+    EXPECT_TRUE(sent);
+
+    const OrderMessage unnamed = message(kOrderMessageOrder, {kHoldFire, 0});
+    EXPECT_EQ(std::string(unnamed.build_text().c_str()), "Infantry, hold your fire!") << "no player, no brackets";
+}
+
+}  // namespace
+}  // namespace zyn::mission
