@@ -813,6 +813,8 @@ TEST_P(MissionOverSessionsTest, TheServersWordStartsThePlayersOwnPropUseAndItsHu
     }
     EXPECT_NEAR(m.prop_use_progress_timer.get_elapsed_seconds(), -2.0f, 1e-3f) << "the bar fills over the use time";
     EXPECT_TRUE(logged("names scene prop " + std::to_string(dropped)));
+}
+
 // A player who joins later learns in the full state what the agents' four
 // sent factors are, where a scene prop that moved stands, and where a
 // moving one is going and in how long; the client's copies follow.
