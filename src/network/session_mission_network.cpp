@@ -19,6 +19,12 @@ wire::SessionPeers SessionMissionNetwork::session_peers()
     return wire::SessionPeers{&s->lock(), &s->peers()};
 }
 
+int32_t SessionMissionNetwork::joined_server_version()
+{
+    const NetworkSession* s = session();
+    return s == nullptr ? 0 : s->joined_server_version();
+}
+
 void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
 {
     NetworkSession* s = session();

@@ -42,6 +42,8 @@ public:
     // A removed agent's replicated fields: a client's incoming ones, a
     // server's outgoing ones, back to their defaults.
     void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows) override;
+    // The build number of the server the client session joined; 0 without one.
+    [[nodiscard]] int32_t joined_server_version() override;
 
 protected:
     [[nodiscard]] virtual NetworkSession* session() const { return m_session; }
