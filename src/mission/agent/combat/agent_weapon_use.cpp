@@ -77,7 +77,7 @@ void Agent::update_weapon_use(float dt)
                                       defend_phase.direction == 0));
     if (stopped) {
         attack.defend_phase = 0;
-        // The weapon mesh's state is reset here once wielding keeps it.
+        reset_weapon_mesh_state();
         if (upper.action != -1 && upper.priority() < kStopUpperPriority) {
             if (attack_phase.phase == 0 && kicking)
                 return;
