@@ -353,6 +353,8 @@ public:
     void predict_melee_attack_start();
     void interrupt_aim_after_bump();
     void update_lance_readiness(float dt);
+    // A lance couched on a riding horse sits further forward in the hand.
+    void update_couched_lance_mesh();
     void update_defence();
     void restart_defence(int32_t action);
     // The kick start of the action-state step; true when a kick began.
