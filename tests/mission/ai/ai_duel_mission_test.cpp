@@ -25,8 +25,6 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int32_t kMaxFrames = 60 * 90;  // a minute and a half of fighting at most
 constexpr int32_t kMeleeBehaviour = 4;
@@ -53,11 +51,7 @@ protected:
         SampleBattleAiTest::SetUp();
         if (HasFatalFailure())
             return;
-        campaign().parties = {
-            {kMainParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-            {kEnemyParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        prepare_soldier_on_each_side();
     }
 
     // A sword in hand (and a shield for the one who has one), the Sample's

@@ -18,8 +18,6 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr uint64_t kLance = 0x80000000ull;           // item flag: held couched on a horse
 constexpr uint64_t kShiftsWhenCouched = 0x40000000ull;
@@ -32,11 +30,7 @@ protected:
         SampleBattleAiTest::SetUp();
         if (HasFatalFailure())
             return;
-        campaign().parties = {
-            {kMainParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-            {kEnemyParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        prepare_soldier_on_each_side();
         m_spear = script::find_item_kind_by_id("itm_ash_spear");
         m_horse = script::find_item_kind_by_id("itm_pack_horse");
         ASSERT_GE(m_spear, 0);
@@ -124,7 +118,7 @@ TEST_F(AgentCouchedLanceMissionTest, ACouchedLanceSlidesForwardInTheHandByAShare
         EXPECT_NEAR(spear_offset(rider), held + c.shift, 1e-4f);
         EXPECT_LE(largest, c.shift + 1e-4f);
         m.clear();
-        m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        m.prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
         m.start();
     }
     script::get_item_kind(m_spear).flags = spear_flags;

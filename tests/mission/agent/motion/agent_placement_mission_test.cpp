@@ -17,8 +17,6 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
 
 class AgentPlacementMissionTest : public SampleBattleAiTest {
 protected:
@@ -27,11 +25,7 @@ protected:
         SampleBattleAiTest::SetUp();
         if (HasFatalFailure())
             return;
-        campaign().parties = {
-            {kMainParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-            {kEnemyParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        prepare_soldier_on_each_side();
     }
 
     static resources::SkeletonAnimator* skeleton_of(const Agent& agent)
