@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
+#include "core/math/vec2.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
@@ -115,17 +116,8 @@ int32_t upper_body_turn(const Agent& agent)
         return 0;
     const resources::AnimRange& range = table.get(upper.action).sequence(upper.sequence).animation;
     const core::Vec4 up = skeleton->sample_bone_frame(range, kRootBone, upper.progress).u;
-    float x = up.x;
-    float y = up.y;
-    const float length = std::sqrt(x * x + y * y);
-    if (length > 0.0f) {
-        x /= length;
-        y /= length;
-    } else {
-        x = 0.0f;
-        y = 1.0f;
-    }
-    const float angle = std::atan2(-x, y);
+    const core::Vec2 lean = core::Vec2{up.x, up.y}.normalized();  // (0, 1) when it stands straight up
+    const float angle = std::atan2(-lean.x, lean.y);
     return angle > kTurnedBodyAngle ? -1 : angle < -kTurnedBodyAngle ? 1 : 0;
 }
 
