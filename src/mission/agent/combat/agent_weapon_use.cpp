@@ -119,12 +119,8 @@ void Agent::update_couched_lance_mesh()
     float shift = 0.0f;
     if (weapon && has_mount() && (upper == kCouchedActions[0] || upper == kCouchedActions[1]) &&
         (weapon->flags & kItemFlagShiftsWhenCouched) != 0) {
-        const resources::SkeletonAnimator* skeleton =
-            entity && entity->animator ? entity->animator->skeleton() : nullptr;
-        const float weight =
-            skeleton && skeleton->channel_count() > kUpperChannel ? skeleton->channel(kUpperChannel).weight : 0.0f;
         const float length = static_cast<float>(weapon->weapon_length) / kCentimetres;
-        shift = std::min(length * kCouchShiftPerLength, kMaxCouchShift) * std::min(weight / kFullCouchWeight, 1.0f);
+        shift = std::min(length * kCouchShiftPerLength, kMaxCouchShift) * std::min(upper_blend_weight / kFullCouchWeight, 1.0f);
     }
     if (shift == lance_shift)
         return;

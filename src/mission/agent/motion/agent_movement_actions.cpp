@@ -108,8 +108,7 @@ int32_t upper_body_turn(const Agent& agent)
     const ActionChannel& upper = agent.channels[kUpperChannel];
     const resources::SkeletonAnimator* skeleton =
         agent.entity && agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
-    if (upper.action < 0 || upper.sequence < 0 || !skeleton || skeleton->channel_count() <= kUpperChannel ||
-        skeleton->channel(kUpperChannel).weight <= kUpperWeightForTurn)
+    if (upper.action < 0 || upper.sequence < 0 || !skeleton || agent.upper_blend_weight <= kUpperWeightForTurn)
         return 0;
     const ActionTable& table = agent.get_actions();
     if (upper.action >= table.count() || upper.sequence >= table.get(upper.action).sequence_count)

@@ -1,7 +1,7 @@
 // A rider of a started battle with the Sample's skeletons, horse and
 // actions, galloping through the mission's frames: the lance he couches
 // slides forward in his hand by a share of its length as the couch blends
-// in.
+// in, and counts as couched (for the charge's blows) once it has.
 
 #include <gtest/gtest.h>
 
@@ -114,6 +114,7 @@ TEST_F(AgentCouchedLanceMissionTest, ACouchedLanceSlidesForwardInTheHandByAShare
             largest = std::max(largest, rider.lance_shift);
         }
         EXPECT_EQ(rider.channels[kUpperChannel].action, 133) << "couched";
+        EXPECT_TRUE(rider.is_couching_lance()) << "the couch has blended in: its blows strike as a charge";
         EXPECT_NEAR(rider.lance_shift, c.shift, 1e-4f);
         EXPECT_NEAR(spear_offset(rider), held + c.shift, 1e-4f);
         EXPECT_LE(largest, c.shift + 1e-4f);
