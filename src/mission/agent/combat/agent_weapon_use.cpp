@@ -103,6 +103,7 @@ void Agent::update_weapon_use(float dt)
             update_melee_attack(dt);
         else if (controller == kControllerLocalPlayer)
             predict_melee_attack_start();
+        update_weapon_trail(dt);
         attack.previous_blade_frame = attack.blade_frame;
     } else {
         update_ranged_reload();
