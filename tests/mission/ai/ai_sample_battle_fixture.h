@@ -79,4 +79,37 @@ protected:
     int32_t m_saved_skin_count = 0;
 };
 
+// The same battle prepared with one soldier on each side.
+class SampleSoldierEachSideTest : public SampleBattleAiTest {
+protected:
+    void SetUp() override
+    {
+        SampleBattleAiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        prepare_soldier_on_each_side();
+    }
+
+    // Starts the battle and hands team 0's soldier over with his item slots
+    // emptied, placed at (x, y) facing +y as the player's own man; null
+    // (with a failure) when the battle has no such soldier.
+    static Agent* start_with_players_soldier(const script::ItemSlot& weapon, float x, float y)
+    {
+        the_mission().start();
+        const std::vector<Agent*> men = humans_of_team(0);
+        EXPECT_EQ(men.size(), 1u);
+        if (men.size() != 1u)
+            return nullptr;
+        Agent& man = *men[0];
+        for (script::ItemSlot& slot : man.items)
+            slot = script::ItemSlot();
+        man.items[0] = weapon;
+        man.wielded = {weapon.is_empty() ? -1 : 0, -1};
+        place_ai(man, x, y, 0.0f);
+        man.controller = kControllerLocalPlayer;
+        the_mission().player_agent = man.id();
+        return &man;
+    }
+};
+
 }  // namespace zyn::mission

@@ -23,14 +23,13 @@ constexpr uint64_t kLance = 0x80000000ull;           // item flag: held couched 
 constexpr uint64_t kShiftsWhenCouched = 0x40000000ull;
 constexpr uint64_t kHeroKeepingEquipment = 0x10 | 0x1000;
 
-class AgentCouchedLanceMissionTest : public SampleBattleAiTest {
+class AgentCouchedLanceMissionTest : public SampleSoldierEachSideTest {
 protected:
     void SetUp() override
     {
-        SampleBattleAiTest::SetUp();
+        SampleSoldierEachSideTest::SetUp();
         if (HasFatalFailure())
             return;
-        prepare_soldier_on_each_side();
         m_spear = script::find_item_kind_by_id("itm_ash_spear");
         m_horse = script::find_item_kind_by_id("itm_pack_horse");
         ASSERT_GE(m_spear, 0);

@@ -20,16 +20,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class AgentWeaponTrailMissionTest : public SampleBattleAiTest {
+class AgentWeaponTrailMissionTest : public SampleSoldierEachSideTest {
 protected:
-    void SetUp() override
-    {
-        SampleBattleAiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        prepare_soldier_on_each_side();
-    }
-
     test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
 };
 
@@ -53,17 +45,10 @@ TEST_F(AgentWeaponTrailMissionTest, ASwingDrawsATrailAsTheTrailSettingAsks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         config::settings::battle.iWeaponTrails = c.trails;
-        m.start();
-        const std::vector<Agent*> men = humans_of_team(0);
-        ASSERT_EQ(men.size(), 1u);
-        Agent& man = *men[0];
-        for (script::ItemSlot& slot : man.items)
-            slot = script::ItemSlot();
-        man.items[0] = script::ItemSlot(script::find_item_kind_by_id("itm_arming_sword"));
-        man.wielded = {0, -1};
-        place_ai(man, 10.0f, -20.0f, 0.0f);
-        man.controller = kControllerLocalPlayer;
-        m.player_agent = man.id();
+        Agent* soldier =
+            start_with_players_soldier(script::ItemSlot(script::find_item_kind_by_id("itm_arming_sword")), 10.0f, -20.0f);
+        ASSERT_NE(soldier, nullptr);
+        Agent& man = *soldier;
         // Half a second to stand, half a second holding the attack, then let go.
         for (int32_t frame = 0; frame < 30; ++frame)
             m.update(kFrame, false);

@@ -18,16 +18,8 @@ namespace zyn::mission {
 namespace {
 
 
-class AgentPlacementMissionTest : public SampleBattleAiTest {
+class AgentPlacementMissionTest : public SampleSoldierEachSideTest {
 protected:
-    void SetUp() override
-    {
-        SampleBattleAiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        prepare_soldier_on_each_side();
-    }
-
     static resources::SkeletonAnimator* skeleton_of(const Agent& agent)
     {
         return agent.entity && agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;

@@ -22,16 +22,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int32_t kCheerAction = 442;  // upper body, 1.5 s
 
-class AgentTurnedBodyMissionTest : public SampleBattleAiTest {
+class AgentTurnedBodyMissionTest : public SampleSoldierEachSideTest {
 protected:
-    void SetUp() override
-    {
-        SampleBattleAiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        prepare_soldier_on_each_side();
-    }
-
     // The cheer's animation with its root rolled about the forward axis by
     // `roll` radians at every key: the body leans to the side (positive:
     // its up axis towards +x).
@@ -81,15 +73,9 @@ TEST_F(AgentTurnedBodyMissionTest, AManWhoseUpperBodyLeansToASideWalksAndRunsTur
         SCOPED_TRACE(c.what);
         lean_the_cheer(c.roll);
         ASSERT_FALSE(HasFatalFailure());
-        m.start();
-        const std::vector<Agent*> men = humans_of_team(0);
-        ASSERT_EQ(men.size(), 1u);
-        Agent& man = *men[0];
-        for (script::ItemSlot& slot : man.items)
-            slot = script::ItemSlot();
-        man.wielded = {-1, -1};
-        place_ai(man, 10.0f, -20.0f, 0.0f);
-        man.controller = kControllerLocalPlayer;
+        Agent* soldier = start_with_players_soldier(script::ItemSlot(), 10.0f, -20.0f);
+        ASSERT_NE(soldier, nullptr);
+        Agent& man = *soldier;
         // Up to speed first, then the cheer for a second.
         for (int32_t frame = 0; frame < 60; ++frame) {
             man.action_controls = c.keys;
