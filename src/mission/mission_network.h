@@ -127,6 +127,11 @@ constexpr int32_t kReplicatedLookZ = 7;        // a human's look direction z
 // Vector fields of an agent's replication entry.
 constexpr int32_t kReplicatedCellOffset = 0;   // the position within the agent's network cell
 
+// Servers from this build on changed a few movement rules (the turn of a
+// released thrust, a step's slowing, a horse's backing); a client that
+// joined one plays by them.
+constexpr int32_t kNewerRulesServerVersion = 61;
+
 class MissionNetwork {
 public:
     virtual ~MissionNetwork() = default;
@@ -167,6 +172,10 @@ public:
     // Players' agents: player slot `player` controls `agent` from now (its
     // takeover done); a server tells every peer.
     virtual void set_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
+    // The build number of the server this client joined; 0 before a join
+    // is accepted, in single player and on a server. Rules the newer
+    // servers brought (from build 61) apply only when it is high enough.
+    [[nodiscard]] virtual int32_t joined_server_version() { return 0; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

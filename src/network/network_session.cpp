@@ -145,6 +145,7 @@ bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> sock
     m_connect = connect;
     m_kicked = false;
     m_disconnect_reason = 0;
+    m_joined_server_version.store(0, std::memory_order_release);
 
     // What the client thread does first: its slot for the server, and the join request.
     if (m_table.allocate_peer(-1, connect.server) != 0) return false;
@@ -204,6 +205,7 @@ bool NetworkSession::network_pass(bool on_network_thread)
     }
     // The server's slot was freed (time-out, kick, refusal): the connection ended.
     m_running.store(false, std::memory_order_release);
+    m_joined_server_version.store(0, std::memory_order_release);
     m_connection_stage = 0;
     const int32_t status = m_disconnect_reason != 0 ? m_disconnect_reason : m_kicked ? kStatusKicked : kStatusConnectionLost;
     m_status.store(status, std::memory_order_release);
@@ -438,6 +440,7 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
         m_status.store(m_disconnect_reason, std::memory_order_release);
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) m_table.peer_at(slot).reset();
     m_table.local_player_index = -1;
+    m_joined_server_version.store(0, std::memory_order_release);
     m_table.connection_up = false;
     m_server_packet_time = -1.0;
     m_connection_stage = 0;

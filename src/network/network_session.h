@@ -173,6 +173,9 @@ public:
     // Client: the status of the ended connection (join refusal, 9 lost,
     // 12 kicked), 0 while none; the last one the game was shown stays readable.
     [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }
+    // Client: the build number of the server, from the moment it accepted
+    // the join until the connection ends; 0 otherwise (and on a server).
+    [[nodiscard]] int32_t joined_server_version() const { return m_joined_server_version.load(std::memory_order_acquire); }
     [[nodiscard]] bool is_running() const { return m_running.load(std::memory_order_acquire); }
     [[nodiscard]] const SessionSettings& settings() const { return m_settings; }
     // What the session's handlers do to the game (tests read its record).
@@ -280,6 +283,7 @@ private:
     std::atomic<bool> m_thread_running{false};
     std::atomic<int32_t> m_status{0};       // set when a client's connection ended, shown by the main thread
     std::atomic<int32_t> m_last_status{0};
+    std::atomic<int32_t> m_joined_server_version{0};  // read by the mission on the main thread
     int32_t m_connection_stage = 0;         // 0 idle, 7 connecting
     bool m_started = false;
 

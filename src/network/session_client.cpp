@@ -129,6 +129,7 @@ void NetworkSession::give_up_connection()
 {
     m_table.connection_up = false;
     m_running.store(false, std::memory_order_release);
+    m_joined_server_version.store(0, std::memory_order_release);
     if (m_status.load(std::memory_order_acquire) == 0)
         m_status.store(m_disconnect_reason != 0 ? m_disconnect_reason : kStatusConnectionLost, std::memory_order_release);
 }

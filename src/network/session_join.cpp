@@ -294,6 +294,8 @@ void NetworkSession::handle_join_reply(const JoinReply& reply)
     join.face_keys = m_connect.profile.face_keys;
     own.connect_player(join);
     m_table.peer_at(0).connection_value = static_cast<int32_t>(reply.connection_value);
+    // From here the mission plays by the rules of the server's build.
+    m_joined_server_version.store(m_settings.server_version, std::memory_order_release);
     m_announced = reply.mission;
     m_announced_loaded = false;
     m_connection_stage = 0;

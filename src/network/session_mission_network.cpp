@@ -25,6 +25,12 @@ uint32_t SessionMissionNetwork::shared_random_value()
     return s == nullptr ? 0 : s->mission_seed();
 }
 
+int32_t SessionMissionNetwork::joined_server_version()
+{
+    const NetworkSession* s = session();
+    return s == nullptr ? 0 : s->joined_server_version();
+}
+
 void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
 {
     NetworkSession* s = session();

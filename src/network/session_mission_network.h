@@ -45,6 +45,8 @@ public:
     // The seed of the mission the session plays: a server's current one, a
     // client's as the server announced it.
     [[nodiscard]] uint32_t shared_random_value() override;
+    // The build number of the server the client session joined; 0 without one.
+    [[nodiscard]] int32_t joined_server_version() override;
 
 protected:
     [[nodiscard]] virtual NetworkSession* session() const { return m_session; }

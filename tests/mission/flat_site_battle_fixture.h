@@ -52,6 +52,11 @@ protected:
     void prepare_soldier_against_soldier()
     {
         load_flat_site_battle(two_team_battle_text("0\n"));
+        prepare_soldier_on_each_side();
+    }
+    // The same in the two-team battle already loaded.
+    void prepare_soldier_on_each_side()
+    {
         campaign().parties = {
             {kMainPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
             {kEnemyPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},

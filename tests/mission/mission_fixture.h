@@ -82,6 +82,7 @@ public:
         replicated_vectors.push_back({agent, field, value});
     }
     void set_player_agent(int32_t player, int32_t agent) override { player_agents.push_back({player, agent}); }
+    [[nodiscard]] int32_t joined_server_version() override { return server_version; }
 
     // A connected player named "player <slot>", not yet in the mission.
     wire::Peer& connect(int32_t player)
@@ -128,6 +129,7 @@ public:
     std::vector<MissionEvent> events;
     std::vector<int32_t> replication_resets;
     std::vector<std::pair<int32_t, int32_t>> player_agents;  // player, agent
+    int32_t server_version = 0;  // of the server this program joined, 0 none
 };
 
 class MissionTest : public script::RecordTest {

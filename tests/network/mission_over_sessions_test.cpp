@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "core/files/text_file_reader.h"
 #include "core/tasks/game_clock.h"
@@ -37,6 +38,7 @@
 #include "script/script_fixture.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
 #include "wire/network_clock_fixture.h"
 
@@ -46,6 +48,7 @@ namespace {
 constexpr int32_t kSword = 0;
 constexpr int32_t kHorse = 1;
 constexpr int32_t kArrows = 2;
+constexpr int32_t kGreatSword = 3;  // two-handed, 3 kg, 100 cm
 constexpr int32_t kFootman = 0;
 constexpr int32_t kRider = 1;
 constexpr int32_t kSoldiers = 6;
@@ -67,7 +70,12 @@ protected:
         arrows.id = "itm_arrows";
         arrows.flags = script::kItemTypeArrows;
         arrows.max_ammo = 30;
-        load_item_kinds({sword, horse, arrows});
+        script::ItemText great_sword;
+        great_sword.id = "itm_great_sword";
+        great_sword.flags = script::kItemTypeTwoHanded;
+        great_sword.weight = 3.0f;
+        great_sword.weapon_length = 100;
+        load_item_kinds({sword, horse, arrows, great_sword});
         script::TroopText footman;
         footman.id = "trp_footman";
         footman.inventory = {{kSword, 0}};
@@ -877,6 +885,53 @@ TEST_P(MissionOverSessionsTest, ALaterPlayersFullStateCarriesAgentFactorsAndProp
     EXPECT_EQ(factors_of_agent, 4) << "each of the four sent factors";
     EXPECT_EQ(positions, std::vector<int32_t>{gate}) << "only the prop that moved";
     EXPECT_EQ(animations, std::vector<int32_t>{bridge}) << "only the prop that is moving";
+}
+
+// The client learns the server's build when its join is accepted and
+// forgets it when the connection ends; the turn of a released thrust under
+// the advanced formula follows the weapon only on servers from build 61.
+TEST_P(MissionOverSessionsTest, AClientPlaysByTheRulesOfTheServerBuildItJoined)
+{
+    constexpr int32_t kReleaseThrust = 216;
+    constexpr float kPlainThrustCap = 16.0f;
+    constexpr float kGreatSwordThrustCap = 14.0f - 1.4f * 3.0f - 0.08f * (100.0f - 90.0f);  // 9
+    struct Case {
+        int32_t server_version;  // what the client knows of its server
+        float cap;               // radians per second, a released great-sword thrust
+    };
+    const Case cases[] = {
+        {kBuildNumber, kGreatSwordThrustCap},
+        {61, kGreatSwordThrustCap},
+        {60, kPlainThrustCap},
+    };
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
+    config::settings::battle.bAdvancedTurnRateFormulaForMelee = true;
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server_version);
+        SessionSettings settings = SessionWorld::settings(core::NetworkMode::client);
+        settings.server_version = c.server_version;
+        const int32_t index = world.add_client("Alice", core::EngineString(), settings, 0, &client_mission());
+        SessionMissionNetwork network(world.client(index).session.get(), &client_mission());
+        test_support::SeamGuard<mission::MissionNetwork> seam{mission::mission_network_seam(), &network};
+        ASSERT_TRUE(world.run_until([&] { return world.client(index).has_joined(); }));
+        EXPECT_EQ(mission::mission_network().joined_server_version(), c.server_version);
+
+        mission::Agent& agent = client_mission().get_agent(client_mission().agent_pool.allocate());
+        agent.reset();
+        agent.status = mission::kAgentAlive;
+        agent.controller = mission::kControllerRemotePlayer;
+        agent.items[0] = script::ItemSlot(kGreatSword, 0);
+        agent.wielded[0] = 0;
+        agent.channels[mission::kUpperChannel].action = kReleaseThrust;
+        agent.turn_towards(0.01f, 2.0f);
+        EXPECT_FLOAT_EQ(agent.contact_smoothing, c.cap);
+        (void)client_mission().agent_pool.free(agent.id());
+
+        world.client(index).session->stop(0.0);
+        EXPECT_EQ(mission::mission_network().joined_server_version(), 0) << "the connection ended";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

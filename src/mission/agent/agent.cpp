@@ -148,6 +148,7 @@ void Agent::reset()
     entity = nullptr;
     visual.reset();
     upper_blend_weight = 0.0f;
+    weapon_trail = WeaponTrail{};
 
     // AI, combat and state.
     ai.reset();

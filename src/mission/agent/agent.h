@@ -36,6 +36,7 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/motion/look_direction.h"
 #include "mission/agent/combat/melee_control.h"
+#include "mission/agent/combat/weapon_trail.h"
 #include "mission/agent/ranged/ranged_control.h"
 #include "mission/agent_grid.h"
 #include "mission/ai/agent_ai.h"
@@ -353,6 +354,10 @@ public:
     void predict_melee_attack_start();
     void interrupt_aim_after_bump();
     void update_lance_readiness(float dt);
+    // A lance couched on a riding horse sits further forward in the hand.
+    void update_couched_lance_mesh();
+    // The trail of a melee weapon swung this frame (dt the frame's seconds).
+    void update_weapon_trail(float dt);
     void update_defence();
     void restart_defence(int32_t action);
     // The kick start of the action-state step; true when a kick began.
@@ -887,6 +892,7 @@ public:
     core::Timer scripted_defend_timer;             // ctor
     int32_t ai_value = 0;
     AttackState attack;
+    WeaponTrail weapon_trail;                // the streak of a swung blade, for the renderer
     core::Vec4 server_position;
     core::Timer server_position_timer;
     std::array<float, 3> last_position{};

@@ -126,6 +126,7 @@ void Agent::update_quiver_meshes()
 
 void Agent::reset_weapon_mesh_state()
 {
+    weapon_trail.shown = false;
     const int32_t slot = wielded[0];
     if (slot < 0 || slot >= kWeaponSlotCount || !item_meshes[static_cast<size_t>(slot)])
         return;

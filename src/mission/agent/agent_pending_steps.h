@@ -25,7 +25,5 @@ void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t 
 void remove_agent_from_mission(Agent& agent);
 // The mission's fade of the agent's entity; the agent forgets the entity.
 void fade_out_agent_entity(Agent& agent);
-// The version number of the server the game joined; 0 when none.
-int32_t joined_server_version();
 
 }  // namespace zyn::mission

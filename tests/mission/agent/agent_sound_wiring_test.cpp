@@ -13,7 +13,10 @@
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/combat_hooks.h"
+#include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/hit.h"
+#include "resources/characters/face_params.h"
+#include "resources/characters/skin.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"
 
@@ -36,7 +39,7 @@ protected:
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         m_sound = std::make_unique<ProgramSilentSound>(
             std::vector<std::string>{"snd_blunt_hit", "snd_metal_hit_low_armor_low_damage", "snd_footstep_grass",
-                                     "snd_shield_broken"});
+                                     "snd_shield_broken", "snd_man_cheer"});
     }
     void TearDown() override
     {
@@ -111,6 +114,62 @@ TEST_F(AgentSoundWiringTest, AShieldThatBreaksIsHeardBreakingAtItsBearersHead)
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_FLOAT_EQ(heard[0].frequency, ProgramSilentSound::kSampleRate) << "without a pitch spread";
     EXPECT_FLOAT_EQ(heard[0].position.z, bearer->get_head_sound_position().z);
+}
+
+// A soldier told to cheer in the mission's frame plays the cheer and raises
+// his skin's cheering voice where he stands, at most three times a battle.
+TEST_F(AgentSoundWiringTest, ACheerInTheMissionsFrameRaisesTheSkinsCheeringVoice)
+{
+    constexpr int32_t kCheerVoice = 6;
+    constexpr int32_t kCheerSound = 3;  // "snd_man_cheer", the fourth sound named above
+    constexpr float kFrame = 0.02f;
+    // One skin, whose cheering voice is that sound; the module's skins come back at the end.
+    struct OneVoicedSkin {
+        OneVoicedSkin()
+        {
+            saved.swap(resources::face_params().skins);
+            saved_count = resources::face_params().skin_count;
+            auto voiced = std::make_unique<resources::Skin>();
+            voiced->voices.fill(-1);
+            voiced->voices[kCheerVoice] = kCheerSound;
+            resources::face_params().skins.push_back(std::move(voiced));
+            resources::face_params().skin_count = 1;
+        }
+        ~OneVoicedSkin()
+        {
+            resources::face_params().skins.swap(saved);
+            resources::face_params().skin_count = saved_count;
+        }
+        std::vector<std::unique_ptr<resources::Skin>> saved;
+        int32_t saved_count = 0;
+    } skins;
+
+    Mission& m = the_mission();
+    m.start();
+    Agent* cheering = nullptr;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use() && !cheering; m.agent_pool.next_live_index(id))
+        if (m.get_agent(id).is_human() && m.get_agent(id).team == 0)
+            cheering = &m.get_agent(id);
+    ASSERT_NE(cheering, nullptr);
+    ASSERT_NE(cheering->entity, nullptr);
+    cheering->skin = 0;
+    cheering->controller = kControllerLocalPlayer;
+    // The site's battle has no action table: no cheer holds the upper body
+    // between the presses, and each press is a new cheer until the third.
+    int32_t cheers_heard = 0;
+    for (int32_t press = 0; press < 5; ++press) {
+        m_sound->stop_all();
+        cheering->action_controls = kInputCheer;
+        m.update(kFrame, false);
+        const std::vector<platform::MixerChannel> voice = m_sound->playing("snd_man_cheer");
+        cheers_heard += voice.empty() ? 0 : 1;
+        if (press < 3) {
+            ASSERT_EQ(voice.size(), 1u) << "cheer " << press + 1;
+            EXPECT_FLOAT_EQ(voice[0].position.x, cheering->entity->origin().x);
+            EXPECT_FLOAT_EQ(voice[0].position.y, cheering->entity->origin().y);
+        }
+    }
+    EXPECT_EQ(cheers_heard, 3) << "a fourth cheer never plays";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_sample_battle_fixture.h"
 #include "mission/mission.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "mission/teams/team_relations.h"
 #include "script/items/item_kind.h"
 
@@ -195,6 +197,37 @@ TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
     for (int32_t i = 0; i < 60 && archer.count_ammo() == quiver; ++i)
         the_mission().update(kFrame, false);
     EXPECT_EQ(archer.count_ammo(), quiver - 1) << "he looses within a second of the way clearing";
+}
+
+// A blow that makes a drawing archer flinch stops his weapon use: the bow
+// he was bending springs back straight, the frame his weapon use stops.
+TEST_F(AiArcherMissionTest, AFlinchThatStopsTheDrawUnbendsTheBow)
+{
+    constexpr int32_t kFlinch = 384;  // upper body, priority 80
+    start(1);
+    ASSERT_FALSE(HasFatalFailure());
+    Agent& archer = *m_ours[0];
+    Agent& enemy = *m_theirs[0];
+    arm_bystander(enemy, 10.0f, 32.0f, kPi);
+    arm(archer, "itm_hunting_bow", "itm_field_arrows", 10.0f, 2.0f, 0.0f);
+    set_shooting_at(archer, enemy);
+    resources::MetaMesh* bow = archer.item_meshes[0];
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(bow->get_mesh(0, 0), nullptr);
+    // The Sample's bow is drawn still; its string gets two key frames to
+    // bend through, as a module's animated bow has.
+    resources::Mesh& string = *bow->get_mesh(0, 0);
+    resources::VertexAnimKeys& keys = string.geometry_owner().anim_keys;
+    keys.frames.resize(2);
+    keys.times = {0, 100};
+    keys.count = 2;
+    for (int32_t frame = 0; frame < 60 * 10 && string.target_anim_time <= 0.0f; ++frame)
+        the_mission().update(kFrame, false);
+    ASSERT_GT(string.target_anim_time, 0.0f) << "the bow bends within 10 s";
+    ASSERT_TRUE(archer.set_action(kUpperChannel, kFlinch));
+    the_mission().update(kFrame, false);
+    EXPECT_EQ(archer.channels[kUpperChannel].action, kFlinch);
+    EXPECT_FLOAT_EQ(string.target_anim_time, 0.0f) << "the stopped draw leaves the bow straight";
 }
 
 // An archer whose target stands behind a friend turns to an enemy he can

@@ -44,16 +44,8 @@ int32_t count_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, Atta
     return result;
 }
 
-class AiDuelMissionTest : public SampleBattleAiTest {
+class AiDuelMissionTest : public SampleSoldierEachSideTest {
 protected:
-    void SetUp() override
-    {
-        SampleBattleAiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        prepare_soldier_duel();
-    }
-
     // A sword in hand (and a shield for the one who has one), the Sample's
     // human skeleton to play the actions on, placed and turned.
     void ready(Agent& agent, float x, float y, float yaw, bool shield)

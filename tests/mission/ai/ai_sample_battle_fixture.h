@@ -50,16 +50,6 @@ protected:
         FlatSiteBattleTest::TearDown();
     }
 
-    // One soldier of the main party (team 0) against one of party 5 (team 1).
-    void prepare_soldier_duel()
-    {
-        campaign().parties = {
-            {kMainPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-            {kEnemyPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
-    }
-
     static std::vector<Agent*> humans_of_team(int32_t team)
     {
         Mission& m = the_mission();
@@ -87,6 +77,39 @@ protected:
     std::unique_ptr<resources::ResourceManager> m_resources;
     std::vector<std::unique_ptr<resources::Skin>> m_saved_skins;
     int32_t m_saved_skin_count = 0;
+};
+
+// The same battle prepared with one soldier on each side.
+class SampleSoldierEachSideTest : public SampleBattleAiTest {
+protected:
+    void SetUp() override
+    {
+        SampleBattleAiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        prepare_soldier_on_each_side();
+    }
+
+    // Starts the battle and hands team 0's soldier over with his item slots
+    // emptied, placed at (x, y) facing +y as the player's own man; null
+    // (with a failure) when the battle has no such soldier.
+    static Agent* start_with_players_soldier(const script::ItemSlot& weapon, float x, float y)
+    {
+        the_mission().start();
+        const std::vector<Agent*> men = humans_of_team(0);
+        EXPECT_EQ(men.size(), 1u);
+        if (men.size() != 1u)
+            return nullptr;
+        Agent& man = *men[0];
+        for (script::ItemSlot& slot : man.items)
+            slot = script::ItemSlot();
+        man.items[0] = weapon;
+        man.wielded = {weapon.is_empty() ? -1 : 0, -1};
+        place_ai(man, x, y, 0.0f);
+        man.controller = kControllerLocalPlayer;
+        the_mission().player_agent = man.id();
+        return &man;
+    }
 };
 
 }  // namespace zyn::mission

@@ -254,6 +254,11 @@ void Agent::update_animation()
         return;
     // 1. - 2.
     choose_animation(core::clock_delta[core::kMissionClock]);
+    // How far the upper body's action has blended in: the couched lance and
+    // the legs' turned-body walk read it during the next step.
+    if (const resources::SkeletonAnimator* skeleton = skeleton_of(entity);
+        skeleton && skeleton->channel_count() > kUpperChannel)
+        upper_blend_weight = skeleton->channel(kUpperChannel).weight;
     if (has_mount())
         follow_mount();
     // 3. A leaving body at the edge of the field fades away.

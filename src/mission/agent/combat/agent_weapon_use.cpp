@@ -11,6 +11,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "resources/animation/skeleton_animator.h"
+#include "resources/characters/agent_visual.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/skeleton_entity_animator.h"
 
@@ -35,6 +36,11 @@ constexpr float kLanceCouchedRate = 0.23f;      // per second below it
 constexpr float kLanceSpent = 0.01f;
 constexpr int32_t kCouchedActions[] = {132, 133};
 constexpr int32_t kHorseJumpActions[] = {560, 561};
+constexpr uint64_t kItemFlagShiftsWhenCouched = 0x40000000;
+constexpr float kCouchShiftPerLength = 0.18f;  // of the lance's length, metres
+constexpr float kMaxCouchShift = 0.5f;         // metres
+constexpr float kFullCouchWeight = 0.1f;       // upper-body blend weight at which the shift is whole
+constexpr float kCentimetres = 100.0f;
 
 bool is_kick_action(int32_t action) { return action >= kFirstKickAction && action <= kLastKickAction; }
 
@@ -77,7 +83,7 @@ void Agent::update_weapon_use(float dt)
                                       defend_phase.direction == 0));
     if (stopped) {
         attack.defend_phase = 0;
-        // The weapon mesh's state is reset here once wielding keeps it.
+        reset_weapon_mesh_state();
         if (upper.action != -1 && upper.priority() < kStopUpperPriority) {
             if (attack_phase.phase == 0 && kicking)
                 return;
@@ -86,8 +92,10 @@ void Agent::update_weapon_use(float dt)
         attack.attack_phase = kAttackIdle;
         return;
     }
-    if (!is_human())
+    if (!is_human()) {
+        update_couched_lance_mesh();
         return;
+    }
     const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (!weapon || is_melee_type(weapon->get_type())) {
         // A reload's sound ends with the ranged weapon in the hand.
@@ -97,12 +105,35 @@ void Agent::update_weapon_use(float dt)
             update_melee_attack(dt);
         else if (controller == kControllerLocalPlayer)
             predict_melee_attack_start();
+        update_weapon_trail(dt);
         attack.previous_blade_frame = attack.blade_frame;
     } else {
         update_ranged_reload();
     }
     if (!context.is_client() || controller == kControllerLocalPlayer)
         update_defence();
+    update_couched_lance_mesh();
+}
+
+void Agent::update_couched_lance_mesh()
+{
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
+    const int32_t upper = channels[kUpperChannel].action;
+    float shift = 0.0f;
+    if (weapon && has_mount() && (upper == kCouchedActions[0] || upper == kCouchedActions[1]) &&
+        (weapon->flags & kItemFlagShiftsWhenCouched) != 0) {
+        const float length = static_cast<float>(weapon->weapon_length) / kCentimetres;
+        shift = std::min(length * kCouchShiftPerLength, kMaxCouchShift) * std::min(upper_blend_weight / kFullCouchWeight, 1.0f);
+    }
+    if (shift == lance_shift)
+        return;
+    lance_shift = shift;
+    const int32_t slot = wielded[0];
+    if (!weapon || !visual || slot < 0 || slot >= kWeaponSlotCount || weapon->get_weapon_class() < 0)
+        return;
+    core::Position hold = weapon->get_hold_frame();
+    hold.origin.y += shift;
+    visual->move_to_bone(resources::kSlotFirstWeapon + slot, weapon->get_weapon_class(), hold);
 }
 
 void Agent::update_lance_readiness(float dt)

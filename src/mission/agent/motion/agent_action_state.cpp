@@ -54,6 +54,7 @@ constexpr int32_t kDismountAction = 141;
 constexpr int32_t kShieldPutAwayAction = 170;
 constexpr int32_t kCheerAction = 442;
 constexpr int32_t kMaxCheers = 3;
+constexpr int32_t kVoiceCheer = 6;  // the skin's voice of a cheer
 constexpr float kStepMountSpeed = 5.2f;
 constexpr float kStillMount = 0.0001f;
 constexpr float kDismountCountdown = 2.0f;
@@ -378,7 +379,7 @@ void Agent::update_action_state(float dt, bool replaying)
                    channels[kUpperChannel].action != kCheerAction && action_state_count < kMaxCheers) [[unlikely]] {
             set_action(kUpperChannel, kCheerAction);
             ++action_state_count;
-            // The cheer's voice plays here once agents have voices.
+            play_voice(true, kVoiceCheer);
         }
     }
     // 20.

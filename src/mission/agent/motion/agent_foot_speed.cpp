@@ -11,6 +11,7 @@
 #include "mission/agent/motion/foot_fitness.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "resources/bodies/body.h"
 #include "scene/lighting/weather.h"
 #include "script/records/troop.h"
@@ -175,12 +176,14 @@ core::Vec3 foot_velocity(const Agent& agent, const FootFitness& fitness)
     if (v.y < 0.0f && weapon && weapon->is_ranged_weapon() && slows_backward_ranged(upper))
         v.y *= 0.6f;
     float b = slope_factor(agent, v.x, v.y);
-    // A step just climbed or descended; the newer servers' rule is for clients that joined one.
+    // A step just climbed or descended; a client of a newer server never
+    // gets a negative factor from a high step, nor the old 30 % off going down.
     const float step = agent.push_offset[2];
+    const bool newer_rules = mission_network().joined_server_version() >= kNewerRulesServerVersion;
     if (step > 0.0001f)
-        b *= 1.0f - 0.2f * step;
+        b *= newer_rules ? std::max(1.0f - 0.2f * step, 0.0f) : 1.0f - 0.2f * step;
     else if (step < -0.0001f)
-        b *= std::max(0.7f + 0.5f * step, 0.0f);
+        b *= std::max((newer_rules ? 1.0f : 0.7f) + 0.5f * step, 0.0f);
     float p = b * flight * g * k;
     if (v.y < kBackwardThreshold) {
         p *= kBackwardLimitShare;

@@ -13,6 +13,7 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "resources/bodies/body.h"
 #include "scene/lighting/weather.h"
 #include "script/items/item_kind.h"
@@ -189,7 +190,11 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
                 (1.0f + kCapPerSkill * skill);
     if (ridden)
         cap *= horse.get_rider().action_speed;
-    v = std::clamp(v, -1.0f, std::max(slope_cap(horse, v, cap), -1.0f));
+    // A client of a newer server backs no faster than the cap lets it go forward.
+    const float limited = slope_cap(horse, v, cap);
+    const float floor =
+        mission_network().joined_server_version() >= kNewerRulesServerVersion ? std::max(-limited, -1.0f) : -1.0f;
+    v = std::clamp(v, floor, std::max(limited, floor));
     // 12.
     const int32_t gait = next_horse_gait(gait_before, v);
     if (!replaying) {

@@ -7,10 +7,14 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
+#include "core/math/vec2.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -92,6 +96,30 @@ int32_t column(int32_t turned, int32_t stance)
 
 int32_t stance_index(int32_t stance) { return stance >= 1 && stance <= 3 ? stance : 0; }
 
+constexpr float kUpperWeightForTurn = 0.05f;
+constexpr float kTurnedBodyAngle = 0.5f;  // radians the upper body's root leans to one side
+constexpr int32_t kRootBone = 0;
+
+// The side the upper body's action turns the body to: where the root bone's
+// up axis leans in the playing sequence, at the upper channel's progress
+// (-1 the one way, 1 the other, 0 straight or without an upper action).
+int32_t upper_body_turn(const Agent& agent)
+{
+    const ActionChannel& upper = agent.channels[kUpperChannel];
+    const resources::SkeletonAnimator* skeleton =
+        agent.entity && agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
+    if (upper.action < 0 || upper.sequence < 0 || !skeleton || agent.upper_blend_weight <= kUpperWeightForTurn)
+        return 0;
+    const ActionTable& table = agent.get_actions();
+    if (upper.action >= table.count() || upper.sequence >= table.get(upper.action).sequence_count)
+        return 0;
+    const resources::AnimRange& range = table.get(upper.action).sequence(upper.sequence).animation;
+    const core::Vec4 up = skeleton->sample_bone_frame(range, kRootBone, upper.progress).u;
+    const core::Vec2 lean = core::Vec2{up.x, up.y}.normalized();  // (0, 1) when it stands straight up
+    const float angle = std::atan2(-lean.x, lean.y);
+    return angle > kTurnedBodyAngle ? -1 : angle < -kTurnedBodyAngle ? 1 : 0;
+}
+
 }  // namespace
 
 int32_t Agent::get_weapon_stance() const
@@ -140,9 +168,9 @@ bool Agent::choose_movement_action(float side, float forward)
     if (config::settings::battle.bCanCrouch &&
         (crouching != 0 || (lower.action == kStandUpAction && lower.progress < 0.99f && side == 0.0f && forward == 0.0f)))
         gait = kGaitCrouched;
-    // 5. The turned-body variant steps towards the upper body's turn; the
-    // turn is read from the upper animation once the pose reports its weight.
-    const int32_t turn = 0;
+    // The turned-body variant steps towards the upper body's turn, one step
+    // a cooldown, so a short twist does not flick the legs back and forth.
+    const int32_t turn = upper_body_turn(*this);
     if (turn != animation_value && movement_action_timer.get_elapsed_seconds() > config::settings::battle.fStrafeCooldown) {
         animation_value += turn > animation_value ? 1 : -1;
         movement_action_timer.reset();

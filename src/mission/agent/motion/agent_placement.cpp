@@ -4,7 +4,9 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
+#include "resources/animation/skeleton_animator.h"
 #include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 #include "scene/scene.h"
 
 namespace zyn::mission {
@@ -77,7 +79,12 @@ void Agent::snap_to_ground(bool randomise)
         }
     }
     last_position = {position.x, position.y, position.z};
-    // The body frame and the pose are rebuilt here once agents have them (animation choice and pose).
+    // The body stands where the agent now is, its bones posed there, before
+    // anything draws it, sweeps a blow through it or reads a bone's place.
+    update_body_frame();
+    if (resources::SkeletonAnimator* skeleton = entity && entity->animator ? entity->animator->skeleton() : nullptr;
+        skeleton && !skeleton->frozen && !skeleton->physics_driven)
+        skeleton->evaluate();
     if (grid_cell.node)
         owner.agent_grid.update_agent(this, position, grid_cell);
     else

@@ -16,8 +16,8 @@
 #include "mission/agent/animation/action_numbers.h"
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
-#include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {
@@ -39,7 +39,6 @@ constexpr float kAiRateCap = 15.0f;
 constexpr float kSpeedCapNumerator = 60.0f;
 constexpr float kSpeedCapOffset = 0.1f;
 constexpr float kMovingSpeedSquared = 0.01f;
-constexpr int32_t kAdvancedFormulaServerVersion = 61;
 constexpr float kDampingDecay = 4.0f;        // per second
 constexpr float kDampingGrowth = 13.0f;      // per second
 constexpr float kMaxDamping = 0.5f;
@@ -172,7 +171,7 @@ void Agent::turn_towards(float dt, float target_yaw)
             if (swing)
                 cap = std::min(cap, kReleaseSwingCap);
             else if (config::settings::battle.bAdvancedTurnRateFormulaForMelee &&
-                     joined_server_version() >= kAdvancedFormulaServerVersion)
+                     mission_network().joined_server_version() >= kNewerRulesServerVersion)
                 cap = weapon_release_cap(weapon, cap);
             else
                 cap = std::min(cap, thrust_cap);

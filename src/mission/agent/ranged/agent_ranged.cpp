@@ -96,10 +96,6 @@ constexpr float kBowDrawStart = 0.46f;
 constexpr float kBowDrawSpan = 0.4f;
 constexpr float kFullAnimTime = 100.0f;
 
-// Whether the lower-body action lets the agent begin a shot; the jumping
-// rules decide it once the lower-body action checks are built, as for melee.
-bool may_attack_in_lower_action(const Agent&) { return true; }
-
 bool is_reloadable(int32_t type) { return type == script::kItemTypeCrossbow || type == script::kItemTypePistol || type == script::kItemTypeMusket; }
 
 bool is_ammunition_type(int32_t type) { return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeBullets; }
@@ -323,7 +319,7 @@ void Agent::start_ranged_attack(const script::ItemKind& kind, const AmmoFound& a
     const int32_t type = kind.get_type();
     const ActionChannel& upper = channels[kUpperChannel];
     if ((action_controls & kInputAnyAttack) == 0 || (action_controls & kInputAnyDefend) != 0 ||
-        !may_attack_in_lower_action(*this))
+        !may_attack_while_jumping())
         return;
     const script::ItemSlot* held = wielded_slot(*this, 0);
     const bool empty = held && held->get_used_amount() >= held->get_max_ammo();

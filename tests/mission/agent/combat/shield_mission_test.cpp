@@ -79,7 +79,7 @@ protected:
         SampleBattleAiTest::SetUp();
         if (HasFatalFailure())
             return;
-        prepare_soldier_duel();
+        prepare_soldier_on_each_side();
         Mission& m = the_mission();
         m.start();
         m.get_team_relations(0).relations[1] = kRelationHostile;

@@ -279,6 +279,61 @@ TEST_F(AgentLocomotionTest, RainAndNightEachTakeATenthOffAHorsesTopSpeed)
     campaign().daytime = true;
 }
 
+TEST_F(AgentLocomotionTest, AStepSlowsAWalkerByTheRuleOfTheServerBuildJoined)
+{
+    struct Case {
+        const char* what;
+        int32_t server_version;  // 0: none joined
+        float step;              // height of the step just taken, metres
+        float share;             // of the speed on flat ground
+    };
+    const Case cases[] = {
+        {"down a step, no server", 0, -0.2f, 0.6f},
+        {"down a step, an older server", 60, -0.2f, 0.6f},
+        {"down a step, a newer server", 61, -0.2f, 0.9f},
+        {"up a step, a newer server", 61, 0.5f, 0.9f},
+        {"up a very high step, an older server", 60, 6.0f, -0.2f},
+        {"up a very high step, a newer server", 61, 6.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_network.server_version = c.server_version;
+        Agent& agent = add_human();
+        agent.action_controls = kInputForward;
+        agent.movement_input[1] = 1;
+        const float flat = agent.get_foot_velocity().y;
+        ASSERT_GT(flat, 0.0f);
+        agent.push_offset[2] = c.step;
+        EXPECT_NEAR(agent.get_foot_velocity().y, c.share * flat, 1e-5f);
+    }
+    m_network.server_version = 0;
+}
+
+TEST_F(AgentLocomotionTest, ASlowHorseBacksNoFasterThanItsCapOnANewerServer)
+{
+    script::ItemText nag;
+    nag.flags = script::kItemTypeHorse;
+    nag.speed_rating = 40;
+    nag.missile_speed = 0;  // speed 0: a cap of 0.19 x 1.1
+    load_items({nag});
+    const float cap = 0.19f * (1.0f + 0.02f * 5.0f);
+    struct Case {
+        int32_t server_version;
+        float backing;  // speed after the first frame of reining back
+    };
+    for (const Case& c : {Case{0, -0.9f}, Case{60, -0.9f}, Case{61, -cap}}) {
+        SCOPED_TRACE(c.server_version);
+        m_network.server_version = c.server_version;
+        Agent& horse = add_agent(kAgentHorse, 0);
+        horse.horse_item = script::ItemSlot(0, 0);
+        horse.action_controls = kInputSlower;
+        step(horse);
+        EXPECT_NEAR(horse.local_speed[1], c.backing, 1e-5f);
+        horse.status = kAgentLeft;
+    }
+    m_network.server_version = 0;
+}
+
 TEST_F(AgentLocomotionTest, AJumpWaitsForItsCooldown)
 {
     Agent& agent = add_human();

@@ -10,6 +10,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/mission_fixture.h"
+#include "script/items/item_kind.h"
 #include "support/settings_guard.h"
 
 namespace zyn::mission {
@@ -102,6 +103,34 @@ TEST_F(AgentTurningTest, TheAdvancedFormulaWeighsTheWeaponOfAReleasedThrustOnNew
     agent.channels[kUpperChannel].action = kReleaseThrust;
     agent.turn_towards(0.01f, 2.0f);
     EXPECT_FLOAT_EQ(agent.contact_smoothing, 16.0f);
+
+    // A two-handed sword of 3 kg and 100 cm, by the build of the server joined.
+    script::ItemText great_sword;
+    great_sword.flags = script::kItemTypeTwoHanded;
+    great_sword.weight = 3.0f;
+    great_sword.weapon_length = 100;
+    load_item_kinds({great_sword});
+    struct Case {
+        int32_t server_version;
+        bool advanced;  // the switch
+        float cap;
+    };
+    const Case cases[] = {
+        {0, true, 16.0f}, {60, true, 16.0f}, {61, true, 9.0f}, {1136, true, 9.0f}, {1136, false, 16.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server_version);
+        m_network.server_version = c.server_version;
+        config::settings::battle.bAdvancedTurnRateFormulaForMelee = c.advanced;
+        Agent& thruster = turner();
+        thruster.items[0] = script::ItemSlot(0, 0);
+        thruster.wielded[0] = 0;
+        thruster.channels[kUpperChannel].action = kReleaseThrust;
+        thruster.turn_towards(0.01f, 2.0f);
+        EXPECT_FLOAT_EQ(thruster.contact_smoothing, c.cap);
+        (void)the_mission().agent_pool.free(thruster.id());
+    }
+    m_network.server_version = 0;
 }
 
 TEST_F(AgentTurningTest, TheAiSpeedAndNoTurningActionsLowerTheCap)

@@ -80,6 +80,7 @@ protected:
     void TearDown() override
     {
         script::clear_mission_templates();
+        restore_battle();
         AgentCombatTest::TearDown();
     }
 
@@ -169,6 +170,44 @@ TEST_F(AgentRangedTest, TheReloadSoundStopsOnACancelAndWhenTheHandLosesTheCrossb
         step(agent);
         EXPECT_EQ(sound.playing("snd_reload_crossbow").size(), c.still_playing ? 1u : 0u);
         sound.stop_all();
+    }
+}
+
+TEST_F(AgentRangedTest, AJumpingShooterStartsNoShotOrReloadWhileTheRangedSwitchBarsIt)
+{
+    constexpr int32_t kJumpAction = 3;
+    struct Case {
+        const char* what;
+        int32_t weapon;
+        bool ranged_switch;  // [Battle] bNoAttackingWhileJumpingRanged
+        int32_t lower;       // lower-body action while the attack is pressed
+        int32_t phase;       // melee state after the press
+    };
+    const Case cases[] = {
+        {"a bow drawn in a jump with the switch on", kBow, true, kJumpAction, kRangedIdle},
+        {"an empty crossbow reloaded in a jump with the switch on", kCrossbow, true, kJumpAction, kRangedIdle},
+        {"a bow drawn in a jump with the switch off", kBow, false, kJumpAction, kRangedAiming},
+        {"an empty crossbow reloaded in a jump with the switch off", kCrossbow, false, kJumpAction, kRangedReloading},
+        {"a bow drawn standing with the switch on", kBow, true, -1, kRangedAiming},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config::settings::battle.bNoAttackingWhileJumpingRanged = c.ranged_switch;
+        Agent& agent = add_human();
+        wield(agent, 0, 0, c.weapon);
+        if (c.weapon == kCrossbow) {
+            agent.items[0].set_amount_byte(1);  // fired: empty
+            agent.items[1] = script::ItemSlot(kBolts, 0);
+        } else {
+            agent.items[1] = script::ItemSlot(kArrows, 0);
+        }
+        if (c.lower >= 0) {
+            ASSERT_TRUE(agent.set_action(kLowerChannel, c.lower));
+        }
+        play(agent, 0.0f);
+        agent.action_controls = kInputAttackThrust;
+        step(agent);
+        EXPECT_EQ(agent.attack.attack_phase, c.phase);
     }
 }
 
