@@ -121,7 +121,7 @@ TEST_F(AgentSoundWiringTest, AShieldThatBreaksIsHeardBreakingAtItsBearersHead)
 TEST_F(AgentSoundWiringTest, ACheerInTheMissionsFrameRaisesTheSkinsCheeringVoice)
 {
     constexpr int32_t kCheerVoice = 6;
-    constexpr int32_t kCheerSound = 3;  // "snd_man_cheer", the fourth sound named above
+    constexpr int32_t kCheerSound = 4;  // "snd_man_cheer", the fifth sound named above
     constexpr float kFrame = 0.02f;
     // One skin, whose cheering voice is that sound; the module's skins come back at the end.
     struct OneVoicedSkin {
