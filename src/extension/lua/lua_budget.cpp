@@ -22,6 +22,7 @@ struct LuaBudget {
     int32_t limit_mb = 0;
     int32_t time_ms = 0;
     int32_t depth = 0;  // calls into Lua in progress, nested ones included
+    int32_t calls_through_c = 0;  // [0, kMaxNestedCallsThroughC]
     Clock::time_point deadline;
     bool spent = false;  // the outermost call has run past its deadline
 };
@@ -66,21 +67,26 @@ LuaBudget* budget_of(lua_State* L)
     return lua_getallocf(L, &user_data) == bounded_alloc ? static_cast<LuaBudget*>(user_data) : nullptr;
 }
 
-// Pushes "<chunk>:<line>: stopped: the script <what>", naming the function
-// running at the hook.
-void push_stop_message(lua_State* L, const char* what, int32_t amount, const char* unit)
-{
-    lua_Debug where{};
-    if (lua_getstack(L, 0, &where) != 0 && lua_getinfo(L, "Sl", &where) != 0)
-        lua_pushfstring(L, "%s:%d: stopped: the script %s %d %s", where.short_src, where.currentline, what, amount, unit);
-    else
-        lua_pushfstring(L, "?: stopped: the script %s %d %s", what, amount, unit);
-}
-
 constexpr const char* kOverTime = "ran over its time budget of";
+constexpr const char* kTooDeep = "nests calls through C functions deeper than";
 constexpr const char* kOverMemory = "went over the Lua memory limit of";
 
 void check_budget(lua_State* L, lua_Debug*);
+
+// Pushes "<chunk>:<line>: stopped: the script <what> <amount> <unit>" for the
+// innermost Lua function that is running (a C function has no line).
+void push_stop_message(lua_State* L, const char* what, int32_t amount, const char* unit)
+{
+    lua_Debug where{};
+    for (int level = 0; lua_getstack(L, level, &where) != 0; ++level) {
+        if (lua_getinfo(L, "Sl", &where) != 0 && where.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: stopped: the script %s %d %s", where.short_src, where.currentline, what,
+                            amount, unit);
+            return;
+        }
+    }
+    lua_pushfstring(L, "?: stopped: the script %s %d %s", what, amount, unit);
+}
 
 // Once the deadline has passed every instruction stops: a script that
 // catches the error gets no further than its next instruction.
@@ -188,11 +194,19 @@ int bounded_lua_pcall(lua_State* L, int nargs, int nresults, int handler)
     // A copy of the function stays below it, to name the script should the
     // allocator refuse it memory (that error comes without a place).
     const int function = lua_gettop(L) - nargs;
+    if (budget->calls_through_c >= kMaxNestedCallsThroughC) {
+        const std::string place = function_place(L, function);
+        lua_settop(L, function - 1);
+        lua_pushfstring(L, "%s: stopped: the script %s %d levels", place.c_str(), kTooDeep, kMaxNestedCallsThroughC);
+        return LUA_ERRRUN;
+    }
     lua_pushvalue(L, function);
     lua_insert(L, function);
     if (budget->depth++ == 0)
         start_budget(*budget);
+    ++budget->calls_through_c;
     const int status = lua_pcall(L, nargs, nresults, handler);
+    --budget->calls_through_c;
     if (--budget->depth == 0)
         end_budget(L, *budget);
     if (status == LUA_ERRMEM) {
@@ -204,6 +218,24 @@ int bounded_lua_pcall(lua_State* L, int nargs, int nresults, int handler)
     }
     lua_remove(L, function);
     return status;
+}
+
+CallThroughC::CallThroughC(lua_State* L) : m_budget(budget_of(L))
+{
+    if (m_budget == nullptr)
+        return;
+    if (m_budget->calls_through_c >= kMaxNestedCallsThroughC) {
+        m_budget = nullptr;
+        push_stop_message(L, kTooDeep, kMaxNestedCallsThroughC, "levels");
+        lua_error(L);
+    }
+    ++m_budget->calls_through_c;
+}
+
+CallThroughC::~CallThroughC()
+{
+    if (m_budget != nullptr)
+        --m_budget->calls_through_c;
 }
 
 LuaBudget* lua_budget(lua_State* L) { return budget_of(L); }

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_sandbox_path.h"
 #include "platform/fs/file_system.h"
 
@@ -46,6 +47,23 @@ int call_original(lua_State* L)
     return lua_gettop(L);
 }
 
+// A library function that calls back into Lua from C (a sort's comparison,
+// a gsub's replacement, a module loader, a coroutine's body): the call counts
+// one level of nesting through C while it runs.
+int call_original_nested(lua_State* L)
+{
+    CallThroughC nested(L);
+    return call_original(L);
+}
+
+// coroutine.wrap: the function it gives resumes the coroutine from C too.
+int wrap_coroutine_nested(lua_State* L)
+{
+    call_original(L);
+    lua_pushcclosure(L, call_original_nested, 1);
+    return 1;
+}
+
 // io.open, os.remove: a refused path answers nil and the reason.
 int open_mapped_or_refuse(lua_State* L)
 {
@@ -83,6 +101,7 @@ int rename_mapped(lua_State* L)
 // same function in LuaJIT: the mode argument becomes "t".
 int load_source_only(lua_State* L)
 {
+    CallThroughC nested(L);  // a reader function is called from C
     if (lua_gettop(L) < 3)
         lua_settop(L, 3);
     lua_pushstring(L, kSourceTextOnly);
@@ -114,6 +133,7 @@ int loadfile_source_only(lua_State* L)
 // dofile(path): runs the chunk and gives its results; every failure raises.
 int dofile_source_only(lua_State* L)
 {
+    CallThroughC nested(L);
     const char* path = luaL_checkstring(L, 1);
     lua_settop(L, 1);
     const std::optional<std::string> mapped = sandbox_host_path(path);
@@ -337,6 +357,12 @@ void install_sandboxed_libraries(lua_State* L)
     wrap_global(L, "loadstring", load_source_only);
     wrap_global(L, "load", load_source_only);
     lua_register(L, "loadfile", loadfile_source_only);
+    wrap_global(L, "require", call_original_nested);
+    for (const char* name : {"sort", "foreach", "foreachi"})
+        wrap_field(L, "table", name, call_original_nested);
+    wrap_field(L, "string", "gsub", call_original_nested);
+    wrap_field(L, "coroutine", "resume", call_original_nested);
+    wrap_field(L, "coroutine", "wrap", wrap_coroutine_nested);
     lua_register(L, "dofile", dofile_source_only);
 
     restrict_package(L);

@@ -11,6 +11,7 @@
 
 #include "core/files/text_file_reader.h"
 #include "core/text/engine_string.h"
+#include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_events.h"
 #include "extension/lua/lua_game_table.h"
 #include "extension/lua/lua_hooks.h"
@@ -192,6 +193,70 @@ TEST_F(LuaBudgetTest, EngineLookUpsRunNoMetamethodOfTheScript)
     lua_on_save();
     lua_on_log_write(core::EngineString("a line"));
     EXPECT_FALSE(reported("looked up"));
+}
+
+constexpr const char* kNestingLua =
+    "function gsub_chain() local function f(s) return (s:gsub('.', f)) end f('x') end\n"
+    "function resume_chain()\n"
+    "  local function nest() local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end\n"
+    "  nest()\n"
+    "end\n"
+    "function wrap_chain() local function nest() coroutine.wrap(nest)() end nest() end\n"
+    "function sort_chain() local function f() table.sort({3, 2, 1}, function(a, b) f() return a < b end) end f() end\n"
+    "function require_chain()\n"
+    "  table.insert(package.loaders, 1, function(name) return require(name .. 'x') end)\n"
+    "  require('a')\n"
+    "end\n"
+    "function regex_chain() local regex = require('regex') local function f(s) return regex.gsub(s, '.', f) end f('x') end\n"
+    "function metamethod_chain()\n"
+    "  local t = setmetatable({}, {__index = function(t) game.setReg(2, 0, t) end})\n"
+    "  game.setReg(2, 0, t)\n"
+    "end\n"
+    "function engine_chain() game.hookScript(0, function() game.execOperation('call_script', 0) end) "
+    "game.execOperation('call_script', 0) end\n"
+    // Nesting a script may need: 150 gsub callbacks deep.
+    "function nest(n)\n"
+    "  if n == 0 then return 'deep enough' end\n"
+    "  local out\n"
+    "  ('x'):gsub('x', function() out = nest(n - 1) end)\n"
+    "  return out\n"
+    "end\n"
+    "function caught_many()\n"
+    "  for i = 1, 1000 do pcall(string.gsub, 'x', 'x', error) pcall(coroutine.wrap(error)) end\n"
+    "  reached = nest(150)\n"
+    "end\n";
+
+// Recursion that passes through C on every level used to overflow the C
+// stack and end the program; it now fails with a Lua error at the bound and
+// the state takes the next call. Levels that errors unwind are given back.
+TEST_F(LuaBudgetTest, CallsNestedThroughCStopAtTheirBoundAndTheStateGoesOn)
+{
+    config::settings::general.iLuaTimeBudgetMs = 60000;  // depth, not time, stops these
+    write_module_file("lua/msfiles/header_operations.py", "call_script = 1\n");
+    write_module_file("lua/main.lua", kNestingLua);
+    load_scripts("scriptsfile version 1\n1\nscript_0 0\n0\n");
+    start_lua();
+    ASSERT_FALSE(reported("Lua error"));
+    const std::string too_deep =
+        "stopped: the script nests calls through C functions deeper than " + std::to_string(kMaxNestedCallsThroughC);
+    for (const char* chain : {"gsub_chain", "resume_chain", "wrap_chain", "sort_chain", "require_chain",
+                              "regex_chain", "metamethod_chain", "engine_chain"}) {
+        clear_log();
+        call_function(chain);
+        bool placed = false;
+        for (const std::string& line : log_lines())
+            placed = placed || (line.find("Lua error") != std::string::npos && line.find("main.lua:") != std::string::npos &&
+                                line.find(too_deep) != std::string::npos);
+        EXPECT_TRUE(placed) << chain << ": " << (log_lines().empty() ? "" : log_lines().back());
+        EXPECT_EQ(lua_gettop(state()), 0) << chain;
+        EXPECT_EQ(eval("nest(150)"), Results{"deep enough"}) << chain << ": the bound is whole again";
+    }
+    ASSERT_EQ(run_lua("game.hookScript(0, nil)"), "");
+    clear_log();
+    call_function("caught_many");
+    EXPECT_FALSE(reported("Lua error"));
+    EXPECT_EQ(eval("reached"), Results{"deep enough"});
+    load_scripts("scriptsfile version 1\n0\n");
 }
 
 TEST_F(LuaBudgetTest, AGrowingTableStopsWithAMemoryErrorAndTheStateStaysUsable)
