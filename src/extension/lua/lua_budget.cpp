@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <lua.hpp>
@@ -25,13 +26,15 @@ struct LuaBudget {
     int32_t calls_through_c = 0;  // [0, kMaxNestedCallsThroughC]
     Clock::time_point deadline;
     bool spent = false;  // the outermost call has run past its deadline
+    bool last_call_over_time = false;  // the last outermost call ended stopped by its deadline
 };
 
 namespace {
 
 // The hook reads the clock and the memory count once per this many
-// instructions: tens of microseconds apart, too rare to cost anything.
-constexpr int kInstructionsPerCheck = 10000;
+// instructions: a few microseconds apart, so a script stops well within a
+// millisecond of its deadline, and still too rare to cost much.
+constexpr int kInstructionsPerCheck = 1000;
 constexpr size_t kBytesPerMegabyte = size_t{1024} * 1024;
 // Growth made of small blocks is stopped by the hook at the limit. Only a
 // large block can outgrow the limit between two checks (a string built in one
@@ -202,13 +205,26 @@ int bounded_lua_pcall(lua_State* L, int nargs, int nresults, int handler)
     }
     lua_pushvalue(L, function);
     lua_insert(L, function);
-    if (budget->depth++ == 0)
+    if (budget->depth++ == 0) {
         start_budget(*budget);
+        budget->last_call_over_time = false;
+    }
     ++budget->calls_through_c;
     const int status = lua_pcall(L, nargs, nresults, handler);
     --budget->calls_through_c;
-    if (--budget->depth == 0)
+    if (--budget->depth == 0) {
+        budget->last_call_over_time = status != 0 && budget->spent;
         end_budget(L, *budget);
+    }
+    // Stopped in a library function that a tail call reached, no Lua
+    // function on the stack had a line to give: the function called names it.
+    static constexpr char kNoPlace[] = "?: stopped: ";
+    const char* message = status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    if (message != nullptr && std::strncmp(message, kNoPlace, sizeof(kNoPlace) - 1) == 0) {
+        const std::string place = function_place(L, function);
+        lua_pushfstring(L, "%s:%s", place.c_str(), message + 2);
+        lua_remove(L, -2);
+    }
     if (status == LUA_ERRMEM) {
         lua_pop(L, 1);
         if (budget->depth > 0)
@@ -240,6 +256,19 @@ CallThroughC::~CallThroughC()
 
 LuaBudget* lua_budget(lua_State* L) { return budget_of(L); }
 
+bool lua_call_ran_over_time(lua_State* L)
+{
+    const LuaBudget* budget = budget_of(L);
+    return budget != nullptr && budget->last_call_over_time;
+}
+
 bool lua_time_budget_spent(LuaBudget* budget) { return budget != nullptr && check_deadline(*budget); }
+
+int raise_over_time_budget(lua_State* L)
+{
+    const LuaBudget* budget = budget_of(L);
+    push_stop_message(L, kOverTime, budget != nullptr ? budget->time_ms : 0, "ms");
+    return lua_error(L);
+}
 
 }  // namespace zyn::extension

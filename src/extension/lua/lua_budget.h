@@ -50,6 +50,10 @@ private:
     struct LuaBudget* m_budget;
 };
 
+// Whether the last outermost call that bounded_lua_pcall made (the one that
+// started the clock) was stopped by its time budget.
+bool lua_call_ran_over_time(lua_State* L);
+
 // The state's budget, for work that runs outside the interpreter on Lua's
 // behalf and must stop with it (an SQLite statement); null for a state not
 // made by new_bounded_lua_state. It lives as long as the state.
@@ -57,5 +61,8 @@ LuaBudget* lua_budget(lua_State* L);
 // Whether the running call has used up its time; once it has, the script
 // stops at its next instruction.
 bool lua_time_budget_spent(LuaBudget* budget);
+// Stops the script for its time, from C work done on its behalf: raises the
+// budget's Lua error, naming the innermost Lua function that runs.
+int raise_over_time_budget(lua_State* L);
 
 }  // namespace zyn::extension

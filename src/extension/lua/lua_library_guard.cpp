@@ -8,6 +8,7 @@
 
 #include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_sandbox_path.h"
+#include "extension/lua/lua_string_patterns.h"
 #include "platform/fs/file_system.h"
 
 namespace zyn::extension {
@@ -360,7 +361,7 @@ void install_sandboxed_libraries(lua_State* L)
     wrap_global(L, "require", call_original_nested);
     for (const char* name : {"sort", "foreach", "foreachi"})
         wrap_field(L, "table", name, call_original_nested);
-    wrap_field(L, "string", "gsub", call_original_nested);
+    install_bounded_string_patterns(L);
     wrap_field(L, "coroutine", "resume", call_original_nested);
     wrap_field(L, "coroutine", "wrap", wrap_coroutine_nested);
     lua_register(L, "dofile", dofile_source_only);

@@ -1,6 +1,7 @@
 // The time budget of each call into module Lua and the memory limit of its
 // state, through the engine's real calls into the state main.lua built.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -257,6 +258,88 @@ TEST_F(LuaBudgetTest, CallsNestedThroughCStopAtTheirBoundAndTheStateGoesOn)
     EXPECT_FALSE(reported("Lua error"));
     EXPECT_EQ(eval("reached"), Results{"deep enough"});
     load_scripts("scriptsfile version 1\n0\n");
+}
+
+// The library's matcher ran in C where the budget never looked: minutes for
+// one call. Each of these is stopped at its budget with the budget's error,
+// and the state takes the next call.
+TEST_F(LuaBudgetTest, PatternMatchingStopsAtTheBudget)
+{
+    write_module_file("lua/main.lua",
+                      "function backtracking() local s = string.rep('a', 50) return s:find(string.rep('a?', 50) .. s) end\n"
+                      "function quadratic_find() return string.rep('a', 300000):find('a-b') end\n"
+                      "function quadratic_match() return string.rep('a', 300000):match('(.-)b') end\n"
+                      "function quadratic_gsub() return string.rep('a', 300000):gsub('a*b', '') end\n"
+                      "function quadratic_gmatch() for x in string.rep('a', 300000):gmatch('a*b') do end end\n"
+                      "function captures() return string.rep('a', 40):match(string.rep('(a*)', 30) .. 'b') end\n"
+                      "function slow_finds() local s = string.rep('a', 3000) while true do s:find('a-b') end end\n"
+                      "function plain_finds()\n"
+                      "  local s, n = string.rep('a', 200000), string.rep('a', 2000) .. 'b'\n"
+                      "  while true do s:find(n, 1, true) end\n"
+                      "end\n");
+    start_lua();
+    ASSERT_FALSE(reported("Lua error"));
+    for (const char* function : {"backtracking", "quadratic_find", "quadratic_match", "quadratic_gsub",
+                                 "quadratic_gmatch", "captures", "slow_finds", "plain_finds"}) {
+        clear_log();
+        const auto start = std::chrono::steady_clock::now();
+        call_function(function);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(reported("main.lua:")) << function << ": " << (log_lines().empty() ? "" : log_lines().back());
+        EXPECT_TRUE(reported("stopped: the script " + time_message())) << function;
+        // A generous margin: what it guards against took minutes.
+        EXPECT_LT(took, std::chrono::milliseconds(kBudgetMs * 50)) << function;
+        EXPECT_EQ(eval("('key = value'):match('(%w+)%s*=%s*(%w+)')"), (Results{"key", "value"})) << function;
+    }
+}
+
+// An event handler its budget stopped would cost its whole budget again at
+// every event: it is switched off for the session, with one message that
+// names it. Another function in its place runs.
+TEST_F(LuaBudgetTest, AHandlerStoppedByItsBudgetIsSwitchedOff)
+{
+    write_module_file("lua/main.lua", "function spin() while true do end end\n"
+                                      "function fail() failed = (failed or 0) + 1 error('not time') end\n");
+    start_lua();
+    struct Case {
+        const char* event;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"OnSave", [] { lua_on_save(); }},
+        {"OnQelLogWrite", [] { lua_on_log_write(core::EngineString("a line")); }},
+        {"OnChatMessageReceived", [] { lua_on_chat_message_received(true, 1, core::EngineString("hello")); }},
+    };
+    for (const Case& c : cases) {
+        const std::string field = std::string("game.") + c.event;
+        const std::string switched_off =
+            "Lua error in " + field + ": " + m_module_folder + "lua/main.lua:1: stopped: the script " + time_message() +
+            "; the handler is switched off for this session";
+        ASSERT_EQ(run_lua(field + " = spin"), "");
+        clear_log();
+        c.raise();
+        c.raise();
+        c.raise();
+        int messages = 0;
+        for (const std::string& line : log_lines())
+            messages += line.find(switched_off) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(messages, 1) << c.event << ": " << (log_lines().empty() ? "" : log_lines().front());
+        EXPECT_EQ(lua_gettop(state()), 0) << c.event;
+
+        // A handler that fails for another reason stays on.
+        ASSERT_EQ(run_lua(field + " = fail"), "");
+        clear_log();
+        c.raise();
+        c.raise();
+        EXPECT_EQ(eval("failed"), Results{"2"}) << c.event;
+        EXPECT_TRUE(reported("not time")) << c.event;
+        EXPECT_FALSE(reported("switched off")) << c.event;
+
+        ASSERT_EQ(run_lua(field + " = function() ran = (ran or 0) + 1 end"), "");
+        c.raise();
+        EXPECT_EQ(eval("ran"), Results{"1"}) << c.event;
+        ASSERT_EQ(run_lua(field + " = nil ran = nil failed = nil"), "");
+    }
 }
 
 TEST_F(LuaBudgetTest, AGrowingTableStopsWithAMemoryErrorAndTheStateStaysUsable)
