@@ -13,7 +13,9 @@
 //
 // Time is counted by an instruction-count hook, which runs only in the
 // interpreter: the state's JIT compiler is off (lua_library_guard.cpp), so no
-// compiled loop escapes it. Memory is counted by the state's own allocator.
+// compiled loop escapes it. Long work in C on a script's behalf (pattern
+// matching, an SQLite statement) looks at the same deadline itself. Memory is
+// counted by the state's own allocator.
 
 struct lua_State;
 
