@@ -260,6 +260,30 @@ TEST_F(LuaBudgetTest, CallsNestedThroughCStopAtTheirBoundAndTheStateGoesOn)
     load_scripts("scriptsfile version 1\n0\n");
 }
 
+// The library functions that count their nesting give the same errors as
+// before: naming the script's line and the function, as the library does.
+TEST_F(LuaBudgetTest, CountedLibraryFunctionsNameTheCallersLineInTheirErrors)
+{
+    start_lua();
+    struct Case {
+        const char* code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"\nrequire('nope')", "]:2: module 'nope' not found"},
+        {"\ntable.sort({3, 2, 1, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13}, function() return true end)",
+         "]:2: invalid order function for sorting"},
+        {"\ncoroutine.resume(5)", "]:2: bad argument #1 to 'resume' (coroutine expected)"},
+        {"local f = coroutine.wrap(function() end) f()\nf()", "]:2: cannot resume dead coroutine"},
+        {"table.sort({1, 2}, function()\nerror('kept') end)", "]:2: kept"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = run_lua(c.code);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+        EXPECT_EQ(error.find("]:1:"), std::string::npos) << c.code << ": " << error;
+    }
+}
+
 // The library's matcher ran in C where the budget never looked: minutes for
 // one call. Each of these is stopped at its budget with the budget's error,
 // and the state takes the next call.
