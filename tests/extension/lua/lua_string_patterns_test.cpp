@@ -109,7 +109,7 @@ TEST(LuaStringPatterns, EveryPatternItemGivesTheLibrarysResults)
         "%c", "%z", "%%", "[aeiou]", "[^aeiou ]+", "[a-f]+", "[%a_][%w_]*", "[]]", "[^]]", "[a-]", "[-a]",
         "%bxy", "%b()", "%b[]", "%f[%w]%w+", "%f[%W]", "()o()", "(l)(l)", "(a*(.)%w(%s*))", "(%w)%1", "(.)(.)%2%1",
         "[%d.]+", "%-?%d+", "(h)(e)(l)(l)(o)", "%.", "a-b", "a?a?a?aaa", "(()", "%", "[a", "(()))", "%1", "%b",
-        "%f", "%fx", "%g", "[%", "x)", "((((((((((((((((((((((((((((((((((a))))))))))))))))))))))))))))))))))"};
+        "%f", "%fx", "%g", "[%", "x)", std::string("o\0b", 3), std::string("[\0a]+", 5), std::string("(.)\0", 4), "((((((((((((((((((((((((((((((((((a))))))))))))))))))))))))))))))))))"};
     const std::vector<std::string> calls = {"s:find(p)", "s:find(p, 3)", "s:find(p, -4)", "s:find(p, 100)",
                                             "s:find(p, 0)", "s:find(p, 1, true)", "s:match(p)", "s:match(p, 5)",
                                             "s:gsub(p, '<%0>')", "s:gsub(p, '%1', 2)",
