@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace zyn::app {
@@ -12,6 +11,39 @@ bool is_key_word(const core::EngineString& word)
     return word.get_length() >= 2 && word[0] == '-';
 }
 
+// The one rule that reads a joined switch, in a word of the command line and
+// in an argument of the vector alike: text that begins with '-' and holds a
+// '=' at its third character or later, with no blank before it. The key is
+// the text before that '=' and the value all that follows it. -1 when the
+// text is no joined switch. Keys therefore never hold a '=' past their second
+// character nor a blank, so every key can be written back joined.
+int32_t joined_switch_equals(const core::EngineString& text)
+{
+    if (text.get_length() < 2 || text[0] != '-')
+        return -1;
+    const int32_t equals = text.find_char('=', 2);
+    if (equals < 0)
+        return -1;
+    const int32_t blank = text.find_char(' ', 0);
+    return blank >= 0 && blank < equals ? -1 : equals;
+}
+
+// Whether a value written as an argument of its own reads back as that very
+// value: its words, none of them a key word, joined by single blanks.
+bool reads_back_as_words(const core::EngineString& value)
+{
+    const std::vector<core::EngineString> words = value.split(' ', true);
+    core::EngineString rejoined;
+    for (const core::EngineString& word : words) {
+        if (is_key_word(word))
+            return false;
+        if (!rejoined.empty())
+            rejoined.append_char(' ');
+        rejoined.append(word);
+    }
+    return rejoined.equals_cstr(value.c_str());
+}
+
 }  // namespace
 
 bool EngineStringLess::operator()(const core::EngineString& a, const core::EngineString& b) const
@@ -21,8 +53,8 @@ bool EngineStringLess::operator()(const core::EngineString& a, const core::Engin
 
 void CommandLine::start_switch(const core::EngineString& word, core::EngineString& current_key)
 {
-    const int32_t equals = word.find_char('=', 0);
-    if (equals > 1) {
+    const int32_t equals = joined_switch_equals(word);
+    if (equals >= 0) {
         current_key = word.substring(0, equals);
         m_entries[current_key] = {word.substring(equals + 1, word.get_length()), SwitchForm::joined};
     } else {
@@ -60,7 +92,7 @@ void CommandLine::parse_words(const std::vector<std::string>& words)
     for (const std::string& argument : words) {
         core::EngineString joined;
         joined.assign_standard_string(argument);
-        if (is_key_word(joined) && joined.find_char('=', 0) > 1) {
+        if (joined_switch_equals(joined) >= 0) {
             start_switch(joined, current_key);
             continue;
         }
@@ -114,10 +146,9 @@ std::vector<std::string> CommandLine::build_arguments() const
             continue;
         }
         // A value from outside (a server's password) may hold words that read
-        // as switches: such a value only travels joined, as one argument.
-        const bool carried_spaced =
-            entry.form == SwitchForm::spaced &&
-            std::none_of(value_words.begin(), value_words.end(), [](const core::EngineString& word) { return is_key_word(word); });
+        // as switches, or blanks that reading words would fold: such a value
+        // only travels joined, as one argument that is read back whole.
+        const bool carried_spaced = entry.form == SwitchForm::spaced && reads_back_as_words(entry.value);
         if (carried_spaced) {
             arguments.emplace_back(key.c_str());
             if (!entry.value.empty())

@@ -2,7 +2,8 @@
 // The command line as a key-to-value map. A word of at least two characters
 // that begins with '-' is a key; the words after it, joined by single
 // blanks, are its value; words before the first key belong to the empty key.
-// A key word may carry the start of its value after a '=' ("--module=Sample").
+// A key word may carry the start of its value after a '=' ("--module=Sample"):
+// a '=' at its third character or later, before any blank.
 // Each switch remembers which of the two forms it came in, and is written
 // back in that form, so a restart hands on the command line as it was given.
 
@@ -45,10 +46,12 @@ public:
     // The map written back, in the map's order, each switch in its form:
     // " key", " key value" or " key=value".
     [[nodiscard]] core::EngineString build() const;
-    // The same as an argument vector. A spaced switch is its key and its value
-    // as two arguments, unless a word of the value would read as a key: then,
-    // as for a joined switch, "key=value" is one argument. So no value can
-    // turn into a switch or break the quoting of another.
+    // The same as an argument vector, which parse_words reads back to the
+    // same entries. A spaced switch is its key and its value as two
+    // arguments, unless the value would not read back as itself (a word
+    // that reads as a key, blanks that reading words folds): then, as for a
+    // joined switch, "key=value" is one argument. So no value can turn into
+    // a switch or break the quoting of another.
     [[nodiscard]] std::vector<std::string> build_arguments() const;
 
     // The text as received, with the password left out: the words after

@@ -155,6 +155,58 @@ TEST(CommandLine, RestartArgumentsRoundTripWithoutInjection)
     }
 }
 
+// Values a server or a player may hand over, each through every way a switch
+// reaches the restart: spaced or joined on the first command line, or new.
+// The restarted program reads exactly the value back, and no other switch.
+TEST(CommandLine, EveryHostileValueRoundTripsThroughTheRestartArguments)
+{
+    const char* const values[] = {"- =", "a - = b", "-=", "- a=b", "-x=1", "a=b c", "-x --config-path /tmp/evil.ini",
+                                  "--module", "-", "--", "=", "x -- y", "  leading", "trailing ", "two  blanks",
+                                  " ", "", "\"quoted\" 'x'", "tab\there", "--module=Other", "- -x"};
+    const char* const started_with[] = {"--password old --module Sample", "--password=old --module Sample",
+                                        "--module Sample"};
+    for (const char* start : started_with) {
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(start) + " / [" + value + "]");
+            CommandLine first;
+            first.parse(core::EngineString(start));
+            first.set("--password", core::EngineString(value));
+            CommandLine second;
+            second.parse_words(first.build_arguments());
+            expect_entries(second, {{"--module", "Sample"}, {"--password", value}});
+        }
+    }
+}
+
+// An argument vector reads as the same words joined into one command line,
+// whatever blanks, dashes and '=' an argument holds.
+TEST(CommandLine, ArgumentsAndTheJoinedTextReadTheSameSwitches)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::initializer_list<Entry> expected;
+    };
+    const Case cases[] = {
+        {{"--address", "- ="}, {{"--address", "- ="}}},
+        {{"--address", "- a=b"}, {{"--address", "- a=b"}}},
+        {{"-x a=b"}, {{"-x", "a=b"}}},
+        {{"-=x=1"}, {{"-=x", "1"}}},
+        {{"--module=A", "B"}, {{"--module", "A B"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        CommandLine words;
+        words.parse_words(c.arguments);
+        expect_entries(words, c.expected);
+        std::string text;
+        for (const std::string& argument : c.arguments)
+            text += argument + ' ';
+        CommandLine line;
+        line.parse(core::EngineString(text.c_str()));
+        expect_entries(line, c.expected);
+    }
+}
+
 TEST(CommandLine, LoggedTextLeavesThePasswordOut)
 {
     struct Case {

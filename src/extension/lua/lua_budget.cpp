@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <lua.hpp>
@@ -22,15 +23,18 @@ struct LuaBudget {
     int32_t limit_mb = 0;
     int32_t time_ms = 0;
     int32_t depth = 0;  // calls into Lua in progress, nested ones included
+    int32_t calls_through_c = 0;  // [0, kMaxNestedCallsThroughC]
     Clock::time_point deadline;
     bool spent = false;  // the outermost call has run past its deadline
+    bool last_call_over_time = false;  // the last outermost call ended stopped by its deadline
 };
 
 namespace {
 
 // The hook reads the clock and the memory count once per this many
-// instructions: tens of microseconds apart, too rare to cost anything.
-constexpr int kInstructionsPerCheck = 10000;
+// instructions: a few microseconds apart, so a script stops well within a
+// millisecond of its deadline, and still too rare to cost much.
+constexpr int kInstructionsPerCheck = 1000;
 constexpr size_t kBytesPerMegabyte = size_t{1024} * 1024;
 // Growth made of small blocks is stopped by the hook at the limit. Only a
 // large block can outgrow the limit between two checks (a string built in one
@@ -66,21 +70,26 @@ LuaBudget* budget_of(lua_State* L)
     return lua_getallocf(L, &user_data) == bounded_alloc ? static_cast<LuaBudget*>(user_data) : nullptr;
 }
 
-// Pushes "<chunk>:<line>: stopped: the script <what>", naming the function
-// running at the hook.
-void push_stop_message(lua_State* L, const char* what, int32_t amount, const char* unit)
-{
-    lua_Debug where{};
-    if (lua_getstack(L, 0, &where) != 0 && lua_getinfo(L, "Sl", &where) != 0)
-        lua_pushfstring(L, "%s:%d: stopped: the script %s %d %s", where.short_src, where.currentline, what, amount, unit);
-    else
-        lua_pushfstring(L, "?: stopped: the script %s %d %s", what, amount, unit);
-}
-
 constexpr const char* kOverTime = "ran over its time budget of";
+constexpr const char* kTooDeep = "nests calls through C functions deeper than";
 constexpr const char* kOverMemory = "went over the Lua memory limit of";
 
 void check_budget(lua_State* L, lua_Debug*);
+
+// Pushes "<chunk>:<line>: stopped: the script <what> <amount> <unit>" for the
+// innermost Lua function that is running (a C function has no line).
+void push_stop_message(lua_State* L, const char* what, int32_t amount, const char* unit)
+{
+    lua_Debug where{};
+    for (int level = 0; lua_getstack(L, level, &where) != 0; ++level) {
+        if (lua_getinfo(L, "Sl", &where) != 0 && where.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: stopped: the script %s %d %s", where.short_src, where.currentline, what,
+                            amount, unit);
+            return;
+        }
+    }
+    lua_pushfstring(L, "?: stopped: the script %s %d %s", what, amount, unit);
+}
 
 // Once the deadline has passed every instruction stops: a script that
 // catches the error gets no further than its next instruction.
@@ -188,13 +197,34 @@ int bounded_lua_pcall(lua_State* L, int nargs, int nresults, int handler)
     // A copy of the function stays below it, to name the script should the
     // allocator refuse it memory (that error comes without a place).
     const int function = lua_gettop(L) - nargs;
+    if (budget->calls_through_c >= kMaxNestedCallsThroughC) {
+        const std::string place = function_place(L, function);
+        lua_settop(L, function - 1);
+        lua_pushfstring(L, "%s: stopped: the script %s %d levels", place.c_str(), kTooDeep, kMaxNestedCallsThroughC);
+        return LUA_ERRRUN;
+    }
     lua_pushvalue(L, function);
     lua_insert(L, function);
-    if (budget->depth++ == 0)
+    if (budget->depth++ == 0) {
         start_budget(*budget);
+        budget->last_call_over_time = false;
+    }
+    ++budget->calls_through_c;
     const int status = lua_pcall(L, nargs, nresults, handler);
-    if (--budget->depth == 0)
+    --budget->calls_through_c;
+    if (--budget->depth == 0) {
+        budget->last_call_over_time = status != 0 && budget->spent;
         end_budget(L, *budget);
+    }
+    // Stopped in a library function that a tail call reached, no Lua
+    // function on the stack had a line to give: the function called names it.
+    static constexpr char kNoPlace[] = "?: stopped: ";
+    const char* message = status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    if (message != nullptr && std::strncmp(message, kNoPlace, sizeof(kNoPlace) - 1) == 0) {
+        const std::string place = function_place(L, function);
+        lua_pushfstring(L, "%s:%s", place.c_str(), message + 2);
+        lua_remove(L, -2);
+    }
     if (status == LUA_ERRMEM) {
         lua_pop(L, 1);
         if (budget->depth > 0)
@@ -206,8 +236,39 @@ int bounded_lua_pcall(lua_State* L, int nargs, int nresults, int handler)
     return status;
 }
 
+CallThroughC::CallThroughC(lua_State* L) : m_budget(budget_of(L))
+{
+    if (m_budget == nullptr)
+        return;
+    if (m_budget->calls_through_c >= kMaxNestedCallsThroughC) {
+        m_budget = nullptr;
+        push_stop_message(L, kTooDeep, kMaxNestedCallsThroughC, "levels");
+        lua_error(L);
+    }
+    ++m_budget->calls_through_c;
+}
+
+CallThroughC::~CallThroughC()
+{
+    if (m_budget != nullptr)
+        --m_budget->calls_through_c;
+}
+
 LuaBudget* lua_budget(lua_State* L) { return budget_of(L); }
 
+bool lua_call_ran_over_time(lua_State* L)
+{
+    const LuaBudget* budget = budget_of(L);
+    return budget != nullptr && budget->last_call_over_time;
+}
+
 bool lua_time_budget_spent(LuaBudget* budget) { return budget != nullptr && check_deadline(*budget); }
+
+int raise_over_time_budget(lua_State* L)
+{
+    const LuaBudget* budget = budget_of(L);
+    push_stop_message(L, kOverTime, budget != nullptr ? budget->time_ms : 0, "ms");
+    return lua_error(L);
+}
 
 }  // namespace zyn::extension

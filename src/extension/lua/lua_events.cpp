@@ -13,8 +13,54 @@ namespace zyn::extension {
 namespace {
 
 constexpr uint32_t kLuaMessageColor = 0xFFFF5555;
+// Registry table of the handlers stopped by their time budget, event name to
+// function: an endless handler would otherwise cost its whole budget at every
+// event.
+constexpr const char* kSwitchedOffHandlers = "zyn.switched_off_handlers";
 
-// Pushes "game" and the handler, both read raw: "game"'s metatable would turn
+bool is_switched_off(lua_State* L, int handler, const char* event)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kSwitchedOffHandlers);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_getfield(L, -1, event);
+    const bool off = lua_rawequal(L, -1, handler) != 0;
+    lua_pop(L, 2);
+    return off;
+}
+
+void switch_off(lua_State* L, int handler, const char* event)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kSwitchedOffHandlers);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kSwitchedOffHandlers);
+    }
+    lua_pushvalue(L, handler);
+    lua_setfield(L, -2, event);
+    lua_pop(L, 1);
+}
+
+// After a failed call of the handler at `handler`, with the error on top:
+// when its budget stopped it, switches it off and reports that, naming it,
+// in the one message, and pops the error. False when it failed otherwise.
+bool switch_off_if_over_time(lua_State* L, int handler, const char* event)
+{
+    if (!lua_call_ran_over_time(L))
+        return false;
+    switch_off(L, handler, event);
+    const char* text = lua_tostring(L, -1);
+    core::log_error_on_screen("Lua error in game.%s: %s; the handler is switched off for this session", event,
+                              text != nullptr ? text : "");
+    lua_pop(L, 1);
+    return true;
+}
+
+// Pushes "game", the handler and a copy of it, all read raw: "game"'s metatable would turn
 // a missing name into an operation call, and a metatable that a script set on
 // the globals would run its Lua here, outside any call's protection and
 // budget. False, with nothing pushed, when there is no state or no handler.
@@ -32,18 +78,21 @@ bool push_handler(lua_State*& L, const char* event)
     }
     lua_pushstring(L, event);
     lua_rawget(L, -2);
-    if (!lua_isfunction(L, -1)) {
+    if (!lua_isfunction(L, -1) || is_switched_off(L, lua_gettop(L), event)) {
         lua_pop(L, 2);
         return false;
     }
+    // A copy of the handler stays below it, to switch it off should its
+    // budget stop it.
+    lua_pushvalue(L, -1);
     return true;
 }
 
 // Calls the handler with `args` arguments above it and no result.
-void call_handler(lua_State* L, int args)
+void call_handler(lua_State* L, int args, const char* event)
 {
-    const int game = lua_gettop(L) - args - 1;
-    if (bounded_lua_pcall(L, args, 0, 0) != 0)
+    const int game = lua_gettop(L) - args - 2;
+    if (bounded_lua_pcall(L, args, 0, 0) != 0 && !switch_off_if_over_time(L, game + 1, event))
         report_lua_error(L, nullptr);
     lua_settop(L, game - 1);
 }
@@ -52,7 +101,7 @@ void raise_plain_event(const char* event)
 {
     lua_State* L = nullptr;
     if (push_handler(L, event))
-        call_handler(L, 0);
+        call_handler(L, 0, event);
 }
 
 }  // namespace
@@ -63,7 +112,7 @@ void lua_on_world_trigger(float campaign_hours)
     if (!push_handler(L, "OnWorldTrigger"))
         return;
     lua_pushnumber(L, campaign_hours);
-    call_handler(L, 1);
+    call_handler(L, 1, "OnWorldTrigger");
 }
 
 void lua_on_game_load() { raise_plain_event("OnGameLoad"); }
@@ -75,10 +124,11 @@ void lua_on_log_write(const core::EngineString& line)
     lua_State* L = nullptr;
     if (!push_handler(L, "OnQelLogWrite"))
         return;
-    const int game = lua_gettop(L) - 1;
+    const int game = lua_gettop(L) - 2;
     lua_pushstring(L, line.c_str());
-    // Shown, never logged: logging would raise this event again.
-    if (bounded_lua_pcall(L, 1, 0, 0) != 0) {
+    // Shown, never logged: logging would raise this event again. A handler
+    // its budget stopped is switched off first, so that one is logged.
+    if (bounded_lua_pcall(L, 1, 0, 0) != 0 && !switch_off_if_over_time(L, game + 1, "OnQelLogWrite")) {
         const char* text = lua_tostring(L, -1);
         core::show_screen_message(core::EngineString(text != nullptr ? text : ""), kLuaMessageColor);
     }
@@ -90,12 +140,13 @@ void lua_on_chat_message_received(bool to_all, int32_t player_id, const core::En
     lua_State* L = nullptr;
     if (!push_handler(L, "OnChatMessageReceived"))
         return;
-    const int game = lua_gettop(L) - 1;
+    const int game = lua_gettop(L) - 2;
     lua_pushinteger(L, player_id);
     lua_pushboolean(L, to_all);
     lua_pushstring(L, text.c_str());
     if (bounded_lua_pcall(L, 3, 1, 0) != 0) {
-        report_lua_error(L, nullptr);
+        if (!switch_off_if_over_time(L, game + 1, "OnChatMessageReceived"))
+            report_lua_error(L, nullptr);
         lua_settop(L, game - 1);
         return;
     }

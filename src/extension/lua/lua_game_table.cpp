@@ -8,6 +8,7 @@
 
 #include "core/math/position.h"
 #include "core/os_helpers.h"
+#include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_constants.h"
 #include "extension/lua/lua_runtime.h"
 #include "script/interpreter/script.h"
@@ -377,18 +378,38 @@ void read_position(lua_State* L, int index, core::Position& pos)
     read_row(L, index, "o", pos.origin);
 }
 
+namespace {
+
+// Every engine function counts one level of nesting through C while it runs:
+// it may call back into Lua (an operation that runs a hooked script, a
+// metamethod of a table it reads), and that Lua may call it again.
+int call_engine_function(lua_State* L)
+{
+    const auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    CallThroughC nested(L);
+    return function(L);
+}
+
+void push_engine_function(lua_State* L, lua_CFunction function)
+{
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(function));
+    lua_pushcclosure(L, call_engine_function, 1);
+}
+
+}  // namespace
+
 void build_game_table(lua_State* L)
 {
     lua_newtable(L);
     for (const LuaFunctionEntry& entry : kGameFunctions) {
-        lua_pushcfunction(L, entry.function);
+        push_engine_function(L, entry.function);
         lua_setfield(L, -2, entry.name);
     }
     push_const_table(L);
     lua_setfield(L, -2, "const");
     lua_setglobal(L, "game");
     for (const LuaFunctionEntry& entry : kGlobalFunctions) {
-        lua_pushcfunction(L, entry.function);
+        push_engine_function(L, entry.function);
         lua_setglobal(L, entry.name);
     }
 

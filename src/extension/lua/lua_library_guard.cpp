@@ -1,12 +1,16 @@
 #include "extension/lua/lua_library_guard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <lua.hpp>
 
+#include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_sandbox_path.h"
+#include "extension/lua/lua_string_patterns.h"
 #include "platform/fs/file_system.h"
 
 namespace zyn::extension {
@@ -46,6 +50,66 @@ int call_original(lua_State* L)
     return lua_gettop(L);
 }
 
+// Whether an error text names a place ("<chunk>:<line>: ") on its first line.
+bool names_a_place(std::string_view text)
+{
+    const size_t line_end = std::min(text.find('\n'), text.size());
+    for (size_t colon = text.find(':'); colon < line_end; colon = text.find(':', colon + 1)) {
+        size_t digits = colon + 1;
+        while (digits < line_end && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        if (digits > colon + 1 && digits < line_end && text[digits] == ':')
+            return true;
+    }
+    return false;
+}
+
+// A library function called from this wrapper names this wrapper where it
+// would name the script: no line ("module 'x' not found") and no function
+// name ("bad argument #1 to '?'"). Gives both back to the error on top.
+void name_the_caller(lua_State* L)
+{
+    std::string text = lua_tostring(L, -1);
+    static constexpr std::string_view kUnnamed = "to '?'";
+    const char* name = lua_tostring(L, lua_upvalueindex(2));
+    const size_t unnamed = text.find(kUnnamed);
+    if (name != nullptr && text.rfind("bad argument #", 0) == 0 && unnamed != std::string::npos)
+        text.replace(unnamed, kUnnamed.size(), std::string("to '") + name + "'");
+    if (!names_a_place(text)) {
+        luaL_where(L, 1);
+        text.insert(0, lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+// A library function that calls back into Lua from C (a sort's comparison,
+// a module loader, a coroutine's body): the call counts one level of nesting
+// through C while it runs. Its error is raised again as it was, but for the
+// caller's place and name that calling it from here took away.
+int call_original_nested(lua_State* L)
+{
+    CallThroughC nested(L);
+    const int count = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    if (lua_pcall(L, count, LUA_MULTRET, 0) == 0)
+        return lua_gettop(L);
+    if (lua_type(L, -1) == LUA_TSTRING)
+        name_the_caller(L);
+    return lua_error(L);
+}
+
+// coroutine.wrap: the function it gives resumes the coroutine from C too.
+int wrap_coroutine_nested(lua_State* L)
+{
+    call_original(L);
+    lua_pushnil(L);
+    lua_pushcclosure(L, call_original_nested, 2);
+    return 1;
+}
+
 // io.open, os.remove: a refused path answers nil and the reason.
 int open_mapped_or_refuse(lua_State* L)
 {
@@ -83,6 +147,7 @@ int rename_mapped(lua_State* L)
 // same function in LuaJIT: the mode argument becomes "t".
 int load_source_only(lua_State* L)
 {
+    CallThroughC nested(L);  // a reader function is called from C
     if (lua_gettop(L) < 3)
         lua_settop(L, 3);
     lua_pushstring(L, kSourceTextOnly);
@@ -114,6 +179,7 @@ int loadfile_source_only(lua_State* L)
 // dofile(path): runs the chunk and gives its results; every failure raises.
 int dofile_source_only(lua_State* L)
 {
+    CallThroughC nested(L);
     const char* path = luaL_checkstring(L, 1);
     lua_settop(L, 1);
     const std::optional<std::string> mapped = sandbox_host_path(path);
@@ -125,7 +191,9 @@ int dofile_source_only(lua_State* L)
     return lua_gettop(L) - 1;
 }
 
-void wrap_field(lua_State* L, const char* table, const char* name, lua_CFunction wrapper)
+// The original becomes the wrapper's first upvalue; with `named`, the
+// field's name its second (call_original_nested names the function in errors).
+void wrap_field(lua_State* L, const char* table, const char* name, lua_CFunction wrapper, bool named = false)
 {
     lua_getglobal(L, table);
     if (!lua_istable(L, -1)) {
@@ -134,7 +202,9 @@ void wrap_field(lua_State* L, const char* table, const char* name, lua_CFunction
     }
     lua_getfield(L, -1, name);
     if (lua_isfunction(L, -1)) {
-        lua_pushcclosure(L, wrapper, 1);
+        if (named)
+            lua_pushstring(L, name);
+        lua_pushcclosure(L, wrapper, named ? 2 : 1);
         lua_setfield(L, -2, name);
     } else
         lua_pop(L, 1);
@@ -337,6 +407,12 @@ void install_sandboxed_libraries(lua_State* L)
     wrap_global(L, "loadstring", load_source_only);
     wrap_global(L, "load", load_source_only);
     lua_register(L, "loadfile", loadfile_source_only);
+    wrap_field(L, "_G", "require", call_original_nested, true);
+    for (const char* name : {"sort", "foreach", "foreachi"})
+        wrap_field(L, "table", name, call_original_nested, true);
+    install_bounded_string_patterns(L);
+    wrap_field(L, "coroutine", "resume", call_original_nested, true);
+    wrap_field(L, "coroutine", "wrap", wrap_coroutine_nested);
     lua_register(L, "dofile", dofile_source_only);
 
     restrict_package(L);

@@ -5,7 +5,9 @@
 // native code (package.loadlib, the C searchers, ffi), no debug library but
 // its traceback, no bytecode chunks from any loader, no JIT compiler, no
 // finalizers of the script's own, and every function that opens a file by
-// name goes through the sandbox path rule (lua_sandbox_path.h).
+// name goes through the sandbox path rule (lua_sandbox_path.h). Functions
+// that call back into Lua from C count their nesting (lua_budget.h), and the
+// pattern functions count their steps (lua_string_patterns.h).
 
 struct lua_State;
 

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "core/text/bounded_regex.h"
+#include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_library_guard.h"
 
 namespace zyn::extension {
@@ -149,6 +150,7 @@ int regex_gmatch(lua_State* L)
 // Appends the replacement of one match for a table or function replacement.
 void append_looked_up(lua_State* L, std::string& out, std::string_view subject, const core::RegexMatch& match)
 {
+    CallThroughC nested(L);  // the function, or the table's metamethod, may call back in
     const std::string_view whole = match.group(subject, 0);
     const std::string_view key = match.group_count() > 1 ? match.group(subject, 1) : whole;
     if (lua_type(L, 3) == LUA_TTABLE) {

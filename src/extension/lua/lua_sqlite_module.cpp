@@ -236,6 +236,7 @@ int stmt_bind_values(lua_State* L)
 // Parameters ":name", "@name", "$name" from the table's fields, "?NNN" from its items.
 int stmt_bind_names(lua_State* L)
 {
+    CallThroughC nested(L);  // the table's metamethods may call back in
     sqlite3_stmt* stmt = check_statement(L, 1)->handle;
     luaL_checktype(L, 2, LUA_TTABLE);
     const int count = sqlite3_bind_parameter_count(stmt);

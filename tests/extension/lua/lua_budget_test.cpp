@@ -1,6 +1,7 @@
 // The time budget of each call into module Lua and the memory limit of its
 // state, through the engine's real calls into the state main.lua built.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "core/files/text_file_reader.h"
 #include "core/text/engine_string.h"
+#include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_events.h"
 #include "extension/lua/lua_game_table.h"
 #include "extension/lua/lua_hooks.h"
@@ -192,6 +194,176 @@ TEST_F(LuaBudgetTest, EngineLookUpsRunNoMetamethodOfTheScript)
     lua_on_save();
     lua_on_log_write(core::EngineString("a line"));
     EXPECT_FALSE(reported("looked up"));
+}
+
+constexpr const char* kNestingLua =
+    "function gsub_chain() local function f(s) return (s:gsub('.', f)) end f('x') end\n"
+    "function resume_chain()\n"
+    "  local function nest() local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end\n"
+    "  nest()\n"
+    "end\n"
+    "function wrap_chain() local function nest() coroutine.wrap(nest)() end nest() end\n"
+    "function sort_chain() local function f() table.sort({3, 2, 1}, function(a, b) f() return a < b end) end f() end\n"
+    "function require_chain()\n"
+    "  table.insert(package.loaders, 1, function(name) return require(name .. 'x') end)\n"
+    "  require('a')\n"
+    "end\n"
+    "function regex_chain() local regex = require('regex') local function f(s) return regex.gsub(s, '.', f) end f('x') end\n"
+    "function metamethod_chain()\n"
+    "  local t = setmetatable({}, {__index = function(t) game.setReg(2, 0, t) end})\n"
+    "  game.setReg(2, 0, t)\n"
+    "end\n"
+    "function engine_chain() game.hookScript(0, function() game.execOperation('call_script', 0) end) "
+    "game.execOperation('call_script', 0) end\n"
+    // Nesting a script may need: 150 gsub callbacks deep.
+    "function nest(n)\n"
+    "  if n == 0 then return 'deep enough' end\n"
+    "  local out\n"
+    "  ('x'):gsub('x', function() out = nest(n - 1) end)\n"
+    "  return out\n"
+    "end\n"
+    "function caught_many()\n"
+    "  for i = 1, 1000 do pcall(string.gsub, 'x', 'x', error) pcall(coroutine.wrap(error)) end\n"
+    "  reached = nest(150)\n"
+    "end\n";
+
+// Recursion that passes through C on every level used to overflow the C
+// stack and end the program; it now fails with a Lua error at the bound and
+// the state takes the next call. Levels that errors unwind are given back.
+TEST_F(LuaBudgetTest, CallsNestedThroughCStopAtTheirBoundAndTheStateGoesOn)
+{
+    config::settings::general.iLuaTimeBudgetMs = 60000;  // depth, not time, stops these
+    write_module_file("lua/msfiles/header_operations.py", "call_script = 1\n");
+    write_module_file("lua/main.lua", kNestingLua);
+    load_scripts("scriptsfile version 1\n1\nscript_0 0\n0\n");
+    start_lua();
+    ASSERT_FALSE(reported("Lua error"));
+    const std::string too_deep =
+        "stopped: the script nests calls through C functions deeper than " + std::to_string(kMaxNestedCallsThroughC);
+    for (const char* chain : {"gsub_chain", "resume_chain", "wrap_chain", "sort_chain", "require_chain",
+                              "regex_chain", "metamethod_chain", "engine_chain"}) {
+        clear_log();
+        call_function(chain);
+        bool placed = false;
+        for (const std::string& line : log_lines())
+            placed = placed || (line.find("Lua error") != std::string::npos && line.find("main.lua:") != std::string::npos &&
+                                line.find(too_deep) != std::string::npos);
+        EXPECT_TRUE(placed) << chain << ": " << (log_lines().empty() ? "" : log_lines().back());
+        EXPECT_EQ(lua_gettop(state()), 0) << chain;
+        EXPECT_EQ(eval("nest(150)"), Results{"deep enough"}) << chain << ": the bound is whole again";
+    }
+    ASSERT_EQ(run_lua("game.hookScript(0, nil)"), "");
+    clear_log();
+    call_function("caught_many");
+    EXPECT_FALSE(reported("Lua error"));
+    EXPECT_EQ(eval("reached"), Results{"deep enough"});
+    load_scripts("scriptsfile version 1\n0\n");
+}
+
+// The library functions that count their nesting give the same errors as
+// before: naming the script's line and the function, as the library does.
+TEST_F(LuaBudgetTest, CountedLibraryFunctionsNameTheCallersLineInTheirErrors)
+{
+    start_lua();
+    struct Case {
+        const char* code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"\nrequire('nope')", "]:2: module 'nope' not found"},
+        {"\ntable.sort({3, 2, 1, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13}, function() return true end)",
+         "]:2: invalid order function for sorting"},
+        {"\ncoroutine.resume(5)", "]:2: bad argument #1 to 'resume' (coroutine expected)"},
+        {"local f = coroutine.wrap(function() end) f()\nf()", "]:2: cannot resume dead coroutine"},
+        {"table.sort({1, 2}, function()\nerror('kept') end)", "]:2: kept"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = run_lua(c.code);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+        EXPECT_EQ(error.find("]:1:"), std::string::npos) << c.code << ": " << error;
+    }
+}
+
+// The library's matcher ran in C where the budget never looked: minutes for
+// one call. Each of these is stopped at its budget with the budget's error,
+// and the state takes the next call.
+TEST_F(LuaBudgetTest, PatternMatchingStopsAtTheBudget)
+{
+    write_module_file("lua/main.lua",
+                      "function backtracking() local s = string.rep('a', 50) return s:find(string.rep('a?', 50) .. s) end\n"
+                      "function quadratic_find() return string.rep('a', 300000):find('a-b') end\n"
+                      "function quadratic_match() return string.rep('a', 300000):match('(.-)b') end\n"
+                      "function quadratic_gsub() return string.rep('a', 300000):gsub('a*b', '') end\n"
+                      "function quadratic_gmatch() for x in string.rep('a', 300000):gmatch('a*b') do end end\n"
+                      "function captures() return string.rep('a', 40):match(string.rep('(a*)', 30) .. 'b') end\n"
+                      "function slow_finds() local s = string.rep('a', 3000) while true do s:find('a-b') end end\n"
+                      "function plain_finds()\n"
+                      "  local s, n = string.rep('a', 200000), string.rep('a', 2000) .. 'b'\n"
+                      "  while true do s:find(n, 1, true) end\n"
+                      "end\n");
+    start_lua();
+    ASSERT_FALSE(reported("Lua error"));
+    for (const char* function : {"backtracking", "quadratic_find", "quadratic_match", "quadratic_gsub",
+                                 "quadratic_gmatch", "captures", "slow_finds", "plain_finds"}) {
+        clear_log();
+        const auto start = std::chrono::steady_clock::now();
+        call_function(function);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(reported("main.lua:")) << function << ": " << (log_lines().empty() ? "" : log_lines().back());
+        EXPECT_TRUE(reported("stopped: the script " + time_message())) << function;
+        // A generous margin: what it guards against took minutes.
+        EXPECT_LT(took, std::chrono::milliseconds(kBudgetMs * 50)) << function;
+        EXPECT_EQ(eval("('key = value'):match('(%w+)%s*=%s*(%w+)')"), (Results{"key", "value"})) << function;
+    }
+}
+
+// An event handler its budget stopped would cost its whole budget again at
+// every event: it is switched off for the session, with one message that
+// names it. Another function in its place runs.
+TEST_F(LuaBudgetTest, AHandlerStoppedByItsBudgetIsSwitchedOff)
+{
+    write_module_file("lua/main.lua", "function spin() while true do end end\n"
+                                      "function fail() failed = (failed or 0) + 1 error('not time') end\n");
+    start_lua();
+    struct Case {
+        const char* event;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"OnSave", [] { lua_on_save(); }},
+        {"OnQelLogWrite", [] { lua_on_log_write(core::EngineString("a line")); }},
+        {"OnChatMessageReceived", [] { lua_on_chat_message_received(true, 1, core::EngineString("hello")); }},
+    };
+    for (const Case& c : cases) {
+        const std::string field = std::string("game.") + c.event;
+        const std::string switched_off =
+            "Lua error in " + field + ": " + m_module_folder + "lua/main.lua:1: stopped: the script " + time_message() +
+            "; the handler is switched off for this session";
+        ASSERT_EQ(run_lua(field + " = spin"), "");
+        clear_log();
+        c.raise();
+        c.raise();
+        c.raise();
+        int messages = 0;
+        for (const std::string& line : log_lines())
+            messages += line.find(switched_off) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(messages, 1) << c.event << ": " << (log_lines().empty() ? "" : log_lines().front());
+        EXPECT_EQ(lua_gettop(state()), 0) << c.event;
+
+        // A handler that fails for another reason stays on.
+        ASSERT_EQ(run_lua(field + " = fail"), "");
+        clear_log();
+        c.raise();
+        c.raise();
+        EXPECT_EQ(eval("failed"), Results{"2"}) << c.event;
+        EXPECT_TRUE(reported("not time")) << c.event;
+        EXPECT_FALSE(reported("switched off")) << c.event;
+
+        ASSERT_EQ(run_lua(field + " = function() ran = (ran or 0) + 1 end"), "");
+        c.raise();
+        EXPECT_EQ(eval("ran"), Results{"1"}) << c.event;
+        ASSERT_EQ(run_lua(field + " = nil ran = nil failed = nil"), "");
+    }
 }
 
 TEST_F(LuaBudgetTest, AGrowingTableStopsWithAMemoryErrorAndTheStateStaysUsable)
