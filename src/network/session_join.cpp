@@ -16,8 +16,8 @@
 #include "scene/sites/site_table.h"
 #include "wire/bit_stream.h"
 #include "wire/event_broadcast.h"
-#include "wire/network_limits.h"
 #include "wire/network_clock.h"
+#include "wire/network_limits.h"
 
 namespace zyn::network {
 namespace {
