@@ -4,9 +4,11 @@
 // name each player first joined under.
 //
 // Passwords are compared in time that does not depend on where they differ.
-// An IPv4 address that got a password wrong kMaxPasswordFailures times
-// within kPasswordFailureWindow seconds is refused with "wrong password"
-// without a comparison until the window has passed.
+// An IPv4 address that got a password wrong (the server's, or one that
+// opens neither a private slot nor the administrator's) kMaxPasswordFailures
+// times within kPasswordFailureWindow seconds is refused with "wrong
+// password" without a comparison, whenever it offers a password or the
+// server asks for one, until the window has passed.
 //
 // The name record keys a player by its address and the low 24 bits of its
 // player id together: the id alone is the client's free choice, and with it

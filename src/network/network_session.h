@@ -234,6 +234,7 @@ private:
     // session_join.cpp: the join on both sides, the mission announcement.
     void handle_join_request(int32_t slot, const JoinRequest& request);
     void process_pending_joins();
+    void forget_former_senders();
     void admit_or_refuse(int32_t slot, const JoinRequest& request);
     void refuse_join(int32_t slot, int32_t code, const char* text_key);
     void handle_mission_ready(int32_t slot, const MissionDescription& ready);

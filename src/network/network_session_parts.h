@@ -33,6 +33,7 @@ struct NetworkSession::SlotRuntime {
     bool control_read = false;     // a newer packet of this receive pass carried one
     uint32_t event_flags = 0;      // control flags of event 1, ORed over the receive pass
     std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
+    uint64_t allocation_serial = 0;  // the slot's sender this belongs to (Peer::allocation_serial)
 };
 
 // The server's reading of one client packet of a slot.

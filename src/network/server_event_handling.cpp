@@ -75,9 +75,16 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
             wire::PlayerJoin join;
             join.join_type = player == table.local_player_index ? peer->join_type : wire::JoinType::public_slot;
             join.name = values.text;
+            // The local player's shot draws go on from where the join reply started them.
+            const int32_t connection_value = peer->connection_value;
+            const wire::PlayerRandomSequence draws = peer->random_sequence;
             peer->reset();
             peer->connect_player(join);
             peer->joined = true;
+            if (player == table.local_player_index) {
+                peer->connection_value = connection_value;
+                peer->random_sequence = draws;
+            }
         } else {
             peer->name = values.text;
             peer->lower_name = wire::lower_ascii_name(values.text);

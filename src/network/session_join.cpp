@@ -17,6 +17,7 @@
 #include "wire/bit_stream.h"
 #include "wire/event_broadcast.h"
 #include "wire/network_clock.h"
+#include "wire/network_limits.h"
 
 namespace zyn::network {
 namespace {
@@ -151,22 +152,32 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
     if (banned || request.name_too_long || !request.profile.name.is_valid_player_name())
         return refuse_join(slot, kRefusedPlayer, nullptr);
 
-    // The password decides the kind of slot; an address that keeps guessing
-    // is refused without a comparison for a while.
-    if (!m_password_attempts.may_try(peer.address.ipv4, now)) return refuse_join(slot, kRefusedWrongPassword, nullptr);
+    // The password decides the kind of slot. A password that opens nothing
+    // counts against the address, whichever password it was guessed for; an
+    // address that keeps guessing tries no password for a while.
     wire::JoinType kind = wire::JoinType::public_slot;
-    const bool is_administrator = !m_passwords.administrator.empty() &&
-                                  texts_equal_in_constant_time(m_passwords.administrator, request.password);
-    const bool is_private = !m_passwords.private_slots.empty() &&
-                            texts_equal_in_constant_time(m_passwords.private_slots, request.password);
-    const bool server_password_matches = texts_equal_in_constant_time(m_passwords.server, request.password);
-    if (is_administrator) {
-        kind = wire::JoinType::administrator;
-    } else if (is_private) {
-        kind = wire::JoinType::private_slot;
-    } else if (!m_passwords.server.empty() && !server_password_matches) {
-        m_password_attempts.record_failure(peer.address.ipv4, now);
-        return refuse_join(slot, kRefusedWrongPassword, nullptr);
+    const bool server_password_set = !m_passwords.server.empty();
+    if (!m_password_attempts.may_try(peer.address.ipv4, now)) {
+        if (server_password_set || !request.password.empty()) return refuse_join(slot, kRefusedWrongPassword, nullptr);
+    } else {
+        const bool is_administrator = !m_passwords.administrator.empty() &&
+                                      texts_equal_in_constant_time(m_passwords.administrator, request.password);
+        const bool is_private = !m_passwords.private_slots.empty() &&
+                                texts_equal_in_constant_time(m_passwords.private_slots, request.password);
+        const bool server_password_matches = texts_equal_in_constant_time(m_passwords.server, request.password);
+        const bool guessed_slot_password = !request.password.empty() && !server_password_matches &&
+                                           (!m_passwords.administrator.empty() || !m_passwords.private_slots.empty());
+        if (is_administrator) {
+            kind = wire::JoinType::administrator;
+        } else if (is_private) {
+            kind = wire::JoinType::private_slot;
+        } else if (server_password_set && !server_password_matches) {
+            m_password_attempts.record_failure(peer.address.ipv4, now);
+            return refuse_join(slot, kRefusedWrongPassword, nullptr);
+        } else if (guessed_slot_password) {
+            // Without a server password the player still gets a public slot.
+            m_password_attempts.record_failure(peer.address.ipv4, now);
+        }
     }
 
     const core::EngineString lower = wire::lower_ascii_name(request.profile.name);
@@ -293,6 +304,9 @@ void NetworkSession::handle_join_reply(const JoinReply& reply)
     join.banner = m_connect.profile.banner;
     join.face_keys = m_connect.profile.face_keys;
     own.connect_player(join);
+    // The player's shot draws start where the server's copy of them does.
+    own.connection_value = static_cast<int32_t>(reply.connection_value % wire::kConnectionValueRange);
+    own.random_sequence.synchronise(own.connection_value);
     m_table.peer_at(0).connection_value = static_cast<int32_t>(reply.connection_value);
     // From here the mission plays by the rules of the server's build.
     m_joined_server_version.store(m_settings.server_version, std::memory_order_release);

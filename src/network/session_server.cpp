@@ -123,6 +123,7 @@ void NetworkSession::server_tick()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     (void)wire::receive_datagrams(m_table, m_packet_socket, wire::ReceiveThread::main);
+    forget_former_senders();
     const double now = wire::network_seconds();
     std::vector<int32_t> expired;
     m_table.collect_timed_out_slots(1, m_table.slot_count(), m_settings.timeouts, now, expired);
@@ -130,6 +131,20 @@ void NetworkSession::server_tick()
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
         if (m_table.peer_at(slot).in_use()) read_client_packets(slot);
     process_pending_joins();
+}
+
+// A slot the receive handed to a new sender (a stale unproven one makes
+// room for newcomers) keeps nothing of the sender before, such as a join
+// request that waited for an address that was never proven.
+void NetworkSession::forget_former_senders()
+{
+    for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
+        SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+        const uint64_t serial = m_table.peer_at(slot).allocation_serial;
+        if (runtime.allocation_serial == serial) continue;
+        runtime = SlotRuntime{};
+        runtime.allocation_serial = serial;
+    }
 }
 
 void NetworkSession::read_client_packets(int32_t slot)

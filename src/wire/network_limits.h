@@ -14,6 +14,7 @@ constexpr int32_t kPacketLengthBits = 11;
 constexpr int32_t kConnectionKeyBits = 12;
 constexpr int32_t kConnectionKeyCount = 1 << kConnectionKeyBits;
 constexpr int32_t kMaxQueuedPackets = 100;        // per peer, outgoing and incoming
+constexpr uint32_t kConnectionValueRange = 1024;  // a player's connection values lie below this
 
 // Sequence numbers.
 constexpr uint32_t kSequenceStart = 65500;        // counters after a table reset
@@ -44,8 +45,12 @@ constexpr double kRepeatedConnectWindow = 5.0;    // a connection request repeat
 
 // Flood limits: slots a single IPv4 address may hold before its players
 // joined, and how long a slot may stay connecting, however busy its sender.
+// Slots of senders that have not proven their address hold at most
+// 1/kUnprovenSlotShare of the table together (source addresses can be
+// forged, so no count per address bounds them).
 constexpr int32_t kMaxUnjoinedSlotsPerAddress = 16;
 constexpr double kAdmissionTimeout = 10.0;
+constexpr int32_t kUnprovenSlotShare = 2;
 
 // Guessing limits. Our senders put one packet in a datagram; a receiver
 // reads a few at most. A slot that sees more than kMaxGuessesPerWindow

@@ -107,6 +107,7 @@ int32_t find_or_allocate_slot(PeerTable& table, int32_t key, const platform::Net
         if (same_key_slot < 0 && peer.address.first_byte() == from.first_byte()) same_key_slot = slot;
     }
     if (table.count_unjoined_slots(from.ipv4) >= kMaxUnjoinedSlotsPerAddress) return -1;
+    if (table.is_server() && !table.make_room_for_new_sender()) return -1;
     const int32_t slot = table.allocate_peer(key, from);
     if (slot < 0) return -1;
     if (same_key_slot >= 0) table.peer_at(slot).ping_send_time = table.peer_at(same_key_slot).ping_send_time;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/random/crt_random.h"
 #include "wire/network_clock.h"
 #include "wire/network_limits.h"
 
@@ -11,7 +10,6 @@ namespace zyn::wire {
 
 namespace {
 
-constexpr int32_t kConnectionValueRange = 1024;
 constexpr float kMinSendInterval = 1.0f / 30.0f;
 constexpr float kMaxSendInterval = 0.1f;
 constexpr int32_t kMinPacketBudget = 300;
@@ -90,9 +88,6 @@ void Peer::connect_player(const PlayerJoin& join)
     face_keys = join.face_keys;
     blood_stain_level = join.blood_stain_level;
     particle_effects = join.particle_effects;
-    connection_value = core::crt_rand() % kConnectionValueRange;
-    random_sequence.synchronise(connection_value);
-    connection_value_2 = core::crt_rand() % kConnectionValueRange;
     agent_cursor = 0;
     player_cursor = 0;
     party_cursor = 0;

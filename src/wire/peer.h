@@ -68,6 +68,9 @@ struct Peer {
     // connection are no one else's to know, so a sender who guesses needs
     // them besides the 12-bit key.
     uint32_t sequence_offset = 0;
+    // Which allocation of the table gave the slot to its sender: what the
+    // session keeps beside the slot belongs to that sender only.
+    uint64_t allocation_serial = 0;
 
     // Server: the client acknowledged a packet we sent it, so it receives at
     // its address. Until then it gets no more bytes than it sent (no
@@ -119,7 +122,10 @@ struct Peer {
     int32_t script_value = 0;
     int32_t party = -1;
     bool in_menu = false;
-    int32_t connection_value = 0;  // rand() % 1024 at connect, echoed by the client
+    // Drawn for the player when a server admits it (0..1023, from the
+    // table's own source, never from the generator the mission draws from)
+    // and sent in the join reply; the client echoes it.
+    int32_t connection_value = 0;
     // The draws of the player's shot spread, alike on client and server:
     // starts at connection_value on both sides.
     PlayerRandomSequence random_sequence;
@@ -179,7 +185,8 @@ struct Peer {
     void reset_player_data();
     // The slot becomes connecting for the key and address.
     void connect_pending(int32_t connection_key, const platform::NetAddress& from);
-    // The slot becomes connected as the player of the join.
+    // The slot becomes connected as the player of the join (the connection
+    // values are the admitting table's to draw).
     void connect_player(const PlayerJoin& join);
 
     // Interval and packet budget from the bandwidth limit and packet size average.

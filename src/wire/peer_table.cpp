@@ -35,19 +35,29 @@ int32_t PeerTable::connected_count() const
         std::count_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return p.state == PeerState::connected; }));
 }
 
-uint32_t PeerTable::draw_random()
+uint32_t PeerTable::draw_random() { return m_seeded_random ? (*m_seeded_random)() : draw_system_random(); }
+
+// In a seeded table connection values come from a stream of their own, so
+// that admitting a player leaves the keys and offsets drawn after it as
+// they were.
+uint32_t PeerTable::draw_player_random() { return m_seeded_player_random ? (*m_seeded_player_random)() : draw_system_random(); }
+
+uint32_t PeerTable::draw_system_random()
 {
-    if (m_seeded_random) return (*m_seeded_random)();
     uint32_t bits = 0;
     if (!platform::fill_system_random(&bits, sizeof bits)) {
-        core::log_warning_once("The system random source failed; connection keys come from the fallback generator");
+        core::log_warning_once("The system random source failed; keys and connection values come from the fallback generator");
         std::random_device device;
         bits = device();
     }
     return bits;
 }
 
-void PeerTable::seed_random(uint32_t seed) { m_seeded_random = std::make_unique<std::mt19937>(seed); }
+void PeerTable::seed_random(uint32_t seed)
+{
+    m_seeded_random = std::make_unique<std::mt19937>(seed);
+    m_seeded_player_random = std::make_unique<std::mt19937>(~seed);
+}
 
 int32_t PeerTable::draw_connection_key() { return static_cast<int32_t>(draw_random() & (kConnectionKeyCount - 1)); }
 
@@ -72,7 +82,33 @@ int32_t PeerTable::allocate_peer(int32_t key, const platform::NetAddress& addres
     Peer& peer = m_peers[static_cast<size_t>(chosen)];
     peer.connect_pending(key, address);
     peer.sequence_offset = draw_random() % BitStream::kSequenceWrap;
+    peer.allocation_serial = ++m_allocations;
     return chosen;
+}
+
+bool PeerTable::make_room_for_new_sender()
+{
+    int32_t free_slots = 0;
+    int32_t unproven = 0;
+    int32_t stalest_unanswered = -1;
+    for (int32_t slot = 0; slot < slot_count(); ++slot) {
+        const Peer& peer = m_peers[static_cast<size_t>(slot)];
+        if (!peer.in_use()) {
+            ++free_slots;
+            continue;
+        }
+        if (peer.state != PeerState::connecting || peer.proven || slot == local_player_index) continue;
+        ++unproven;
+        // A sender we answered may know its slot index by now: freeing its
+        // slot would strand it, so only the unanswered make room.
+        if (peer.unproven_bytes_sent > 0) continue;
+        if (stalest_unanswered < 0 || peer.last_receive_time < m_peers[static_cast<size_t>(stalest_unanswered)].last_receive_time)
+            stalest_unanswered = slot;
+    }
+    if (free_slots > 0 && unproven < unproven_slot_limit()) return true;
+    if (stalest_unanswered < 0) return false;
+    m_peers[static_cast<size_t>(stalest_unanswered)].reset();
+    return true;
 }
 
 bool PeerTable::add_player(int32_t slot, const PlayerJoin& join)
@@ -89,7 +125,12 @@ bool PeerTable::add_player(int32_t slot, const PlayerJoin& join)
     case JoinType::administrator: break;
     default: return false;
     }
-    peer_at(slot).connect_player(join);
+    Peer& peer = peer_at(slot);
+    peer.connect_player(join);
+    // Whoever joins, the mission's own random sequence stays as it was.
+    peer.connection_value = static_cast<int32_t>(draw_player_random() % kConnectionValueRange);
+    peer.random_sequence.synchronise(peer.connection_value);
+    peer.connection_value_2 = static_cast<int32_t>(draw_player_random() % kConnectionValueRange);
     return true;
 }
 

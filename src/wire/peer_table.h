@@ -8,7 +8,13 @@
 // holds fewer than kMaxUnjoinedSlotsPerAddress slots whose players have not
 // joined, and a slot still connecting after kAdmissionTimeout is freed
 // however busy its sender, so a flood from one address cannot fill the table.
+// Senders that have not proven their address (forged ones among them) hold
+// at most a share of the server's table, and the one not yet answered that
+// was heard from least recently makes room for a newcomer, so a flood from
+// many addresses cannot fill it either, and a sender whose join goes on
+// keeps its slot.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -55,7 +61,8 @@ public:
     [[nodiscard]] int32_t allocate_peer(int32_t key, const platform::NetAddress& address);
     // Admits the player by join type: public needs fewer connected slots than
     // the public limit, private fewer than the total limit, administrator
-    // always; any other type fails.
+    // always; any other type fails. The player's connection values (and the
+    // start of its shot draws) come from the table's random source.
     [[nodiscard]] bool add_player(int32_t slot, const PlayerJoin& join);
     // Queues the leave event (19 on a client, 55 on a server) once and closes
     // the slot 3 s from now.
@@ -78,6 +85,13 @@ public:
     // (through queue_event's test) and a slot in use starts closing.
     void release_deferred_events(int32_t slot, double now);
 
+    // Server: room for a sender without a slot. When the unproven slots
+    // (connecting, address not proven) hold their share of the table or no
+    // slot is free, the unproven slot not yet answered that was heard from
+    // least recently is freed for it. False when there is no room to make.
+    [[nodiscard]] bool make_room_for_new_sender();
+    [[nodiscard]] int32_t unproven_slot_limit() const { return std::max(slot_count() / kUnprovenSlotShare, 1); }
+
     // Slots of the address (any port) in use whose players have not joined.
     [[nodiscard]] int32_t count_unjoined_slots(uint32_t ipv4) const;
     // A connected player already has the name, compared in ASCII lower case.
@@ -95,17 +109,22 @@ public:
     int32_t total_player_limit = 20;  // private slots included
     uint32_t sequence_counter = kSequenceStart;
 
-    // Keys and sequence offsets come from the system's random source; a test
-    // that compares runs byte for byte seeds a generator instead.
+    // Keys, sequence offsets and connection values come from the system's
+    // random source; a test that compares runs byte for byte seeds a
+    // generator instead.
     void seed_random(uint32_t seed);
     [[nodiscard]] uint32_t draw_random();
 
 private:
+    [[nodiscard]] uint32_t draw_player_random();
+    [[nodiscard]] static uint32_t draw_system_random();
     [[nodiscard]] int32_t draw_connection_key();
     void close_with_event(int32_t slot, uint16_t server_event_type);
 
     std::vector<Peer> m_peers;
     std::unique_ptr<std::mt19937> m_seeded_random;
+    std::unique_ptr<std::mt19937> m_seeded_player_random;  // connection values
+    uint64_t m_allocations = 0;
     NetworkSide m_side = NetworkSide::server;
     int32_t m_player_width = 8;
 };

@@ -165,6 +165,64 @@ TEST_F(JoinRefusalTest, PasswordGuessesFromOneAddressAreLimited)
     EXPECT_TRUE(world.run_until([&] { return world.client(later).has_joined(); }));
 }
 
+// Guesses at the administrator's and the private slots' passwords count
+// like wrong server passwords: after five from an address, the right one is
+// refused there until a minute has passed, and other addresses are not held
+// up. The server password itself is no guess.
+TEST_F(JoinRefusalTest, GuessesAtEveryPasswordFromOneAddressAreLimited)
+{
+    constexpr int32_t kPublic = static_cast<int32_t>(wire::JoinType::public_slot);
+    constexpr int32_t kPrivate = static_cast<int32_t>(wire::JoinType::private_slot);
+    constexpr int32_t kAdministrator = static_cast<int32_t>(wire::JoinType::administrator);
+    constexpr int32_t kLockedOut = -kRefusedWrongPassword;
+    struct Case {
+        const char* what;
+        ServerPasswords passwords;
+        const char* guess;       // tried kMaxPasswordFailures times
+        int32_t guess_outcome;   // the kind of slot it got, or minus the refusal
+        const char* right;
+        int32_t right_outcome;   // right after the guesses
+        int32_t later_outcome;   // past the window, and from another address at once
+    };
+    const Case cases[] = {
+        {"administrator, no server password", {"", "", "admin"}, "guess", kPublic, "admin", kLockedOut, kAdministrator},
+        {"private slots, no server password", {"", "friends", ""}, "guess", kPublic, "friends", kLockedOut, kPrivate},
+        {"administrator behind a server password", {"open", "", "admin"}, "guess", kLockedOut, "admin", kLockedOut,
+         kAdministrator},
+        {"the server password is no guess", {"open", "friends", "admin"}, "open", kPublic, "admin", kAdministrator,
+         kAdministrator},
+    };
+    for (const Case& c : cases) {
+        SessionWorld world(WorldTransport::memory);
+        world.start_server();
+        world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+        world.server->set_passwords(c.passwords);
+        // The kind of slot the join got, or minus the code it was refused with.
+        const auto outcome_of = [&](int32_t client) {
+            (void)world.run_until([&] { return world.client(client).has_joined() || world.client(client).session->last_status() != 0; },
+                                  400);
+            world.client(client).silent = true;
+            if (!world.client(client).has_joined()) return -world.client(client).session->last_status();
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            return static_cast<int32_t>(world.server->peers().peer_at(world.server_slot_of(client)).join_type);
+        };
+        int32_t joins = 0;
+        const auto join_from = [&](uint32_t ipv4, const char* password) {
+            world.next_client_address = platform::NetAddress{ipv4, static_cast<uint16_t>(6000 + joins)};
+            return outcome_of(world.add_client(core::EngineString::format("Mallory%d", joins++).c_str(), password));
+        };
+        for (int32_t attempt = 0; attempt < kMaxPasswordFailures; ++attempt)
+            EXPECT_EQ(join_from(0x0A000050, c.guess), c.guess_outcome) << c.what << ", guess " << attempt;
+        EXPECT_EQ(join_from(0x0A000050, c.right), c.right_outcome) << c.what << ", right after";
+        if (c.passwords.server.empty()) {
+            EXPECT_EQ(join_from(0x0A000050, ""), kPublic) << c.what << ", no password tried";
+        }
+        EXPECT_EQ(join_from(0x0A000051, c.right), c.later_outcome) << c.what << ", from a neighbour";
+        wire::advance_network_clock(kPasswordFailureWindow + 1.0);
+        EXPECT_EQ(join_from(0x0A000050, c.right), c.later_outcome) << c.what << ", a minute later";
+    }
+}
+
 TEST(JoinGuard, PasswordsCompareWholeTexts)
 {
     struct Case {

@@ -3,7 +3,10 @@
 // ranking that scanned every entry for every client, and the digest of every
 // datagram the server sent was recorded; the ranking that only looks at what
 // changed since a client's acknowledgements must put the very same bytes on
-// the wire.
+// the wire. (The digests were taken again when the players' connection
+// values, which the join replies carry, came to be drawn from the table's
+// own source: with the values drawn as before, the bytes were the recorded
+// ones.)
 
 #include <gtest/gtest.h>
 
@@ -107,12 +110,12 @@ std::pair<uint64_t, size_t> run_scenario(const Case& c)
 TEST(ReplicationRankingTest, PacketsKeepTheBytesOfTheFullScanRanking)
 {
     const Case cases[] = {
-        {"no change", Changes::none, 0.0, false, 12722304190276046312ull, 344},
-        {"some changed", Changes::some, 0.0, false, 2036888811914827691ull, 344},
-        {"all changed", Changes::all, 0.0, false, 17820267425102874383ull, 344},
-        {"acknowledgements lost", Changes::all, 0.3, false, 4244500237312730161ull, 344},
-        {"a client joins late", Changes::some, 0.0, true, 3480072446590691763ull, 393},
-        {"late join, losses, all changed", Changes::all, 0.15, true, 15227559017514355155ull, 393},
+        {"no change", Changes::none, 0.0, false, 1436378262665027762ull, 344},
+        {"some changed", Changes::some, 0.0, false, 17260480925073276553ull, 344},
+        {"all changed", Changes::all, 0.0, false, 13145648300273569945ull, 344},
+        {"acknowledgements lost", Changes::all, 0.3, false, 10177781920388790547ull, 344},
+        {"a client joins late", Changes::some, 0.0, true, 14731607567108872513ull, 393},
+        {"late join, losses, all changed", Changes::all, 0.15, true, 5463900233493680099ull, 393},
     };
     const uint32_t saved = core::crt_rand_state();
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"
 #include "wire/link_ends.h"
@@ -150,6 +152,68 @@ TEST_F(PacketReceiverTest, OneAddressGetsABoundedNumberOfUnjoinedSlots)
     receive();
     EXPECT_EQ(server_end.table.count_unjoined_slots(0x0A000099), 1) << "another address still gets one";
 }
+
+// Connection requests from many addresses at a table of 8 (the host in
+// slot 0): which senders hold a slot afterwards.
+struct NewSenderCase {
+    const char* what;
+    int32_t proven_slots;     // senders that proved their address first (kept whatever comes)
+    int32_t joined_slots;     // players admitted first
+    bool first_keeps_talking; // the first newcomer repeats its request between the others'
+    int32_t answered;         // the first newcomers the server has answered (they may know their slot)
+    int32_t newcomers;        // senders of one request each, one address each
+    std::vector<int32_t> holding;  // which newcomers (numbered from 0) hold a slot at the end
+};
+
+class NewSendersTest : public PacketReceiverTest, public ::testing::WithParamInterface<NewSenderCase> {
+protected:
+    static platform::NetAddress newcomer(int32_t n) { return {0x0B000000u + static_cast<uint32_t>(n), 5000}; }
+    void request_from(int32_t n)
+    {
+        const std::vector<uint8_t> bytes = packet_bytes(100 + n, 0, data_body(65501));
+        link.send_from(newcomer(n), kServer, bytes.data(), static_cast<int32_t>(bytes.size()));
+        receive();
+        advance_network_clock(0.01);
+    }
+};
+
+TEST_P(NewSendersTest, UnprovenSendersHoldHalfTheTableAndTheStalestMakesRoom)
+{
+    const NewSenderCase& c = GetParam();
+    std::vector<int32_t> kept;  // slots that must stay as they are
+    for (int32_t i = 0; i < c.proven_slots + c.joined_slots; ++i) {
+        const int32_t slot = server_end.table.allocate_peer(50 + i, platform::NetAddress{0x0C000000u + static_cast<uint32_t>(i), 1});
+        ASSERT_GT(slot, 0);
+        server_end.table.peer_at(slot).proven = true;
+        if (i >= c.proven_slots) server_end.admit(slot);
+        kept.push_back(slot);
+    }
+    for (int32_t n = 0; n < c.newcomers; ++n) {
+        request_from(n);
+        if (n < c.answered && server_end.slot_of(newcomer(n)) > 0)
+            server_end.table.peer_at(server_end.slot_of(newcomer(n))).unproven_bytes_sent = 1;
+        if (c.first_keeps_talking && n > 0) request_from(0);
+    }
+    std::vector<int32_t> holding;
+    for (int32_t n = 0; n < c.newcomers; ++n)
+        if (server_end.slot_of(newcomer(n)) > 0) holding.push_back(n);
+    EXPECT_EQ(holding, c.holding) << c.what;
+    for (int32_t slot : kept) {
+        EXPECT_TRUE(server_end.table.peer_at(slot).in_use()) << c.what << " slot " << slot;
+        EXPECT_EQ(server_end.table.peer_at(slot).key, 50 + slot - 1) << c.what;
+    }
+    EXPECT_TRUE(server_end.table.peer_at(0).joined) << "the host";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewSendersTest,
+    ::testing::Values(NewSenderCase{"under the share, everyone", 0, 0, false, 0, 3, {0, 1, 2}},
+                      NewSenderCase{"past the share, the last four", 0, 0, false, 0, 10, {6, 7, 8, 9}},
+                      NewSenderCase{"one that keeps talking stays", 0, 0, true, 0, 10, {0, 7, 8, 9}},
+                      NewSenderCase{"answered senders stay", 0, 0, false, 2, 10, {0, 1, 8, 9}},
+                      NewSenderCase{"a share of answered senders takes no more", 0, 0, false, 4, 6, {0, 1, 2, 3}},
+                      NewSenderCase{"proven and joined slots stay, a full table still takes newcomers", 2, 3, false, 0, 6, {4, 5}},
+                      NewSenderCase{"a table of players and proven senders takes none", 3, 4, false, 0, 2, {}}));
 
 TEST_F(PacketReceiverTest, KeepAlivesGoToConnectedSlotsAfterHalfASecond)
 {
