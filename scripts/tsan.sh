@@ -16,7 +16,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZYN_TSAN_BUILD_DIR:-$root/build-tsan}"
 # HugePageMemoryTest is here too: only outside AddressSanitizer are its blocks
 # carved from the huge-page regions, so this is the run that checks those.
-threaded='TaskPool|LogWriteTest|LogFrontEndTest|LogEventTest|StoredLogTest|RenderCallTest|Sound[A-Za-z]*Test|MusicPlayerTest|OnDemandTexture[A-Za-z]*Test|Thread|ThreadId|ThreadName|Event|CriticalSection|Session(Join|Play)Test|JoinRefusalTest|ThreadedSendTest|SeparateProcessesTest|PacketExchangeTest|ForgedFloodTest|HugePageMemoryTest'
+threaded='TaskPool|LogWriteTest|LogFrontEndTest|LogEventTest|StoredLogTest|RenderCallTest|Sound[A-Za-z]*Test|MusicPlayerTest|OnDemandTexture[A-Za-z]*Test|Thread|ThreadId|ThreadName|Event|CriticalSection|Session(Join|Play)Test|JoinRefusalTest|ThreadedSendTest|SeparateProcessesTest|PacketExchangeTest|ForgedFloodTest|ConnectFloodTest|JoinRandomnessTest|HugePageMemoryTest'
 # Of the configuration's files, only the save from another thread is threaded.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_WERROR=ON \
   -DZYN_SANITIZE=thread -DZYN_BUILD_BENCH=OFF "-DZYN_TEST_SUITES=$threaded|ConfigFilesTest" ${ZYN_CMAKE_ARGS:-} >/dev/null
