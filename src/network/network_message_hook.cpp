@@ -40,7 +40,8 @@ void run_network_message_hook(int32_t player, const EventValues& event, bool wit
     int64_t params[kHookParams] = {player, event.int_at(0), 0, 0, 0, 0};
     // A text event carries the id alone; a plain one the id and its values.
     const int32_t values = with_text ? 0 : std::clamp(event.value_count - 1, 0, kMostEventValues);
-    for (int32_t i = 0; i < values; ++i) params[2 + i] = event.int_at(1 + i);  // a 32-bit value as the script sent it, sign and all
+    // Each a 32-bit value as the sender's script gave it, sign and all.
+    for (int32_t i = 0; i < values; ++i) params[2 + i] = event.int_at(1 + i);
     script::run_statement_block(script::get_script(hook).block, 0, 0, kHookParams, params, nullptr);
 }
 
