@@ -433,13 +433,62 @@ bool apply_release_request(Mission& m, int32_t player)
     return false;
 }
 
+namespace {
+
+// Whether `agent` is the live agent of `player`.
+bool is_own_agent(const Mission& m, int32_t player, int32_t agent)
+{
+    return m.is_live_agent(agent) && m.get_agent(agent).network_player == player;
+}
+
+// A request refused: one line naming the player, the agent and what was asked of it.
+bool refuse_request(int32_t player, int32_t agent, const core::EngineString& asked)
+{
+    core::log_warning("Player %d asked agent %d to %s, but that agent is not its own", player, agent, asked.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool apply_prop_use_request(Mission& m, int32_t player, int32_t agent, int32_t object, bool stop)
 {
-    if (!m.is_live_agent(agent) || m.get_agent(agent).network_player != player) {
-        core::log_warning("Player %d asked agent %d to use scene prop %d, but that agent is not its own", player, agent, object);
+    if (!is_own_agent(m, player, agent))
+        return refuse_request(player, agent, core::EngineString::format("use scene prop %d", object));
+    m.start_using_scene_prop(agent, object, stop);
+    return true;
+}
+
+bool apply_pick_up_request(Mission& m, int32_t player, int32_t agent, int32_t object)
+{
+    if (!is_own_agent(m, player, agent))
+        return refuse_request(player, agent, core::EngineString::format("pick up item %d", object));
+    m.pick_up_item(agent, object);
+    return true;
+}
+
+bool apply_drop_request(Mission& m, int32_t player, int32_t agent, int32_t hand)
+{
+    if (!is_own_agent(m, player, agent))
+        return refuse_request(player, agent, core::EngineString::format("drop the item of hand %d", hand));
+    if (!is_in(hand, -1, kHandCount - 1)) {
+        core::log_warning("Player %d asked agent %d to drop the item of hand %d, which it does not have", player, agent, hand);
         return false;
     }
-    m.start_using_scene_prop(agent, object, stop);
+    m.drop_wielded_item(agent, hand);
+    return true;
+}
+
+bool apply_order_point_request(Mission& m, int32_t player, int32_t agent, const core::Vec3& point)
+{
+    if (!is_own_agent(m, player, agent))
+        return refuse_request(player, agent, core::EngineString("order its divisions to a point"));
+    Agent& commander = m.get_agent(agent);
+    if (!commander.is_alive() || !is_finite(point)) {
+        core::log_warning("Player %d asked agent %d to order its divisions to a point, but that agent cannot command", player,
+                          agent);
+        return false;
+    }
+    commander.order_divisions_to_position(core::Vec4{point.x, point.y, point.z, 0.0f});
     return true;
 }
 

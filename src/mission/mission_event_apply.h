@@ -7,11 +7,12 @@
 // (or no longer has) changes nothing and leaves a line in the log.
 //
 // The server's side sends; the client's mission applies; a server applies
-// a client's release request and use request for the agent that player
-// controls only.
+// a client's requests (release, use, pick up, drop, order point) for the
+// agent that player controls only.
 
 #include <cstdint>
 
+#include "core/math/vec3.h"
 #include "mission/mission_network.h"
 
 namespace zyn::mission {
@@ -33,10 +34,18 @@ bool apply_mission_event(Mission& m, const MissionEvent& event);
 // agent that player controls is marked. False (logged) when it has none.
 bool apply_release_request(Mission& m, int32_t player);
 
-// Server: player `player`, whose peer names `agent` as its own, asks that
-// agent to start (or with `stop` to end) using scene prop `object`. Taken
-// only when the agent is live and belongs to that player; false (logged)
-// otherwise. Whether the use may start is the mission's to decide.
+// Server: player `player`, whose peer names `agent` as its own, asks
+// something of that agent. Each is taken only when the agent is live and
+// belongs to that player; false (one line in the log naming the player)
+// otherwise. Whether the agent may do it is then the mission's to decide.
+// Start (or with `stop` end) using scene prop `object`.
 bool apply_prop_use_request(Mission& m, int32_t player, int32_t agent, int32_t object, bool stop);
+// Pick up the item lying as mission object `object`.
+bool apply_pick_up_request(Mission& m, int32_t player, int32_t agent, int32_t object);
+// Drop what a hand wields: -1 the weapon hand (or the shield hand when the
+// weapon hand is empty), 0 or 1 that hand; another hand is refused.
+bool apply_drop_request(Mission& m, int32_t player, int32_t agent, int32_t hand);
+// Send the divisions the (alive) agent commands to the point on the ground.
+bool apply_order_point_request(Mission& m, int32_t player, int32_t agent, const core::Vec3& point);
 
 }  // namespace zyn::mission

@@ -11,7 +11,11 @@
 namespace zyn::network {
 
 // The control input of a player's agent (40 bytes on the wire's side: a look
-// vector, the control flags and two further words).
+// vector, the control flags and two further words). The flags are the held
+// input word (Agent::action_controls), which every client packet carries;
+// the first further word is the command word (Agent::movement_controls),
+// which travels in the packet's control event so that no command is lost or
+// applied twice; the second is the agent's extra control word.
 struct ControlState {
     core::Vec3 look{0.0f, 1.0f, 0.0f};
     uint32_t flags = 0;

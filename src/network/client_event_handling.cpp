@@ -2,7 +2,8 @@
 // passes of the packet reader; in the apply pass it takes effect only when
 // its frame is newer than the last packet before it and, unless its type
 // says otherwise, when the player is connected. The network core keeps the
-// join, the player's own values and the leave; the game gets the rest.
+// join, the player's own values and the leave; the game gets the rest, and
+// what a player asks of an agent goes to the agent its peer names.
 
 #include <atomic>
 
@@ -83,11 +84,14 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
         if (from_player) peer.in_menu = in_menu;
         return true;
     }
-    case ClientEvent::use_scene_prop: {
+    case ClientEvent::use_scene_prop:
+    case ClientEvent::pick_up_item:
+    case ClientEvent::drop_item:
+    case ClientEvent::division_order_point: {
         EventValues values;
         if (!read_event_values(EventDirection::client_to_server, event.type, stream, context, values)) return false;
-        // The player's own agent, as its peer names it, is the one that uses the prop.
-        if (from_player) game.apply_prop_use_request(slot, peer.agent, values);
+        // The player's own agent, as its peer names it, is the one asked.
+        if (from_player) game.apply_agent_request(slot, peer.agent, values);
         return true;
     }
     case ClientEvent::join_request: {

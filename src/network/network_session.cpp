@@ -48,6 +48,7 @@ SessionSettings SessionSettings::from_configuration(core::NetworkMode mode)
     settings.events.widths =
         wire::compute_event_bit_widths(records, settings.player_limit, settings.events.break_compatibility);
     settings.lock_fov = config::settings::network.bServerLockFov;
+    if (config::settings::network.bFastDL) settings.fast_download_url = config::settings::network.bFastDLUrl;
     settings.announce_event = config::settings::network.iMultiplayerEventForAnnounce;
     settings.receive_buffer_bytes = config::settings::network.iUdpReceiveBufferSize;
     settings.send_buffer_bytes = config::settings::network.iUdpSendBufferSize;

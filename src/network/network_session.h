@@ -34,6 +34,7 @@
 #include "network/event_catalogue.h"
 #include "network/join_guard.h"
 #include "network/join_messages.h"
+#include "network/join_offers.h"
 #include "network/replication.h"
 #include "network/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
@@ -53,6 +54,7 @@ struct SessionSettings {
     bool threaded_send = true;    // [Threads] bThreadedNetwork: client packets built on the task pool
     EventContext events;          // widths, compatibility switch, object sounds
     bool lock_fov = false;        // [Network] bServerLockFov
+    core::EngineString fast_download_url;  // [Network] bFastDLUrl while bFastDL is on, else empty
     int32_t announce_event = 111; // [Network] iMultiplayerEventForAnnounce
     int32_t server_version = kBuildNumber;  // a client's idea of its server's build number
     int32_t receive_buffer_bytes = 262144;
@@ -187,6 +189,8 @@ public:
     [[nodiscard]] std::recursive_mutex& lock() { return m_lock; }
     [[nodiscard]] wire::PeerTable& peers() { return m_table; }
     [[nodiscard]] const MissionOptions& mission_options() const { return m_mission_options; }
+    // A client: the field-of-view lock and fast-download address its server offered.
+    [[nodiscard]] const ServerOffers& server_offers() const { return m_server_offers; }
     [[nodiscard]] const TeamRecord& team_record(int32_t team) const;
     [[nodiscard]] const SnapshotValues& snapshot() const { return m_snapshot; }
     [[nodiscard]] const std::vector<IncomingEntry>& incoming_row(ReplicationRow row) const;
@@ -317,6 +321,7 @@ private:
     MissionDescription m_announced;         // the pending mission of the client
     bool m_announced_loaded = false;
     MissionOptions m_mission_options;
+    ServerOffers m_server_offers;
     std::array<TeamRecord, 4> m_team_records{};
     SnapshotValues m_snapshot;
     ControlState m_last_sent_control;

@@ -31,7 +31,7 @@ struct NetworkSession::SlotRuntime {
     PendingAcknowledgements acknowledgements;  // marked in the views before the next packet's choice
     ControlState control;          // the control state of the newest packet read
     bool control_read = false;     // a newer packet of this receive pass carried one
-    uint32_t event_flags = 0;      // control flags of event 1, ORed over the receive pass
+    uint32_t event_flags = 0;      // the commands of event 1, ORed over the receive pass
     std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
     uint64_t allocation_serial = 0;  // the slot's sender this belongs to (Peer::allocation_serial)
 };

@@ -165,6 +165,9 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
             if (event.type == static_cast<int32_t>(ServerEvent::kick)) s.m_kicked = true;
         }
         return true;
+    case ServerEvent::campaign_family:
+        // The forms of the join (the field-of-view lock, the fast-download address).
+        return read_join_offer(stream, apply, s.m_server_offers);
     case ServerEvent::join_reply: {
         JoinReply reply;
         read_join_reply(stream, context, reply);

@@ -157,7 +157,7 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
     if (agent_alive) {
         EventValues values;
         values.type = static_cast<uint16_t>(ClientEvent::control_flags);
-        values.add_int(control.flags);
+        values.add_int(control.words[0]);  // the one-frame commands, sent until the server has them
         wire::NetworkEvent event;
         if (build_event_from_values(EventDirection::client_to_server, values, event_context(m_settings.server_version), event))
             m_table.queue_event(slot, event);

@@ -220,9 +220,19 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
         reply.mission.site_name.clear();
     }
     reply.connection_value = static_cast<uint32_t>(peer.connection_value);
+    // A player of the standard game modes hears of the fast-download address
+    // before the reply, so that a missing scene-object file is fetched from it.
+    wire::NetworkEvent offer;
+    if (!request.campaign && request.version >= kFastDownloadVersion &&
+        build_fast_download_url_event(offer, m_settings.fast_download_url))
+        m_table.queue_event(slot, offer);
     wire::NetworkEvent event;
     build_join_reply_event(event, reply, event_context(peer.version));
     m_table.queue_event(slot, event);
+    if (!request.campaign && request.version >= kFovLockVersion && m_settings.lock_fov) {
+        build_fov_lock_event(offer);
+        m_table.queue_event(slot, offer);
+    }
     core::log_message("Network: %s joined in slot %d", request.profile.name.c_str(), slot);
 }
 

@@ -15,6 +15,8 @@
 #include "network/join_messages.h"
 #include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
+#include "network/network_message_hook.h"
+#include "network/server_event_actions.h"
 #include "network/replication.h"
 #include "script/records/mission_template.h"
 #include "ui/manager/ui_manager.h"
@@ -174,16 +176,29 @@ bool SessionMissionSide::read_foreign_payload(EventDirection direction, int32_t 
 void SessionMissionSide::apply_client_event(int32_t player, const EventValues& event)
 {
     remember(told_event(Told::Kind::client_event, player, event));
+    if (is_client_script_event(event.type)) {
+        run_network_message_hook(player, event, event.type == static_cast<uint16_t>(ClientEvent::script_string_event));
+        return;
+    }
     mission::Mission* m = target_mission();
     if (m != nullptr && event.type == static_cast<uint16_t>(ClientEvent::reload_request))
         (void)mission::apply_release_request(*m, player);
 }
 
-void SessionMissionSide::apply_prop_use_request(int32_t player, int32_t agent, const EventValues& event)
+void SessionMissionSide::apply_agent_request(int32_t player, int32_t agent, const EventValues& event)
 {
     remember(told_event(Told::Kind::client_event, player, event));
     mission::Mission* m = target_mission();
-    if (m != nullptr) (void)mission::apply_prop_use_request(*m, player, agent, event.int_at(0), event.int_at(1) != 0);
+    if (m == nullptr) return;
+    switch (static_cast<ClientEvent>(event.type)) {
+    case ClientEvent::use_scene_prop:
+        (void)mission::apply_prop_use_request(*m, player, agent, event.int_at(0), event.int_at(1) != 0);
+        break;
+    case ClientEvent::pick_up_item: (void)mission::apply_pick_up_request(*m, player, agent, event.int_at(0)); break;
+    case ClientEvent::drop_item: (void)mission::apply_drop_request(*m, player, agent, event.int_at(0)); break;
+    case ClientEvent::division_order_point: (void)mission::apply_order_point_request(*m, player, agent, event.vector_at(0)); break;
+    default: break;
+    }
 }
 
 // The running mission's triggers hear of a player who joined.
@@ -201,8 +216,17 @@ void SessionMissionSide::player_left(int32_t player) { remember(told_of(Told::Ki
 void SessionMissionSide::apply_server_event(const EventValues& event)
 {
     remember(told_event(Told::Kind::server_event, -1, event));
+    // The server's script events reach the module whether or not a mission runs.
+    if (is_server_script_event(event.type)) {
+        run_network_message_hook(0, event, event.type == static_cast<uint16_t>(ServerEvent::script_string_event));
+        return;
+    }
     mission::Mission* m = target_mission();
     if (m == nullptr) return;
+    if (is_server_event_action(event.type)) {
+        (void)apply_server_event_action(*m, event);
+        return;
+    }
     // Players' agents and rounds: the agent must be one of the mission's.
     if (event.type == static_cast<uint16_t>(ServerEvent::player_agent)) {
         if (m->is_live_agent(event.int_at(1))) m->set_player_agent(event.int_at(0), event.int_at(1));
@@ -305,13 +329,14 @@ void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const R
     }
 }
 
-void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control) const
+void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const
 {
     mission::Mission* m = target_mission();
     if (m == nullptr || !m->is_live_agent(agent)) return;
     mission::Agent& body = m->get_agent(agent);
     if (!body.is_alive() || !body.is_human()) return;
-    body.apply_remote_controls(control.flags, control.look, control.yaw);
+    if (input_read) body.apply_remote_controls(control.flags, control.look, control.yaw);
+    body.movement_controls |= commands;
 }
 
 bool SessionMissionSide::local_control_state(ControlState& control) const
@@ -321,8 +346,8 @@ bool SessionMissionSide::local_control_state(ControlState& control) const
     const mission::Agent& player = m->get_agent(m->player_agent);
     if (!player.is_alive()) return false;
     control.look = core::Vec3(player.look.direction.x, player.look.direction.y, player.look.direction.z);
-    control.flags = player.movement_controls;
-    control.words[0] = player.action_controls;
+    control.flags = player.action_controls;
+    control.words[0] = player.movement_controls;
     control.words[1] = player.control_extra;
     control.yaw = player.look.yaw;
     return true;

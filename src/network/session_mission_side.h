@@ -4,8 +4,9 @@
 //
 // A server reads its mission's agents for the refresh, sends a joining
 // player every live agent, missile and added object, applies a player's
-// release request and use-prop request to that player's own agent and runs
-// the mission template's player-joined triggers. A client reads the
+// controls and requests (release, use a prop, pick up, drop, order point)
+// to that player's own agent, hands its script events to the module and
+// runs the mission template's player-joined triggers. A client reads the
 // mission's creation events and applies the server's events, the agents'
 // replicated values and its own agent's correction to its mission, each id
 // checked first, and shows the player why its connection ended.
@@ -78,15 +79,20 @@ public:
                          const std::function<void(const wire::NetworkEvent&)>& send);
     // A client event of a game-owned type, read whole and newer, from a
     // connected player; a release request marks the agent that player
-    // controls, and no other.
+    // controls, and no other; a script event runs the module's network
+    // message script with the player's index.
     void apply_client_event(int32_t player, const EventValues& event);
-    // A connected player asks to use a scene prop (event values: the prop,
-    // the stop flag); only `agent`, the one its peer names, and only when it
-    // is that player's, is asked to use it.
-    void apply_prop_use_request(int32_t player, int32_t agent, const EventValues& event);
-    // The control input a client sent for its live agent (not a horse): the
-    // agent's command word for its next step and its look.
-    void apply_control_state(int32_t agent, const ControlState& control) const;
+    // A connected player asks something of its agent: use a scene prop (the
+    // prop, the stop flag), pick up an item (the object), drop what a hand
+    // wields (the hand) or send its divisions to a point (the point). Only
+    // `agent`, the one its peer names, and only when it is that player's,
+    // is asked.
+    void apply_agent_request(int32_t player, int32_t agent, const EventValues& event);
+    // The control input a client sent for its live agent (not a horse): with
+    // `input_read` the held input word and the look of the newest packet,
+    // and the one-frame commands the packet's control events carried, for
+    // the agent's next step.
+    void apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const;
     // The player joined the running mission (its triggers of code -15), or left it.
     void player_joined(int32_t player);
     void player_left(int32_t player);

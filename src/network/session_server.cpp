@@ -167,9 +167,7 @@ void NetworkSession::read_client_packets(int32_t slot)
         if (agent < 0 || agent >= static_cast<int32_t>(m_agents.size())) continue;
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.alive || snapshot.is_horse || !(runtime.control_read || runtime.event_flags != 0)) continue;
-        ControlState control = runtime.control;
-        control.flags |= runtime.event_flags;
-        m_mission_side.apply_control_state(agent, control);
+        m_mission_side.apply_control_state(agent, runtime.control, runtime.control_read, runtime.event_flags);
     }
     // The emptied list goes back to the peer: it keeps its room, so the
     // next frame's packets are queued without allocating.

@@ -21,6 +21,7 @@
 #include "core/context/game_context.h"
 #include "core/files/text_file_reader.h"
 #include "core/tasks/game_clock.h"
+#include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
@@ -372,26 +373,51 @@ TEST_P(MissionOverSessionsTest, TheClientsCampaignPlaysTheTroopOfTheAgentItsPlay
 // it looks reach the player's agent on the server with the client's packets.
 TEST_P(MissionOverSessionsTest, TheClientsControlsReachThePlayersAgentOnTheServer)
 {
-    constexpr uint32_t kJumpAndKick = 0x8 | 0x20000;
+    // Held keys: walking left with the use key and the shield up.
+    constexpr uint32_t kHeldKeys = mission::kInputLeft | mission::kInputUseProp | mission::kInputDefendHold;
     int32_t alice = -1;
     ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
     const int32_t own = hand_over_a_man_on_foot(alice);
     ASSERT_GE(own, 0);
 
     mission::Agent& mine = client_mission().get_agent(own);
-    mine.movement_controls = kJumpAndKick;
+    mine.action_controls = kHeldKeys;
     mine.look.set_yaw(1.2f);
     mine.set_look_pitch(-0.25f);
     const mission::Agent& theirs = server_mission.get_agent(own);
     const float yaw_before = theirs.look.yaw;
     const float offset_before = theirs.turn_offsets[1];
-    ASSERT_TRUE(world.run_until([&] { return theirs.movement_controls == kJumpAndKick; }));
+    ASSERT_TRUE(world.run_until([&] { return theirs.action_controls == kHeldKeys; })) << "the held keys are held there";
     EXPECT_NEAR(theirs.look.yaw, 1.2f, 1e-4f);
     EXPECT_NEAR(theirs.look.direction.z, -0.25f, 1e-5f);
     EXPECT_NEAR(theirs.turn_offsets[1] - offset_before, std::remainder(yaw_before - 1.2f, 6.2831855f), 1e-4f)
         << "the turn goes into the look's offset";
+    EXPECT_EQ(theirs.movement_controls, 0u) << "held keys are no commands";
+    mine.action_controls = 0;
+    EXPECT_TRUE(world.run_until([&] { return theirs.action_controls == 0; })) << "released keys are released there too";
+}
+
+TEST_P(MissionOverSessionsTest, AClientsCommandReachesItsAgentOnTheServerOnce)
+{
+    constexpr uint32_t kJumpAndKick = mission::kCommandJump | mission::kCommandKick;
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    const int32_t own = hand_over_a_man_on_foot(alice);
+    ASSERT_GE(own, 0);
+
+    // The commands of one frame, as the player's keys give them.
+    mission::Agent& mine = client_mission().get_agent(own);
+    mine.movement_controls = kJumpAndKick;
+    world.frame();
     mine.movement_controls = 0;
-    EXPECT_TRUE(world.run_until([&] { return theirs.movement_controls == 0; })) << "released keys are released there too";
+    mission::Agent& theirs = server_mission.get_agent(own);
+    ASSERT_TRUE(world.run_until([&] { return theirs.movement_controls == kJumpAndKick; }));
+    EXPECT_EQ(theirs.action_controls, 0u) << "commands are no held keys";
+    // The server's step consumes the commands; the event that carried them
+    // rides on until the server acknowledges it, but it is not applied again.
+    theirs.movement_controls = 0;
+    world.run_until([] { return false; }, 20);
+    EXPECT_EQ(theirs.movement_controls, 0u);
 }
 
 TEST_P(MissionOverSessionsTest, TheServersSpawnedAgentsAndObjectsArriveInTheClientsMission)

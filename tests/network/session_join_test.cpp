@@ -139,6 +139,36 @@ TEST_F(SessionJoinTest, EachJoiningPlayerRunsTheMissionsPlayerJoinedTriggers)
     EXPECT_EQ(operations.players, expected) << "the host, then each client once";
 }
 
+// A server that locks the field of view or names a fast-download address
+// tells each joining player so; one that does neither tells nothing.
+TEST_F(SessionJoinTest, AJoiningPlayerHearsOfTheFieldOfViewLockAndTheFastDownloadAddress)
+{
+    struct Case {
+        bool lock_fov;
+        const char* url;
+    };
+    const Case cases[] = {{true, "http://maps.example.org/sample"}, {false, "http://maps.example.org/sample"}, {true, ""},
+                          {false, ""}};
+    for (const Case& c : cases) {
+        SessionWorld world(WorldTransport::memory);
+        SessionSettings settings = SessionWorld::settings(core::NetworkMode::hosted_server);
+        settings.lock_fov = c.lock_fov;
+        settings.fast_download_url = core::EngineString(c.url);
+        world.start_server(settings);
+        const int32_t alice = world.add_client("Alice");
+        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); })) << c.lock_fov << " " << c.url;
+        world.run_until([] { return false; }, 10);
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        const ServerOffers& offers = world.client(alice).session->server_offers();
+        EXPECT_EQ(offers.fov_locked, c.lock_fov) << c.url;
+        EXPECT_EQ(offers.fov_low, c.lock_fov ? 75.0f : 0.0f) << c.url;
+        EXPECT_EQ(offers.fov_high, c.lock_fov ? 75.0f : 0.0f) << c.url;
+        EXPECT_EQ(offers.fast_download, *c.url != '\0') << c.lock_fov;
+        EXPECT_EQ(offers.fast_download_url, c.url) << c.lock_fov;
+        EXPECT_TRUE(world.client(alice).session->is_running()) << "the offers leave the join whole";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, SessionJoinTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
                          [](const ::testing::TestParamInfo<WorldTransport>& info) {
                              return info.param == WorldTransport::memory ? "MemoryLink" : "Udp";

@@ -770,10 +770,12 @@ public:
     void apply_network_look_z(float z);
     void apply_network_action(int32_t channel, int32_t request);
     // A remote player's controls on the server, from the client's packet: the
-    // command word for the next step, and the look (the client's look vector,
-    // the yaw of its horizontal part), the turn going into the look's offset.
-    // A look that is not finite or has no horizontal part leaves the look.
-    void apply_remote_controls(uint32_t command_word, const core::Vec3& look_vector, float yaw);
+    // held input word (movement keys, attack, defence, the use key) until the
+    // next packet, and the look (the client's look vector, the yaw of its
+    // horizontal part), the turn going into the look's offset. A look that is
+    // not finite or has no horizontal part leaves the look. The one-frame
+    // commands come with the packet's control events, into movement_controls.
+    void apply_remote_controls(uint32_t input_word, const core::Vec3& look_vector, float yaw);
     // 0: not a rider on a live horse; 1: every agent; 2: horses only.
     [[nodiscard]] bool accepts_action_class(int32_t action_class) const;
 

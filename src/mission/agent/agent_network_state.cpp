@@ -166,9 +166,9 @@ void Agent::apply_network_heading(float yaw)
     turn_offsets[0] += wrap_yaw(old_heading - facing_yaw);
 }
 
-void Agent::apply_remote_controls(uint32_t command_word, const core::Vec3& look_vector, float yaw)
+void Agent::apply_remote_controls(uint32_t input_word, const core::Vec3& look_vector, float yaw)
 {
-    movement_controls = command_word;
+    action_controls = input_word;
     const bool finite = std::isfinite(look_vector.x) && std::isfinite(look_vector.y) && std::isfinite(look_vector.z) &&
                         std::isfinite(yaw);
     if (!finite || (look_vector.x == 0.0f && look_vector.y == 0.0f)) return;

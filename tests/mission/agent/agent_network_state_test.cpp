@@ -113,8 +113,8 @@ TEST_F(AgentNetworkStateTest, HeadingAndLookPitchChangeTheShortWayIntoTheirOffse
 }
 
 // The look arrives as the client's three raw floats: what no honest client
-// sends leaves the look as it was, and the command word is taken in any case.
-TEST_F(AgentNetworkStateTest, ARemotePlayersControlsSetTheCommandWordAndTurnTheLookTheShortWay)
+// sends leaves the look as it was, and the input word is taken in any case.
+TEST_F(AgentNetworkStateTest, ARemotePlayersControlsSetTheInputWordAndTurnTheLookTheShortWay)
 {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -134,14 +134,15 @@ TEST_F(AgentNetworkStateTest, ARemotePlayersControlsSetTheCommandWordAndTurnTheL
         {"an infinite pitch", core::Vec3(0.0f, 1.0f, kInfinity), 0.0f, false, 0.0f, 0.1f},
         {"no horizontal part", core::Vec3(0.0f, 0.0f, 1.0f), 0.0f, false, 0.0f, 0.1f},
     };
-    uint32_t command = 0x10;
+    uint32_t input = 0x10;
     for (const Case& c : cases) {
         agent->look.set_yaw(3.1f);
         agent->set_look_pitch(0.1f);
         agent->turn_offsets[1] = 0.0f;
-        command <<= 1;
-        agent->apply_remote_controls(command, c.look_vector, c.yaw);
-        EXPECT_EQ(agent->movement_controls, command) << c.name;
+        input <<= 1;
+        agent->apply_remote_controls(input, c.look_vector, c.yaw);
+        EXPECT_EQ(agent->action_controls, input) << c.name;
+        EXPECT_EQ(agent->movement_controls, 0u) << c.name << ": held keys are no commands";
         EXPECT_NEAR(agent->look.yaw, c.turns ? c.yaw : 3.1f, 1e-5f) << c.name;
         EXPECT_NEAR(agent->turn_offsets[1], c.offset, 1e-4f) << c.name;
         EXPECT_NEAR(agent->look.direction.z, c.z, 1e-5f) << c.name;
