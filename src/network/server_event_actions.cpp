@@ -2,21 +2,17 @@
 
 #include <cmath>
 
-#include "config/battle_settings.h"
 #include "core/log/log.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_event_apply.h"
 #include "mission/objects/prop_event_apply.h"
 #include "network/event_catalogue.h"
-#include "network/mission_event_forms.h"
 #include "script/records/particle_system_kind.h"
 
 namespace zyn::network {
 namespace {
 
 constexpr float kKnockBackSeconds = 0.6f;  // no other push of the agent before then
-constexpr int32_t kLargestAgentId = 1022;  // an id + 1 in 10 bits
 
 bool is_finite(const core::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -41,25 +37,6 @@ bool apply_knockback(mission::Mission& m, const EventValues& event)
     return true;
 }
 
-// The prop is put at the start frame, then animated to the target as a
-// plain animation is: the two events the server could have sent apart.
-bool apply_prop_animation_from(mission::Mission& m, const EventValues& event)
-{
-    EventValues moved;
-    moved.type = static_cast<uint16_t>(ServerEvent::prop_position);
-    moved.add_int(event.int_at(0));
-    moved.add_frame(event.frames[0]);
-    EventValues animated = event;
-    animated.type = static_cast<uint16_t>(ServerEvent::prop_animation);
-    animated.frames[0] = event.frames[1];
-    animated.frame_count = 1;
-    for (const EventValues* part : {&moved, &animated}) {
-        mission::MissionEvent applied;
-        if (!mission_event_from_values(*part, applied) || !mission::apply_mission_event(m, applied)) return false;
-    }
-    return true;
-}
-
 // A script's particle burst; its strength is the number of particles.
 bool apply_particle_burst(mission::Mission& m, const EventValues& event)
 {
@@ -71,27 +48,13 @@ bool apply_particle_burst(mission::Mission& m, const EventValues& event)
     return true;
 }
 
-// The agent jumped on the server: it takes the movement action its speed
-// gives and waits out the jump's cooldown before it may jump again here.
-bool apply_agent_jump(mission::Mission& m, const EventValues& event)
-{
-    const int32_t id = event.int_at(0);
-    if (id < 0 || id > kLargestAgentId || !m.is_live_agent(id)) return refuse("a jump", "agent", id);
-    mission::Agent& agent = m.get_agent(id);
-    (void)agent.choose_movement_action(agent.local_speed[0], agent.local_speed[1]);
-    agent.state_timers[mission::kTimerKickCooldown].reset_delayed(config::settings::battle.fJumpCooldown);
-    return true;
-}
-
 }  // namespace
 
 bool is_server_event_action(int32_t type)
 {
     switch (static_cast<ServerEvent>(type)) {
     case ServerEvent::player_knockback:
-    case ServerEvent::prop_animation_from:
-    case ServerEvent::particle_burst:
-    case ServerEvent::agent_jump: return true;
+    case ServerEvent::particle_burst: return true;
     default: return false;
     }
 }
@@ -100,9 +63,7 @@ bool apply_server_event_action(mission::Mission& m, const EventValues& event)
 {
     switch (static_cast<ServerEvent>(event.type)) {
     case ServerEvent::player_knockback: return apply_knockback(m, event);
-    case ServerEvent::prop_animation_from: return apply_prop_animation_from(m, event);
     case ServerEvent::particle_burst: return apply_particle_burst(m, event);
-    case ServerEvent::agent_jump: return apply_agent_jump(m, event);
     default: return false;
     }
 }

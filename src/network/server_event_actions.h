@@ -1,8 +1,7 @@
 #pragma once
 // What a client's mission does with the server events that name no
-// mission event of their own: a push of the player's own agent, a prop
-// moved to a start and animated from there, a particle burst and an
-// agent's jump. Every id and number arrived over the network, so each is
+// mission event of their own: a push of the player's own agent and a
+// particle burst. Every id and number arrived over the network, so each is
 // checked against this mission and the module first; an event that names
 // what is not here changes nothing and leaves a line in the log.
 

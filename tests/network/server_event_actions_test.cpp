@@ -1,8 +1,8 @@
 // What a client's mission does, over a real session, with the server's
-// events that carry no mission event of their own: a push of the player's
-// own agent, a prop moved to a start and animated from there, a particle
-// burst and an agent's jump; and an event naming what the mission does not
-// have changing nothing and leaving a line in the log.
+// events of a push of the player's own agent, a prop moved to a start and
+// animated from there, a particle burst and a script's jump; and an event
+// naming what the mission does not have changing nothing and leaving a line
+// in the log.
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST_F(ServerEventActionsTest, APropAnimatedFromAStartBeginsThereAndMovesToItsTa
     stranger.add_float(1.0f);
     stranger.add_int(0);
     tell(alice_slot, stranger);
-    EXPECT_TRUE(logged_sync_error("a prop move names object 900, which this mission does not have"));
+    EXPECT_TRUE(logged_sync_error("a prop animation under way names object 900, which this mission does not have"));
 }
 
 TEST_F(ServerEventActionsTest, AParticleBurstOfAKindTheModuleHasStartsAtItsFrame)
@@ -162,7 +162,7 @@ TEST_F(ServerEventActionsTest, AJumpMakesTheAgentWaitBeforeItJumpsAgain)
     EventValues stranger = event_of(ServerEvent::agent_jump);
     stranger.add_int(900);
     tell(alice_slot, stranger);
-    EXPECT_TRUE(logged_sync_error("a jump names agent 900, which this mission does not have"));
+    EXPECT_TRUE(logged_sync_error("a script's jump names agent 900, which this mission does not have"));
 }
 
 }  // namespace
