@@ -125,7 +125,7 @@ bool run_join(const JoinOptions& options)
     platform::format_net_address(options.server, address);
     bool ok = manager.start_client(core::NetworkMode::client, connect);
     network::NetworkSession* session = manager.session();
-    for (int32_t frame = 0; ok && frame < kJoinFrames && !has_joined(*session); ++frame)
+    for (int32_t frame = 0; ok && frame < kJoinFrames && session->is_running() && !has_joined(*session); ++frame)
         run_frame(manager);
     ok = ok && has_joined(*session);
     if (ok)
