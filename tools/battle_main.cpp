@@ -13,6 +13,8 @@
 //   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>]
 //   zyn_battle --ai-duel [--frames <N>] [--module <name>]
+//   zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K> --mirror-file <path>]
+//   zyn_battle --join <a.b.c.d:port> --mirror-file <path>
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -582,13 +584,18 @@ bool pitched_battle(const Options& options)
 
 }  // namespace
 
-// --server: the battle of a server and two clients in one process (battle_server.h).
+// --server: the battle of a server and two clients in one process, which
+// clients of other processes may join (battle_server.h); --join: such a
+// client (battle_join.h).
+#include "battle_join.h"
 #include "battle_server.h"
 
 int main(int argc, char** argv)
 {
     if (zyn::tools::is_server_battle(argc, argv))
         return zyn::tools::server_battle_main(argc, argv);
+    if (zyn::tools::is_join_battle(argc, argv))
+        return zyn::tools::join_battle_main(argc, argv);
     Options options;
     if (!parse(argc, argv, options))
         return usage();

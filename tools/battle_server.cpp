@@ -1,6 +1,7 @@
 #include "battle_server.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +11,18 @@
 #include <vector>
 
 #include "battle_armies.h"
+#include "battle_join.h"
+#include "battle_mirror.h"
 #include "battle_pitched.h"
 #include "battle_program.h"
+#include "config/application_settings.h"
 #include "core/context/game_context.h"
 #include "core/random/crt_random.h"
 #include "core/seam.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "network/network_manager.h"
 #include "network/network_session.h"
 #include "network/session_mission_network.h"
 #include "platform/clock/clock.h"
@@ -39,28 +44,39 @@ constexpr std::array<ArmyStack, 3> kServerArmy = {{
     {"trp_sample_cavalry", 2},
 }};
 constexpr int32_t kClients = 2;
-constexpr int32_t kSides = 2;
-constexpr int32_t kJoinFrames = 3000;     // frames of the sessions a client has to join
-constexpr int32_t kSettleFrames = 3000;   // frames of the sessions after the battle for the last events
-constexpr uint32_t kSessionPauseMs = 1;   // between frames while only the sessions run
+constexpr int32_t kMaxOutsidePlayers = 4;
+constexpr int32_t kJoinFrames = 3000;          // frames of the sessions a client of this process has to join
+constexpr int32_t kOutsideJoinFrames = 120000;  // and a client of another process, which loads the module first
+constexpr int32_t kOutsideLeaveFrames = 120000;  // frames for the other processes' clients to check themselves and leave
+constexpr int32_t kSettleFrames = 3000;        // frames of the sessions for the last events to arrive
+constexpr int32_t kCheckFrames = 10 * kBattleFramesPerSecond;  // battle frames between two checks of the clients
+constexpr uint32_t kSessionPauseMs = 1;        // between frames while only the sessions run
 constexpr int32_t kListedDifferences = 8;
 constexpr uint64_t kFirstPlayerId = 0x5E5E0001;
 constexpr float kMaxCapSeconds = 24.0f * 3600.0f;
-
-// A place travels as a 20 m cell and an offset in it truncated to
-// hundredths: a client's agent stands up to a hundredth short of the
-// server's, plus the rounding of floats some hundred metres out.
-constexpr float kPositionTolerance = 0.01f + 1e-4f;
+constexpr long kLargestPort = 65535;
 
 struct ServerOptions {
     uint32_t seed = 1;
     float cap_seconds = kDefaultBattleCapSeconds;
+    int32_t port = 0;             // 0: whichever the system gives
+    int32_t outside_players = 0;  // clients of other processes the battle waits for
+    std::string mirror_file;      // where those clients find the server's mirror lines
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_battle --server [--seed <N>] [--cap-seconds <S>]\n");
+    std::fprintf(stderr, "usage: zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] "
+                         "[--players <K> --mirror-file <path>]\n");
     return 2;
+}
+
+bool parse_whole_number(const char* text, long long low, long long high, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
 }
 
 bool parse_server(int argc, char** argv, ServerOptions& options)
@@ -70,22 +86,34 @@ bool parse_server(int argc, char** argv, ServerOptions& options)
         if (i + 1 >= argc)
             return false;
         const char* text = argv[++i];
-        char* end = nullptr;
+        long long number = 0;
         if (word == "--seed") {
-            errno = 0;
-            const long long seed = std::strtoll(text, &end, 10);
-            if (end == text || *end != '\0' || errno != 0 || seed < 0 || seed > UINT32_MAX)
+            if (!parse_whole_number(text, 0, UINT32_MAX, number))
                 return false;
-            options.seed = static_cast<uint32_t>(seed);
+            options.seed = static_cast<uint32_t>(number);
         } else if (word == "--cap-seconds") {
+            char* end = nullptr;
             options.cap_seconds = std::strtof(text, &end);
             if (end == text || *end != '\0' || !(options.cap_seconds > 0.0f && options.cap_seconds <= kMaxCapSeconds))
+                return false;
+        } else if (word == "--port") {
+            if (!parse_whole_number(text, 0, kLargestPort, number))
+                return false;
+            options.port = static_cast<int32_t>(number);
+        } else if (word == "--players") {
+            if (!parse_whole_number(text, 0, kMaxOutsidePlayers, number))
+                return false;
+            options.outside_players = static_cast<int32_t>(number);
+        } else if (word == "--mirror-file") {
+            options.mirror_file = text;
+            if (options.mirror_file.empty())
                 return false;
         } else {
             return false;
         }
     }
-    return true;
+    // Clients of other processes check themselves against the file.
+    return (options.outside_players > 0) == !options.mirror_file.empty();
 }
 
 // One client: its own mission, its session (which applies the server's
@@ -160,139 +188,6 @@ void run_sessions(network::NetworkSession& server, std::vector<std::unique_ptr<C
     }
 }
 
-struct SideCount {
-    int32_t men = 0;
-    int32_t alive = 0;
-    int32_t killed = 0;
-    int32_t wounded = 0;
-};
-
-std::array<SideCount, kSides> count_sides(const Mission& m)
-{
-    std::array<SideCount, kSides> sides{};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-        const Agent& agent = m.get_agent(id);
-        if (!agent.is_human() || agent.team < 0 || agent.team >= kSides)
-            continue;
-        SideCount& side = sides[static_cast<size_t>(agent.team)];
-        ++side.men;
-        side.alive += agent.is_alive() ? 1 : 0;
-        side.killed += agent.status == mission::kAgentKilled ? 1 : 0;
-        side.wounded += agent.status == mission::kAgentWounded ? 1 : 0;
-    }
-    return sides;
-}
-
-// What the server and a client both count: who fell and who stands, of the
-// men each side started with (a fallen man's body may since have left the
-// mission). Who of the fallen is wounded rather than killed is each side's
-// own draw.
-using SideMen = std::array<int32_t, kSides>;
-
-SideMen count_men(const Mission& m)
-{
-    const std::array<SideCount, kSides> sides = count_sides(m);
-    return {sides[0].men, sides[1].men};
-}
-
-std::string casualties(const Mission& m, const SideMen& men)
-{
-    const std::array<SideCount, kSides> sides = count_sides(m);
-    std::string line;
-    for (int32_t team = 0; team < kSides; ++team) {
-        const auto t = static_cast<size_t>(team);
-        line += (team > 0 ? "; team " : "team ") + std::to_string(team) + ": " + std::to_string(men[t]) + " men, " +
-                std::to_string(men[t] - sides[t].alive) + " fallen, " + std::to_string(sides[t].alive) + " alive";
-    }
-    return line;
-}
-
-void add_difference(std::vector<std::string>& differences, const std::string& what)
-{
-    differences.push_back(what);
-}
-
-// A server's missile whose end the mission decided in the battle's last
-// frame has not told it yet: the next frame's missile step does that, and
-// counts the frames until its slot is freed.
-bool has_sent_its_end(const mission::Missile& missile)
-{
-    return missile.state != mission::kMissileFlying && missile.removal_countdown > 0;
-}
-
-// Every way the client's mission differs from the server's: agents by id
-// (troop, team, kind, alive, rider and mount, place), missiles by id, the
-// objects added in the mission by id, type and kind. An object's kind
-// travels in the kind field (as wide as the module's scene prop kinds
-// need): an item kind past it arrives as the largest the field carries, so
-// such a kind is not compared (`narrow_kinds` counts them).
-std::vector<std::string> compare(const Mission& server, const Mission& client, int32_t kind_bits, int32_t& narrow_kinds)
-{
-    narrow_kinds = 0;
-    const int32_t largest_kind = (1 << kind_bits) - 1;
-    std::vector<std::string> differences;
-    for (int32_t id = server.agent_pool.first_live_index(); id < server.agent_pool.count_in_use();
-         server.agent_pool.next_live_index(id)) {
-        const Agent& sent = server.get_agent(id);
-        if (!client.is_live_agent(id)) {
-            add_difference(differences, "agent " + std::to_string(id) + " is missing");
-            continue;
-        }
-        const Agent& got = client.get_agent(id);
-        if (got.troop != sent.troop || got.team != sent.team || got.kind != sent.kind)
-            add_difference(differences, "agent " + std::to_string(id) + " is another troop, team or kind");
-        if (got.is_alive() != sent.is_alive())
-            add_difference(differences, "agent " + std::to_string(id) + (sent.is_alive() ? " fell" : " stands"));
-        if (got.rider != sent.rider || got.mount != sent.mount)
-            add_difference(differences, "agent " + std::to_string(id) + " rides or carries another");
-        if (std::fabs(got.position.x - sent.position.x) > kPositionTolerance ||
-            std::fabs(got.position.y - sent.position.y) > kPositionTolerance ||
-            std::fabs(got.position.z - sent.position.z) > kPositionTolerance) {
-            char place[160];
-            std::snprintf(place, sizeof place, " stands elsewhere (%.3f, %.3f, %.3f; the server's %.3f, %.3f, %.3f)",
-                          static_cast<double>(got.position.x), static_cast<double>(got.position.y),
-                          static_cast<double>(got.position.z), static_cast<double>(sent.position.x),
-                          static_cast<double>(sent.position.y), static_cast<double>(sent.position.z));
-            add_difference(differences, "agent " + std::to_string(id) + place);
-        }
-    }
-    for (int32_t id = client.agent_pool.first_live_index(); id < client.agent_pool.count_in_use();
-         client.agent_pool.next_live_index(id))
-        if (!server.is_live_agent(id))
-            add_difference(differences, "agent " + std::to_string(id) + " is one too many");
-    for (int32_t id = server.missile_pool.first_live_index(); id < server.missile_pool.count_in_use();
-         server.missile_pool.next_live_index(id)) {
-        const mission::Missile& missile = const_cast<Mission&>(server).get_missile(id);
-        // A missile whose end was sent and whose slot waits to be freed is gone on clients.
-        if (!has_sent_its_end(missile) && !client.is_live_missile(id))
-            add_difference(differences, "missile " + std::to_string(id) + " is missing");
-    }
-    for (int32_t id = client.missile_pool.first_live_index(); id < client.missile_pool.count_in_use();
-         client.missile_pool.next_live_index(id)) {
-        const bool flying_there = server.is_live_missile(id) && !has_sent_its_end(const_cast<Mission&>(server).get_missile(id));
-        if (!flying_there)
-            add_difference(differences, "missile " + std::to_string(id) + " still flies");
-    }
-    for (int32_t id = server.mission_object_pool.first_live_index(); id < server.mission_object_pool.count_in_use();
-         server.mission_object_pool.next_live_index(id)) {
-        const mission::MissionObject& object = server.get_mission_object(id);
-        if (!object.added_in_mission)
-            continue;
-        if (!client.is_live_mission_object(id))
-            add_difference(differences, "object " + std::to_string(id) + " (type " + std::to_string(object.type) + ", kind " +
-                                            std::to_string(object.kind) + ") is missing");
-        else if (client.get_mission_object(id).type != object.type ||
-                 (object.kind <= largest_kind && client.get_mission_object(id).kind != object.kind))
-            add_difference(differences, "object " + std::to_string(id) + " is another kind (type " +
-                                            std::to_string(client.get_mission_object(id).type) + ", kind " +
-                                            std::to_string(client.get_mission_object(id).kind) + " for " +
-                                            std::to_string(object.type) + ", " + std::to_string(object.kind) + ")");
-        else if (object.kind > largest_kind)
-            ++narrow_kinds;
-    }
-    return differences;
-}
-
 bool all_mirror(const Mission& server, const std::vector<std::unique_ptr<Client>>& clients, int32_t kind_bits)
 {
     int32_t narrow_kinds = 0;
@@ -302,60 +197,110 @@ bool all_mirror(const Mission& server, const std::vector<std::unique_ptr<Client>
     return true;
 }
 
-int32_t count_live_agents(const Mission& m)
+// The clients of other processes that have joined the server, or are still in the game.
+int32_t count_outside_players(network::NetworkSession& server, const std::vector<std::unique_ptr<Client>>& clients, bool joined_only)
 {
-    int32_t n = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-        ++n;
-    return n;
+    std::lock_guard<std::recursive_mutex> hold(server.lock());
+    const wire::PeerTable& peers = server.peers();
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < peers.slot_count(); ++slot) {
+        const wire::Peer& peer = peers.peer_at(slot);
+        if (slot == peers.local_player_index || peer.state != wire::PeerState::connected || (joined_only && !peer.joined))
+            continue;
+        ++count;
+    }
+    return count - static_cast<int32_t>(clients.size());
 }
 
-network::JoinProfile profile(const char* name)
+void print_differences(const char* who, const char* when, const std::vector<std::string>& differences)
 {
-    network::JoinProfile profile;
-    profile.name = name;
-    return profile;
+    std::printf("%s differs from the server%s in %zu ways:", who, when, differences.size());
+    for (size_t i = 0; i < differences.size() && i < static_cast<size_t>(kListedDifferences); ++i)
+        std::printf("%s %s", i > 0 ? ";" : "", differences[i].c_str());
+    std::printf("\n");
 }
+
+// The sessions run, the battle held, until every client of this process
+// mirrors the server or the frames run out; whether they all do.
+bool settle(network::NetworkSession& server, std::vector<std::unique_ptr<Client>>& clients, const Mission& m, int32_t kind_bits)
+{
+    for (int32_t frame = 0; frame < kSettleFrames; ++frame) {
+        if (all_mirror(m, clients, kind_bits))
+            return true;
+        run_sessions(server, clients);
+        platform::sleep_milliseconds(kSessionPauseMs);
+    }
+    return all_mirror(m, clients, kind_bits);
+}
+
+// The program's network settings the server takes while it runs: it listens
+// on 127.0.0.1 at the port, and builds its packets on the main thread.
+class ServerSettings {
+public:
+    explicit ServerSettings(int32_t port)
+        : m_address(config::settings::network.sServerAddress),
+          m_port(config::settings::network.iServerPort),
+          m_threaded(config::settings::threads.bThreadedNetwork)
+    {
+        config::settings::network.sServerAddress = core::EngineString("127.0.0.1");
+        config::settings::network.iServerPort = port;
+        config::settings::threads.bThreadedNetwork = false;
+    }
+    ~ServerSettings()
+    {
+        config::settings::network.sServerAddress = m_address;
+        config::settings::network.iServerPort = m_port;
+        config::settings::threads.bThreadedNetwork = m_threaded;
+    }
+    ServerSettings(const ServerSettings&) = delete;
+    ServerSettings& operator=(const ServerSettings&) = delete;
+
+private:
+    core::EngineString m_address;
+    int32_t m_port;
+    bool m_threaded;
+};
 
 bool run_server_battle(const ServerOptions& options)
 {
     const InlineSkeletons one_thread;
     core::GameContext& context = core::game_context();
     const core::NetworkMode saved_mode = context.network_mode;
-    mission::MissionNetwork* const saved_network = mission::mission_network_seam().current();
     Mission& m = *mission::mission();
     const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
     const int32_t site_no = find_site_by_id(kPitchedBattleSite);
 
-    // The server: a listen server on 127.0.0.1 whose mission is the program's.
-    network::SessionSettings server_settings = network::SessionSettings::from_configuration(core::NetworkMode::hosted_server);
-    server_settings.threaded_send = false;
-    auto server = std::make_unique<network::NetworkSession>(server_settings, &m);
+    // The server: the program's own, listening on 127.0.0.1, over the program's mission.
+    const ServerSettings listening(options.port);
     network::MissionDescription description;
     description.site = site_no;
     description.seed = options.seed;
     description.mission_template = template_no;
     description.factions = {0, 1};
     description.mission_text = "The Sample's pitched battle";
-    if (!server->start_server(platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0}), profile("Host"),
-                              description, network::SessionThreads::network)) {
-        std::fprintf(stderr, "zyn_battle: the server could not open its socket on 127.0.0.1\n");
+    network::NetworkManager& manager = network::network_manager();
+    if (!manager.start_server(core::NetworkMode::hosted_server, join_profile("Host"), description)) {
+        std::fprintf(stderr, "zyn_battle: the server could not open its socket on 127.0.0.1:%d\n", options.port);
         return false;
     }
-    network::SessionMissionNetwork server_network(server.get(), &m);
-    mission::set_mission_network(&server_network);
+    network::NetworkSession& server = *manager.session();
+    const network::SessionSettings& server_settings = server.settings();
     context.network_mode = core::NetworkMode::hosted_server;
+    auto stop_server = [&] {
+        server.stop(0.0);
+        context.network_mode = saved_mode;
+    };
 
     if (template_no < 0 || site_no < 0 ||
         !start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end())), 1,
                               options.seed)) {
-        server->stop(0.0);
-        mission::set_mission_network(saved_network);
-        context.network_mode = saved_mode;
+        stop_server();
         return false;
     }
     std::printf("Server battle: %s on %s, seed %u, cap %.0f s of battle, %d clients on 127.0.0.1\n", kPitchedBattleTemplate,
                 kPitchedBattleSite, options.seed, static_cast<double>(options.cap_seconds), kClients);
+    std::printf("Server listens on 127.0.0.1:%u\n", static_cast<unsigned>(server.local_address().port));
+    std::fflush(stdout);
     const SideMen men = count_men(m);
     std::printf("Server: %s\n", casualties(m, men).c_str());
 
@@ -367,77 +312,115 @@ bool run_server_battle(const ServerOptions& options)
     for (int32_t i = 0; i < kClients; ++i) {
         auto client = std::make_unique<Client>();
         client->name = names[i];
-        client->mission->site = site_no;
-        client->mission->teams.resize(static_cast<size_t>(server_settings.player_limit) + 1);
-        for (int32_t team = 0; team < client->mission->team_count(); ++team)
-            client->mission->get_team(team).reset(team);
+        prepare_client_mission(*client->mission, site_no, server_settings.player_limit);
         network::SessionSettings settings = network::SessionSettings::from_configuration(core::NetworkMode::client);
         settings.threaded_send = false;
         client->session = std::make_unique<network::NetworkSession>(settings, client->mission.get());
         client->network = std::make_unique<network::SessionMissionNetwork>(client->session.get(), client->mission.get());
         network::ClientConnect connect;
-        connect.server = server->local_address();
+        connect.server = server.local_address();
         connect.server.ipv4 = platform::kLoopbackIpv4;
-        connect.profile = profile(player_names[i]);
+        connect.profile = join_profile(player_names[i]);
         connect.player_id = kFirstPlayerId + static_cast<uint64_t>(i);
         started = started && client->session->start_client(platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0}),
                                                            connect, network::SessionThreads::network);
         clients.push_back(std::move(client));
     }
     bool joined = false;
-    for (int32_t frame = 0; started && frame < kJoinFrames && !joined; ++frame) {
-        run_sessions(*server, clients);
+    const int32_t join_frames = options.outside_players > 0 ? kOutsideJoinFrames : kJoinFrames;
+    for (int32_t frame = 0; started && frame < join_frames && !joined; ++frame) {
+        run_sessions(server, clients);
         platform::sleep_milliseconds(kSessionPauseMs);
-        joined = true;
+        joined = count_outside_players(server, clients, true) >= options.outside_players;
         for (const std::unique_ptr<Client>& client : clients)
             joined = joined && client->has_joined();
     }
     for (const std::unique_ptr<Client>& client : clients)
-        std::printf("%s %s\n", client->name, joined ? ("joined as player " + std::to_string(client->local_player())).c_str() : "did not join");
+        std::printf("%s %s\n", client->name, client->has_joined() ? ("joined as player " + std::to_string(client->local_player())).c_str() : "did not join");
+    if (options.outside_players > 0)
+        std::printf("%d of %d players of other processes joined\n", std::max(count_outside_players(server, clients, true), 0),
+                    options.outside_players);
 
-    // The battle, on the server; the clients apply what it tells them.
+    // The battle, on the server; the clients apply what it tells them, and
+    // every few seconds of battle the battle waits until they mirror it.
+    const int32_t kind_bits = server_settings.events.widths.scene_prop;
     const int64_t cap_frames = std::llround(static_cast<double>(options.cap_seconds) * kBattleFramesPerSecond);
     int64_t frames = 0;
+    int32_t checks = 0;
+    std::vector<std::vector<std::string>> first_misses(clients.size());
+    std::vector<int64_t> missed_at(clients.size(), -1);
     std::array<SideCount, kSides> sides = count_sides(m);
     while (joined && frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
         m.update(kBattleFrameSeconds, true);
-        run_sessions(*server, clients);
+        run_sessions(server, clients);
         ++frames;
         sides = count_sides(m);
+        if (frames % kCheckFrames != 0)
+            continue;
+        ++checks;
+        if (settle(server, clients, m, kind_bits))
+            continue;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            int32_t narrow_kinds = 0;
+            std::vector<std::string> differences = compare(m, parked(*clients[i]), kind_bits, narrow_kinds);
+            if (!differences.empty() && missed_at[i] < 0) {
+                missed_at[i] = frames;
+                first_misses[i] = std::move(differences);
+            }
+        }
     }
-    const char* end = sides[0].alive == 0 && sides[1].alive == 0 ? "neither team has a live agent"
-                      : sides[0].alive == 0                       ? "team 0 has no live agent"
-                      : sides[1].alive == 0                       ? "team 1 has no live agent"
-                                                                  : "the cap was reached";
+    const char* end = frames >= cap_frames && sides[0].alive > 0 && sides[1].alive > 0 ? "the cap was reached" : battle_end(sides);
     std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n",
                 static_cast<double>(frames) / kBattleFramesPerSecond, static_cast<long long>(frames), end);
     // The last events reach the clients.
-    const int32_t kind_bits = server_settings.events.widths.scene_prop;
-    for (int32_t frame = 0; joined && frame < kSettleFrames && !all_mirror(m, clients, kind_bits); ++frame) {
-        run_sessions(*server, clients);
-        platform::sleep_milliseconds(kSessionPauseMs);
-    }
+    if (joined)
+        settle(server, clients, m, kind_bits);
 
     bool mirrored = joined;
     std::printf("Server casualties: %s\n", casualties(m, men).c_str());
-    for (const std::unique_ptr<Client>& client : clients) {
-        const Mission& seen = parked(*client);
-        std::printf("%s casualties: %s\n", client->name, casualties(seen, men).c_str());
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const Client& client = *clients[i];
+        const Mission& seen = parked(client);
+        if (missed_at[i] >= 0) {
+            mirrored = false;
+            const std::string when = " after " + std::to_string(missed_at[i] / kBattleFramesPerSecond) + " s of battle";
+            print_differences(client.name, when.c_str(), first_misses[i]);
+        } else if (joined) {
+            std::printf("%s mirrored the server's agents, wielded items and teams at each of %d checks of the battle\n",
+                        client.name, checks);
+        }
+        std::printf("%s casualties: %s\n", client.name, casualties(seen, men).c_str());
         int32_t narrow_kinds = 0;
         const std::vector<std::string> differences = compare(m, seen, kind_bits, narrow_kinds);
-        if (differences.empty()) {
-            std::printf("%s mirrors the server: %d agents, %d missiles, %d mission objects\n", client->name,
-                        count_live_agents(seen), seen.missile_pool.live_count(), seen.mission_object_pool.live_count());
-            if (narrow_kinds > 0)
-                std::printf("%s: %d objects' item kinds do not fit the %d-bit kind field and arrived clamped\n", client->name,
-                            narrow_kinds, kind_bits);
+        if (!differences.empty()) {
+            mirrored = false;
+            print_differences(client.name, "", differences);
             continue;
         }
-        mirrored = false;
-        std::printf("%s differs from the server in %zu ways:", client->name, differences.size());
-        for (size_t i = 0; i < differences.size() && i < static_cast<size_t>(kListedDifferences); ++i)
-            std::printf("%s %s", i > 0 ? ";" : "", differences[i].c_str());
-        std::printf("\n");
+        std::printf("%s mirrors the server: %d agents, %d missiles, %d mission objects\n", client.name,
+                    count_live_agents(seen), seen.missile_pool.live_count(), seen.mission_object_pool.live_count());
+        if (narrow_kinds > 0)
+            std::printf("%s: %d objects' item kinds do not fit the %d-bit kind field and arrived clamped\n", client.name,
+                        narrow_kinds, kind_bits);
+    }
+
+    // The clients of other processes check themselves against the server's
+    // mirror lines, then leave.
+    if (options.outside_players > 0) {
+        if (!write_mirror_file(options.mirror_file, mirror_lines(m))) {
+            std::fprintf(stderr, "zyn_battle: the mirror lines could not be written to %s\n", options.mirror_file.c_str());
+            mirrored = false;
+        }
+        std::fflush(stdout);
+        for (int32_t frame = 0; frame < kOutsideLeaveFrames && count_outside_players(server, clients, false) > 0; ++frame) {
+            run_sessions(server, clients);
+            platform::sleep_milliseconds(kSessionPauseMs);
+        }
+        const int32_t staying = count_outside_players(server, clients, false);
+        if (staying > 0)
+            std::printf("%d players of other processes stayed in the game\n", staying);
+        else
+            std::printf("The players of other processes left the game\n");
     }
 
     for (std::unique_ptr<Client>& client : clients) {
@@ -445,9 +428,7 @@ bool run_server_battle(const ServerOptions& options)
         ClientTurn turn(*client);
         mission::mission()->clear();
     }
-    server->stop(0.0);
-    mission::set_mission_network(saved_network);
-    context.network_mode = saved_mode;
+    stop_server();
     m.clear();
     m.campaign = {};
     return mirrored;

@@ -1,14 +1,20 @@
 #pragma once
-// zyn_battle --server: the pitched battle fought on a server's mission while
-// two clients, each with a mission of its own, play it over UDP on
-// 127.0.0.1, all in this one process (the host is a listen server). The
-// armies are 20 a side. The server fights the battle to its end (a side
-// without a man alive, or the cap); the clients only apply what the server
-// tells them. The runner prints each side's casualties as the server and
-// each client count them, and whether each client mirrors the server's
-// agents (ids, troops, teams, who is alive), missiles and added objects.
+// zyn_battle --server: the pitched battle fought on the program's server
+// (the network manager's, listening on 127.0.0.1 at the port, any free one
+// by default) while two clients, each with a mission of its own, play it
+// over UDP in this same process, and K more players may join from other
+// processes (zyn_battle --join, battle_join.h). The armies are 20 a side.
+// The battle starts once every client has joined; the server fights it to
+// its end (a side without a man alive, or the cap) and every 10 s of battle
+// waits until the clients of this process mirror it. The runner prints the
+// port it listens on, each side's casualties as the server and each client
+// count them, whether each client mirrored the server at every check and
+// at the end (ids, troops, teams, who is alive, riders and mounts, what
+// each agent's hands wield, places, missiles and added objects). With K
+// players it then writes its mirror lines to the file, for them to check
+// themselves against, and waits for them to leave.
 //
-//   zyn_battle --server [--seed <N>] [--cap-seconds <S>]
+//   zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K> --mirror-file <path>]
 
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 #include "mission/mission_network_state.h"
 #include "mission/objects/mission_object.h"
 #include "network/agent_factor_event.h"
+#include "network/agent_replicated_fields.h"
 #include "network/join_messages.h"
 #include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
@@ -48,16 +49,6 @@ constexpr StatusMessage kStatusMessages[] = {
     {15, "ui_unable_to_bind_socket"},
     {16, "ui_synchronization_error"},
 };
-
-// Replicated agent fields a client applies, and the action class of a horse.
-constexpr int32_t kCellOffsetField = 0;
-constexpr int32_t kHorseHeadingField = 1;
-constexpr int32_t kLowerActionField = 4;
-constexpr int32_t kUpperActionField = 5;
-constexpr int32_t kLookYawField = 6;
-constexpr int32_t kLookZField = 7;
-constexpr int32_t kTeamField = 27;
-constexpr int32_t kHorseClass = 2;
 
 SessionMissionSide::Told told_of(SessionMissionSide::Told::Kind kind, int32_t player, int32_t value = 0)
 {
@@ -294,9 +285,9 @@ void SessionMissionSide::collect_agents(std::vector<AgentSnapshot>& agents) cons
         snapshot.motion[0] = agent.local_speed[0];
         snapshot.motion[1] = agent.local_speed[1];
         snapshot.motion[2] = agent.facing_yaw;
-        // The fields this program does not keep stay at what a client assumes.
+        // The fields this program keeps no state for stay at what a client assumes.
         std::copy(defaults.begin(), defaults.end(), snapshot.fields);
-        snapshot.fields[kTeamField] = agent.team;
+        take_agent_fields(agent, snapshot.fields);
     }
 }
 
@@ -311,22 +302,7 @@ void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const R
         core::log_message("Synchronization error: replicated value %d for agent %d, which is not in the mission", field, agent);
         return;
     }
-    mission::Agent& target = m->get_agent(agent);
-    switch (field) {
-    case kCellOffsetField: target.apply_network_position(value.vector); break;
-    case kHorseHeadingField:
-        if (target.accepts_action_class(kHorseClass)) target.apply_network_heading(value.number);
-        break;
-    case kLowerActionField: target.apply_network_action(mission::kLowerChannel, value.integer); break;
-    case kUpperActionField: target.apply_network_action(mission::kUpperChannel, value.integer); break;
-    case kLookYawField:
-        if (target.is_human()) target.look.set_yaw(value.number);
-        break;
-    case kLookZField:
-        if (target.is_human()) target.apply_network_look_z(value.number);
-        break;
-    default: break;
-    }
+    network::apply_agent_field(m->get_agent(agent), field, value);
 }
 
 void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const

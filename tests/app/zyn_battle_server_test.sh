@@ -2,9 +2,11 @@
 # End to end: the server's battle. A listen server fights the Sample's
 # pitched battle of two armies of 20 while two clients in the same process,
 # each with a mission of its own, join over UDP on 127.0.0.1 and apply what
-# the server tells them. The battle is fought to its end; each client then
-# holds the server's agents (ids, troops, teams, who stands and who fell,
-# riders and mounts, where each stands), its flying missiles and its added
+# the server tells them. The server is the program's own, listening on a
+# port of 127.0.0.1. The battle is fought to its end and checked every 10 s
+# of it; at each check and at the end each client holds the server's agents
+# (ids, troops, teams, who stands and who fell, riders and mounts, the items
+# in their hands, where each stands), its flying missiles and its added
 # objects, and counts the same casualties. Words the runner refuses come
 # back as the usage and code 2.
 set -euo pipefail
@@ -26,6 +28,8 @@ done <<'CASES'
 --server --seed
 --server --frames 10
 --server --battle
+--server --port 70000
+--server --players 1
 CASES
 
 # Each battle's own last frames: seeds whose riders lose their horses, whose
@@ -37,6 +41,7 @@ for seed in 1 2 3 7 8; do
     fail "no heading"$'\n'"$run"
   grep -q -x "Server: team 0: 20 men, 0 fallen, 20 alive; team 1: 20 men, 0 fallen, 20 alive" <<< "$run" ||
     fail "the armies are not 20 a side"$'\n'"$run"
+  grep -q -E "^Server listens on 127\.0\.0\.1:[0-9]+$" <<< "$run" || fail "the server does not say where it listens"$'\n'"$run"
   for client in 1 2; do
     grep -q -x "Client $client joined as player [0-9]*" <<< "$run" || fail "client $client did not join"$'\n'"$run"
   done
@@ -54,6 +59,9 @@ for seed in 1 2 3 7 8; do
     [ "$seen" = "$server" ] || fail "client $client counts $seen; the server $server"
     grep -q -E "^Client $client mirrors the server: [0-9]+ agents, [0-9]+ missiles, [0-9]+ mission objects$" <<< "$run" ||
       fail "client $client does not mirror the server"$'\n'"$(grep "^Client $client" <<< "$run")"
+    # Through the battle: the same men on the same teams with the same items in their hands.
+    grep -q -E "^Client $client mirrored the server's agents, wielded items and teams at each of [1-9][0-9]* checks of the battle$" <<< "$run" ||
+      fail "client $client did not mirror the server through the battle"$'\n'"$(grep "^Client $client" <<< "$run")"
   done
 done
 echo "zyn_battle --server: ok"

@@ -1,0 +1,226 @@
+#include "battle_join.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "battle_armies.h"
+#include "battle_mirror.h"
+#include "battle_program.h"
+#include "core/context/game_context.h"
+#include "mission/mission.h"
+#include "network/network_manager.h"
+#include "network/network_session.h"
+#include "platform/clock/clock.h"
+#include "platform/net/net_address.h"
+#include "platform/net/system_random.h"
+
+namespace zyn::tools {
+
+namespace {
+
+using mission::Mission;
+
+constexpr int32_t kJoinFrames = 120000;     // frames of the session the client has to join
+constexpr int32_t kPlayFrames = 3600000;    // frames of the session while the server fights its battle
+constexpr int32_t kSettleFrames = 3000;     // frames for the last events once the server's lines are there
+constexpr int32_t kFileCheckFrames = 100;   // frames between two looks for the server's lines
+constexpr uint32_t kSessionPauseMs = 1;
+constexpr int32_t kListedDifferences = 8;
+constexpr uint32_t kNameNumbers = 10000;    // a joining player's name ends in a number below this
+constexpr double kGoodbyeSeconds = 1.5;
+
+struct JoinOptions {
+    platform::NetAddress server;
+    std::string mirror_file;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zyn_battle --join <a.b.c.d:port> --mirror-file <path>\n");
+    return 2;
+}
+
+// "a.b.c.d:port", a port of 1 to 65535.
+bool parse_address(const std::string& text, platform::NetAddress& address)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= text.size())
+        return false;
+    const std::string host = text.substr(0, colon);
+    const std::string port = text.substr(colon + 1);
+    if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5)
+        return false;
+    const unsigned long number = std::stoul(port);
+    if (number == 0 || number > 65535 || !platform::parse_ipv4(host.c_str(), address.ipv4))
+        return false;
+    address.port = static_cast<uint16_t>(number);
+    return true;
+}
+
+bool parse_join(int argc, char** argv, JoinOptions& options)
+{
+    if (argc < 3 || !parse_address(argv[2], options.server))
+        return false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (i + 1 >= argc || word != "--mirror-file")
+            return false;
+        options.mirror_file = argv[++i];
+    }
+    return !options.mirror_file.empty();
+}
+
+// A name no other player of the game is likely to have taken.
+std::string player_name(uint64_t& player_id)
+{
+    if (!platform::fill_system_random(&player_id, sizeof player_id))
+        player_id = static_cast<uint64_t>(platform::performance_counter());
+    return "Joiner_" + std::to_string(player_id % kNameNumbers);
+}
+
+bool has_joined(network::NetworkSession& session)
+{
+    std::lock_guard<std::recursive_mutex> hold(session.lock());
+    const wire::PeerTable& peers = session.peers();
+    return peers.local_player_index > 0 && peers.is_valid_slot(peers.local_player_index) &&
+           peers.peer_at(peers.local_player_index).joined;
+}
+
+int32_t local_player(network::NetworkSession& session)
+{
+    std::lock_guard<std::recursive_mutex> hold(session.lock());
+    return session.peers().local_player_index;
+}
+
+void run_frame(network::NetworkManager& manager)
+{
+    manager.tick_frame();
+    manager.send_frame();
+    platform::sleep_milliseconds(kSessionPauseMs);
+}
+
+bool run_join(const JoinOptions& options)
+{
+    core::GameContext& context = core::game_context();
+    const core::NetworkMode saved_mode = context.network_mode;
+    Mission& m = *mission::mission();
+    const int32_t site_no = find_site_by_id(kPitchedBattleSite);
+    if (site_no < 0) {
+        std::fprintf(stderr, "zyn_battle: the module has no site %s\n", kPitchedBattleSite);
+        return false;
+    }
+    prepare_client_mission(m, site_no, network::SessionSettings::from_configuration(core::NetworkMode::client).player_limit);
+    context.network_mode = core::NetworkMode::client;
+
+    network::NetworkManager& manager = network::network_manager();
+    network::ClientConnect connect;
+    connect.server = options.server;
+    const std::string name = player_name(connect.player_id);
+    connect.profile = join_profile(name.c_str());
+    char address[platform::kNetAddressTextSize];
+    platform::format_net_address(options.server, address);
+    bool ok = manager.start_client(core::NetworkMode::client, connect);
+    network::NetworkSession* session = manager.session();
+    for (int32_t frame = 0; ok && frame < kJoinFrames && session->is_running() && !has_joined(*session); ++frame)
+        run_frame(manager);
+    ok = ok && has_joined(*session);
+    if (ok)
+        std::printf("Joined %s as player %d\n", address, local_player(*session));
+    else
+        std::printf("Did not join %s\n", address);
+    std::fflush(stdout);
+
+    // The battle: the server's lines appear once it is over.
+    std::vector<std::string> theirs;
+    bool lines = false;
+    for (int32_t frame = 0; ok && !lines && frame < kPlayFrames && session->is_running(); ++frame) {
+        run_frame(manager);
+        lines = frame % kFileCheckFrames == 0 && read_mirror_file(options.mirror_file, theirs);
+    }
+    std::vector<std::string> differences = mirror_differences(theirs, mirror_lines(m));
+    for (int32_t frame = 0; lines && !differences.empty() && frame < kSettleFrames && session->is_running(); ++frame) {
+        run_frame(manager);
+        differences = mirror_differences(theirs, mirror_lines(m));
+    }
+
+    bool mirrored = false;
+    if (!ok) {
+    } else if (!lines) {
+        std::printf("The server wrote no mirror lines to %s\n", options.mirror_file.c_str());
+    } else if (differences.empty()) {
+        mirrored = true;
+        std::printf("Join mirrors the server: %d agents; %s; %s\n", count_live_agents(m), theirs[theirs.size() - 2].c_str(),
+                    theirs.back().c_str());
+    } else {
+        std::printf("Join differs from the server in %zu ways:", differences.size());
+        for (size_t i = 0; i < differences.size() && i < static_cast<size_t>(kListedDifferences); ++i)
+            std::printf("%s %s", i > 0 ? ";" : "", differences[i].c_str());
+        std::printf("\n");
+    }
+
+    if (session != nullptr)
+        session->stop(kGoodbyeSeconds);
+    context.network_mode = saved_mode;
+    m.clear();
+    return mirrored;
+}
+
+}  // namespace
+
+bool is_join_battle(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "--join") == 0; }
+
+int join_battle_main(int argc, char** argv)
+{
+    JoinOptions options;
+    if (!parse_join(argc, argv, options))
+        return usage();
+    return run_battle_program("Sample", [&options] { return run_join(options); });
+}
+
+void prepare_client_mission(Mission& m, int32_t site, int32_t player_limit)
+{
+    m.site = site;
+    m.teams.resize(static_cast<size_t>(player_limit) + 1);
+    for (int32_t team = 0; team < m.team_count(); ++team)
+        m.get_team(team).reset(team);
+}
+
+network::JoinProfile join_profile(const char* name)
+{
+    network::JoinProfile profile;
+    profile.name = name;
+    return profile;
+}
+
+bool write_mirror_file(const std::string& path, const std::vector<std::string>& lines)
+{
+    const std::string neighbour = path + ".part";
+    {
+        std::ofstream out(neighbour, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(neighbour, path, error);
+    return !error;
+}
+
+bool read_mirror_file(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    lines.clear();
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return !lines.empty();
+}
+
+}  // namespace zyn::tools
