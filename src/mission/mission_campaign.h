@@ -6,7 +6,8 @@
 // so instead of answering questions it hands this over as data: whoever
 // starts a mission (the campaign flow, the battle runner, a test) fills it
 // before Mission::prepare, the mission reads it and writes the battle into it
-// in place (spawned counts, casualties, experience, soldier seeds), and the
+// in place (spawned counts, casualties, experience of soldiers and heroes,
+// soldier seeds), and the
 // starter reads the results back once the mission is done. The default is a
 // game without a campaign: no parties, no player troop.
 
@@ -70,6 +71,9 @@ struct MissionCampaign {
     std::array<float, kRegionTypeCount> terrain_weights{};  // around the main party, by region type
     SceneOverrides scene_overrides;
     bool mission_request_pending = false;  // a follow-up mission the campaign queued; a mission's reset drops it
+    // Experience the heroes earned in the mission, by troop: the campaign
+    // adds each to its troop once the battle is done and empties it.
+    std::map<int32_t, int32_t> hero_xp;
 
     [[nodiscard]] bool is_party_in_use(int32_t party) const { return parties.count(party) != 0; }
     // Null for a party or stack not in use.

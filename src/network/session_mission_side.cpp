@@ -144,11 +144,11 @@ void SessionMissionSide::send_full_state(int32_t player, const EventContext& con
     }
     for (int32_t id = m->missile_pool.first_live_index(); id < m->missile_pool.count_in_use(); m->missile_pool.next_live_index(id))
         if (build_missile_event(mission::missile_state(*m, id), m_widths, event)) send(event);
+    // Every mission object, the site's too: a client whose own mission already
+    // holds one under that id keeps it and logs the duplicate.
     for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
-         m->mission_object_pool.next_live_index(id)) {
-        if (!m->get_mission_object(id).added_in_mission) continue;
+         m->mission_object_pool.next_live_index(id))
         if (build_mission_object_event(mission::mission_object_state(*m, id, -1), m_widths, event)) send(event);
-    }
     // Every object is known by now, those of the site and those added.
     for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
          m->mission_object_pool.next_live_index(id)) {

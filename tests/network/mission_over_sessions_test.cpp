@@ -729,6 +729,52 @@ TEST_P(MissionOverSessionsTest, AClientPlaysByTheRulesOfTheServerBuildItJoined)
     }
 }
 
+// A later player hears of every mission object, those the site placed as
+// well as those added in the battle; an object its own mission already
+// holds under that id stays as it is.
+TEST_P(MissionOverSessionsTest, ALaterPlayersFullStateCarriesEveryMissionObject)
+{
+    core::TextFileReader props;
+    open_text(props, "2\nspr_gate 0 0 none none 0\nspr_bridge 0 0 none none 0\n");
+    script::read_scene_prop_kinds(props);
+    start_world();
+    core::Position at;
+    at.set_identity();
+    at.origin = core::Vec4{2.0f, 2.0f, 0.0f, 0.0f};
+    const int32_t site_gate = server_mission.add_mission_object(mission::kObjectSceneProp, 0, 0, at, -1, -1);
+    at.origin = core::Vec4{-3.0f, 4.0f, 0.0f, 0.0f};
+    const int32_t site_bridge = server_mission.add_mission_object(mission::kObjectSceneProp, 1, 0, at, -1, -1);
+    at.origin = core::Vec4{5.0f, -1.0f, 0.0f, 0.0f};
+    const int32_t added_gate = server_mission.spawn_mission_object(mission::kObjectAddedProp, 0, 0, at, -1, 0.0f);
+    ASSERT_GE(site_gate, 0);
+    ASSERT_GE(site_bridge, 0);
+    ASSERT_GE(added_gate, 0);
+    ASSERT_FALSE(server_mission.get_mission_object(site_gate).added_in_mission);
+    // The client's own mission already holds an object under the bridge's id.
+    mission::Mission& client = client_mission();
+    ASSERT_EQ(client.add_mission_object(mission::kObjectSceneProp, 0, 0, at, -1, site_bridge), site_bridge);
+
+    const int32_t bob = join("Bob");
+    ASSERT_TRUE(world.run_until([&] {
+        return client.is_live_mission_object(site_gate) && client.is_live_mission_object(added_gate);
+    }));
+    EXPECT_EQ(client.get_mission_object(site_gate).type, mission::kObjectSceneProp);
+    EXPECT_EQ(client.get_mission_object(site_gate).kind, 0);
+    EXPECT_NEAR(client.get_mission_object(site_gate).current_frame.origin.x, 2.0f, 0.01f);
+    EXPECT_EQ(client.get_mission_object(added_gate).type, mission::kObjectAddedProp);
+    EXPECT_EQ(client.get_mission_object(site_bridge).kind, 0) << "the client's own object stays";
+
+    std::vector<int32_t> objects;
+    for (const SessionMissionSide::Told& told : world.client(bob).side().told())
+        if (told.kind == SessionMissionSide::Told::Kind::server_event &&
+            told.value == static_cast<int32_t>(ServerEvent::mission_object_spawn))
+            objects.push_back(told.event.int_at(0));
+    std::sort(objects.begin(), objects.end());
+    std::vector<int32_t> expected{site_gate, site_bridge, added_gate};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(objects, expected) << "one object event for each";
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
                          [](const ::testing::TestParamInfo<WorldTransport>& info) {
                              return info.param == WorldTransport::memory ? "link" : "udp";

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/random/deterministic_random.h"
+
 namespace zyn::mission {
 
 namespace {
 
-constexpr uint32_t kMultiplier = 31313759u;
-constexpr uint32_t kIncrement = 485863250u;
-constexpr uint32_t kDrawSpan = 15817u;
 constexpr uint32_t kSeedMask = 0x7FFFFFu;  // 23-bit seeds; bits 23..30 cleared, bit 31 kept
 constexpr uint32_t kBit31 = 0x80000000u;
 constexpr int32_t kPlain = 3;
@@ -29,8 +28,8 @@ constexpr uint32_t kSevenBits = 0x7Fu;
 constexpr int32_t kMaxPercent = 99;
 constexpr int32_t kMaxSevenBit = 127;
 
-uint32_t next(uint32_t s) { return s * kMultiplier + kIncrement; }
-float unit(uint32_t s) { return static_cast<float>(s % kDrawSpan) / static_cast<float>(kDrawSpan); }
+uint32_t next(uint32_t s) { return core::next_deterministic_state(s); }
+float unit(uint32_t s) { return core::deterministic_unit(s); }
 
 // Halves go down.
 int32_t round_halves_down(float x)

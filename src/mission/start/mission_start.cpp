@@ -15,6 +15,7 @@
 #include "core/context/script_registers.h"
 #include "core/log/log.h"
 #include "core/random/crt_random.h"
+#include "core/random/deterministic_random.h"
 #include "core/random/random_draws.h"
 #include "core/tasks/game_clock.h"
 #include "mission/start/battle_terrain_variation.h"
@@ -246,7 +247,10 @@ void Mission::start()
             variation.mission_counter = mission_counter;
             variation.region = region;
             variation.weights = weights;
-            region = vary_battle_terrain(terrain.code, variation).region;
+            const TerrainVariation varied = vary_battle_terrain(terrain.code, variation);
+            region = varied.region;
+            // The repeatable choices after it go on from where the land's draws ended.
+            core::set_deterministic_random_state(varied.generator_state);
         }
         outer_bounds = {0.0f, 0.0f, static_cast<float>(terrain.code.size_x()), static_cast<float>(terrain.code.size_y())};
         water_level = kGeneratedWaterLevel;

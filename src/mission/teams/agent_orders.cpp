@@ -152,6 +152,7 @@ void Agent::apply_order_commands()
         if (id() == m->player_agent || (!single_player && network_player > 0)) {
             OrderMessage message;
             message.player = network_player;
+            message.team = this->team;
             message.agent = id();
             message.kind = kOrderMessageSelection;
             team.list_commanded_divisions(id(), message);

@@ -267,9 +267,8 @@ void Mission::announce_order(int32_t command_group, int32_t division, int32_t ag
 {
     OrderMessage message;
     if (is_live_agent(agent)) {
-        const int32_t player = get_agent(agent).network_player;
-        if (player >= 0 && network_players().is_peer_connected(player))
-            message.player = player;
+        message.player = get_agent(agent).network_player;
+        message.team = get_agent(agent).team;
     }
     message.agent = agent;
     message.kind = kOrderMessageOrder;

@@ -72,6 +72,13 @@ core::EngineString translated(const core::EngineString& text)
     return found != nullptr ? *found : text;
 }
 
+// The team of the mission's player agent; -1 without one.
+int32_t player_team()
+{
+    const Mission* m = mission();
+    return m != nullptr && m->is_live_agent(m->player_agent) ? m->get_agent(m->player_agent).team : -1;
+}
+
 core::EngineString division_name(int32_t division)
 {
     if (division < 0)
@@ -139,10 +146,11 @@ void OrderMessage::display() const
     const core::EngineString text = build_text();
     if (text.empty())
         return;
-    const Mission* m = mission();
-    if (m != nullptr && agent >= 0 && agent == m->player_agent)
+    const core::GameContext& context = core::game_context();
+    if (context.is_client() || (team >= 0 && team == player_team()))
         core::show_screen_message(text, kOrderLineColour);
-    if (!core::game_context().is_server() || player < 0 || !network_players().is_peer_connected(player))
+    // The session sends only to a peer that is connected and has joined.
+    if (!context.is_server() || player <= 0)
         return;
     MissionEvent event;
     event.kind = MissionEventKind::order_message;

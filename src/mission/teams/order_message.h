@@ -1,8 +1,9 @@
 #pragma once
 // The battle-order line: which divisions a commander called to attention
-// ("<groups>, hear me!"), or which order it gave to which of them. The
-// commanding player sees it on screen, in a network game after the
-// player's name; a server sends it to the network player it belongs to.
+// ("<groups>, hear me!"), or which order it gave to which of them. A client
+// shows every line it is sent; otherwise the line shows where the
+// commander's team is the player's. In a network game it starts with the
+// player's name, and a server sends it to the network player it belongs to.
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,7 @@ constexpr int32_t kOrderMessageNothing = 2;    // no line
 
 struct OrderMessage {
     int32_t player = -1;  // the network player it belongs to; -1 none
+    int32_t team = -1;    // the commander's team; -1 none
     int32_t agent = -1;   // the commanding agent
     int32_t kind = kOrderMessageSelection;
     std::vector<int32_t> values;  // at most kOrderMessageValueLimit
@@ -36,8 +38,9 @@ struct OrderMessage {
     // group list; empty without divisions or for kind 2. In a network game
     // "[<player's name>]: " comes first.
     [[nodiscard]] core::EngineString build_text() const;
-    // Shows the line when the agent is the mission's player agent; a server
-    // sends it to the player's connected peer.
+    // Shows the line on a client, or where the team is the team of the
+    // mission's player agent; a server sends it to its player when that is
+    // a player above 0 (player 0 never leaves the server).
     void display() const;
 };
 

@@ -19,6 +19,16 @@ namespace {
 constexpr uint32_t kMaterialUnsorted = 0x10000;  // always drawn first, key 0
 constexpr uint32_t kMaterialBlendBits = 0x700;
 
+// Everything of the geometry a copy shares until its first change, but the faces.
+void copy_geometry(const Mesh& from, Mesh& to)
+{
+    to.vertices = from.vertices;
+    to.skinning = from.skinning;
+    to.positions = from.positions;
+    to.skin_records = from.skin_records;
+    to.anim_keys = from.anim_keys;
+}
+
 }  // namespace
 
 core::Matrix4 identity_matrix()
@@ -38,6 +48,18 @@ Mesh::~Mesh() { set_material(nullptr); }
 void Mesh::copy_shared_fields_to(Mesh& copy, bool light_copy) const
 {
     copy.base = base ? base : const_cast<Mesh*>(this);
+    copy.owns_faces = copy.owns_geometry = false;
+    // A copy that has changed (a morphed head, hair in its helmet shape) no
+    // longer shows its base: a copy of it takes what it holds now. Sharing
+    // with it instead would tie the new copy's life to this one's.
+    if (base && owns_geometry) {
+        copy_geometry(*this, copy);
+        copy.owns_geometry = true;
+    }
+    if (base && owns_faces) {
+        copy.faces = faces;
+        copy.owns_faces = true;
+    }
     copy.set_material(material);
     copy.material_name = material_name;
     copy.flags = flags;
@@ -47,7 +69,6 @@ void Mesh::copy_shared_fields_to(Mesh& copy, bool light_copy) const
     copy.bone_count = bone_count;
     copy.bone_mask_low = bone_mask_low;
     copy.bone_mask_high = bone_mask_high;
-    copy.owns_faces = copy.owns_geometry = false;
     if (light_copy)
         return;
     copy.bounds = bounds;
@@ -99,14 +120,8 @@ void Mesh::unshare_geometry()
 {
     if (owns_geometry)
         return;
-    if (base) {
-        const Mesh& source = base->geometry_owner();
-        vertices = source.vertices;
-        skinning = source.skinning;
-        positions = source.positions;
-        skin_records = source.skin_records;
-        anim_keys = source.anim_keys;
-    }
+    if (base)
+        copy_geometry(base->geometry_owner(), *this);
     owns_geometry = true;
     sort_key_valid = false;  // the key's last bit counts owners
 }

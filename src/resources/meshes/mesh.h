@@ -139,7 +139,9 @@ public:
     [[nodiscard]] bool read(ResourceFileReader& reader, int32_t version);
     core::EngineString refusal;
 
-    // Copies. The copy's base is the loaded mesh (chains stay one level deep).
+    // Copies. The copy's base is the loaded mesh (chains stay one level deep);
+    // it shares the loaded geometry, or, when this mesh is a copy that has
+    // changed its own, starts with a copy of that.
     [[nodiscard]] std::unique_ptr<Mesh> create_copy() const;
     // The same without the word after the colours, skinned_on_cpu, the local
     // frame, the bounds and the visibility mask.

@@ -7,7 +7,10 @@
 
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
+#include "core/files/text_file_reader.h"
+#include "core/random/deterministic_random.h"
 #include "mission/mission.h"
+#include "mission/start/battle_terrain_variation.h"
 #include "mission/start/mission_start_fixture.h"
 #include "platform/physics/physics_world.h"
 #include "resources/meshes/mesh.h"
@@ -170,6 +173,55 @@ TEST_F(MissionStartSkyTest, FloraObjectsOfATerrainSiteGrowWithTheTerrainsFlora)
     kinds.swap(kept);
 }
 
+
+// A varied land's draws go on in the program's shared deterministic
+// generator: the start leaves it where the variation's last draw ended.
+TEST_F(MissionStartTest, AVariedLandLeavesItsLastDrawToTheSharedGenerator)
+{
+    scene::clear_sites();
+    core::TextFileReader sites;
+    open_text(sites, "1\nscn_varied Varied 768 none none 0 0 100 100 -0.5 "
+                     "0x00000000364a321480019064000007770005432100012345\n 0\n 0\n 0\n");
+    scene::read_sites(sites);
+    const uint32_t kept = core::deterministic_random_state();
+    struct Case {
+        const char* name;
+        core::Vec2 position;
+        int32_t campaign_seed;
+        int32_t mission_counter;
+        int32_t region;
+    };
+    const Case cases[] = {
+        {"by the ford", {12.7f, -40.2f}, 77, 4, 3},
+        {"in the forest, three battles on", {12.7f, -40.2f}, 77, 7, 11},
+        {"elsewhere in another campaign", {-305.0f, 88.5f}, 4021, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        campaign().main_party_position = c.position;
+        campaign().random_seed = c.campaign_seed;
+        campaign().main_party_region = c.region;
+        campaign().terrain_weights.fill(0.0f);
+        campaign().terrain_weights[1] = 35.0f;
+        Mission& m = the_mission();
+        m.mission_counter = c.mission_counter;
+        scene::TerrainCode expected_code;
+        expected_code.parse(scene::find_site(0)->terrain_code);
+        TerrainVariationInputs inputs;
+        inputs.party_position = c.position;
+        inputs.campaign_seed = c.campaign_seed;
+        inputs.mission_counter = c.mission_counter;
+        inputs.region = c.region;
+        inputs.weights = campaign().terrain_weights;
+        const TerrainVariation expected = vary_battle_terrain(expected_code, inputs);
+        core::set_deterministic_random_state(0x5EED5EEDu);
+        m.start();
+        EXPECT_EQ(scene::terrain_generator().code.words, expected_code.words) << "the varied land itself";
+        EXPECT_EQ(core::deterministic_random_state(), expected.generator_state);
+    }
+    the_mission().clear();
+    core::set_deterministic_random_state(kept);
+}
 
 // With occlusion on, the sound system's occlusion world reaches half the
 // larger side of the battle's bounds; with it off the start leaves it be.

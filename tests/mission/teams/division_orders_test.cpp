@@ -287,10 +287,11 @@ TEST_F(DivisionOrderTest, AnnouncedDivisionsNameOneAllOrTheCommandedList)
         ASSERT_EQ(m_network.events.size(), 1u) << c.division;
         EXPECT_EQ(m_network.events.front().values, c.values) << c.division;
     }
-    m_network.disconnect_all();
+    // The line of player 0 never leaves the server.
+    Agent& host = network_commander(0, {0, 1});
     m_network.events.clear();
-    m.announce_order(2, 1, commander.id(), 7);
-    EXPECT_TRUE(m_network.events.empty()) << "no connected peer to send to";
+    m.announce_order(0, 1, host.id(), 7);
+    EXPECT_TRUE(m_network.events.empty()) << "player 0 is not sent its line";
 }
 
 }  // namespace

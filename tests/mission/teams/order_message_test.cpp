@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text/language_table.h"
+#include "mission/mission_event_apply.h"
 #include "mission/teams/division_fixture.h"
 #include "mission/teams/order_message.h"
 
@@ -131,6 +132,70 @@ TEST_F(OrderMessageTest, ANetworkGamesLineNamesThePlayer)
 
     const OrderMessage unnamed = message(kOrderMessageOrder, {kHoldFire, 0});
     EXPECT_EQ(std::string(unnamed.build_text().c_str()), "Infantry, hold your fire!") << "no player, no brackets";
+}
+
+// Where the line shows and where it goes, by what the program is: a client
+// shows every line it is sent; elsewhere the line shows where the
+// commander's team is the team of the mission's player agent; a server
+// sends it to the commander's player, never to player 0.
+TEST_F(OrderMessageTest, TheLineShowsOnThePlayersTeamAndGoesToTheCommandersPlayer)
+{
+    using core::NetworkMode;
+    constexpr int32_t kAi = -1;
+    constexpr int32_t kNoViewer = -1;
+    Mission& m = the_mission();
+    struct Case {
+        const char* what;
+        NetworkMode mode;
+        int32_t commander_team;
+        int32_t commander_player;
+        int32_t viewer_team;  // of the mission's player agent
+        bool shown;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"single player, an order on the player's team", NetworkMode::single_player, 0, kAi, 0, true, false},
+        {"single player, an order on another team", NetworkMode::single_player, 1, kAi, 0, false, false},
+        {"single player without a player agent", NetworkMode::single_player, 0, kAi, kNoViewer, false, false},
+        {"a playing host's own team", NetworkMode::hosted_server, 0, 3, 0, true, true},
+        {"a playing host's enemies", NetworkMode::hosted_server, 1, 3, 0, false, true},
+        {"a server without a player", NetworkMode::standalone_server, 1, 3, kNoViewer, false, true},
+        {"the line of player 0", NetworkMode::standalone_server, 1, 0, kNoViewer, false, false},
+        {"a client", NetworkMode::client, 1, 3, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        core::game_context().network_mode = c.mode;
+        m_network.disconnect_all();
+        if (c.commander_player >= 0)
+            m_network.add_peer(c.commander_player, -1, core::Vec3{});
+        Agent& commander = soldier(c.commander_team, 0);
+        commander.network_player = c.commander_player;
+        m.player_agent = c.viewer_team >= 0 ? soldier(c.viewer_team, 0).id() : -1;
+        clear_log();
+        m_network.events.clear();
+        if (c.mode == NetworkMode::client) {
+            // A client hears of the line from the server.
+            MissionEvent event;
+            event.kind = MissionEventKind::order_message;
+            event.player = c.commander_player;
+            event.value = kOrderMessageOrder;
+            event.values = {kHoldFire, 0};
+            ASSERT_TRUE(apply_mission_event(m, event)) << c.what;
+        } else {
+            m.announce_order(c.commander_team, 0, commander.id(), kHoldFire);
+        }
+        EXPECT_EQ(!m_log->screen().empty(), c.shown) << c.what;
+        if (c.shown) {
+            const std::string line = m_log->screen().back().text;
+            EXPECT_NE(line.find("Infantry, hold your fire!"), std::string::npos) << c.what;
+        }
+        bool sent = false;
+        for (const MissionEvent& event : m_network.events)
+            sent = sent || (event.kind == MissionEventKind::order_message && event.player == c.commander_player);
+        EXPECT_EQ(sent, c.sent) << c.what;
+    }
+    m.player_agent = -1;
+    core::game_context().network_mode = NetworkMode::single_player;
 }
 
 }  // namespace

@@ -435,21 +435,24 @@ TEST_F(SkinTest, AnAgentHeadTellsItsFaceTextureColourAndCoversItsHairOnRequest)
         }
         std::array<std::unique_ptr<MetaMesh>, 3> plain, covered;
         uint32_t tag = 0;
+        // Both heads from the same cache seeds, so that only the helmet tells them apart.
+        const uint32_t sequence = core::crt_rand_state();
         clear_head_cache();
         build_agent_head(0, c.seed, plain, low, *c.key_2, false, false, &tag, false);
         EXPECT_EQ(tag, young) << c.what;
         tag = 0;
+        core::crt_set_rand_state(sequence);
         clear_head_cache();
         build_agent_head(0, c.seed, covered, low, *c.key_2, false, false, &tag, true);
         EXPECT_EQ(tag, young) << c.what;
         ASSERT_TRUE(plain[2] && covered[2]) << c.what;
-        if (!c.cache) {
-            const std::vector<float> bare = heights(*plain[2]);
-            const std::vector<float> under = heights(*covered[2]);
-            ASSERT_EQ(bare.size(), under.size());
-            for (size_t i = 0; i < bare.size(); ++i)
-                EXPECT_NEAR(under[i] - bare[i], 0.5f, 1e-4f) << c.what << ", position " << i;
-        } else {
+        // The cached way hands out copies of the slot's hair, which must keep its covered shape.
+        const std::vector<float> bare = heights(*plain[2]);
+        const std::vector<float> under = heights(*covered[2]);
+        ASSERT_EQ(bare.size(), under.size()) << c.what;
+        for (size_t i = 0; i < bare.size(); ++i)
+            EXPECT_NEAR(under[i] - bare[i], 0.5f, 1e-4f) << c.what << ", position " << i;
+        if (c.cache) {
             face_params().skins.pop_back();
             face_params().skin_count = 1;
         }

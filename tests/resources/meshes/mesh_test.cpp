@@ -96,6 +96,37 @@ TEST_F(MeshTest, ACopyEditedLeavesTheLoadedMeshAsItWas)
     expect_near(loaded.positions[0].current, core::Vec3{0, 0, 0}, "the loaded mesh did not");
 }
 
+// A copy of a copy that was changed is a copy of what that copy holds now
+// (a morphed head, a baked helmet shape), and stays its own from then on.
+TEST_F(MeshTest, ACopyOfAChangedCopyHoldsTheChangedShape)
+{
+    Mesh& loaded = load_mesh(kAnimated, "waving");
+    const std::unique_ptr<Mesh> changed = loaded.create_copy();
+    changed->translate(core::Vec3{5, 0, 0});
+    changed->flip_winding();
+    struct Case {
+        const char* what;
+        bool light;
+    };
+    for (const Case& c : {Case{"a copy", false}, Case{"a light copy", true}}) {
+        const std::unique_ptr<Mesh> copy = c.light ? changed->create_light_copy() : changed->create_copy();
+        expect_near(copy->get_positions()[1].rest, core::Vec3{6, 0, 0}, c.what);
+        expect_near(copy->get_vertex_anim_keys().frames[1].positions[1], core::Vec3{6, 0, 10}, c.what);
+        for (int corner = 0; corner < 3; ++corner)
+            EXPECT_EQ(copy->get_faces()[0].vertices[corner], changed->faces[0].vertices[corner]) << c.what;
+        EXPECT_NE(&copy->get_positions(), &changed->positions) << c.what << ": its own, not the source's";
+
+        copy->translate(core::Vec3{0, 3, 0});
+        expect_near(changed->positions[1].rest, core::Vec3{6, 0, 0}, "the changed copy stays");
+        expect_near(loaded.positions[1].rest, core::Vec3{1, 0, 0}, "the loaded mesh stays");
+    }
+    // A copy that never changed still shares the loaded data.
+    const std::unique_ptr<Mesh> fresh = loaded.create_copy();
+    const std::unique_ptr<Mesh> copy_of_fresh = fresh->create_copy();
+    EXPECT_EQ(copy_of_fresh->base, &loaded);
+    EXPECT_EQ(&copy_of_fresh->get_positions(), &loaded.positions);
+}
+
 TEST_F(MeshTest, VertexAnimationBlendsBetweenTheTwoKeysAroundTheTime)
 {
     Mesh& mesh = load_mesh(kAnimated, "waving");

@@ -60,10 +60,18 @@ void give_fall_experience(Mission& m, const Agent& victim, int32_t person, float
     if (p.troop < 0 || m.get_agent_relation(victim.id(), person) != kRelationEnemy)
         return;
     const float xp = kill_experience(victim.get_troop().level, (m.template_flags & kTemplateKnockOutOnly) != 0);
-    // A hero's experience goes to its troop through the campaign, which the
-    // mission does not reach; a soldier's waits for the battle's end.
-    if (xp != 0.0f && !p.get_troop().is_hero())
-        p.hit_total += static_cast<int32_t>(xp * config::settings::campaign.fRegularExperienceMultiplier);
+    if (xp == 0.0f)
+        return;
+    const config::settings::CampaignSettings& multipliers = config::settings::campaign;
+    // A soldier's experience waits for the battle's end, for its stack.
+    if (!p.get_troop().is_hero()) {
+        p.hit_total += static_cast<int32_t>(xp * multipliers.fRegularExperienceMultiplier);
+        return;
+    }
+    // A hero's goes to its troop: the campaign adds what the mission kept.
+    const float share = p.troop == m.campaign.player_troop ? multipliers.fPlayerExperienceMultiplier
+                                                           : multipliers.fHeroExperienceMultiplier;
+    m.campaign.hero_xp[p.troop] += static_cast<int32_t>(xp * share);
 }
 
 void give_proficiency(Mission& m, const Agent& victim, Agent& attacker, const Hit& hit, float d)

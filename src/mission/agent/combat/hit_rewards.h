@@ -21,7 +21,8 @@ struct Hit;
 
 // The experience of the fallen `victim` for the attacking person `person`
 // (-1 none): a soldier's counts for its stack at the battle's end
-// (Agent::hit_total). Nothing unless `d` was dealt to an enemy.
+// (Agent::hit_total), a hero's for its troop in the campaign
+// (MissionCampaign::hero_xp). Nothing unless `d` was dealt to an enemy.
 void give_fall_experience(Mission& m, const Agent& victim, int32_t person, float d);
 
 // A hero's proficiency with the weapon of `hit` for the damage `d` it

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "config/battle_settings.h"
+#include "config/campaign_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/combat/hit_reactions.h"
@@ -14,6 +16,7 @@
 #include "core/random/crt_random.h"
 #include "core/random/random_draws.h"
 #include "script/items/item_kind.h"
+#include "support/settings_guard.h"
 
 namespace zyn::mission {
 
@@ -226,6 +229,74 @@ TEST_F(HitReactionTest, APendingHitIsAppliedOnceAndKillsAtZeroHealth)
     EXPECT_EQ(attacker.knock_out_count, 2);
     // Each fall of a level-20 enemy: 90 x 3.
     EXPECT_EQ(attacker.hit_total, 2 * 270);
+}
+
+// A hero who brings an enemy down earns its troop experience, which the
+// mission keeps by troop for the campaign to add after the battle: the
+// player's troop by the player's multiplier, any other hero by the heroes'.
+// Soldiers' experience stays with their agents for their stacks.
+TEST_F(HitReactionTest, AHerosFallenEnemiesEarnItsTroopExperienceForTheCampaign)
+{
+    constexpr int32_t kEnemy = 0, kPlayerHero = 1, kCompanion = 2, kRegular = 3;
+    script::TroopText enemy;
+    enemy.level = 20;  // (20 + 10)^2 / 10 = 90 a fall
+    script::TroopText player = enemy;
+    player.id = "trp_player";
+    player.flags = 0x10;
+    script::TroopText companion = player;
+    companion.id = "trp_companion";
+    script::TroopText regular = enemy;
+    regular.id = "trp_regular";
+    load_troops(enemy.text() + player.text() + companion.text() + regular.text(), 4);
+    test_support::SettingsGuard<config::settings::CampaignSettings> multipliers(config::settings::campaign);
+    config::settings::campaign.fPlayerExperienceMultiplier = 2.0f;
+    config::settings::campaign.fHeroExperienceMultiplier = 1.5f;
+    Mission& m = the_mission();
+    m.campaign.player_troop = kPlayerHero;
+    for (int32_t a = 0; a < 2; ++a)
+        m.get_team_relations(a).relations = {};
+    m.get_team_relations(0).relations[1] = kRelationHostile;
+    m.get_team_relations(1).relations[0] = kRelationHostile;
+
+    struct Case {
+        const char* what;
+        int32_t attacker_troop;
+        int32_t victim_team;
+        uint32_t template_flags;
+        int32_t falls;
+        std::map<int32_t, int32_t> hero_xp;
+        int32_t hit_total;
+    };
+    const Case cases[] = {
+        {"the player's hero", kPlayerHero, 1, 0, 1, {{kPlayerHero, 180}}, 0},
+        {"two falls add up", kPlayerHero, 1, 0, 2, {{kPlayerHero, 360}}, 0},
+        {"a companion", kCompanion, 1, 0, 1, {{kCompanion, 135}}, 0},
+        {"a knock-out-only mission", kPlayerHero, 1, kTemplateKnockOutOnly, 1, {{kPlayerHero, 18}}, 0},
+        {"no enemy", kPlayerHero, 0, 0, 1, {}, 0},
+        {"a soldier", kRegular, 1, 0, 1, {}, 270},
+    };
+    for (const Case& c : cases) {
+        m.campaign.hero_xp.clear();
+        m.template_flags = c.template_flags;
+        Agent& attacker = add_human(0);
+        attacker.troop = c.attacker_troop;
+        for (int32_t fall = 0; fall < c.falls; ++fall) {
+            Agent& victim = add_human(c.victim_team, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+            victim.troop = kEnemy;
+            victim.set_health(10.0f);
+            Hit hit;
+            hit.attacker = attacker.id();
+            hit.weapon = script::ItemSlot(kSword, 0);
+            hit.damage = 20.0f;
+            hit.raw_damage = 20.0f;
+            victim.keep_strongest_hit(hit);
+            victim.apply_pending_hit();
+            ASSERT_FALSE(victim.is_alive()) << c.what;
+        }
+        EXPECT_EQ(m.campaign.hero_xp, c.hero_xp) << c.what;
+        EXPECT_EQ(attacker.hit_total, c.hit_total) << c.what;
+    }
+    m.template_flags = 0;
 }
 
 TEST_F(HitReactionTest, AScriptedSurvivorGetsItsHealthBack)
