@@ -92,6 +92,38 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
     }
 }
 
+// The player's own stats take effect; the host's player 0, who shares
+// slot 0 with the connection, leaving does not end the connection.
+TEST_F(HostileServerTest, StatsTakeEffectAndTheHostLeavingKeepsTheConnection)
+{
+    const auto send = [&](ServerEvent type, const std::vector<int64_t>& values) {
+        EventValues built;
+        built.type = static_cast<uint16_t>(type);
+        for (int64_t value : values) built.add_int(value);
+        wire::NetworkEvent event;
+        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, built, world.server->settings().events, event));
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().send_event(alice_slot, event);
+        }
+        world.run_until([] { return false; }, 8);
+    };
+    wire::PeerState connection = wire::PeerState::free;
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        connection = world.client(alice).session->peers().peer_at(0).state;
+    }
+    send(ServerEvent::player_stats, {alice_slot, 5, 6});
+    send(ServerEvent::player_left, {0});
+    EXPECT_EQ(world.client(alice).session->last_status(), 0);
+    EXPECT_TRUE(world.client(alice).has_joined());
+    std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+    const wire::PeerTable& peers = world.client(alice).session->peers();
+    EXPECT_EQ(peers.peer_at(alice_slot).kills, 5);
+    EXPECT_EQ(peers.peer_at(alice_slot).deaths, 6);
+    EXPECT_EQ(peers.peer_at(0).state, connection) << "the connection to the server stays";
+}
+
 // A replicated entry a hand-built server packet carries: the row's section
 // and the entry's index in the row.
 struct Entry {

@@ -179,5 +179,107 @@ TEST_F(AiMeleeDecisionTest, AParryIsRaisedInTheDirectionOfTheEnemysAttack)
     }
 }
 
+// From a free stance, with no one moving: the sword of 95 cm reaches
+// 0.95 + 1.1 m (0.3 less riding, 0.7 more at a rider); the enemy's sword
+// threatens within (0.95 + 1.9) x 1.3 m; bare hands reach 2.5 m and keep
+// the guard up within 2.8 m. A rider's gap that does not close counts
+// 0.2 m more.
+TEST_F(AiMeleeDecisionTest, ReachAndThreatDistancesFromAFreeStance)
+{
+    struct Case {
+        const char* what;
+        float distance;
+        bool enemy_rides;
+        bool fighter_rides;
+        bool unarmed;  // both
+        int32_t enemy_phase;
+        int32_t state;
+        uint32_t defend_bits;
+    };
+    const Case cases[] = {
+        {"just in reach", 2.0f, false, false, false, kAttackIdle, kCombatReadying, 0},
+        {"just out of reach", 2.1f, false, false, false, kAttackIdle, kCombatFree, 0},
+        {"a rider in reach further out", 2.7f, true, false, false, kAttackIdle, kCombatReadying, 0},
+        {"a rider just out of reach", 2.8f, true, false, false, kAttackIdle, kCombatFree, 0},
+        {"riding, the reach is shorter", 1.5f, false, true, false, kAttackIdle, kCombatReadying, 0},
+        {"riding, out of the shorter reach", 1.6f, false, true, false, kAttackIdle, kCombatFree, 0},
+        {"within the enemy's threat: parry", 3.6f, false, false, false, kAttackReadying, kCombatParrying, 0},
+        {"outside the enemy's threat", 3.8f, false, false, false, kAttackReadying, kCombatFree, 0},
+        {"bare hands within 2.8 m: guard up", 2.7f, false, false, true, kAttackIdle, kCombatFree, kInputDefendHold},
+        {"bare hands beyond 2.8 m", 2.9f, false, false, true, kAttackIdle, kCombatFree, 0},
+        {"bare hands in reach", 2.4f, false, false, true, kAttackIdle, kCombatReadying, kInputDefendHold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Agent& enemy = place_enemy(c.distance, true);
+        enemy.attack.attack_phase = c.enemy_phase;
+        Agent* enemy_horse = nullptr;
+        Agent* fighter_horse = nullptr;
+        if (c.enemy_rides) {
+            enemy_horse = &add_agent(kAgentHorse, 1);
+            enemy_horse->position = enemy.position;
+            enemy.mount = enemy_horse->id();
+            enemy_horse->rider = enemy.id();
+        }
+        if (c.fighter_rides) {
+            fighter_horse = &add_agent(kAgentHorse, 0);
+            fighter->mount = fighter_horse->id();
+            fighter_horse->rider = fighter->id();
+        }
+        if (c.unarmed) {
+            fighter->wielded[0] = -1;
+            enemy.wielded[0] = -1;
+        }
+        fighter->ai.combat_state = kCombatFree;
+        fighter->ai.melee_timer.reset_delayed(-1.0f);
+        decide(*fighter);
+        EXPECT_EQ(fighter->ai.combat_state, c.state);
+        EXPECT_EQ(fighter->ai.decision_word & kInputAnyDefend, c.defend_bits);
+        fighter->mount = -1;
+        wield(*fighter, 0, 0, kSword);
+        remove(enemy);
+        for (Agent* horse : {enemy_horse, fighter_horse}) {
+            if (horse) {
+                horse->status = kAgentLeft;
+                (void)the_mission().agent_pool.free(horse->id());
+            }
+        }
+    }
+}
+
+// A readied attack in reach is let go after (4.9 / (level + 40) + 0.25 x
+// the AI reduction + 0.6) x 100 / speed rating seconds; out of reach it is
+// given up beyond four reaches, or after 8 s of holding.
+TEST_F(AiMeleeDecisionTest, TheReleaseWaitAndWhenAReadiedAttackIsGivenUp)
+{
+    Agent& enemy = place_enemy(1.5f, true);
+    fighter->attack.attack_phase = kAttackReadying;
+    fighter->ai.combat_state = kCombatReadying;
+    fighter->ai.aim_timer.reset();
+    decide(*fighter, kInputAttackOverswing);
+    ASSERT_EQ(fighter->ai.combat_state, kCombatReleasing);
+    const float wait = 4.9f / (30.0f + 40.0f) + 0.25f * 2.0f + 0.6f;
+    EXPECT_NEAR(-fighter->ai.aim_timer.get_elapsed_seconds(), wait, 1e-4f);
+
+    struct Case {
+        float distance;
+        float held;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {8.0f, 0.0f, kCombatReadying},  // within 4 x 2.05 m
+        {8.4f, 0.0f, kCombatFree},
+        {5.0f, 7.9f, kCombatReadying},
+        {5.0f, 8.1f, kCombatFree},
+    };
+    for (const Case& c : cases) {
+        enemy.position.y = c.distance;
+        fighter->ai.combat_state = kCombatReadying;
+        fighter->ai.aim_timer.reset_delayed(-c.held);
+        decide(*fighter, kInputAttackOverswing);
+        EXPECT_EQ(fighter->ai.combat_state, c.state) << c.distance << " " << c.held;
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission

@@ -140,6 +140,53 @@ TEST_F(ScenePropHitTest, ADestructibleDoorLosesHitPointsAndBreaksOnce)
     EXPECT_EQ(runs_of(-43), 1);
 }
 
+// A door at exactly 0 hit points is broken: switched off, its -43 trigger run.
+TEST_F(ScenePropHitTest, ADoorLeftAtExactlyNoHitPointsBreaks)
+{
+    const int32_t door = add_door(kDestructible | kStopsBlades, 10);
+    (void)strike(door);  // a fist without an attacker does 10
+    EXPECT_FLOAT_EQ(hit_points(door), 0.0f);
+    EXPECT_EQ(runs_of(-43), 1);
+    EXPECT_NE(the_mission().get_mission_object(door).entity->physics_body->flags & 2u, 0u) << "switched off";
+}
+
+// Missiles do 0.1 of their damage to props; a weapon made for props 1.1 of its own.
+TEST_F(ScenePropHitTest, MissilesAndWeaponsMadeForPropsScaleThePropsDamage)
+{
+    script::ItemText sword;
+    sword.id = "itm_sword";
+    sword.flags = script::kItemTypeOneHanded;
+    sword.swing_damage = 30;
+    sword.speed_rating = 100;
+    script::ItemText axe = sword;
+    axe.id = "itm_axe";
+    axe.flags = script::kItemTypeOneHanded | 0x4000000;
+    load_item_kinds({sword, axe});
+    const auto loss = [&](const script::ItemSlot& weapon, PropHitMissile* missile) {
+        advance_seconds(5.0f);  // past any damping of an earlier hit
+        const int32_t door = add_door(kDestructible | kStopsBlades, 1000);
+        m_attack.reset();
+        m_attack.power = 1.0f;
+        m_attack.direction = 1;  // a swing
+        (void)hit_scene_prop(core::Vec4{0.2f, 0.2f, 0.0f, 1.0f}, body_of(door), -1, weapon, missile, m_attack,
+                             kSweepNothing);
+        const float lost = 1000.0f - hit_points(door);
+        the_mission().remove_mission_object(door, false);
+        return lost;
+    };
+    const float plain = loss(script::ItemSlot(0, 0), nullptr);
+    ASSERT_GT(plain, 0.0f);
+    EXPECT_NEAR(loss(script::ItemSlot(1, 0), nullptr), plain * 1.1f, 1e-3f);
+
+    Missile flying;
+    flying.speed = 40.0f;
+    flying.base_damage = 30.0f;
+    flying.path[1] = core::Vec4{0.0f, 40.0f * 0.02f, 0.0f, 0.0f};
+    PropHitMissile arrow;
+    arrow.missile = &flying;
+    EXPECT_NEAR(loss(script::ItemSlot(), &arrow), 30.0f * 0.1f, 1e-3f) << "at its launch speed an arrow does 30";
+}
+
 TEST_F(ScenePropHitTest, ABladePassesThroughADestructiblePropWithoutTheStopFlag)
 {
     const int32_t door = add_door(kDestructible);
@@ -188,6 +235,7 @@ TEST_F(ScenePropHitTest, MissilesStickInTheSceneOrAreTakenByTheProp)
         {0, kSweepMissileStuck, MissileLanding::stuck_in_scene},
         {kDestructible, kSweepTakenByProp, MissileLanding::stuck_in_prop},
         {0x10000, kSweepTakenByProp, MissileLanding::stuck_in_prop},
+        {0x40000, kSweepTakenByProp, MissileLanding::stuck_in_prop},
         {kDestructible | kMissilesVanish, kSweepTakenByProp, MissileLanding::ended},
     };
     for (const Case& c : cases) {

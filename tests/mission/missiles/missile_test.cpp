@@ -116,6 +116,76 @@ TEST_F(MissileTest, APathWithoutGravityOrDragIsAStraightLineAndOneWithGravityFal
     }
 }
 
+// Drag takes s^2 x k x 0.02 of the speed each step, with the arrows' or
+// the bullets' friction; the visible path starts at its own point and
+// joins the true one over 25 samples; the missile approaches a camera
+// that lies ahead of it.
+TEST_F(MissileTest, DragByAmmunitionTheBlendedStartAndTheApproachingSound)
+{
+    script::ItemText floating = make_test_arrows();
+    floating.id = "itm_floating_arrows";
+    floating.flags = script::kItemTypeArrows | kNoGravity;
+    script::ItemText floating_bullets = floating;
+    floating_bullets.id = "itm_floating_bullets";
+    floating_bullets.flags = script::kItemTypeBullets | kNoGravity;
+    script::ItemText straight = floating;
+    straight.id = "itm_straight";
+    straight.flags = script::kItemTypeArrows | kNoGravity | kNoDrag;
+    script::ItemText javelin = floating;
+    javelin.id = "itm_javelin";
+    javelin.flags = script::kItemTypeThrown;
+    load_item_kinds({make_test_bow(), floating, floating_bullets, straight, javelin});
+    config::settings::battle.fAirFrictionArrow = 0.002f;
+    config::settings::battle.fAirFrictionBullet = 0.004f;
+    const auto flown = [](int32_t ammunition, const core::Vec4& visual_offset) {
+        Missile missile;
+        missile.ammunition = script::ItemSlot(ammunition, 0);
+        missile.launch_position = core::Vec4{};
+        missile.launch_direction = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        missile.speed = 100.0f;
+        missile.visual_start = visual_offset;
+        missile.visual_start_velocity = core::Vec4{0.0f, 100.0f, 0.0f, 0.0f};
+        missile.setup();
+        return missile;
+    };
+    struct Case {
+        int32_t ammunition;
+        float k;
+    };
+    for (const Case& c : {Case{1, 0.002f}, Case{2, 0.004f}, Case{3, 0.0f}}) {
+        const Missile missile = flown(c.ammunition, core::Vec4{});
+        const float s1 = 100.0f - 100.0f * 100.0f * c.k * 0.02f;
+        const float s2 = s1 - s1 * s1 * c.k * 0.02f;
+        EXPECT_NEAR(missile.path[1].y, 2.0f, 1e-4f) << c.k;
+        EXPECT_NEAR(missile.path[2].y, 2.0f + 0.02f * s1, 1e-4f) << c.k;
+        EXPECT_NEAR(missile.path[3].y, 2.0f + 0.02f * s1 + 0.02f * s2, 1e-4f) << c.k;
+    }
+    // A visible start 1 m above: sample i lies (25 - i) / 25 m above the true path.
+    const Missile blended = flown(3, core::Vec4{0.0f, 0.0f, 1.0f, 0.0f});
+    for (const int32_t i : {1, 10, 24, 25, 40}) {
+        const float above = i < 25 ? static_cast<float>(25 - i) / 25.0f : 0.0f;
+        EXPECT_NEAR(blended.path[static_cast<size_t>(i)].z, above, 1e-5f) << "sample " << i;
+        EXPECT_NEAR(blended.path[static_cast<size_t>(i)].y, 2.0f * static_cast<float>(i), 1e-3f) << "sample " << i;
+    }
+    EXPECT_FLOAT_EQ(blended.path[0].z, 0.0f) << "the path starts at the launch position";
+    // The camera ahead of the launch: approaching; behind it: silent.
+    Mission& m = the_mission();
+    m.camera_frame.origin = core::Vec4{0.0f, 10.0f, 0.0f, 0.0f};
+    EXPECT_EQ(flown(3, core::Vec4{}).sound_mode, kMissileApproaching);
+    m.camera_frame.origin = core::Vec4{0.0f, -10.0f, 0.0f, 0.0f};
+    EXPECT_EQ(flown(3, core::Vec4{}).sound_mode, kMissileSilent);
+    // What flies: a bow's arrow, but a thrown weapon itself.
+    Missile shot;
+    shot.ammunition = script::ItemSlot(1, 0);
+    shot.launcher = script::ItemSlot(0, 0);
+    EXPECT_EQ(shot.get_flying_item().kind, 1);
+    shot.launcher = script::ItemSlot(4, 0);
+    shot.ammunition = script::ItemSlot(4, 0);
+    EXPECT_EQ(shot.get_flying_item().kind, 4);
+    shot.ammunition = script::ItemSlot(1, 0);
+    EXPECT_EQ(shot.get_flying_item().kind, 4) << "the launcher, whatever the ammunition slot holds";
+}
+
 TEST_F(MissileTest, AMissileFlyingStraightUpEndsAtTheEndOfItsPathAfter998Seconds)
 {
     Missile& missile = launch(kBow, kStraightArrows, core::Vec4{0.0f, 0.0f, 1.0f, 0.0f}, 10.0f);

@@ -240,6 +240,32 @@ TEST_F(CorpseTest, ACorpseOnAMovingPropFadesWhenThePropMoves)
     EXPECT_EQ(live_fades(), 1);
 }
 
+// A body on a cart that physics moves goes along with it and stays a
+// corpse; one the cap takes off the list no longer rests on anything.
+TEST_F(CorpseTest, ACorpseOnAPhysicsDrivenPropStaysAndTheCapLetsItGo)
+{
+    load_props("2\nspr_floor 0 0 none none 0\nspr_cart 65536 0 none none 0\n");
+    script::get_scene_prop_kind(0).body = &make_square_body(50.0f, 0.0f);
+    script::get_scene_prop_kind(1).body = &make_square_body(2.0f, 0.0f);
+    Mission& m = the_mission();
+    const int32_t cart = m.add_mission_object(kObjectAddedProp, 1, 0, frame_at(20, 20, 1), -1, -1);
+    Agent& on_cart = add_agent_with_body(20.5f, 20.5f, 1.1f);
+    scene::Entity* lying = on_cart.entity;
+    m.make_corpse(on_cart, true, false);
+    ASSERT_EQ(lying->rests_on, m.get_mission_object(cart).entity->id);
+    m.get_mission_object(cart).set_position(frame_at(21, 20, 1));
+    m.get_mission_object(cart).entity->physics_driven = true;
+    m.update_corpses();
+    ASSERT_EQ(m.corpses.size(), 1u) << "physics carries the body along";
+    EXPECT_EQ(lying->rests_on, m.get_mission_object(cart).entity->id);
+
+    config::settings::battle.iMaxNumCorpses = 1;
+    m.make_corpse(add_agent_with_body(5, 5, 0), false, false);
+    ASSERT_EQ(m.corpses.size(), 1u);
+    EXPECT_NE(m.corpses.front(), lying);
+    EXPECT_EQ(lying->rests_on, -1) << "a fading body follows no prop";
+}
+
 TEST_F(CorpseTest, RemovingThePlayersAgentForgetsItAndEmptiesThePlayersRings)
 {
     Mission& m = the_mission();

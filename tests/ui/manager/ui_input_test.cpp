@@ -135,6 +135,94 @@ TEST_F(UiInputTest, TwoClicksCloseTogetherRaiseTheDoubleClick)
     EXPECT_EQ(target.hovers.front(), kInputMouseEnter);
 }
 
+// A press counts as a double click while its button's timer, restarted
+// by the last press that was not one, reads under 0.4 s.
+TEST_F(UiInputTest, ADoubleClickNeedsThePressWithinFourTenthsOfASecond)
+{
+    Recorder& target = add_recorder(add_root(), core::Vec2(0.0f, 0.0f), core::Vec2(1.0f, 0.75f));
+    move_mouse(core::Vec2(0.5f, 0.5f));
+    frame(1.0f);
+    struct Step {
+        float after;  // seconds since the step before
+        bool double_click;
+    };
+    const Step steps[] = {
+        {0.0f, false}, {0.38f, true}, {0.04f, false},  // 0.42 s after the timer's start: a press, the timer starts again
+        {0.4f, false},                                 // exactly 0.4 s: a press again
+        {0.2f, true},  {0.45f, false}, {0.39f, true},
+    };
+    for (const Step& step : steps) {
+        frame(step.after);
+        target.inputs.clear();
+        click(kLeft);
+        frame();
+        const std::vector<uint32_t> expected =
+            step.double_click ? std::vector<uint32_t>{kInputLeftPress, kInputLeftDoubleClick, kInputLeftRelease}
+                              : std::vector<uint32_t>{kInputLeftPress, kInputLeftRelease};
+        EXPECT_EQ(target.inputs, expected) << step.after;
+    }
+}
+
+// Every button keeps its own flags; a record of a button past the third is ignored.
+TEST_F(UiInputTest, EachButtonRaisesItsOwnFlagsAndOthersAreIgnored)
+{
+    Recorder& target = add_recorder(add_root(), core::Vec2(0.0f, 0.0f), core::Vec2(1.0f, 0.75f));
+    move_mouse(core::Vec2(0.5f, 0.5f));
+    frame(1.0f);
+    struct Case {
+        int32_t button;
+        std::vector<uint32_t> inputs;  // of two quick clicks
+    };
+    const Case cases[] = {
+        {0, {kInputLeftPress, kInputLeftRelease, kInputLeftPress, kInputLeftDoubleClick, kInputLeftRelease}},
+        {1, {kInputRightPress, kInputRightRelease, kInputRightPress, kInputRightDoubleClick, kInputRightRelease}},
+        {2, {kInputMiddlePress, kInputMiddleRelease, kInputMiddlePress, kInputMiddleDoubleClick, kInputMiddleRelease}},
+        {3, {}},
+        {7, {}},
+    };
+    for (const Case& c : cases) {
+        frame(1.0f);
+        target.inputs.clear();
+        click(c.button);
+        click(c.button);
+        frame();
+        EXPECT_EQ(target.inputs, c.inputs) << "button " << c.button;
+    }
+}
+
+// Movement buffered before a press reaches the widgets as a move before the press.
+TEST_F(UiInputTest, MovementBeforeAPressIsDispatchedFirst)
+{
+    class Sequence : public Widget {
+    public:
+        bool on_input(uint32_t flags) override
+        {
+            if (flags != kInputMouseEnter && flags != kInputMouseLeave)
+                inputs.push_back(flags);
+            return Widget::on_input(flags);
+        }
+        std::vector<uint32_t> inputs;
+    };
+    ScreenRoot& root = add_root();
+    auto owned = std::make_unique<Sequence>();
+    owned->set_position(core::Vec2(0.0f, 0.0f));
+    owned->set_extent(core::Vec2(1.0f, 0.75f));
+    Sequence& target = static_cast<Sequence&>(root.add_child(std::move(owned)));
+    move_mouse(core::Vec2(0.5f, 0.5f));
+    frame();
+    target.inputs.clear();
+    platform::main_window_input().push_mouse_motion(3, 0);
+    platform::main_window_input().push_mouse_button(kLeft, true);
+    platform::main_window_input().push_mouse_motion(2, 0);
+    frame();
+    // The frame's first move (the cursor), the move buffered before the
+    // press, the press, and the movement left at the end.
+    EXPECT_EQ(target.inputs,
+              (std::vector<uint32_t>{kInputMouseMove, kInputMouseMove, kInputLeftPress, kInputMouseMove}));
+    platform::main_window_input().push_mouse_button(kLeft, false);
+    frame();
+}
+
 // The later of two overlapping children is asked first; the earlier only
 // when the later does not handle it; a hidden child gets nothing at all.
 TEST_F(UiInputTest, TheLaterOfOverlappingChildrenGetsTheClickFirst)
@@ -225,6 +313,41 @@ TEST_F(UiInputTest, OpeningAScreenDropsTheRestOfTheFramesInput)
     EXPECT_TRUE(ui_manager().stop_input);
 }
 
+// After the press that opened a screen, nothing of the frame reaches
+// the new screen either: not its clicks, not its wheel.
+TEST_F(UiInputTest, TheNewScreenGetsNoneOfTheFramesRemainingInput)
+{
+    class Opener : public Widget {
+    public:
+        bool on_input(uint32_t flags) override
+        {
+            if ((flags & kInputLeftPress) && !opened) {
+                ScreenRoot& root = create_screen_root(core::EngineString("opened"), false);
+                auto recorder = std::make_unique<Recorder>(true);
+                recorder->set_position(core::Vec2(0.0f, 0.0f));
+                recorder->set_extent(core::Vec2(1.0f, 0.75f));
+                opened = static_cast<Recorder*>(&root.add_child(std::move(recorder)));
+            }
+            return Widget::on_input(flags);
+        }
+        Recorder* opened = nullptr;
+    };
+    ScreenRoot& screen = add_root();
+    auto owned = std::make_unique<Opener>();
+    owned->set_position(core::Vec2(0.0f, 0.0f));
+    owned->set_extent(core::Vec2(1.0f, 0.75f));
+    Opener& opener = static_cast<Opener&>(screen.add_child(std::move(owned)));
+    move_mouse(core::Vec2(0.5f, 0.5f));
+    frame();
+    click();
+    click();
+    platform::main_window_input().push_mouse_wheel(120);
+    frame();
+    ASSERT_NE(opener.opened, nullptr);
+    EXPECT_TRUE(opener.opened->inputs.empty());
+    EXPECT_EQ(ui_manager().wheel_delta, 0);
+}
+
 TEST_F(UiInputTest, TheWheelSumsItsRecordsPerFrame)
 {
     add_root();
@@ -254,6 +377,34 @@ TEST_F(UiInputTest, PushingAgainstTheLeftEdgeAddsUp)
     frame();  // resting at the edge
     EXPECT_FLOAT_EQ(ui.edge_push.x, 0.0f);
     EXPECT_FLOAT_EQ(ui.edge_push_total.x, 0.0f);
+}
+
+// The top edge lies at 0.74 of the screen's 0.75, the bottom at 0.01:
+// the device's y counts run downward, the push upward.
+TEST_F(UiInputTest, PushingAgainstTheTopAndBottomEdges)
+{
+    add_root();
+    UiManager& ui = ui_manager();
+    struct Case {
+        float y;
+        int32_t dy;
+        float push;
+    };
+    const Case cases[] = {
+        {0.745f, -4, 4.0f},  // at the top, moving up
+        {0.745f, 4, 0.0f},   // at the top, moving away
+        {0.73f, -4, 0.0f},   // below the top edge
+        {0.005f, 4, -4.0f},  // at the bottom, moving down
+        {0.02f, 4, 0.0f},
+    };
+    for (const Case& c : cases) {
+        move_mouse(core::Vec2(0.5f, c.y));
+        frame();
+        platform::main_window_input().push_mouse_motion(0, c.dy);
+        frame();
+        frame();
+        EXPECT_FLOAT_EQ(ui.edge_push.y, c.push) << c.y << " " << c.dy;
+    }
 }
 
 TEST_F(UiInputTest, ATypedCharacterGoesToTheFocusWidgetOnly)

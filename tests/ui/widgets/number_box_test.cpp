@@ -119,6 +119,60 @@ TEST_F(NumberBoxTest, HoldingStopsAtTheEndsOfTheRange)
     EXPECT_EQ(values.back(), 11);  // the field holds below its maximum
 }
 
+// Held longer, the steps grow: 10 each 0.1 s after 5 s, 50 after 7.5 s.
+// Frames come each 0.05 s: a repeat falls every second or third frame.
+TEST_F(NumberBoxTest, HoldingLongerStepsByTenThenFifty)
+{
+    NumberBox& box = add_box(0, 100000);
+    const std::vector<int32_t> values = hold(box, *box.up_arrow, 8.5f);
+    EXPECT_EQ(values[0], 1);
+    for (size_t i = 1; i < values.size() && 0.05f * static_cast<float>(i) < 0.45f; ++i)
+        EXPECT_EQ(values[i], 1) << "no repeat in the first half second";
+    struct Bucket {
+        float from, to;  // held seconds, away from the edges by a frame
+        int32_t step;
+    };
+    const Bucket buckets[] = {
+        {0.55f, 2.45f, 1}, {2.55f, 4.95f, 3}, {5.05f, 7.45f, 10}, {7.55f, 8.45f, 50},
+    };
+    for (const Bucket& b : buckets) {
+        int32_t repeats = 0;
+        for (size_t i = 1; i < values.size(); ++i) {
+            const float held = 0.05f * static_cast<float>(i);
+            if (held < b.from || held > b.to)
+                continue;
+            const int32_t step = values[i] - values[i - 1];
+            if (step != 0) {
+                EXPECT_EQ(step, b.step) << held;
+                ++repeats;
+            }
+        }
+        EXPECT_GE(static_cast<float>(repeats), (b.to - b.from) / 0.15f) << b.from << " to " << b.to;
+        EXPECT_LE(static_cast<float>(repeats), (b.to - b.from) / 0.1f + 1.0f) << b.from << " to " << b.to;
+    }
+}
+
+// Leaving the box ends the hold: back on the arrow, the button still
+// down, nothing repeats; a second press while held takes no second step.
+TEST_F(NumberBoxTest, LeavingTheBoxEndsTheHoldAndASecondPressDoesNotStepTwice)
+{
+    NumberBox& box = add_box(0, 1000);
+    move_mouse(centre_of(*box.up_arrow));
+    frame();
+    press();
+    press();
+    frame();
+    EXPECT_EQ(box.get_int_value(), 1);
+    move_mouse(core::Vec2(0.9f, 0.7f));
+    frame(0.05f);
+    move_mouse(centre_of(*box.up_arrow));
+    for (int32_t i = 0; i < 20; ++i)
+        frame(0.05f);
+    EXPECT_EQ(box.get_int_value(), 1);
+    release();
+    frame();
+}
+
 }  // namespace
 
 }  // namespace zyn::ui

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+#include "config/battle_settings.h"
+#include "core/context/game_context.h"
+
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
@@ -259,6 +262,162 @@ TEST_F(AgentMeleeTest, HoldFactorTable)
         AttackState state;
         state.hold_time = c.t;
         EXPECT_NEAR(state.get_hold_factor(), c.factor, 1e-5f);
+    }
+}
+
+// What each outcome of the sweep does to the attack: the delay before the
+// next one (a thrust adds 0.2 except when met by a counter), the reaction
+// that plays, and whether the machine recoils or is idle at once.
+TEST_F(AgentMeleeTest, EachSweepOutcomeHasItsDelayReactionAndState)
+{
+    struct Case {
+        const char* what;
+        int32_t outcome;
+        uint32_t bits;
+        float delay;
+        bool reaction_a;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"scene struck", kSweepSceneStruck, kInputAttackOverswing, 0.35f, false, kAttackRecoiling},
+        {"missile stuck", kSweepMissileStuck, kInputAttackOverswing, 0.35f, false, kAttackRecoiling},
+        {"friend in the way", kSweepFriendInTheWay, kInputAttackOverswing, 0.35f, false, kAttackRecoiling},
+        {"neutral struck", kSweepNeutralStruck, kInputAttackThrust, 0.55f, false, kAttackRecoiling},
+        {"blocked", kSweepBlocked, kInputAttackOverswing, 0.35f, false, kAttackIdle},
+        {"parried in time", kSweepTimedParry, kInputAttackOverswing, 0.5f, true, kAttackIdle},
+        {"a thrust parried in time", kSweepTimedParry, kInputAttackThrust, 0.7f, true, kAttackIdle},
+        {"met by a counter", kSweepChamberBlock, kInputAttackOverswing, 0.4f, false, kAttackIdle},
+        {"a thrust met by a counter", kSweepChamberBlock, kInputAttackThrust, 0.4f, false, kAttackIdle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spy.outcome = c.outcome;
+        spy.progress.clear();
+        Agent& agent = add_human();
+        ready_fully(agent, c.bits);
+        agent.action_controls = 0;
+        while (spy.progress.empty())
+            step(agent);
+        const int32_t release = agent.melee.current_attack.release;
+        EXPECT_EQ(agent.attack.attack_phase, c.state);
+        EXPECT_EQ(agent.channels[kUpperChannel].requested,
+                  c.reaction_a ? attack_reaction_action_a(release) : attack_reaction_action_b(release));
+        // The frame after the sweep has run: the delay less one frame is left.
+        EXPECT_NEAR(-agent.melee_timers[2].get_elapsed_seconds(), c.delay - kFrame, 1e-3f);
+    }
+}
+
+// A struck agent stops the blow below the threshold: 3 in single player,
+// 1 in network games; a hit of exactly the threshold follows through.
+TEST_F(AgentMeleeTest, TheInterruptThresholdIsInclusiveAndLowerInNetworkGames)
+{
+    script::ItemText club;
+    club.flags = script::kItemTypeOneHanded;
+    club.capabilities = 0x2;  // overswing
+    load_items({club});
+    struct Case {
+        core::NetworkMode mode;
+        float damage;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {core::NetworkMode::single_player, 3.0f, kAttackFollowThrough},
+        {core::NetworkMode::single_player, 2.0f, kAttackRecoiling},
+        {core::NetworkMode::hosted_server, 2.0f, kAttackFollowThrough},
+        {core::NetworkMode::hosted_server, 1.0f, kAttackFollowThrough},
+        {core::NetworkMode::hosted_server, 0.5f, kAttackRecoiling},
+    };
+    for (const Case& c : cases) {
+        core::game_context().network_mode = c.mode;
+        spy.progress.clear();
+        spy.outcome = kSweepAgentStruck;
+        spy.damage = c.damage;
+        Agent& agent = add_human();
+        wield(agent, 0, 0, 0);
+        ready_fully(agent, kInputAttackOverswing);
+        agent.action_controls = 0;
+        while (spy.progress.empty())
+            step(agent);
+        EXPECT_EQ(agent.attack.attack_phase, c.state) << static_cast<int32_t>(c.mode) << " " << c.damage;
+    }
+}
+
+// Held below full power, an attack catches up at a further 0.6 a second.
+TEST_F(AgentMeleeTest, AWeakenedHoldCatchesUp)
+{
+    Agent& agent = add_human();
+    ready_fully(agent, kInputAttackOverswing);
+    step(agent);
+    agent.attack.power = 0.5f;
+    for (int32_t i = 0; i < 10; ++i)
+        step(agent);
+    EXPECT_NEAR(agent.attack.power, 0.5f + (0.8f + 0.6f) * 0.1f, 1e-4f);
+}
+
+// A player may turn a readying attack once within the first 0.13 s of the
+// press, while the ready is below 0.3 of its progress; a second turn
+// waits 0.4 s from the first.
+TEST_F(AgentMeleeTest, APlayerTurnsAReadyingAttackOnlyEarlyAndNotTwiceAtOnce)
+{
+    Agent& agent = add_human();
+    for (int32_t i = 0; i < 50; ++i)
+        step(agent);  // 0.5 s since the agent was made
+    agent.action_controls = kInputAttackOverswing;
+    step(agent);
+    EXPECT_EQ(agent.channels[kUpperChannel].action, 210);
+    for (int32_t i = 0; i < 4; ++i)
+        step(agent);
+    agent.action_controls = kInputAttackThrust;  // 0.05 s after the press
+    step(agent);
+    EXPECT_EQ(agent.attack.direction, kDirectionThrust);
+    EXPECT_EQ(agent.channels[kUpperChannel].requested, 215);
+    for (int32_t i = 0; i < 4; ++i)
+        step(agent);
+    agent.action_controls = kInputAttackRight;  // 0.1 s after the press, 0.05 s after the turn
+    step(agent);
+    EXPECT_EQ(agent.attack.direction, kDirectionThrust);
+    EXPECT_EQ(agent.channels[kUpperChannel].action, 215);
+
+    // Past 0.13 s after its press, a change of bits no longer changes the choice.
+    Agent& late = add_human();
+    for (int32_t i = 0; i < 50; ++i)
+        step(late);
+    late.action_controls = kInputAttackOverswing;
+    for (int32_t i = 0; i < 15; ++i)
+        step(late);
+    late.action_controls = kInputAttackThrust;
+    step(late);
+    EXPECT_EQ(late.attack.direction, kDirectionOverswing);
+    EXPECT_EQ(late.melee.chosen_direction, kDirectionOverswing);
+}
+
+// A block let go within 0.15 s of raising it is a parry, at most one a second.
+TEST_F(AgentMeleeTest, ABlockLetGoQuicklyIsAParryAtMostOnceASecond)
+{
+    config::settings::battle.bParry = true;
+    Agent& agent = add_human();
+    for (int32_t i = 0; i < 110; ++i)
+        step(agent);  // the parry stamp starts with the agent
+    struct Step {
+        int32_t held_frames;
+        int32_t pause_frames;  // after letting go
+        bool parry;
+    };
+    const Step steps[] = {
+        {10, 20, true},    // 0.1 s
+        {10, 110, false},  // within a second of the last parry
+        {30, 20, false},   // 0.3 s: too long
+        {14, 20, true},
+    };
+    for (const Step& s : steps) {
+        agent.action_controls = kInputDefendThrust;
+        for (int32_t i = 0; i < s.held_frames; ++i)
+            step(agent);
+        agent.action_controls = 0;
+        step(agent);
+        EXPECT_EQ(agent.melee.parry, s.parry ? 1 : 0) << s.held_frames;
+        for (int32_t i = 0; i < s.pause_frames; ++i)
+            step(agent);
     }
 }
 
