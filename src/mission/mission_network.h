@@ -83,6 +83,9 @@ enum class MissionEventKind : int32_t {
     // `object` stands at `frame` and moves on to `target` over `seconds`,
     // turning as prop_animation does; a joining peer learns so of a running animation.
     prop_animation_from = 33,
+    // A hit pushed the agent of network player `player` by `direction`; to
+    // that player, whose side moves its own agent.
+    agent_knockback = 34,
 };
 
 struct MissionEvent {

@@ -32,6 +32,7 @@ constexpr Box kObjectFrameBox{13, -40.0f, 0.01f};
 constexpr Box kDeathPointBox{11, -50.0f, 0.05f};
 constexpr Box kDurationBox{17, 0.0f, 0.01f};
 constexpr Box kTurnBox{20, -3000.0f, 0.01f};  // degrees
+constexpr Box kKnockbackBox{12, -100.0f, 0.05f};
 constexpr int32_t kPropHitPointBits = 14;
 constexpr int32_t kPropHitPointBias = 1000;
 constexpr uint32_t kPropTurningFlag = 1;      // prop_animation: `value` is the turn
@@ -175,6 +176,10 @@ EventValues values_of(const MissionEvent& e, const EventContext& context)
         break;
     case Kind::hit_confirmed:  // carries nothing: the player it goes to is the shooter
         typed(ServerEvent::default_sound);
+        break;
+    case Kind::agent_knockback:  // the player it goes to moves his own agent
+        typed(ServerEvent::player_knockback);
+        v.add_vector(vector_in(e.direction, kKnockbackBox));
         break;
     case Kind::division_commander:
         typed(ServerEvent::division_agent);
@@ -329,7 +334,9 @@ bool is_mission_event_type(int32_t type)
 bool build_mission_event(const MissionEvent& source, const EventContext& context, wire::NetworkEvent& event)
 {
     const EventValues values = values_of(source, context);
-    if (!is_mission_event_type(values.type)) return false;
+    // A push travels as the player's knockback, which his side applies itself.
+    const bool knockback = values.type == type_of(ServerEvent::player_knockback);
+    if (!is_mission_event_type(values.type) && !knockback) return false;
     return build_event_from_values(EventDirection::server_to_client, values, context, event);
 }
 

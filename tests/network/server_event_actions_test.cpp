@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/files/text_file_reader.h"
+#include "mission/agent/combat/hit.h"
 #include "network/two_players_fixture.h"
 #include "resources/meshes/mesh.h"
 #include "scene/scene.h"
@@ -92,6 +93,32 @@ TEST_F(ServerEventActionsTest, APushMovesThePlayersOwnAgentAndHoldsOffTheNextPus
     EXPECT_EQ(alices_man->grounded, 0) << "the push lifts him off his feet";
     EXPECT_LT(alices_man->knock_back_timer.get_elapsed_seconds(), 0.0f) << "no other push before it passes";
     EXPECT_EQ(bobs_man->frame_impulse, (std::array<float, 3>{})) << "only the player's own agent is pushed";
+}
+
+// A blow that staggers a player's man on the server pushes him there, and
+// the server tells that player, whose side moves the man it plays. Alice's
+// side plays the server's very mission, so her copy of the push lands on
+// the same man: he ends up pushed twice as far.
+TEST_F(ServerEventActionsTest, ABlowThatPushesAPlayersManOnTheServerPushesHimOnThePlayersSide)
+{
+    the_mission().player_agent = alices_man->id();
+    alices_man->grounded = 1;
+    alices_man->set_health(100.0f);
+    mission::Hit hit;
+    hit.attacker = bobs_man->id();
+    hit.flags = mission::kHitFlagKick | mission::kHitFlagNoInterruptTest;  // a kick staggers him with a push
+    hit.impact_direction = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    hit.damage = 10.0f;
+    hit.raw_damage = 10.0f;
+    hit.damage_type = 2;
+    alices_man->keep_strongest_hit(hit);
+    alices_man->apply_pending_hit();
+    const std::array<float, 3> on_the_server = alices_man->frame_impulse;
+    ASSERT_GT(on_the_server[1], 2.0f) << "the kick pushes him along its way";
+    ASSERT_TRUE(world.run_until([&] { return alices_man->frame_impulse[1] > on_the_server[1] + 1.0f; }));
+    for (size_t axis = 0; axis < on_the_server.size(); ++axis)
+        EXPECT_NEAR(alices_man->frame_impulse[axis], 2.0f * on_the_server[axis], 0.06f) << axis;
+    EXPECT_EQ(bobs_man->frame_impulse, (std::array<float, 3>{})) << "the kicker is not pushed";
 }
 
 TEST_F(ServerEventActionsTest, APropAnimatedFromAStartBeginsThereAndMovesToItsTarget)

@@ -163,9 +163,10 @@ void Agent::apply_pending_hit()
     // The attacker's bookkeeping.
     int32_t person = -1;
     if (attacker) {
-        if (attacker->is_human())
+        if (attacker->is_human()) {
             last_attacker = a;
-        ai.last_attacker = a;  // the AI's next behaviour selection weighs it
+            ai.last_attacker = a;  // the AI's next behaviour selection weighs it
+        }
         person = attacker->is_human() ? a : (attacker->has_rider() ? attacker->rider : -1);
         if (attacker->is_human() && !is_human() && !has_rider()) {
             frightened = 1;
@@ -295,6 +296,7 @@ void Agent::apply_pending_hit()
             frame_impulse[0] += push.x;
             frame_impulse[1] += push.y;
             frame_impulse[2] += push.z;
+            tell_player_of_push(*this, push);
         }
     } else {
         keep_killing_shot(*this, hit, d);

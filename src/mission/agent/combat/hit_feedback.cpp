@@ -54,6 +54,18 @@ void confirm_hit_to_shooter(Mission& m, const Hit& hit, int32_t attacker, float 
     mission_network().send_event(event);
 }
 
+void tell_player_of_push(const Agent& victim, const core::Vec3& push)
+{
+    if (!core::game_context().is_server() || victim.controller != kControllerRemotePlayer || victim.network_player < 0)
+        return;
+    MissionEvent event;
+    event.kind = MissionEventKind::agent_knockback;
+    event.player = victim.network_player;
+    event.agent = victim.id();
+    event.direction = push;
+    mission_network().send_event(event);
+}
+
 bool does_horse_rear_at(const Agent& horse, const Hit& hit, const Agent* attacker)
 {
     const config::settings::BattleSettings& battle = config::settings::battle;

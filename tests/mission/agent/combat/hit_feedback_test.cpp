@@ -160,6 +160,59 @@ TEST_F(HitFeedbackTest, AShooterLearnsThatHisArrowStruck)
     m.player_agent = -1;
 }
 
+// A hit that staggers a man pushes him; on a server a remote player's agent
+// is moved by his own side too, so the push the server gave goes to him.
+TEST_F(HitFeedbackTest, ARemotePlayerIsSentThePushAHitGaveHisAgent)
+{
+    struct Case {
+        const char* name;
+        core::NetworkMode mode;
+        int32_t controller;
+        int32_t network_player;
+        bool sent;
+    };
+    constexpr int32_t kVictimPlayer = 3;
+    const core::NetworkMode server = core::NetworkMode::hosted_server;
+    const Case cases[] = {
+        {"a remote player's man on a server", server, kControllerRemotePlayer, kVictimPlayer, true},
+        {"an AI soldier on a server", server, kControllerAi, -1, false},
+        {"a man in single player", core::NetworkMode::single_player, kControllerRemotePlayer, kVictimPlayer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::game_context().network_mode = c.mode;
+        m_network.events.clear();
+        Agent& attacker = add_human(0);
+        Agent& victim = add_human(1, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+        victim.set_health(100.0f);
+        victim.grounded = 1;
+        victim.controller = c.controller;
+        victim.network_player = c.network_player;
+        Hit hit;
+        hit.attacker = attacker.id();
+        hit.flags = kHitFlagKick | kHitFlagNoInterruptTest;  // a kick staggers him with a push
+        hit.impact_direction = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        hit.damage = 10.0f;
+        hit.raw_damage = 10.0f;
+        hit.damage_type = 2;
+        victim.keep_strongest_hit(hit);
+        victim.apply_pending_hit();
+        ASSERT_GT(victim.frame_impulse[1], 2.0f) << "the blow pushes him along its way";
+        std::vector<MissionEvent> pushes;
+        for (const MissionEvent& event : m_network.events)
+            if (event.kind == MissionEventKind::agent_knockback)
+                pushes.push_back(event);
+        ASSERT_EQ(pushes.size(), c.sent ? 1u : 0u);
+        if (!c.sent)
+            continue;
+        EXPECT_EQ(pushes[0].player, kVictimPlayer);
+        EXPECT_EQ(pushes[0].agent, victim.id());
+        EXPECT_FLOAT_EQ(pushes[0].direction.x, victim.frame_impulse[0]);
+        EXPECT_FLOAT_EQ(pushes[0].direction.y, victim.frame_impulse[1]);
+        EXPECT_FLOAT_EQ(pushes[0].direction.z, victim.frame_impulse[2]);
+    }
+}
+
 }  // namespace
 
 }  // namespace zyn::mission

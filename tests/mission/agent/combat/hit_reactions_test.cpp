@@ -173,6 +173,44 @@ TEST(HitDeathOutcome, KilledOrKnockedOut)
     }
 }
 
+// The victim's AI turns on the man who struck it; a horse that ran into it,
+// ridden or not, is no attacker its AI weighs.
+TEST_F(HitReactionTest, OnlyAManWhoStruckBecomesTheVictimsAiAttacker)
+{
+    struct Case {
+        const char* name;
+        int32_t attacker_kind;
+        bool ridden;
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"a man's blow", kAgentHuman, false, true},
+        {"a riderless horse running into him", kAgentHorse, false, false},
+        {"a ridden horse's charge", kAgentHorse, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent& attacker = add_agent(c.attacker_kind, 0);
+        if (c.ridden) {
+            Agent& rider = add_human(0);
+            rider.mount = attacker.id();
+            attacker.rider = rider.id();
+        }
+        Agent& victim = add_human(1, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+        victim.set_health(100.0f);
+        victim.ai.last_attacker = -1;
+        Hit hit;
+        hit.attacker = attacker.id();
+        hit.damage = 5.0f;
+        hit.raw_damage = 5.0f;
+        hit.damage_type = 2;
+        victim.keep_strongest_hit(hit);
+        victim.apply_pending_hit();
+        EXPECT_FLOAT_EQ(victim.health, 95.0f);
+        EXPECT_EQ(victim.ai.last_attacker, c.remembered ? attacker.id() : -1);
+    }
+}
+
 TEST_F(HitReactionTest, APendingHitIsAppliedOnceAndKillsAtZeroHealth)
 {
     script::TroopText plain;
