@@ -283,6 +283,26 @@ TEST_F(PropUseMissionTest, ThePlayersOwnStartRunsTheHudsBarWhileTheWindowAskedFo
     }
 }
 
+// The player's agent that falls while using a prop takes the HUD's bar
+// with it; another soldier's death leaves the player's bar as it was.
+TEST_F(PropUseMissionTest, ThePlayersDeathEmptiesTheHudsBar)
+{
+    for (const bool player : {true, false}) {
+        SCOPED_TRACE(player ? "the player's agent" : "another soldier");
+        ASSERT_NO_FATAL_FAILURE(start_battle_at_the_door(2));
+        Mission& m = the_mission();
+        m.player_agent = player ? soldier->id() : human_of_team(1)->id();
+        m.prop_use_requested = true;
+        soldier->action_controls = kInputUseProp;
+        m.start_using_scene_prop(soldier->id(), door_id, false);
+        m.prop_use_progress = 0.5f;  // as the window's frames move it on
+        soldier->die(-1, 0);
+        EXPECT_EQ(soldier->used_prop, -1);
+        EXPECT_EQ(m.prop_use_progress, player ? -1.0f : 0.5f);
+        m.player_agent = -1;
+    }
+}
+
 // A server's start for a network player's agent tells that player, and only
 // it; the server's own player and single player send nothing.
 TEST_F(PropUseMissionTest, AServerTellsThePlayerWhoseAgentBegan)

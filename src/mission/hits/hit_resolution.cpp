@@ -366,14 +366,17 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::I
     // The clash.
     const bool second = kind && kind->has_flag(kItemFlagSecondClash);
     int32_t sound = kSoundFists;
-    if (decode_defend_action(v.channels[kUpperChannel].action).phase >= 0 && is_held_shield(shield)) {
+    const bool on_shield = decode_defend_action(v.channels[kUpperChannel].action).phase >= 0 && is_held_shield(shield);
+    if (on_shield) {
         const bool own = shield.find_kind()->has_flag(kItemFlagOwnClash);
         sound = own ? (second ? 113 : 115) : (second ? 116 : 114);
     } else if (kind) {
         const script::ItemKind* parrying = v.get_wielded_item(0).find_kind();
         sound = parrying && parrying->has_flag(kItemFlagOwnClash) ? (second ? 110 : 112) : (second ? 112 : 111);
     }
-    v.play_sound(true, sound, sound, kClashPitch);
+    // A client hears a shield's clash from the server, which sends it.
+    if (!on_shield || !core::game_context().is_client())
+        v.play_sound(true, sound, sound, kClashPitch);
     if (result != 0 && plain_block)
         attack.plain_block = 1;
     if (result != 0)

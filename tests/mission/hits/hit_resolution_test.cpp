@@ -8,6 +8,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "mission/agent/agent_sound_fixture.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
@@ -318,6 +319,59 @@ TEST_F(HitResolutionTest, BareHandsBlockOnlyBareHandsAndRecoilFollowsTheSweetSpo
         (void)resolve_agent_hit(m_attacker->id(), m_victim->id(), nullptr, core::Vec4{}, core::Vec4{}, 0, recoil);
         EXPECT_NEAR(recoil, c.recoil, 1e-4f) << c.progress;
     }
+}
+
+// The clash of a blow on a raised shield is the authority's to play: a
+// client hears it from the server, so its own sweep of the same blow stays
+// silent, while a blade parried by a blade rings on the client too.
+TEST_F(HitResolutionTest, AClientLeavesTheShieldsClashToTheServer)
+{
+    ProgramSilentSound sound({"snd_shield_hit_wood_wood", "snd_shield_hit_metal_metal", "snd_shield_hit_wood_metal",
+                              "snd_shield_hit_metal_wood", "snd_hit_wood_wood", "snd_hit_metal_metal",
+                              "snd_hit_wood_metal"});
+    const auto heard_any = [&sound](std::initializer_list<const char*> names) {
+        bool heard = false;
+        for (const char* name : names)
+            heard = heard || !sound.playing(name).empty();
+        return heard;
+    };
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        bool shield;
+        bool shield_clash;
+        bool blade_clash;
+    };
+    const Case cases[] = {
+        {"a shield in single player", core::NetworkMode::single_player, true, true, false},
+        {"a shield on a server", core::NetworkMode::hosted_server, true, true, false},
+        {"a shield on a client", core::NetworkMode::client, true, false, false},
+        {"a blade on a client", core::NetworkMode::client, false, false, true},
+    };
+    m_victim->items[0] = script::ItemSlot(kSword, 0);
+    m_victim->items[1] = script::ItemSlot(kShield, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::game_context().network_mode = c.mode;
+        sound.stop_all();
+        m_victim->wielded[0] = c.shield ? -1 : 0;
+        m_victim->wielded[1] = c.shield ? 1 : -1;
+        m_attacker->attack.direction = 0;
+        m_attacker->attack.hold_time = 0.0f;
+        m_attacker->channels[kUpperChannel].progress = 0.45f;
+        attacker_at(0.0f);
+        defend(kDefendThrust, 0.95f);
+        Hit hit;
+        float recoil = 1.0f;
+        const BlockedHit out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), script::ItemSlot(kSword, 0), hit,
+                                                   m_attacker->attack, core::Vec4{}, core::Vec4{}, recoil);
+        EXPECT_NE(out.result, 0);
+        EXPECT_EQ(heard_any({"snd_shield_hit_wood_wood", "snd_shield_hit_metal_metal", "snd_shield_hit_wood_metal",
+                             "snd_shield_hit_metal_wood"}),
+                  c.shield_clash);
+        EXPECT_EQ(heard_any({"snd_hit_wood_wood", "snd_hit_metal_metal", "snd_hit_wood_metal"}), c.blade_clash);
+    }
+    core::game_context().network_mode = core::NetworkMode::single_player;
 }
 
 }  // namespace

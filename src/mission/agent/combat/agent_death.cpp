@@ -283,6 +283,10 @@ void Agent::die(int32_t killer_passed, int32_t icon)
         survive_killing_hit(killer);
         return;
     }
+    // A fallen man lets go of the prop he used, and the player's HUD bar of it empties.
+    if (used_prop != -1 && m.player_agent == id())
+        m.prop_use_progress = -1.0f;
+    prop_use_timer.reset();
     set_used_scene_prop(-1);
     frightened = 0;
     core::ScriptRegisters& registers = core::script_registers();
