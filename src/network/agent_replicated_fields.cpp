@@ -75,6 +75,11 @@ void take_agent_fields(const mission::Agent& agent, int32_t* fields)
     fields[kCrouchingField] = agent.crouching != 0 ? 1 : 0;
 }
 
+bool accepts_value_again(const mission::Agent& agent, int32_t field)
+{
+    return field != kCellOffsetField || !(agent.is_human() && agent.has_mount());
+}
+
 void apply_agent_field(mission::Agent& agent, int32_t field, const ReplicatedAgentValue& value)
 {
     if (is_in_fields(field, kFirstItemDataField)) {

@@ -42,4 +42,9 @@ void take_agent_fields(const mission::Agent& agent, int32_t* fields);
 // Client: the field's value applied to the agent.
 void apply_agent_field(mission::Agent& agent, int32_t field, const ReplicatedAgentValue& value);
 
+// Client: whether a value the server has not sent for a while is applied to
+// the agent again. A rider's place is his horse's: the server stops
+// stamping it while he rides, so the last one he got is an old one.
+[[nodiscard]] bool accepts_value_again(const mission::Agent& agent, int32_t field);
+
 }  // namespace zyn::network

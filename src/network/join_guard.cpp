@@ -31,10 +31,16 @@ void PasswordAttempts::record_failure(uint32_t ipv4, double now)
 {
     if (m_failures.size() >= kMaxTrackedAddresses && m_failures.find(ipv4) == m_failures.end()) {
         std::erase_if(m_failures, [now](const auto& entry) { return now - entry.second.window_start > kPasswordFailureWindow; });
-        if (m_failures.size() >= kMaxTrackedAddresses) m_failures.erase(m_failures.begin());
+        // Still full: the window that started first goes, whatever its address.
+        if (m_failures.size() >= kMaxTrackedAddresses)
+            m_failures.erase(std::min_element(m_failures.begin(), m_failures.end(), [](const auto& x, const auto& y) {
+                return x.second.window_start < y.second.window_start;
+            }));
     }
-    Failures& failures = m_failures[ipv4];
-    if (now - failures.window_start > kPasswordFailureWindow) {
+    // A new address's window starts with this failure.
+    const auto [entry, added] = m_failures.try_emplace(ipv4);
+    Failures& failures = entry->second;
+    if (added || now - failures.window_start > kPasswordFailureWindow) {
         failures.window_start = now;
         failures.count = 0;
     }

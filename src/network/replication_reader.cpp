@@ -107,7 +107,7 @@ void NetworkSession::reapply_stale_agent_values(uint32_t packet_number, double n
         if (due <= 0.0f || now - entry.applied_time <= due) continue;
         entry.applied_time = now;
         ReplicatedAgentValue value{entry.value.integer, entry.value.number, entry.value.vector};
-        m_mission_side.apply_agent_field(static_cast<int32_t>(index) / kAgentRowFields, field, value);
+        m_mission_side.apply_agent_field(static_cast<int32_t>(index) / kAgentRowFields, field, value, true);
     }
 }
 

@@ -291,7 +291,7 @@ void SessionMissionSide::collect_agents(std::vector<AgentSnapshot>& agents) cons
     }
 }
 
-void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value)
+void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value, bool again)
 {
     Told told = told_of(Told::Kind::agent_field, agent, field);
     told.agent_value = value;
@@ -302,7 +302,9 @@ void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const R
         core::log_message("Synchronization error: replicated value %d for agent %d, which is not in the mission", field, agent);
         return;
     }
-    network::apply_agent_field(m->get_agent(agent), field, value);
+    mission::Agent& body = m->get_agent(agent);
+    if (again && !accepts_value_again(body, field)) return;
+    network::apply_agent_field(body, field, value);
 }
 
 void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const

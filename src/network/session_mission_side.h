@@ -102,7 +102,8 @@ public:
     void apply_server_event(const EventValues& event);
     // A replicated agent field arrived (or is due again): applied to the
     // mission's agent of that id.
-    void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value);
+    // `again`: a value the server has not sent for a while, applied anew.
+    void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value, bool again = false);
     // The local player's live agent's control input to send (its look, its
     // command word and its two input words); false without one.
     [[nodiscard]] bool local_control_state(ControlState& control) const;

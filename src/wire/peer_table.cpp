@@ -1,6 +1,7 @@
 #include "wire/peer_table.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <random>
 
@@ -90,7 +91,8 @@ bool PeerTable::make_room_for_new_sender()
 {
     int32_t free_slots = 0;
     int32_t unproven = 0;
-    int32_t stalest_unanswered = -1;
+    // The stalest of the unanswered senders, and of the answered ones.
+    std::array<int32_t, 2> stalest{-1, -1};
     for (int32_t slot = 0; slot < slot_count(); ++slot) {
         const Peer& peer = m_peers[static_cast<size_t>(slot)];
         if (!peer.in_use()) {
@@ -99,15 +101,20 @@ bool PeerTable::make_room_for_new_sender()
         }
         if (peer.state != PeerState::connecting || peer.proven || slot == local_player_index) continue;
         ++unproven;
-        // A sender we answered may know its slot index by now: freeing its
-        // slot would strand it, so only the unanswered make room.
-        if (peer.unproven_bytes_sent > 0) continue;
-        if (stalest_unanswered < 0 || peer.last_receive_time < m_peers[static_cast<size_t>(stalest_unanswered)].last_receive_time)
-            stalest_unanswered = slot;
+        int32_t& candidate = stalest[peer.unproven_bytes_sent > 0 ? 1 : 0];
+        if (candidate < 0 || peer.last_receive_time < m_peers[static_cast<size_t>(candidate)].last_receive_time)
+            candidate = slot;
     }
     if (free_slots > 0 && unproven < unproven_slot_limit()) return true;
-    if (stalest_unanswered < 0) return false;
-    m_peers[static_cast<size_t>(stalest_unanswered)].reset();
+    // A sender we answered may know its slot index by now, and freeing its
+    // slot would strand it: the unanswered make room first. Forged senders
+    // whose requests were large enough to be answered would otherwise hold
+    // the whole share for good; a real one proves its address within a round
+    // trip and keeps talking meanwhile, so the answered sender heard from
+    // least recently is the one to give way.
+    const int32_t making_room = stalest[0] >= 0 ? stalest[0] : stalest[1];
+    if (making_room < 0) return false;
+    m_peers[static_cast<size_t>(making_room)].reset();
     return true;
 }
 

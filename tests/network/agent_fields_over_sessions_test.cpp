@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,41 @@ TEST_P(AgentFieldsOverSessionsTest, ValuesThatNameNothingOfTheClientsChangeNothi
     world.client(alice).session->mission_side().apply_agent_field(man, kWeaponHandField,
                                                                   ReplicatedAgentValue{got.wielded[0], 0.0f, {}});
     EXPECT_EQ(got.attack.attack_phase, 2) << "the slot it wields, again";
+}
+
+// A rider's place is its horse's: the server stops stamping it once the man
+// mounts, and the client does not put a rider back at the place it last got
+// for him when it applies old values again, seconds later.
+TEST_P(AgentFieldsOverSessionsTest, ARidersOldPlaceIsNotAppliedAgainOnceHisHorseCarriesHim)
+{
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    int32_t rider = -1;
+    for (int32_t id : servers_men())
+        if (server_mission.get_agent(id).mount >= 0) rider = id;
+    ASSERT_GE(rider, 0);
+    mission::Agent& got = client_mission().get_agent(rider);
+    ASSERT_GE(got.mount, 0) << "the client's man rides too";
+    // A place the server gave him before he mounted reaches the client.
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->set_replicated_vector(rider, core::Vec3(1.5f, 2.5f, 0.25f));
+    }
+    const auto at_old_place = [&] {
+        return std::fabs(got.position.x - (20.0f * static_cast<float>(got.network_cell[0]) + 1.5f)) < 0.02f &&
+               std::fabs(got.position.y - (20.0f * static_cast<float>(got.network_cell[1]) + 2.5f)) < 0.02f;
+    };
+    ASSERT_TRUE(world.run_until(at_old_place)) << "a fresh value is applied";
+    // His horse carries him on; nothing new of his place comes.
+    got.position.x += 6.0f;
+    const float carried_x = got.position.x;
+    bool put_back = false;
+    for (int32_t frame = 0; frame < 150 && !put_back; ++frame) {
+        world.frame();
+        put_back = at_old_place();
+    }
+    EXPECT_FALSE(put_back) << "the rider stays where his horse carried him";
+    EXPECT_EQ(got.position.x, carried_x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, AgentFieldsOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

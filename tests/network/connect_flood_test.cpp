@@ -1,7 +1,8 @@
 // A server of 250 slots in this process, a flooder and a player in two more,
-// all on 127.0.0.1: the flooder sends 640 tiny connection requests a second,
-// each with a fresh key, and the server sees each one come from an address
-// of its own (as forged sources would; the answers to them go nowhere).
+// all on 127.0.0.1: the flooder sends 640 connection requests a second, each
+// with a fresh key, and the server sees each one come from an address of its
+// own (as forged sources would; the answers to them go nowhere). Tiny
+// requests get no answer; padded ones are large enough to be answered.
 // Once the flood has sent twice as many requests as the table has slots,
 // the player starts its join and gets in while the flood goes on, and at no
 // moment does the flood fill the table.
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 
 #include "network/player_process.h"
 #include "network/session_world.h"
@@ -75,8 +77,10 @@ private:
     std::atomic<uint32_t> m_forged{0};
 };
 
-// The flooder's process: index 0, a fresh key each time, a five-byte packet.
-[[noreturn]] void run_flooder(std::vector<std::unique_ptr<platform::UdpSocket>>& sockets, uint16_t server_port)
+// The flooder's process: index 0, a fresh key each time, a five-byte packet
+// and then `padding_bytes` zero bytes.
+[[noreturn]] void run_flooder(std::vector<std::unique_ptr<platform::UdpSocket>>& sockets, uint16_t server_port,
+                              int32_t padding_bytes)
 {
     const platform::NetAddress server{platform::kLoopbackIpv4, server_port};
     const int32_t width = wire::bits_of(kSlots + 1);
@@ -85,6 +89,7 @@ private:
         for (int32_t i = 0; i < kFloodBurst; ++i) {
             wire::BitStream body;
             body.write_sequence(wire::kSequenceStart + 1);
+            for (int32_t byte = 0; byte < padding_bytes; ++byte) body.write_bits(0, 8);
             wire::BitStream packet;
             if (!wire::build_packet(body, key, 0, width, packet)) _exit(kPlayerNoSocket);
             key = (key + 1) % wire::kConnectionKeyCount;
@@ -96,8 +101,16 @@ private:
     _exit(0);
 }
 
-TEST(ConnectFloodTest, AForgedConnectFloodNeverFillsTheTableAndAPlayerJoinsDuringIt)
+struct FloodCase {
+    const char* what;
+    int32_t padding_bytes;
+};
+
+class ConnectFloodTest : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(ConnectFloodTest, AForgedConnectFloodNeverFillsTheTableAndAPlayerJoinsDuringIt)
 {
+    const int32_t padding_bytes = GetParam().padding_bytes;
     wire::release_network_clock();
     FixtureSites sites;
     std::unique_ptr<platform::UdpSocket> socket = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
@@ -126,7 +139,9 @@ TEST(ConnectFloodTest, AForgedConnectFloodNeverFillsTheTableAndAPlayerJoinsDurin
     ASSERT_TRUE(server.start_server(std::move(forged), SessionWorld::profile("Host"), SessionWorld::mission(),
                                     SessionThreads::none));
     server.set_player_limits(kSlots, kSlots);
-    ChildProcess flooder = fork_child([&flood_sockets, port](int, int) -> int { run_flooder(flood_sockets, port); });
+    ChildProcess flooder = fork_child([&flood_sockets, port, padding_bytes](int, int) -> int {
+        run_flooder(flood_sockets, port, padding_bytes);
+    });
     ASSERT_GT(flooder.pid, 0);
     flood_sockets.clear();
 
@@ -163,9 +178,16 @@ TEST(ConnectFloodTest, AForgedConnectFloodNeverFillsTheTableAndAPlayerJoinsDurin
     EXPECT_GT(forged_count, forged_before_join) << "and went on while it joined";
     EXPECT_GT(most_in_use, kSlots / 2) << "the flood took slots";
     EXPECT_LT(most_in_use, kSlots) << "a newcomer always found a free slot";
-    EXPECT_EQ(player_exit, kPlayerJoined);
+    EXPECT_EQ(player_exit, kPlayerJoined) << GetParam().what;
     EXPECT_EQ(server.mission_side().count(Told::Kind::joined), 2) << "the host and the player, no one forged";
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, ConnectFloodTest,
+                         ::testing::Values(FloodCase{"tiny requests, never answered", 0},
+                                           FloodCase{"padded requests, each answered", 60}),
+                         [](const ::testing::TestParamInfo<FloodCase>& info) {
+                             return info.param.padding_bytes == 0 ? std::string("Tiny") : std::string("Padded");
+                         });
 
 }  // namespace
 }  // namespace zyn::network

@@ -1,10 +1,14 @@
 // The server's guard for join requests: how many wrong passwords an
-// address may send in a minute, how many addresses it keeps, and the name
-// a player first joined under.
+// address may send in a minute, how many addresses it keeps (and which
+// window it forgets when the table is full), and the name a player first
+// joined under.
+
+#include "network/join_guard.h"
 
 #include <gtest/gtest.h>
 
-#include "network/join_guard.h"
+#include <cstdint>
+#include <string>
 
 namespace zyn::network {
 namespace {
@@ -70,6 +74,26 @@ TEST(JoinGuardTest, AReturningPlayerKeepsTheNameItFirstJoinedUnder)
     EXPECT_EQ(std::string(names.find(kAddress, 77)->c_str()), "Alice");
     EXPECT_EQ(names.find(kAddress + 1, 77), nullptr) << "the same id from another address is another player";
     EXPECT_EQ(names.find(kAddress, 78), nullptr);
+}
+
+// Addresses that got a password wrong once at the start, then one locked
+// out later, fill the table; a newcomer's failure makes room by forgetting
+// the window that started first, never the locked-out address's.
+TEST(PasswordAttemptsTest, AFullTableForgetsTheOldestWindowAndKeepsALockOut)
+{
+    constexpr uint32_t kLockedOut = 1;  // the lowest address of all
+    constexpr uint32_t kFirstEarly = 2;
+    PasswordAttempts attempts;
+    for (uint32_t address = kFirstEarly; address < kFirstEarly + kMaxTrackedAddresses - 1; ++address)
+        attempts.record_failure(address, 0.0);
+    for (int32_t i = 0; i < kMaxPasswordFailures; ++i) attempts.record_failure(kLockedOut, 10.0);
+    ASSERT_FALSE(attempts.may_try(kLockedOut, 10.0));
+
+    constexpr uint32_t kNewcomer = 0xC0A80001u;
+    for (int32_t i = 0; i < kMaxPasswordFailures; ++i) attempts.record_failure(kNewcomer, 20.0);
+    EXPECT_FALSE(attempts.may_try(kLockedOut, 20.0)) << "the lock-out holds";
+    EXPECT_FALSE(attempts.may_try(kNewcomer, 20.0)) << "the newcomer is counted";
+    EXPECT_TRUE(attempts.may_try(kLockedOut, 10.0 + kPasswordFailureWindow + 1.0)) << "until its window has passed";
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NewSenderCase{"past the share, the last four", 0, 0, false, 0, 10, {6, 7, 8, 9}},
                       NewSenderCase{"one that keeps talking stays", 0, 0, true, 0, 10, {0, 7, 8, 9}},
                       NewSenderCase{"answered senders stay", 0, 0, false, 2, 10, {0, 1, 8, 9}},
-                      NewSenderCase{"a share of answered senders takes no more", 0, 0, false, 4, 6, {0, 1, 2, 3}},
+                      NewSenderCase{"a share of answered senders gives way, the stalest first, yet after the unanswered", 0, 0, false, 4, 6, {1, 2, 3, 5}},
+                      NewSenderCase{"an answered sender that keeps talking stays", 0, 0, true, 4, 6, {0, 2, 3, 5}},
                       NewSenderCase{"proven and joined slots stay, a full table still takes newcomers", 2, 3, false, 0, 6, {4, 5}},
                       NewSenderCase{"a table of players and proven senders takes none", 3, 4, false, 0, 2, {}}));
 
