@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math/math_constants.h"
 #include "platform/audio/openal_audio.h"
 #include "platform/audio/silent_mixer.h"
 
@@ -42,8 +43,8 @@ std::string make_sound_file()
     std::vector<float> samples(44100);
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = static_cast<double>(i) / 44100.0;
-        samples[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * 220 * t) + 0.1 * std::sin(2 * M_PI * 1375 * t) +
-                                        0.05 * std::sin(2 * M_PI * 5100 * t));
+        samples[i] = static_cast<float>(0.2 * std::sin(zyn::core::kTwoPiDouble * 220 * t) + 0.1 * std::sin(zyn::core::kTwoPiDouble * 1375 * t) +
+                                        0.05 * std::sin(zyn::core::kTwoPiDouble * 5100 * t));
     }
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);

@@ -38,6 +38,7 @@
 #endif
 
 #include "core/files/text_file_reader.h"
+#include "core/math/math_constants.h"
 #include "mission/mission.h"
 #include "network/network_session.h"
 #include "platform/net/memory_link.h"
@@ -347,7 +348,7 @@ struct ServerWithClients {
             agent.team = (frame_number / 10 + id) % 4;
             server->set_replicated_vector(id, zyn::core::Vec3(std::fmod(agent.position.x + 1000.0f, 20.0f),
                                                    std::fmod(agent.position.y + 1000.0f, 20.0f), 0.0f));
-            server->set_replicated_float(id, 6, std::remainder(phase, 6.2831853f));
+            server->set_replicated_float(id, 6, std::remainder(phase, zyn::core::kTwoPi));
             server->set_replicated_float(id, 7, 0.1f * std::sin(phase * 3.0f));
         }
     }

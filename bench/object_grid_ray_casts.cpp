@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
@@ -59,7 +60,7 @@ struct Field {
         }
         std::sort(by_address.begin(), by_address.end(), std::less<zyn::resources::Body*>());
         std::uniform_real_distribution<float> reach(2.0f, 60.0f);
-        std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+        std::uniform_real_distribution<float> turn(0.0f, zyn::core::kTwoPi);
         for (int32_t i = 0; i < kRays; ++i) {
             const zyn::core::Vec3 start(across(random), across(random), height(random));
             const float length = reach(random);

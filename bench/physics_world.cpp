@@ -22,6 +22,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "config/campaign_settings.h"
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/physics/physics_world.h"
@@ -62,7 +63,7 @@ constexpr float kBoneRestitution = 0.95f;
 constexpr int32_t kManyRagdollsForBounce = 10;
 constexpr int32_t kManyRagdollsForSleep = 2;
 constexpr float kJointDamping = 0.7f;
-constexpr float kDegrees = 0.017453292f;
+using zyn::core::kDegreesToRadians;
 
 btVector3 ground_vertex(int32_t x, int32_t y)
 {
@@ -249,7 +250,7 @@ private:
         btTransform parent_frame = btTransform::getIdentity();
         parent_frame.setOrigin(btVector3(kBoneStep, 0, 0));
         auto joint = std::make_unique<btConeTwistConstraint>(child, parent, child_frame, parent_frame);
-        joint->setLimit(kConeDegrees * kDegrees, kPlaneDegrees * kDegrees, kTwistDegrees * kDegrees);
+        joint->setLimit(kConeDegrees * kDegreesToRadians, kPlaneDegrees * kDegreesToRadians, kTwistDegrees * kDegreesToRadians);
         joint->setDamping(kJointDamping);
         m_world.addConstraint(joint.get(), true);
         m_joints.push_back(std::move(joint));

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
+  # The layout check (scripts/check_format.sh).
+  clang-format
   # The linker the build uses where present: it links the test programs
   # several times faster than the default one.
   mold

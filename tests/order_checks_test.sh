@@ -9,23 +9,7 @@ nm_tool="${1:?usage: order_checks_test.sh <nm> <link fixture libraries folder>}"
 link_libraries="${2:?usage: order_checks_test.sh <nm> <link fixture libraries folder>}"
 includes="$tests/fixtures/include_order"
 
-failed=0
-# expect <case> <expected exit: pass|fail> <text the output must hold> <command>...
-expect() {
-  local name="$1" outcome="$2" text="$3"
-  shift 3
-  local output status=0
-  output="$("$@" 2>&1)" || status=$?
-  if [ "$outcome" = pass ] && [ "$status" -ne 0 ]; then
-    echo "FAIL $name: refused a clean fixture:"; echo "$output"; failed=1
-  elif [ "$outcome" = fail ] && [ "$status" -eq 0 ]; then
-    echo "FAIL $name: accepted a planted violation:"; echo "$output"; failed=1
-  elif [[ "$output" != *"$text"* ]]; then
-    echo "FAIL $name: the output does not say: $text"; echo "$output"; failed=1
-  else
-    echo "ok   $name"
-  fi
-}
+source "$tests/check_expectations.sh"
 
 # The include check: folder of the fixture, outcome, what it must report.
 include_cases=(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle_armies.h"
+#include "core/math/math_constants.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
@@ -18,7 +19,7 @@ using mission::Agent;
 using mission::Mission;
 
 constexpr float kApart = 20.0f;  // metres between the two at the start
-constexpr float kHalfTurn = 3.14159265f;
+constexpr float kHalfTurn = core::kPi;
 constexpr uint32_t kDuelSeed = 1;
 
 const char* status_name(int32_t status)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle_pictures.h"
+#include "core/math/math_constants.h"
 #include "core/math/vec4.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/ranged/ranged_control.h"
@@ -153,7 +154,7 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
     Agent& dummy = m.get_agent(dummy_id);
     const float cx = 0.5f * (m.inner_bounds[0] + m.inner_bounds[2]);
     const float cy = 0.5f * (m.inner_bounds[1] + m.inner_bounds[3]);
-    place(dummy, cx, cy + 0.5f * kRange, 3.14159265f);
+    place(dummy, cx, cy + 0.5f * kRange, core::kPi);
     place(archer, cx, cy - 0.5f * kRange, 0.0f);
     // AI agents whose AI makes no decisions: the runner writes their AI's
     // words and look, which the frame's AI step hands to their controls.

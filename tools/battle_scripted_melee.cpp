@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "core/math/math_constants.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
@@ -29,7 +30,7 @@ using zyn::mission::Agent;
 using zyn::mission::Mission;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr float kPi = 3.14159265f;
+using zyn::core::kPi;
 constexpr float kDuelSideStep = 12.0f;   // metres beside the attacker's place in the line
 constexpr float kDuelDistance = 1.2f;    // metres between the duellists
 constexpr int32_t kAttackHoldFrames = 40;

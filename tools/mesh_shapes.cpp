@@ -1,3 +1,4 @@
+#include "core/math/math_constants.h"
 #include "mesh_shapes.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
         const float z = tube.bottom + (tube.top - tube.bottom) * v;
         for (size_t s = 0; s <= sides; ++s) {
             const float angle =
-                2.0f * static_cast<float>(M_PI) * static_cast<float>(s % sides) / static_cast<float>(sides);
+                zyn::core::kTwoPi * static_cast<float>(s % sides) / static_cast<float>(sides);
             const float c = std::cos(angle);
             const float n = std::sin(angle);
             if (s < sides)
@@ -75,7 +76,7 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
             add_vertex(mesh, add_position(mesh, {tube.x, tube.y, z}), normal, 0.5f, 0.5f, tube.color);
         std::vector<uint16_t> rim;
         for (size_t s = 0; s < sides; ++s) {
-            const float angle = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s) / static_cast<float>(sides);
+            const float angle = zyn::core::kTwoPi * static_cast<float>(s) / static_cast<float>(sides);
             rim.push_back(add_vertex(mesh, ring_positions[r * sides + s], normal, 0.5f + 0.5f * std::cos(angle),
                                      0.5f + 0.5f * std::sin(angle), tube.color));
         }

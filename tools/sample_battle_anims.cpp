@@ -1,3 +1,4 @@
+#include "core/math/math_constants.h"
 #include "sample_battle_anims.h"
 
 #include <cmath>
@@ -5,7 +6,7 @@
 
 namespace {
 
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+constexpr double kDegrees = zyn::core::kDegreesToRadiansDouble;
 
 struct Quat {
     double x, y, z, w;
@@ -54,7 +55,7 @@ BoneMotion swing(int32_t bone, float amplitude, int32_t period, float phase, flo
 {
     BoneMotion motion{bone, {}};
     for (int32_t quarter = 0; quarter <= 4; ++quarter) {
-        const double angle = 2.0 * 3.14159265358979323846 * (quarter / 4.0 + phase);
+        const double angle = zyn::core::kTwoPiDouble * (quarter / 4.0 + phase);
         const float value = offset + amplitude * static_cast<float>(std::sin(angle));
         motion.keys.push_back({quarter * period / 4, {value, 0.0f, 0.0f}});
     }

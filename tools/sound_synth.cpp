@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * M_PI;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Struck partials rise over this long and fade over the last stretch of
 // their length, so no partial starts or stops with a click.
 constexpr double kPartialAttack = 0.002;  // seconds
@@ -36,7 +37,7 @@ class StateVariableFilter {
 public:
     double step(double input, FilterKind kind, double cutoff_hz, double damping)
     {
-        const double g = std::tan(M_PI * std::min(cutoff_hz / kSoundRate, kMaxCutoffShare));
+        const double g = std::tan(std::numbers::pi * std::min(cutoff_hz / kSoundRate, kMaxCutoffShare));
         const double a1 = 1.0 / (1.0 + g * (g + damping));
         const double a2 = g * a1;
         const double a3 = g * a2;
@@ -238,8 +239,8 @@ void close_loop(Samples& samples, double seconds)
     // Equal power: the two parts are uncorrelated noise and sounds more often than not.
     for (size_t i = 0; i < overlap; ++i) {
         const double x = (static_cast<double>(i) + 0.5) / static_cast<double>(overlap);
-        const double in = std::sin(0.5 * M_PI * x);
-        const double out = std::cos(0.5 * M_PI * x);
+        const double in = std::sin(0.5 * std::numbers::pi * x);
+        const double out = std::cos(0.5 * std::numbers::pi * x);
         samples[i] = static_cast<float>(samples[i] * in + samples[length + i] * out);
     }
     samples.resize(length);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "config/setting_types.h"
+#include "core/math/math_constants.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::config {
@@ -67,7 +68,7 @@ struct CampaignSettings {
     int32_t iDisableDisbandOnTerrainType = -1;
     bool bDisableForceLeavingConversations = false;
     float fMapCameraMinElevation = 0.1f;
-    float fMapCameraMaxElevation = 1.5707964f;  // pi/2
+    float fMapCameraMaxElevation = core::kHalfPi;
     bool bAutoComputePartyRadius = false;
     int32_t iMinBattleAdvantage = -32;
     int32_t iMaxBattleAdvantage = 6;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/math_constants.h"
 #include "core/math/numeric_helpers.h"
 #include "core/math/position.h"
 #include "extension/extension_families.h"
@@ -120,7 +120,7 @@ void store_ai_target_frame(script::OperationCall& call)
     out->f = agent->script_values.ai_target_direction;
     out->u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
     out->orthonormalize();
-    out->rotate_z(std::numbers::pi_v<float>);
+    out->rotate_z(core::kPi);
 }
 
 // Every id is checked before anything changes: a mount that is not a live

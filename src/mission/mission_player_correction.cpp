@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr int32_t kAnimatorValueChannel = 1;  // the upper body's channel of the skeleton animator
 constexpr float kMinReplayedStep = 0.000001f;
 constexpr float kTicksPerSecond = 100000.0f;
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+using core::kPi;
+using core::kTwoPi;
 
 // The live state of the body that the replay overwrites and hands back.
 struct BodySave {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "core/math/numeric_helpers.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
@@ -17,18 +18,18 @@ namespace zyn::operations {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr float kDegreesPerRadian = 57.29578f;
+using core::kDegreesToRadians;
+using core::kRadiansToDegrees;
 
 float degrees_operand_in_radians(const script::OperationCall& call, int32_t operand)
 {
-    return static_cast<float>(call.values[operand]) * kRadiansPerDegree
+    return static_cast<float>(call.values[operand]) * kDegreesToRadians
            / static_cast<float>(fixed_point_multiplier());
 }
 
 void store_degrees_truncated(script::OperationCall& call, float radians)
 {
-    call.store(to_fixed_point_truncated(radians * kDegreesPerRadian));
+    call.store(to_fixed_point_truncated(radians * kRadiansToDegrees));
 }
 
 // A multiplier of 0 or below is ignored, so it never becomes 0.

@@ -5,8 +5,8 @@
 // 100); angles given by scripts are degrees.
 
 #include <cmath>
-#include <numbers>
 
+#include "core/math/math_constants.h"
 #include "core/math/numeric_helpers.h"
 #include "core/math/position.h"
 #include "operations/operand_values.h"
@@ -17,15 +17,15 @@ namespace zyn::operations {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kPi = std::numbers::pi_v<float>;
+using core::kPi;
+using core::kRadiansToDegrees;
 
-float radians_of(float degrees) { return degrees / kDegreesPerRadian; }
+float radians_of(float degrees) { return degrees / kRadiansToDegrees; }
 
 // Whole degrees wrapped into 0..359.
 int64_t wrapped_degrees(float radians)
 {
-    const int32_t degrees = core::round_to_int(radians * kDegreesPerRadian);
+    const int32_t degrees = core::round_to_int(radians * kRadiansToDegrees);
     return (degrees + 360) % 360;
 }
 
@@ -76,7 +76,7 @@ void store_relative_heading(script::OperationCall& call)
         return;
     core::Position local = a->transform_to_local(*b);
     local.orthonormalize();
-    const float heading = heading_of(local.f) * static_cast<float>(fixed_point_multiplier()) * kDegreesPerRadian;
+    const float heading = heading_of(local.f) * static_cast<float>(fixed_point_multiplier()) * kRadiansToDegrees;
     call.store(core::truncate_float_to_int64(heading));
 }
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "core/math/math_constants.h"
+
 namespace zyn::scene {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
+using core::kPi;
+using core::kTwoPi;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
+#include "core/math/math_constants.h"
 #include "graphics/graphics_manager.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
@@ -30,7 +31,7 @@ constexpr float kMaxPitch = 1.2566371f;
 constexpr int32_t kLeftMouseButton = input::InputState::kFirstMouseButtonCode;
 
 // The free camera.
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kQuarterTurn = core::kHalfPi;
 constexpr float kSpeedDecay = 5.0f;
 constexpr float kMaxSideSpeed = 10.0f;
 constexpr float kMaxForwardSpeed = 20.0f;
@@ -40,7 +41,7 @@ constexpr float kNormalAcceleration = 25.0f;
 constexpr float kFastAcceleration = 75.0f;
 constexpr float kSlowDivisor = 3.0f;
 constexpr float kSideShare = 0.7f;
-constexpr float kDegreesToRadians = 0.017453292f;
+using core::kDegreesToRadians;
 constexpr float kNearPlane = 0.03f;
 constexpr float kDefaultAspect = 4.0f / 3.0f;
 constexpr float kZoom = 1.0f;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "core/math/math_constants.h"
+
 namespace zyn::sound {
 
 namespace {
@@ -124,7 +126,7 @@ double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel,
 {
     first = std::clamp<int64_t>(first, 0, audio.frames());
     last = std::clamp<int64_t>(last, first, audio.frames());
-    const double omega = 2.0 * M_PI * frequency / audio.sample_rate;
+    const double omega = core::kTwoPiDouble * frequency / audio.sample_rate;
     double re = 0.0;
     double im = 0.0;
     for (int64_t i = first; i < last; ++i) {

@@ -5,6 +5,7 @@
 // server's mission is its own record; the client's is the program's one,
 // over a floor both sides stand their agents on.
 
+#include "core/math/math_constants.h"
 #include "network/mission_over_sessions_fixture.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST_P(MissionOverSessionsTest, TheClientsControlsReachThePlayersAgentOnTheServe
     ASSERT_TRUE(world.run_until([&] { return theirs.action_controls == kHeldKeys; })) << "the held keys are held there";
     EXPECT_NEAR(theirs.look.yaw, 1.2f, 1e-4f);
     EXPECT_NEAR(theirs.look.direction.z, -0.25f, 1e-5f);
-    EXPECT_NEAR(theirs.turn_offsets[1] - offset_before, std::remainder(yaw_before - 1.2f, 6.2831855f), 1e-4f)
+    EXPECT_NEAR(theirs.turn_offsets[1] - offset_before, std::remainder(yaw_before - 1.2f, core::kTwoPi), 1e-4f)
         << "the turn goes into the look's offset";
     EXPECT_EQ(theirs.movement_controls, 0u) << "held keys are no commands";
     mine.action_controls = 0;

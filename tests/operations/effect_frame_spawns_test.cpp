@@ -12,6 +12,7 @@
 #include "campaign/game.h"
 #include "core/context/script_registers.h"
 #include "core/files/text_file_reader.h"
+#include "core/math/math_constants.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object.h"
 #include "operations/mission_operation_fixture.h"
@@ -154,7 +155,7 @@ TEST_F(EffectFrameSpawnTest, ATroopSpawnsAtTheEffectFrameOnTheHorseItChose)
     EXPECT_EQ(rider.skin, kRiderSkin);
     EXPECT_NEAR(rider.position.x, 6.0f, 0.1f) << "stood on the ground near the frame";
     EXPECT_NEAR(rider.position.y, -2.0f, 0.1f);
-    EXPECT_NEAR(rider.facing_yaw, -1.5707963f, 1e-5f) << "facing the frame's forward axis, +x";
+    EXPECT_NEAR(rider.facing_yaw, -core::kHalfPi, 1e-5f) << "facing the frame's forward axis, +x";
     ASSERT_TRUE(m.is_live_agent(rider.mount));
     EXPECT_EQ(agent(rider.mount).rider, rider.id());
     EXPECT_EQ(announced_agents(), (std::vector<int32_t>{rider.id(), rider.mount})) << "the rider before its horse";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "operations/mission_operands.h"
 #include "operations/operation_fixture.h"
@@ -18,7 +19,7 @@ protected:
     static core::Position pitched(float degrees)
     {
         core::Position p = core::kIdentityPosition;
-        p.rotate_x(degrees / 57.29578f);
+        p.rotate_x(degrees / core::kRadiansToDegrees);
         return p;
     }
     static core::Position with_forward(float x, float y, float z)
@@ -104,7 +105,7 @@ TEST_F(PositionRegistersTest, PitchAndRollInWholeDegrees)
     const Case rolls[] = {{0.0f, 0}, {30.0f, 30}, {-30.0f, 330}, {150.0f, 150}, {-150.0f, 210}};
     for (const Case& c : rolls) {
         core::Position rolled = core::kIdentityPosition;
-        rolled.rotate_y(c.pitch / 57.29578f);
+        rolled.rotate_y(c.pitch / core::kRadiansToDegrees);
         pos(5) = rolled;
         EXPECT_EQ(compute(script::kOpStoreRoll, -1, {5}), c.expected) << "roll " << c.pitch;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST_F(BulletPhysicsTest, KeyframedBodyReachesItsTarget)
     PhysicsBody* body = world->add_body(info);
     ASSERT_NE(body, nullptr);
     // A quarter turn about z while moving to (2, -1, 3).
-    const float half = 0.78539816f / 1.0f;
+    const float half = std::numbers::pi_v<float> / 4.0f;
     PhysicsTransform target{{2.0f, -1.0f, 3.0f}, {0.0f, 0.0f, std::sin(half), std::cos(half)}};
     body->apply_hard_keyframe(target, 0.5f);
     run(0.5f);

@@ -1,5 +1,6 @@
 // Angle wrapping, ammunition for weapons and direction codes.
 
+#include "core/math/math_constants.h"
 #include "scene/mission_lookups.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 TEST(MissionLookupsTest, AnglesWrapIntoTheirRanges)
 {
-    const float two_pi = 6.2831855f;
+    const float two_pi = core::kTwoPi;
     EXPECT_FLOAT_EQ(wrap_angle_positive(-1.0f), two_pi - 1.0f);
     EXPECT_FLOAT_EQ(wrap_angle_positive(two_pi + 1.0f), 1.0f);
     EXPECT_FLOAT_EQ(wrap_angle_positive(2.0f), 2.0f);

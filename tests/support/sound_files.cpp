@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/math_constants.h"
+
 namespace zyn::test_support {
 
 namespace {
@@ -35,7 +37,7 @@ bool write_tone_file(const std::string& path, SoundFileKind kind, const ToneSpec
     const int64_t frames = static_cast<int64_t>(std::llround(tone.seconds * tone.sample_rate));
     std::vector<float> samples(static_cast<size_t>(frames * tone.channels));
     for (int64_t i = 0; i < frames; ++i) {
-        const double phase = 2.0 * M_PI * tone.frequency * static_cast<double>(i) / tone.sample_rate;
+        const double phase = core::kTwoPiDouble * tone.frequency * static_cast<double>(i) / tone.sample_rate;
         for (int32_t c = 0; c < tone.channels; ++c)
             samples[static_cast<size_t>(i * tone.channels + c)] = static_cast<float>(tone.amplitude * std::sin(phase));
     }

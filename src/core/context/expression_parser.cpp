@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 
 namespace zyn::core {
@@ -21,8 +22,8 @@ constexpr int32_t kFloatsPerPosition = 16;  // four rows of four floats: s, f, u
 // The functions compute as the float parser of the scripts did: their
 // arguments are taken as floats and the result is a float, widened only to
 // hand it back to the library.
-double deg2rad(double x) { return static_cast<float>(x) * 0.017453292f; }
-double rad2deg(double x) { return static_cast<float>(x) * 57.29578f; }
+double deg2rad(double x) { return static_cast<float>(x) * kDegreesToRadians; }
+double rad2deg(double x) { return static_cast<float>(x) * kRadiansToDegrees; }
 double floor_of(double x) { return std::floor(static_cast<float>(x)); }
 double ceil_of(double x) { return std::ceil(static_cast<float>(x)); }
 double fmod_of(double x, double y)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/math/math_constants.h"
+
 namespace zyn::core {
 
 float abs_float(float x);
@@ -11,8 +13,8 @@ float sqrt_float(float x);
 float tan_float(float x);   // x in radians; computed in double and narrowed
 inline float square_float(float x) { return x * x; }
 
-inline float deg_to_rad(float degrees) { return degrees * 0.017453292f; }
-inline float rad_to_deg(float radians) { return radians * 57.29578f; }
+inline float deg_to_rad(float degrees) { return degrees * kDegreesToRadians; }
+inline float rad_to_deg(float radians) { return radians * kRadiansToDegrees; }
 
 // floor(x), plus one when the fraction exceeds 0.5: an exact half rounds
 // down (2.5 -> 2, -2.5 -> -3). Many stored results depend on that rule.

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "core/math/math_constants.h"
 #include "core/text/engine_string.h"
 #include "extension/lua/lua_game_table.h"
 #include "extension/lua/lua_table_format.h"
@@ -31,8 +32,6 @@ constexpr const char* kParticleSystemFormat =
     "\tscale_keys={1={1=num, 2=num}, 2={1=num, 2=num}},"
     "\temit_box_size={1=num, 2=num, 3=num},\temit_velocity={1=num, 2=num, 3=num},"
     "\temit_dir_randomness=num,\trotation_speed=num,\trotation_damping=num }";
-
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 double number_field(lua_State* L, int table, const char* name)
 {
@@ -127,7 +126,7 @@ int lua_add_particle_system(lua_State* L)
     read_vector_items(L, 1, "emit_box_size", kind.emit_box);
     read_vector_items(L, 1, "emit_velocity", kind.emit_velocity);
     kind.emit_velocity_randomness = static_cast<float>(number_field(L, 1, "emit_dir_randomness"));
-    kind.rotation_speed = static_cast<float>(number_field(L, 1, "rotation_speed") * kDegreesToRadians);
+    kind.rotation_speed = static_cast<float>(number_field(L, 1, "rotation_speed") * core::kDegreesToRadiansDouble);
     kind.rotation_damping = static_cast<float>(number_field(L, 1, "rotation_damping"));
 
     lua_pushinteger(L, script::add_particle_system_kind(kind));

@@ -7,6 +7,7 @@
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
@@ -23,7 +24,7 @@ constexpr int32_t kItemDroppedTrigger = -54;
 constexpr int32_t kMinShieldHitPointsToDrop = 2;
 constexpr float kDropLift = 0.1f;              // above the ground below the agent
 constexpr float kAmmunitionScatter = 1.0f;     // metres from the launcher's place
-constexpr float kTwoPi = 6.2831853f;
+using core::kTwoPi;
 constexpr uint32_t kMessageColour = 0xFFFFFFFF;
 
 bool is_droppable(const script::ItemSlot& slot)

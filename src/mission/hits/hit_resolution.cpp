@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
+#include "core/math/math_constants.h"
 #include "mission/agent/animation/action.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "core/random/random_draws.h"
@@ -256,8 +256,8 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
     const float dx = from.x - v.position.x;
     const float dy = from.y - v.position.y;
     float theta = std::atan2(v.facing.x * dy - v.facing.y * dx, v.facing.x * dx + v.facing.y * dy);
-    if (theta >= std::numbers::pi_v<float>)
-        theta -= 2.0f * std::numbers::pi_v<float>;
+    if (theta >= core::kPi)
+        theta -= core::kTwoPi;
     recoil = 1.0f / std::clamp(get_sweet_spot_factor(attacker, victim, k), 0.5f, 1.5f);
     const int32_t dd = defend.phase >= 0 ? defend.direction : -1;
     const Arc arc = block_arc(t, dd);

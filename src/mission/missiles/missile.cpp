@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "core/random/random_draws.h"
 #include "mission/mission.h"
 #include "mission/mission_timer.h"
@@ -29,8 +30,8 @@ constexpr uint64_t kNoDragFlag = uint64_t{1} << 48;
 constexpr uint32_t kStyleMask = 0xff000;
 constexpr uint32_t kKnifeStyle = 0x20000;
 constexpr uint32_t kAxeStyle = 0x30000;
-constexpr float kQuarterTurn = 1.5707964f;
-constexpr float kPi = 3.14159265f;
+constexpr float kQuarterTurn = core::kHalfPi;
+using core::kPi;
 
 // One body of the path: a position, a unit direction and a speed.
 struct FlightBody {

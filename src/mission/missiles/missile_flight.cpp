@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "core/context/game_context.h"
 #include "core/random/random_draws.h"
@@ -43,7 +44,7 @@ constexpr float kNormalProbe = 0.01f;          // metres between the terrain sam
 constexpr int32_t kContactTrigger = -52;
 constexpr int32_t kWaterTrigger = -104;
 constexpr int32_t kUnderWaterContact = 10;
-constexpr float kSubMeshTurn = 1.5707964f;
+constexpr float kSubMeshTurn = core::kHalfPi;
 constexpr float kSpinStart = 1.5f;
 
 bool is_struck(int32_t code)

@@ -5,10 +5,10 @@
 // stopped half-way carries the turn already made into the next one.
 
 #include <cmath>
-#include <numbers>
 
 #include "core/context/game_context.h"
 #include "core/math/interpolation.h"
+#include "core/math/math_constants.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object.h"
 #include "platform/audio/audio_system.h"
@@ -30,7 +30,7 @@ constexpr int32_t kGroundContactFrames = 5;
 // Scene prop kind flag: agents stand on it and go along when it moves.
 constexpr uint64_t kPropFlagCarriesAgents = 0x200000;
 
-float degrees_to_radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+float degrees_to_radians(float degrees) { return degrees * core::kPi / 180.0f; }
 
 core::Position spun(const core::Position& frame, float degrees)
 {

@@ -6,13 +6,14 @@
 #include <cmath>
 
 #include "core/math/interpolation.h"
+#include "core/math/math_constants.h"
 #include "mission/mission.h"
 
 namespace zyn::mission {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using core::kPi;
 constexpr float kHalf = 0.5f;
 
 // Share of the blend done: elapsed seconds over the duration (above 0).

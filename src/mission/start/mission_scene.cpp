@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/context/game_context.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/random/random_draws.h"
 #include "core/random/crt_random.h"
 #include "mission/mission.h"
@@ -173,7 +173,7 @@ void Mission::add_boundary_walls()
         float side;
         float forward;
     };
-    const float pi = std::numbers::pi_v<float>;
+    const float pi = core::kPi;
     const Wall walls[] = {
         {-pi / 2.0f, -h - m, 2.0f * h + m},
         {pi / 2.0f, m + h, -m},

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/random/crt_random.h"
 #include "core/random/deterministic_random.h"
 #include "core/random/random_draws.h"
@@ -519,7 +519,7 @@ void Mission::add_sky_entity()
     const int64_t hours = static_cast<int64_t>(core::get_clock_seconds(core::kCampaignClock));
     const float degrees = sky.sun_heading() - kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
     core::Position frame = entity->get_frame();
-    frame.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
+    frame.rotate_z(degrees * core::kPi / 180.0f);
     entity->set_frame(frame, entity->get_scale());
     entity->set_cube_bounds(kSkyBounds);
     scene->sky_entity = entity;

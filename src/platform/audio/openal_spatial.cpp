@@ -2,6 +2,7 @@
 // path of each channel: gain and low-pass.
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/audio/openal_audio.h"
 #include "platform/audio/openal_slots.h"
@@ -10,7 +11,7 @@ namespace zyn::platform {
 
 namespace {
 
-constexpr float kHalfPi = 1.57079632679f;
+constexpr float kHalfPi = 0.5f * std::numbers::pi_v<float>;
 // Low-pass gains at 5 kHz (EFX's reference) where each effect is strongest:
 constexpr float kBehindGainHf = 0.5f;  // a source straight behind the listener
 constexpr float kFarGainHf = 0.25f;    // a source at its maximum distance

@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <utility>
 
 #include <btBulletCollisionCommon.h>
@@ -496,7 +497,7 @@ public:
         if (m_up.length2() < SIMD_EPSILON)
             m_up.setValue(0, 0, 1);
         m_up.normalize();
-        m_min_up = std::cos(std::clamp(info.max_slope, 0.0f, 1.5707964f));
+        m_min_up = std::cos(std::clamp(info.max_slope, 0.0f, 0.5f * std::numbers::pi_v<float>));
         find_convex_part(shape);
         turn_frames();
         if (m_convex) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "platform/physics/physics_kit.h"
@@ -29,7 +30,8 @@ struct PhysicsCharacterInfo {
     PhysicsVector position;           // world units
     PhysicsVector velocity;           // world units per second
     float mass = 100.0f;              // kilograms, > 0
-    float max_slope = 1.5707964f;     // radians from up; steeper faces act as walls, (0, pi/2]
+    // radians from up; steeper faces act as walls, (0, pi/2]
+    float max_slope = 0.5f * std::numbers::pi_v<float>;
     float max_speed = 10.0f;          // fastest the solver weighs against what it pushes, world units per second, > 0
     float dynamic_friction = 1.0f;    // [0, 1]
     float static_friction = 0.0f;     // [0, 1]

@@ -4,6 +4,7 @@
 
 #include "core/files/current_module.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "platform/fs/file_system.h"
 #include "resources/resource_manager.h"
 
@@ -11,7 +12,7 @@ namespace zyn::resources {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using core::kDegreesToRadians;
 constexpr float kShortDirection = 0.01f;
 constexpr const char* kBodiesFile = "Data\\skeleton_bodies.xml";
 

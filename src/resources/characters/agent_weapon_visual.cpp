@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/math/math_constants.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/meshes/meta_mesh.h"
 #include "script/items/item_kind.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int32_t kWeaponSlots = 4;
 constexpr uint32_t kShown = 0xFFFF;
-constexpr float kHalfPi = 1.57079632679f;
+using core::kHalfPi;
 
 int32_t in_hand_slot(int32_t weapon) { return kSlotFirstWeapon + weapon; }
 int32_t second_slot(int32_t weapon) { return kSlotFirstSecondWeapon + weapon; }

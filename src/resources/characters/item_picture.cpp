@@ -1,9 +1,9 @@
 #include "resources/characters/item_picture.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "resources/files/record_lookups.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
@@ -20,7 +20,7 @@ using script::kItemMeshPicture;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using core::kPi;
 constexpr uint64_t kFaceDownHelmet = 15;  // flag bits 8..11
 constexpr float kItemPictureMargin = 0.95f;
 

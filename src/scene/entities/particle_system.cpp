@@ -5,6 +5,7 @@
 
 #include "config/campaign_settings.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/random/noise.h"
 #include "core/random/random_draws.h"
 #include "core/tasks/game_clock.h"
@@ -14,7 +15,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
+using core::kTwoPi;
 // Turbulence at or below this strength is none.
 constexpr float kMinTurbulence = 0.01f;
 // The turbulence field drifts with the clock, which wraps every 4000 s.

@@ -8,6 +8,7 @@
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/math/numeric_helpers.h"
 #include "core/random/crt_random.h"
 #include "core/random/random_draws.h"
@@ -20,7 +21,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using core::kTwoPi;
 constexpr float kMinGrassDensity = 0.1f;
 constexpr float kUnderWater = -0.3f;
 constexpr float kGuaranteedWeight = 0.1f;

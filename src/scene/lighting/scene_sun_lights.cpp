@@ -6,6 +6,7 @@
 
 #include "core/log/log.h"
 #include "core/math/light.h"
+#include "core/math/math_constants.h"
 #include "core/math/vec3.h"
 #include "core/tasks/game_clock.h"
 #include "scene/lighting/campaign_lighting.h"
@@ -16,7 +17,6 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;  // radians per degree
 constexpr float kDegreesPerHour = -15.0f;
 constexpr int64_t kHoursPerDay = 24;
 constexpr int64_t kNoonHour = 12;
@@ -55,8 +55,8 @@ int64_t hour_of_day()
 
 core::Vec3 sun_direction(float elevation_degrees, int64_t hour)
 {
-    const float theta = elevation_degrees * kDegrees;
-    const float phi = static_cast<float>(hour - kNoonHour) * kDegreesPerHour * kDegrees;
+    const float theta = elevation_degrees * core::kDegreesToRadians;
+    const float phi = static_cast<float>(hour - kNoonHour) * kDegreesPerHour * core::kDegreesToRadians;
     return {std::cos(theta) * std::sin(phi), -std::cos(theta) * std::cos(phi), -std::sin(theta)};
 }
 

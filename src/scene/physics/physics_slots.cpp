@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "platform/physics/physics_world.h"
 #include "scene/entities/entity_owners.h"
@@ -15,7 +16,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;  // radians per degree
+using core::kDegreesToRadians;
 constexpr float kMaxStableSpeedSquared = 900.0f;       // 30 units per second
 constexpr float kMaxStableTurnSpeedSquared = 81.0f;    // 9 radians per second
 constexpr float kJointFrictionTorque = 0.7f;
@@ -186,12 +187,12 @@ platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index
         joint.pivot = to_kit(body_frame.origin.to_vec3());
         joint.twist_axis = to_kit(limits.socket_direction.normalized());
         joint.plane_axis = to_kit(limits.plane_direction.normalized());
-        joint.cone_min = limits.cone_min * kDegrees;
-        joint.cone_max = limits.cone_max * kDegrees;
-        joint.plane_min = limits.plane_min * kDegrees;
-        joint.plane_max = limits.plane_max * kDegrees;
-        joint.twist_min = limits.twist_min * kDegrees;
-        joint.twist_max = limits.twist_max * kDegrees;
+        joint.cone_min = limits.cone_min * kDegreesToRadians;
+        joint.cone_max = limits.cone_max * kDegreesToRadians;
+        joint.plane_min = limits.plane_min * kDegreesToRadians;
+        joint.plane_max = limits.plane_max * kDegreesToRadians;
+        joint.twist_min = limits.twist_min * kDegreesToRadians;
+        joint.twist_max = limits.twist_max * kDegreesToRadians;
         joint.friction_torque = kJointFrictionTorque;
         if (!slot->system->add_ragdoll_joint(*body, *parent, joint))
             core::log_warning("A ragdoll bone could not be joined to a parent outside its ragdoll");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "core/math/numeric_helpers.h"
 #include "core/random/crt_random.h"
 #include "core/random/random_draws.h"
@@ -19,7 +20,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using core::kPi;
 constexpr int32_t kBorderRings = 13;
 constexpr float kBorderNoiseScale = 40.0f;
 constexpr int32_t kBorderOctaves = 5;

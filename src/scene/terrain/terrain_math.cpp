@@ -3,11 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "core/math/math_constants.h"
+
 namespace zyn::scene {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
 // pi / 2 in two parts, so that n * part_1 is exact for the n of small inputs.
 constexpr double kHalfPiHigh = 1.5707963267341256;
 constexpr double kHalfPiLow = 6.0771005065061922e-11;
@@ -40,7 +41,7 @@ double cos_near_zero(double r) { return 1.0 + series(kCos, r * r); }
 // x = n * pi / 2 + r with |r| <= pi / 4; the quadrant n mod 4.
 double reduce(double x, int& quadrant)
 {
-    const double n = std::nearbyint(x / kHalfPi);
+    const double n = std::nearbyint(x / core::kHalfPiDouble);
     quadrant = static_cast<int>(static_cast<long long>(n) & 3);
     return (x - n * kHalfPiHigh) - n * kHalfPiLow;
 }

@@ -2,6 +2,7 @@
 
 #include "core/files/text_file_reader.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/record_table.h"
 
@@ -76,7 +77,7 @@ void ParticleSystemKind::read(core::TextFileReader& reader)
         reader.read_float(emit_velocity[static_cast<size_t>(i)]);
     reader.read_float(emit_velocity_randomness);
     reader.read_float(rotation_speed);
-    rotation_speed *= kDegreesToRadians;
+    rotation_speed *= core::kDegreesToRadians;
     reader.read_float(rotation_damping);
 }
 

@@ -38,8 +38,6 @@ constexpr uint32_t kParticleRandomOrientation = 0x1000;
 constexpr uint32_t kParticleRandomSize = 0x2000;
 constexpr uint32_t kParticleHorizontalTurbulence = 0x10000;
 
-constexpr float kDegreesToRadians = 0.017453292f;
-
 // Time and value of two keys: (first time, first value, second time, second value).
 using ParticleKeys = std::array<float, 4>;
 

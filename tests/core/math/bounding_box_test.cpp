@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <numbers>
 
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "expect_vec.h"
 
@@ -59,7 +59,7 @@ TEST(BoundingBox, AddingAnEmptyBoxChangesNothing)
 TEST(BoundingBox, GrowsByTheCornersOfTransformedBoxes)
 {
     Position turned;
-    turned.rotate_z(std::numbers::pi_v<float> / 2);
+    turned.rotate_z(kHalfPi);
     turned.origin = {10, 0, 0, 0};
     Position scaled;
     scaled.s = {2, 0, 0, 0};

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <numbers>
 
+#include "core/math/math_constants.h"
 #include "expect_vec.h"
 
 namespace zyn::core {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kHalfRoot2 = 0.70710678f;
 }  // namespace
 

@@ -1,10 +1,10 @@
+#include "core/math/math_constants.h"
 #include "core/math/numeric_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace zyn::core {
 
@@ -66,9 +66,9 @@ TEST(NumericHelpers, FloatFunctionsAndAngleUnits)
     EXPECT_EQ(abs_float(2.0f), 2.0f);
     EXPECT_EQ(sqrt_float(16.0f), 4.0f);
     EXPECT_EQ(square_float(-3.0f), 9.0f);
-    EXPECT_NEAR(tan_float(std::numbers::pi_v<float> / 4), 1.0f, 1e-6f);
-    EXPECT_NEAR(deg_to_rad(180.0f), std::numbers::pi_v<float>, 1e-6f);
-    EXPECT_NEAR(rad_to_deg(std::numbers::pi_v<float>), 180.0f, 1e-4f);
+    EXPECT_NEAR(tan_float(kPi / 4), 1.0f, 1e-6f);
+    EXPECT_NEAR(deg_to_rad(180.0f), kPi, 1e-6f);
+    EXPECT_NEAR(rad_to_deg(kPi), 180.0f, 1e-4f);
     EXPECT_EQ(deg_to_rad(1.0f), 0.017453292f);
     EXPECT_EQ(rad_to_deg(1.0f), 57.29578f);
 }

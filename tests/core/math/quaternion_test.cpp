@@ -1,9 +1,9 @@
+#include "core/math/math_constants.h"
 #include "core/math/quaternion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "core/math/rotation.h"
 #include "expect_vec.h"
@@ -12,7 +12,6 @@ namespace zyn::core {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Rodrigues' formula: v turned by angle about the unit axis.
 Vec3 turn(const Vec3& v, const Vec3& axis, float angle)

@@ -1,8 +1,8 @@
+#include "core/math/math_constants.h"
 #include "core/math/rotation.h"
 
 #include <gtest/gtest.h>
 
-#include <numbers>
 
 #include "core/math/position.h"
 #include "expect_vec.h"
@@ -11,7 +11,6 @@ namespace zyn::core {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // A frame turned away from every axis, so that local and parent turns differ.
 Rotation tilted_rotation()

@@ -1,15 +1,14 @@
+#include "core/math/math_constants.h"
 #include "core/math/vec2.h"
 
 #include <gtest/gtest.h>
 
-#include <numbers>
 
 #include "core/math/vec3.h"
 
 namespace zyn::core {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
 }
 
 TEST(Vec2, NormalizeFallsBackToUnitYOnlyForZero)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/math/math_constants.h"
 #include "core/text/engine_string.h"
 #include "lua_fixture.h"
 #include "resources/meshes/mesh.h"
@@ -98,7 +99,7 @@ TEST_F(LuaParticleSystemFunctionsTest, TheModulesTableBecomesAKindFieldByField)
     EXPECT_EQ(kind.emit_box, (std::array<float, 4>{0.5f, 0.25f, 0.125f, 0.0f}));
     EXPECT_EQ(kind.emit_velocity, (std::array<float, 4>{1.0f, 2.0f, 3.0f, 0.0f}));
     EXPECT_EQ(kind.emit_velocity_randomness, 0.75f);
-    EXPECT_NEAR(kind.rotation_speed, 3.14159265f, 1e-6f) << "180 degrees a second, kept in radians";
+    EXPECT_NEAR(kind.rotation_speed, core::kPi, 1e-6f) << "180 degrees a second, kept in radians";
     EXPECT_EQ(kind.rotation_damping, 0.5f);
 }
 

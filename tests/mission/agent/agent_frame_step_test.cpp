@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/animation/agent_marker.h"
 #include "mission/mission.h"
@@ -154,7 +155,7 @@ TEST_F(AgentBodyFrameTest, AnAliveAgentStandsUprightBankedAndScaledAtItsShownPla
 
 TEST_F(AgentBodyFrameTest, ADyingAgentTiltsOntoASlopeOverOneSecond)
 {
-    const float slope = 30.0f * 3.14159265f / 180.0f;
+    const float slope = 30.0f * core::kPi / 180.0f;
     const core::Vec4 points[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, std::tan(slope), 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}};
     resources::FaceBody face(points, 3);
     face.normal = core::Vec4{-std::sin(slope), 0.0f, std::cos(slope), 0.0f};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
 #include "scene/scene.h"
@@ -94,7 +95,7 @@ TEST_F(AgentNetworkStateTest, HeadingAndLookPitchChangeTheShortWayIntoTheirOffse
     const Case cases[] = {
         {"across the back, the short way", 3.1f, -3.1f, -3.1f, -0.0831853f},
         {"a small turn", 0.5f, 0.25f, 0.25f, 0.25f},
-        {"a value past a turn is wrapped", 0.0f, 7.0f, 7.0f - 6.2831855f, -(7.0f - 6.2831855f)},
+        {"a value past a turn is wrapped", 0.0f, 7.0f, 7.0f - core::kTwoPi, -(7.0f - core::kTwoPi)},
     };
     for (const Case& c : cases) {
         agent->set_facing_yaw(c.from);

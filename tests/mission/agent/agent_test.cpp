@@ -1,6 +1,7 @@
 // The agent record: its reset values, the AI's leftovers a reused slot must
 // not keep, and the small queries and setters other code relies on.
 
+#include "core/math/math_constants.h"
 #include "mission/agent/agent.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using core::kPi;
 
 class AgentTest : public MissionTest {
 protected:

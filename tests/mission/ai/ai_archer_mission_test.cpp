@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/math/math_constants.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/ai/ai_crowd.h"
 #include "mission/ai/ai_decisions.h"
@@ -29,7 +30,7 @@ constexpr int32_t kMainParty = 3;
 constexpr int32_t kEnemyParty = 5;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int32_t kRangedBehaviour = 5;
-constexpr float kPi = 3.14159265f;
+using core::kPi;
 constexpr int32_t kAiAlarmed = 0x1;  // the AI's alarm bit (AgentAi::ai_flags)
 
 class AiArcherMissionTest : public SampleBattleAiTest {

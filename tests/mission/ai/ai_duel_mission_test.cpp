@@ -13,6 +13,7 @@
 #include <vector>
 
 
+#include "core/math/math_constants.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/ai/ai_decisions.h"
 #include "mission/agent/combat/combat_hooks.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int32_t kMaxFrames = 60 * 90;  // a minute and a half of fighting at most
 constexpr int32_t kMeleeBehaviour = 4;
-constexpr float kPi = 3.14159265f;
+using core::kPi;
 constexpr float kSwordReach = 0.95f + 0.9f;  // the arrival distance of a fighter: the weapon's length + 0.9 m
 
 constexpr int32_t kSweepResultCount = kSweepTakenByProp + 1;

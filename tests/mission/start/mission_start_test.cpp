@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/files/text_file_reader.h"
+#include "core/math/math_constants.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
@@ -136,7 +137,6 @@ TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGr
 }  // namespace zyn::mission
 
 #include <cmath>
-#include <numbers>
 
 #include "core/tasks/game_clock.h"
 #include "config/campaign_settings.h"
@@ -244,7 +244,7 @@ TEST_F(MissionStartSkyTest, TheSkyTurnsByItsSunHeadingAndTheHour)
     const float degrees = kSkySunHeading - 15.0f * static_cast<float>(hours % 24 - 12);
     core::Position expected;
     expected.set_identity();
-    expected.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
+    expected.rotate_z(degrees * core::kPi / 180.0f);
     const core::Position& frame = m.scene->sky_entity->get_frame();
     EXPECT_NEAR(frame.f.x, expected.f.x, 1e-5f);
     EXPECT_NEAR(frame.f.y, expected.f.y, 1e-5f);

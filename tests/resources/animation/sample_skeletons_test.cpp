@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/math/math_constants.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/animation/skeleton_animator.h"
@@ -260,7 +261,7 @@ TEST_F(SampleSkeletonsTest, PosingABoneMovesTheVerticesItHoldsByTheirWeightAndNo
         {"sample_riding_boots", {1, 2, 3, 4, 5, 6}},
     };
     // A turn of 30 degrees about the bone's own x (a limb swinging forward).
-    const float half = 15.0f * 0.017453292f;
+    const float half = 15.0f * core::kDegreesToRadians;
     const core::Quaternion turn{std::cos(half), std::sin(half), 0.0f, 0.0f};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mesh);

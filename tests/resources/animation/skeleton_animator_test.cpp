@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "core/tasks/task_pool.h"
 #include "resources/animation/anim_range.h"
@@ -426,7 +427,7 @@ TEST_F(SkeletonAnimatorTest, HandOffVelocitiesComeFromTheLastEvaluationsChange)
     animator->previous_root_translation = core::Vec3{1, 0, 0};
     animator->root_translation = core::Vec3{1, 2, 0};
     animator->compute_handoff_velocities();
-    expect_near(animator->bone(1).angular_velocity, {0, 0, 3.14159265f}, "a quarter turn in half a second");
+    expect_near(animator->bone(1).angular_velocity, {0, 0, core::kPi}, "a quarter turn in half a second");
     expect_near(animator->bone(0).angular_velocity, {0, 0, 0}, "no change");
     expect_near(animator->root_velocity, {0, 4, 0}, "root");
 }

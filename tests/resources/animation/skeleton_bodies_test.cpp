@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "resources/resource_fixture.h"
@@ -75,7 +76,7 @@ TEST_F(SkeletonBodiesTest, AbsentAttributesFollowTheDefaultRules)
     EXPECT_EQ(socket.plane_dir, core::Vec3(0, -1, 0));
 
     const BoneBodyDef& turned = read_one_bone("<Bone rotate_up=\"90\" bone_mass=\"12.5\"/>");
-    EXPECT_FLOAT_EQ(turned.rotate.z, 90.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(turned.rotate.z, 90.0f * core::kDegreesToRadians);
     EXPECT_EQ(turned.rotate.x, 0.0f);
     EXPECT_EQ(turned.mass, 12.5f);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "platform/physics/fake_physics_kit.h"
 #include "resources/bodies/body.h"
@@ -85,7 +86,7 @@ core::Position moved_frame()
 {
     core::Position frame;
     frame.set_identity();
-    frame.rotate_z(static_cast<float>(M_PI / 2));  // x -> y, y -> -x
+    frame.rotate_z(core::kHalfPi);  // x -> y, y -> -x
     frame.origin = p4(10, 20, 30);
     return frame;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/math/math_constants.h"
 #include "resources/shipped_game_fixture.h"
 #include "resources/effects/main_effect.h"
 #include "resources/materials/material.h"
@@ -125,7 +126,7 @@ TEST_F(ShippedResourcesTest, TheSampleSkeletonsTakeTheirBodiesAndTheirAnimations
     channel.weight = 1.0f;
     channel.snap = true;
     animator.evaluate();
-    EXPECT_NEAR(animator.bone(1).local_rotation.to_axis_angle().angle, 25.0f * 0.017453292f, 1e-4f);
+    EXPECT_NEAR(animator.bone(1).local_rotation.to_axis_angle().angle, 25.0f * core::kDegreesToRadians, 1e-4f);
     EXPECT_GT(animator.get_bone_frame(3).origin.y, animator.get_bone_frame(6).origin.y + 0.5f);  // the left foot ahead (+y)
 }
 

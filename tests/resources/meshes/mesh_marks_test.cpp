@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/math/math_constants.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/mesh_marks.h"
 
@@ -80,7 +81,7 @@ TEST(MeshMarksTest, AMarksCentreIsCarriedIntoTheMeshsSpace)
 {
     MeshMark mark;
     mark.frame.set_identity();
-    mark.frame.rotate_z(1.5707964f);  // the mesh's x axis points along world y
+    mark.frame.rotate_z(core::kHalfPi);  // the mesh's x axis points along world y
     mark.frame.origin = core::Vec4{10.0f, 0.0f, 1.0f, 0.0f};
     mark.point = core::Vec3{10.0f, 2.0f, 1.5f};
     const core::Vec3 local = mark_local_point(mark);

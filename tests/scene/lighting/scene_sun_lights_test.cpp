@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/math/light.h"
+#include "core/math/math_constants.h"
 #include "scene/lighting/campaign_lighting.h"
 #include "scene/lighting/scene_sun_lights.h"
 #include "scene/scene.h"
@@ -21,7 +22,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
+constexpr float kDegrees = core::kDegreesToRadians;
 constexpr int64_t kTicksPerHour = 100000;
 
 class FixedCampaign final : public CampaignLighting {

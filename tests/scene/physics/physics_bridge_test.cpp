@@ -2,6 +2,7 @@
 // the layers of body flags, shapes made from collision bodies, the
 // association of bodies and rigid bodies, and refusals of the kit.
 
+#include "core/math/math_constants.h"
 #include "scene/physics/physics_bridge.h"
 
 #include <gtest/gtest.h>
@@ -451,8 +452,8 @@ TEST_F(PhysicsBridgeTest, RagdollBonesTakeTheirMaterialByMassAndJoinTheirParent)
     EXPECT_EQ(joints[0].parent, heavy.root);
     EXPECT_EQ(joints[0].limits.pivot, (PhysicsVector{0.5f, 0, 1}));
     EXPECT_EQ(joints[0].limits.twist_axis, (PhysicsVector{1, 0, 0}));
-    EXPECT_NEAR(joints[0].limits.cone_min, -1.5707963f, 1e-5f);
-    EXPECT_NEAR(joints[0].limits.twist_max, 3.1415927f, 1e-5f);
+    EXPECT_NEAR(joints[0].limits.cone_min, -core::kHalfPi, 1e-5f);
+    EXPECT_NEAR(joints[0].limits.twist_max, core::kPi, 1e-5f);
     EXPECT_FLOAT_EQ(joints[0].limits.friction_torque, 0.7f);
 
     const Ragdoll light = build_ragdoll(bridge, 5.0f);

@@ -1,5 +1,6 @@
 // A ragdoll's bodies drive the skeleton animator through the physics bridge.
 
+#include "core/math/math_constants.h"
 #include "scene/physics/ragdoll_pose.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ void expect_same_frame(const core::Position& a, const core::Position& b, const c
 core::Position frame_at(float x, float y, float z, float quarter_turns_about_z)
 {
     core::Position frame;
-    frame.rotate_z(quarter_turns_about_z * 1.5707964f);
+    frame.rotate_z(quarter_turns_about_z * core::kHalfPi);
     frame.origin = core::Vec4{x, y, z, 0.0f};
     return frame;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/files/text_file_reader.h"
+#include "core/math/math_constants.h"
 #include "core/text/engine_string.h"
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_record_files.h"
@@ -58,7 +59,7 @@ TEST_F(ParticleSystemKindTest, ARecordReadsEveryFieldInFileOrder)
     EXPECT_EQ(kind.emit_box, (std::array<float, 4>{0.5f, 0.25f, 0.125f, 0.0f}));
     EXPECT_EQ(kind.emit_velocity, (std::array<float, 4>{1.0f, 2.0f, 3.0f, 0.0f}));
     EXPECT_FLOAT_EQ(kind.emit_velocity_randomness, 0.75f);
-    EXPECT_FLOAT_EQ(kind.rotation_speed, 3.14159265f) << "180 degrees per second";
+    EXPECT_FLOAT_EQ(kind.rotation_speed, core::kPi) << "180 degrees per second";
     EXPECT_FLOAT_EQ(kind.rotation_damping, 0.3f);
     EXPECT_EQ(find_particle_system_kind(1)->mesh_name, "prt_missing");
     EXPECT_EQ(find_particle_system_kind(2), nullptr);

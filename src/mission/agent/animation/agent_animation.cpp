@@ -9,10 +9,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "config/battle_settings.h"
 #include "core/crash/crash_reporter.h"
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "core/context/game_context.h"
 #include "core/text/engine_string.h"
@@ -210,7 +210,7 @@ float twisted_aim(const Agent& agent, float aim)
     }
     if (adjust) {
         const float o = std::min(r, 1.0f);
-        const float u = 1.0f + std::cos((1.0f - o) * std::numbers::pi_v<float>);
+        const float u = 1.0f + std::cos((1.0f - o) * core::kPi);
         low = std::max(low, u * limits.gain + low - horse.slope_pitch * std::min(4.0f * u, 1.0f));
     }
     const bool swing = attack.direction == 1 || attack.direction == 2;

@@ -8,6 +8,7 @@
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/math_constants.h"
 #include "core/random/crt_random.h"
 #include "input/input_state.h"
 #include "mission/agent/animation/action_numbers.h"
@@ -23,7 +24,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
+using core::kHalfPi;
 constexpr int32_t kTargetBone = 9;
 constexpr float kHorseAimHeight = 0.7f;
 constexpr float kAimSlope = 0.4f;

@@ -9,6 +9,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/math_constants.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
@@ -26,7 +27,7 @@ constexpr float kPressPerCharge = 0.014f;
 constexpr float kPressPerRiding = 0.014f;
 constexpr float kPressLimit = 0.7f;
 constexpr float kHorseMovingSpeed = 0.5f;     // metres per second
-constexpr float kPi = 3.14159265f;
+using core::kPi;
 constexpr float kHeadOn = kPi / 20.0f;        // 0.1570796
 constexpr float kGlancing = kPi / 4.0f;       // 0.7853982
 constexpr float kStraightInto = -0.9f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "scene/mission_lookups.h"
 
@@ -10,7 +11,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using core::kPi;
 constexpr float kMaxWindingYaw = 100.0f * kPi;
 constexpr float kIntensityFadeSeconds = 0.5f;
 constexpr float kIntensityPerRadian = 0.01f;

@@ -9,6 +9,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "core/math/interpolation.h"
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
@@ -32,7 +33,7 @@ constexpr float kRestHeight = 0.1f;
 constexpr float kLowestDropGround = -30.0f;   // where the ground lies within these, a spilled item may land
 constexpr float kHighestDropGround = 1000.0f;
 constexpr float kSpreadHalf = 0.4f;     // units, each way, of an item without a carry slot
-constexpr float kSpreadTurn = 35.0f * 0.017453292f;
+constexpr float kSpreadTurn = 35.0f * core::kDegreesToRadians;
 constexpr int32_t kShieldHand = 1;
 constexpr int32_t kWeaponHand = 0;
 // Laying weapons down: the hand bones give way to their parents (the

@@ -12,6 +12,7 @@
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/math_constants.h"
 #include "core/random/noise.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
@@ -24,8 +25,8 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831853f;
+using core::kPi;
+using core::kTwoPi;
 
 // Twist limits (lower, upper) by aim limit class, radians. Classes 12 to
 // 15 have no pair of their own and take class 0's.

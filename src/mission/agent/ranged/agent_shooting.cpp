@@ -9,6 +9,7 @@
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/math_constants.h"
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int32_t kHeadBone = 9;
 constexpr float kLaunchAboveHead = 0.15f;
-constexpr float kTwoPi = 6.2831853f;
+using core::kTwoPi;
 constexpr float kLeast = 1e-10f;
 constexpr int32_t kPowerDrawSkill = 33;
 constexpr int32_t kPowerThrowSkill = 34;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/random/crt_random.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/combat/combat_controls.h"
@@ -97,7 +98,7 @@ protected:
         arm(*attacker, false);
         arm(*defender, true);
         place_ai(*attacker, 10.0f, 0.0f, 0.0f);
-        place_ai(*defender, 10.0f, 1.0f, 3.14159265f);
+        place_ai(*defender, 10.0f, 1.0f, core::kPi);
         for (Agent* agent : {attacker, defender}) {
             agent->controller = kControllerRemotePlayer;  // scripted below, not the AI
             (void)agent->set_action(kUpperChannel, kClearUpper);

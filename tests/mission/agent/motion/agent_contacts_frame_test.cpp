@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/math/math_constants.h"
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
@@ -16,7 +17,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kFrame = 0.02f;
-constexpr float kPi = 3.14159265f;
+using core::kPi;
 
 class AgentContactFrameTest : public FlatSiteBattleTest {
 protected:

@@ -19,6 +19,7 @@
 #include "config/battle_settings.h"
 #include "core/context/script_registers.h"
 #include "core/files/text_file_reader.h"
+#include "core/math/math_constants.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/mission_fixture.h"
@@ -38,7 +39,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using core::kPi;
 constexpr float kStep = 0.02f;
 constexpr int32_t kActionCount = 600;
 constexpr int32_t kHorseItem = 0;
@@ -583,7 +584,7 @@ TEST_F(AgentPropTouchTest, StandingOnAPropFiresItsTouchTriggerOncePerVisit)
     walk(0.0f, 150);  // over the plate and 2 m past it
     EXPECT_GT(walker.position.y, 5.0f);
     EXPECT_EQ(m_executor.trace, one_visit) << "once, not every frame on it";
-    walk(3.14159265f, 150);  // back over it
+    walk(kPi, 150);  // back over it
     EXPECT_LT(walker.position.y, 1.0f);
     std::vector<int64_t> two_visits = one_visit;
     two_visits.insert(two_visits.end(), one_visit.begin(), one_visit.end());

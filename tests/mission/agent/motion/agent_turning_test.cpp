@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/math_constants.h"
 #include "mission/mission_fixture.h"
 #include "script/items/item_kind.h"
 #include "support/settings_guard.h"
@@ -21,7 +21,7 @@ constexpr int32_t kReleaseSwingRight = 201;
 constexpr int32_t kReadyThrust = 215;
 constexpr int32_t kReleaseThrust = 216;
 constexpr int32_t kActionCount = 600;
-constexpr float kPi = std::numbers::pi_v<float>;
+using core::kPi;
 
 class AgentTurningTest : public MissionTest {
 protected:

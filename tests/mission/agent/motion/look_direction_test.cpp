@@ -1,6 +1,7 @@
 // The look direction: yaws wrapped into range with the pitch kept, and the
 // turn intensity that fades within half a second.
 
+#include "core/math/math_constants.h"
 #include "mission/agent/motion/look_direction.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using core::kPi;
 
 class LookDirectionTest : public core::ClockTest {};
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "mission/agent/motion/platform_carry.h"
 #include "mission/physics_scene_fixture.h"
@@ -20,7 +21,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr float kHalfTurn = 3.14159265f;
+constexpr float kHalfTurn = core::kPi;
 
 core::Position frame_at(float x, float y, float z, float yaw = 0.0f)
 {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/math/math_constants.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "config/battle_settings.h"
 #include "mission/agent/ranged/ranged_control.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int32_t kBow = 0;
 constexpr int32_t kCrossbow = 1;
 constexpr float kStepSeconds = 0.05f;
-constexpr float kPi = 3.14159265f;
+using core::kPi;
 
 class AgentAimTest : public AgentCombatTest {
 protected:

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Fails when a C++ file is not laid out as the repository's .clang-format
+# says (Debian's clang-format), naming each file and line that differs.
+# usage: check_format.sh [file...]
+# Without files it checks the files listed in scripts/format_checked_files.txt
+# (paths from the repository root; blank lines and lines from '#' are
+# skipped): the files already laid out that way, so that a change to them
+# keeps the layout, until the whole tree is formatted and the list goes.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+style="$root/.clang-format"
+formatter="${ZYN_CLANG_FORMAT:-clang-format}"
+if ! command -v "$formatter" >/dev/null 2>&1; then
+  echo "check_format: $formatter is not installed (scripts/deps.sh installs it)" >&2
+  exit 2
+fi
+
+files=("$@")
+if [ "${#files[@]}" -eq 0 ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    line="${line%%#*}"
+    line="${line//[[:space:]]/}"
+    [ -n "$line" ] && files+=("$root/$line")
+  done <"$root/scripts/format_checked_files.txt"
+fi
+
+failed=0
+for f in "${files[@]}"; do
+  if [ ! -f "$f" ]; then
+    echo "check_format: $f: no such file" >&2
+    failed=1
+    continue
+  fi
+  # The style is named explicitly, so a file outside the tree is judged by
+  # the same rules as one inside it.
+  if ! "$formatter" --style="file:$style" --dry-run --Werror "$f" 2>&1; then
+    failed=1
+  fi
+done
+if [ "$failed" -ne 0 ]; then
+  echo "check_format: some files are not formatted; run: clang-format -i <file>" >&2
+  exit 1
+fi
+echo "check_format: ${#files[@]} files formatted"
