@@ -120,6 +120,11 @@ void CommandLine::set(const char* key, const core::EngineString& value)
         it->second.form = value.empty() ? SwitchForm::spaced : SwitchForm::joined;
 }
 
+void CommandLine::remove(const char* key)
+{
+    m_entries.erase(core::EngineString(key));
+}
+
 core::EngineString CommandLine::build() const
 {
     core::EngineString out;

@@ -42,6 +42,7 @@ public:
     [[nodiscard]] core::EngineString get_switch(const char* key, const core::EngineString& default_value) const;
     // A switch already present keeps its form; a new one with a value is joined.
     void set(const char* key, const core::EngineString& value);
+    void remove(const char* key);
 
     // The map written back, in the map's order, each switch in its form:
     // " key", " key value" or " key=value".

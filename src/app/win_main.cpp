@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/module_selection.h"
+#include "app/restart_password.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
 #include "config/setting_bounds.h"
@@ -91,7 +92,9 @@ std::vector<std::string> build_restart_arguments(CommandLine& command_line, cons
                                                  const zyn::network::ServerJoinRequest& join)
 {
     command_line.set("--module", context.requested_module_name);
-    command_line.set("--password", join.server_password);
+    // The password travels in the new process's environment
+    // (build_restart_environment), out of the process list.
+    command_line.remove("--password");
     command_line.set("--address", join.server_address);
     command_line.set("--no-intro", core::EngineString());
     if (join.join_as_campaign)
@@ -114,7 +117,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     app.command_line.parse_words(arguments);
 
     context.requested_module_name = app.get_switch("--module", core::EngineString());
-    join.server_password = app.get_switch("--password", core::EngineString());
+    join.server_password = take_start_password(app.command_line);
     join.server_address = app.get_switch("--address", core::EngineString());
     if (!join.server_address.empty()) {
         join.join_server_on_start = true;
@@ -189,8 +192,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     instance_lock.release();
 
     if (context.restart_requested) {
-        const platform::ProcessId process =
-            platform::launch_process(platform::get_program_path(), build_restart_arguments(app.command_line, context, join));
+        const platform::ProcessId process = launch_restart(platform::get_program_path(), app.command_line, context, join);
         if (process != 0)
             platform::detach_process(process);
     }

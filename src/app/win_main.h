@@ -34,9 +34,10 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
 void apply_first_run_settings(const core::SystemInfo& info);
 
 // The arguments of the restarted program: the command line with the
-// switches the restart sets (--module, --password, --address, --no-intro and,
-// for a campaign server, --campaign) from the game context and the server
-// to join.
+// switches the restart sets (--module, --address, --no-intro and, for a
+// campaign server, --campaign) from the game context and the server to join,
+// and without "--password": the password goes in the new process's
+// environment (restart_password.h).
 std::vector<std::string> build_restart_arguments(CommandLine& command_line, const core::GameContext& context,
                                                  const zyn::network::ServerJoinRequest& join);
 

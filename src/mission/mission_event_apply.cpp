@@ -178,6 +178,9 @@ bool apply_jump(Mission& m, const MissionEvent& event)
         return refuse(event, "agent", event.agent);
     Agent& agent = m.get_agent(event.agent);
     const Leap& leap = agent.is_human() ? kFootLeap : kHorseLeap;
+    // Off the ground, as the server's own leap leaves it: an idle agent
+    // would not take up the lift.
+    agent.grounded = 0;
     agent.frame_impulse[2] += leap.lift;
     (void)agent.set_action(kLowerChannel, leap.action);
     agent.play_sound(false, agent.position.z < m.water_level ? leap.slot_in_water : leap.slot, -1, kLeapPitchSpread);

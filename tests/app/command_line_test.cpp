@@ -98,7 +98,8 @@ TEST(CommandLine, AJoinedSwitchReadsLikeTheSpacedOneInBothForms)
 }
 
 // What the program was started with comes back from the restart in the same
-// form and once, with the switches the restart sets.
+// form and once, with the switches the restart sets, and never the password:
+// that travels out of the process list.
 TEST(CommandLine, TheRestartHandsOnEachSwitchInTheFormItCameIn)
 {
     struct Case {
@@ -106,19 +107,19 @@ TEST(CommandLine, TheRestartHandsOnEachSwitchInTheFormItCameIn)
         std::vector<std::string> restarted_with;
     };
     const Case cases[] = {
-        {{"--module=Sample"}, {"--address", "--module=Sample", "--no-intro", "--password"}},
-        {{"--module", "Sample"}, {"--address", "--module", "Sample", "--no-intro", "--password"}},
+        {{"--module=Sample"}, {"--address", "--module=Sample", "--no-intro"}},
+        {{"--module", "Sample"}, {"--address", "--module", "Sample", "--no-intro"}},
         {{"--module=Sample", "--no-intro", "--keep=a b", "--other", "x"},
-         {"--address", "--keep=a b", "--module=Sample", "--no-intro", "--other", "x", "--password"}},
-        // A spaced value that would read as switches travels joined.
-        {{"--password", "old", "--module", "Sample"},
-         {"--address", "--module", "Sample", "--no-intro", "--password=-x --config-path evil.ini"}},
+         {"--address", "--keep=a b", "--module=Sample", "--no-intro", "--other", "x"}},
+        // The first command line's password is not handed on in the clear.
+        {{"--password", "old", "--module", "Sample"}, {"--address", "--module", "Sample", "--no-intro"}},
+        {{"--password=old", "--module=Sample"}, {"--address", "--module=Sample", "--no-intro"}},
     };
     for (const Case& c : cases) {
         const auto context = std::make_unique<core::GameContext>();
         context->requested_module_name = "Sample";
         zyn::network::ServerJoinRequest join;
-        join.server_password = c.started_with.front() == "--password" ? "-x --config-path evil.ini" : "";
+        join.server_password = c.started_with.front().starts_with("--password") ? "-x --config-path evil.ini" : "";
         CommandLine line;
         line.parse_words(c.started_with);
         const std::vector<std::string> arguments = build_restart_arguments(line, *context, join);

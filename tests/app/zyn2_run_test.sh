@@ -217,7 +217,7 @@ grep -q -F "Unable to map tableau material" <<< "$lines" && fail "an engine tabl
 grep -q -E "Unable To Load Skeleton Body File|Unable to find skeleton model|Failed to get skeleton" "$log" &&
   fail "the Sample's skeletons or their bodies did not load"
 
-# The restart passes the password as "--password=value": that form is left
+# A password typed as "--password=value": that form is left
 # out of the logged command line too.
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 ZYN2_FRAMES=1 "$zyn2" --module=Sample --password=swordfish --no-intro || fail "zyn2 exited non-zero"

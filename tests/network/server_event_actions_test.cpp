@@ -1,6 +1,6 @@
 // What a client's mission does, over a real session, with the server's
 // events of a push of the player's own agent, a prop moved to a start and
-// animated from there, a particle burst and a script's jump; and an event
+// animated from there, a particle burst, a leap and a script's jump; and an event
 // naming what the mission does not have changing nothing and leaving a line
 // in the log.
 
@@ -175,6 +175,18 @@ TEST_F(ServerEventActionsTest, AParticleBurstOfAKindTheModuleHasStartsAtItsFrame
     tell(alice_slot, unknown);
     EXPECT_TRUE(logged_sync_error("a particle burst names particle system 2, which this mission does not have"));
     EXPECT_EQ(the_mission().scene->live_particle_system_count(), 1);
+}
+
+TEST_F(ServerEventActionsTest, ALeapLiftsTheAgentOffItsFeet)
+{
+    bobs_man->grounded = 1;
+    const float lift_before = bobs_man->frame_impulse[2];
+    EventValues leap = event_of(ServerEvent::agent_leap);
+    leap.add_int(bobs_man->id());
+    ASSERT_TRUE(tell_alice_until(leap, [&] { return bobs_man->frame_impulse[2] > lift_before + 1.0f; }));
+    EXPECT_NEAR(bobs_man->frame_impulse[2] - lift_before, 4.5f, 0.01f) << "a man on foot leaps 4.5 up";
+    EXPECT_EQ(bobs_man->grounded, 0) << "the leap leaves him off the ground";
+    EXPECT_EQ(alices_man->frame_impulse[2], 0.0f) << "only the agent named leaps";
 }
 
 TEST_F(ServerEventActionsTest, AJumpMakesTheAgentWaitBeforeItJumpsAgain)

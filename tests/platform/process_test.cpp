@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace zyn::platform {
@@ -89,6 +90,42 @@ TEST(LaunchProcess, PassesArgumentsAsTheyAreWithoutAShell)
     ASSERT_TRUE(platform::wait_process(id, 0));
     EXPECT_TRUE(platform::file_exists(home.path() + "/" + tricky));
     EXPECT_TRUE(platform::file_exists(home.path() + "/second"));
+}
+
+// Extra entries reach the child alone: the parent's environment stays as it
+// was, and an entry replaces an inherited variable of its name.
+TEST(LaunchProcess, ExtraEnvironmentReachesTheChildOnly)
+{
+    test_support::TempHome home;
+    ScopedEnv inherited("ZYN2_TEST_INHERITED", "parent");
+    ScopedEnv replaced("ZYN2_TEST_REPLACED", "parent");
+    ScopedEnv added("ZYN2_TEST_ADDED", nullptr);
+    const std::string script = home.write_file(
+        "env.sh", "#!/bin/sh\nprintf '%s|%s|%s' \"$ZYN2_TEST_INHERITED\" \"$ZYN2_TEST_REPLACED\" \"$ZYN2_TEST_ADDED\" > \"$1\"\n");
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    const std::string out = home.path() + "/env.txt";
+    const platform::ProcessId id =
+        platform::launch_process(script, {out}, {"ZYN2_TEST_REPLACED=child", "ZYN2_TEST_ADDED=a b=c"});
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(platform::wait_process(id, 0));
+    std::ifstream in(out);
+    std::string seen;
+    std::getline(in, seen);
+    EXPECT_EQ(seen, "parent|child|a b=c");
+    EXPECT_STREQ(std::getenv("ZYN2_TEST_REPLACED"), "parent");
+    EXPECT_EQ(std::getenv("ZYN2_TEST_ADDED"), nullptr);
+}
+
+TEST(TakeEnvironmentVariable, ReadsTheValueOnceAndRemovesIt)
+{
+    ScopedEnv handed("ZYN2_TEST_TAKEN", "value with = and blanks");
+    std::string value;
+    ASSERT_TRUE(platform::take_environment_variable("ZYN2_TEST_TAKEN", value));
+    EXPECT_EQ(value, "value with = and blanks");
+    EXPECT_EQ(std::getenv("ZYN2_TEST_TAKEN"), nullptr);
+    value = "kept";
+    EXPECT_FALSE(platform::take_environment_variable("ZYN2_TEST_TAKEN", value));
+    EXPECT_EQ(value, "kept");
 }
 
 TEST(LaunchProcess, ProgramPathsUseResolvedBackslashes)

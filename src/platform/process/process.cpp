@@ -96,9 +96,20 @@ bool starts_with(const std::string& text, const char* prefix)
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+std::string variable_name(const std::string& entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
 }  // namespace
 
 ProcessId launch_process(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return launch_process(program, arguments, {});
+}
+
+ProcessId launch_process(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& extra_environment)
 {
     if (program.empty())
         return 0;
@@ -111,6 +122,20 @@ ProcessId launch_process(const std::string& program, const std::vector<std::stri
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+
+    // This process's environment less the variables the extra entries
+    // replace, then the extra entries.
+    std::vector<char*> envp;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string name = variable_name(*entry);
+        const bool replaced = std::any_of(extra_environment.begin(), extra_environment.end(),
+                                          [&](const std::string& extra) { return variable_name(extra) == name; });
+        if (!replaced)
+            envp.push_back(*entry);
+    }
+    for (const std::string& extra : extra_environment)
+        envp.push_back(const_cast<char*>(extra.c_str()));
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -135,8 +160,8 @@ ProcessId launch_process(const std::string& program, const std::vector<std::stri
     pid_t pid = 0;
     // glibc reports a failed exec (a missing or unrunnable program) as the
     // spawn's own error, so no process is left behind to reap.
-    const int result = is_path ? posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), environ)
-                               : posix_spawnp(&pid, file.c_str(), &actions, &attributes, argv.data(), environ);
+    const int result = is_path ? posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), envp.data())
+                               : posix_spawnp(&pid, file.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0 || pid <= 0)
@@ -146,6 +171,16 @@ ProcessId launch_process(const std::string& program, const std::vector<std::stri
     std::lock_guard<std::mutex> lock(table.mutex);
     table.pidfds[pid] = open_pidfd(pid);
     return pid;
+}
+
+bool take_environment_variable(const char* name, std::string& value)
+{
+    const char* found = std::getenv(name);
+    if (found == nullptr)
+        return false;
+    value = found;
+    unsetenv(name);
+    return true;
 }
 
 bool wait_process(ProcessId process, uint32_t timeout_ms)

@@ -16,6 +16,15 @@ using ProcessId = int64_t;  // 0 = no process
 // ('/' or '\') is a path (resolved like resolve_path); a bare name is searched
 // on PATH.
 ProcessId launch_process(const std::string& program, const std::vector<std::string>& arguments);
+// The same, with "NAME=value" entries added to the child's environment alone
+// (an entry replaces a variable of the same name). What the child is handed
+// this way is readable by its own user only, unlike its arguments, which
+// every user of the machine sees in the process list.
+ProcessId launch_process(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& extra_environment);
+// The variable's value when it is set, and the variable removed from this
+// process's environment, so no later child inherits it.
+bool take_environment_variable(const char* name, std::string& value);
 // Waits for the process; timeout_ms 0 waits without limit. True when it has
 // ended (it is then reaped; waiting again, or for an id this layer does not
 // know, is true at once). False on time-out or for the id 0.
