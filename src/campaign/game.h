@@ -9,6 +9,8 @@
 #include "core/text/engine_string.h"
 #include "core/tasks/timer.h"
 
+namespace zyn::core { class FileStreamBase; }
+
 namespace zyn::campaign {
 
 // The world map's constants, in their field order, as the end of the
@@ -25,6 +27,17 @@ class Game {
 public:
     Game();
     ~Game();
+
+    // The savegame's state block, after the header: each library below the
+    // campaign writes and reads its own part through its own field order,
+    // in the block's order. The Game's own values lead the block and the
+    // module records follow the script machine's part; those parts join
+    // here as the campaign's savegame gains them. Lua's save and load events
+    // are the caller's on top (the save, the loading window).
+    void write_state(core::FileStreamBase& writer) const;
+    // False when a part is refused or the stream ran short; the state read
+    // so far stays.
+    [[nodiscard]] bool read_state(core::FileStreamBase& reader);
 
     std::array<float, 24> world_map_constants{};  // set at the end of the campaign data stage
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/log/log.h"
+#include "network/event_field_set.h"
 #include "network/event_values.h"
 #include "wire/bit_stream.h"
 #include "wire/event_fields.h"
@@ -11,37 +12,50 @@
 namespace zyn::network {
 namespace {
 
-constexpr EventField u(int16_t n) { return {FieldKind::unsigned_bits, n}; }
-constexpr EventField u(WidthName width) { return {FieldKind::unsigned_bits, 0, width}; }
-constexpr EventField id1(int16_t n) { return {FieldKind::id_plus_one, n}; }
-constexpr EventField id1(WidthName width) { return {FieldKind::id_plus_one, 0, width}; }
-constexpr EventField biased(int16_t n, int32_t k) { return {FieldKind::biased, n, WidthName::fixed, k}; }
-constexpr EventField flag() { return {FieldKind::flag, 1}; }
-constexpr EventField q(int16_t n, float min, float step) { return {FieldKind::quantized, n, WidthName::fixed, 0, min, step}; }
-constexpr EventField vec3(int16_t n, float min, float step) { return {FieldKind::vector3, n, WidthName::fixed, 0, min, step}; }
-constexpr EventField frame(int16_t n, float min, float step) { return {FieldKind::frame, n, WidthName::fixed, 0, min, step}; }
-constexpr EventField dir(float min, float step) { return {FieldKind::direction, 17, WidthName::fixed, 0, min, step}; }
-constexpr EventField str(int32_t max) { return {FieldKind::text, 16, WidthName::fixed, max}; }
-constexpr EventField u64() { return {FieldKind::word64, 64}; }
-constexpr EventField optional(int32_t count) { return {FieldKind::optional, 1, WidthName::fixed, count}; }
-constexpr EventField repeat() { return {FieldKind::repeat, 0}; }
+using field::biased;
+using field::dir;
+using field::flag;
+using field::frame;
+using field::id1;
+using field::optional;
+using field::q;
+using field::repeat;
+using field::str;
+using field::u;
+using field::u64;
+using field::vec3;
 
 constexpr WidthName kPlayer = WidthName::player;
 constexpr WidthName kTeam = WidthName::team;
 constexpr WidthName kFaction = WidthName::faction;
 constexpr WidthName kTroop = WidthName::troop;
-constexpr WidthName kSound = WidthName::sound;
 
-constexpr EventField kAgent = id1(10);
-constexpr EventField kMissileId = u(10);
-constexpr EventField kPropInstance = u(14);
-constexpr EventField kSceneFrame = frame(17, -50.0f, 0.01f);
-constexpr EventField kBoneFrame = frame(10, -10.0f, 0.02f);
-constexpr EventField kSoundPosition = vec3(15, -50.0f, 0.05f);
-constexpr EventField kPitch = q(5, -0.1f, 0.08f);
-constexpr EventField kDuration = q(17, 0.0f, 0.01f);
-constexpr EventField kTurn = q(20, -3000.0f, 0.01f);
-constexpr EventField kWord = u(32);
+using field::kAgent;
+using field::kAttackDelay;
+using field::kBone;
+using field::kBoneFrame;
+using field::kCell;
+using field::kDamageType;
+using field::kDivision;
+using field::kDuration;
+using field::kHitDirection;
+using field::kHitOffset;
+using field::kHitStrength;
+using field::kMissileId;
+using field::kOrderCount;
+using field::kOrderKind;
+using field::kPitch;
+using field::kPlayerId;
+using field::kPropFrame;
+using field::kPropHitPoints;
+using field::kPropInstance;
+using field::kSceneFrame;
+using field::kSoundFlags;
+using field::kSoundId;
+using field::kSoundPosition;
+using field::kTurn;
+using field::kTurnFollows;
+using field::kWord;
 
 // Client to server.
 constexpr EventField kMissionReady[] = {u64(), u64(), u(32), u(16), u(kFaction), u(kFaction)};
@@ -68,33 +82,32 @@ constexpr EventField kPlayerJoined[] = {id1(kPlayer), str(256), u(WidthName::ski
                                         u64(), u64(), u64(), u64(), id1(kTeam), id1(kTroop)};
 constexpr EventField kPlayerStats[] = {id1(kPlayer), biased(13, 1000), u(13)};
 constexpr EventField kMissileLanded[] = {kMissileId, kSceneFrame};
-constexpr EventField kMissileInBone[] = {kMissileId, kAgent, u(6), kBoneFrame};
-constexpr EventField kMissileInProp[] = {kMissileId, kPropInstance, frame(13, -40.0f, 0.01f)};
+constexpr EventField kMissileInBone[] = {kMissileId, kAgent, kBone, kBoneFrame};
+constexpr EventField kMissileInProp[] = {kMissileId, kPropInstance, kPropFrame};
 constexpr EventField kMissileInAgent[] = {kMissileId, kAgent, kBoneFrame};
 constexpr EventField kMissileOnly[] = {kMissileId};
 constexpr EventField kPlayerTeam[] = {id1(kPlayer), id1(kTeam)};
 constexpr EventField kPlayerTroop[] = {id1(kPlayer), id1(kTroop)};
 constexpr EventField kPlayerOnly[] = {id1(kPlayer)};
 constexpr EventField kAgentOnly[] = {kAgent};
-constexpr EventField kAgentSound[] = {kAgent, u(kSound), u(12), kSoundPosition, kPitch};
-constexpr EventField kKnockback[] = {vec3(12, -100.0f, 0.05f)};
+constexpr EventField kAgentSound[] = {kAgent, kSoundId, kSoundFlags, kSoundPosition, kPitch};
+constexpr EventField kKnockback[] = {field::kKnockback};
 constexpr EventField kAgentFlag[] = {kAgent, flag()};
-constexpr EventField kHitEffects[] = {kAgent, kAgent, vec3(10, -10.0f, 0.02f), vec3(10, -10.0f, 0.02f),
-                                      dir(-1.02f, 0.01f), q(12, 0.0f, 0.25f), u(2)};
-constexpr EventField kAgentMount[] = {kAgent, kAgent, biased(7, 3), biased(7, 3), biased(7, 3)};
+constexpr EventField kHitEffects[] = {kAgent, kAgent, kHitOffset, kHitOffset, kHitDirection, kHitStrength, kDamageType};
+constexpr EventField kAgentMount[] = {kAgent, kAgent, kCell, kCell, kCell};
 constexpr EventField kHorseRider[] = {kAgent, kAgent};
 constexpr EventField kPlayerValue[] = {u(WidthName::player_value)};
 constexpr EventField kPlayerChat[] = {id1(kPlayer), str(300)};
-constexpr EventField kOrderMessage[] = {id1(kPlayer), u(5), u(5), repeat(), kWord};
-constexpr EventField kPropAnimation[] = {kPropInstance, kSceneFrame, kDuration, optional(1), kTurn};
-constexpr EventField kPropAnimationFrom[] = {kPropInstance, kSceneFrame, kSceneFrame, kDuration, optional(1), kTurn};
+constexpr EventField kOrderMessage[] = {kPlayerId, kOrderKind, kOrderCount, repeat(), kWord};
+constexpr EventField kPropAnimation[] = {kPropInstance, kSceneFrame, kDuration, kTurnFollows, kTurn};
+constexpr EventField kPropAnimationFrom[] = {kPropInstance, kSceneFrame, kSceneFrame, kDuration, kTurnFollows, kTurn};
 constexpr EventField kPropPosition[] = {kPropInstance, kSceneFrame};
 constexpr EventField kParticleBurst[] = {u(14), kSceneFrame, kDuration};
-constexpr EventField kPropHit[] = {kPropInstance, kAgent, kSceneFrame, biased(14, 1000), flag()};
+constexpr EventField kPropHit[] = {kPropInstance, kAgent, kSceneFrame, kPropHitPoints, flag()};
 constexpr EventField kPlayerAgent[] = {id1(kPlayer), kAgent};
 constexpr EventField kAgentFactor[] = {kAgent, u(2), q(10, 0.0f, 0.01f)};
-constexpr EventField kDivisionAgent[] = {u(7), kAgent};
-constexpr EventField kAttackDelay[] = {q(8, 0.0f, 0.01f)};
+constexpr EventField kDivisionAgent[] = {kDivision, kAgent};
+constexpr EventField kAttackDelayOnly[] = {kAttackDelay};
 
 constexpr std::span<const EventField> kNone{};
 
@@ -188,7 +201,7 @@ constexpr std::array<EventLayout, static_cast<size_t>(ServerEvent::count)> kServ
     {"server_info_short", kNone, O::foreign, E::after_300_ms},
     {"division_agent", kDivisionAgent, O::game},
     {"agent_jump", kAgentOnly, O::game},
-    {"attack_delay", kAttackDelay, O::game},
+    {"attack_delay", kAttackDelayOnly, O::game},
     {"agent_action", kAgentFlag, O::game, E::after_600_ms},
     {"kick", kNone, O::network},
     {"scene_chunk", kNone, O::foreign, E::single_send},
@@ -197,7 +210,9 @@ constexpr std::array<EventLayout, static_cast<size_t>(ServerEvent::count)> kServ
 
 constexpr EventLayout kUnknownLayout{"unknown", kNone, O::foreign};
 
-int32_t named_width(const EventField& field, const EventContext& context)
+}  // namespace
+
+int32_t field_width(const EventField& field, const EventContext& context)
 {
     const wire::EventBitWidths& widths = context.widths;
     switch (field.width) {
@@ -212,6 +227,8 @@ int32_t named_width(const EventField& field, const EventContext& context)
     }
     return field.bits;
 }
+
+namespace {
 
 // The value slots a field list takes (an optional's fields and a repeat's
 // copies keep theirs when absent).
@@ -228,7 +245,7 @@ void read_one(const EventField& field, wire::BitStream& stream, const EventConte
               FieldCursor& at)
 {
     EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
-    const int32_t n = named_width(field, context);
+    const int32_t n = field_width(field, context);
     switch (field.kind) {
     case FieldKind::unsigned_bits: value.integer = stream.read_bits(n); break;
     case FieldKind::id_plus_one: value.integer = wire::read_id_plus_one(stream, n); break;
@@ -260,7 +277,7 @@ void write_one(const EventField& field, const EventValues& values, const EventCo
                FieldCursor& at)
 {
     const EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
-    const int32_t n = named_width(field, context);
+    const int32_t n = field_width(field, context);
     switch (field.kind) {
     case FieldKind::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), n); break;
     case FieldKind::id_plus_one: wire::write_id_plus_one(stream, static_cast<int32_t>(value.integer), n); break;

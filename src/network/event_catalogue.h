@@ -107,6 +107,9 @@ struct EventContext {
     int32_t peer_version = 0;          // the other side's build number (forms that depend on it)
 };
 
+// The bits a field takes: its own width, or the named width under the context.
+[[nodiscard]] int32_t field_width(const EventField& field, const EventContext& context);
+
 // Reads the fields of a game or custom type into values (their count in
 // value_count). False for the other owners.
 [[nodiscard]] bool read_event_values(EventDirection direction, int32_t type, wire::BitStream& stream,

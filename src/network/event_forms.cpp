@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "network/event_catalogue.h"
+#include "network/event_field_set.h"
 #include "network/event_values.h"
 #include "wire/bit_stream.h"
 #include "wire/event_fields.h"
@@ -83,71 +84,73 @@ void write_map_party_order(const EventValues& values, const EventContext& contex
 
 // Server 13.
 enum DeathForm : int32_t { kDeathPlain = 0, kDeathAtPoint = 1, kDeathWithValue = 2, kDeathAtBone = 3 };
-constexpr float kDeathPointMin = -50.0f;
-constexpr float kDeathPointStep = 0.05f;
 void read_agent_death(wire::BitStream& stream, EventValues& values)
 {
-    set(values, 0, wire::read_id_plus_one(stream, wire::kAgentIdBits));
-    set(values, 1, wire::read_id_plus_one(stream, wire::kAgentIdBits));
-    set(values, 2, stream.read_bits(5));
-    const int32_t form = static_cast<int32_t>(stream.read_bits(2));
+    using namespace field;
+    set(values, 0, wire::read_id_plus_one(stream, kAgent.bits));
+    set(values, 1, wire::read_id_plus_one(stream, kAgent.bits));
+    set(values, 2, stream.read_bits(kKillIcon.bits));
+    const int32_t form = static_cast<int32_t>(stream.read_bits(kDeathForm.bits));
     set(values, 3, form);
     const bool present = wire::read_flag(stream);
     set(values, 4, present ? 1 : 0);
-    for (int32_t i = 0; i < 3; ++i) set(values, 5 + i, present ? wire::read_biased(stream, 3, 7) : kAbsentDeathValue);
-    set(values, 8, form == kDeathAtBone ? static_cast<int64_t>(stream.read_bits(6)) : 0);
+    for (int32_t i = 0; i < 3; ++i)
+        set(values, 5 + i, present ? wire::read_biased(stream, kCell.parameter, kCell.bits) : kAbsentDeathValue);
+    set(values, 8, form == kDeathAtBone ? static_cast<int64_t>(stream.read_bits(kBone.bits)) : 0);
     set_vector(values, 9, form == kDeathAtPoint || form == kDeathAtBone
-                              ? stream.read_vector3_quantized(11, kDeathPointMin, kDeathPointStep)
+                              ? stream.read_vector3_quantized(kDeathPoint.bits, kDeathPoint.min, kDeathPoint.step)
                               : core::Vec3());
-    set(values, 10, form == kDeathWithValue || form == kDeathAtBone ? wire::read_id_plus_one(stream, 9) : -1);
+    set(values, 10, form == kDeathWithValue || form == kDeathAtBone ? wire::read_id_plus_one(stream, kDeathAction.bits) : -1);
 }
 void write_agent_death(const EventValues& values, wire::BitStream& stream)
 {
-    wire::write_id_plus_one(stream, values.int_at(0), wire::kAgentIdBits);
-    wire::write_id_plus_one(stream, values.int_at(1), wire::kAgentIdBits);
-    stream.write_bits(static_cast<uint32_t>(values.int_at(2)), 5);
+    using namespace field;
+    wire::write_id_plus_one(stream, values.int_at(0), kAgent.bits);
+    wire::write_id_plus_one(stream, values.int_at(1), kAgent.bits);
+    stream.write_bits(static_cast<uint32_t>(values.int_at(2)), kKillIcon.bits);
     const int32_t form = values.int_at(3);
-    stream.write_bits(static_cast<uint32_t>(form), 2);
+    stream.write_bits(static_cast<uint32_t>(form), kDeathForm.bits);
     wire::write_flag(stream, values.int_at(4) != 0);
     if (values.int_at(4) != 0)
-        for (int32_t i = 0; i < 3; ++i) wire::write_biased(stream, values.int_at(5 + i), 3, 7);
-    if (form == kDeathAtBone) stream.write_bits(static_cast<uint32_t>(values.int_at(8)), 6);
+        for (int32_t i = 0; i < 3; ++i) wire::write_biased(stream, values.int_at(5 + i), kCell.parameter, kCell.bits);
+    if (form == kDeathAtBone) stream.write_bits(static_cast<uint32_t>(values.int_at(8)), kBone.bits);
     if (form == kDeathAtPoint || form == kDeathAtBone)
-        stream.write_vector3_quantized(values.vector_at(9), 11, kDeathPointMin, kDeathPointStep);
-    if (form == kDeathWithValue || form == kDeathAtBone) wire::write_id_plus_one(stream, values.int_at(10), 9);
+        stream.write_vector3_quantized(values.vector_at(9), kDeathPoint.bits, kDeathPoint.min, kDeathPoint.step);
+    if (form == kDeathWithValue || form == kDeathAtBone) wire::write_id_plus_one(stream, values.int_at(10), kDeathAction.bits);
 }
 
 // Server 20.
-constexpr int32_t kSoundFlagBits = 12;
 void read_sound(wire::BitStream& stream, const EventContext& context, EventValues& values)
 {
+    using namespace field;
     const bool object_form = context.objects_make_sound && wire::read_flag(stream);
     set(values, 0, object_form ? 1 : 0);
     if (object_form) {
-        set(values, 1, stream.read_bits(wire::kPropInstanceIdBits));
+        set(values, 1, stream.read_bits(kPropInstance.bits));
         set(values, 2, stream.read_bits(context.widths.sound));
-        set(values, 3, stream.read_bits(kSoundFlagBits));
+        set(values, 3, stream.read_bits(kSoundFlags.bits));
         return;
     }
     set(values, 1, stream.read_bits(context.widths.sound));
-    set(values, 2, stream.read_bits(kSoundFlagBits));
-    set_vector(values, 3, stream.read_vector3_quantized(15, -50.0f, 0.05f));
-    set_number(values, 4, stream.read_quantized_float(5, -0.1f, 0.08f));
+    set(values, 2, stream.read_bits(kSoundFlags.bits));
+    set_vector(values, 3, stream.read_vector3_quantized(kSoundPosition.bits, kSoundPosition.min, kSoundPosition.step));
+    set_number(values, 4, stream.read_quantized_float(kPitch.bits, kPitch.min, kPitch.step));
 }
 void write_sound(const EventValues& values, const EventContext& context, wire::BitStream& stream)
 {
+    using namespace field;
     const bool object_form = context.objects_make_sound && values.int_at(0) != 0;
     if (context.objects_make_sound) wire::write_flag(stream, object_form);
     if (object_form) {
-        stream.write_bits(static_cast<uint32_t>(values.int_at(1)), wire::kPropInstanceIdBits);
+        stream.write_bits(static_cast<uint32_t>(values.int_at(1)), kPropInstance.bits);
         stream.write_bits(static_cast<uint32_t>(values.int_at(2)), context.widths.sound);
-        stream.write_bits(static_cast<uint32_t>(values.int_at(3)), kSoundFlagBits);
+        stream.write_bits(static_cast<uint32_t>(values.int_at(3)), kSoundFlags.bits);
         return;
     }
     stream.write_bits(static_cast<uint32_t>(values.int_at(1)), context.widths.sound);
-    stream.write_bits(static_cast<uint32_t>(values.int_at(2)), kSoundFlagBits);
-    stream.write_vector3_quantized(values.vector_at(3), 15, -50.0f, 0.05f);
-    stream.write_quantized_float(values.float_at(4), 5, -0.1f, 0.08f);
+    stream.write_bits(static_cast<uint32_t>(values.int_at(2)), kSoundFlags.bits);
+    stream.write_vector3_quantized(values.vector_at(3), kSoundPosition.bits, kSoundPosition.min, kSoundPosition.step);
+    stream.write_quantized_float(values.float_at(4), kPitch.bits, kPitch.min, kPitch.step);
 }
 
 const EventLayout& layout_of(EventDirection direction, int32_t type)

@@ -1,6 +1,7 @@
 #include "script/triggers/simple_trigger.h"
 
 #include "core/files/file_stream.h"
+#include "core/files/savegame_fields.h"
 #include "core/files/text_file_reader.h"
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
@@ -56,26 +57,28 @@ void SimpleTriggerList::process(int32_t code)
     });
 }
 
+// The one field order of the savegame form; a reader stops at a stored
+// count above the list's own.
+template <class Io>
+void SimpleTriggerList::transfer_state(Io& io)
+{
+    int32_t stored = Io::kReading ? 0 : count();
+    io.i32(stored);
+    if (Io::kReading && stored > count())
+        core::fatal_error("Load error: Number of simple triggers in file: %d, exceeds %d", stored, count());
+    for (int32_t i = 0; i < stored; ++i) io.u64(get(i).timer.start);
+}
+
 void SimpleTriggerList::save_state(core::FileStreamBase& writer) const
 {
-    writer.write_int(count());
-    for (const std::unique_ptr<SimpleTrigger>& trigger : triggers())
-        writer.write_int64(static_cast<int64_t>(trigger->timer.start));
+    core::SaveFieldWriter io(writer);
+    const_cast<SimpleTriggerList&>(*this).transfer_state(io);  // the writer only reads the fields
 }
 
 void SimpleTriggerList::load_state(core::FileStreamBase& reader)
 {
-    int32_t stored = 0;
-    reader.read_int(stored);
-    if (stored > count())
-        core::fatal_error("Load error: Number of simple triggers in file: %d, exceeds %d", stored, count());
-    for (int32_t i = 0; i < stored; ++i) {
-        // A read past the end leaves its target as it was.
-        core::Timer& timer = get(i).timer;
-        int64_t stamp = static_cast<int64_t>(timer.start);
-        reader.read_int64(stamp);
-        timer.start = static_cast<uint64_t>(stamp);
-    }
+    core::SaveFieldReader io(reader);
+    transfer_state(io);
 }
 
 }  // namespace zyn::script

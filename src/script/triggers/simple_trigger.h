@@ -61,6 +61,11 @@ public:
     void save_state(core::FileStreamBase& writer) const;
     // A stored count above the list's own is the fatal load error.
     void load_state(core::FileStreamBase& reader);
+
+private:
+    // The savegame form's fields, once for the writer and the reader (core/files/savegame_fields.h).
+    template <class Io>
+    void transfer_state(Io& io);
 };
 
 }  // namespace zyn::script

@@ -1,6 +1,7 @@
 #include "script/triggers/trigger.h"
 
 #include "core/files/file_stream.h"
+#include "core/files/savegame_fields.h"
 #include "core/files/text_file_reader.h"
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
@@ -77,37 +78,34 @@ void TriggerList::process(int32_t code)
     });
 }
 
+// The one field order of the savegame form; a reader stops at a stored
+// count above the list's own.
+template <class Io>
+void TriggerList::transfer_state(Io& io)
+{
+    int32_t stored = Io::kReading ? 0 : count();
+    io.i32(stored);
+    if (Io::kReading && stored > count())
+        core::fatal_error("Load error: Number of triggers in file: %d, exceeds %d", stored, count());
+    for (int32_t i = 0; i < stored; ++i) {
+        Trigger& trigger = get(i);
+        io.i32(trigger.state);
+        io.u64(trigger.check_timer.start);
+        io.u64(trigger.delay_timer.start);
+        io.u64(trigger.rearm_timer.start);
+    }
+}
+
 void TriggerList::save_state(core::FileStreamBase& writer) const
 {
-    writer.write_int(count());
-    for (const std::unique_ptr<Trigger>& trigger : triggers()) {
-        writer.write_int(trigger->state);
-        writer.write_int64(static_cast<int64_t>(trigger->check_timer.start));
-        writer.write_int64(static_cast<int64_t>(trigger->delay_timer.start));
-        writer.write_int64(static_cast<int64_t>(trigger->rearm_timer.start));
-    }
+    core::SaveFieldWriter io(writer);
+    const_cast<TriggerList&>(*this).transfer_state(io);  // the writer only reads the fields
 }
 
 void TriggerList::load_state(core::FileStreamBase& reader)
 {
-    int32_t stored = 0;
-    reader.read_int(stored);
-    if (stored > count())
-        core::fatal_error("Load error: Number of triggers in file: %d, exceeds %d", stored, count());
-    for (int32_t i = 0; i < stored; ++i) {
-        Trigger& trigger = get(i);
-        // A read past the end leaves its target as it was.
-        int64_t check = static_cast<int64_t>(trigger.check_timer.start);
-        int64_t delay = static_cast<int64_t>(trigger.delay_timer.start);
-        int64_t rearm = static_cast<int64_t>(trigger.rearm_timer.start);
-        reader.read_int(trigger.state);
-        reader.read_int64(check);
-        reader.read_int64(delay);
-        reader.read_int64(rearm);
-        trigger.check_timer.start = static_cast<uint64_t>(check);
-        trigger.delay_timer.start = static_cast<uint64_t>(delay);
-        trigger.rearm_timer.start = static_cast<uint64_t>(rearm);
-    }
+    core::SaveFieldReader io(reader);
+    transfer_state(io);
 }
 
 }  // namespace zyn::script

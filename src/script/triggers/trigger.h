@@ -67,6 +67,9 @@ public:
 
 private:
     static void step(Trigger& trigger, int32_t code);
+    // The savegame form's fields, once for the writer and the reader (core/files/savegame_fields.h).
+    template <class Io>
+    void transfer_state(Io& io);
 };
 
 }  // namespace zyn::script

@@ -1,0 +1,49 @@
+#pragma once
+// One field order for a savegame part's writer and its reader. A part that
+// owns saved state names its fields once in `template <class Io> void
+// transfer(Io& io)`; SaveFieldWriter writes each field through the stream's
+// binary encoding, SaveFieldReader reads it back into the same variable, so
+// the writer and the reader cannot disagree. A short stream shows in the
+// stream's own state (is_ok), which the caller checks after the last field.
+//
+// Fields: i32 4 bytes, i64 and u64 8 bytes (both through the stream's
+// 8-byte signed field, so either reads what the other wrote).
+
+#include <cstdint>
+
+#include "core/files/file_stream.h"
+
+namespace zyn::core {
+
+class SaveFieldWriter {
+public:
+    static constexpr bool kReading = false;
+    explicit SaveFieldWriter(FileStreamBase& stream) : m_stream(stream) {}
+
+    void i32(int32_t& value) { m_stream.write_int(value); }
+    void i64(int64_t& value) { m_stream.write_int64(value); }
+    void u64(uint64_t& value) { m_stream.write_int64(static_cast<int64_t>(value)); }
+
+private:
+    FileStreamBase& m_stream;
+};
+
+class SaveFieldReader {
+public:
+    static constexpr bool kReading = true;
+    explicit SaveFieldReader(FileStreamBase& stream) : m_stream(stream) {}
+
+    void i32(int32_t& value) { m_stream.read_int(value); }
+    void i64(int64_t& value) { m_stream.read_int64(value); }
+    void u64(uint64_t& value)
+    {
+        int64_t stored = static_cast<int64_t>(value);
+        m_stream.read_int64(stored);
+        value = static_cast<uint64_t>(stored);
+    }
+
+private:
+    FileStreamBase& m_stream;
+};
+
+}  // namespace zyn::core

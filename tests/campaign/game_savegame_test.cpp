@@ -1,0 +1,103 @@
+// The Game's savegame state block as its parts write it: the script
+// machine's part in its place, and a Game's state read back into another
+// campaign's script machine.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "campaign/game.h"
+#include "core/files/binary_file_reader.h"
+#include "core/files/binary_file_writer.h"
+#include "core/files/text_file_reader.h"
+#include "script/interpreter/script_context.h"
+#include "script/loading/script_savegame.h"
+#include "script/script_fixture.h"
+#include "script/triggers/campaign_triggers.h"
+#include "script/triggers/simple_trigger.h"
+#include "script/triggers/trigger.h"
+
+namespace zyn::campaign {
+
+namespace {
+
+class GameSavegameTest : public script::ScriptTest {
+protected:
+    void TearDown() override
+    {
+        // The campaign's lists are the program's own: leave them empty.
+        read_lists(0);
+        script::ScriptTest::TearDown();
+    }
+
+    // `count` triggers and as many simple triggers, each tracing its index.
+    void read_lists(int32_t count)
+    {
+        std::string triggers = std::to_string(count) + "\n";
+        std::string simple_triggers = triggers;
+        for (int32_t i = 0; i < count; ++i) {
+            triggers += "1 0 0\n" + script::block_text({{script::kTestTrace, {i}}}) + script::block_text({});
+            simple_triggers += "1\n" + script::block_text({{script::kTestTrace, {i}}});
+        }
+        core::TextFileReader reader;
+        open_text(reader, triggers);
+        script::campaign_triggers().read(reader, "Game");
+        core::TextFileReader simple_reader;
+        open_text(simple_reader, simple_triggers);
+        script::campaign_simple_triggers().read(simple_reader, "Game");
+    }
+
+    static std::string bytes_of(const core::BinaryFileWriter& writer)
+    {
+        const core::EngineString& bytes = writer.get_buffer();
+        return std::string(bytes.c_str(), static_cast<size_t>(bytes.get_length()));
+    }
+};
+
+TEST_F(GameSavegameTest, TheStateBlockCarriesTheScriptMachinesPartAndComesBackIntoAnotherGame)
+{
+    read_lists(2);
+    script::script_context().global_variables = {1, -2, 3};
+    script::campaign_triggers().get(1).state = script::Trigger::kRearming;
+    script::campaign_triggers().get(1).delay_timer.start = 1234;
+    script::campaign_simple_triggers().get(0).timer.start = 99;
+
+    Game saved;
+    core::BinaryFileWriter writer;
+    saved.write_state(writer);
+    core::BinaryFileWriter script_part;
+    script::write_script_savegame(script_part);
+    ASSERT_EQ(bytes_of(writer), bytes_of(script_part));
+
+    read_lists(2);
+    script::script_context().global_variables.clear();
+    const std::string path = m_home.write_file("state.sav", bytes_of(writer));
+    core::BinaryFileReader reader;
+    ASSERT_TRUE(reader.open(path.c_str()));
+    Game loaded;
+    ASSERT_TRUE(loaded.read_state(reader));
+    EXPECT_EQ(script::script_context().global_variables, (std::vector<int64_t>{1, -2, 3}));
+    EXPECT_EQ(script::campaign_triggers().get(1).state, script::Trigger::kRearming);
+    EXPECT_EQ(script::campaign_triggers().get(1).delay_timer.start, 1234u);
+    EXPECT_EQ(script::campaign_simple_triggers().get(0).timer.start, 99u);
+}
+
+TEST_F(GameSavegameTest, AStateBlockCutShortReadsAsFailed)
+{
+    read_lists(1);
+    Game saved;
+    core::BinaryFileWriter writer;
+    saved.write_state(writer);
+    const std::string bytes = bytes_of(writer);
+    const std::string path = m_home.write_file("short.sav", bytes.substr(0, bytes.size() - 1));
+    core::BinaryFileReader reader;
+    ASSERT_TRUE(reader.open(path.c_str()));
+    Game loaded;
+    EXPECT_FALSE(loaded.read_state(reader));
+}
+
+}  // namespace
+
+}  // namespace zyn::campaign
