@@ -20,12 +20,13 @@ bool transfer_global_variables(Io& io, std::vector<int64_t>& globals)
     if (Io::kReading) {
         if (count < 0 || count > kMaxGlobalVariables) {
             core::log_warning("Load error: Number of global variables in file: %d, outside 0..%d", count,
-                            kMaxGlobalVariables);
+                              kMaxGlobalVariables);
             return false;
         }
         globals.resize(static_cast<size_t>(count));
     }
-    for (int64_t& value : globals) io.i64(value);
+    for (int64_t& value : globals)
+        io.i64(value);
     return true;
 }
 
@@ -42,7 +43,8 @@ bool read_global_variables(core::FileStreamBase& reader)
 {
     core::SaveFieldReader io(reader);
     std::vector<int64_t> globals;
-    if (!transfer_global_variables(io, globals)) return false;
+    if (!transfer_global_variables(io, globals))
+        return false;
     script_context().global_variables = std::move(globals);
     return true;
 }

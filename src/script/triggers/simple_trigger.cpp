@@ -66,7 +66,8 @@ void SimpleTriggerList::transfer_state(Io& io)
     io.i32(stored);
     if (Io::kReading && stored > count())
         core::fatal_error("Load error: Number of simple triggers in file: %d, exceeds %d", stored, count());
-    for (int32_t i = 0; i < stored; ++i) io.u64(get(i).timer.start);
+    for (int32_t i = 0; i < stored; ++i)
+        io.u64(get(i).timer.start);
 }
 
 void SimpleTriggerList::save_state(core::FileStreamBase& writer) const
