@@ -30,7 +30,9 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr uint64_t kCapabilityHitsLikeThrust = 1ull << 53;
+// The blow of a weapon with this property may be thrust-like: an overswing
+// readied against it does not meet it, and its sweet spot is the thrust's.
+constexpr uint64_t kItemFlagHitsLikeThrust = 1ull << 53;
 constexpr uint64_t kItemFlagNotAShield = 0x4000;
 constexpr uint64_t kItemFlagBreaksBlocks = 1ull << 61;
 constexpr uint64_t kItemFlagDoubleShieldDamage = 0x4000000;
@@ -251,7 +253,7 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
         }
     }
     const script::ItemKind* x_weapon = x ? x->get_wielded_item(0).find_kind() : nullptr;
-    const bool k = x_weapon && (x_weapon->capabilities & kCapabilityHitsLikeThrust) != 0;
+    const bool k = x_weapon && (x_weapon->flags & kItemFlagHitsLikeThrust) != 0;
     const core::Vec4 from = x ? x->position : core::Vec4{};
     const float dx = from.x - v.position.x;
     const float dy = from.y - v.position.y;

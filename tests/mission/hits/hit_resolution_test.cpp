@@ -69,14 +69,22 @@ protected:
         spear.id = "itm_spear";
         spear.flags = script::kItemTypePolearm | kHitsLikeThrust;  // the bit in both words
         spear.capabilities = kHitsLikeThrust;
-        load_item_kinds({sword, shield, breaker, slow, spear});
+        // Hit resolution reads the property word's bit, not the capability word's.
+        script::ItemText property_spear = spear;
+        property_spear.id = "itm_property_spear";
+        property_spear.capabilities = 0;
+        script::ItemText capability_spear = spear;
+        capability_spear.id = "itm_capability_spear";
+        capability_spear.flags = script::kItemTypePolearm;
+        load_item_kinds({sword, shield, breaker, slow, spear, property_spear, capability_spear});
         m_victim = &add_human(1);
         m_attacker = &add_human(0, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
         Mission& m = the_mission();
         m.get_team_relations(0).relations[1] = kRelationHostile;
         m.get_team_relations(1).relations[0] = kRelationHostile;
     }
-    static constexpr int32_t kSword = 0, kShield = 1, kBreaker = 2, kSlow = 3, kSpear = 4;
+    static constexpr int32_t kSword = 0, kShield = 1, kBreaker = 2, kSlow = 3, kSpear = 4, kPropertySpear = 5,
+                             kCapabilitySpear = 6;
 
     // The attacker at angle theta from the victim's facing (+y), positive to its left.
     void attacker_at(float theta)
@@ -225,6 +233,10 @@ TEST_F(HitResolutionTest, AReadiedAttackMeetsOnlyTheBlowItMirrors)
         {"thrust met by a readied overswing", kReadyOverswing, 0, kSword, 0.5f, 0.0f, -1, kSweepChamberBlock},
         {"a thrusting overswing weapon's thrust is not met by an overswing", kReadyOverswing, 0, kSpear, 0.5f, 0.0f, -1,
          0},
+        {"the property bit alone makes the thrust unmet by an overswing", kReadyOverswing, 0, kPropertySpear, 0.5f, 0.0f,
+         -1, 0},
+        {"the capability bit alone leaves the thrust met by an overswing", kReadyOverswing, 0, kCapabilitySpear, 0.5f,
+         0.0f, -1, kSweepChamberBlock},
         {"met at progress 0.3", kReadyThrust, 0, kSword, 0.3f, 0.0f, -1, kSweepChamberBlock},
         {"too early at 0.29", kReadyThrust, 0, kSword, 0.29f, 0.0f, -1, 0},
         {"within the narrow arc at 0.6", kReadyThrust, 0, kSword, 0.5f, 0.6f, -1, kSweepChamberBlock},

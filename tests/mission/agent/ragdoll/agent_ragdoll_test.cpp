@@ -20,6 +20,7 @@
 #include "scene/physics/physics_transform.h"
 #include "scene/scene.h"
 #include "script/items/item_kind.h"
+#include "support/settings_guard.h"
 
 namespace zyn::mission {
 namespace {
@@ -231,6 +232,67 @@ TEST_F(AgentRagdollTest, AHitOnAFallingRagdollIsSoakedAndPushesIt)
             EXPECT_FLOAT_EQ(foot.forces.front().force.x, 0.0f);
         }
     }
+}
+
+// The killing shot pushes the struck bone with 85 x 0.85, fading to
+// nothing over the ragdoll's first 0.35 s, at most once in 0.025 s and
+// only in a frame the physics stepped; a ragdoll thrown beyond a million
+// units is taken down.
+TEST_F(AgentRagdollTest, TheKillingShotsPushFadesOverItsFirstMoments)
+{
+    test_support::SettingsGuard<config::settings::PhysicsSettings> physics{config::settings::physics};
+    config::settings::physics.bRagdollHeadshots = true;
+    constexpr float kFullPush = 85.0f * 0.85f;
+    struct Case {
+        const char* what;
+        float age;       // of the ragdoll, seconds
+        float cooldown;  // left from the last push
+        bool stepped;    // the physics stepped this frame
+        float pushed_y;  // on the struck foot (1 kg), 0 for no push
+    };
+    const Case cases[] = {
+        {"at once, in full", 0.0f, 0.0f, true, kFullPush},
+        {"halfway, half", 0.175f, 0.0f, true, kFullPush * 0.5f},
+        {"just before the end", 0.34f, 0.0f, true, kFullPush * (0.01f / 0.35f)},
+        {"after 0.35 s, nothing", 0.36f, 0.0f, true, 0.0f},
+        {"a push still cooling", 0.0f, 0.025f, true, 0.0f},
+        {"a push just cooled", 0.0f, 0.0249f, true, kFullPush},
+        {"a frame without a physics step", 0.0f, 0.0f, false, 0.0f},
+    };
+    start_battle(false, 2);
+    Agent& agent = kill(*lined_up(1).front());
+    ASSERT_NE(agent.build_ragdoll(), nullptr);
+    scene::PhysicsBridge& bridge = scene::physics_bridge();
+    test_support::SettingsGuard<float> delta{core::clock_delta[core::kMissionClock]};
+    core::clock_delta[core::kMissionClock] = 0.01f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bridge.step(c.stepped ? 0.1f : 0.0f, false);
+        ASSERT_EQ(bridge.steps_this_frame() > 0, c.stepped);
+        agent.ragdoll_timer.reset_delayed(-c.age);
+        agent.ragdoll.force_bone = kFoot;
+        agent.ragdoll.force_vector = core::Vec3{0.0f, 1.0f, 0.0f};
+        agent.ragdoll.force_cooldown = c.cooldown;
+        FakePhysicsBody& foot = body_of(agent, kFoot);
+        foot.forces.clear();
+        agent.update_ragdoll_life();
+        ASSERT_EQ(agent.ragdoll.active, 1);
+        if (c.pushed_y == 0.0f) {
+            EXPECT_TRUE(foot.forces.empty());
+            continue;
+        }
+        ASSERT_FALSE(foot.forces.empty());
+        EXPECT_NEAR(foot.forces.front().force.y, c.pushed_y, 1e-3f);
+        EXPECT_FLOAT_EQ(foot.forces.front().seconds, 0.025f) << "a push acts 0.025 s at least";
+        EXPECT_FLOAT_EQ(agent.ragdoll.force_cooldown, 0.025f - 0.01f);
+    }
+    // Thrown far off by the push: the ragdoll goes.
+    bridge.step(0.1f, false);
+    agent.ragdoll_timer.reset();
+    agent.ragdoll.force_cooldown = 0.0f;
+    body_of(agent, 0).current.position.x = 2.0e6f;
+    agent.update_ragdoll_life();
+    EXPECT_EQ(agent.ragdoll.active, 0);
 }
 
 TEST_F(AgentRagdollTest, ARagdollIsPurgedOnTheGroundAfterTenSecondsAsleepAfterOneAndAtThirtyAnyway)
