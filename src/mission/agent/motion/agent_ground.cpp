@@ -164,7 +164,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
     const scene::Scene* scene = owner.scene.get();
     const core::GameContext& context = core::game_context();
 
-    // 1. The ground under the position, retreating towards the agent while there is none.
+    // The ground under the position, retreating towards the agent while there is none.
     float g = 0.0f;
     const resources::FaceBody* face = nullptr;
     for (int32_t i = 0; i < kGroundSearches; ++i) {
@@ -187,7 +187,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
             g = p.z;  // no scene at all: the ground follows the agent
         }
     }
-    // 2. A wall: the ground is no higher than its highest corner.
+    // A wall: the ground is no higher than its highest corner.
     if (face && face->normal.z < kWallNormalZ) {
         float top = face->world_points[0].z;
         for (int32_t i = 1; i < std::min(face->point_count, resources::FaceBody::kMaxPoints); ++i)
@@ -205,7 +205,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
     if (was_grounded) {
         float e = position.z - g;
         bool support = false;
-        // 3.1 A step down ahead, or the closest points, hold the agent up.
+        // A step down ahead, or the closest points, hold the agent up.
         if (e > 0.0f) {
             float g2 = 0.0f;
             const resources::FaceBody* ahead = nullptr;
@@ -218,7 +218,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
                 e = 0.0f;
             }
         }
-        // 3.2 Steep faces.
+        // Steep faces.
         bool refused = false;
         if (face && (face->flags & kSteepFaceFlag) != 0) {
             if (kind == kAgentHuman) {
@@ -245,7 +245,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
             face = ground_face;
             e = 0.0f;
         }
-        // 3.3 Falling.
+        // Falling.
         if (e > local_speed[1] * dt + kFallMargin) {
             const bool too_deep = e > kAiMaxDrop || g < owner.water_level - kAiMaxDepth;
             const bool follows_server = context.is_client() && owner.player_agent != id() &&
@@ -263,7 +263,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
                     send_agent_fall(*this, with_action);
             }
         } else if (e < kMaxClimb) {
-            // 3.4 A wall too high to climb.
+            // A wall too high to climb.
             p = position;
             g = position.z;
             face = ground_face;
@@ -273,7 +273,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
                 push_offset[2] += e;
         }
     } else {
-        // 4. In the air: landing on the ground or on what the proxy touches.
+        // In the air: landing on the ground or on what the proxy touches.
         if (g > p.z) {
             p.z = g;
             landed = true;
@@ -284,7 +284,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
             grounded = 1;
     }
 
-    // 4.3 The landing.
+    // The landing.
     if (landed) {
         const float s = std::min(core::Vec3{velocity[0], velocity[1], velocity[2]}.length(), kLandingSpeedCap);
         const bool in_water = g < owner.water_level;
@@ -311,7 +311,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
         }
     }
 
-    // 5. The velocity from what really moved.
+    // The velocity from what really moved.
     if (dt > kMinVelocityStep) {
         const core::Vec3 moved = (p - position).to_vec3();
         const core::Vec3 actual = moved * (1.0f / dt);
@@ -347,11 +347,11 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
         }
     }
 
-    // 6. A turn the contacts refused is taken back.
+    // A turn the contacts refused is taken back.
     if (std::fabs(turn_before) > 0.0f && turn_after == 0.0f)
         set_facing_yaw(facing_yaw - turn_before);
 
-    // 7. The commit.
+    // The commit.
     if (p.z > -kCommitLimit && p.z < kCommitLimit) {
         position = p;
         replicate_position_cells();
