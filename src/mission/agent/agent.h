@@ -985,6 +985,10 @@ private:
     void reset_identity_and_body();
     void reset_actions_and_visuals();
     void reset_ai_combat_and_state();
+    // The steps of update_melee_attack (agent_melee.cpp).
+    void start_melee_attack(bool attack_held, bool defend_held);
+    void ready_melee_attack(float dt, bool attack_held);
+    void sweep_melee_attack(Hit& hit);
     // The steps of apply_pending_hit (agent_hits.cpp).
     int32_t note_hit_attacker(Mission& m, Agent* attacker, int32_t a);
     [[nodiscard]] float scale_damage_on_player_side(const Mission& m, float d) const;
