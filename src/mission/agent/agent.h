@@ -985,6 +985,13 @@ private:
     void reset_identity_and_body();
     void reset_actions_and_visuals();
     void reset_ai_combat_and_state();
+    // The steps of update_ground (agent_ground.cpp).
+    const resources::FaceBody* find_ground_below(core::Vec4& p, float& g);
+    void follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction, float dt);
+    bool land_from_air(core::Vec4& p, float g);
+    void take_landing(const core::Vec4& p, float g, const resources::FaceBody* face, bool replaying);
+    void take_velocity_from_motion(const core::Vec4& p, const core::Vec3& correction, bool may_rear, bool replaying,
+                                   const core::Vec3& step_velocity, float dt);
     // The steps of update_melee_attack (agent_melee.cpp).
     void start_melee_attack(bool attack_held, bool defend_held);
     void ready_melee_attack(float dt, bool attack_held);
