@@ -57,41 +57,39 @@ Mission::~Mission()
 
 void Mission::clear()
 {
-    // 1. The network threads may touch agents and missiles while this runs.
+    // The network threads may touch agents and missiles while this runs.
     NetworkHandOverLock lock;
-    // 2.-4.
+    // The physics and the scene go first.
     release_agent_physics();
     scene::physics_bridge().clear();
     scene.reset();
-    // 5.
+    // The scripted camera, tint and time-speed effects stop.
     scripted_camera.duration = 0.0f;
     scripted_camera.second_object = -1;
     screen_tint.colour = 0;
     screen_tint.duration = 0.0f;
     time_speed.duration = 0.0f;
     no_friendly_fire = false;
-    // 6.
     agent_pool.clear();
     missile_pool.clear();
-    // 7.
+    // The player and the round start over.
     ai_casualty_switch = true;
     player_agent = -1;
     player_horse = -1;
     player_spawned = false;
     player_spawn_position = kClearedSpawnPosition;
     multiplayer_mission = false;
-    // 8.
     ground_paint.clear();
-    // 9. The scene's occlusion geometry went with it.
+    // The scene's occlusion geometry went with it.
     sound::sound_system().release_all_sound_geometry();
-    // 10. Corpses and stuck meshes died with the scene.
+    // Corpses and stuck meshes died with the scene.
     local_missiles.clear();
     corpses.clear();
     ragdoll_tally = {};
     stuck_mesh_objects.clear();
     stuck_meshes.clear();
     stuck_missile_entities.clear();
-    // 11.
+    // The river, the sun and the debug views.
     river_mesh = nullptr;
     river_flow = 0.0f;
     sun_light = nullptr;
@@ -101,13 +99,13 @@ void Mission::clear()
     crosshair_entities = {};
     arrow_entities = {};
     rain_sound.set(-1);
-    // 12.
+    // The time speed and the scripted camera return to their defaults.
     time_speed.factor = 1.0f;
     scripted_camera.mode = 0;
     scripted_camera.followed_object = -1;
     scripted_camera.from_field_of_view = kDefaultFieldOfView;
     scripted_camera.from_frame.set_identity();
-    // 13.
+    // The extra entities, the terrain name, the player rings and the agent grid.
     extra_entities.clear();
     terrain_name.clear();
     empty_player_rings();
@@ -116,12 +114,11 @@ void Mission::clear()
     path_search_stats = {};
     direction_key = 0;
     round_reset_done = false;
-    // 14.
+    // The caches of heads, terrain layers and flora lists.
     resources::clear_head_cache();
     scene::terrain_generator().free_layers();
     scene::terrain_generator().reset_flora_lists();
     terrain_target.reset();
-    // 15.
     launching_missile = nullptr;
     hud_switches.fill(true);
 }

@@ -107,6 +107,9 @@ struct FriendlyFireSettings {
 // Installs Mission::queue_hit as the melee machines' hit queue (mission start).
 void install_mission_hit_queue();
 
+// Handed from each step of Mission::start to the steps after it.
+struct MissionStartState;
+
 class Mission {
 public:
     Mission();
@@ -657,6 +660,18 @@ public:
 private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
+    // The steps of start, in their order.
+    void start_afresh();
+    void load_site(MissionStartState& state);
+    void run_first_start_event(MissionStartState& state);
+    void lay_out_world(MissionStartState& state);
+    void set_up_fog(MissionStartState& state);
+    void set_up_sky(MissionStartState& state);
+    void build_terrain_and_navigation(MissionStartState& state);
+    void place_entry_points_and_objects(MissionStartState& state);
+    void finish_scene(MissionStartState& state);
+    void spawn_armies(MissionStartState& state);
+    void finish_start(MissionStartState& state);
     void tell_update(MissionUpdateStep step);
     // One agent's step in the frame's agent loops, its spot copied after it.
     void step_tracked_agent(int32_t id, float dt);

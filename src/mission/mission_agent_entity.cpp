@@ -79,7 +79,7 @@ void Mission::create_agent_entity(int32_t id)
 {
     Agent& agent = get_agent(id);
     const bool human = agent.is_human();
-    // 1.
+    // The action table and the channels' root bones.
     agent.actions = &action_table();
     if (human) {
         agent.channels[kUpperChannel].root_bone = kUpperRootBone;
@@ -89,7 +89,7 @@ void Mission::create_agent_entity(int32_t id)
             troop->choose_equipment(static_cast<uint32_t>(agent.party_member), (agent.spawn_flags & kSpawnNeedsFlag29) != 0,
                                     (agent.spawn_flags & kSpawnAvoidsFlag31) != 0);
     }
-    // 2.
+    // Both channels start clear; a server tells the clients.
     agent.set_action(kLowerChannel, kClearBothChannels);
     agent.set_action(kUpperChannel, kClearBothChannels);
     if (core::game_context().is_server()) {
@@ -107,7 +107,7 @@ void Mission::create_agent_entity(int32_t id)
         agent.scale = kind ? kind->get_length_m() : 1.0f;
     }
     apply_module_agent_scale(agent);
-    // 6. The equipment comes before the figure that shows it.
+    // The equipment comes before the figure that shows it.
     equip_agent_from_troop(id);
     // 3., 5. The entity, its animator and the collision capsule.
     if (scene) {
@@ -131,7 +131,6 @@ void Mission::create_agent_entity(int32_t id)
     }
     if (human)
         agent.equipment_weight = agent.get_equipment_weight();
-    // 7.
     attach_agent_particles(id);
     agent.snap_to_ground(true);
 }
@@ -154,7 +153,7 @@ void Mission::attach_agent_particles(int32_t id)
         agent.effects[static_cast<size_t>(effect)] = made;
         return made;
     };
-    // 2. Dust outdoors, by the ground's weather.
+    // Dust outdoors, by the ground's weather.
     if ((place.flags & kSiteInterior) == 0) {
         if (weather.region_type == kSnowRegion)
             attach(script::EngineParticleSystem::hoof_dust_snow, core::Vec3{0.0f, 0.0f, kSnowDustHeight}, 0);
@@ -163,7 +162,7 @@ void Mission::attach_agent_particles(int32_t id)
         else if (weather.precipitation == scene::Weather::kPrecipitationNone)
             attach(script::EngineParticleSystem::hoof_dust, core::Vec3{0.0f, 0.0f, kDustHeight}, 0);
     }
-    // 3. Splashes, cut off at the water's height.
+    // Splashes, cut off at the water's height.
     const float forward = agent.is_human() ? 0.0f : kHorseSplashForward;
     if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_1, core::Vec3{0.0f, forward, kSplashHeight}, 1))
         splash->base_height = water_level;

@@ -34,10 +34,10 @@ void Mission::set_player_agent(int32_t player, int32_t agent_id)
         return;
     const core::GameContext& context = core::game_context();
     Agent& agent = get_agent(agent_id);
-    // 1.
+    // The network learns whose agent it is.
     mission_network().set_player_agent(player, agent_id);
     agent.network_player = player;
-    // 2.
+    // The local player controls the agent.
     const int32_t local_player = network_players().local_player();
     const bool local = context.network_mode == core::NetworkMode::single_player ? player == 0 || player == local_player
                                                                                  : player == local_player;
@@ -54,7 +54,7 @@ void Mission::set_player_agent(int32_t player, int32_t agent_id)
     } else {
         agent.controller = kControllerRemotePlayer;
     }
-    // 3.
+    // The agent commands its group's divisions.
     if (!context.is_client() && (!context.is_server() || agent.network_player >= 0)) {
         if (agent.network_player >= 0)
             agent.command_group = agent.network_player;
@@ -67,7 +67,7 @@ void Mission::set_player_agent(int32_t player, int32_t agent_id)
 void Mission::reset_round()
 {
     NetworkHandOverLock lock;
-    // 1. - 2. Missiles in flight.
+    // Missiles in flight.
     for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use(); missile_pool.next_live_index(id)) {
         Missile& missile = missile_pool.get(id);
         remove_scene_entity(*this, missile.entity);
@@ -79,7 +79,7 @@ void Mission::reset_round()
         missile->entity = nullptr;
     }
     local_missiles.clear();
-    // 3. Missiles stuck in mission objects.
+    // Missiles stuck in mission objects.
     for (size_t i = 0; i < stuck_mesh_objects.size() && i < stuck_meshes.size(); ++i) {
         if (!is_live_mission_object(stuck_mesh_objects[i]))
             continue;
@@ -96,12 +96,12 @@ void Mission::reset_round()
     }
     stuck_mesh_objects.clear();
     stuck_meshes.clear();
-    // 4. Timed objects (dropped items, spent missiles) go; the scene's stay.
+    // Timed objects (dropped items, spent missiles) go; the scene's stay.
     for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
          mission_object_pool.next_live_index(id))
         if (mission_object_pool.get(id).timed)
             remove_mission_object(id, false);
-    // 5. - 6. Agents, and the players who had them.
+    // Agents, and the players who had them.
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
         Agent& agent = agent_pool.get(id);
         if (agent.entity) {
@@ -115,11 +115,11 @@ void Mission::reset_round()
     for (int32_t player = 0; player < players.player_slot_count(); ++player)
         if (players.is_peer_connected(player))
             players.release_player_agent(player, -1);
-    // 7.
+    // The corpses go.
     for (scene::Entity* corpse : corpses)
         remove_scene_entity(*this, corpse);
     corpses.clear();
-    // 8.
+    // The entry points start their rows again.
     for (EntryPoint& entry : entry_points) {
         entry.rows = 0;
         entry.in_row = 0;
@@ -127,10 +127,10 @@ void Mission::reset_round()
         entry.cursor = entry.origin_frame;
         entry.row_start = entry.origin_frame;
     }
-    // 9. Network games give everyone 3 s before the AI and the respawns start.
+    // Network games give everyone 3 s before the AI and the respawns start.
     if (core::game_context().network_mode != core::NetworkMode::single_player)
         round_timer.start = core::clock_ticks[core::kMissionClock] + kRoundStartDelayTicks;
-    // 10. - 12.
+    // The particle systems go and the teams start the round afresh.
     if (scene)
         scene->clear_particle_systems();
     round_reset_done = true;

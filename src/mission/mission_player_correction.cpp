@@ -78,7 +78,7 @@ float wrapped_half_turn(float angle)
 
 void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& server)
 {
-    // 1.
+    // Only a live agent with a body and recorded states is corrected.
     if (!is_live_agent(agent_id))
         return;
     Agent& body = get_agent(agent_id);
@@ -88,7 +88,7 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
         !std::isfinite(server.facing_yaw))
         return;
     const uint64_t now = core::clock_ticks[core::kMissionClock];
-    // 2.
+    // What the replay must not change is kept aside.
     BodySave save;
     save.movement_controls = body.movement_controls;
     save.facing_yaw = body.facing_yaw;
@@ -101,12 +101,12 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
     resources::SkeletonAnimator* animator = value_animator(body);
     if (animator)
         save.animator_value = animator->channel(kAnimatorValueChannel).progress;
-    // 3. - 4.
+    // The recorded state the server acknowledged is the base.
     const int32_t base = find_correction_base(player_state_ring, server.acknowledged, body.kind);
     const PlayerStateRecord& base_entry = player_state_ring.entry(base);
     if (base_entry.body_kind != body.kind)
         return;
-    // 5.
+    // The body takes the server's state.
     body.position = core::Vec4{server.position.x, server.position.y, server.position.z, server.position.w};
     body.local_speed = server.local_speed;
     body.set_facing_yaw(server.facing_yaw);
@@ -126,7 +126,7 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
         body.proxy->character->set_velocity({body.velocity[0], body.velocity[1], body.velocity[2]});
         body.proxy->character->set_position({body.position.x, body.position.y, body.position.z});
     }
-    // 6. The recorded frames again, from the base to the newest.
+    // The recorded frames again, from the base to the newest.
     for (int32_t i = base; i < player_state_ring.count; ++i) {
         const PlayerStateRecord& entry = player_state_ring.entry(i);
         if (!(entry.step_time > kMinReplayedStep))
@@ -152,7 +152,7 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
         body.update_movement(dt, true);
         body.update_body_frame();
     }
-    // 7.
+    // The kept controls and timers come back.
     body.frame_impulse = save.frame_impulse;
     body.movement_controls = save.movement_controls;
     body.control_timer.start = now - static_cast<uint64_t>(static_cast<int64_t>(save.control_seconds * kTicksPerSecond));
@@ -162,12 +162,12 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
     if (animator)
         animator->channel(kAnimatorValueChannel).progress = save.animator_value;
     body.action_state_values = save.action_state_values;
-    // 8. Drawn where it was, springing to the corrected place.
+    // Drawn where it was, springing to the corrected place.
     body.visual_offset.x += save.position.x - body.position.x;
     body.visual_offset.y += save.position.y - body.position.y;
     body.visual_offset.z += save.position.z - body.position.z;
     body.turn_offsets[0] += wrapped_half_turn(save.facing_yaw - body.facing_yaw);
-    // 9. - 10.
+    // The body frame follows, and a rider its horse.
     body.update_body_frame();
     if (body.kind == kAgentHorse && body.has_rider())
         get_agent(body.rider).follow_mount();

@@ -48,13 +48,13 @@ void Mission::prepare(int32_t template_no_, int32_t site_no, int32_t player_entr
 
 void Mission::reset()
 {
-    // 1.
+    // The objects of the last mission go.
     mission_object_pool.clear();
     entity_fade_pool.clear();
     mission_entity_owners().clear();
-    // 2. A template number the module does not have leaves no flags.
+    // A template number the module does not have leaves no flags.
     template_flags = template_no >= 0 && template_no < script::mission_template_count() ? get_template().flags : 0u;
-    // 3.-5.
+    // The conversation, start and request flags.
     in_conversation = false;
     starting = true;
     campaign.mission_request_pending = false;
@@ -63,12 +63,12 @@ void Mission::reset()
     player_agent = -1;
     player_horse = -1;
     player_spawned = false;
-    // 6.
+    // Team relations and teams start over.
     for (int32_t i = 0; i < kRelationTeamCount; ++i)
         team_relations[static_cast<size_t>(i)].reset(i);
     for (int32_t i = 0; i < team_count(); ++i)
         teams[static_cast<size_t>(i)].reset(i);
-    // 7.-10.
+    // The camera, the terrain layers, the sounds and the arrival notices.
     camera_frame.set_identity();
     scene::terrain_generator().free_layers();
     scene::terrain_generator().reset_flora_lists();
@@ -77,7 +77,6 @@ void Mission::reset()
     announce_enemy_arrivals = false;
     terrain_name.clear();
     direction_key = 0;
-    // 11.
     if (core::game_context().is_single_player() && (template_flags & kTemplateCopiesPlayerItems) != 0)
         copy_player_items_in();
 }

@@ -12,7 +12,7 @@
 //   3. prints "Critical Error" and the message to standard error and ends
 //      the process with a non-zero exit code: kFatalErrorExitCode for a
 //      fatal error, 128 + the signal number for a signal, 1 otherwise.
-// Step 1 uses only async-signal-safe calls. Step 2 goes through the logger
+// The report file is written with async-signal-safe calls only. The log lines go through the logger
 // only when that cannot deadlock on the crashed thread (not on the log
 // thread) and runs under a time limit; when the logger cannot be used, or
 // fails or hangs, the reporter appends the lines to the log file and makes

@@ -59,7 +59,13 @@ Agent::~Agent() { delete proxy; }
 
 void Agent::reset()
 {
-    // Identity and body.
+    reset_identity_and_body();
+    reset_actions_and_visuals();
+    reset_ai_combat_and_state();
+}
+
+void Agent::reset_identity_and_body()
+{
     facing = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     facing_yaw = 0.0f;
     used_prop = -1;
@@ -115,8 +121,10 @@ void Agent::reset()
     contact_smoothing = kResetContactSmoothing;
     nav_values = kResetNavValues;
     destroy_character_proxy();
+}
 
-    // Actions, equipment and visuals.
+void Agent::reset_actions_and_visuals()
+{
     for (ActionChannel& channel : channels)
         channel.reset();
     actions = nullptr;
@@ -149,8 +157,10 @@ void Agent::reset()
     visual.reset();
     upper_blend_weight = 0.0f;
     weapon_trail = WeaponTrail{};
+}
 
-    // AI, combat and state.
+void Agent::reset_ai_combat_and_state()
+{
     ai.reset();
     ai_value = 0;
     attack.reset();

@@ -70,6 +70,7 @@ class ParticleSystem;
 namespace zyn::mission {
 
 class AgentProxy;
+class Mission;
 enum class AgentSoundType : int32_t;
 struct AgentContactStep;
 class Missile;
@@ -979,6 +980,30 @@ public:
     AgentScriptValues script_values;
 
 private:
+    // The steps of reset: identity and body; actions, equipment and visuals;
+    // the AI, combat and the rest of the state.
+    void reset_identity_and_body();
+    void reset_actions_and_visuals();
+    void reset_ai_combat_and_state();
+    // The steps of update_ground (agent_ground.cpp).
+    const resources::FaceBody* find_ground_below(core::Vec4& p, float& g);
+    void follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction, float dt);
+    bool land_from_air(core::Vec4& p, float g);
+    void take_landing(const core::Vec4& p, float g, const resources::FaceBody* face, bool replaying);
+    void take_velocity_from_motion(const core::Vec4& p, const core::Vec3& correction, bool may_rear, bool replaying,
+                                   const core::Vec3& step_velocity, float dt);
+    // The steps of update_melee_attack (agent_melee.cpp).
+    void start_melee_attack(bool attack_held, bool defend_held);
+    void ready_melee_attack(float dt, bool attack_held);
+    void sweep_melee_attack(Hit& hit);
+    // The steps of apply_pending_hit (agent_hits.cpp).
+    int32_t note_hit_attacker(Mission& m, Agent* attacker, int32_t a);
+    [[nodiscard]] float scale_damage_on_player_side(const Mission& m, float d) const;
+    float run_agent_hit_trigger(Mission& m, const Hit& hit, int32_t a, float d, const script::ItemKind* weapon);
+    bool react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, const script::ItemKind* weapon, int32_t& body,
+                      int32_t& upper);
+    void finish_hit(Mission& m, const Hit& hit, Agent* attacker, int32_t a, int32_t person, float d, bool unstoppable,
+                    int32_t body, int32_t upper);
     // Whether the running mission's pool holds the id as a live agent.
     [[nodiscard]] static bool is_live_in_mission(int32_t id);
     // The states of the ranged step (agent_ranged.cpp) and the aim's target (agent_aim.cpp).

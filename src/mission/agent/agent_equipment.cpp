@@ -292,7 +292,7 @@ void Agent::choose_wield_actions()
         const script::ItemSlot now = wielded[h] >= 0 ? items[static_cast<size_t>(wielded[h])] : script::ItemSlot{};
         const script::ItemKind* now_kind = kind_of(now);
         if (!now_kind) {
-            // 1. Unwield: what the hand showed before goes away.
+            // Unwield: what the hand showed before goes away.
             const script::ItemKind* shown = wielded_shown[h] >= 0 ? kind_of(items[static_cast<size_t>(wielded_shown[h])]) : nullptr;
             if (hand == 1) {
                 if (!shield_hand_free)
@@ -311,7 +311,7 @@ void Agent::choose_wield_actions()
                 hand_sounds[h] = chosen.sound;
             }
         } else if (now_kind->get_type() == script::kItemTypeBow) {
-            // 2. Wield.
+            // Wield.
             const bool on_back = carry_position(*now_kind) == kBowCarriedOnBack && carry_bits(*now_kind) == 0;
             hand_actions[h] = on_back ? kBowBackWieldAction : kBowWieldAction;
             hand_sounds[h] = kBowWieldSound;
@@ -327,12 +327,12 @@ void Agent::choose_wield_actions()
             hand_actions[h] = chosen.action;
             hand_sounds[h] = chosen.sound;
         }
-        // 3.
+        // The hand now shows what it wields.
         wielded_shown[h] = wielded[h];
     }
     if (!changed)
         return;
-    // 4.
+    // A reload stops; the new wield action and its sounds start.
     const int32_t upper_action = channels[kUpperChannel].action;
     for (int32_t reload : kReloadActions) {
         if (upper_action == reload) {
@@ -343,14 +343,14 @@ void Agent::choose_wield_actions()
     const int32_t action = hand_actions[0] >= 0 ? hand_actions[0] : hand_actions[1];
     if (action >= 0)
         set_action(kUpperChannel, action);
-    // 5. No rattle of arms while the agents are being equipped at the start.
+    // No rattle of arms while the agents are being equipped at the start.
     if (mission()->start_timer.get_elapsed_seconds() > kWieldSoundQuietSeconds) {
         for (int32_t sound : hand_sounds) {
             if (sound != kNoSound)
                 play_local_sound(sound, (position + visual_offset).to_vec3(), 1.0f);
         }
     }
-    // 6.
+    // The weapon class follows the wielded shield and weapon.
     weapon_class = 0;
     const script::ItemSlot shield = get_wielded_item(1);
     const script::ItemSlot weapon = get_wielded_item(0);

@@ -137,7 +137,7 @@ void Agent::attach_item_meshes()
 {
     if (!entity)
         return;
-    // 1. Everything hidden first.
+    // Everything hidden first.
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
         const script::ItemKind* kind = kind_of(items[static_cast<size_t>(slot)]);
         if (!kind)
@@ -163,7 +163,7 @@ void Agent::attach_item_meshes()
         visual->move_to_whole_body(resources::kSlotFirstWeapon + slot);
         visual->move_to_whole_body(resources::kSlotFirstSecondWeapon + slot);
     };
-    // 2. The items in the hands, at their hold frames on the holding bones
+    // The items in the hands, at their hold frames on the holding bones
     // (the right hand's in the left while a sequence holds it there).
     auto* animated = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
     const resources::SkeletonAnimator* skeleton = animated ? &animated->animator() : nullptr;
@@ -195,7 +195,7 @@ void Agent::attach_item_meshes()
             set_time(mesh_at(*this, slot, 2), kQuiverTimeStep);
         }
     }
-    // 3. The others at their carry places, one item a place.
+    // The others at their carry places, one item a place.
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
         const script::ItemSlot& item = items[static_cast<size_t>(slot)];
         const script::ItemKind* kind = kind_of(item);
@@ -218,7 +218,7 @@ void Agent::attach_item_meshes()
             set_visibility(mesh_at(*this, slot, 0), kMeshSecondPass);
             set_visibility(mesh_at(*this, slot, 1), kMeshShown);
         }
-        // 4. The player's own body in first person hides what hangs near the eyes.
+        // The player's own body in first person hides what hangs near the eyes.
         const bool near_eyes = carry.bone == kFirstPersonBones[0] || carry.bone == kFirstPersonBones[1] ||
                                carry.bone == kFirstPersonBones[2];
         if (near_eyes && index == mission()->player_agent && mission()->first_person_view) {
@@ -228,7 +228,6 @@ void Agent::attach_item_meshes()
             }
         }
     }
-    // 5.
     update_quiver_meshes();
 }
 

@@ -36,14 +36,14 @@ bool are_faces_beside(const scene::NavFace& a, const scene::NavFace& b)
 
 const scene::NavFace* Agent::update_nav_face()
 {
-    // 1. A face the mesh no longer lets anyone walk is forgotten.
+    // A face the mesh no longer lets anyone walk is forgotten.
     if (nav_face && !nav_face->enabled)
         nav_face = nullptr;
-    // 2. Not moved: what the last search found, even nothing.
+    // Not moved: what the last search found, even nothing.
     const core::Vec3 searched{nav_values[0], nav_values[1], nav_values[2]};
     if ((position.to_vec3() - searched).length_squared() <= kUnmovedSquared)
         return nav_face;
-    // 3. Near the face found last, else anywhere.
+    // Near the face found last, else anywhere.
     nav_values = {position.x, position.y, position.z, 0.0f};
     const Mission& m = *mission();
     if (!m.scene)
@@ -58,7 +58,7 @@ const scene::NavFace* Agent::update_nav_face()
     if (!found)
         found = m.scene->find_nav_face(at);
     nav_face = found;
-    // 4. A jump to a face not beside the old one breaks the planned path.
+    // A jump to a face not beside the old one breaks the planned path.
     if (ai.path_valid && old_face && found && old_face != found && !are_faces_beside(*old_face, *found)) {
         ai.path_valid = 0;
         ai.repath = 1;

@@ -194,7 +194,7 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     }
     if (!entity)
         return;
-    // 1. The action and its flags.
+    // The action and its flags.
     const ActionTable& table = get_actions();
     int32_t action = -1;
     uint32_t flags = 0;
@@ -216,13 +216,13 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
         const int64_t n = -static_cast<int64_t>(request);
         flags = static_cast<uint32_t>(n >> 1) | ((n & 1) != 0 ? kClearHistoryMark : 0u);
     }
-    // 2. The player's own requests come back from the server: the client played them already.
+    // The player's own requests come back from the server: the client played them already.
     Mission& owner = *mission();
     const core::GameContext& context = core::game_context();
     const int32_t recorded = request >= 0 ? request : -static_cast<int32_t>(flags);
     if (context.is_client() && owner.player_agent == id() && is_own_recent_request(owner, channel, recorded))
         return;
-    // 3. - 4.
+    // The request takes the channel unless it already plays that action.
     ActionChannel& target = channels[static_cast<size_t>(channel)];
     if (target.action == action)
         return;
@@ -230,7 +230,7 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     target.priority_word = flags;
     if (owner.player_agent == id() && action == kLanceReadyAction && lance_readiness > 0.0f)
         lance_readiness = 0.0f;
-    // 5. The playback speed.
+    // The playback speed.
     const bool reload = is_reload_action(request);
     float item_factor = 1.0f;
     if ((flags & kChannelWeaponSpeed) != 0) {
@@ -240,14 +240,14 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     }
     const float base = factors[reload ? kFactorReloadSpeed : kFactorActionSpeed];
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);
-    // 6.
+    // A restart plays the channel's animation from its beginning.
     if ((flags & kChannelRestart) != 0) {
         if (resources::SkeletonAnimator* skeleton = scene::agent_visual_animator(*entity); skeleton && channel < skeleton->channel_count()) {
             skeleton->channel(channel).progress = 0.0f;
             skeleton->channel(channel).last_step = 0.0f;
         }
     }
-    // 7. Some upper-body actions hide the wielded weapon while they play.
+    // Some upper-body actions hide the wielded weapon while they play.
     if (channel == kUpperChannel && wielded[0] >= 0 && wielded[0] < kWeaponSlotCount) {
         if (resources::MetaMesh* mesh = item_meshes[static_cast<size_t>(wielded[0] * kMeshesPerWeaponSlot)])
             mesh->set_visibility_mask((flags & kChannelHideWieldedItem) != 0 ? 0u : kAllPasses);

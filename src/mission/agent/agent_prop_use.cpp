@@ -59,21 +59,21 @@ void run_prop_use_triggers(Mission& m, int32_t agent, int32_t object, int32_t co
 bool Agent::can_reach_scene_prop(int32_t object) const
 {
     const Mission& m = *mission();
-    // 1. Both need a collision body, the prop's a usable one.
+    // Both need a collision body, the prop's a usable one.
     if (!entity || !entity->collision_body)
         return false;
     resources::Body* body = usable_prop_body(m, object);
     if (!body)
         return false;
-    // 2. Within reach of the eyes.
+    // Within reach of the eyes.
     const core::Vec4 eyes = position + core::Vec4{0.0f, 0.0f, get_height(), 0.0f};
     resources::SphereBody reach(kPropReach * scale, eyes);
     if (resources::collide_bodies(reach, *body, 0, nullptr, false) == 0)
         return false;
-    // 3. Nobody may stand on it.
+    // Nobody may stand on it.
     if (m.is_agent_on_object(object))
         return false;
-    // 4. Some props are used without seeing them; the player must see the others.
+    // Some props are used without seeing them; the player must see the others.
     const MissionObject& target = m.get_mission_object(object);
     if (target.is_scene_prop() && target.has_valid_prop_kind() &&
         (target.get_kind().flags & kPropTypeMask) == kPropTypeAlwaysReachable)

@@ -197,33 +197,31 @@ void Agent::update(float frame_time)
     const core::GameContext& context = core::game_context();
     const float dt = frame_time * time_factor;
 
-    // 1. The player's body writes its step time into this frame's record.
+    // The player's body writes its step time into this frame's record.
     if (owner.player_agent >= 0 && (owner.player_agent == id() || (kind == kAgentHorse && rider == owner.player_agent)))
         owner.set_player_step_time(dt);
-    // 2. A corpse is inert; a server removes it after a while.
+    // A corpse is inert; a server removes it after a while.
     if (death_state == kDeathCorpse) {
         if (context.is_server() && state_timers[kTimerDeath].get_elapsed_seconds() > kRemoveCorpseAfter)
             remove_agent_from_mission(*this);
         return;
     }
-    // 3. - 4. Prop use.
+    // Prop use.
     if (used_prop != -1 && ((action_controls & kInputUseProp) == 0 || !can_reach_scene_prop(used_prop)))
         set_used_scene_prop(-1);
     if (used_prop != -1 && !context.is_client() && prop_use_timer.get_elapsed_seconds() >= 0.0f)
         complete_prop_use();
-    // 5.
     if (marker_dirty) {
         update_marker();
         marker_dirty = 0;
     }
-    // 6. - 8.
+    // The visual offset springs back and the turn offsets decay.
     spring_back_visual_offset(dt);
     decay_turn_offsets(dt);
     if (context.is_client())
         estimate_velocity(dt);
-    // 9.
     update_animation_events();
-    // 10.
+    // The AI thinks for an agent nobody rides.
     if (!has_rider()) {
         if (is_ai() && !context.is_client() && owner.round_timer.get_elapsed_seconds() >= 0.0f) {
             think();
@@ -236,7 +234,7 @@ void Agent::update(float frame_time)
         }
     }
     if (dt > 0.0f) {
-        // 11.
+        // A server settles bumps, pending hits and the lance.
         if (!context.is_client()) {
             interrupt_aim_after_bump();
             apply_pending_hit();
@@ -249,17 +247,17 @@ void Agent::update(float frame_time)
         } else if (owner.player_agent == id() && has_mount()) {
             update_lance_readiness(dt);
         }
-        // 12.
+        // The step flags move on and the action state runs.
         step_flags[0] = step_flags[1];
         step_flags[1] = 0;
         check_running_start();
         update_action_state(dt, false);
-        // 13.
+        // A rider twists towards the horse's turn.
         if (has_mount())
             (void)update_rider_twist(dt);
         else
             riding_values.horse_turn = 0.0f;
-        // 14.
+        // A human follows orders and kicks.
         if (is_human()) {
             if (!context.is_client() || owner.player_agent == id())
                 apply_order_commands();
@@ -268,18 +266,18 @@ void Agent::update(float frame_time)
                 lower.progress >= kKickFrom && lower.progress < kKickUntil)
                 kick();
         }
-        // 15.
+        // The smoothed turn and the weapon use.
         const float f = std::min(kTurnSmoothingRate * dt, 1.0f);
         smoothed_turn = update_turning(dt) + (1.0f - f) * smoothed_turn;
         update_weapon_use(dt);
         release_requested = 0;
         if (context.is_client())
             choose_client_movement_action();
-        // 16.
+        // An agent on foot that is not placed freely moves.
         if (!has_mount() && free_placement == 0)
             update_movement(dt, false);
     }
-    // 17.
+    // A live agent keeps its cell in the agent grid.
     if (is_alive()) {
         if (grid_cell.node)
             owner.agent_grid.update_agent(this, position, grid_cell);
@@ -288,17 +286,16 @@ void Agent::update(float frame_time)
     } else if (grid_cell.node && !is_physical()) {
         owner.agent_grid.remove(grid_cell);
     }
-    // 18.
+    // A server has used this frame's movement controls.
     if (context.is_server())
         movement_controls = 0;
-    // 19.
+    // The slope pitch and the aim spread.
     update_slope_pitch(dt);
     update_aim_spread();
     last_step_time = dt;
-    // 20.
     if (context.is_server())
         replicate_look();
-    // 21.
+    // The platform hold counts down.
     if (platform_hold > 0)
         --platform_hold;
 }

@@ -203,7 +203,7 @@ void Agent::cycle_weapon(int32_t hand)
 {
     int32_t s0 = wielded[0];
     int32_t s1 = wielded[1];
-    // 1. The shield hand wanted while a two-handed weapon holds both hands.
+    // The shield hand wanted while a two-handed weapon holds both hands.
     if (hand == 1 && s0 >= 0 && shield_hand_free) {
         s0 = -1;
         if (s1 >= 0) {
@@ -211,7 +211,7 @@ void Agent::cycle_weapon(int32_t hand)
             return;
         }
     }
-    // 2.
+    // The next slot with a weapon for the hand.
     const int32_t current = hand == 0 ? s0 : s1;
     const script::ItemSlot wielded_item = current >= 0 ? items[static_cast<size_t>(current)] : script::ItemSlot{};
     int32_t candidate = current;
@@ -221,7 +221,7 @@ void Agent::cycle_weapon(int32_t hand)
         taken = hand_for_slot(candidate, s0 >= 0) == hand &&
                 !same_item(items[static_cast<size_t>(candidate)], wielded_item);
     }
-    // 3. The shield hand's cycle ends on an empty hand once it wraps.
+    // The shield hand's cycle ends on an empty hand once it wraps.
     int32_t& target = hand == 0 ? s0 : s1;
     if (hand == 1 && current >= candidate)
         target = -1;

@@ -58,7 +58,7 @@ AiThinkScratch& ai_think_scratch()
 void Agent::think()
 {
     AiThinkScratch& scratch = ai_think_scratch();
-    // 1. - 2.
+    // The controls start clear; a dead agent thinks no further.
     scratch.extra_input_bits = 0;
     scratch.extra_command_bits = 0;
     ai.command_word = 0;
@@ -66,13 +66,13 @@ void Agent::think()
         ai.input_word = 0;
         return;
     }
-    // 3. Selection normally replaces this period with its behaviour's own.
+    // Selection normally replaces this period with its behaviour's own.
     if (ai.behaviour_timer.get_elapsed_seconds() > ai.behaviour_period) {
         ai.behaviour_timer.reset();
         ai.behaviour_period = kSelectionPeriodBase + kSelectionPeriodSpread * core::random_unit_float();
         (void)score_ai_behaviors();
     }
-    // 4.
+    // The movement choice, every movement period.
     if (ai.movement_timer.get_elapsed_seconds() > ai.movement_period) {
         ai.movement_seed = core::crt_rand();
         update_ai_movement();
@@ -80,7 +80,7 @@ void Agent::think()
         ai.movement_timer.reset();
         ai.movement_period = kMovementPeriodBase + kMovementPeriodSpread * core::random_unit_float();
     }
-    // 5. Extra bits gathered above are dropped when no decision follows.
+    // Extra bits gathered above are dropped when no decision follows.
     if (ai.decision_timer.get_elapsed_seconds() < ai.decision_period)
         return;
     update_ai_alarm();
@@ -109,17 +109,17 @@ void Agent::think()
 
 void Agent::apply_ai_controls()
 {
-    // 1.
+    // The AI's words become the agent's controls.
     movement_controls = ai.command_word;
     action_controls = ai.input_word;
-    // 2. - 3. The agent turns to the AI's look; the turn goes into the offset
+    // The agent turns to the AI's look; the turn goes into the offset
     // that the step lets decay.
     set_direction_z(look.direction, ai.look.direction.z);
     const float target_yaw = std::atan2(-ai.look.direction.x, ai.look.direction.y);
     turn_offsets[1] += wrap_yaw(look.yaw - target_yaw);
     look.set_yaw(target_yaw);
 
-    // 4. The decisions that fell due, in order; until the next one does,
+    // The decisions that fell due, in order; until the next one does,
     // the bits of the last one applied stay pressed.
     const int64_t now = static_cast<int64_t>(core::clock_ticks[core::kMissionClock]);
     bool applied = false;
@@ -132,7 +132,7 @@ void Agent::apply_ai_controls()
     if (!applied)
         action_controls |= ai.last_applied.input_word;
 
-    // 5. Scripted attack and defence.
+    // Scripted attack and defence.
     if (ai.scripted_attack_direction >= 0) {
         action_controls &= ~kScriptedCombatBits;
         if (attack.attack_phase == kAttackReleasing)

@@ -66,11 +66,11 @@ void Agent::set_ai_behavior(int32_t behavior)
 int32_t Agent::score_ai_behaviors()
 {
     const int32_t previous = ai.behaviour;
-    // 1.
+    // The arrival distance and the last attacker.
     ai.arrival_distance = kSelectionArrival;
     const int32_t attacker = ai.last_attacker;
     ai.last_attacker = -1;
-    // 2. - 4.
+    // The behaviours are scored.
     BehaviorScores scores;
     if (kind == kAgentHorse)
         score_horse_behaviors(*this, scores);
@@ -79,7 +79,7 @@ int32_t Agent::score_ai_behaviors()
     else
         score_alarmed_behaviors(*this, attacker, scores);
 
-    // 5. Noise, then the best; ties go to the lower behaviour.
+    // Noise, then the best; ties go to the lower behaviour.
     ai.ranged_failed = 0;
     for (int32_t b = 0; b < kBehaviorCount; ++b)
         scores[b] *= kNoiseLow + kNoiseSpread * core::random_unit_float();
@@ -100,7 +100,7 @@ int32_t Agent::score_ai_behaviors()
     ai.melee_phase = 0;
     ai.last_melee_phase = -1;
 
-    // 7. Going to a position starts at once.
+    // Going to a position starts at once.
     if (best == kBehaviorGoToPosition) {
         const Division& division = get_division_record();
         const int32_t order = division.movement_order;
@@ -121,13 +121,13 @@ int32_t Agent::score_ai_behaviors()
                               : scripted                         ? kScriptedArrival
                                                                  : kFootArrival;
     }
-    // 8.
+    // A ranged behaviour picks its target.
     if (best == kBehaviorRanged || best == kBehaviorRangedHorseback) {
         const int32_t target = choose_ranged_target();
         if (target >= 0)
             ai.behaviour_target_agent = target;
     }
-    // 9.
+    // A new behaviour chooses its movement at once.
     ai.ranged_blocked = 0;
     if (ai.behaviour != previous)
         ai.movement_period = 0.0f;

@@ -110,12 +110,12 @@ struct AiDecisionState {
     float strafe = 0.0f;           // the sideways angle of the movement input (its sine)
 };
 
-// Steps 1 to 3: the path checked and followed, the way point chosen.
+// The path checked and followed, the way point chosen.
 void choose_ai_way_point(Agent& agent, AiDecisionState& state);
-// Steps 4 to 7: the steering bias decays, grows around obstacles and while
+// The steering bias decays, grows around obstacles and while
 // stuck, and turns the way point.
 void steer_ai_agent(Agent& agent, AiDecisionState& state);
-// Step 8: the heading the agent looks and aims in.
+// The heading the agent looks and aims in.
 void aim_ai_heading(Agent& agent, const AiDecisionState& state);
 // The combat target when the agent fights it (no conversation, a human
 // with its fight flag, looking at the target, not scripted to keep out of
@@ -128,7 +128,7 @@ void decide_ai_melee(Agent& agent, Agent& target, const AiDecisionState& state);
 void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& state);
 // Crouching of front-rank crossbowmen and gunners.
 void decide_ai_crouch(Agent& agent, const AiDecisionState& state);
-// Step 9: the way point into movement keys; the strafe angle is stored.
+// The way point into movement keys; the strafe angle is stored.
 void decide_ai_movement_input(Agent& agent, AiDecisionState& state);
 // The heading into the AI look.
 void set_ai_look(Agent& agent, const AiDecisionState& state);

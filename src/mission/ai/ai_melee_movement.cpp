@@ -56,7 +56,7 @@ constexpr uint32_t kTemplateNoFallBack = 0x1;
 
 bool scripted_move(const AgentAi& ai) { return ai.scripted_move_mode == 1 || ai.scripted_move_mode == 4; }
 
-// Steps 1 and 2: the target kept, or the attacker, or any enemy in sight;
+// The melee target: the one kept, or the attacker, or any enemy in sight;
 // now and then a nearer, more worthwhile one.
 void choose_melee_target_step(Agent& agent, const MovementStep& step, const Mission& m)
 {
@@ -153,7 +153,7 @@ void move_melee(Agent& agent, MovementStep& step)
     AgentAi& ai = agent.ai;
     step.fight = true;
     choose_melee_target_step(agent, step, m);
-    // 3.
+    // Without a live target, the pending enemies.
     if (!m.is_live_agent(ai.combat_target)) {
         agent.check_pending_enemies();
         ai.look_flags = 0;
@@ -163,14 +163,14 @@ void move_melee(Agent& agent, MovementStep& step)
         ai.behaviour_period = 0.0f;
         return;
     }
-    // 4.
+    // The look at the target.
     const Agent* target = &m.get_agent(ai.combat_target);
     ai.look_flags = kLookAtTarget;
     if (!holds_ranged_weapon(*target) && agent_distance(agent, *target) > kLookReach && !agent.has_mount())
         ai.look_flags = 0;
-    // 5.
+    // The retreat urge is bounded.
     ai.retreat_urge = std::clamp(ai.retreat_urge, 0.0f, kMaxUrgeScale * ai.retreat_urge_scale);
-    // 6. - 7.
+    // The crowd; a close enemy ahead may become the target.
     const Crowd crowd = weigh_crowd(agent, m);
     if (agent_distance(agent, *target) > kFarTargetReach && crowd.last_close_enemy != -1) {
         core::Vec3 towards = (m.get_agent(crowd.last_close_enemy).position - agent.position).to_vec3();
@@ -180,7 +180,7 @@ void move_melee(Agent& agent, MovementStep& step)
             target = &m.get_agent(ai.combat_target);
         }
     }
-    // 8.
+    // A division holding its position keeps its place.
     const Division& division = agent.get_division_record();
     if (division.movement_order == kMoveHoldPosition) {
         core::Vec4 place;
@@ -199,7 +199,7 @@ void move_melee(Agent& agent, MovementStep& step)
             return;
         }
     }
-    // 10.
+    // Engage or fall back.
     if (ai.melee_phase == 0)
         engage(agent, *target, crowd, m);
     else

@@ -194,7 +194,7 @@ int32_t choose_combat_target_again(Agent& agent, const MovementStep& step, const
 void finish_movement(Agent& agent, MovementStep& step, Mission& m)
 {
     AgentAi& ai = agent.ai;
-    // 1. A conversation partner faces the player.
+    // A conversation partner faces the player.
     const bool talking = m.in_conversation && m.talk_target_agent == agent.id();
     if (talking) {
         ai.behaviour = kBehaviourNone;
@@ -202,7 +202,7 @@ void finish_movement(Agent& agent, MovementStep& step, Mission& m)
         ai.look_flags = kLookAtTarget;
         step.choose_target = false;
     }
-    // 2.
+    // No behaviour or no enemies: no move target.
     if (ai.behaviour == kBehaviourNone || ai.behaviour == kBehaviourNoEnemies) {
         agent.clear_move_target();
         ai.look_flags = 0;
@@ -219,7 +219,7 @@ void finish_movement(Agent& agent, MovementStep& step, Mission& m)
         if (core::random_unit_float() < kCheerChance)
             ai.input_word |= kInputCheer;
     }
-    // 3.
+    // The combat target is chosen again.
     if (step.choose_target && agent.is_human()) {
         ai.combat_target = holds_ranged_weapon(agent) ? agent.choose_ranged_target()
                                                       : choose_combat_target_again(agent, step, m);
@@ -228,11 +228,11 @@ void finish_movement(Agent& agent, MovementStep& step, Mission& m)
         else if (ai.look_flags != kLookAtPosition)
             ai.look_flags = 0;
     }
-    // 4.
+    // The weapon is chosen again against a live enemy.
     if (step.fight && agent.is_human() && ai.weapon_rechoice != 0 && ai.weapon_switch_timer.get_elapsed_seconds() > 0.0f &&
         m.is_live_agent(ai.combat_target) && agent.is_enemy_of(m.get_agent(ai.combat_target)))
         agent.choose_ai_weapon();
-    // 5. The action layer runs in the next frame.
+    // The action layer runs in the next frame.
     ai.decision_period = 0.0f;
 }
 

@@ -105,6 +105,201 @@ bool target_comes_too_fast(const Agent& agent, const Agent& target, float distan
     return distance / speed < ready_time;
 }
 
+// What every state of the ranged decision reads.
+struct RangedShot {
+    const script::ItemKind* weapon;
+    int32_t type;
+    int32_t slot;
+    const script::ItemSlot* held;
+    float h;
+    float distance;
+    float range;
+    float reach_needed;
+    int32_t level;
+    bool on_foot;
+    bool crossbow_in_range;
+    bool loaded;
+};
+
+// Free: a loaded weapon looses, a target in range is checked for a line of fire, else sought.
+void shoot_when_free(Agent& agent, Agent& target, const RangedShot& shot)
+{
+    AgentAi& ai = agent.ai;
+    const int32_t type = shot.type;
+    const float h = shot.h;
+    const float range = shot.range;
+    const float reach_needed = shot.reach_needed;
+    const int32_t level = shot.level;
+    const bool loaded = shot.loaded;
+    if (is_loaded_type(type) && loaded) {
+        ai.aim_timer.reset();
+        ai.combat_state = kCombatReleasing;
+    } else if (range > reach_needed) {
+        const float chance = kStartChanceBase + kStartChancePerLevel * static_cast<float>(level);
+        if (ai_rand() < chance && (allows_fire_at_will(agent) || stands(agent))) {
+            ai.ranged_target_state = agent.check_line_of_fire(target.id());
+            switch (ai.ranged_target_state) {
+            case kFireInSight:
+                ai.combat_state = kCombatPreparing;
+                ai.aim_timer.reset_delayed(ranged_aim_time(level, h, type == script::kItemTypeThrown, ai_rand()));
+                break;
+            case kFireWrongAngle:
+                ai.combat_state = kCombatManoeuvring;
+                break;
+            case kFireNearAllies:
+                ai.ranged_blocked = 1;
+                switch_target(agent, false);
+                break;
+            default:
+                switch_target(agent, true);
+                break;
+            }
+        }
+    } else {
+        ai.combat_state = kCombatSeeking;
+    }
+}
+
+// Drawing: too close gives up; in sight the shot is readied, a friend in the way holds it a while.
+void draw_the_shot(Agent& agent, Agent& target, const RangedShot& shot)
+{
+    AgentAi& ai = agent.ai;
+    const int32_t type = shot.type;
+    const float distance = shot.distance;
+    const bool on_foot = shot.on_foot;
+    ai.decision_word |= kInputAttackThrust;
+    if (too_close(agent, target, distance, kGiveUpDistance, kGiveUpRiderSpeed)) {
+        ai.combat_state = kCombatReadying;
+        ai.behaviour_period = 0.0f;
+        ai.aim_timer.reset();
+        return;
+    }
+    if (on_foot && keeps_still_to_shoot(type) && ai.aim_timer.get_elapsed_seconds() > kStillBeforeLoosing)
+        ai.input_word &= ~kInputMovementKeys;
+    if (ai.aim_timer.get_elapsed_seconds() >= 0.0f) {
+        const int32_t line = agent.check_line_of_fire(target.id());
+        if (line == kFireInSight) {
+            ai.aim_timer.reset_delayed(kHoldBeforeLoosing);
+            ai.combat_state = kCombatReadying;
+        } else if (line == kFireNearAllies && ai.aim_timer.get_elapsed_seconds() < kLongestHeldDraw) {
+            // A friend stepped into the shot: hold the draw a while for
+            // him to pass rather than let it down and draw again.
+            ai.ranged_target_state = line;
+        } else {
+            ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
+            ai.combat_state = kCombatFree;
+        }
+    } else if (!allows_fire_at_will(agent) && own_speed(agent) >= kStandingSpeed) {
+        ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
+        ai.combat_state = kCombatFree;
+    }
+}
+
+// Ready: the key is held until the aim time passes, then let go.
+void loose_when_ready(Agent& agent, Agent& target, const RangedShot& shot)
+{
+    AgentAi& ai = agent.ai;
+    const int32_t type = shot.type;
+    const int32_t slot = shot.slot;
+    const float distance = shot.distance;
+    const bool on_foot = shot.on_foot;
+    const bool crossbow_in_range = shot.crossbow_in_range;
+    if (too_close(agent, target, distance, kTooCloseToLoose, kTooCloseRiderSpeed)) {
+        give_up_for_now(ai);
+        return;
+    }
+    if (on_foot && keeps_still_to_shoot(type))
+        ai.input_word &= ~kInputMovementKeys;
+    if (ai.aim_timer.get_elapsed_seconds() >= 0.0f)
+        ai.combat_state = kCombatFree;  // the key is let go and the shot goes
+    else
+        ai.decision_word |= kInputAttackThrust;
+    if (crossbow_in_range)
+        (void)agent.check_ranged_accuracy(distance, slot);
+}
+
+// Released: the reload, standing where the weapon asks it.
+void reload_after_release(Agent& agent, Agent& target, const RangedShot& shot)
+{
+    AgentAi& ai = agent.ai;
+    const script::ItemKind* const weapon = shot.weapon;
+    const int32_t type = shot.type;
+    const int32_t slot = shot.slot;
+    const script::ItemSlot* const held = shot.held;
+    const float distance = shot.distance;
+    const bool on_foot = shot.on_foot;
+    const bool crossbow_in_range = shot.crossbow_in_range;
+    const float pressed = ai.aim_timer.get_elapsed_seconds();
+    if (pressed < kFirePressTime)
+        ai.decision_word |= kInputAttackThrust;
+    const uint32_t capabilities = capability_low(weapon);
+    if (!on_foot && (capabilities & kCapabilityNoMountedReload) != 0) {
+        ai.input_word &= ~kInputMovementKeys;
+        if (agent.get_mount().local_speed[1] > kStandingSpeed)
+            ai.input_word |= kInputSlower;
+    }
+    if (on_foot && !target.has_mount() &&
+        target_comes_too_fast(agent, target, distance, held ? held->get_speed_rating() : 0)) {
+        give_up_for_now(ai);
+        ai.ranged_failed = 1;
+        return;
+    }
+    if ((type == script::kItemTypeCrossbow && !config::settings::battle.bCanReloadWhileMoving) ||
+        (capabilities & kCapabilityNoReloadWhileMoving) != 0)
+        ai.input_word &= ~kInputMovementKeys;
+    if (!held || held->get_ammo_left() <= 0 ||
+        (agent.channels[kUpperChannel].action < 0 && pressed > kFirePressTime))
+        ai.combat_state = kCombatFree;
+    if (crossbow_in_range)
+        (void)agent.check_ranged_accuracy(distance, slot);
+}
+
+// Seeking: a shield against missiles, and a target in range again.
+void seek_a_shot(Agent& agent, Agent& target, const RangedShot& shot)
+{
+    AgentAi& ai = agent.ai;
+    const float range = shot.range;
+    const float reach_needed = shot.reach_needed;
+    const script::ItemKind* target_weapon = wielded_kind(target, 0);
+    const script::ItemKind* shield = wielded_kind(agent, 1);
+    if (shield && shield->is_shield() && target_weapon && !is_melee_type(target_weapon->get_type()) &&
+        !target_weapon->is_shield()) {
+        ai.decision_word |= kInputDefendHold;
+        if ((ai.move_flags & kMoveToAgent) != 0 && ai.followed_agent == target.id() &&
+            (ai.move_flags & kMoveRunning) != 0) {
+            ai.input_word |= kInputWalk;
+            const core::Vec4 to = target.position - agent.position;
+            const float length = length_3d(to);
+            if (length > 0.0f)
+                ai.heading = to * (1.0f / length);
+        }
+    }
+    if (range > reach_needed) {
+        if (ai_rand() < kSwitchChance)
+            switch_target(agent, false);
+        else if (agent.has_line_of_sight(target.id(), nullptr))
+            ai.combat_state = kCombatFree;
+    }
+}
+
+// Manoeuvring: a standing rider turns the horse until the target is in its arc.
+void turn_for_the_shot(Agent& agent, Agent& target, const RangedShot& shot)
+{
+    AgentAi& ai = agent.ai;
+    const bool on_foot = shot.on_foot;
+    if (on_foot || speed_of(agent.get_mount()) > kHorseStillSpeed) {
+        ai.combat_state = kCombatFree;
+        return;
+    }
+    const Agent& horse = agent.get_mount();
+    const core::Vec4 to = target.position - agent.position;
+    const float length = std::hypot(to.x, to.y);
+    const float side = length > 0.0f ? (horse.facing.x * to.y - horse.facing.y * to.x) / length : 0.0f;
+    ai.input_word |= side > 0.0f ? kInputTurnLeft : kInputTurnRight;
+    if (std::fabs(side) > kInArc)
+        ai.combat_state = kCombatFree;
+}
+
 }  // namespace
 
 void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*state*/)
@@ -124,141 +319,26 @@ void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*stat
                                    type == script::kItemTypeCrossbow && range > reach_needed;
     const bool loaded = held && held->get_max_ammo() > 0 && held->get_ammo_left() == held->get_max_ammo();
 
+    const RangedShot shot = {weapon, type, slot, held, h, distance, range, reach_needed, level, on_foot, crossbow_in_range, loaded};
     switch (ai.combat_state) {
     case kCombatFree:
-        if (is_loaded_type(type) && loaded) {
-            ai.aim_timer.reset();
-            ai.combat_state = kCombatReleasing;
-        } else if (range > reach_needed) {
-            const float chance = kStartChanceBase + kStartChancePerLevel * static_cast<float>(level);
-            if (ai_rand() < chance && (allows_fire_at_will(agent) || stands(agent))) {
-                ai.ranged_target_state = agent.check_line_of_fire(target.id());
-                switch (ai.ranged_target_state) {
-                case kFireInSight:
-                    ai.combat_state = kCombatPreparing;
-                    ai.aim_timer.reset_delayed(ranged_aim_time(level, h, type == script::kItemTypeThrown, ai_rand()));
-                    break;
-                case kFireWrongAngle:
-                    ai.combat_state = kCombatManoeuvring;
-                    break;
-                case kFireNearAllies:
-                    ai.ranged_blocked = 1;
-                    switch_target(agent, false);
-                    break;
-                default:
-                    switch_target(agent, true);
-                    break;
-                }
-            }
-        } else {
-            ai.combat_state = kCombatSeeking;
-        }
+        shoot_when_free(agent, target, shot);
         break;
     case kCombatPreparing:
-        ai.decision_word |= kInputAttackThrust;
-        if (too_close(agent, target, distance, kGiveUpDistance, kGiveUpRiderSpeed)) {
-            ai.combat_state = kCombatReadying;
-            ai.behaviour_period = 0.0f;
-            ai.aim_timer.reset();
-            break;
-        }
-        if (on_foot && keeps_still_to_shoot(type) && ai.aim_timer.get_elapsed_seconds() > kStillBeforeLoosing)
-            ai.input_word &= ~kInputMovementKeys;
-        if (ai.aim_timer.get_elapsed_seconds() >= 0.0f) {
-            const int32_t line = agent.check_line_of_fire(target.id());
-            if (line == kFireInSight) {
-                ai.aim_timer.reset_delayed(kHoldBeforeLoosing);
-                ai.combat_state = kCombatReadying;
-            } else if (line == kFireNearAllies && ai.aim_timer.get_elapsed_seconds() < kLongestHeldDraw) {
-                // A friend stepped into the shot: hold the draw a while for
-                // him to pass rather than let it down and draw again.
-                ai.ranged_target_state = line;
-            } else {
-                ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
-                ai.combat_state = kCombatFree;
-            }
-        } else if (!allows_fire_at_will(agent) && own_speed(agent) >= kStandingSpeed) {
-            ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
-            ai.combat_state = kCombatFree;
-        }
+        draw_the_shot(agent, target, shot);
         break;
     case kCombatReadying:
-        if (too_close(agent, target, distance, kTooCloseToLoose, kTooCloseRiderSpeed)) {
-            give_up_for_now(ai);
-            break;
-        }
-        if (on_foot && keeps_still_to_shoot(type))
-            ai.input_word &= ~kInputMovementKeys;
-        if (ai.aim_timer.get_elapsed_seconds() >= 0.0f)
-            ai.combat_state = kCombatFree;  // the key is let go and the shot goes
-        else
-            ai.decision_word |= kInputAttackThrust;
-        if (crossbow_in_range)
-            (void)agent.check_ranged_accuracy(distance, slot);
+        loose_when_ready(agent, target, shot);
         break;
-    case kCombatReleasing: {
-        const float pressed = ai.aim_timer.get_elapsed_seconds();
-        if (pressed < kFirePressTime)
-            ai.decision_word |= kInputAttackThrust;
-        const uint32_t capabilities = capability_low(weapon);
-        if (!on_foot && (capabilities & kCapabilityNoMountedReload) != 0) {
-            ai.input_word &= ~kInputMovementKeys;
-            if (agent.get_mount().local_speed[1] > kStandingSpeed)
-                ai.input_word |= kInputSlower;
-        }
-        if (on_foot && !target.has_mount() &&
-            target_comes_too_fast(agent, target, distance, held ? held->get_speed_rating() : 0)) {
-            give_up_for_now(ai);
-            ai.ranged_failed = 1;
-            break;
-        }
-        if ((type == script::kItemTypeCrossbow && !config::settings::battle.bCanReloadWhileMoving) ||
-            (capabilities & kCapabilityNoReloadWhileMoving) != 0)
-            ai.input_word &= ~kInputMovementKeys;
-        if (!held || held->get_ammo_left() <= 0 ||
-            (agent.channels[kUpperChannel].action < 0 && pressed > kFirePressTime))
-            ai.combat_state = kCombatFree;
-        if (crossbow_in_range)
-            (void)agent.check_ranged_accuracy(distance, slot);
+    case kCombatReleasing:
+        reload_after_release(agent, target, shot);
         break;
-    }
-    case kCombatSeeking: {
-        const script::ItemKind* target_weapon = wielded_kind(target, 0);
-        const script::ItemKind* shield = wielded_kind(agent, 1);
-        if (shield && shield->is_shield() && target_weapon && !is_melee_type(target_weapon->get_type()) &&
-            !target_weapon->is_shield()) {
-            ai.decision_word |= kInputDefendHold;
-            if ((ai.move_flags & kMoveToAgent) != 0 && ai.followed_agent == target.id() &&
-                (ai.move_flags & kMoveRunning) != 0) {
-                ai.input_word |= kInputWalk;
-                const core::Vec4 to = target.position - agent.position;
-                const float length = length_3d(to);
-                if (length > 0.0f)
-                    ai.heading = to * (1.0f / length);
-            }
-        }
-        if (range > reach_needed) {
-            if (ai_rand() < kSwitchChance)
-                switch_target(agent, false);
-            else if (agent.has_line_of_sight(target.id(), nullptr))
-                ai.combat_state = kCombatFree;
-        }
+    case kCombatSeeking:
+        seek_a_shot(agent, target, shot);
         break;
-    }
-    case kCombatManoeuvring: {
-        if (on_foot || speed_of(agent.get_mount()) > kHorseStillSpeed) {
-            ai.combat_state = kCombatFree;
-            break;
-        }
-        const Agent& horse = agent.get_mount();
-        const core::Vec4 to = target.position - agent.position;
-        const float length = std::hypot(to.x, to.y);
-        const float side = length > 0.0f ? (horse.facing.x * to.y - horse.facing.y * to.x) / length : 0.0f;
-        ai.input_word |= side > 0.0f ? kInputTurnLeft : kInputTurnRight;
-        if (std::fabs(side) > kInArc)
-            ai.combat_state = kCombatFree;
+    case kCombatManoeuvring:
+        turn_for_the_shot(agent, target, shot);
         break;
-    }
     default:
         ai.combat_state = kCombatFree;
         break;

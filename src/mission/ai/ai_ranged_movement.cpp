@@ -89,7 +89,7 @@ void move_ranged(Agent& agent, MovementStep& step)
     Mission& m = *mission();
     AgentAi& ai = agent.ai;
     step.fight = true;
-    // 1. An enemy too near: choose another behaviour.
+    // An enemy too near: choose another behaviour.
     int32_t nearest = -1;
     bool nearest_chosen = false;
     if (step.attacker != -1 && agent_distance(agent, m.get_agent(step.attacker)) < kAttackerTooNear) {
@@ -104,7 +104,7 @@ void move_ranged(Agent& agent, MovementStep& step)
                 force_behaviour_selection(agent);
         }
     }
-    // 2.
+    // Not busy: the missile range.
     const bool busy = ai.combat_state == kCombatPreparing || ai.combat_state == kCombatParrying ||
                       ai.combat_state == kCombatReadying;
     if (!busy) {

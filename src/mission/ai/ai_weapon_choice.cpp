@@ -57,13 +57,13 @@ int32_t horse_archery(const Agent& agent)
 void Agent::choose_ai_weapon()
 {
     const Mission& m = *mission();
-    // 1.
+    // The behaviour's family and the division's weapon order.
     const int32_t b = ai.behaviour;
     const bool melee_family = b == kBehaviourMelee || b == kBehaviourChargeHorseback || b == kBehaviourManeuverHorseback;
     const bool ranged_family = b == kBehaviourRanged || b == kBehaviourRangedHorseback;
     const int32_t w = get_division_record().weapon_order;
     const bool blunt_only = w == kWeaponOrderBlunt;
-    // 2.
+    // The distance to the target a second ahead.
     float g = kNoTargetDistance;
     bool target_mounted = false;
     if (m.is_live_agent(ai.combat_target) && m.get_agent(ai.combat_target).is_alive()) {
@@ -72,7 +72,7 @@ void Agent::choose_ai_weapon()
         target_mounted = rides_live_mount(target);
     }
     bool wielded_flag = false;
-    // 3.
+    // The missile's worth.
     float h = 0.0f;
     if (w != kWeaponOrderNoMissiles && (!melee_family || w == kWeaponOrderMissilesFirst)) {
         const float min_distance =
@@ -82,7 +82,7 @@ void Agent::choose_ai_weapon()
         else
             h = kMissileTrace;
     }
-    // 4.
+    // The polearm's and the other weapons' worth.
     float p = 0.0f;
     float l = 0.0f;
     if (w == kWeaponOrderNoMissiles || (!ranged_family && w != kWeaponOrderMissilesFirst)) {
@@ -96,10 +96,10 @@ void Agent::choose_ai_weapon()
         l = best_weapon_quality(g, kAiWeaponMelee, target_mounted, blunt_only, wielded_flag) *
             (g < kCloseRange ? kMeleeCloseValue / (g + kMeleeCloseShift) : 1.0f);
     }
-    // 5.
+    // Nothing worth anything: the other weapons.
     if (p + h + l < kNothingWorth)
         l = 1.0f;
-    // 6.
+    // The best kind is wielded.
     const std::array<int32_t, kHandCount> before = wielded;
     if (p > l && h < p)
         wield_best_weapon(g, kAiWeaponPolearm, target_mounted, false);
@@ -107,17 +107,17 @@ void Agent::choose_ai_weapon()
         wield_best_weapon(g, kAiWeaponMissile, target_mounted, false);
     else if (l > 0.0f)
         wield_best_weapon(g, kAiWeaponMelee, target_mounted, false);
-    // 7. A new weapon is kept a while before the next choice.
+    // A new weapon is kept a while before the next choice.
     if (wielded != before)
         ai.weapon_switch_timer.reset_delayed(kSwitchWaitBase - kSwitchWaitSpread * core::random_unit_float());
 }
 
 void Agent::wield_best_weapon(float distance, int32_t weapon_class, bool target_mounted, bool force)
 {
-    // 1.
+    // Already wielding the wanted class.
     if (weapon_class == ai_target_value && wielded[0] != -1 && !force)
         return;
-    // 2.
+    // The best slot.
     const bool blunt_only = get_division_record().weapon_order == kWeaponOrderBlunt;
     const bool mounted = has_mount();
     int32_t best_slot = -1;
@@ -145,7 +145,7 @@ void Agent::wield_best_weapon(float distance, int32_t weapon_class, bool target_
             }
         }
     }
-    // 3.
+    // The best slot is wielded.
     if (best_slot != -1) {
         if (wielded[0] != best_slot) {
             reset_weapon_mesh_state();
@@ -160,7 +160,7 @@ void Agent::wield_best_weapon(float distance, int32_t weapon_class, bool target_
     }
     if (shield != -1 && wielded[1] != shield && wielded[0] != shield)
         set_wielded_slot(1, shield);
-    // 4.
+    // The attack drops.
     ai.decision_word |= kDecisionDropAttack;
     ai_target_value = weapon_class;
     ai.combat_state = 0;

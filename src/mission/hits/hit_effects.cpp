@@ -171,7 +171,7 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
 {
     const core::GameContext& context = core::game_context();
     const float mark = hit_mark_factor(damage_type) * strength;
-    // 2. A client repeats the server's marks on the attacker and its partner.
+    // A client repeats the server's marks on the attacker and its partner.
     if (context.is_client()) {
         const int32_t stains = config::settings::battle.iBloodStains;
         const bool player_alive = is_live_agent(player_agent) && get_agent(player_agent).is_alive();
@@ -183,7 +183,7 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
         }
         return;
     }
-    // 3. Marks on every agent near the hit, where someone may see them.
+    // Marks on every agent near the hit, where someone may see them.
     if (are_hit_marks_shown(point)) {
         for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
             Agent& g = get_agent(id);
@@ -191,7 +191,7 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
                 g.mark_blood(point, mark, colour);
         }
     }
-    // 4. A server tells the players near the hit, whatever it showed itself.
+    // A server tells the players near the hit, whatever it showed itself.
     if (!context.is_server())
         return;
     MissionEvent event;

@@ -208,7 +208,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
 {
     Mission& m = *mission();
     const core::GameContext& context = core::game_context();
-    // 2. Geometry: nothing to follow before the weapon has two frames.
+    // Geometry: nothing to follow before the weapon has two frames.
     if (attack.previous_blade_frame.origin.x < kMissingFrameBelow)
         return kSweepNothing;
     if (attack.blade_frame.origin.x < kMissingFrameBelow)
@@ -218,7 +218,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
     core::Vec4 b = blade.tip1;
     const float progress = x.channels[kUpperChannel].progress;
 
-    // 3. The scene pass.
+    // The scene pass.
     SceneContact scene_contact;
     float nearest_scene = kNoSceneContact;
     if (attack.struck_prop == 0) {
@@ -233,7 +233,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
             nearest_scene = sweep_scene_segment(m, a, b, attack, scene_contact);
     }
 
-    // 4. The agents near the blade, unless the scene stopped it first.
+    // The agents near the blade, unless the scene stopped it first.
     int32_t result = kSweepNothing;
     bool struck_human = false;
     bool blocked = false;
@@ -247,7 +247,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
         int32_t bone_steps = blade.bone_steps;
         for (int32_t c = 0; c < count && result == kSweepNothing; ++c) {
             Agent& v = m.get_agent(candidates[static_cast<size_t>(c)].id);
-            // 5.1 A friend stops a blade only in the middle of its swing.
+            // A friend stops a blade only in the middle of its swing.
             if (m.are_agents_friends(x.id(), v.id()) && !ally_window)
                 continue;
             if (!v.is_human()) {
@@ -256,7 +256,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
             }
             if (!v.entity)
                 continue;
-            // 5.3 The coarse test, from the current frame back.
+            // The coarse test, from the current frame back.
             resources::CapsuleBody coarse;
             get_coarse_capsule(v, coarse);
             resources::CapsuleBody wide;
@@ -276,7 +276,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
             }
             if (!touched)
                 continue;
-            // 5.5 A block or shield ends the sweep.
+            // A block or shield ends the sweep.
             const BlockedHit block = resolve_blocked_hit(x.id(), v.id(), weapon, hit, attack, sweep.world_end1,
                                                          sweep.world_end2, recoil);
             if (block.result != 0) {
@@ -286,7 +286,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
             }
             if (context.is_client())
                 continue;
-            // 5.6 The bones; a blade turned across its own axis sweeps in more steps.
+            // The bones; a blade turned across its own axis sweeps in more steps.
             const float bent = std::clamp(1.0f - blade.forward1.to_vec3().length_squared(), 0.0f, kMaxBoneStepFactor);
             bone_steps = static_cast<int32_t>(std::ceil(static_cast<float>(bone_steps) * (1.0f + bent)));
             for (int32_t j = 0; j < bone_steps && result == kSweepNothing; ++j) {
@@ -310,7 +310,7 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
         }
     }
 
-    // 8. The end: the scene decides only what no agent or block did.
+    // The end: the scene decides only what no agent or block did.
     if (attack.struck_prop != 0 || struck_human || blocked || !scene_contact.found)
         return result;
     return strike_scene(x, weapon, scene_contact, hit, attack, result);

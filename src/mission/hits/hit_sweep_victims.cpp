@@ -112,7 +112,7 @@ int32_t strike_horse(Agent& x, Agent& h, const script::ItemSlot& weapon, const B
 {
     Mission& m = *mission();
     const config::settings::BattleSettings& battle = config::settings::battle;
-    // 7.1 Whether a friend's horse is spared.
+    // Whether a friend's horse is spared.
     bool spare_friends = true;
     if (melee_friendly_fire_on(m)) {
         const float progress = x.channels[kUpperChannel].progress;
@@ -132,7 +132,7 @@ int32_t strike_horse(Agent& x, Agent& h, const script::ItemSlot& weapon, const B
     wide.set_segment(kCoarseRadius, blade.base0, blade.tip1);
     if (resources::collide_bodies(coarse, wide, 0, nullptr, false) == 0)
         return kSweepNothing;
-    // 7.4 The bones, from the previous frame forward.
+    // The bones, from the previous frame forward.
     const int32_t steps = resources::round_half_down(blade.tip_motion / kHorseStepLength) + 1;
     resources::CapsuleBody sweep;
     core::Vec4 near_point;

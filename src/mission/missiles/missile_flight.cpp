@@ -121,7 +121,7 @@ void Missile::update_flight(float dt)
         return;
     }
     if (dt > 0.0f && state == kMissileFlying) {
-        // 1. On the path by age.
+        // On the path by age.
         previous_position = position;
         const float t = get_age();
         previous_sample = static_cast<int32_t>(std::floor(t / kMissilePathStep));
@@ -136,7 +136,7 @@ void Missile::update_flight(float dt)
         position = path[static_cast<size_t>(previous_sample)] * (1.0f - f) + path[static_cast<size_t>(next_sample)] * f;
         const core::Vec4 direction = get_direction();
 
-        // 2. Into the water.
+        // Into the water.
         if (above_water && m.water_level > position.z) {
             above_water = 0;
             core::Position at = flight_frame(direction, position);
@@ -155,11 +155,11 @@ void Missile::update_flight(float dt)
             }
         }
 
-        // 3.
+        // A missile shows once it is away from its launch.
         if (entity && (position - launch_position).dot3(position - launch_position) > kShowDistanceSquared)
             entity->visible = true;
 
-        // 4. The sweep: what the hit sweep finds first, else the terrain.
+        // The sweep: what the hit sweep finds first, else the terrain.
         resources::CapsuleBody capsule;
         build_capsule(capsule);
         Hit hit;
@@ -174,7 +174,7 @@ void Missile::update_flight(float dt)
         if (code == kSweepNothing)
             struck = sweep_terrain(capsule, direction);
 
-        // 5. The flying item's contact trigger.
+        // The flying item's contact trigger.
         const bool contact = code != kSweepNothing || struck;
         if (contact && !is_local && m.is_inside_scene(position) && position.z >= kLowestSceneZ &&
             position.z < kHighestSceneZ) {
@@ -191,7 +191,7 @@ void Missile::update_flight(float dt)
             }
         }
 
-        // 6. Passing the camera.
+        // Passing the camera.
         const core::Vec4 camera = m.camera_frame.origin;
         if (!contact && sound_mode == kMissileApproaching) {
             const core::Vec4 velocity = get_velocity();
@@ -206,7 +206,7 @@ void Missile::update_flight(float dt)
             }
         }
 
-        // 7. The end of the path, or the sound of the hit.
+        // The end of the path, or the sound of the hit.
         if (state == kMissileFlying && previous_sample == kMissilePathSamples - 1) {
             state = kMissileEnded;
         } else if (!is_local && struck && (camera - position).dot3(camera - position) < kHitSoundRangeSquared) {
@@ -224,10 +224,9 @@ void Missile::update_flight(float dt)
         }
     }
 
-    // 3.
     update_entity();
 
-    // 4. The end, where decisions are taken.
+    // The end, where decisions are taken.
     if (context.is_client() || state == kMissileFlying)
         return;
     const script::ItemKind* ammo = ammunition.find_kind();

@@ -356,16 +356,16 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     MissionObject& object = mission_object_pool.get(id);
     if (!scene)
         return;
-    // 1.
+    // A dropped item, a spilled one or a broken shield.
     const bool drop = added && (object.type == kObjectDroppedItem || object.type == kObjectSpilledItem ||
                                 object.type == kObjectBrokenShield);
     object.current_frame = object.initial_frame;
-    // 2.
+    // The look.
     ObjectLook look = choose_look(object);
-    // 3. The entity comes first: the bodies learn its id, which the
+    // The entity comes first: the bodies learn its id, which the
     // scene's ground and ray queries need to see them.
     scene::Entity* entity = wants_lod_entity(look) ? scene->add_flora_entity() : scene->add_entity();
-    // 4.-5.
+    // The mesh and its visibility.
     if (look.mesh) {
         look.mesh->set_visibility_mask(visibility_mask(object, look));
         const int32_t item_type = look.item != nullptr ? look.item->get_type() : script::kItemTypeNone;
@@ -377,7 +377,7 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
         }
         entity->add_meta_mesh(std::move(look.mesh));
     }
-    // 6.-8.
+    // The body.
     const uint32_t flags = object_body_flags(object);
     std::unique_ptr<resources::Body> body;
     if (look.own_body)
@@ -416,7 +416,7 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
             }
         }
     }
-    // 9.
+    // The entity's frame and owner.
     entity->set_frame_scaled(object.current_frame, object.scale);
     entity->kind = scene::kMissionObjectEntityKind;
     entity->owner_index = id;
@@ -426,7 +426,6 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     instance.instance_id = id;
     instance.kind = object.is_scene_prop() ? look.prop : nullptr;
     (void)mission_entity_owners().set_object_scene_prop(id, instance);
-    // 10.-11.
     run_creation_trigger(*this, object, look, agent);
     object.settle(drop);
 }

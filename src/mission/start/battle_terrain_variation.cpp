@@ -71,7 +71,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
     int32_t r = inputs.region;
     std::array<float, scene::kTerrainRegionCount> w = inputs.weights;
     uint32_t state = 0;
-    // 1. Seeds and the starting state.
+    // Seeds and the starting state.
     if (inputs.network_game) {
         const uint32_t r1 = next(inputs.shared_random);
         const uint32_t r2 = next(r1);
@@ -102,7 +102,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
     const float c = w[kMountainWeight];
     const float f = w[kForestWeight];
     Draws draws(state);
-    // 2. River.
+    // River.
     const float u1 = draws.draw();
     bool river = false;
     if (r == kUnnamedRegion) {
@@ -112,7 +112,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
         river = w[kRiverWeight] > 27.0f || ((r == kPlain || r == kForest) && u1 < 0.15f);
     }
     code.words[3] = (code.words[3] & ~kBit31) | (river ? kBit31 : 0u);
-    // 3. Valley.
+    // Valley.
     float valley = 0.3f * draws.draw() + 0.15f + 0.01f * c;
     if (river)
         valley += 0.1f * draws.draw() + 0.25f;
@@ -122,7 +122,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
         valley += 0.2f;
     valley = std::clamp(valley, 0.0f, 1.0f);
     set_field(code, kValleyShift, kSevenBits, std::clamp(round_halves_down(valley * 100.0f), 0, kMaxPercent));
-    // 4. Ruggedness.
+    // Ruggedness.
     const float ua = draws.draw();
     const int32_t m = static_cast<int32_t>(20.0f * ua + 12.0f);
     const float ub = draws.draw();
@@ -134,14 +134,14 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
     else
         rugged = m + round_halves_down((0.45f * ub + 0.18f) * c);
     set_field(code, kRuggednessShift, kSevenBits, std::min(rugged, kMaxSevenBit));
-    // 5. Hill height.
+    // Hill height.
     const float uc = draws.draw();
     const float z = std::clamp(0.35f * f + c + 0.35f * w[kSnowForestWeight], 0.0f, 50.0f);
     float hills = 15.0f * uc + 10.0f + z;
     if (river)
         hills *= 0.6f;
     set_field(code, kHillShift, kSevenBits, std::clamp(static_cast<int32_t>(hills), 0, kMaxSevenBit));
-    // 6. Vegetation.
+    // Vegetation.
     const float ud = draws.draw();
     const int32_t vegetation = std::clamp(round_halves_down((0.2f * ud + 0.8f) * 100.0f), 0, kMaxPercent);
     set_field(code, kVegetationShift, kSevenBits, vegetation);

@@ -44,15 +44,15 @@ void Mission::advance_entry_point(int32_t entry_no)
     if (entry_no < 0 || entry_no >= kEntryPointCount)
         return;
     EntryPoint& entry = entry_points[static_cast<size_t>(entry_no)];
-    // 1.
+    // The place moves along the row.
     entry.spawn_timer.reset();
     entry.in_row += 1;
     entry.ground_face = nullptr;
     core::Vec4 offset = entry.cursor.s * kPlaceSpacing;
-    // 2.
+    // A full row starts a new one.
     if (entry.in_row > kLastInRow)
         offset = new_row(entry);
-    // 3.
+    // A free place, in rounds of tries.
     bool placed = false;
     for (int32_t round = 0; round < kRounds && !placed; ++round) {
         for (int32_t attempt = 0; attempt < kTriesPerRound && !placed; ++attempt) {
@@ -81,7 +81,7 @@ void Mission::advance_entry_point(int32_t entry_no)
         if (!placed)
             offset = new_row(entry);
     }
-    // 4.
+    // The ground face and the row's start.
     if (!entry.ground_face && scene)
         entry.ground_face = scene->find_upward_face();
     if (entry.in_row == 0)

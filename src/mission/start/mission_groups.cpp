@@ -125,20 +125,19 @@ void Mission::add_group_count(int32_t j, int32_t n)
 
 void Mission::add_reinforcements(int32_t j, int32_t n)
 {
-    // 1.
+    // An entry the template does not have is refused.
     if (j < 0 || j >= get_template().group_count()) {
         core::show_screen_message(core::EngineString("Invalid entry no for add_reinforcements"), kMessageColour);
         return;
     }
-    // 2.
+    // The entry point starts its rows again.
     const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     EntryPoint& entry = entry_points[static_cast<size_t>(group.entry_point)];
     entry.cursor = entry.origin_frame;
     entry.rows = 0;
     entry.in_row = 0;
-    // 3.
     add_group_count(j, n);
-    // 4.
+    // The arrivals are announced.
     if (is_enemy_group(group.spawn_flags))
         announce_enemy_arrivals = true;
     else
@@ -204,7 +203,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
     const int32_t player_troop = campaign.player_troop;
 
     if ((flags & kGroupVisitors) != 0) {
-        // 1. The site's visitors of this group, last first.
+        // The site's visitors of this group, last first.
         if (j >= scene::kSiteEntrySlotCount)
             return choice;
         scene::SiteEntrySlot& visitors = get_site().entry_slots[static_cast<size_t>(j)];
@@ -217,7 +216,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
             choice.seed = campaign.random_seed * kVisitorSeedCampaign + group.spawned_count * kVisitorSeedSpawned +
                           j * kVisitorSeedGroup + site * kVisitorSeedSite;
     } else if ((flags & kGroupPlayerOrHero) != 0) {
-        // 2. The player at the player's entry, else a hero placed here.
+        // The player at the player's entry, else a hero placed here.
         if (group.entry_point == player_entry) {
             choice.troop = player_troop;
         } else if (frame_counter == 0 && script::troop_count() >= 2) {
@@ -230,7 +229,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
             }
         }
     } else {
-        // 3. A party of one of the sides.
+        // A party of one of the sides.
         std::vector<int32_t> parties;
         const int32_t player_list = 1 - other_side;
         auto side_list = [&](int32_t list) {
@@ -272,14 +271,14 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
                                         : parties.front();
         choose_party_stack(j, party, parties, choice);
     }
-    // 4.
+    // The troop is in the battle; a hero has no seed.
     if (choice.troop >= 0) {
         script::Troop& troop = script::get_troop(choice.troop);
         troop.in_battle = 1;
         if (troop.is_hero())
             choice.seed = -1;
     }
-    // 5.
+    // No team: the side's.
     if (choice.team == -1)
         choice.team = choice.command_group = side;
     return choice;
@@ -385,7 +384,7 @@ bool Mission::is_stack_eligible(const script::MissionTemplateGroup& group, const
 {
     const uint32_t flags = group.spawn_flags;
     const script::Troop* troop = script::find_troop(stack.troop);
-    // 1.
+    // Prisoners and troops the group does not take.
     if (!troop || (stack.flags & kPartyStackPrisoners) != 0)
         return false;
     const bool hero = troop->is_hero();
@@ -395,18 +394,18 @@ bool Mission::is_stack_eligible(const script::MissionTemplateGroup& group, const
         return false;
     if ((flags & kGroupNoStackZeroHero) != 0 && hero && index == 0)
         return false;
-    // 2.
+    // No preference takes everyone.
     if ((flags & (kGroupPreferFoot | kGroupPreferClass | kGroupPreferMounted)) == 0)
         return true;
-    // 3.
+    // Mounted, of the class, or on foot.
     const bool mounted = is_mounted(*troop, group);
     const bool of_class = !mounted && (troop->flags & kTroopFlagClass) != 0;
     const bool on_foot = !mounted && !of_class;
-    // 4.
+    // The preferences for foot and class.
     bool result = (flags & kGroupPreferFoot) != 0 && (!available.foot || on_foot);
     if ((flags & kGroupPreferClass) != 0 && (!available.of_class || of_class))
         result = true;
-    // 5.
+    // The preference for mounted.
     if ((flags & kGroupPreferMounted) != 0)
         return available.mounted && !mounted ? result : true;
     return result;

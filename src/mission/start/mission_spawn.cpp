@@ -125,7 +125,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
 {
     const core::GameContext& context = core::game_context();
     const bool horse = !request.horse_item.is_empty();
-    // 1.
+    // The id: a new one, or the one asked for.
     int32_t id = request.requested_id;
     if (id < 0) {
         id = agent_pool.allocate();
@@ -135,7 +135,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
             return -1;
     }
     Agent& agent = agent_pool.get(id);
-    // 2.
+    // The player's own agent.
     if (!horse && is_player_troop_agent(request.troop, request.network_player, campaign.player_troop)) {
         player_agent = id;
         player_spawn_position = request.frame.origin;
@@ -147,7 +147,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
         player_action_ring.empty();
         player_spawned = true;
     }
-    // 3.
+    // The agent's record from the request.
     agent.reset();
     agent.horse_item = request.horse_item;
     agent.party = request.party;
@@ -162,7 +162,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
         agent.spawn_overrides[i] = request.overrides[i];
     agent.set_team(request.team);
     agent.command_group = request.command_group;
-    // 4.
+    // The position and the network cell.
     agent.position = request.frame.origin;
     agent.position.w = 0.0f;
     if (context.is_client())
@@ -170,12 +170,12 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     agent.network_cell = {static_cast<int32_t>(std::floor(agent.position.x / kNetworkCellSize)),
                           static_cast<int32_t>(std::floor(agent.position.y / kNetworkCellSize)),
                           static_cast<int32_t>(std::floor(agent.position.z / kNetworkCellSize))};
-    // 5.
+    // The facing and the look.
     agent.set_facing_vector(core::Vec3{request.frame.f.x, request.frame.f.y, 0.0f});
     agent.look.set_vector(agent.facing);
     agent.look.update_turn_intensity(agent.facing_yaw);
     agent.look.set_yaw(agent.facing_yaw);
-    // 6.
+    // The kind and the troop's values.
     if (!horse) {
         const script::Troop* troop = script::find_troop(request.troop);
         agent.kind = kAgentHuman;
@@ -197,24 +197,23 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     }
     agent.health_ceiling = static_cast<int32_t>(std::ceil(agent.health));
     agent.spawn_health = agent.health;
-    // 7.
+    // The AI's alarm and the status.
     agent.ai.ai_flags = static_cast<int32_t>((static_cast<uint32_t>(agent.ai.ai_flags) & ~kAiAlarmBit) |
                                              ((request.ai_flags & kAiStartsAlarmed) != 0 ? kAiAlarmBit : 0u));
     agent.spawn_flags = request.override_mask;
     agent.status = kAgentAlive;
-    // 8.
+    // The controller.
     if (id == player_agent)
         agent.controller = kControllerLocalPlayer;
     else if (context.is_single_player() || request.network_player < 0)
         agent.controller = kControllerAi;
-    // 9.
+    // The items start empty.
     for (script::ItemSlot& item : agent.items)
         item = script::ItemSlot{};
     agent.item_from_troop.fill(1);
-    // 10.
     create_agent_entity(id);
     agent.ai.behaviour = 0;
-    // 11. The horse is chosen now, so that the weapons are drawn as a rider's.
+    // The horse is chosen now, so that the weapons are drawn as a rider's.
     chosen_horse = script::ItemSlot{};
     if (!horse && request.troop >= 0) {
         if (const script::Troop* troop = script::find_troop(request.troop)) {
@@ -226,7 +225,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
         if (!chosen_horse.is_empty())
             agent.mount = 0;
     }
-    // 12.
+    // The player (where the template asks) and a server's agents draw their weapons.
     const bool draws_weapons = (context.is_single_player() && id == player_agent &&
                                 (template_flags & kTemplateDrawsPlayerWeapons) != 0) ||
                                context.is_server();
@@ -237,14 +236,11 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     if (!horse)
         agent.refresh_wielded_items();
     agent.mount = -1;
-    // 13.
     reconsider_commanders(*this, agent);
-    // 14.
     announce_arrival(id);
-    // 15.
     if (id == player_agent)
         refresh_player_armour_meshes();
-    // 16.
+    // The spawn trigger's parameters.
     core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, id);
     registers.set_trigger_param(1, request.entry);

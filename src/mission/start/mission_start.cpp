@@ -150,9 +150,42 @@ void Mission::tell_start(MissionStartStep step)
         start_listener(step);
 }
 
+// What the steps of start hand on to the steps after them.
+struct MissionStartState {
+    scene::Site* site = nullptr;
+    script::MissionTemplate* battle = nullptr;
+    std::vector<uint8_t> nav_stream;
+    std::vector<uint8_t> paint_stream;
+    int32_t region = 0;
+    std::array<float, kRegionTypeCount> weights{};
+    SceneOverrides overrides;
+    bool fog_distance_overridden = false;
+    bool fog_color_overridden = false;
+    bool generated = false;
+    bool interior = false;
+    float density = 0.0f;
+    script::Skybox* sky = nullptr;
+};
+
 void Mission::start()
 {
-    const core::GameContext& context = core::game_context();
+    start_afresh();
+    MissionStartState state;
+    load_site(state);
+    run_first_start_event(state);
+    lay_out_world(state);
+    set_up_fog(state);
+    set_up_sky(state);
+    build_terrain_and_navigation(state);
+    place_entry_points_and_objects(state);
+    finish_scene(state);
+    spawn_armies(state);
+    finish_start(state);
+}
+
+// The last mission goes: its scene, physics and sounds, timers reset.
+void Mission::start_afresh()
+{
     tell_start(MissionStartStep::clear);
     clear();
     install_mission_hit_queue();
@@ -175,21 +208,27 @@ void Mission::start()
     release_agent_physics();
     scene::physics_bridge().reset();
     sound::sound_system().release_all_sound_geometry();
+}
 
+// The site and template are looked up and the site's objects loaded.
+void Mission::load_site(MissionStartState& state)
+{
+    const core::GameContext& context = core::game_context();
     tell_start(MissionStartStep::look_up_records);
-    scene::Site& site_record = get_site();
-    script::MissionTemplate& battle = get_template();
+    state.site = &get_site();
+    state.battle = &get_template();
+    scene::Site& site_record = *state.site;
+    script::MissionTemplate& battle = *state.battle;
     frame_counter = 0;
 
+    // The navigation and ground paint streams are the state's.
     tell_start(MissionStartStep::make_streams);
-    std::vector<uint8_t> nav_stream;
-    std::vector<uint8_t> paint_stream;
 
     tell_start(MissionStartStep::log_start);
     core::log_message("Starting map %s in mode %s", site_record.id.c_str(), battle.id.c_str());
 
     tell_start(MissionStartStep::load_scene_objects);
-    (void)site_record.load_scene_objects(nav_stream, paint_stream);
+    (void)site_record.load_scene_objects(state.nav_stream, state.paint_stream);
 
     tell_start(MissionStartStep::randomize_trigger_timers);
     battle.triggers.randomize_timers();
@@ -201,12 +240,18 @@ void Mission::start()
     }
 
     tell_start(MissionStartStep::find_region);
-    int32_t region = campaign.main_party_region;
-    const std::array<float, kRegionTypeCount> weights = campaign.terrain_weights;
+    state.region = campaign.main_party_region;
+    state.weights = campaign.terrain_weights;
 
     tell_start(MissionStartStep::copy_site_objects);
     copy_site_objects();
+}
 
+// The first start event may override the scene; the weather follows.
+void Mission::run_first_start_event(MissionStartState& state)
+{
+    scene::Site& site_record = *state.site;
+    script::MissionTemplate& battle = *state.battle;
     tell_start(MissionStartStep::undecided_weather);
     weather.hour = -1.0f;
     weather.precipitation = scene::Weather::kPrecipitationUndecided;
@@ -214,15 +259,15 @@ void Mission::start()
     campaign.scene_overrides = SceneOverrides{};
 
     tell_start(MissionStartStep::first_start_event);
-    core::script_registers().set_trigger_param(0, region);
+    core::script_registers().set_trigger_param(0, state.region);
     for (int32_t i = 0; i < battle.triggers.count(); ++i)
         battle.triggers.get(i).state = script::Trigger::kWaiting;
     battle.triggers.process(kFirstStartEvent);
 
     tell_start(MissionStartStep::note_campaign_overrides);
-    const SceneOverrides overrides = campaign.scene_overrides;
-    const bool fog_distance_overridden = overrides.fog_distance > 0.0f;
-    const bool fog_color_overridden = overrides.fog_color != 0;
+    state.overrides = campaign.scene_overrides;
+    state.fog_distance_overridden = state.overrides.fog_distance > 0.0f;
+    state.fog_color_overridden = state.overrides.fog_color != 0;
 
     tell_start(MissionStartStep::terrain_name);
     terrain_name = site_record.terrain_code;
@@ -230,13 +275,19 @@ void Mission::start()
     tell_start(MissionStartStep::update_weather);
     scene::WeatherInputs inputs;
     inputs.random_seed = campaign.random_seed;
-    inputs.terrain_weights = weights;
-    weather.update(inputs, region, script::skyboxes());
+    inputs.terrain_weights = state.weights;
+    weather.update(inputs, state.region, script::skyboxes());
+}
 
+// The terrain code, the bounds, the physics world and the scene.
+void Mission::lay_out_world(MissionStartState& state)
+{
+    const core::GameContext& context = core::game_context();
+    scene::Site& site_record = *state.site;
     tell_start(MissionStartStep::terrain_and_bounds);
-    const bool generated = (site_record.flags & scene::kSiteGeneratedTerrain) != 0;
+    state.generated = (site_record.flags & scene::kSiteGeneratedTerrain) != 0;
     scene::TerrainGenerator& terrain = scene::terrain_generator();
-    if (generated) {
+    if (state.generated) {
         terrain.code.parse(site_record.terrain_code);
         if ((site_record.flags & kSiteVariedTerrain) != 0) {
             TerrainVariationInputs variation;
@@ -245,10 +296,10 @@ void Mission::start()
             variation.party_position = campaign.main_party_position;
             variation.campaign_seed = campaign.random_seed;
             variation.mission_counter = mission_counter;
-            variation.region = region;
-            variation.weights = weights;
+            variation.region = state.region;
+            variation.weights = state.weights;
             const TerrainVariation varied = vary_battle_terrain(terrain.code, variation);
-            region = varied.region;
+            state.region = varied.region;
             // The repeatable choices after it go on from where the land's draws ended.
             core::set_deterministic_random_state(varied.generator_state);
         }
@@ -259,7 +310,7 @@ void Mission::start()
         water_level = site_record.water_level;
     }
     inner_bounds = outer_bounds;
-    if (generated) {
+    if (state.generated) {
         inner_bounds[0] += kInnerMargin;
         inner_bounds[1] += kInnerMargin;
         inner_bounds[2] -= kInnerMargin;
@@ -281,34 +332,39 @@ void Mission::start()
         core::Vec4{inner_bounds[2] + kWorldMargin, inner_bounds[3] + kWorldMargin, kWorldCeiling, 0.0f});
 
     tell_start(MissionStartStep::grow_outer_bounds);
-    if (!generated)
+    if (!state.generated)
         grow_outer_bounds_over_props();
 
     tell_start(MissionStartStep::create_scene);
     create_scene();
+}
 
+// The fog, over and under water.
+void Mission::set_up_fog(MissionStartState& state)
+{
+    scene::Site& site_record = *state.site;
     tell_start(MissionStartStep::fog);
-    const bool interior = (site_record.flags & kSiteInterior) != 0;
-    float density = weather.haze_density;
-    if (interior)
-        density = std::min(density, kInteriorMaxFogDensity);
+    state.interior = (site_record.flags & kSiteInterior) != 0;
+    state.density = weather.haze_density;
+    if (state.interior)
+        state.density = std::min(state.density, kInteriorMaxFogDensity);
     resources::SceneEnvironment& environment = scene->environment;
     environment.fog_on = true;
-    environment.fog_end = std::clamp(1.0f / std::max(density, kMinFogDensity), 0.0f, kMaxFogDistance);
-    environment.fog_density = density;
-    script::Skybox* sky = find_weather_skybox();
-    if (sky)
-        environment.fog_color = sky->packed_color;
+    environment.fog_end = std::clamp(1.0f / std::max(state.density, kMinFogDensity), 0.0f, kMaxFogDistance);
+    environment.fog_density = state.density;
+    state.sky = find_weather_skybox();
+    if (state.sky)
+        environment.fog_color = state.sky->packed_color;
     weather.fog_distance = std::clamp(1.0f / std::max(weather.haze_density, kMinFogDensity), 0.0f, kMaxFogDistance);
-    if (fog_distance_overridden || fog_color_overridden) {
-        if (fog_distance_overridden)
-            weather.fog_distance = overrides.fog_distance;
+    if (state.fog_distance_overridden || state.fog_color_overridden) {
+        if (state.fog_distance_overridden)
+            weather.fog_distance = state.overrides.fog_distance;
         // The colour override stays on the skybox record: the sun lights read it next.
-        if (fog_color_overridden && sky)
-            sky->packed_color = overrides.fog_color;
+        if (state.fog_color_overridden && state.sky)
+            state.sky->packed_color = state.overrides.fog_color;
         environment.fog_end = weather.fog_distance;
-        if (sky)
-            environment.fog_color = sky->packed_color;
+        if (state.sky)
+            environment.fog_color = state.sky->packed_color;
         environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity, kMaxOverrideFogDensity);
         weather.haze_density = environment.fog_density;
     }
@@ -318,25 +374,36 @@ void Mission::start()
     environment.underwater_fog_color = kUnderwaterFogColour;
     environment.water_level = water_level;
     environment.underwater_fog_density = kUnderwaterFogDensity;
+}
 
+// The sun lights, the sky and the post effect.
+void Mission::set_up_sky(MissionStartState& state)
+{
     tell_start(MissionStartStep::sun_lights);
-    scene::create_scene_sun_lights(*scene, sun_light, fill_light, interior, weather.skybox, density);
+    scene::create_scene_sun_lights(*scene, sun_light, fill_light, state.interior, weather.skybox, state.density);
 
     tell_start(MissionStartStep::sky);
     add_sky_entity();
 
     tell_start(MissionStartStep::post_effect);
-    if (interior)
+    if (state.interior)
         (void)script::apply_post_effect(core::EngineString(kInteriorPostEffect));
-    else if (sky && sky->post_effect_name() != kNoPostEffect)
-        (void)script::apply_post_effect(sky->post_effect_name());
+    else if (state.sky && state.sky->post_effect_name() != kNoPostEffect)
+        (void)script::apply_post_effect(state.sky->post_effect_name());
+}
 
+// The terrain or the interior meshes, and the navigation mesh.
+void Mission::build_terrain_and_navigation(MissionStartState& state)
+{
+    const core::GameContext& context = core::game_context();
+    scene::Site& site_record = *state.site;
+    scene::TerrainGenerator& terrain = scene::terrain_generator();
     tell_start(MissionStartStep::terrain);
-    if (generated) {
+    if (state.generated) {
         // The generator keeps the target for the flora and the terrain body it builds later.
         terrain_target = std::make_unique<scene::SceneTerrainTarget>(*scene);
-        const bool painted = has_stream_data(paint_stream) &&
-                             read_ground_paint(paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint);
+        const bool painted = has_stream_data(state.paint_stream) &&
+                             read_ground_paint(state.paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint);
         terrain.generate(*terrain_target, painted ? &ground_paint : nullptr, false);
     } else {
         add_interior_meshes();
@@ -345,13 +412,13 @@ void Mission::start()
     tell_start(MissionStartStep::navigation_mesh);
     if (!context.is_client()) {
         ai_mesh.clear();
-        if (has_stream_data(nav_stream)) {
+        if (has_stream_data(state.nav_stream)) {
             core::EngineString error;
-            if (ai_mesh.read(nav_stream.data(), nav_stream.size(), error))
+            if (ai_mesh.read(state.nav_stream.data(), state.nav_stream.size(), error))
                 ai_mesh.update_face_centres();
             else
                 ai_mesh.clear();
-            if (generated && (site_record.flags & kSiteVariedTerrain) != 0) {
+            if (state.generated && (site_record.flags & kSiteVariedTerrain) != 0) {
                 ai_mesh.clear();
                 if (static_cast<float>(terrain.code.ruggedness()) > kNavMeshRoughness && scene->terrain_grid) {
                     ai_mesh.generate_from_terrain(*scene->terrain_grid);
@@ -361,11 +428,17 @@ void Mission::start()
         }
         scene->ai_mesh = &ai_mesh;
     }
+}
 
+// The entry points and the mission objects' entities.
+void Mission::place_entry_points_and_objects(MissionStartState& state)
+{
+    const core::GameContext& context = core::game_context();
+    scene::TerrainGenerator& terrain = scene::terrain_generator();
     tell_start(MissionStartStep::entry_point_defaults);
     if (!context.is_client()) {
-        const float cx = generated ? (inner_bounds[0] + inner_bounds[2]) * 0.5f : 0.0f;
-        const float cy = generated ? (inner_bounds[1] + inner_bounds[3]) * 0.5f : 0.0f;
+        const float cx = state.generated ? (inner_bounds[0] + inner_bounds[2]) * 0.5f : 0.0f;
+        const float cy = state.generated ? (inner_bounds[1] + inner_bounds[3]) * 0.5f : 0.0f;
         for (int32_t e = 0; e < kEntryPointCount; ++e) {
             EntryPoint& entry = entry_points[static_cast<size_t>(e)];
             entry.missing = 1;
@@ -385,20 +458,26 @@ void Mission::start()
         MissionObject& object = mission_object_pool.get(id);
         object.entity = nullptr;
         // Flora of generated terrain grows with the terrain's own flora.
-        if (object.type == kObjectFlora && !place_flora_object(terrain, object, generated))
+        if (object.type == kObjectFlora && !place_flora_object(terrain, object, state.generated))
             continue;
         build_mission_object_entity(id, false, -1);
     }
+}
 
+// Collision adjacency, water, walls, ambient light, weather and gadgets.
+void Mission::finish_scene(MissionStartState& state)
+{
+    scene::Site& site_record = *state.site;
+    scene::TerrainGenerator& terrain = scene::terrain_generator();
     tell_start(MissionStartStep::collision_adjacency_and_rivers);
     if (scene->collision_manifold)
         scene->collision_manifold->build_adjacency();
     // The terrain's render meshes, its river (the water) and the flora placed so far.
-    if (generated)
+    if (state.generated)
         terrain.build_flora_and_meshes(true);
 
     tell_start(MissionStartStep::river_mesh);
-    river_mesh = generated ? terrain.water_mesh : nullptr;
+    river_mesh = state.generated ? terrain.water_mesh : nullptr;
     if ((site_record.flags & kSiteMuddyRiver) != 0 && river_mesh) {
         resources::ResourceManager& resources = resources::resource_manager();
         resources::Material* mud = resources.get_material(core::EngineString(kMuddyRiverMaterial));
@@ -410,7 +489,7 @@ void Mission::start()
     add_boundary_walls();
 
     tell_start(MissionStartStep::sky_ambient);
-    if (campaign.scene_overrides.ambient_light < 0.0f && !interior && sun_light) {
+    if (campaign.scene_overrides.ambient_light < 0.0f && !state.interior && sun_light) {
         const core::Color& ambient = scene->ambient_color;
         const core::Color& sun = sun_light->color;
         scene->sky_ambient_color = core::Color(kGlobalAmbientFactor * (ambient.r + kSkySunShare * sun.r),
@@ -423,18 +502,24 @@ void Mission::start()
 
     tell_start(MissionStartStep::precipitation);
     precipitation_entity = nullptr;
-    if (!interior && weather.precipitation > scene::Weather::kPrecipitationNone)
-        add_precipitation_entity(sky);
+    if (!state.interior && weather.precipitation > scene::Weather::kPrecipitationNone)
+        add_precipitation_entity(state.sky);
 
     tell_start(MissionStartStep::sun_flare);
     sun_flare_entity = nullptr;
     sun_flare_mesh = nullptr;
-    if (config::settings::scene.bSunFlare && !interior)
+    if (config::settings::scene.bSunFlare && !state.interior)
         add_sun_flare_entity();
 
     tell_start(MissionStartStep::gadgets);
-    add_gadget_entities(region);
+    add_gadget_entities(state.region);
+}
 
+// The counters start over and the template's groups spawn.
+void Mission::spawn_armies(MissionStartState& state)
+{
+    const core::GameContext& context = core::game_context();
+    script::MissionTemplate& battle = *state.battle;
     tell_start(MissionStartStep::agent_counts);
     for (auto& team_counts : agent_counts)
         team_counts.fill(0);
@@ -469,7 +554,14 @@ void Mission::start()
             add_group_count(j, battle.groups[static_cast<size_t>(j)].troop_count);
         spawn_reinforcements();
     }
+}
 
+// The warm-up, the props at the player's spawn, flora and shadows, the last start event.
+void Mission::finish_start(MissionStartState& state)
+{
+    const core::GameContext& context = core::game_context();
+    script::MissionTemplate& battle = *state.battle;
+    scene::TerrainGenerator& terrain = scene::terrain_generator();
     tell_start(MissionStartStep::warm_up);
     if (context.is_single_player())
         for (int32_t i = 0; i < kWarmUpUpdates; ++i)
@@ -479,15 +571,15 @@ void Mission::start()
     place_props_at_player_spawn();
 
     tell_start(MissionStartStep::flora_and_shadows);
-    if (generated)
+    if (state.generated)
         terrain.refresh_flora_lighting();
-    else if (!interior)
+    else if (!state.interior)
         scene->prepare_shadow_maps();
     terrain.free_layers();
 
     tell_start(MissionStartStep::last_start_event);
     starting = false;
-    core::script_registers().set_trigger_param(0, region);
+    core::script_registers().set_trigger_param(0, state.region);
     battle.triggers.process(kLastStartEvent);
 }
 

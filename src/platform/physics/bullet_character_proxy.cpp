@@ -861,7 +861,7 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
     place();
 }
 
-// 1. What touches the shape where it starts: the points the start collector
+// What touches the shape where it starts: the points the start collector
 // keeps become planes, the nearest first. The velocity loses what runs into
 // them and `recovery` gains the push out of overlaps.
 void BulletCharacterProxy::meet_start_contacts(float seconds, btScalar keep, PhysicsPointCollector& start,
@@ -893,7 +893,7 @@ void BulletCharacterProxy::meet_start_contacts(float seconds, btScalar keep, Phy
         clip(velocity, walkable_normal(to_bullet(touching[static_cast<size_t>(i)].normal)));
 }
 
-// 2. The sweeps by `motion`, each stopping short of what it hits and sliding
+// The sweeps by `motion`, each stopping short of what it hits and sliding
 // the rest along it; `velocity` loses what runs into the hit surfaces.
 void BulletCharacterProxy::sweep(btScalar keep, PhysicsPointCollector& cast, btVector3 motion, btVector3& velocity)
 {

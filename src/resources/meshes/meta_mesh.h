@@ -159,7 +159,7 @@ private:
     void advance_vertex_anim(const ScenePropInstance* prop);
     template <class Operation>
     void for_each_mesh(Operation operation) const;
-    // Step 1 of append_copies and absorb: new levels take copies of the level below.
+    // The first step of append_copies and absorb: new levels take copies of the level below.
     void extend_levels(int32_t count, bool keep_frames);
 };
 

@@ -154,7 +154,7 @@ int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
     const int32_t dynamic = slot.dynamic;
     std::vector<std::unique_ptr<VertexBuffer>>& list = vertex_buffers[kind];
 
-    // 1. Still in place in its static buffer: nothing to write.
+    // Still in place in its static buffer: nothing to write.
     if (slot.previous_buffer_index >= 0 && slot.previous_buffer_index < static_cast<int32_t>(list.size())) {
         VertexBuffer& previous = *list[static_cast<size_t>(slot.previous_buffer_index)];
         if (previous.dynamic == 0 && dynamic == 0 && !previous.must_write(slot)) {
@@ -162,7 +162,7 @@ int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
             return slot.previous_buffer_index;
         }
     }
-    // 2. Room at the end of a buffer of the same kind of use; mid-sized ones grow in place.
+    // Room at the end of a buffer of the same kind of use; mid-sized ones grow in place.
     for (size_t i = 0; i < list.size(); ++i) {
         VertexBuffer& buffer = *list[i];
         if (buffer.dynamic != dynamic)
@@ -180,7 +180,7 @@ int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
                 return static_cast<int32_t>(i);
         }
     }
-    // 3. The least used buffer that has room this frame starts again.
+    // The least used buffer that has room this frame starts again.
     VertexBuffer* emptiest = nullptr;
     int32_t emptiest_index = -1;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -197,7 +197,7 @@ int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
         keep_going = false;
         return emptiest_index;
     }
-    // 4. A new buffer.
+    // A new buffer.
     if (n > kMaxVerticesPerMesh)
         core::fatal_error("Too many vertices (%d) for one mesh, split the mesh \"%s\" (material: \"%s\")", n,
                     mesh.name.c_str(), material_name_of(mesh));
@@ -280,7 +280,7 @@ bool Renderer::fill_gpu_buffers(int32_t count)
 
 Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*& failed_kind, uint32_t& failed_result)
 {
-    // 1. Nothing of the frame is assigned yet.
+    // Nothing of the frame is assigned yet.
     for (int32_t i = 0; i < count; ++i) {
         for (MeshBatch* batch : m_view_slots[i].batches) {
             Mesh& mesh = *batch->mesh;
@@ -298,7 +298,7 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
     for (IndexBuffer& buffer : index_buffers)
         buffer.meshes.clear();
 
-    // 2. Every mesh gets its buffers.
+    // Every mesh gets its buffers.
     for (int32_t i = 0; i < count; ++i) {
         for (MeshBatch* batch : m_view_slots[i].batches) {
             Mesh& faces = batch->mesh->face_owner();
@@ -327,7 +327,7 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
         }
     }
 
-    // 3. Indices, static then dynamic.
+    // Indices, static then dynamic.
     for (IndexBuffer& buffer : index_buffers) {
         const uint32_t result = buffer.fill();
         if (result == kBufferRestart)
@@ -338,7 +338,7 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
             return FillOutcome::failed;
         }
     }
-    // 4. Vertices; a buffer that grew gets one more fill.
+    // Vertices; a buffer that grew gets one more fill.
     for (auto& list : vertex_buffers) {
         for (auto& buffer : list) {
             uint32_t result = buffer->fill();

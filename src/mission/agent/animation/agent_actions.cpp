@@ -55,29 +55,29 @@ bool Agent::set_action(int32_t channel, int32_t request)
 {
     if (channel != kLowerChannel && channel != kUpperChannel)
         return false;
-    // 1. A request of 0 or more names an action; -p clears with flags p.
+    // A request of 0 or more names an action; -p clears with flags p.
     const int32_t action = request >= 0 ? request : -1;
     const uint32_t extra_flags = request >= 0 ? 0u : static_cast<uint32_t>(-static_cast<int64_t>(request));
     const bool marked = request != -1;
-    // 2.
+    // An action the table does not have is refused.
     const ActionTable& table = get_actions();
     if (action >= table.count())
         return false;
-    // 3.
+    // The request's flags and priority.
     const uint32_t flags = extra_flags | (action >= 0 ? table.get(action).channel_flags : 0u);
     const uint32_t priority = flags & kChannelPriorityMask;
     ActionChannel& target = channels[static_cast<size_t>(channel)];
     const bool repeat = action == target.requested && (action == -1 ? 0u : flags) == target.request_flags;
-    // 4.
+    // A lower priority does not interrupt a busy channel.
     if (priority < (target.priority_word & kChannelPriorityMask) && !target.is_idle())
         return false;
-    // 5.
+    // The channel takes the request.
     target.requested = action;
     target.request_flags = action >= 0 ? flags : 0u;
     target.priority_word = target.request_flags;
 
     const core::GameContext& context = core::game_context();
-    // 6. A crossbow reload cut short keeps the stage it reached in the item.
+    // A crossbow reload cut short keeps the stage it reached in the item.
     const bool upper_or_masked = channel == kUpperChannel ||
                                  (action >= 0 && (table.get(action).flags & kActionBoneMask3) != 0);
     if (config::settings::battle.bUsePhasedReload && !context.is_client() && attack.attack_phase == kAttackReloading &&
@@ -97,11 +97,11 @@ bool Agent::set_action(int32_t channel, int32_t request)
                 weapon.word = (weapon.word & ~kStageBitsMask) | stage;
         }
     }
-    // 7.
+    // The player's own requests are recorded.
     Mission& owner = *mission();
     if (owner.player_agent == id())
         owner.record_player_action(channel, request, (flags & kChannelHistoryMark) != 0 && context.is_client());
-    // 8. The playback speed.
+    // The playback speed.
     float item_factor = 1.0f;
     // The wielded item's speed factor: the weapon hand's for 0x200000, the
     // off hand's for 0x400000 alone (the weapon's while that hand is free).
@@ -111,25 +111,25 @@ bool Agent::set_action(int32_t channel, int32_t request)
         item_factor = get_off_hand_speed_factor();
     const float base = factors[is_reload_action(request) ? kFactorReloadSpeed : kFactorActionSpeed];
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);
-    // 9.
+    // A dismount faces the way the horse faces.
     if (action == kActionDismount && has_mount()) {
         const Agent& horse = get_mount();
         set_facing_yaw(horse.facing_yaw);
         turn_offsets[0] = horse.turn_offsets[0];
     }
-    // 10. The server tells the clients.
+    // The server tells the clients.
     const int32_t field = channel == kLowerChannel ? kReplicatedLowerAction : kReplicatedUpperAction;
     const bool send_marked = marked && (flags & kChannelReplicateUnmarked) == 0;
     if (context.is_server() && !repeat)
         mission_network().set_replicated_int(id(), field, echo_value(request, priority, flags), send_marked);
-    // 11.
+    // A restart plays the channel's animation from its beginning.
     if ((flags & kChannelRestart) != 0) {
         if (resources::SkeletonAnimator* skeleton = skeleton_of(entity); skeleton && channel < skeleton->channel_count()) {
             skeleton->channel(channel).progress = 0.0f;
             skeleton->channel(channel).last_step = 0.0f;
         }
     }
-    // 12. A lower-body action that moves the upper bones takes over the upper channel.
+    // A lower-body action that moves the upper bones takes over the upper channel.
     ActionChannel& upper = channels[kUpperChannel];
     if (channel == kLowerChannel && action >= 0 && (table.get(action).flags & kActionBoneMask3) != 0 &&
         upper.action != -1 && priority > (upper.priority_word & kChannelPriorityMask)) {
@@ -144,7 +144,7 @@ bool Agent::set_action(int32_t channel, int32_t request)
             return true;
         }
     }
-    // 13. Some upper-body actions hide the wielded weapon while they play.
+    // Some upper-body actions hide the wielded weapon while they play.
     if (channel == kUpperChannel && wielded[0] >= 0 && wielded[0] < kWeaponSlotCount) {
         if (resources::MetaMesh* mesh = item_meshes[static_cast<size_t>(wielded[0] * 3)])
             mesh->set_visibility_mask((flags & kChannelHideWieldedItem) != 0 ? 0u : kAllPasses);
@@ -167,7 +167,7 @@ void Agent::start_sequence(int32_t channel, int32_t sequence)
     if (sequence < 0 || sequence >= action.sequence_count)
         return;
     const ActionSequence& played = action.sequence(sequence);
-    // 1.
+    // The blend and the duration, at the channel's speed.
     const uint32_t blend_byte = played.flags & kSequenceBlendMask;
     float blend = blend_byte == 0 ? kBlendDefault : static_cast<float>(blend_byte - 1) * kBlendStep;
     float duration = played.animation.duration;
@@ -175,7 +175,7 @@ void Agent::start_sequence(int32_t channel, int32_t sequence)
         blend /= state.speed;
         duration /= state.speed;
     }
-    // 2.
+    // The animator's channel plays the sequence.
     skeleton->reset_channel(channel);
     resources::AnimChannel& animator_channel = skeleton->channel(channel);
     animator_channel.duration = duration;
@@ -183,7 +183,7 @@ void Agent::start_sequence(int32_t channel, int32_t sequence)
     animator_channel.range = &played.animation;
     animator_channel.anim = played.animation.anim;
     animator_channel.looping = (played.flags & kSequenceLoops) != 0;
-    // 3. A walk starts at the phase whose feet best match the pose.
+    // A walk starts at the phase whose feet best match the pose.
     if (!is_human() || (played.flags & (kSequenceWalkPhase | kSequenceWalkPhase2)) == 0)
         return;
     const int32_t samples = std::max(config::settings::battle.iNumWalkSamplePoints, 1);

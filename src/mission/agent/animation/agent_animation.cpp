@@ -252,7 +252,6 @@ void Agent::update_animation()
 {
     if (!entity)
         return;
-    // 1. - 2.
     choose_animation(core::clock_delta[core::kMissionClock]);
     // How far the upper body's action has blended in: the couched lance and
     // the legs' turned-body walk read it during the next step.
@@ -261,7 +260,7 @@ void Agent::update_animation()
         upper_blend_weight = skeleton->channel(kUpperChannel).weight;
     if (has_mount())
         follow_mount();
-    // 3. A leaving body at the edge of the field fades away.
+    // A leaving body at the edge of the field fades away.
     const Mission& owner = *mission();
     if (!core::game_context().is_client() && leaving != 0 && death_state == kDeathAnimated && !has_rider() &&
         state_timers[kTimerDeath].get_elapsed_seconds() > kFadeAfterDeath) {
@@ -275,7 +274,7 @@ void Agent::update_animation()
             update_marker();
         }
     }
-    // 4. - 6.
+    // The leaving, the body frame, the attached props and the sound channels.
     update_leaving();
     update_body_frame();
     if (is_alive())
@@ -289,11 +288,9 @@ void Agent::choose_animation(float frame_time)
     if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
         return;
     const ActionTable& table = get_actions();
-    // 1.
     move_weapon_between_hands(*skeleton);
-    // 2.
     release_finished_actions(*skeleton);
-    // 3. Requests become sequences.
+    // Requests become sequences.
     for (int32_t c = 0; c < kChannelCount; ++c) {
         ActionChannel& state = channels[static_cast<size_t>(c)];
         resources::AnimChannel& animated = skeleton->channel(c);
@@ -335,9 +332,8 @@ void Agent::choose_animation(float frame_time)
         }
         state.action = state.requested;
     }
-    // 4.
     assign_bone_masks(*skeleton);
-    // 5. Per active channel.
+    // Per active channel.
     uint32_t twist_flags = 0;
     for (int32_t c = 0; c < kChannelCount; ++c)
         clear_slope_overrides(skeleton->channel(c));
@@ -379,7 +375,7 @@ void Agent::choose_animation(float frame_time)
                 set_rotation_override(*skeleton, c, b, hips);
         }
     }
-    // 6. The mounted twist.
+    // The mounted twist.
     float& weight = animation_value2;
     if (twist_flags != 0)
         weight += (1.0f - weight) * kTwistRate * frame_time;
@@ -406,7 +402,7 @@ void Agent::choose_animation(float frame_time)
             clear_bone_override(*skeleton, kShoulderBone);
         }
     }
-    // 7. The rider's seat and the displacement of the lower action.
+    // The rider's seat and the displacement of the lower action.
     if (kind == kAgentHuman) {
         resources::AnimChannel& lower = skeleton->channel(kLowerChannel);
         core::Vec3 offset;
@@ -499,7 +495,7 @@ int32_t Agent::update_animation_events()
     if (!skeleton || skeleton->channel_count() < kChannelCount)
         return 0;
     const ActionTable& table = get_actions();
-    // 1.
+    // The channels' progress, a finished one held at its end.
     const float upper_before = channels[kUpperChannel].progress;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         const resources::AnimChannel& animated = skeleton->channel(c);
@@ -514,7 +510,7 @@ int32_t Agent::update_animation_events()
         const Action& action = table.get(state.action);
         return state.sequence < action.sequence_count ? &action.sequence(state.sequence) : nullptr;
     };
-    // 2. The upper body's sound events.
+    // The upper body's sound events.
     const ActionChannel& upper = channels[kUpperChannel];
     if (const ActionSequence* sequence = sequence_of(upper); sequence && (sequence->flags & kSequenceSounds) != 0) {
         const int32_t count = crossed_event_times(*sequence, upper_before, upper.progress, events);
@@ -522,7 +518,7 @@ int32_t Agent::update_animation_events()
             fire_sequence_event(*this, kUpperChannel, upper.action, events[static_cast<size_t>(i)], sequence->flags);
         fired += count;
     }
-    // 3. - 4. The lower body's footsteps and sounds.
+    // The lower body's footsteps and sounds.
     lower_progress[0] = lower_progress[1];
     lower_progress[1] = channels[kLowerChannel].progress;
     const ActionChannel& lower = channels[kLowerChannel];

@@ -116,7 +116,7 @@ int32_t banner_alpha(float distance_squared)
 void Agent::update_leaving()
 {
     const core::GameContext& context = core::game_context();
-    // 1. A horse lets its dead rider go after a while.
+    // A horse lets its dead rider go after a while.
     if (leaving == 1 && kind == kAgentHorse && has_rider() &&
         state_timers[kTimerDeath].get_elapsed_seconds() > kDetachRiderAfter) {
         if (context.is_server())
@@ -129,12 +129,12 @@ void Agent::update_leaving()
     }
     if (death_state != kDeathDying)
         return;
-    // 3. A dying body's proxy meets nothing that moves it.
+    // A dying body's proxy meets nothing that moves it.
     if (proxy && proxy->character) {
         proxy->character->set_collision_layer(kDeadProxyLayer);
         proxy->character->set_velocity({});
     }
-    // 4. Leaving the battle: fade out, and take the mount or the rider along.
+    // Leaving the battle: fade out, and take the mount or the rider along.
     if (leaving != 0) {
         start_fade_out();
         status = kAgentLeft;
@@ -154,9 +154,9 @@ void Agent::update_leaving()
         }
         return;
     }
-    // 5. The corpse after a while, the ragdoll, its push and its purge.
+    // The corpse after a while, the ragdoll, its push and its purge.
     update_ragdoll_life();
-    // 6.
+    // A corpse needs no character proxy.
     if (proxy && death_state == kDeathCorpse)
         destroy_character_proxy();
 }
@@ -176,10 +176,10 @@ void Agent::update_body_frame()
     if (!entity)
         return;
     Mission& owner = *mission();
-    // 1.-2. A ragdoll places the body and the bones.
+    // A ragdoll places the body and the bones.
     if (ragdoll.active)
         read_ragdoll_pose();
-    // 3. The body frame.
+    // The body frame.
     if (ragdoll.active == 0 && corpse == 0) {
         const float yaw = facing_yaw + turn_offsets[0];
         frame.f = core::Vec4{-std::sin(yaw), std::cos(yaw), 0.0f, 0.0f};
@@ -205,7 +205,7 @@ void Agent::update_body_frame()
         render_frame.u = frame.u * scale;
         entity->set_frame(render_frame, entity->get_scale());
     }
-    // 4. The body capsule that places the entity in the scene's grid, where
+    // The body capsule that places the entity in the scene's grid, where
     // other agents meet it. The entity places it with its frame, whose axes
     // carry the agent's scale; the capsule's ends hold the scale already.
     if (entity->collision_body && entity->collision_body->type() == resources::BodyType::capsule) {
@@ -229,7 +229,7 @@ void Agent::update_body_frame()
         if (!has_rider())
             entity->linked_entity_id = -1;
     }
-    // 5. The mark over the head.
+    // The mark over the head.
     if (marker) {
         marker->shown = config::settings::battle.iBannerMode != 0 && visual_flag != 0 && owner.player_agent != id() &&
                         is_alive();

@@ -81,7 +81,7 @@ bool Agent::find_bone_contact(const resources::CapsuleBody& sweep, core::Vec4& n
     const std::vector<resources::SkeletonBone>& bones = skeleton->skeleton()->bones;
     const int32_t count = std::min(skeleton->bone_count(), static_cast<int32_t>(bones.size()));
 
-    // 1. The first hit capsule, bone by bone, that the sweep touches.
+    // The first hit capsule, bone by bone, that the sweep touches.
     resources::CapsuleBody touched;
     bool found = false;
     for (int32_t i = 0; i < count && !found; ++i) {

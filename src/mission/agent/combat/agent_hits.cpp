@@ -154,13 +154,39 @@ void Agent::apply_pending_hit()
         return;
     }
     const core::GameContext& context = core::game_context();
-    const RandomDraw draw = core::random_unit_float;
     const Hit hit = pending_hit;
     const int32_t a = m.is_live_agent(hit.attacker) ? hit.attacker : -1;
     Agent* attacker = a >= 0 ? &m.get_agent(a) : nullptr;
     float d = hit.damage;
+    const int32_t person = note_hit_attacker(m, attacker, a);
 
-    // The attacker's bookkeeping.
+    const script::ItemKind* weapon = hit.weapon.find_kind();
+    const bool show_damage = context.is_single_player() && config::settings::messages.bShowDamage;
+    if (show_damage && a >= 0 && a == m.player_agent && is_head_bone(*this, hit.bone) && weapon &&
+        weapon->is_ranged_weapon())
+        show_head_shot_line();
+    d = scale_damage_on_player_side(m, d);
+    d = run_agent_hit_trigger(m, hit, a, d, weapon);
+    set_health(health - d);
+    confirm_hit_to_shooter(m, hit, a, d);
+    if (show_damage)
+        show_damage_line(choose_damage_line(m, *this, a), d);
+    const bool bled = show_hit_on_agent(*this, hit, a, d);
+    stick_missile_of_hit(m, *this, hit, d);
+
+    int32_t body = -1;
+    int32_t upper = -1;
+    const bool unstoppable = react_to_hit(hit, attacker, a, d, weapon, body, upper);
+    finish_hit(m, hit, attacker, a, person, d, unstoppable, body, upper);
+    if (bled)
+        spawn_blood(d);
+    has_pending_hit = 0;
+}
+
+// The attacker's bookkeeping; a horse hit by a human takes fright, and
+// with it the riderless horses near it. The person behind the attacker.
+int32_t Agent::note_hit_attacker(Mission& m, Agent* attacker, int32_t a)
+{
     int32_t person = -1;
     if (attacker) {
         if (attacker->is_human()) {
@@ -186,14 +212,13 @@ void Agent::apply_pending_hit()
             }
         }
     }
+    return person;
+}
 
-    const script::ItemKind* weapon = hit.weapon.find_kind();
-    const bool show_damage = context.is_single_player() && config::settings::messages.bShowDamage;
-    if (show_damage && a >= 0 && a == m.player_agent && is_head_bone(*this, hit.bone) && weapon &&
-        weapon->is_ranged_weapon())
-        show_head_shot_line();
-
-    // Friends and self in single player.
+// Friends and self in single player take the settings' share of the damage.
+float Agent::scale_damage_on_player_side(const Mission& m, float d) const
+{
+    const core::GameContext& context = core::game_context();
     if (context.is_single_player() && m.player_agent >= 0) {
         const bool self = index == m.player_agent || (!is_human() && rider == m.player_agent && has_rider());
         const int32_t main = m.campaign.main_party;
@@ -204,8 +229,12 @@ void Agent::apply_pending_hit()
         else if (friend_of_player)
             d *= config::settings::battle.fDamageToFriends;
     }
+    return d;
+}
 
-    // The agent-hit trigger may replace the damage.
+// The agent-hit trigger may replace the damage.
+float Agent::run_agent_hit_trigger(Mission& m, const Hit& hit, int32_t a, float d, const script::ItemKind* weapon)
+{
     core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, index);
     registers.set_trigger_param(1, a);
@@ -228,15 +257,16 @@ void Agent::apply_pending_hit()
     m.run_template_triggers(kAgentHitTrigger);
     if (registers.trigger_result >= 0)
         d = static_cast<float>(registers.trigger_result);
-    set_health(health - d);
-    confirm_hit_to_shooter(m, hit, a, d);
-    if (show_damage)
-        show_damage_line(choose_damage_line(m, *this, a), d);
-    const bool bled = show_hit_on_agent(*this, hit, a, d);
-    stick_missile_of_hit(m, *this, hit, d);
+    return d;
+}
 
-    int32_t body = -1;
-    int32_t upper = -1;
+// A horse dies or rears; a human still standing chooses its reaction and
+// may be pushed; a human brought down dies. Whether the hit was unstoppable.
+bool Agent::react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, const script::ItemKind* weapon,
+                         int32_t& body, int32_t& upper)
+{
+    const core::GameContext& context = core::game_context();
+    const RandomDraw draw = core::random_unit_float;
     bool unstoppable = false;
     if (!is_human()) {
         if (health < 1.0f)
@@ -302,8 +332,14 @@ void Agent::apply_pending_hit()
         keep_killing_shot(*this, hit, d);
         die(a, hit.kill_icon);
     }
+    return unstoppable;
+}
 
-    // Experience for bringing an enemy down, proficiency for every hit.
+// Experience for bringing an enemy down, proficiency for every hit; the
+// casualty is counted, or the survivor reacts.
+void Agent::finish_hit(Mission& m, const Hit& hit, Agent* attacker, int32_t a, int32_t person, float d, bool unstoppable,
+                       int32_t body, int32_t upper)
+{
     const bool fell = status == kAgentKilled || status == kAgentWounded;
     if (fell)
         give_fall_experience(m, *this, person, d);
@@ -321,9 +357,6 @@ void Agent::apply_pending_hit()
         if (upper >= 0)
             (void)set_action(kUpperChannel, upper);
     }
-    if (bled)
-        spawn_blood(d);
-    has_pending_hit = 0;
 }
 
 }  // namespace zyn::mission

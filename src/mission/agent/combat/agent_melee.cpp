@@ -161,88 +161,108 @@ void Agent::update_melee_attack(float dt)
     const bool attack_held = (action_controls & kInputAnyAttack) != 0;
     const bool defend_held = (action_controls & kInputAnyDefend) != 0;
 
-    if (attack.attack_phase == kAttackIdle) {
-        const bool defence_allows = attack.defend_phase == 0 || (attack.defend_phase == 1 && !defend_held);
-        if (defence_allows && melee_timers[2].get_elapsed_seconds() > 0.0f && may_attack_in_lower_action(*this)) {
-            attack.power = 1.0f;
-            if (attack_held && !defend_held) {
-                if (is_ai()) {
-                    melee.chosen_direction = attack_direction_of_bits(action_controls);
-                    melee.chosen_attack = choose_attack_actions(melee.chosen_direction);
-                }
-                attack.direction = melee.chosen_direction;
-                if (melee.chosen_attack.ready != -1) {
-                    melee.current_attack = melee.chosen_attack;
-                    attack.attack_phase = kAttackReadying;
-                    set_action(kUpperChannel, melee.current_attack.ready);
-                    attack.defend_phase = 0;
-                    melee.lance_couch_allowed = 0;
-                    if (!is_ai() && !has_mount() && step_flags[0] != 0 &&
-                        melee.charge_cry_cooldown.get_elapsed_seconds() > 0.0f &&
-                        melee_timers[1].get_elapsed_seconds() > kChargeCryRunTime) {
-                        melee.charge_cry_armed = 1;
-                        melee.charge_cry_stamp.reset_delayed(kChargeCryArmDelay);
-                    }
-                }
+    if (attack.attack_phase == kAttackIdle)
+        start_melee_attack(attack_held, defend_held);
+    else if (attack.attack_phase == kAttackReadying)
+        ready_melee_attack(dt, attack_held);
+    sweep_melee_attack(hit);
+}
+
+// An idle weapon starts the chosen attack when the defence, the attack delay
+// and the lower body allow it; a player running at it arms the charge cry.
+void Agent::start_melee_attack(bool attack_held, bool defend_held)
+{
+    const bool defence_allows = attack.defend_phase == 0 || (attack.defend_phase == 1 && !defend_held);
+    if (defence_allows && melee_timers[2].get_elapsed_seconds() > 0.0f && may_attack_in_lower_action(*this)) {
+        attack.power = 1.0f;
+        if (attack_held && !defend_held) {
+            if (is_ai()) {
+                melee.chosen_direction = attack_direction_of_bits(action_controls);
+                melee.chosen_attack = choose_attack_actions(melee.chosen_direction);
             }
-        }
-    } else if (attack.attack_phase == kAttackReadying) {
-        if (melee.current_attack.ready != upper.action && melee.current_attack.ready != upper.requested) {
-            set_action(kUpperChannel, kClearUpperAt15);
-            set_action(kUpperChannel, melee.current_attack.ready);
-        } else {
-            if (upper.progress < kFullReadiness) {
-                attack.hold_time = 0.0f;
-                attack.power = 1.0f;
-            } else {
-                attack.hold_time += dt;
-                attack.power += kPowerGrowth * dt;
-                if (attack.power < 1.0f)
-                    attack.power += kPowerCatchUp * dt;
-                if (attack.power > kMaxHoldPower) {
-                    attack.power = kMaxHoldPower;
-                    if (melee.charge_cry_armed != 0 && melee.charge_cry_stamp.get_elapsed_seconds() >= 0.0f &&
-                        !is_ai()) {
-                        play_voice(true, kVoiceChargeCry);
-                        melee.charge_cry_cooldown.reset_delayed(kChargeCryCooldown);
-                        melee.charge_cry_armed = 0;
-                    }
-                }
-            }
-            if (attack_held) {
-                if (!is_ai() && melee.current_attack.ready == upper.action &&
-                    melee.chosen_attack.ready != upper.action &&
-                    melee.direction_change_stamp.get_elapsed_seconds() > kDirectionChangeWait &&
-                    upper.progress < kDirectionChangeProgress) {
-                    attack.direction = melee.chosen_direction;
-                    if (melee.chosen_attack.ready != -1) {
-                        melee.current_attack = melee.chosen_attack;
-                        set_action(kUpperChannel, melee.current_attack.ready);
-                        melee.direction_change_stamp.reset();
-                    }
-                }
-            } else if (melee.current_attack.ready == upper.action && upper.progress > kFullReadiness) {
-                if (melee.current_attack.release == -1) {
-                    attack.attack_phase = kAttackIdle;
-                } else {
-                    set_action(kUpperChannel, melee.current_attack.release);
-                    attack.attack_phase = kAttackReleasing;
-                    play_swing_sounds(*this, attack.power);
-                    const core::Position weapon_frame = attack.blade_frame;
-                    mark_weapon_frames_missing(attack);
-                    attack.power = 1.0f;
-                    attack.hit_agent = 0;
-                    attack.hit_horse = 0;
-                    attack.struck_prop = 0;
-                    attack.crushed_through = 0;
-                    attack.plain_block = 0;
-                    run_weapon_use_triggers(*this, weapon_frame);
+            attack.direction = melee.chosen_direction;
+            if (melee.chosen_attack.ready != -1) {
+                melee.current_attack = melee.chosen_attack;
+                attack.attack_phase = kAttackReadying;
+                set_action(kUpperChannel, melee.current_attack.ready);
+                attack.defend_phase = 0;
+                melee.lance_couch_allowed = 0;
+                if (!is_ai() && !has_mount() && step_flags[0] != 0 &&
+                    melee.charge_cry_cooldown.get_elapsed_seconds() > 0.0f &&
+                    melee_timers[1].get_elapsed_seconds() > kChargeCryRunTime) {
+                    melee.charge_cry_armed = 1;
+                    melee.charge_cry_stamp.reset_delayed(kChargeCryArmDelay);
                 }
             }
         }
     }
+}
 
-    // The sweep decision, in every state.
+// A readying attack grows in power while held, may change direction, and
+// is released when let go at full readiness.
+void Agent::ready_melee_attack(float dt, bool attack_held)
+{
+    ActionChannel& upper = channels[kUpperChannel];
+    if (melee.current_attack.ready != upper.action && melee.current_attack.ready != upper.requested) {
+        set_action(kUpperChannel, kClearUpperAt15);
+        set_action(kUpperChannel, melee.current_attack.ready);
+    } else {
+        if (upper.progress < kFullReadiness) {
+            attack.hold_time = 0.0f;
+            attack.power = 1.0f;
+        } else {
+            attack.hold_time += dt;
+            attack.power += kPowerGrowth * dt;
+            if (attack.power < 1.0f)
+                attack.power += kPowerCatchUp * dt;
+            if (attack.power > kMaxHoldPower) {
+                attack.power = kMaxHoldPower;
+                if (melee.charge_cry_armed != 0 && melee.charge_cry_stamp.get_elapsed_seconds() >= 0.0f &&
+                    !is_ai()) {
+                    play_voice(true, kVoiceChargeCry);
+                    melee.charge_cry_cooldown.reset_delayed(kChargeCryCooldown);
+                    melee.charge_cry_armed = 0;
+                }
+            }
+        }
+        if (attack_held) {
+            if (!is_ai() && melee.current_attack.ready == upper.action &&
+                melee.chosen_attack.ready != upper.action &&
+                melee.direction_change_stamp.get_elapsed_seconds() > kDirectionChangeWait &&
+                upper.progress < kDirectionChangeProgress) {
+                attack.direction = melee.chosen_direction;
+                if (melee.chosen_attack.ready != -1) {
+                    melee.current_attack = melee.chosen_attack;
+                    set_action(kUpperChannel, melee.current_attack.ready);
+                    melee.direction_change_stamp.reset();
+                }
+            }
+        } else if (melee.current_attack.ready == upper.action && upper.progress > kFullReadiness) {
+            if (melee.current_attack.release == -1) {
+                attack.attack_phase = kAttackIdle;
+            } else {
+                set_action(kUpperChannel, melee.current_attack.release);
+                attack.attack_phase = kAttackReleasing;
+                play_swing_sounds(*this, attack.power);
+                const core::Position weapon_frame = attack.blade_frame;
+                mark_weapon_frames_missing(attack);
+                attack.power = 1.0f;
+                attack.hit_agent = 0;
+                attack.hit_horse = 0;
+                attack.struck_prop = 0;
+                attack.crushed_through = 0;
+                attack.plain_block = 0;
+                run_weapon_use_triggers(*this, weapon_frame);
+            }
+        }
+    }
+}
+
+// The sweep decision, in every state: a releasing swing or a couched lance
+// sweeps, and what it meets decides the recoil.
+void Agent::sweep_melee_attack(Hit& hit)
+{
+    ActionChannel& upper = channels[kUpperChannel];
     const bool lance = is_couching_lance();
     const bool lance_may_strike = lance && melee.couched_lance_hit_stamp.get_elapsed_seconds() > kCouchedLanceHitWait;
     const bool releasing = attack.attack_phase == kAttackReleasing && upper.action == melee.current_attack.release &&

@@ -159,7 +159,7 @@ float jump_cooldown(const Agent& agent, float seconds, int32_t player_side)
         try_horse_jump(agent, replaying);
 }
 
-// Step 14: a jump when asked for and the shared cooldown has passed,
+// A jump when asked for and the shared cooldown has passed,
 // otherwise the kick start.
 void start_jump_or_kick(Agent& agent, bool replaying)
 {
@@ -305,16 +305,16 @@ void Agent::update_action_state(float dt, bool replaying)
 {
     // Rare commands (rearing, stepping off, cheering, mounting, jumping) stay
     // out of the line of code every agent runs; see integrate_movement.
-    // 1.
+    // The turn rate decays and the roll springs back.
     turn_rate *= 1.0f - kTurnDecay * dt;
     float& roll = action_state_values[0];
     float& roll_rate = action_state_values[1];
     roll_rate = (roll_rate - kRollSpring * roll * dt) * (1.0f - kRollDamping * dt) * kRollKeep;
     roll += roll_rate;
-    // 2.
+    // An idle upper body of a human clears.
     if (!replaying && is_human() && channels[kUpperChannel].priority() == 0)
         set_action(kUpperChannel, kClearUpperUnsent);
-    // 3.
+    // An action that holds the agent still stops it.
     const int32_t lower_priority = channels[kLowerChannel].priority();
     if ((is_human() && lower_priority >= kHumanStandsPriority) || (!is_human() && lower_priority > kHumanStandsPriority)) {
         local_speed = {};
@@ -322,7 +322,7 @@ void Agent::update_action_state(float dt, bool replaying)
     }
     const core::GameContext& context = core::game_context();
     const Mission& owner = *mission();
-    // 4. to 15.
+    // On the ground and in control: the input becomes gaits, attacks, jumps and kicks.
     if (grounded != 0 && control_timer.get_elapsed_seconds() >= 0.0f) {
         last_attacker = -1;
         if (decodes_input(*this))
@@ -354,21 +354,20 @@ void Agent::update_action_state(float dt, bool replaying)
         if (!replaying && !is_human() && (movement_controls & kCommandRear) != 0) [[unlikely]]
             set_action(kLowerChannel, kHorseRearAction);  // with the horse's voice
     }
-    // 16.
     if (!replaying && !context.is_client() && has_mount())
         choose_riding_actions();
-    // 17.
+    // A server sends the horse's speed.
     if (context.is_server()) {
         NetworkHandOverLock lock;
         mission_network().set_replicated_float(id(), kReplicatedHorseSpeed, is_human() ? 0.0f : local_speed[1]);
     }
-    // 18.
+    // A rider steps off a slow horse.
     if (replaying)
         return;
     if (is_human() && (movement_controls & kCommandStep) != 0 && (movement_flags & kWalking) != 0 && has_mount() &&
         get_mount().local_speed[1] < kStepMountSpeed) [[unlikely]]
         set_action(kLowerChannel, kStepAction);
-    // 19.
+    // Mounting and dismounting.
     if (is_alive()) {
         if ((movement_controls & kCommandDismount) != 0 && has_mount() &&
             std::fabs(get_mount().local_speed[1]) < kStillMount && contact_timer_armed == 0) {
@@ -382,7 +381,7 @@ void Agent::update_action_state(float dt, bool replaying)
             play_voice(true, kVoiceCheer);
         }
     }
-    // 20.
+    // The contact timer runs out.
     if (contact_timer_armed != 0 && contact_timer.get_elapsed_seconds() >= 0.0f)
         contact_timer_armed = 0;
 }

@@ -109,12 +109,12 @@ void meet_enemy_face_to_face(Agent& agent, Agent& other)
     other.melee.bumped = 1;
 }
 
-// Step 3 for one other agent.
+// The contact with one other agent: push-back, a refused turn, a landing on it.
 void meet_agent(Agent& agent, Agent& other, const resources::Body& other_body, resources::CapsuleBody& body, AgentContactStep& step)
 {
     if (skips_agent(agent, other))
         return;
-    // 3.2
+    // The bodies touch, and a fresh dismount ignores its horse.
     resources::Contact contact;
     int32_t counter = 0;
     resources::collide_bodies_recursive(body, other_body, 1, &contact, counter, false);
@@ -124,45 +124,44 @@ void meet_agent(Agent& agent, Agent& other, const resources::Body& other_body, r
         agent.contact_timer.get_elapsed_seconds() < kDismountIgnoresHorse)
         return;
     const core::Vec3 n = contact.normal;
-    // 3.3 Push-back.
+    // Push-back.
     core::Vec3& d = step.displacement;
     const core::Vec3 d0 = d;
     const float k = std::max(0.0f, -n.dot(d));
     d = d + n * k;
     if (k > 0.0f)
         d = d * (1.0f - kPushShrink * k);
-    // 3.4 A turn into the other agent is refused.
+    // A turn into the other agent is refused.
     if (std::fabs(step.turn) > 0.0f) {
         const float sigma = n.x * step.side_direction.x + n.y * step.side_direction.y;
         const float limit = other.is_human() ? kHumanTurnBlock : kHorseTurnBlock;
         if (std::fabs(sigma) > limit && step.turn * sigma > 0.0f)
             step.turn = 0.0f;
     }
-    // 3.5 - 3.6
+    // A horse presses through infantry or meets another horse.
     if (!agent.is_human()) {
         if (is_human_on_foot(other) && agent.local_speed[1] > 0.0f)
             press_through_infantry(agent, other, d0, step);
         else if (!other.is_human())
             meet_horse(agent, other, contact, step);
     }
-    // 3.7
     meet_enemy_face_to_face(agent, other);
-    // 3.8 Landing on the other agent.
+    // Landing on the other agent.
     if (!core::game_context().is_client() && agent.velocity[2] < kLandingFallSpeed && n.z > kLandingNormalZ) {
         const int32_t attacker = !agent.is_human() && agent.has_rider() ? agent.rider : agent.id();
         agent.take_fall_damage(core::Vec4{n.x, n.y, n.z, 0.0f}, agent.is_human() ? kHumanLandsOnAgent : kHorseLandsOnAgent,
                                attacker, agent.position);
     }
-    // 3.9 The next contacts see the body where the displacement now ends.
+    // The next contacts see the body where the displacement now ends.
     core::Position& w = *step.frame;
     w.origin = core::Vec4{agent.position.x + d.x, agent.position.y + d.y, agent.position.z + d.z, w.origin.w};
     body.set_frame(w);
-    // 3.10
+    // A horse bumps the infantry it touches.
     if (!agent.is_human() && is_human_on_foot(other))
         bump_infantry(agent, other, contact);
 }
 
-// Step 4: a prop whose touch trigger wants to know.
+// A prop whose touch trigger wants to know.
 void meet_mission_object(Agent& agent, const scene::Entity& entity, const resources::CapsuleBody& body)
 {
     Mission& owner = *mission();
@@ -180,7 +179,7 @@ void meet_mission_object(Agent& agent, const scene::Entity& entity, const resour
                                  core::Vec4{contact.normal.x, contact.normal.y, contact.normal.z, 0.0f});
 }
 
-// Step 5: a plain entity the proxy does not see pushes the agent out.
+// A plain entity the proxy does not see pushes the agent out.
 void meet_plain_entity(const resources::Body& entity_body, resources::CapsuleBody& body, AgentContactStep& step)
 {
     resources::Contact contact;
@@ -200,7 +199,7 @@ void meet_plain_entity(const resources::Body& entity_body, resources::CapsuleBod
 
 void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactStep& step)
 {
-    // 1.
+    // A still agent has no contacts to find.
     if (step.displacement.length_squared() <= kStillDisplacement && std::fabs(step.turn) <= kStillTurn)
         return;
     Mission& owner = *mission();
@@ -209,7 +208,7 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
     const core::Vec4 margin{kQueryMargin, kQueryMargin, kQueryMargin, 0.0f};
     const core::Vec4 low = body.get_min() - margin;
     const core::Vec4 high = body.get_max() + margin;
-    // 2. One list for every step: the query is the step's only allocation,
+    // One list for every step: the query is the step's only allocation,
     // and only until the list has grown to the crowd around an agent.
     static std::vector<scene::Entity*> found;
     contacts[1].clear();
@@ -233,16 +232,14 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
         if (!entity_body)
             continue;
         if (entity->kind == scene::kAgentEntityKind) {
-            // 3.
+            // Another live agent, not the agent's own horse or rider.
             const int32_t other = entity->owner_index;
             if (other == id() || other == mount || other == rider || !owner.is_live_agent(other))
                 continue;
             meet_agent(*this, owner.get_agent(other), *entity_body, body, step);
         } else if (entity->kind == scene::kMissionObjectEntityKind) {
-            // 4.
             meet_mission_object(*this, *entity, body);
         } else if (entity->kind == 0) {
-            // 5.
             meet_plain_entity(*entity_body, body, step);
         }
     }
@@ -250,21 +247,21 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
 
 int64_t Agent::touch_scene_prop(int32_t object, bool standing, const core::Vec4& point, const core::Vec4& normal)
 {
-    // 1. Once per touch: a prop touched in the last step does not fire again.
+    // Once per touch: a prop touched in the last step does not fire again.
     std::vector<int32_t>& now = contacts[1];
     if (std::find(now.begin(), now.end(), object) == now.end())
         now.push_back(object);
     const std::vector<int32_t>& before = contacts[0];
     if (std::find(before.begin(), before.end(), object) != before.end())
         return 0;
-    // 2.
+    // Only a live prop with a touch trigger.
     Mission& owner = *mission();
     if (!owner.is_live_mission_object(object))
         return 0;
     const MissionObject& prop = owner.get_mission_object(object);
     if (!prop.kind_has_trigger(kPropTouchTrigger))
         return 0;
-    // 3.
+    // The trigger's parameters.
     core::ScriptRegisters& registers = core::script_registers();
     registers.registers[0] = id();
     registers.registers[1] = object;
@@ -275,7 +272,7 @@ int64_t Agent::touch_scene_prop(int32_t object, bool standing, const core::Vec4&
     at.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
     at.orthonormalize();
     at.origin = core::Vec4{point.x, point.y, point.z, at.origin.w};
-    // 4.
+    // The trigger runs and says what happens.
     registers.trigger_result = 0;
     prop.get_kind().triggers.process(kPropTouchTrigger);
     return registers.trigger_result;

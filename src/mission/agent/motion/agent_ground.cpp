@@ -160,12 +160,46 @@ core::Vec4 Agent::get_look_ahead_ground_point() const
 void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float turn_after, float turn_before, bool may_rear,
                           bool replaying, const core::Vec3& step_velocity, float dt)
 {
-    Mission& owner = *mission();
-    const scene::Scene* scene = owner.scene.get();
-    const core::GameContext& context = core::game_context();
-
-    // 1. The ground under the position, retreating towards the agent while there is none.
     float g = 0.0f;
+    const resources::FaceBody* face = find_ground_below(p, g);
+
+    core::Vec3 direction = (p - position).to_vec3();
+    if (direction.length() <= kZeroLength)
+        direction = facing.to_vec3();
+    direction = direction.normalized();
+
+    bool landed = false;
+    if (grounded != 0)
+        follow_ground(p, g, face, direction, dt);
+    else
+        landed = land_from_air(p, g);
+    if (landed)
+        take_landing(p, g, face, replaying);
+
+    take_velocity_from_motion(p, correction, may_rear, replaying, step_velocity, dt);
+
+    // A turn the contacts refused is taken back.
+    if (std::fabs(turn_before) > 0.0f && turn_after == 0.0f)
+        set_facing_yaw(facing_yaw - turn_before);
+
+    // The commit.
+    if (p.z > -kCommitLimit && p.z < kCommitLimit) {
+        position = p;
+        replicate_position_cells();
+        ground_face = face;
+        if (grounded) {
+            const scene::Entity* standing_on = find_face_entity(face);
+            if (standing_on && standing_on->kind == scene::kMissionObjectEntityKind)
+                (void)touch_scene_prop(standing_on->owner_index, true, position, face->normal);
+        }
+    }
+}
+
+// The ground under the position (its height in g), retreating towards the
+// agent while there is none; a wall counts no higher than its highest corner.
+const resources::FaceBody* Agent::find_ground_below(core::Vec4& p, float& g)
+{
+    const scene::Scene* scene = mission()->scene.get();
     const resources::FaceBody* face = nullptr;
     for (int32_t i = 0; i < kGroundSearches; ++i) {
         search_ground(scene, p.to_vec3(), g, face);
@@ -187,131 +221,145 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
             g = p.z;  // no scene at all: the ground follows the agent
         }
     }
-    // 2. A wall: the ground is no higher than its highest corner.
+    // A wall: the ground is no higher than its highest corner.
     if (face && face->normal.z < kWallNormalZ) {
         float top = face->world_points[0].z;
         for (int32_t i = 1; i < std::min(face->point_count, resources::FaceBody::kMaxPoints); ++i)
             top = std::max(top, face->world_points[i].z);
         g = std::min(g, top);
     }
+    return face;
+}
 
-    core::Vec3 direction = (p - position).to_vec3();
-    if (direction.length() <= kZeroLength)
-        direction = facing.to_vec3();
-    direction = direction.normalized();
-
-    const bool was_grounded = grounded != 0;
-    bool landed = false;
-    if (was_grounded) {
-        float e = position.z - g;
-        bool support = false;
-        // 3.1 A step down ahead, or the closest points, hold the agent up.
-        if (e > 0.0f) {
-            float g2 = 0.0f;
-            const resources::FaceBody* ahead = nullptr;
-            search_ground(scene, (position.to_vec3() + direction * kSupportProbe), g2, ahead);
-            const float below = position.z - g2;
-            if (ahead != ground_face && below >= kSupportBelow && below < kSupportAbove) {
-                support = true;
-            } else if (supported_by_closest_points(*this, p, kGroundedSupport)) {
-                support = true;
-                e = 0.0f;
-            }
-        }
-        // 3.2 Steep faces.
-        bool refused = false;
-        if (face && (face->flags & kSteepFaceFlag) != 0) {
-            if (kind == kAgentHuman) {
-                const float limit = kHumanSteepBase * face->normal.z + (e > 0.0f ? kHumanSteepAboveGround : kHumanSteepOnGround);
-                const float speed = std::sqrt(local_speed[0] * local_speed[0] + local_speed[1] * local_speed[1]);
-                if (speed > limit) {
-                    const float old_forward = local_speed[1];
-                    local_speed[0] *= limit / speed;
-                    local_speed[1] *= limit / speed;
-                    speed_loss += old_forward - local_speed[1];
-                }
-            } else if (face->normal.z < kHorseSteepNormalZ &&
-                       (e < 0.0f || !ground_face || (ground_face->flags & kSteepFaceFlag) == 0)) {
-                float g3 = 0.0f;
-                const resources::FaceBody* ahead = nullptr;
-                search_ground(scene, position.to_vec3() + direction * kHorseSlopeProbe, g3, ahead);
-                const float rise = g - g3;
-                refused = !(rise >= kHorseStepBelow && rise < kHorseStepAbove);
-            }
-        }
-        if (refused) {
-            p = position;
-            g = position.z;
-            face = ground_face;
+// On the ground: support, steep faces, a fall, a wall too high, or the step onto the ground.
+void Agent::follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction, float dt)
+{
+    Mission& owner = *mission();
+    const scene::Scene* scene = owner.scene.get();
+    const core::GameContext& context = core::game_context();
+    float e = position.z - g;
+    bool support = false;
+    // A step down ahead, or the closest points, hold the agent up.
+    if (e > 0.0f) {
+        float g2 = 0.0f;
+        const resources::FaceBody* ahead = nullptr;
+        search_ground(scene, (position.to_vec3() + direction * kSupportProbe), g2, ahead);
+        const float below = position.z - g2;
+        if (ahead != ground_face && below >= kSupportBelow && below < kSupportAbove) {
+            support = true;
+        } else if (supported_by_closest_points(*this, p, kGroundedSupport)) {
+            support = true;
             e = 0.0f;
         }
-        // 3.3 Falling.
-        if (e > local_speed[1] * dt + kFallMargin) {
-            const bool too_deep = e > kAiMaxDrop || g < owner.water_level - kAiMaxDepth;
-            const bool follows_server = context.is_client() && owner.player_agent != id() &&
-                                        !(has_rider() && rider == owner.player_agent);
-            if (support) {
-            } else if (controller == kControllerAi && too_deep && local_speed[1] < kAiDaringSpeed) {
-                p = position;
-                face = ground_face;
-            } else if (!follows_server) {
-                grounded = 0;
-                const bool with_action = kind == kAgentHuman && e > kFallActionDrop;
-                if (with_action)
-                    (void)set_action(kLowerChannel, kActionFall);
-                if (context.is_server())
-                    send_agent_fall(*this, with_action);
+    }
+    // Steep faces.
+    bool refused = false;
+    if (face && (face->flags & kSteepFaceFlag) != 0) {
+        if (kind == kAgentHuman) {
+            const float limit = kHumanSteepBase * face->normal.z + (e > 0.0f ? kHumanSteepAboveGround : kHumanSteepOnGround);
+            const float speed = std::sqrt(local_speed[0] * local_speed[0] + local_speed[1] * local_speed[1]);
+            if (speed > limit) {
+                const float old_forward = local_speed[1];
+                local_speed[0] *= limit / speed;
+                local_speed[1] *= limit / speed;
+                speed_loss += old_forward - local_speed[1];
             }
-        } else if (e < kMaxClimb) {
-            // 3.4 A wall too high to climb.
+        } else if (face->normal.z < kHorseSteepNormalZ &&
+                   (e < 0.0f || !ground_face || (ground_face->flags & kSteepFaceFlag) == 0)) {
+            float g3 = 0.0f;
+            const resources::FaceBody* ahead = nullptr;
+            search_ground(scene, position.to_vec3() + direction * kHorseSlopeProbe, g3, ahead);
+            const float rise = g - g3;
+            refused = !(rise >= kHorseStepBelow && rise < kHorseStepAbove);
+        }
+    }
+    if (refused) {
+        p = position;
+        g = position.z;
+        face = ground_face;
+        e = 0.0f;
+    }
+    // Falling.
+    if (e > local_speed[1] * dt + kFallMargin) {
+        const bool too_deep = e > kAiMaxDrop || g < owner.water_level - kAiMaxDepth;
+        const bool follows_server = context.is_client() && owner.player_agent != id() &&
+                                    !(has_rider() && rider == owner.player_agent);
+        if (support) {
+        } else if (controller == kControllerAi && too_deep && local_speed[1] < kAiDaringSpeed) {
             p = position;
-            g = position.z;
             face = ground_face;
-        } else if (!support) {
-            p.z = g;
-            if (std::fabs(e) > kVisibleStep)
-                push_offset[2] += e;
+        } else if (!follows_server) {
+            grounded = 0;
+            const bool with_action = kind == kAgentHuman && e > kFallActionDrop;
+            if (with_action)
+                (void)set_action(kLowerChannel, kActionFall);
+            if (context.is_server())
+                send_agent_fall(*this, with_action);
         }
-    } else {
-        // 4. In the air: landing on the ground or on what the proxy touches.
-        if (g > p.z) {
-            p.z = g;
-            landed = true;
-        } else if (velocity[2] < 3.0f && supported_by_closest_points(*this, p, kAirborneSupport)) {
-            landed = true;
-        }
-        if (landed)
-            grounded = 1;
+    } else if (e < kMaxClimb) {
+        // A wall too high to climb.
+        p = position;
+        g = position.z;
+        face = ground_face;
+    } else if (!support) {
+        p.z = g;
+        if (std::fabs(e) > kVisibleStep)
+            push_offset[2] += e;
     }
+}
 
-    // 4.3 The landing.
-    if (landed) {
-        const float s = std::min(core::Vec3{velocity[0], velocity[1], velocity[2]}.length(), kLandingSpeedCap);
-        const bool in_water = g < owner.water_level;
-        if (!replaying) {
-            if (kind == kAgentHuman) {
-                (void)set_action(kLowerChannel, s > kHardLandingSpeed ? kActionLandHard : kActionLand);
-                const int32_t sound = in_water ? kSoundHumanLandWater : kSoundHumanLand;
-                play_sound(false, sound, sound, kLandingPitchSpread);
-            } else {
-                (void)set_action(kLowerChannel, kActionHorseLand);
-                const int32_t sound = in_water ? kSoundHorseLandWater : kSoundHorseLand;
-                play_sound(false, sound, sound, kLandingPitchSpread);
-            }
-        }
-        if (!context.is_client()) {
-            const bool human = kind == kAgentHuman;
-            int32_t attacker = id();
-            if (is_live_agent_id(last_attacker))
-                attacker = last_attacker;
-            else if (!human && has_rider())
-                attacker = rider;
-            take_fall_damage(face ? face->normal : core::Vec4{0.0f, 0.0f, 1.0f, 0.0f},
-                             human ? kHumanLanding : kHorseLanding, attacker, p);
+// In the air: landing on the ground or on what the proxy touches.
+bool Agent::land_from_air(core::Vec4& p, float g)
+{
+    bool landed = false;
+    if (g > p.z) {
+        p.z = g;
+        landed = true;
+    } else if (velocity[2] < 3.0f && supported_by_closest_points(*this, p, kAirborneSupport)) {
+        landed = true;
+    }
+    if (landed)
+        grounded = 1;
+    return landed;
+}
+
+// The landing: its action and sound, and the fall damage.
+void Agent::take_landing(const core::Vec4& p, float g, const resources::FaceBody* face, bool replaying)
+{
+    Mission& owner = *mission();
+    const core::GameContext& context = core::game_context();
+    // The landing.
+    const float s = std::min(core::Vec3{velocity[0], velocity[1], velocity[2]}.length(), kLandingSpeedCap);
+    const bool in_water = g < owner.water_level;
+    if (!replaying) {
+        if (kind == kAgentHuman) {
+            (void)set_action(kLowerChannel, s > kHardLandingSpeed ? kActionLandHard : kActionLand);
+            const int32_t sound = in_water ? kSoundHumanLandWater : kSoundHumanLand;
+            play_sound(false, sound, sound, kLandingPitchSpread);
+        } else {
+            (void)set_action(kLowerChannel, kActionHorseLand);
+            const int32_t sound = in_water ? kSoundHorseLandWater : kSoundHorseLand;
+            play_sound(false, sound, sound, kLandingPitchSpread);
         }
     }
+    if (!context.is_client()) {
+        const bool human = kind == kAgentHuman;
+        int32_t attacker = id();
+        if (is_live_agent_id(last_attacker))
+            attacker = last_attacker;
+        else if (!human && has_rider())
+            attacker = rider;
+        take_fall_damage(face ? face->normal : core::Vec4{0.0f, 0.0f, 1.0f, 0.0f},
+                         human ? kHumanLanding : kHorseLanding, attacker, p);
+    }
+}
 
-    // 5. The velocity from what really moved.
+// The velocity from what really moved; a held-back agent loses forward speed, a horse may rear.
+void Agent::take_velocity_from_motion(const core::Vec4& p, const core::Vec3& correction, bool may_rear, bool replaying,
+                                      const core::Vec3& step_velocity, float dt)
+{
+    const core::GameContext& context = core::game_context();
+    // The velocity from what really moved.
     if (dt > kMinVelocityStep) {
         const core::Vec3 moved = (p - position).to_vec3();
         const core::Vec3 actual = moved * (1.0f / dt);
@@ -344,22 +392,6 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
             }
             if (!did_move)
                 local_speed = {};
-        }
-    }
-
-    // 6. A turn the contacts refused is taken back.
-    if (std::fabs(turn_before) > 0.0f && turn_after == 0.0f)
-        set_facing_yaw(facing_yaw - turn_before);
-
-    // 7. The commit.
-    if (p.z > -kCommitLimit && p.z < kCommitLimit) {
-        position = p;
-        replicate_position_cells();
-        ground_face = face;
-        if (grounded) {
-            const scene::Entity* standing_on = find_face_entity(face);
-            if (standing_on && standing_on->kind == scene::kMissionObjectEntityKind)
-                (void)touch_scene_prop(standing_on->owner_index, true, position, face->normal);
         }
     }
 }

@@ -121,7 +121,7 @@ int32_t next_horse_gait(int32_t gait, float speed)
 void update_horse_motion(Agent& horse, float dt, bool replaying)
 {
     const Mission& owner = *mission();
-    // 5. Water, rain.
+    // Water, rain.
     float surroundings = 1.0f;
     if (owner.water_level > horse.position.z)
         surroundings = std::max(1.0f - (owner.water_level - horse.position.z) * kWaterSlowing, kWaterFloor);
@@ -131,7 +131,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
         if (!owner.campaign.daytime)
             surroundings *= kNightFactor;
     }
-    // 8.
+    // The rider's riding skill.
     const bool nerf = config::settings::battle.bNerfHorseManeuver;
     float skill = kDefaultSkill;
     float rider_factor = 1.0f;
@@ -141,7 +141,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
         skill = rider.troop >= 0 ? static_cast<float>(rider.get_troop().get_skill_level(script::kSkillRiding)) : 0.0f;
         rider_factor = nerf ? (skill + 40.0f) / 45.0f : (skill + 25.0f) / 27.0f;
     }
-    // 9.
+    // The turn rate from the maneuver.
     float& v = horse.local_speed[1];
     const int32_t turn = horse.movement_input[0];
     const float o = turn == 1 ? 0.7f : turn == 2 ? 1.0f : turn == -1 ? -0.7f : turn == -2 ? -1.0f : 0.0f;
@@ -150,7 +150,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
     horse.turn_rate += (maneuver + 1.0f) * dt * o * rider_factor / divisor;
     horse.action_state_values[1] -= horse.turn_rate * v * kRollPerTurn * dt;
     horse.set_facing_yaw(horse.facing_yaw + horse.turn_rate * dt);
-    // 10.
+    // The gait flags from the input.
     uint32_t& flags = horse.movement_flags;
     const uint32_t input = horse.action_controls;
     const int32_t gait_before = static_cast<int32_t>(flags & kGaitMask);
@@ -185,7 +185,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
         if (v == 0.0f)
             flags &= ~(kAccelerating | kBraking);
     }
-    // 11.
+    // The speed cap.
     float cap = (static_cast<float>(horse.horse_item.get_horse_speed()) + 1.0f) * kCapPerRating * surroundings *
                 (1.0f + kCapPerSkill * skill);
     if (ridden)
@@ -195,7 +195,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
     const float floor =
         mission_network().joined_server_version() >= kNewerRulesServerVersion ? std::max(-limited, -1.0f) : -1.0f;
     v = std::clamp(v, floor, std::max(limited, floor));
-    // 12.
+    // The gait's action.
     const int32_t gait = next_horse_gait(gait_before, v);
     if (!replaying) {
         int32_t action = kHorseGaits[gait].action;
@@ -222,7 +222,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
     if (!replaying)
         horse.channels[kLowerChannel].forced_duration = horse.move_value <= kStill ? 1.0f : 1.0f / horse.move_value;
     flags = (flags & ~kGaitMask) | static_cast<uint32_t>(gait);
-    // 13.
+    // The neck turns with the horse.
     if (!replaying) {
         horse.action_state_decay *= kNeckKeep;
         if (horse.turn_rate < -kTurning) {

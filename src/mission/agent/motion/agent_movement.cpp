@@ -95,10 +95,9 @@ uint32_t Agent::proxy_layer() const
 
 void Agent::update_movement(float dt, bool replaying)
 {
-    // 1.
+    // Gravity pulls an agent out of control.
     if (!is_under_control())
         frame_impulse[2] -= kGravity * dt;
-    // 2. - 5.
     apply_frame_impulse();
     integrate_movement(dt, replaying);
     frame_impulse = {};
@@ -118,7 +117,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     // The branches few agents take in a frame are marked unlikely, so the
     // compiler moves them away from the code every agent runs: that code is
     // fetched again for each agent, and fewer cache lines of it miss less.
-    // 1. Root motion of a displacement action.
+    // Root motion of a displacement action.
     core::Vec3 root_motion;
     const ActionChannel& lower = channels[kLowerChannel];
     if (entity && lower.action >= 0 && lower.action < get_actions().count() && lower.sequence >= 0) {
@@ -133,10 +132,9 @@ void Agent::integrate_movement(float dt, bool replaying)
             }
         }
     }
-    // 2.
     if (!proxy || !proxy->character) [[unlikely]]
         create_character_proxy();
-    // 3. The working frame: the facing in the forward row, kept through the orthonormalising.
+    // The working frame: the facing in the forward row, kept through the orthonormalising.
     core::Position work = frame;
     work.f.x = facing.x;
     work.f.y = facing.y;
@@ -147,7 +145,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     const core::Vec3 side = work.s.to_vec3();
     const core::Vec3 forward = work.f.to_vec3();
 
-    // 4. Under control the input drives the velocity.
+    // Under control the input drives the velocity.
     const bool under_control = is_under_control();
     core::Vec3 v = to_vec3(velocity);
     if (under_control) {
@@ -167,12 +165,12 @@ void Agent::integrate_movement(float dt, bool replaying)
             v = v + (carried - position.to_vec3()) * (1.0f / dt);
         }
     }
-    // 5.
+    // An upward impulse is capped.
     if (frame_impulse[2] > 0.0f && v.z > kUpwardImpulseCap * frame_impulse[2]) [[unlikely]]
         v.z = kUpwardImpulseCap * frame_impulse[2];
-    // 6.
+    // The speed loss decays.
     speed_loss *= 1.0f - dt;
-    // 7.
+    // Damping, stronger on the ground and when knocked.
     if (grounded) {
         v = v * (1.0f - kGroundDamping * dt);
         if (control_timer.get_elapsed_seconds() < 0.0f)
@@ -181,12 +179,12 @@ void Agent::integrate_movement(float dt, bool replaying)
         v = v * (1.0f - kAirDrag * v.length_squared() * dt);
     }
     store(velocity, v);
-    // 8.
+    // The step's velocity and the predicted place.
     const core::Vec3 step_velocity = v + root_motion;
     const core::Vec3 start = position.to_vec3();
     const core::Vec3 predicted = start + step_velocity * dt;
 
-    // 9. - 10. The proxy's pass.
+    // The proxy's pass.
     core::Vec3 reached = predicted;
     platform::PhysicsCharacterProxy* character = proxy ? proxy->character : nullptr;
     if (character) {
@@ -206,7 +204,7 @@ void Agent::integrate_movement(float dt, bool replaying)
         d.z = lift_cap;
         reached.z = start.z + lift_cap;
     }
-    // 11.
+    // The turn of the step and the side it pushes to.
     float turn = 0.0f;
     core::Vec3 side_direction;
     if (kind == kAgentHorse) {
@@ -214,7 +212,7 @@ void Agent::integrate_movement(float dt, bool replaying)
         side_direction = core::Vec3{forward.y, -forward.x, 0.0f};
     }
     const float turn_before = turn;
-    // 12. The agent contacts, with the body capsule where the proxy went.
+    // The agent contacts, with the body capsule where the proxy went.
     work.origin = core::Vec4{reached.x, reached.y, reached.z, position.w};
     resources::CapsuleBody body;
     place_body_capsule(*this, work, body);
@@ -225,7 +223,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     contact_step.frame = &work;
     resolve_agent_contacts(body, contact_step);
     turn = contact_step.turn;
-    // 13.
+    // A second pass where the contacts moved the agent.
     core::Vec3 final_position = start + contact_step.displacement;
     if (!(reached == predicted) && !(contact_step.displacement == d) && character) [[unlikely]] {
         character->set_penetration_recovery_speed(character->penetration_recovery_speed() * kSecondPassRecovery);
@@ -238,19 +236,18 @@ void Agent::integrate_movement(float dt, bool replaying)
         final_position = from_physics(character->position());
         add(push_offset, work.origin.to_vec3() - final_position);
     }
-    // 14. - 15.
+    // The ground under the new place.
     const core::Vec3 correction = final_position - predicted;
     core::Vec4 new_position{final_position.x, final_position.y, final_position.z, position.w};
     update_ground(new_position, correction, turn, turn_before, contact_step.may_rear, replaying, step_velocity, dt);
-    // 16. - 17.
+    // The proxy follows the agent.
     if (character) {
         character->set_transform({to_physics(position), to_physics(rotation)});
         if (grounded)
             character->set_velocity({velocity[0], velocity[1], velocity[2]});
     }
-    // 18. Root motion never stays in the velocity.
+    // Root motion never stays in the velocity.
     add(velocity, -root_motion);
-    // 19.
     if (contacts_flag)
         contacts[0] = contacts[1];
 }
@@ -282,7 +279,7 @@ void Agent::create_character_proxy()
         return;
     const bool horse = kind == kAgentHorse;
     const ProxyShape made = proxy_shape(horse, scale);
-    // 1. - 3.
+    // The capsule and the proxy's settings.
     platform::PhysicsCharacterInfo info;
     info.shape = bridge.kit()->create_capsule_shape(made.a, made.b, made.radius);
     if (!info.shape)
@@ -300,7 +297,7 @@ void Agent::create_character_proxy()
     if (!proxy)
         proxy = new AgentProxy;
     proxy->character = character;
-    // 4.
+    // The point collectors learn whose proxy it is.
     for (AgentPointCollector* owner : {&proxy->cast_owner, &proxy->start_owner}) {
         owner->ai_controlled = static_cast<uint8_t>(is_ai_controlled(*this));
         owner->horse = static_cast<uint8_t>(horse);

@@ -143,7 +143,7 @@ bool Agent::choose_movement_action(float side, float forward)
     const int32_t stance = get_weapon_stance();
     const float speed = std::sqrt(side * side + forward * forward);
     float reference = scale;
-    // 2. The gait with hysteresis.
+    // The gait with hysteresis.
     int32_t gait = static_cast<int32_t>(movement_flags & kGaitMask);
     if (gait > kGaitRun)
         gait = kGaitRun;
@@ -156,14 +156,14 @@ bool Agent::choose_movement_action(float side, float forward)
         }
         break;
     }
-    // 3. Walking towards a running target already runs.
+    // Walking towards a running target already runs.
     if (gait == kGaitWalk) {
         const float target = std::sqrt(target_velocity[0] * target_velocity[0] + target_velocity[1] * target_velocity[1]);
         const float along = (target_velocity[0] * side + target_velocity[1] * forward) / (target * speed + 0.001f);
         if (along > kRunTargetShare && target > kGaitBands[kGaitWalk][1])
             gait = kGaitRun;
     }
-    // 4.
+    // A crouch, or standing up from one.
     const ActionChannel& lower = channels[kLowerChannel];
     if (config::settings::battle.bCanCrouch &&
         (crouching != 0 || (lower.action == kStandUpAction && lower.progress < 0.99f && side == 0.0f && forward == 0.0f)))

@@ -104,7 +104,7 @@ float weapon_release_cap(const script::ItemKind* weapon, float cap)
 
 float Agent::update_turning(float dt)
 {
-    // 1. Nothing turns.
+    // Nothing turns.
     const int32_t lower = channels[kLowerChannel].action;
     if (status == kAgentWounded || status == kAgentKilled || lower == kActionDismount ||
         channels[kLowerChannel].requested == kActionDismount || (lower >= kActionKickFirst && lower <= kActionKickLast) ||
@@ -114,7 +114,7 @@ float Agent::update_turning(float dt)
     const core::GameContext& context = core::game_context();
     const bool as_multiplayer = config::settings::battle.bTurnAgentAsMultiplayer;
     if (controller == kControllerLocalPlayer) {
-        // 2. The player's own agent.
+        // The player's own agent.
         const bool first_person = (control_extra & 0xFFu) != 0;
         if (context.is_multiplayer())
             turn_towards(dt, look.yaw);
@@ -127,7 +127,7 @@ float Agent::update_turning(float dt)
             turn_towards_look(dt);
         // Otherwise a standing player looks around without turning its body.
     } else if (kind == kAgentHuman) {
-        // 3. A horse turns as part of its movement.
+        // A horse turns as part of its movement.
         if (as_multiplayer)
             turn_towards(dt, look.yaw);
         else if (context.is_single_player())
@@ -139,7 +139,6 @@ float Agent::update_turning(float dt)
         else
             turn_towards_look(dt);
     }
-    // 4.
     return wrap_yaw(facing_yaw - before);
 }
 
@@ -148,15 +147,15 @@ void Agent::turn_towards(float dt, float target_yaw)
     float& damping = contact_value;
     float& limit = contact_smoothing;
     const core::GameContext& context = core::game_context();
-    // 1. - 2.
+    // The error to the target and the damping.
     const float error = wrap_yaw(target_yaw - facing_yaw);
     damping = std::max(damping - kDampingDecay * dt, 0.0f);
-    // 3.
+    // The rate cap.
     const bool players_own = mission()->player_agent == id();
     float cap = context.is_client() && !players_own ? kClientRateCap : kRateCap;
     if (!grounded)
         cap = std::min(cap, kAirRateCap);
-    // 4. The attack being made.
+    // The attack being made.
     const script::ItemKind* weapon = wielded[0] >= 0 && wielded[0] < kAgentItemSlotCount
                                  ? items[static_cast<size_t>(wielded[0])].find_kind()
                                  : nullptr;
@@ -177,7 +176,7 @@ void Agent::turn_towards(float dt, float target_yaw)
                 cap = std::min(cap, thrust_cap);
         }
     }
-    // 5. - 7.
+    // The AI and fast movement cap the rate further.
     if (controller == kControllerAi)
         cap = std::min(cap, kAiRateCap);
     const float speed_squared = local_speed[0] * local_speed[0] + local_speed[1] * local_speed[1];
@@ -189,16 +188,16 @@ void Agent::turn_towards(float dt, float target_yaw)
             (table.get(channel.action).flags & kActionNoTurning) != 0)
             cap = 0.0f;
     }
-    // 8. The mission template may set its own cap.
+    // The mission template may set its own cap.
     cap = run_turn_rate_triggers(*this, cap);
-    // 9. - 10.
+    // The limit follows the cap.
     if (cap < limit)
         limit = cap;
     else
         limit = (1.0f - kLimitRise * dt) * limit + kLimitRise * dt * cap;
     if (limit < kDampedLimit)
         damping = std::min(damping + kDampingGrowth * dt, kMaxDamping);
-    // 11. - 13.
+    // The turn of this frame.
     const float step = limit * dt;
     const float turn = std::clamp(error, -step, step) * ((1.0f - damping) + damping * std::min(10.0f * dt, 1.0f));
     set_facing_yaw(facing_yaw + turn);

@@ -23,7 +23,8 @@ extern const HorseGait kHorseGaits[kHorseGaitCount];
 // The gait after one frame at forward speed `speed`: at most one step from `gait`.
 [[nodiscard]] int32_t next_horse_gait(int32_t gait, float speed);
 
-// Steps 8 to 13 of the action state for a horse under control.
+// The action state of a horse under control: the rider's skill, the turn, the
+// gait from the input, the speed cap, the gait's action and the neck.
 void update_horse_motion(Agent& horse, float dt, bool replaying);
 // A jump asked of a horse: only fast enough and when its item allows it.
 void try_horse_jump(Agent& horse, bool replaying);

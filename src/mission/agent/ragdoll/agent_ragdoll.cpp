@@ -143,14 +143,14 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         return nullptr;
     const int32_t count = skeleton->bone_count();
 
-    // 1. The registry slot and its empty system.
+    // The registry slot and its empty system.
     const int32_t slot = bridge.take_slot();
     if (!bridge.create_system(slot)) {
         bridge.release_slot(slot);
         return nullptr;
     }
 
-    // 2. The velocities of the last pose step.
+    // The velocities of the last pose step.
     if (skeleton->last_step < kMinPoseStep)
         skeleton->last_step = kFallbackPoseStep;
     skeleton->compute_handoff_velocities();
@@ -166,7 +166,7 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         spin[static_cast<size_t>(b)] = turn(frame, turn(model, skeleton->bone(b).angular_velocity));
     }
 
-    // 3. What each bone gains from the turning of its ancestors: the parent
+    // What each bone gains from the turning of its ancestors: the parent
     // always, further ancestors only when they have bodies of their own.
     std::vector<core::Vec3> linear_sum(static_cast<size_t>(count));
     std::vector<core::Vec3> angular_sum(static_cast<size_t>(count));
@@ -183,7 +183,7 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         }
     }
 
-    // 4. The bodies, each joined to the nearest ancestor that has one.
+    // The bodies, each joined to the nearest ancestor that has one.
     ragdoll.mount_velocity = core::Vec4{};
     core::Vec3 carried{smoothed_velocity[0], smoothed_velocity[1], smoothed_velocity[2]};
     if (mount != -1) {
@@ -229,7 +229,7 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
             return nullptr;
         }
         bodies[static_cast<size_t>(b)] = body;
-        // 4.5. The starting velocities of the pose.
+        // The starting velocities of the pose.
         const core::Vec3 linear = clamp_each(linear_sum[static_cast<size_t>(b)] + root_speed, kMaxStartSpeed);
         const core::Vec3 angular =
             clamp_each(angular_sum[static_cast<size_t>(b)] + spin[static_cast<size_t>(b)], kMaxStartTurn);
@@ -237,19 +237,19 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         body->set_velocities(to_kit(linear), to_kit(angular));
     }
 
-    // 5. Light limbs on a heavy trunk jitter: the joint tree's inertias are
+    // Light limbs on a heavy trunk jitter: the joint tree's inertias are
     // evened out from the first body.
     if (const scene::PhysicsSlot* made = bridge.slot(slot); made && made->system && bodies[kRootBone])
         made->system->balance_inertias(*bodies[kRootBone], kInertiaBalance);
 
-    // 6. Every body exactly at its bone (a child was placed through its parent's body).
+    // Every body exactly at its bone (a child was placed through its parent's body).
     for (int32_t b = 0; b < count; ++b) {
         if (platform::PhysicsBody* body = bodies[static_cast<size_t>(b)])
             body->set_transform(scene::to_physics_transform(world[static_cast<size_t>(b)]));
     }
     add_ground_under(*this, owner, slot);
 
-    // 7. A rider killed in the saddle falls onto his horse's back, not through it.
+    // A rider killed in the saddle falls onto his horse's back, not through it.
     horse_body = nullptr;
     if (mount_at_death >= 0 && owner.is_live_agent(mount_at_death)) {
         const Agent& horse = owner.get_agent(mount_at_death);
@@ -264,7 +264,7 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         }
     }
 
-    // 8.
+    // The ragdoll starts in the air.
     ragdoll.index = slot;
     ragdoll.active = 1;
     ragdoll.on_ground = 0;
@@ -327,16 +327,16 @@ void Agent::update_ragdoll_life()
     scene::PhysicsBridge& bridge = scene::physics_bridge();
     const float since_death = state_timers[kTimerDeath].get_elapsed_seconds();
     const float age = ragdoll_timer.get_elapsed_seconds();  // from the end of the death animation
-    // 1. Too long without a ragdoll: a corpse.
+    // Too long without a ragdoll: a corpse.
     if (!ragdoll.active && !corpse && since_death > kCorpseAfter)
         turn_into_corpse(false);
-    // 2. A ragdoll once the death animation played, while there is room.
+    // A ragdoll once the death animation played, while there is room.
     if (!ragdoll.active && !corpse && bridge.slots_in_use() < config::settings::battle.iMaxNumRagdolls &&
         since_death > 0.0f && age > 0.0f)
         (void)build_ragdoll();
     if (!ragdoll.active)
         return;
-    // 3. The killing shot pushes the ragdoll in its first moments.
+    // The killing shot pushes the ragdoll in its first moments.
     if (ragdoll.force_bone >= 0 && config::settings::physics.bRagdollHeadshots && age < kShotPushSeconds) {
         if (bridge.steps_this_frame() > 0 && ragdoll.force_cooldown < kShotPushCooldown &&
             ragdoll_bone_body(*this, ragdoll.force_bone)) {
@@ -358,7 +358,7 @@ void Agent::update_ragdoll_life()
         }
         ragdoll.force_cooldown -= core::clock_delta[core::kMissionClock];
     }
-    // 4. The purges.
+    // The purges.
     const config::settings::PhysicsSettings& physics = config::settings::physics;
     if ((ragdoll.on_ground && age > physics.fRagdollOnGroundPurgeTime) || age > physics.fRagdollPurgeTime ||
         (age > physics.fRagdollInactivePurgeTime && bridge.is_system_at_rest(ragdoll.index)))

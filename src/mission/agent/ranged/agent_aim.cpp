@@ -142,18 +142,18 @@ int32_t aim_limit_class(const Agent& agent)
 bool Agent::update_rider_twist(float dt)
 {
     RiderTwist& twist = ranged.twist;
-    // 1.
+    // The twist limits of the aim class.
     twist.aim_class = aim_limit_class(*this);
     const TwistLimits target = static_cast<size_t>(twist.aim_class) < kTwistLimitTable.size()
                                    ? kTwistLimitTable[static_cast<size_t>(twist.aim_class)]
                                    : kTwistLimitTable[0];
     twist.lower += (target.lower - twist.lower) * kLimitRate * dt;
     twist.upper += (target.upper - twist.upper) * kLimitRate * dt;
-    // 2. The look's angle from the body.
+    // The look's angle from the body.
     const float body = facing_yaw + turn_offsets[0];
     const float looked = look.yaw + turn_offsets[1];
     const float b = wrap_signed(looked - body);
-    // 3.
+    // Whether the aim lies within the limits.
     bool within = false;
     float c = b;
     if (twist.lower <= b && b < twist.upper) {
@@ -165,7 +165,7 @@ bool Agent::update_rider_twist(float dt)
         };
         c = gap(twist.lower) < gap(twist.upper) ? twist.lower : twist.upper;
     }
-    // 4.
+    // A rider's head band on the horse's neck.
     const int32_t upper = channels[kUpperChannel].action;
     if (const HeadBand* band = head_band(upper); band && has_mount()) {
         const float z = look.direction.z + turn_offsets[2];
@@ -191,7 +191,6 @@ bool Agent::update_rider_twist(float dt)
     } else {
         value = c;
     }
-    // 7.
     value = wrap_signed(value);
     return within;
 }
@@ -208,7 +207,7 @@ void Agent::update_aim_spread()
     if (ranged_type && attack.attack_phase != kAttackIdle)
         c = aim_spread_target(weapon, *kind, s);
     c = std::max(c, 0.0f);
-    // 7.
+    // The spread's rate.
     float k = last_step_time;
     if (attack.attack_phase != kAttackIdle)
         k *= 5.0f;
@@ -222,7 +221,7 @@ void Agent::update_aim_spread()
 float Agent::aim_spread_target(const script::ItemSlot& weapon, const script::ItemKind& kind, float& s) const
 {
     const int32_t type = kind.get_type();
-    // 2. Common terms.
+    // Common terms.
     const float t = state_timers[kTimerRangedRiding].get_elapsed_seconds();
     const core::Vec3 point{t, t + 3.0f, 1.5f * t};
     const core::Vec3 n = core::gradient_noise(point, kSwayScale);
@@ -242,7 +241,7 @@ float Agent::aim_spread_target(const script::ItemSlot& weapon, const script::Ite
     const float difficulty = static_cast<float>(weapon.get_difficulty());
 
     if (type == script::kItemTypeBow) {
-        // 3.
+        // A bow's spread.
         const float p = proficiency(*this, kBowProficiency) + 20.0f * skill(*this, kPowerDrawSkill);
         const float d = 8.0f * thrust + 10.0f * difficulty + 70.0f;
         float u = std::max(0.0f, (d + 50.0f - p) * 0.00006f);
@@ -272,7 +271,7 @@ float Agent::aim_spread_target(const script::ItemSlot& weapon, const script::Ite
         return (1.0f - a) * 0.08f + 0.5f * std::max(0.0f, 100.0f / (p + 100.0f) * turn) + u;
     }
     if (type == script::kItemTypeThrown) {
-        // 5.
+        // A thrown weapon's spread.
         const float p = proficiency(*this, kThrownProficiency) + 20.0f * skill(*this, kPowerThrowSkill);
         float u = std::max(0.0f, ((thrust + 5.0f * difficulty + 30.0f) * 8.0f - p) * 0.00012f);
         const float moving = v + airborne;
@@ -288,7 +287,7 @@ float Agent::aim_spread_target(const script::ItemSlot& weapon, const script::Ite
         }
         return (1.0f - a) * 0.08f + 0.3f * std::max(0.0f, 100.0f / (p + 100.0f) * turn) + u;
     }
-    // 4. Crossbows and firearms; a loaded weapon holding its whole
+    // Crossbows and firearms; a loaded weapon holding its whole
     // ammunition aims without spread.
     const float p = proficiency(*this, type == script::kItemTypeCrossbow ? kCrossbowProficiency : kFirearmProficiency);
     const script::ItemSlot* held = wielded_slot(*this, 0);

@@ -229,7 +229,7 @@ void Agent::update_ranged_reload()
     const bool local_player = m.player_agent == id() && controller == kControllerLocalPlayer;
     const bool player = m.player_agent == id();
 
-    // 1. Preparation.
+    // Preparation.
     const AmmoFound ammo = find_ammo(-1);
     choose_reload_action(kind);
     ranged.actions = choose_attack_actions(kDirectionThrust);
@@ -239,7 +239,7 @@ void Agent::update_ranged_reload()
             (void)show_slot_mesh(slot_mesh(*this, slot), false);
     }
 
-    // 2. The weapon's look.
+    // The weapon's look.
     resources::MetaMesh* weapon_mesh = slot_mesh(*this, wielded[0]);
     resources::MetaMesh* ammo_mesh = slot_mesh(*this, ammo.slot);
     const script::ItemSlot* held_slot = wielded_slot(*this, 0);
@@ -277,11 +277,11 @@ void Agent::update_ranged_reload()
         }
     }
 
-    // 3. A message shows once per press.
+    // A message shows once per press.
     if ((action_controls & kInputAnyAttack) == 0)
         ranged.message_shown = 0;
 
-    // 4. By the state.
+    // By the state.
     switch (attack.attack_phase) {
     case kRangedIdle:
         start_ranged_attack(*kind, ammo, local_player);

@@ -116,7 +116,7 @@ core::Vec4 Agent::apply_shot_spread(float spread, const core::Vec4& aim) const
 int32_t Agent::release_missile()
 {
     Mission& m = *mission();
-    // 2. From just above the head.
+    // From just above the head.
     core::Position head;
     core::Vec4 at = position;
     if (find_agent_bone_frame(*this, kHeadBone, head))
@@ -125,7 +125,7 @@ int32_t Agent::release_missile()
     core::Vec4 aim = get_aim_direction();
     if (is_ai() && ai.combat_target >= 0 && m.is_live_agent(ai.combat_target))
         aim = aim + aim_error(m.get_agent(ai.combat_target));
-    // 5. - 7.
+    // The ammunition, the spread and the launch.
     const AmmoFound ammo = find_ammo(-1);
     const core::Vec4 shot = apply_shot_spread(ranged.aim_spread, aim);
     const int32_t slot = wielded[0];
