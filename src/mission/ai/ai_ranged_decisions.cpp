@@ -247,8 +247,7 @@ void reload_after_release(Agent& agent, Agent& target, const RangedShot& shot)
     if ((type == script::kItemTypeCrossbow && !config::settings::battle.bCanReloadWhileMoving) ||
         (capabilities & kCapabilityNoReloadWhileMoving) != 0)
         ai.input_word &= ~kInputMovementKeys;
-    if (!held || held->get_ammo_left() <= 0 ||
-        (agent.channels[kUpperChannel].action < 0 && pressed > kFirePressTime))
+    if (!held || held->get_ammo_left() <= 0 || (agent.channels[kUpperChannel].action < 0 && pressed > kFirePressTime))
         ai.combat_state = kCombatFree;
     if (crossbow_in_range)
         (void)agent.check_ranged_accuracy(distance, slot);
@@ -319,7 +318,8 @@ void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*stat
                                    type == script::kItemTypeCrossbow && range > reach_needed;
     const bool loaded = held && held->get_max_ammo() > 0 && held->get_ammo_left() == held->get_max_ammo();
 
-    const RangedShot shot = {weapon, type, slot, held, h, distance, range, reach_needed, level, on_foot, crossbow_in_range, loaded};
+    const RangedShot shot = {
+        weapon, type, slot, held, h, distance, range, reach_needed, level, on_foot, crossbow_in_range, loaded};
     switch (ai.combat_state) {
     case kCombatFree:
         shoot_when_free(agent, target, shot);
