@@ -28,6 +28,7 @@ TEST_F(DivisionFormationTest, MembersStandBySlotInRanksAndColumns)
     const Case cases[] = {
         {"classic spacing 2: three ranks", false, 2, 2, {-3, -2, -3, -1, 0, -1, 1}, {0, -1, -2, 0, -1, -2, 0}},
         {"classic spacing 1: four ranks", false, 1, 2, {-2, -1, -2, -1, 0}, {0, -1, -2, -3, 0}},
+        {"classic spacing 2: two full columns", false, 2, 2, {-2, -1, -2, 0, 1, 0}, {0, -1, -2, 0, -1, -2}},
         {"classic spacing 3: two ranks", false, 3, 2, {-3, -2, -1, 0, 1}, {0, -1, 0, -1, 0}},
         {"classic spacing 4: one line", false, 4, 2, {-2.5f, -1.5f, -0.5f, 0.5f, 1.5f}, {0, 0, 0, 0, 0}},
         {"classic spacing 6: one line", false, 6, 5, {-1.5f, -0.5f, 0.5f}, {0, 0, 0}},
@@ -336,6 +337,42 @@ TEST_F(DivisionFormationTest, EachRebuildCountsLinksAndCentresAfresh)
     EXPECT_FLOAT_EQ(division.member_centroid.x, 30.0f);
     EXPECT_FLOAT_EQ(division.member_centroid.y, 50.0f);
     EXPECT_FLOAT_EQ(division_of(0, 4).member_centroid.x, 70.0f);
+}
+
+TEST_F(DivisionFormationTest, DivisionsLinkOnlyWhenTheirTargetsLieUnderOneUnitApart)
+{
+    struct Case {
+        const char* what;
+        core::Vec4 apart;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"0.99 apart", {0.99f, 0, 0, 0}, true},
+        {"exactly 1 apart", {0, 1, 0, 0}, false},
+        {"1.1 apart", {1.1f, 0, 0, 0}, false},
+        {"under 1 on the ground but 1.04 in 3D", {0.6f, 0.6f, 0.6f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        division_of(0, 2).target_position = core::Vec4{30.0f, 30.0f, 0.0f, 0.0f};
+        division_of(0, 3).target_position = core::Vec4{30.0f, 30.0f, 0.0f, 0.0f} + c.apart;
+        rebuild();
+        EXPECT_EQ(division_of(0, 3).link, c.linked ? 2 : -1) << c.what;
+    }
+}
+
+TEST_F(DivisionFormationTest, TheStatisticsWaitAFull1Point1SecondsBetweenRebuilds)
+{
+    Division& division = division_of(0, 0);
+    soldier(0, 0);
+    rebuild();
+    ASSERT_EQ(division.member_count, 1);
+    soldier(0, 0);
+    advance_clock(1.05f);
+    the_mission().update_divisions();
+    EXPECT_EQ(division.member_count, 1) << "1.05 s: not yet";
+    advance_clock(0.06f);
+    the_mission().update_divisions();
+    EXPECT_EQ(division.member_count, 2) << "1.11 s: rebuilt";
 }
 
 }  // namespace
