@@ -251,5 +251,87 @@ TEST_F(AgentOrderTest, DivisionsSentToAPointNearTheEdgeHoldFifteenInside)
     EXPECT_EQ(core::script_registers().trigger_params[0], -100000) << "no trigger runs";
 }
 
+TEST_F(AgentOrderTest, ANewDivisionTakesOnlyAliveAiSoldiersOfTheGroupWithinFiveUnits)
+{
+    Mission& m = the_mission();
+    Agent& player = soldier(0, 0, 50.0f, 50.0f);
+    player.controller = kControllerLocalPlayer;
+    m.player_agent = player.id();
+    Team& team = m.get_team(0);
+    const int32_t formed_before = team.add_division();  // division 9, led by a live enemy
+    Agent& leader = soldier(1, 0, 10.0f, 10.0f);
+    team.get_division(formed_before).commander = leader.id();
+    team.get_division(formed_before).member_count = 2;
+    struct Case {
+        const char* what;
+        core::Vec4 offset;
+        int32_t status;
+        int32_t controller;
+        int32_t group;
+        int32_t division;
+        float division_time;  // elapsed on its division timer
+        bool joins;
+    };
+    const Case cases[] = {
+        {"4.9 away", {4.9f, 0, 0, 0}, kAgentAlive, kControllerAi, 0, 0, 0, true},
+        {"exactly 5 away", {-5, 0, 0, 0}, kAgentAlive, kControllerAi, 0, 1, 0, false},
+        {"5 away on a slant", {3, 4, 0, 0}, kAgentAlive, kControllerAi, 0, 2, 0, false},
+        {"just inside on a slant", {3, 3.9f, 0, 0}, kAgentAlive, kControllerAi, 0, 2, 0, true},
+        {"5 away counting the height", {0, 3, 4, 0}, kAgentAlive, kControllerAi, 0, 0, 0, false},
+        {"wounded", {1, 0, 0, 0}, kAgentWounded, kControllerAi, 0, 0, 0, false},
+        {"driven by a player", {1, 0, 0, 0}, kAgentAlive, kControllerRemotePlayer, 0, 0, 0, false},
+        {"of another command group", {1, 0, 0, 0}, kAgentAlive, kControllerAi, 1, 0, 0, false},
+        {"led elsewhere, its time not yet passed", {1, 0, 0, 0}, kAgentAlive, kControllerAi, 0, 9, 0, false},
+        {"led elsewhere, its time passed", {1, 0, 0, 0}, kAgentAlive, kControllerAi, 0, 9, 0.5f, true},
+    };
+    std::vector<Agent*> soldiers;
+    for (const Case& c : cases) {
+        Agent& a = soldier(0, c.division);
+        a.position = player.position + c.offset;
+        a.status = c.status;
+        a.controller = c.controller;
+        a.command_group = c.group;
+        a.division_timer.set_elapsed(c.division_time);
+        soldiers.push_back(&a);
+    }
+    player.movement_controls = division_command(13);
+    player.apply_order_commands();
+    ASSERT_EQ(team.divisions.size(), 11u);
+    for (size_t i = 0; i < soldiers.size(); ++i)
+        EXPECT_EQ(soldiers[i]->division == 10, cases[i].joins) << cases[i].what;
+}
+
+TEST_F(AgentOrderTest, FormingANewDivisionGivesUpTheOthersUnlessKept)
+{
+    Mission& m = the_mission();
+    Team& team = m.get_team(0);
+    for (bool keep : {false, true}) {
+        team.reset(0);
+        Agent& player = soldier(0, 0);
+        set_commanded(team, player.id(), {2, 6});
+        player.movement_controls = division_command(13) | (keep ? kKeep : 0u);
+        player.apply_order_commands();
+        const int32_t expected = keep ? player.id() : -1;
+        EXPECT_EQ(team.get_division(2).commander, expected) << keep;
+        EXPECT_EQ(team.get_division(6).commander, expected) << keep;
+        EXPECT_EQ(team.get_division(kTeamDivisionCount).commander, player.id()) << keep;
+    }
+}
+
+TEST_F(AgentOrderTest, TheToggleLeavesADivisionWhoseCommanderOutranksTheAgent)
+{
+    Agent& agent = soldier(0, 0);  // an AI soldier without a troop: rank 0
+    Agent& captain = soldier(0, 0);
+    captain.controller = kControllerRemotePlayer;  // rank 1000
+    Team& team = the_mission().get_team(0);
+    set_commanded(team, agent.id(), {1});
+    team.get_division(3).commander = captain.id();
+    agent.movement_controls = division_command(15);
+    agent.apply_order_commands();
+    EXPECT_EQ(team.get_division(3).commander, captain.id());
+    EXPECT_EQ(team.get_division(1).commander, -1) << "released";
+    EXPECT_EQ(team.get_division(5).commander, agent.id()) << "taken";
+}
+
 }  // namespace
 }  // namespace zyn::mission

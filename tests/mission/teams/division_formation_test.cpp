@@ -28,6 +28,7 @@ TEST_F(DivisionFormationTest, MembersStandBySlotInRanksAndColumns)
     const Case cases[] = {
         {"classic spacing 2: three ranks", false, 2, 2, {-3, -2, -3, -1, 0, -1, 1}, {0, -1, -2, 0, -1, -2, 0}},
         {"classic spacing 1: four ranks", false, 1, 2, {-2, -1, -2, -1, 0}, {0, -1, -2, -3, 0}},
+        {"classic spacing 2: two full columns", false, 2, 2, {-2, -1, -2, 0, 1, 0}, {0, -1, -2, 0, -1, -2}},
         {"classic spacing 3: two ranks", false, 3, 2, {-3, -2, -1, 0, 1}, {0, -1, 0, -1, 0}},
         {"classic spacing 4: one line", false, 4, 2, {-2.5f, -1.5f, -0.5f, 0.5f, 1.5f}, {0, 0, 0, 0, 0}},
         {"classic spacing 6: one line", false, 6, 5, {-1.5f, -0.5f, 0.5f}, {0, 0, 0}},
@@ -244,6 +245,134 @@ TEST_F(DivisionFormationTest, InNetworkGamesTheLastRecordGetsStatisticsButNoFaci
     rebuild();
     EXPECT_EQ(division_of(last, 0).member_count, 1);
     EXPECT_EQ(division_of(last, 0).facing, (core::Vec4{0.0f, 0.001f, 0.0f, 0.0f}));
+}
+
+TEST_F(DivisionFormationTest, EachPlaceLooksAtTheManInFrontAndTheDiagonalAhead)
+{
+    // Nine men in three ranks (columns of three), one of them riding. A man
+    // in a rank behind stands 3 back instead of 1 when the man in front of
+    // him or the one diagonally ahead (two slots on in the middle rank, four
+    // slots back in the last) rides.
+    struct Case {
+        int32_t rider;
+        std::vector<float> depths;
+    };
+    const Case cases[] = {
+        {0, {0, -3, -4, 0, -1, -2, 0, -1, -2}}, {1, {0, -1, -4, 0, -1, -4, 0, -1, -2}},
+        {3, {0, -3, -4, 0, -3, -4, 0, -1, -2}}, {4, {0, -1, -2, 0, -1, -4, 0, -1, -4}},
+        {6, {0, -1, -2, 0, -3, -4, 0, -3, -4}}, {7, {0, -1, -2, 0, -1, -2, 0, -1, -4}},
+    };
+    int32_t team = 0;
+    for (const Case& c : cases) {
+        division_of(team, 0).spacing = 2;
+        std::vector<Agent*> members;
+        for (size_t i = 0; i < c.depths.size(); ++i)
+            members.push_back(&soldier(team, 0));
+        members[static_cast<size_t>(c.rider)]->mount = add_agent(kAgentHorse, team).id();
+        rebuild();
+        for (size_t i = 0; i < members.size(); ++i)
+            EXPECT_FLOAT_EQ(members[i]->ai.formation_offset[1], c.depths[i]) << "rider " << c.rider << " slot " << i;
+        ++team;
+    }
+}
+
+TEST_F(DivisionFormationTest, ALinkedDivisionStandsInItsLeadersRanksAndMarksItsRidersThere)
+{
+    // Division 1 (two men) leads; division 4 (three men, the second riding)
+    // shares its target. Ranks and riders' marks come from the leader; each
+    // man counts the formation's width from his own division and those it
+    // links to, so the leader's men count two and the later ones five.
+    struct Case {
+        const char* what;
+        int32_t lead_spacing;
+        std::vector<float> sides;
+        std::vector<float> depths;
+    };
+    const Case cases[] = {
+        {"one line", 4, {-1.0f, 0.0f, -0.5f, 0.5f, 1.5f}, {0, 0, 0, 0, 0}},
+        {"three ranks", 2, {-1, 0, -2, 0, 1}, {0, -3, -4, 0, -3}},
+    };
+    int32_t team = 0;
+    for (const Case& c : cases) {
+        const core::Vec4 target{30.0f, 30.0f, 0.0f, 0.0f};
+        division_of(team, 1).target_position = target;
+        division_of(team, 1).spacing = c.lead_spacing;
+        division_of(team, 4).target_position = target;
+        division_of(team, 4).spacing = 1;  // not used: the leader's ranks count
+        std::vector<Agent*> members{&soldier(team, 1), &soldier(team, 1), &soldier(team, 4), &soldier(team, 4),
+                                    &soldier(team, 4)};
+        members[3]->mount = add_agent(kAgentHorse, team).id();
+        rebuild();
+        EXPECT_EQ(division_of(team, 1).slot_mounted[3], 1) << c.what;
+        EXPECT_EQ(division_of(team, 4).slot_mounted[1], 0) << c.what;
+        EXPECT_EQ(division_of(team, 4).slot_mounted[3], 0) << c.what;
+        for (size_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(members[i]->formation_slot, static_cast<int32_t>(i)) << c.what;
+            EXPECT_FLOAT_EQ(members[i]->ai.formation_offset[0], c.sides[i]) << c.what << " slot " << i;
+            EXPECT_FLOAT_EQ(members[i]->ai.formation_offset[1], c.depths[i]) << c.what << " slot " << i;
+        }
+        ++team;
+    }
+}
+
+TEST_F(DivisionFormationTest, EachRebuildCountsLinksAndCentresAfresh)
+{
+    const core::Vec4 target{30.0f, 30.0f, 0.0f, 0.0f};
+    division_of(0, 1).target_position = target;
+    division_of(0, 4).target_position = target;
+    soldier(0, 1, 20.0f, 40.0f);
+    soldier(0, 1, 40.0f, 60.0f);
+    soldier(0, 4, 70.0f, 70.0f);
+    Agent& horse = add_agent(kAgentHorse, 0);  // in division 1 too, but no man of it
+    horse.division = 1;
+    horse.position = core::Vec4{90.0f, 90.0f, 0.0f, 0.0f};
+    rebuild();
+    ASSERT_EQ(division_of(0, 4).link, 1);
+
+    division_of(0, 4).target_position = target + core::Vec4{5.0f, 0.0f, 0.0f, 0.0f};
+    rebuild();
+    EXPECT_EQ(division_of(0, 4).link, -1) << "apart again";
+    const Division& division = division_of(0, 1);
+    EXPECT_EQ(division.member_count, 2) << "the horse is no member";
+    EXPECT_FLOAT_EQ(division.member_centroid.x, 30.0f);
+    EXPECT_FLOAT_EQ(division.member_centroid.y, 50.0f);
+    EXPECT_FLOAT_EQ(division_of(0, 4).member_centroid.x, 70.0f);
+}
+
+TEST_F(DivisionFormationTest, DivisionsLinkOnlyWhenTheirTargetsLieUnderOneUnitApart)
+{
+    struct Case {
+        const char* what;
+        core::Vec4 apart;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"0.99 apart", {0.99f, 0, 0, 0}, true},
+        {"exactly 1 apart", {0, 1, 0, 0}, false},
+        {"1.1 apart", {1.1f, 0, 0, 0}, false},
+        {"under 1 on the ground but 1.04 in 3D", {0.6f, 0.6f, 0.6f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        division_of(0, 2).target_position = core::Vec4{30.0f, 30.0f, 0.0f, 0.0f};
+        division_of(0, 3).target_position = core::Vec4{30.0f, 30.0f, 0.0f, 0.0f} + c.apart;
+        rebuild();
+        EXPECT_EQ(division_of(0, 3).link, c.linked ? 2 : -1) << c.what;
+    }
+}
+
+TEST_F(DivisionFormationTest, TheStatisticsWaitAFull1Point1SecondsBetweenRebuilds)
+{
+    Division& division = division_of(0, 0);
+    soldier(0, 0);
+    rebuild();
+    ASSERT_EQ(division.member_count, 1);
+    soldier(0, 0);
+    advance_clock(1.05f);
+    the_mission().update_divisions();
+    EXPECT_EQ(division.member_count, 1) << "1.05 s: not yet";
+    advance_clock(0.06f);
+    the_mission().update_divisions();
+    EXPECT_EQ(division.member_count, 2) << "1.11 s: rebuilt";
 }
 
 }  // namespace

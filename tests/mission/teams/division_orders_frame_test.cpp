@@ -17,6 +17,7 @@ constexpr int32_t kMainParty = 3;
 constexpr int32_t kEnemyParty = 5;
 constexpr float kFrame = 0.05f;
 constexpr uint32_t kStandCloserCode = 12u << 12;
+constexpr uint32_t kFollowMeCode = 2u << 12;
 
 class DivisionOrderFrameTest : public FlatSiteBattleTest {
 protected:
@@ -77,6 +78,35 @@ TEST_F(DivisionOrderFrameTest, TheCompanyOrderedToStandCloserFormsTwoRanks)
         behind += odd ? 1 : 0;
     }
     EXPECT_EQ(behind, static_cast<int32_t>(members.size()) / 2);
+}
+
+TEST_F(DivisionOrderFrameTest, TheCompanyOrderedToFollowTakesThePlayersPlaceEachFrame)
+{
+    Mission& m = the_mission();
+    m.start();
+    ASSERT_TRUE(m.is_live_agent(m.player_agent));
+    Agent& player = m.get_player_agent();
+    Division& division = player.get_division_record();
+    ASSERT_EQ(division.commander, player.id());
+    run(0.2f);
+
+    player.movement_controls = kFollowMeCode;
+    m.update(kFrame, false);
+    player.movement_controls = 0;
+    EXPECT_EQ(division.movement_order, kMoveFollowCommander);
+    EXPECT_EQ(division.last_commander, player.id());
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        run(kFrame);
+        const core::Vec4 expected = m.clamp_to_movement_area(player.position);
+        EXPECT_NEAR(division.target_position.x, expected.x, 0.5f) << "frame " << frame;
+        EXPECT_NEAR(division.target_position.y, expected.y, 0.5f) << "frame " << frame;
+    }
+    // The site's movement area is 100 x 80 from (-40, -30): a player by its
+    // corner leads his men to 15 units inside it.
+    player.position = core::Vec4{-39.0f, -29.0f, player.position.z, 0.0f};
+    m.update(kFrame, false);
+    EXPECT_NEAR(division.target_position.x, -25.0f, 0.5f);
+    EXPECT_NEAR(division.target_position.y, -15.0f, 0.5f);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(DivisionOrderTest, AnnouncedDivisionsNameOneAllOrTheCommandedList)
         int32_t division;
         std::vector<int32_t> values;
     };
-    const Case cases[] = {{5, {7, 5}}, {10, {7, -1}}, {-1, {7, -1}}};
+    const Case cases[] = {{5, {7, 5}}, {8, {7, 8}}, {9, {7, -1}}, {10, {7, -1}}, {-1, {7, -1}}};
     for (const Case& c : cases) {
         m_network.events.clear();
         m.announce_order(2, c.division, commander.id(), 7);

@@ -183,5 +183,112 @@ TEST_F(TeamCommanderTest, SelectingADivisionReplacesOrAddsToTheSelection)
         EXPECT_EQ(division.commander, -1);
 }
 
+TEST_F(TeamCommanderTest, AHeroRanksFiftyAboveItsLevel)
+{
+    script::TroopText hero;
+    hero.id = "trp_hero";
+    hero.flags = 0x10;
+    hero.level = 5;  // rank 55
+    std::string text = hero.text();
+    const int32_t levels[] = {65, 66, 44, 45};
+    for (int32_t level : levels) {
+        script::TroopText troop;
+        troop.id = "trp_" + std::to_string(level);
+        troop.level = level;
+        text += troop.text();
+    }
+    load_troops(text, 5);
+    for (int32_t i = 0; i < 4; ++i)  // past what a troop file holds (63)
+        script::get_troop(i + 1).level = levels[i];
+    struct Case {
+        const char* what;
+        int32_t candidate_troop;
+        int32_t commander_troop;
+        bool prefers;
+    };
+    const Case cases[] = {
+        {"65 is not above the hero's 55 + 10", 1, 0, false},
+        {"66 is", 2, 0, true},
+        {"the hero's 55 is above 44 + 10", 0, 3, true},
+        {"but not above 45 + 10", 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        Division& division = division_of(0, 0);
+        Agent& candidate = of_troop(c.candidate_troop, kControllerAi);
+        division.commander = of_troop(c.commander_troop, kControllerAi).id();
+        EXPECT_EQ(division.prefers_leader(candidate.id()), c.prefers) << c.what;
+    }
+}
+
+TEST_F(TeamCommanderTest, InNetworkGamesAPlayersScoreRanksAndFiveMoreAreNeeded)
+{
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    m_network.disconnect_all();
+    // An agent of network player `player` (-1: none) with that player's score.
+    const auto agent_of = [this](int32_t player, int32_t score, int32_t controller) -> Agent& {
+        Agent& agent = soldier(0, 0);
+        agent.controller = controller;
+        agent.network_player = player;
+        if (player >= 0)
+            m_network.connect(player).score = static_cast<int16_t>(score);
+        return agent;
+    };
+    struct Case {
+        const char* what;
+        int32_t candidate_player;
+        int32_t candidate_score;
+        int32_t candidate_controller;
+        int32_t commander_player;
+        int32_t commander_score;
+        int32_t commander_controller;
+        bool prefers;
+    };
+    const Case cases[] = {
+        {"1010 is not above 1005 + 5", 1, 10, kControllerRemotePlayer, 2, 5, kControllerRemotePlayer, false},
+        {"1011 is", 1, 11, kControllerRemotePlayer, 2, 5, kControllerRemotePlayer, true},
+        {"player 0's score counts too", 0, 20, kControllerRemotePlayer, 2, 5, kControllerRemotePlayer, true},
+        {"a negative score lowers the rank", 3, -20, kControllerRemotePlayer, 2, -14, kControllerRemotePlayer, false},
+        {"a player over the AI", 3, -20, kControllerRemotePlayer, -1, 0, kControllerAi, true},
+        {"an AI soldier needs five more than another", -1, 0, kControllerAi, -1, 0, kControllerAi, false},
+    };
+    for (const Case& c : cases) {
+        m_network.disconnect_all();
+        Agent& candidate = agent_of(c.candidate_player, c.candidate_score, c.candidate_controller);
+        Agent& commander = agent_of(c.commander_player, c.commander_score, c.commander_controller);
+        Division& division = division_of(0, 0);
+        division.commander = commander.id();
+        EXPECT_EQ(division.prefers_leader(candidate.id()), c.prefers) << c.what;
+    }
+}
+
+TEST_F(TeamCommanderTest, OnlyAnElectionThatKeepsOthersLeavesThePlayerFormedDivisions)
+{
+    Team& team = the_mission().get_team(0);
+    const Agent& agent = soldier(0, 0);
+    const int32_t id = agent.id();
+    const int32_t formed = team.add_division();
+    struct Case {
+        const char* what;
+        bool select;  // select_division (9) instead of update_commander
+        bool keep;
+        int32_t formed_commander;
+    };
+    const Case cases[] = {
+        {"electing, keeping the others", false, true, id},
+        {"electing, not keeping", false, false, -1},
+        {"selecting division 9 elects without keeping", true, true, -1},
+    };
+    for (const Case& c : cases) {
+        set_commanded(team, id, {formed});
+        if (c.select)
+            team.select_division(id, formed, c.keep);
+        else
+            team.update_commander(id, c.keep);
+        EXPECT_EQ(team.get_division(formed).commander, c.formed_commander) << c.what;
+        for (int32_t d = 0; d < kTeamDivisionCount; ++d)
+            EXPECT_EQ(team.get_division(d).commander, id) << c.what << ", division " << d;
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission

@@ -10,6 +10,7 @@
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
+#include "scene/navigation/nav_face.h"
 
 namespace zyn::mission {
 namespace {
@@ -131,6 +132,39 @@ TEST_F(TeamTest, ActiveGroupsAreTheRelationTeamsOrConnectedPlayers)
     EXPECT_FALSE(team.is_active(251));
     team.index = 250;
     EXPECT_TRUE(team.is_active(251)) << "the last record takes the agents nobody owns";
+}
+
+TEST_F(TeamTest, AResetDivisionForgetsWhatItHeld)
+{
+    Division division;
+    division.reset();
+    const Division fresh = division;
+    division.commander = 7;
+    division.last_commander = 7;
+    division.movement_order = kMoveRetreat;
+    division.target_direction = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+    const scene::NavFace face{};
+    division.target_nav_face = &face;
+    division.facing = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+    division.member_count = 12;
+    division.spacing = 6;
+    division.rows = 5;
+    division.centroid_valid = true;
+    division.link = 3;
+    division.formation_offset = -4.0f;
+    division.reset();
+    EXPECT_EQ(division.commander, fresh.commander);
+    EXPECT_EQ(division.last_commander, fresh.last_commander);
+    EXPECT_EQ(division.movement_order, fresh.movement_order);
+    EXPECT_EQ(division.target_direction, fresh.target_direction);
+    EXPECT_EQ(division.target_nav_face, nullptr);
+    EXPECT_EQ(division.facing, fresh.facing);
+    EXPECT_EQ(division.member_count, 0);
+    EXPECT_EQ(division.spacing, 4);
+    EXPECT_EQ(division.rows, 2);
+    EXPECT_FALSE(division.centroid_valid);
+    EXPECT_EQ(division.link, -1);
+    EXPECT_EQ(division.formation_offset, 0.0f);
 }
 
 }  // namespace
