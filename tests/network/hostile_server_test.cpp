@@ -12,6 +12,7 @@
 #include "network/replication.h"
 #include "network/session_world.h"
 #include "wire/bit_stream.h"
+#include "wire/connection_events.h"
 #include "wire/network_clock_fixture.h"
 #include "wire/network_limits.h"
 #include "wire/packet_header.h"
@@ -122,6 +123,124 @@ TEST_F(HostileServerTest, StatsTakeEffectAndTheHostLeavingKeepsTheConnection)
     EXPECT_EQ(peers.peer_at(alice_slot).kills, 5);
     EXPECT_EQ(peers.peer_at(alice_slot).deaths, 6);
     EXPECT_EQ(peers.peer_at(0).state, connection) << "the connection to the server stays";
+}
+
+// The server's event to Alice's client, and a few frames for it to arrive.
+void send_to_client(SessionWorld& world, int32_t slot, const wire::NetworkEvent& event)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->peers().send_event(slot, event);
+    }
+    world.run_until([] { return false; }, 8);
+}
+
+wire::NetworkEvent server_event(SessionWorld& world, ServerEvent type, const std::vector<int64_t>& values)
+{
+    EventValues built;
+    built.type = static_cast<uint16_t>(type);
+    for (int64_t value : values) built.add_int(value);
+    wire::NetworkEvent event;
+    EXPECT_TRUE(build_event_from_values(EventDirection::server_to_client, built, world.server->settings().events, event));
+    return event;
+}
+
+// The client keeps four team records: a team the wire can carry but the
+// records do not hold (none, or 4 to 6) changes none of them.
+TEST_F(HostileServerTest, TeamInfoFillsOnlyTheRecordOfATeamTheClientKeeps)
+{
+    struct Step {
+        int32_t team;
+        int32_t faction;
+        bool kept;
+    };
+    const Step steps[] = {
+        {0, 3, true}, {3, 4, true}, {-1, 5, false}, {4, 5, false}, {6, 5, false}, {1, 0, true},
+    };
+    int32_t expected[4] = {1, 2, 0, 0};
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        for (int32_t team = 0; team < 4; ++team) expected[team] = world.client(alice).session->team_record(team).faction;
+    }
+    for (const Step& step : steps) {
+        send_to_client(world, alice_slot, server_event(world, ServerEvent::team_info, {step.team, step.faction, 11, 22, 33, 44}));
+        if (step.kept) expected[step.team] = step.faction;
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        for (int32_t team = 0; team < 4; ++team)
+            EXPECT_EQ(world.client(alice).session->team_record(team).faction, expected[team]) << "team " << team << " after team "
+                                                                                              << step.team;
+        if (step.kept) {
+            const TeamRecord& record = world.client(alice).session->team_record(step.team);
+            EXPECT_EQ(record.values[0], 11);
+            EXPECT_EQ(record.values[3], 44);
+        }
+        EXPECT_TRUE(world.client(alice).has_joined());
+    }
+}
+
+// A player's team is none or a mission team; its troop is set by its own
+// event, the team by the other.
+TEST_F(HostileServerTest, PlayerTeamAndTroopEventsSetEachTheirOwnValue)
+{
+    struct Step {
+        ServerEvent type;
+        int32_t value;
+        int32_t team;
+        int32_t troop;
+    };
+    const Step steps[] = {
+        {ServerEvent::player_team, 1, 1, -2},  {ServerEvent::player_troop, 4, 1, 4}, {ServerEvent::player_team, -1, -1, 4},
+        {ServerEvent::player_team, 6, 6, 4},   {ServerEvent::player_troop, 2, 6, 2}, {ServerEvent::player_team, 0, 0, 2},
+    };
+    for (const Step& step : steps) {
+        send_to_client(world, alice_slot, server_event(world, step.type, {alice_slot, step.value}));
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        const wire::Peer& peer = world.client(alice).session->peers().peer_at(alice_slot);
+        EXPECT_EQ(peer.team, step.team) << "after " << static_cast<int32_t>(step.type) << " " << step.value;
+        if (step.troop != -2) {
+            EXPECT_EQ(peer.troop, step.troop) << "after " << static_cast<int32_t>(step.type) << " " << step.value;
+        }
+    }
+}
+
+// The header index names the slot the client writes into its headers: a
+// player slot of the table, never 0 (the connection's own) and never none.
+TEST_F(HostileServerTest, AHeaderIndexIsTakenOnlyForAPlayerSlotOfTheTable)
+{
+    int32_t own = 0;
+    int32_t width = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        own = world.client(alice).session->peers().peer_at(0).remote_index;
+        width = world.client(alice).session->peers().player_width();
+    }
+    struct Step {
+        int32_t index;
+        bool taken;
+    };
+    const Step steps[] = {{0, false}, {-1, false}, {kWorldPlayerLimit, false}, {kWorldPlayerLimit - 1, true}, {1, true}};
+    for (const Step& step : steps) {
+        wire::NetworkEvent event;
+        wire::build_header_index_event(event, step.index, width);
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+            world.client(alice).session->peers().peer_at(0).remote_index = own;
+        }
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().send_event(alice_slot, event);
+        }
+        int32_t seen = own;
+        world.run_until([&] {
+            std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+            seen = world.client(alice).session->peers().peer_at(0).remote_index;
+            return step.taken ? seen == step.index : seen != own;
+        },
+                        8);
+        EXPECT_EQ(seen, step.taken ? step.index : own) << step.index;
+    }
+    std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+    world.client(alice).session->peers().peer_at(0).remote_index = own;
 }
 
 // A replicated entry a hand-built server packet carries: the row's section
