@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "network/session_world.h"
+#include "support/log_capture.h"
+#include "support/temp_home.h"
 #include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
@@ -158,12 +160,16 @@ TEST_F(ClientEventsTest, AnInformationRequestIsAnsweredOnlyForASlotBelowThePlaye
         ClientEvent type;
         int32_t index;
         bool answered;
+        wire::PeerState state;
     };
+    // The answer goes to a player still connecting too (a browser's query is one).
     const Step steps[] = {
-        {ClientEvent::server_info_request, kWorldPlayerLimit, false},
-        {ClientEvent::server_info_request_short, kWorldPlayerLimit + 5, false},
-        {ClientEvent::server_info_request, kWorldPlayerLimit - 1, true},
-        {ClientEvent::server_info_request_short, 0, true},
+        {ClientEvent::server_info_request, kWorldPlayerLimit, false, wire::PeerState::connected},
+        {ClientEvent::server_info_request_short, kWorldPlayerLimit + 5, false, wire::PeerState::connected},
+        {ClientEvent::server_info_request, kWorldPlayerLimit - 1, true, wire::PeerState::connected},
+        {ClientEvent::server_info_request_short, 0, true, wire::PeerState::connected},
+        {ClientEvent::server_info_request, 3, true, wire::PeerState::connecting},
+        {ClientEvent::server_info_request_short, 5, true, wire::PeerState::connecting},
     };
     int32_t own = 0;
     {
@@ -179,6 +185,10 @@ TEST_F(ClientEventsTest, AnInformationRequestIsAnsweredOnlyForASlotBelowThePlaye
         wire::NetworkEvent event;
         NetworkSession& client = *world.client(alice).session;
         ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, request, client.settings().events, event));
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().peer_at(alice_slot).state = step.state;
+        }
         {
             std::lock_guard<std::recursive_mutex> hold(client.lock());
             client.peers().send_event(0, event);
@@ -200,6 +210,7 @@ TEST_F(ClientEventsTest, AnInformationRequestIsAnsweredOnlyForASlotBelowThePlaye
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             taken = alice_on_server().remote_index;
             world.server->peers().peer_at(alice_slot).remote_index = own;
+            world.server->peers().peer_at(alice_slot).state = wire::PeerState::connected;
         }
         world.run_until([] { return false; }, 8);
 
@@ -212,6 +223,73 @@ TEST_F(ClientEventsTest, AnInformationRequestIsAnsweredOnlyForASlotBelowThePlaye
                                             told.event.value_count > 0 && told.event.int_at(0) == marker);
         EXPECT_EQ(leap_arrived, !step.answered) << step.index << ": the queued event is emptied with the answer";
     }
+}
+
+// A party order from a client too old to carry one arrives without values
+// and does not reach the game; from a client new enough it does.
+TEST_F(ClientEventsTest, APartyOrderWithoutValuesDoesNotReachTheGame)
+{
+    constexpr int32_t kPartyMoveForm = 1;
+    struct Step {
+        int32_t version;
+        bool heard;
+    };
+    const Step steps[] = {{1125, false}, {1126, true}, {60, false}, {kBuildNumber, true}};
+    NetworkSession& client = *world.client(alice).session;
+    for (const Step& step : steps) {
+        const int32_t before = heard(ClientEvent::map_party_order);
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().peer_at(alice_slot).version = step.version;
+        }
+        EventValues order;
+        order.type = static_cast<uint16_t>(ClientEvent::map_party_order);
+        order.add_int(kPartyMoveForm);
+        order.add_int(0);
+        order.add_int(-1);
+        order.add_vector(core::Vec3(10.0f, 20.0f, 0.0f));
+        EventContext context = client.settings().events;
+        context.peer_version = step.version;
+        wire::NetworkEvent event;
+        ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, order, context, event));
+        {
+            std::lock_guard<std::recursive_mutex> hold(client.lock());
+            client.peers().send_event(0, event);
+        }
+        world.run_until([] { return false; }, 8);
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().peer_at(alice_slot).version = kBuildNumber;
+        }
+        EXPECT_EQ(heard(ClientEvent::map_party_order) - before, step.heard ? 1 : 0) << step.version;
+    }
+}
+
+// The first type past the client events is warned of with its place in
+// the packet, and nothing of it reaches the game.
+TEST_F(ClientEventsTest, TheFirstTypePastTheClientEventsIsWarnedOf)
+{
+    test_support::TempHome home;
+    test_support::LogCapture log{home.path()};
+    ASSERT_TRUE(core::open_log());
+    const int32_t type = static_cast<int32_t>(ClientEvent::count);
+    const size_t told_before = world.server_side().told().size();
+    wire::NetworkEvent event;
+    event.type = static_cast<uint16_t>(type);
+    event.bit_count = 0;
+    NetworkSession& client = *world.client(alice).session;
+    {
+        std::lock_guard<std::recursive_mutex> hold(client.lock());
+        client.peers().send_event(0, event);
+    }
+    world.run_until([] { return false; }, 8);
+    bool warned = false;
+    for (const std::string& line : log.lines())
+        warned = warned || (line.find("Unknown network event (index: ") != std::string::npos &&
+                            line.find(", type: 24, prev type: ") != std::string::npos);
+    EXPECT_TRUE(warned);
+    for (size_t i = told_before; i < world.server_side().told().size(); ++i)
+        EXPECT_NE(world.server_side().told()[i].event.type, type);
 }
 
 }  // namespace
