@@ -1,6 +1,8 @@
-// What a server makes of a joined player's own events: the effect
-// settings and the menu flag land in its peer record, chat reaches the
-// game unless it carries markup or the player is muted.
+// What a server makes of a player's own events: the effect settings and
+// the menu flag land in its peer record, chat reaches the game unless it
+// carries markup or the player is muted, and none of them takes effect
+// before the player is connected; information requests, party orders and
+// types past the client events.
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // each such event is read whole and ignored, nothing outside the client's
 // tables is touched, the connection stays up and the events behind it in
 // the same packets still arrive. A server packet that names a replicated
-// entry beyond its row is refused whole.
+// entry beyond its row is refused whole; a value it no longer carries is
+// applied again by its field's period.
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,47 @@ TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefused
         EXPECT_GT(last_received_from_server(world.client(alice)), before) << c.what << ": the server's packets still arrive";
         EXPECT_EQ(world.client(alice).session->last_status(), 0) << c.what;
         EXPECT_TRUE(world.client(alice).has_joined()) << c.what;
+    }
+}
+
+int32_t times_applied(const SessionMissionSide& side, int32_t agent, int32_t field)
+{
+    int32_t applied = 0;
+    for (const Told& told : side.told()) applied += told.kind == Told::Kind::agent_field && told.player == agent && told.value == field;
+    return applied;
+}
+
+// A value the server carried once and then no more is applied again, once
+// each time it grows older than its field's period, on the packets that
+// follow: the position and the wielded slots every 3 s, the float state and
+// the item slots' data and kinds every 2 s, the flag of field 26 every 1 s;
+// the other fields never.
+TEST_F(HostileServerTest, AValueNoLongerCarriedIsAppliedAgainOncePerItsFieldsPeriod)
+{
+    struct FieldCase {
+        uint32_t field;
+        float period;  // 0: never again
+    };
+    const FieldCase cases[] = {
+        {0, 3.0f}, {8, 3.0f}, {9, 3.0f}, {2, 2.0f}, {14, 2.0f}, {21, 2.0f}, {26, 1.0f}, {3, 0.0f}, {13, 0.0f}, {27, 0.0f},
+    };
+    constexpr int32_t kAgent = 5;
+    std::vector<Entry> entries;
+    for (const FieldCase& c : cases) entries.push_back({ReplicationRow::agents, kAgent * kAgentRowFields + c.field});
+    const std::vector<uint8_t> datagram = hand_built_server_packet(*world.server, alice_slot, entries, 1);
+    ASSERT_FALSE(datagram.empty());
+    world.link()->send_from(world.server->local_address(), world.client(alice).session->local_address(), datagram.data(),
+                            static_cast<int32_t>(datagram.size()));
+    world.frame();
+    for (const FieldCase& c : cases)
+        ASSERT_EQ(times_applied(world.client(alice).side(), kAgent, static_cast<int32_t>(c.field)), 1) << c.field;
+
+    // 3.5 s of frames at 30 a second, the server's own packets carrying none of them.
+    constexpr int32_t kFrames = 105;
+    for (int32_t frame = 0; frame < kFrames; ++frame) world.frame();
+    for (const FieldCase& c : cases) {
+        const int32_t again = c.period > 0.0f ? static_cast<int32_t>(3.5f / c.period) : 0;
+        EXPECT_EQ(times_applied(world.client(alice).side(), kAgent, static_cast<int32_t>(c.field)), 1 + again) << c.field;
     }
 }
 
