@@ -128,6 +128,65 @@ TEST_P(AgentFieldsOverSessionsTest, ValuesThatNameNothingOfTheClientsChangeNothi
     EXPECT_EQ(got.attack.attack_phase, 2) << "the slot it wields, again";
 }
 
+// What the server may send to undo a state: no team, an emptied slot,
+// nothing wielded; and the movement flags' low byte alone travels.
+TEST_P(AgentFieldsOverSessionsTest, ValuesThatUndoAStateAreTakenAndTheFlagsKeepTheirHighBits)
+{
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    const int32_t man = servers_men().front();
+    mission::Agent& got = client_mission().get_agent(man);
+    got.movement_flags = 0x10000u;
+    struct Step {
+        const char* what;
+        int32_t field;
+        int32_t value;
+        std::function<bool(const mission::Agent&)> shown;
+    };
+    const Step steps[] = {
+        {"joins team 2", kTeamField, 2, [](const mission::Agent& a) { return a.team == 2; }},
+        {"joins no team", kTeamField, -1, [](const mission::Agent& a) { return a.team == -1; }},
+        {"takes arrows into slot 1", kFirstItemKindField + 1, kArrows, [](const mission::Agent& a) { return a.items[1].kind == kArrows; }},
+        {"holds slot 1 in hand 1", kWeaponHandField + 1, 1, [](const mission::Agent& a) { return a.wielded[1] == 1; }},
+        {"holds nothing in hand 1", kWeaponHandField + 1, -1, [](const mission::Agent& a) { return a.wielded[1] == -1; }},
+        {"empties slot 1", kFirstItemKindField + 1, -1, [](const mission::Agent& a) { return a.items[1].kind == -1; }},
+        {"walks in gait 2", kMovementFlagsField, 0x12, [](const mission::Agent& a) { return a.movement_flags == 0x10012u; }},
+        {"stops", kMovementFlagsField, 0, [](const mission::Agent& a) { return a.movement_flags == 0x10000u; }},
+    };
+    for (const Step& step : steps) {
+        world.client(alice).session->mission_side().apply_agent_field(man, step.field, ReplicatedAgentValue{step.value, 0.0f, {}});
+        EXPECT_TRUE(step.shown(got)) << step.what;
+    }
+}
+
+// Applied again, a place is taken by a man on foot and a horse, never by a
+// rider (his horse carries him); other fields by anyone.
+TEST_P(AgentFieldsOverSessionsTest, OnlyARidersPlaceIsNotTakenAgain)
+{
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    int32_t rider = -1;
+    int32_t walker = -1;
+    for (int32_t id : servers_men()) (server_mission.get_agent(id).mount >= 0 ? rider : walker) = id;
+    ASSERT_GE(rider, 0);
+    ASSERT_GE(walker, 0);
+    const int32_t horse = client_mission().get_agent(rider).mount;
+    ASSERT_GE(horse, 0);
+    struct Case {
+        const char* what;
+        int32_t agent;
+        int32_t field;
+        bool again;
+    };
+    const Case cases[] = {
+        {"a rider's place", rider, kCellOffsetField, false},
+        {"a rider's wielded slot", rider, kWeaponHandField, true},
+        {"a man on foot's place", walker, kCellOffsetField, true},
+        {"a horse's place", horse, kCellOffsetField, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(accepts_value_again(client_mission().get_agent(c.agent), c.field), c.again) << c.what;
+}
+
 // A rider's place is its horse's: the server stops stamping it once the man
 // mounts, and the client does not put a rider back at the place it last got
 // for him when it applies old values again, seconds later.

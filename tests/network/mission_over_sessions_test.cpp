@@ -190,6 +190,33 @@ TEST_P(MissionOverSessionsTest, AClientsCommandReachesItsAgentOnTheServerOnce)
     EXPECT_EQ(theirs.movement_controls, 0u);
 }
 
+// Commands that arrive in several events of one packet all reach the agent.
+TEST_P(MissionOverSessionsTest, CommandsOfSeveralEventsInOnePacketAddUp)
+{
+    int32_t alice = -1;
+    ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
+    const int32_t own = hand_over_a_man_on_foot(alice);
+    ASSERT_GE(own, 0);
+    world.run_until([] { return false; }, 5);
+
+    const uint32_t commands[] = {mission::kCommandJump, mission::kCommandKick};
+    NetworkSession& client = *world.client(alice).session;
+    {
+        std::lock_guard<std::recursive_mutex> hold(client.lock());
+        for (uint32_t command : commands) {
+            EventValues values;
+            values.type = static_cast<uint16_t>(ClientEvent::control_flags);
+            values.add_int(command);
+            wire::NetworkEvent event;
+            ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, values, client.settings().events, event));
+            client.peers().send_event(0, event);
+        }
+    }
+    mission::Agent& theirs = server_mission.get_agent(own);
+    EXPECT_TRUE(world.run_until([&] { return theirs.movement_controls == (mission::kCommandJump | mission::kCommandKick); }, 30))
+        << "commands there: " << theirs.movement_controls;
+}
+
 TEST_P(MissionOverSessionsTest, TheServersSpawnedAgentsAndObjectsArriveInTheClientsMission)
 {
     start_world();

@@ -105,5 +105,52 @@ TEST(ReplicatedValueEncodingTest, RowsKeepEachEntrysEncodingInStepWithItsValue)
     EXPECT_TRUE(rows.encoded(ReplicationRow::players).empty());
 }
 
+// The whole-number fields' encodings on the wire: their widths, biases and
+// sign extension, each at the low end of its range (and the player's score
+// at -1 and its largest), read back as the value sent.
+TEST(ReplicatedValueEncodingTest, WholeNumberFieldsTakeTheirWidthsAndBiasesOnTheWire)
+{
+    struct Case {
+        const char* what;
+        ReplicationRow row;
+        int32_t field;
+        int32_t value;
+        int32_t count;
+        uint64_t bits;
+    };
+    const Case cases[] = {
+        {"agent flags, u(8) sign-extended", ReplicationRow::agents, 3, -1, 8, 0xFF},
+        {"action on channel 0, v+200(10)", ReplicationRow::agents, 4, -200, 10, 0},
+        {"action on channel 1, v+200(10)", ReplicationRow::agents, 5, 3, 10, 203},
+        {"hand 0's slot, u(3) sign-extended", ReplicationRow::agents, 8, -1, 3, 7},
+        {"hand 1's slot, u(3) sign-extended", ReplicationRow::agents, 9, 3, 3, 3},
+        {"a small state, v+1(2)", ReplicationRow::agents, 10, -1, 2, 0},
+        {"a small state, v+1(2)", ReplicationRow::agents, 11, 2, 2, 3},
+        {"a small state, v+2(3)", ReplicationRow::agents, 12, -2, 3, 0},
+        {"a whole-number state, v+1(11)", ReplicationRow::agents, 13, -1, 11, 0},
+        {"slot 0's data, u(32)", ReplicationRow::agents, 14, static_cast<int32_t>(0xDEADBEEFu), 32, 0xDEADBEEFu},
+        {"slot 3's kind, v+1(14)", ReplicationRow::agents, 21, -1, 14, 0},
+        {"slot 0's mode, u(1)", ReplicationRow::agents, 22, 1, 1, 1},
+        {"a flag, u(1)", ReplicationRow::agents, 26, 1, 1, 1},
+        {"team, v+1(8)", ReplicationRow::agents, 27, -1, 8, 0},
+        {"a flag, u(1)", ReplicationRow::agents, 28, 1, 1, 1},
+        {"score, 13-bit two's complement", ReplicationRow::players, 0, -1, 13, 0x1FFF},
+        {"score, 13-bit two's complement", ReplicationRow::players, 0, 4095, 13, 4095},
+        {"ping, u(10)", ReplicationRow::players, 1, 1023, 10, 1023},
+    };
+    for (const Case& c : cases) {
+        const ReplicatedFieldFormat& format = field_format(c.row, c.field);
+        ReplicatedValue value = default_value(c.row, c.field);
+        value.integer = c.value;
+        const EncodedValue encoded = encode_replicated_value(format, value);
+        EXPECT_EQ(encoded.count(), c.count) << c.what;
+        EXPECT_EQ(encoded.bits(), c.bits) << c.what;
+        wire::BitStream stream;
+        write_replicated_value(stream, format, value);
+        stream.set_cursor(0);
+        EXPECT_EQ(read_replicated_value(stream, format).integer, c.value) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zyn::network
