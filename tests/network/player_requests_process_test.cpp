@@ -25,6 +25,7 @@
 #include "network/player_process.h"
 #include "network/session_mission_network.h"
 #include "network/session_world.h"
+#include "network/two_players_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
 #include "script/interpreter/opcodes.h"
@@ -35,10 +36,6 @@
 namespace zyn::network {
 namespace {
 
-constexpr int32_t kSword = 0;
-constexpr int32_t kShield = 1;
-constexpr int32_t kSwordSlot = 0;
-constexpr int32_t kShieldSlot = 1;
 constexpr int32_t kHookParams = 6;
 constexpr uint32_t kFrameMs = 5;
 constexpr double kPlaySeconds = 20.0;
@@ -112,14 +109,7 @@ protected:
     {
         DivisionTest::SetUp();
         wire::release_network_clock();
-        script::ItemText sword;
-        sword.id = "itm_sword";
-        sword.flags = script::kItemTypeOneHanded;
-        script::ItemText shield;
-        shield.id = "itm_shield";
-        shield.flags = script::kItemTypeShield;
-        shield.hit_points = 100;
-        load_item_kinds({sword, shield});
+        load_item_kinds(sword_and_shield_kinds());
         // The module's network message script traces its six parameters.
         std::string hook = "1\ngame_receive_network_message 0 " + std::to_string(2 * kHookParams) + "\n";
         for (int32_t p = 1; p <= kHookParams; ++p)
@@ -138,12 +128,6 @@ protected:
         DivisionTest::TearDown();
     }
 
-    static void arm(mission::Agent& man)
-    {
-        man.items[kSwordSlot] = script::ItemSlot(kSword, 0);
-        man.items[kShieldSlot] = script::ItemSlot(kShield, 100);
-        man.wielded = {kSwordSlot, kShieldSlot};
-    }
     int32_t dropped_of_kind(int32_t kind)
     {
         int32_t count = 0;
