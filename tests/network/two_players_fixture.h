@@ -31,19 +31,33 @@ constexpr int32_t kShield = 1;
 constexpr int32_t kSwordSlot = 0;
 constexpr int32_t kShieldSlot = 1;
 
+// The item kinds the players' men hold: a one-handed sword and a shield.
+inline std::vector<script::ItemText> sword_and_shield_kinds()
+{
+    script::ItemText sword;
+    sword.id = "itm_sword";
+    sword.flags = script::kItemTypeOneHanded;
+    script::ItemText shield;
+    shield.id = "itm_shield";
+    shield.flags = script::kItemTypeShield;
+    shield.hit_points = 100;
+    return {sword, shield};
+}
+
+// A man holding a sword and a shield, both in hand.
+inline void arm(mission::Agent& man)
+{
+    man.items[kSwordSlot] = script::ItemSlot(kSword, 0);
+    man.items[kShieldSlot] = script::ItemSlot(kShield, 100);
+    man.wielded = {kSwordSlot, kShieldSlot};
+}
+
 class TwoPlayersTest : public mission::DivisionTest {
 protected:
     void SetUp() override
     {
         DivisionTest::SetUp();
-        script::ItemText sword;
-        sword.id = "itm_sword";
-        sword.flags = script::kItemTypeOneHanded;
-        script::ItemText shield;
-        shield.id = "itm_shield";
-        shield.flags = script::kItemTypeShield;
-        shield.hit_points = 100;
-        load_item_kinds({sword, shield});
+        load_item_kinds(sword_and_shield_kinds());
         core::game_context().network_mode = core::NetworkMode::hosted_server;
         world.start_server(SessionWorld::settings(core::NetworkMode::hosted_server), &the_mission());
         server_network.emplace(world.server.get(), &the_mission());
@@ -83,12 +97,6 @@ protected:
         arm(man);
         name_peer_agent(slot, man.id());
         return man;
-    }
-    static void arm(mission::Agent& man)
-    {
-        man.items[kSwordSlot] = script::ItemSlot(kSword, 0);
-        man.items[kShieldSlot] = script::ItemSlot(kShield, 100);
-        man.wielded = {kSwordSlot, kShieldSlot};
     }
     void name_peer_agent(int32_t slot, int32_t agent)
     {
