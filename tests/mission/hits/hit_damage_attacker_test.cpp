@@ -176,8 +176,8 @@ TEST_F(HitDamageAttackerTest, AMissileTakesTheShootersSkillsRidingAndRain)
 {
     // Base 30 at launch speed. Bow proficiency 120: 0.85 + 0.18 = 1.03;
     // power draw 5 within difficulty + 4: 1 + 5 x 0.14; horse archery 4:
-    // 0.8 + 4 x 0.019 = 0.876; thrown proficiency 140: 1.06, power throw 3:
-    // 1.3. A crossbow takes none of them, only the rain.
+    // 0.8 + 4 x 0.019 = 0.876; thrown proficiency 140: 1.06, power
+    // throw 3: 1.3. A crossbow takes none of them, only the rain.
     struct Case {
         const char* name;
         int32_t launcher;
