@@ -16,6 +16,20 @@ log="$work/game/qel_log.txt"
 export ZYN2_VIDEO=headless
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# Runs "$battle" with each line of standard input as its words and fails
+# unless every one is refused with the usage line that starts with $1 and
+# code 2.
+expect_usage_for_each() {
+  local usage="$1" words refused code
+  while read -r words; do
+    set +e
+    refused="$("$battle" $words 2>&1)"
+    code=$?
+    set -e
+    [ "$code" -eq 2 ] && grep -q "^$usage" <<< "$refused" || fail "zyn_battle $words: exit $code"$'\n'"$refused"
+  done
+}
 # Bullet's version as the log names it: it numbers them major * 100 + minor.
 bullet_version() {
   local number

@@ -14,13 +14,7 @@ source_dir="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 
 # Arguments refused before the program starts.
-while read -r words; do
-  set +e
-  refused="$("$battle" $words 2>&1)"
-  code=$?
-  set -e
-  [ "$code" -eq 2 ] && grep -q '^usage: zyn_battle' <<< "$refused" || fail "zyn_battle $words: exit $code"$'\n'"$refused"
-done <<'CASES'
+expect_usage_for_each 'usage: zyn_battle' <<'CASES'
 --battle --seed x
 --battle --seed -1
 --battle --seed 4294967296

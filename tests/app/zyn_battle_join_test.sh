@@ -14,13 +14,7 @@ source_dir="$2"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 
-while read -r words; do
-  set +e
-  refused="$("$battle" $words 2>&1)"
-  code=$?
-  set -e
-  [ "$code" -eq 2 ] && grep -q '^usage: zyn_battle --join' <<< "$refused" || fail "zyn_battle $words: exit $code"$'\n'"$refused"
-done <<'CASES'
+expect_usage_for_each 'usage: zyn_battle --join' <<'CASES'
 --join
 --join 127.0.0.1
 --join 127.0.0.1:0 --mirror-file x

@@ -180,10 +180,10 @@ void look_up_ground_spec_materials()
 {
     ResourceManager& manager = resource_manager();
     const bool loaded = !manager.materials.empty();
-    for (script::GroundSpec& spec : script::ground_specs()) {
-        spec.material = loaded ? manager.get_material(spec.material_name) : nullptr;
-        spec.second_material =
-            loaded && spec.has_detail_material() ? manager.get_material(spec.detail_material_name) : nullptr;
+    for (script::GroundSpec& ground : script::ground_specs()) {
+        ground.material = loaded ? manager.get_material(ground.material_name) : nullptr;
+        ground.second_material =
+            loaded && ground.has_detail_material() ? manager.get_material(ground.detail_material_name) : nullptr;
     }
 }
 

@@ -267,7 +267,7 @@ TEST_F(RecordLookupsTest, GroundSpecsTakeTheirMaterialsOrTheDefault)
     ASSERT_NE(fallback, nullptr);
     const auto material = [this](const char* name) { return manager->find_material(core::EngineString(name)); };
     struct Case {
-        int32_t spec;
+        int32_t ground;
         Material* material;
         Material* second;
     };
@@ -279,9 +279,9 @@ TEST_F(RecordLookupsTest, GroundSpecsTakeTheirMaterialsOrTheDefault)
         {4, material("default"), material("default")},
     };
     for (const Case& c : cases) {
-        const script::GroundSpec& spec = script::ground_specs()[static_cast<size_t>(c.spec)];
-        EXPECT_EQ(spec.material, c.material) << spec.name.c_str();
-        EXPECT_EQ(spec.second_material, c.second) << spec.name.c_str();
+        const script::GroundSpec& ground = script::ground_specs()[static_cast<size_t>(c.ground)];
+        EXPECT_EQ(ground.material, c.material) << ground.name.c_str();
+        EXPECT_EQ(ground.second_material, c.second) << ground.name.c_str();
     }
     EXPECT_NE(material("ground_stone"), nullptr);
     EXPECT_EQ(logged_containing("Unable to find material ground_earth_misspelt"), 1);
@@ -293,9 +293,9 @@ TEST_F(RecordLookupsTest, GroundSpecsTakeTheirMaterialsOrTheDefault)
     script::ground_specs()[0].material_name = "ground_unloaded";
     look_up_ground_spec_materials();
     materials.swap(manager->materials);
-    for (const script::GroundSpec& spec : script::ground_specs()) {
-        EXPECT_EQ(spec.material, nullptr) << spec.name.c_str();
-        EXPECT_EQ(spec.second_material, nullptr) << spec.name.c_str();
+    for (const script::GroundSpec& ground : script::ground_specs()) {
+        EXPECT_EQ(ground.material, nullptr) << ground.name.c_str();
+        EXPECT_EQ(ground.second_material, nullptr) << ground.name.c_str();
     }
     EXPECT_EQ(logged_containing("ground_unloaded"), 0);
 }
