@@ -18,7 +18,7 @@
 #include "graphics/graphics_manager.h"
 #include "network/network_bit_widths.h"
 #include "network/server_join_request.h"
-#include "operations/sound_operations.h"
+#include "operations/interface/sound_operations.h"
 #include "platform/clock/clock.h"
 #include "resources/files/resource_loading.h"
 #include "resources/resource_manager.h"

@@ -10,7 +10,7 @@
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object.h"
-#include "operations/agent_operands.h"
+#include "operations/agents/agent_operands.h"
 #include "operations/operand_values.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/meshes/meta_mesh.h"

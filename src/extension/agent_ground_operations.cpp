@@ -3,7 +3,7 @@
 #include "core/math/position.h"
 #include "extension/extension_families.h"
 #include "mission/agent/agent.h"
-#include "operations/agent_operands.h"
+#include "operations/agents/agent_operands.h"
 #include "operations/operand_values.h"
 
 namespace zyn::extension {

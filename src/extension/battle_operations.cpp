@@ -12,8 +12,8 @@
 #include "extension/extension_families.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
-#include "operations/agent_operands.h"
-#include "operations/mission_operands.h"
+#include "operations/agents/agent_operands.h"
+#include "operations/mission/mission_operands.h"
 #include "operations/operand_values.h"
 #include "script/interpreter/script_errors.h"
 

@@ -4,7 +4,7 @@
 
 #include "extension/extension_families.h"
 #include "mission/mission.h"
-#include "operations/mission_operands.h"
+#include "operations/mission/mission_operands.h"
 #include "operations/operand_values.h"
 #include "script/triggers/trigger_context.h"
 #include "windows/battle_window_state.h"

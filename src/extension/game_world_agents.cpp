@@ -17,7 +17,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent_grid.h"
 #include "mission/mission.h"
-#include "operations/mission_operands.h"
+#include "operations/mission/mission_operands.h"
 #include "script/interpreter/operand.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"

@@ -4,7 +4,7 @@
 
 #include "extension/extension_families.h"
 #include "mission/objects/mission_object.h"
-#include "operations/mission_operands.h"
+#include "operations/mission/mission_operands.h"
 #include "scene/entities/entity.h"
 #include "sound/sound_system.h"
 

@@ -13,7 +13,7 @@
 #include "graphics/graphics_manager.h"
 #include "network/server_join_request.h"
 #include "resources/animation/skeleton_bodies.h"
-#include "operations/sound_operations.h"
+#include "operations/interface/sound_operations.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "script/interpreter/script_errors.h"

@@ -14,7 +14,7 @@
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "operations/base_operation_executor.h"
-#include "operations/id_checks.h"
+#include "operations/checks/id_checks.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_host.h"
 #include "support/test_statements.h"

@@ -9,7 +9,7 @@
 #include "core/math/position.h"
 #include "extension/extension_families.h"
 #include "operations/operand_values.h"
-#include "operations/mission_scene_queries.h"
+#include "operations/mission/mission_scene_queries.h"
 
 namespace zyn::extension {
 

@@ -12,7 +12,7 @@
 #include "core/context/game_context.h"
 #include "extension/extension_families.h"
 #include "extension/strings/string_operands.h"
-#include "operations/id_checks.h"
+#include "operations/checks/id_checks.h"
 #include "operations/operand_values.h"
 #include "script/interpreter/script_errors.h"
 #include "script/items/item_kind.h"

@@ -8,7 +8,7 @@
 // skipped. With [General] bSuppressScriptErrors nothing is shown or logged
 // and the checks still answer false. The checks of what the game keeps above
 // the script machine (agents, props, parties, players...) are the
-// operations' (operations/id_checks.h).
+// operations' (operations/checks/id_checks.h).
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 
 #include "extension/lua/lua_runtime.h"
 #include "lua_fixture.h"
-#include "operations/id_checks.h"
+#include "operations/checks/id_checks.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"

@@ -5,7 +5,7 @@
 #include "extension/extension_fixture.h"
 #include "extension/extension_operation_executor.h"
 #include "operations/extension_operations.h"
-#include "operations/mission_operands.h"
+#include "operations/mission/mission_operands.h"
 #include "operations/mission_operation_fixture.h"
 #include "resources/bodies/body.h"
 #include "scene/physics/physics_bridge.h"

@@ -50,7 +50,7 @@ protected:
 };
 
 // Each check with a valid id and its first invalid ones (a count of 3). The
-// checks of the game's objects are the operations' (tests/operations/id_checks_test.cpp).
+// checks of the game's objects are the operations' (tests/operations/checks/id_checks_test.cpp).
 TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
 {
     core::game_context().network_mode = core::NetworkMode::hosted_server;

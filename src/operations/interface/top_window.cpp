@@ -1,0 +1,15 @@
+#include "operations/interface/top_window.h"
+
+#include <vector>
+
+#include "windows/window_stack.h"
+
+namespace zyn::operations {
+
+int32_t top_window_id()
+{
+    const std::vector<int32_t>& ids = windows::window_stack().ids();
+    return ids.empty() ? -1 : ids.back();
+}
+
+}  // namespace zyn::operations
