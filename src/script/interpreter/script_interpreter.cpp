@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "config/application_settings.h"
@@ -159,6 +160,30 @@ bool run_call_script(BlockRun& run, const CompiledStatement& code, StatementBloc
     return run_in_frame(called, frame, run.trigger_code, run.depth + 1, param_count, run.stack);
 }
 
+// How a statement compiled as malformed runs. One whose record is sound
+// again is compiled anew and answers no kind (the line runs again); one
+// the reader tolerates runs as its structure kind; a loop opener opens a
+// loop that runs nothing; any other is a false statement.
+std::optional<StatementKind> resolve_malformed(BlockRun& run, int32_t line, bool& ok, int32_t& next)
+{
+    StatementBlock& block = *run.block;
+    const Statement& record = run.records[line];
+    if (!record.is_malformed()) {
+        recompile_statement(block, line);
+        return std::nullopt;
+    }
+    if (tolerate_malformed(record))
+        return structure_statement_kind(record.opcode_word);
+    if (is_loop_opener(record.opcode_word)) {
+        open_dead_loop(block, run.frame->loops, next = line);
+        return StatementKind::kNoEffect;
+    }
+    ok = false;
+    next = run.codes[line].jump_target;
+    run.branch_ran = false;
+    return StatementKind::kNoEffect;
+}
+
 }  // namespace
 
 // The general loop: runs any statement, and hands the run to the fast lane
@@ -208,22 +233,10 @@ bool run_statements(BlockRun& run, int32_t line)
         } else {
             StatementKind kind = code.kind;
             if (kind == StatementKind::kMalformed) [[unlikely]] {
-                const Statement& record = records[line];
-                if (!record.is_malformed()) {
-                    recompile_statement(block, line);
+                const std::optional<StatementKind> resolved = resolve_malformed(run, line, ok, next);
+                if (!resolved)
                     continue;
-                }
-                if (tolerate_malformed(record)) {
-                    kind = structure_statement_kind(record.opcode_word);
-                } else if (is_loop_opener(record.opcode_word)) {
-                    open_dead_loop(block, loops, next = line);
-                    kind = StatementKind::kNoEffect;
-                } else {
-                    ok = false;
-                    next = code.jump_target;
-                    run.branch_ran = false;
-                    kind = StatementKind::kNoEffect;
-                }
+                kind = *resolved;
             }
 
             switch (kind) {
