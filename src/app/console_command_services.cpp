@@ -1,8 +1,8 @@
 #include "app/console_command_services.h"
 
-#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "resources/resource_manager.h"
+#include "script/hooks/engine_hooks.h"
 #include "ui/manager/ui_manager.h"
 
 namespace zyn::app {
@@ -17,7 +17,7 @@ bool EngineConsoleCommands::cheat_mode() const { return config::settings::genera
 
 void EngineConsoleCommands::run_cheat_menu_hook(int32_t first, int32_t second)
 {
-    (void)campaign::game_holder().run_engine_script(kCheatMenuHook, first, second);
+    (void)script::run_engine_script(script::kHookGameEnableCheatMenu, first, second);
 }
 
 void EngineConsoleCommands::toggle_ping_samples() { ui::ui_manager().toggle_ping_samples(); }

@@ -8,8 +8,6 @@ namespace zyn::app {
 
 class EngineConsoleCommands final : public core::ConsoleCommandHandler {
 public:
-    static constexpr int32_t kCheatMenuHook = 4;  // the hook script "game_enable_cheat_menu"
-
     bool cheat_mode() const override;
     void run_cheat_menu_hook(int32_t first, int32_t second) override;
     void toggle_ping_samples() override;

@@ -4,8 +4,7 @@
 
 #include "campaign/game.h"
 #include "campaign/troop_preparation.h"
-#include "script/interpreter/script.h"
-#include "script/interpreter/script_interpreter.h"
+#include "script/hooks/engine_hooks.h"
 
 namespace zyn::campaign {
 
@@ -39,11 +38,7 @@ void CampaignLoading::reset_game_flow()
     Game* current = game();
     if (!current || current->started)
         return;
-    const int32_t script = script::get_engine_hook_script(script::kHookGameStart);
-    if (script >= 0) {
-        const int64_t params[2] = {0, 0};
-        script::run_statement_block(script::get_script(script).block, 0, 0, 2, params, nullptr);
-    }
+    (void)script::run_engine_script(script::kHookGameStart, 0, 0);
     current->started = true;
 }
 

@@ -33,13 +33,4 @@ GameHolder& game_holder()
 bool GameHolder::has_game() const { return g_game != nullptr; }
 void GameHolder::destroy_game() { g_game.reset(); }
 
-// Running the engine hook scripts for the console is not built yet: no script runs.
-bool GameHolder::run_engine_script(int32_t hook, int32_t first, int32_t second)
-{
-    (void)hook;
-    (void)first;
-    (void)second;
-    return false;
-}
-
 }  // namespace zyn::campaign

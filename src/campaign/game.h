@@ -65,15 +65,11 @@ public:
 Game* game();
 void set_game(std::unique_ptr<Game> game);
 
-// Ends the global game at shutdown, and runs the module's engine hook
-// scripts that the console asks for.
+// Ends the global game at shutdown.
 class GameHolder {
 public:
     [[nodiscard]] bool has_game() const;
     void destroy_game();
-    // Runs the module script bound to an engine hook with two arguments;
-    // false when the module has none.
-    bool run_engine_script(int32_t hook, int32_t first, int32_t second);
 };
 
 GameHolder& game_holder();

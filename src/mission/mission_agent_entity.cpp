@@ -15,8 +15,7 @@
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
 #include "scene/sites/site.h"
-#include "script/interpreter/script.h"
-#include "script/interpreter/script_interpreter.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/items/item_kind.h"
 #include "script/records/particle_system_kind.h"
 #include "script/records/skybox.h"
@@ -60,14 +59,12 @@ constexpr float kThirdSplashRise = 0.06f;
 // engine's scale.
 void apply_module_agent_scale(Agent& agent)
 {
-    const int32_t hook = script::get_engine_hook_script(script::kHookZynGetAgentScale);
-    if (hook < 0)
+    if (script::get_engine_hook_script(script::kHookZynGetAgentScale) < 0)
         return;
     core::ScriptRegisters& registers = core::script_registers();
     registers.trigger_result = 0;
-    const int64_t params[6] = {agent.troop, agent.horse_item.kind, agent.horse_item.get_modifier(), agent.network_player,
-                               0, 0};
-    script::run_statement_block(script::get_script(hook).block, 0, 0, 6, params, nullptr);
+    (void)script::run_engine_script6(script::kHookZynGetAgentScale, agent.troop, agent.horse_item.kind,
+                                     agent.horse_item.get_modifier(), agent.network_player, 0, 0);
     const int64_t answer = registers.trigger_result;
     if (answer > 0 && registers.fixed_point_multiplier > 0)
         agent.scale = static_cast<float>(answer) / static_cast<float>(registers.fixed_point_multiplier);

@@ -5,8 +5,7 @@
 #include "core/context/script_registers.h"
 #include "network/event_catalogue.h"
 #include "network/event_values.h"
-#include "script/interpreter/script.h"
-#include "script/interpreter/script_interpreter.h"
+#include "script/hooks/engine_hooks.h"
 
 namespace zyn::network {
 namespace {
@@ -35,14 +34,13 @@ bool is_server_script_event(int32_t type)
 void run_network_message_hook(int32_t player, const EventValues& event, bool with_text)
 {
     if (with_text) core::script_registers().string_registers[0] = event.text;
-    const int32_t hook = script::get_engine_hook_script(script::kHookGameReceiveNetworkMessage);
-    if (hook < 0) return;
-    int64_t params[kHookParams] = {player, event.int_at(0), 0, 0, 0, 0};
+    int32_t params[kHookParams] = {player, event.int_at(0), 0, 0, 0, 0};
     // A text event carries the id alone; a plain one the id and its values.
     const int32_t values = with_text ? 0 : std::clamp(event.value_count - 1, 0, kMostEventValues);
     // Each a 32-bit value as the sender's script gave it, sign and all.
     for (int32_t i = 0; i < values; ++i) params[2 + i] = event.int_at(1 + i);
-    script::run_statement_block(script::get_script(hook).block, 0, 0, kHookParams, params, nullptr);
+    (void)script::run_engine_script6(script::kHookGameReceiveNetworkMessage, params[0], params[1], params[2], params[3],
+                                     params[4], params[5]);
 }
 
 }  // namespace zyn::network

@@ -49,6 +49,15 @@ uint64_t bind_channel_out(SoundPlayRequest& request, int32_t value)
 
 }  // namespace
 
+void SoundSystem::play_engine_sound(int32_t slot)
+{
+    if (slot < 0 || slot >= kEngineSoundCount)
+        return;
+    SoundPlayRequest request;
+    request.flags = kSampleFlat;
+    play_sound(engine_sound_ids[slot], request, 0);
+}
+
 void SoundSystem::play_sound(int32_t sound_id, SoundPlayRequest& request, int32_t tag)
 {
     if (request.channel_out)

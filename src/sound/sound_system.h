@@ -118,6 +118,10 @@ public:
 
     // Plays one sample of a named sound; tag 0 or below means any sample.
     void play_sound(int32_t sound_id, SoundPlayRequest& request, int32_t tag);
+    // Plays the module's sound bound to an engine sound slot, without a
+    // place in the world (the campaign's quest and money sounds); nothing
+    // for a slot the module lacks or outside the table.
+    void play_engine_sound(int32_t slot);
     // Starts the channels of streamed samples whose streams have opened.
     void update_pending_streams();
     platform::AudioResult stop_sound_channel(int32_t channel_index);

@@ -6,6 +6,7 @@
 
 #include "config/config_store.h"
 #include "extension/extension_fixture.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/interpreter/script.h"
 #include "script/interpreter/script_interpreter.h"
 #include "script/loading/module_script_files.h"

@@ -42,6 +42,7 @@ enum TestOpcode : uint32_t {
     kTestTraceText = 3008,  // records the text of string register op0
     kTestRunNested = 3009,  // runs FakeExecutor::nested as a top-level block
     kTestSetResult = 3010,  // the trigger result = op0
+    kTestSetResultText = 3011,  // the result string = the text of string register op0
 };
 
 class FakeExecutor final : public OperationExecutor {

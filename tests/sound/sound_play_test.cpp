@@ -201,6 +201,26 @@ TEST_F(SoundPlayTest, QuietSettingsAndBadIdsPlayNothing)
     }
 }
 
+// The campaign's quest and money sounds: by engine slot, heard without a
+// place in the world, and silent where the module lacks the slot's sound.
+TEST_F(SoundPlayTest, AnEngineSoundSlotPlaysItsModuleSoundFlatAndAnUnboundSlotNothing)
+{
+    start_sounds();
+    load_table({{"quest.wav", 0, 8000}}, {"snd_quest_taken 0 1 0 0"});
+    ASSERT_EQ(sounds->engine_sound_ids[2], 0);
+    ASSERT_EQ(sounds->engine_sound_ids[9], -1);  // snd_money_paid
+
+    sounds->play_engine_sound(2);
+    std::vector<platform::MixerChannel> playing = mixer->playing_channels();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(file_of(playing[0]), "quest.wav");
+    EXPECT_EQ(playing[0].mode & platform::kMode2d, platform::kMode2d);
+
+    for (const int32_t slot : {9, -1, kEngineSoundCount})
+        sounds->play_engine_sound(slot);
+    EXPECT_EQ(mixer->playing_channels().size(), 1u);
+}
+
 TEST_F(SoundPlayTest, SampleChoiceFollowsTagsAndTheRandomSequence)
 {
     start_sounds();

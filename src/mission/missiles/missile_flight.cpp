@@ -22,9 +22,8 @@
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
 #include "scene/terrain/terrain_grid.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/items/item_kind.h"
-#include "script/interpreter/script.h"
-#include "script/interpreter/script_interpreter.h"
 #include "script/triggers/trigger_context.h"
 #include "sound/sound_system.h"
 
@@ -142,12 +141,8 @@ void Missile::update_flight(float dt)
             core::Position at = flight_frame(direction, position);
             at.origin.z = m.water_level;
             script::trigger_context().current_position = at;
-            const int32_t hook = script::get_engine_hook_script(script::kHookGameMissileDivesIntoWater);
-            if (hook >= 0) {
-                const int64_t params[6] = {ammunition.kind, launcher.kind, shooter, ammunition.get_modifier(),
-                                           launcher.get_modifier(), index};
-                script::run_statement_block(script::get_script(hook).block, 0, 0, 6, params, nullptr);
-            }
+            (void)script::run_engine_script6(script::kHookGameMissileDivesIntoWater, ammunition.kind, launcher.kind,
+                                             shooter, ammunition.get_modifier(), launcher.get_modifier(), index);
             if (script::ItemKind* kind = const_cast<script::ItemKind*>(ammunition.find_kind());
                 kind && kind->triggers.has_trigger(kWaterTrigger)) {
                 set_missile_trigger_params(*this, index);

@@ -21,10 +21,9 @@
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
 #include "scene/entities/skeleton_entity_animator.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"
-#include "script/interpreter/script.h"
-#include "script/interpreter/script_interpreter.h"
 #include "script/triggers/trigger_context.h"
 
 namespace zyn::mission {
@@ -227,11 +226,8 @@ int32_t Mission::launch_missile(bool local, const core::Vec4& at, const core::Ve
             bone = find_agent_bone_frame(agent, kLaunchBone, found) ? found : agent.entity->get_frame();
         }
         script::trigger_context().current_position = bone;
-        const int32_t hook = script::get_engine_hook_script(script::kHookGameMissileLaunch);
-        if (hook >= 0) {
-            const int64_t params[6] = {shooter, agent.get_wielded_item(0).kind, launcher.kind, ammunition.kind, 0, 0};
-            script::run_statement_block(script::get_script(hook).block, 0, 0, 6, params, nullptr);
-        }
+        (void)script::run_engine_script6(script::kHookGameMissileLaunch, shooter, agent.get_wielded_item(0).kind,
+                                         launcher.kind, ammunition.kind, 0, 0);
     }
     return id;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Scripts: the named blocks of scripts.txt that module code calls by index
-// with call_script, and the engine hook table that maps the program's fixed
-// entry points (game_start and 63 others) to the module's scripts by name.
+// with call_script. Reading them binds the engine hooks
+// (script/hooks/engine_hooks.h) to the scripts of their names.
 //
 // scripts.txt: <kind> <version> <count>
 //   then per script: <name> <flags> <block> (block form in statement_block.h)
@@ -31,85 +31,7 @@ extern uint32_t g_script_table_generation;
 [[nodiscard]] inline uint32_t script_table_generation() { return g_script_table_generation; }
 
 // Reads scripts.txt at the reader's start (header, count, scripts), replacing
-// every script, then maps the engine hook table.
+// every script, then binds the engine hooks.
 void read_scripts(core::TextFileReader& reader);
-
-enum EngineHook : int32_t {
-    kHookGameStart,
-    kHookGameQuickStart,
-    kHookGameSetMultiplayerMissionEnd,
-    kHookGameGetConsoleCommand,
-    kHookGameEnableCheatMenu,
-    kHookGameEventPartyEncounter,
-    kHookGameEventSimulateBattle,
-    kHookGameGetItemBuyPriceFactor,
-    kHookGameGetItemSellPriceFactor,
-    kHookGameEventBuyItem,
-    kHookGameEventSellItem,
-    kHookGameGetTroopWage,
-    kHookGameGetTotalWage,
-    kHookGameGetJoinCost,
-    kHookGameGetPrisonerPrice,
-    kHookGameCheckPrisonerCanBeSold,
-    kHookGameEventDetectParty,
-    kHookGameEventUndetectParty,
-    kHookGameGetStatisticsLine,
-    kHookGameGetDateText,
-    kHookGameGetMoneyText,
-    kHookGameGetPartyCompanionLimit,
-    kHookGameGetPartyPrisonerLimit,
-    kHookGameGetItemExtraText,
-    kHookGameOnDisembark,
-    kHookGameContextMenuGetButtons,
-    kHookGameEventContextMenuButtonClicked,
-    kHookGameGetSkillModifierForTroop,
-    kHookGameResetPlayerPartyName,
-    kHookGameCheckPartySeesParty,
-    kHookGameGetPartySpeedMultiplier,
-    kHookGameEventBattleEnd,
-    kHookGameGetTroopNote,
-    kHookGameGetCenterNote,
-    kHookGameGetFactionNote,
-    kHookGameGetQuestNote,
-    kHookGameGetInfoPageNote,
-    kHookGameGetSceneName,
-    kHookGameGetMissionTemplateName,
-    kHookGameReceiveNetworkMessage,
-    kHookGameGetMultiplayerServerOptionForMissionTemplate,
-    kHookGameMultiplayerServerOptionForMissionTemplateToString,
-    kHookGameGetUseString,
-    kHookGameGetUpgradeXp,
-    kHookGameGetUpgradeCost,
-    kHookGameGetMoraleOfTroopsFromFaction,
-    kHookGameMultiplayerGetGameTypeMissionTemplate,
-    kHookGameGetMultiplayerGameTypeEnum,
-    kHookGameReceiveUrlResponse,
-    kHookGameGetCheatMode,
-    kHookGameMultiplayerEventDuelOffered,
-    kHookGameMissileLaunch,
-    kHookGameMissileDivesIntoWater,
-    kHookGameTroopUpgradesButtonClicked,
-    kHookGameCharacterScreenRequested,
-    kHookZynChatMessageReceived,
-    kHookZynConsoleCommandReceived,
-    kHookZynGameSaved,
-    kHookZynMultiplayerMessageReceived,
-    kHookZynGetAgentScale,
-    kHookZynWindowOpened,
-    kHookZynSavegameLoaded,
-    kHookZynGetServerInfo,
-    kHookZynInitialWindowStart,
-    kEngineHookCount
-};
-
-// The script name each hook maps to, by hook number.
-[[nodiscard]] const char* get_engine_hook_name(int32_t hook);
-
-// Maps every hook to the first script of exactly its name; a missing one
-// logs "Unable to map script <name>" and maps to -1.
-void map_engine_hook_scripts();
-
-// The script index of a hook, or -1 when the module lacks it (its callers then skip it).
-[[nodiscard]] int32_t get_engine_hook_script(int32_t hook);
 
 }  // namespace zyn::script

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/files/text_file_reader.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/interpreter/script.h"
 #include "script/script_fixture.h"
 

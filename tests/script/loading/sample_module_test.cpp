@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/tasks/game_clock.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/interpreter/operand.h"
 #include "script/interpreter/script.h"
 #include "script/interpreter/script_context.h"
