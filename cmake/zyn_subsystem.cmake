@@ -85,6 +85,12 @@ set(ZYN_TEST_SUITES "" CACHE STRING "build only the test files holding these sui
 function(zyn_tests folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  # Fixtures that several programs share are built once, in their own
+  # library (zyn_test_fixtures), which the folder's program links instead.
+  get_property(shared_fixtures GLOBAL PROPERTY ZYN_SHARED_TEST_FIXTURES)
+  if(shared_fixtures AND sources)
+    list(REMOVE_ITEM sources ${shared_fixtures})
+  endif()
   if(ZYN_TEST_SUITES)
     set(kept)
     foreach(source IN LISTS sources)
@@ -110,4 +116,25 @@ function(zyn_tests folder)
   zyn_precompile(${name} tests ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# zyn_test_fixtures(<name> SOURCES <files>... LIBRARIES <libraries>...)
+# Builds test fixtures that the programs of several test folders use into
+# the static library <name>, compiled once and linked by each of those
+# programs (the program of the folder they lie in too: zyn_tests leaves them
+# out of its sources). One library a layer, linking only the engine library
+# it supports, so a test program waits for no library above its own.
+# Call it before the zyn_tests of the folder that holds the sources.
+function(zyn_test_fixtures name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  # Whole paths, as zyn_tests' glob gives them, so that each file is left out.
+  set(sources)
+  foreach(source IN LISTS arg_SOURCES)
+    get_filename_component(source ${source} ABSOLUTE)
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${arg_LIBRARIES} zyn_test_support GTest::gtest)
+  zyn_test_code_options(${name})
+  set_property(GLOBAL APPEND PROPERTY ZYN_SHARED_TEST_FIXTURES ${sources})
 endfunction()

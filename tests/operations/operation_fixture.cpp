@@ -11,7 +11,9 @@
 #include "script/interpreter/script_host.h"
 #include "script/interpreter/script_interpreter.h"
 
-namespace zyn::operations {
+namespace zyn::test_support {
+
+using namespace operations;
 
 void OperationTest::SetUp()
 {
@@ -65,5 +67,5 @@ int64_t OperationTest::compute(uint32_t opcode, int64_t initial, std::initialize
     return script::script_context().registers[0];
 }
 
-}  // namespace zyn::operations
+}  // namespace zyn::test_support
 

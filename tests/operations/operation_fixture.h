@@ -31,22 +31,22 @@
 #include "support/temp_home.h"
 #include "support/test_statements.h"
 
-namespace zyn::operations {
+namespace zyn::test_support {
 
 // Expects the registry an executor is built from to hold the named families
 // in order, each with a handler for exactly its listed opcodes, no opcode in
 // two families, and the executor to dispatch each opcode to that handler.
 template <typename Executor>
-void expect_families_registered(std::span<const OperationFamily> families, std::span<const OpcodeList> lists,
-                                const Executor& executor)
+void expect_families_registered(std::span<const operations::OperationFamily> families,
+                                std::span<const operations::OpcodeList> lists, const Executor& executor)
 {
     ASSERT_EQ(families.size(), lists.size());
     std::set<uint32_t> seen;
     for (size_t i = 0; i < families.size(); ++i) {
-        const OperationFamily& family = families[i];
+        const operations::OperationFamily& family = families[i];
         ASSERT_EQ(family.entries.size(), lists[i].size()) << family.name;
         for (size_t j = 0; j < family.entries.size(); ++j) {
-            const OperationEntry& entry = family.entries[j];
+            const operations::OperationEntry& entry = family.entries[j];
             EXPECT_EQ(entry.opcode, lists[i][j]) << family.name;
             EXPECT_NE(entry.handler, nullptr) << entry.opcode;
             EXPECT_TRUE(seen.insert(entry.opcode).second) << "opcode " << entry.opcode << " twice";
@@ -95,5 +95,11 @@ private:
     test_support::SettingsGuard<config::ConfigStore> m_store{config::config_store};
 };
 
+}  // namespace zyn::test_support
+
+// The operation tests' own names for the fixture.
+namespace zyn::operations {
+using test_support::expect_families_registered;
+using test_support::OperationTest;
 }  // namespace zyn::operations
 

@@ -9,7 +9,9 @@
 #include "resources/effects/main_effect.h"
 #include "resources/renderer/renderer.h"
 
-namespace zyn::resources {
+namespace zyn::test_support {
+
+using namespace resources;
 
 namespace {
 
@@ -230,4 +232,4 @@ void ResourceTest::renew_renderer_objects()
     renderer().restore_gpu_buffers();
 }
 
-}  // namespace zyn::resources
+}  // namespace zyn::test_support

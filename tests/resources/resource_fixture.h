@@ -22,7 +22,7 @@
 #include "resources/resource_manager.h"
 #include "support/temp_home.h"
 
-namespace zyn::resources {
+namespace zyn::test_support {
 
 class ResourceTest : public ::testing::Test {
 protected:
@@ -77,7 +77,7 @@ protected:
     // A fresh manager, which becomes the program's manager for the test.
     void reset_manager();
 
-    std::unique_ptr<ResourceManager> manager;
+    std::unique_ptr<resources::ResourceManager> manager;
 
 private:
     test_support::TempHome m_home;
@@ -94,4 +94,9 @@ private:
     platform::HeadlessDevice* m_device = nullptr;
 };
 
+}  // namespace zyn::test_support
+
+// The resource tests' own name for the fixture.
+namespace zyn::resources {
+using test_support::ResourceTest;
 }  // namespace zyn::resources

@@ -16,8 +16,9 @@
 #include "script/records/troop.h"
 #include "support/source_dir.h"
 
-namespace zyn::script {
+namespace zyn::test_support {
 
+using namespace script;
 
 std::string ItemText::text(int32_t version) const
 {
@@ -127,4 +128,4 @@ bool RecordTest::logged(const std::string& text) const
                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-}  // namespace zyn::script
+}  // namespace zyn::test_support

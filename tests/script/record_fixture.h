@@ -15,7 +15,7 @@
 #include "script/script_fixture.h"
 #include "support/settings_guard.h"
 
-namespace zyn::script {
+namespace zyn::test_support {
 
 // The text of one item-kind record, with defaults for every field.
 struct ItemText {
@@ -88,4 +88,11 @@ struct TroopText {
     [[nodiscard]] std::string text(int32_t version = 2) const;
 };
 
+}  // namespace zyn::test_support
+
+// The script tests' own names for the fixture.
+namespace zyn::script {
+using test_support::ItemText;
+using test_support::RecordTest;
+using test_support::TroopText;
 }  // namespace zyn::script

@@ -13,7 +13,9 @@
 #include "script/interpreter/script_interpreter.h"
 #include "script/triggers/simple_trigger.h"
 
-namespace zyn::script {
+namespace zyn::test_support {
+
+using namespace script;
 
 namespace {
 
@@ -146,4 +148,4 @@ bool run_block(StatementBlock& block, std::initializer_list<int64_t> params, int
     return run_statement_block(block, trigger_code, 0, static_cast<int32_t>(values.size()), values.data(), nullptr);
 }
 
-}  // namespace zyn::script
+}  // namespace zyn::test_support

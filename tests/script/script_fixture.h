@@ -26,9 +26,9 @@
 
 namespace zyn::core { class TextFileReader; }
 
-namespace zyn::script {
+namespace zyn::script { class ScriptCallStack; }
 
-class ScriptCallStack;
+namespace zyn::test_support {
 
 enum TestOpcode : uint32_t {
     kTestSucceed = 3000,  // true
@@ -45,28 +45,30 @@ enum TestOpcode : uint32_t {
     kTestSetResultText = 3011,  // the result string = the text of string register op0
 };
 
-class FakeExecutor final : public OperationExecutor {
+class FakeExecutor final : public script::OperationExecutor {
 public:
-    OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
-                                  bool bypass_hook) override;
+    script::OperationResult run_operation(const script::Statement& statement, int64_t* locals, int32_t trigger_code,
+                                          bool bypass_hook) override;
 
     std::vector<int64_t> trace;
     std::vector<std::string> text_trace;
     std::vector<int32_t> trigger_codes;  // the code each operation ran with
     int32_t runs = 0;
-    StatementBlock* nested = nullptr;
-    ScriptCallStack* active_before_nested = nullptr;
-    ScriptCallStack* active_after_nested = nullptr;
+    script::StatementBlock* nested = nullptr;
+    script::ScriptCallStack* active_before_nested = nullptr;
+    script::ScriptCallStack* active_after_nested = nullptr;
 };
 
 // The host a test describes: the Lua block hook's answer, and one walk that
 // every loop over the game's objects takes (the real walks are the
 // program's host's, tests/extension/game_world_*_test.cpp).
-class FakeHost final : public ScriptHost {
+class FakeHost final : public script::ScriptHost {
 public:
-    bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
-    LoopStep begin_walk(const Statement& opener, int64_t* locals, LoopWalkState& state) override;
-    LoopStep continue_walk(const Statement& opener, int64_t* locals, int32_t cursor, LoopWalkState& state) override;
+    bool before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params) override;
+    script::LoopStep begin_walk(const script::Statement& opener, int64_t* locals,
+                                script::LoopWalkState& state) override;
+    script::LoopStep continue_walk(const script::Statement& opener, int64_t* locals, int32_t cursor,
+                                   script::LoopWalkState& state) override;
 
     std::vector<int32_t> walk;                 // the values of every walk, ascending
     int32_t walk_end = 0;                      // the value a walk ends with
@@ -108,6 +110,17 @@ private:
 std::string block_text(std::initializer_list<test_support::TestStatement> statements);
 
 // Runs a block at the top level with the given parameters and code.
-bool run_block(StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);
+bool run_block(script::StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);
 
+}  // namespace zyn::test_support
+
+// The script tests' own names for the fixture.
+namespace zyn::script {
+using test_support::block_text;
+using test_support::FakeExecutor;
+using test_support::FakeHost;
+using test_support::run_block;
+using test_support::ScriptTest;
+using test_support::TestOpcode;
+using enum test_support::TestOpcode;
 }  // namespace zyn::script

@@ -11,7 +11,9 @@
 #include "wire/packet_sender.h"
 #include "wire/server_side_packets.h"
 
-namespace zyn::wire {
+namespace zyn::test_support {
+
+using namespace wire;
 
 namespace {
 
@@ -231,4 +233,4 @@ int32_t LinkPair::connect_and_admit()
     return -1;
 }
 
-}  // namespace zyn::wire
+}  // namespace zyn::test_support

@@ -22,16 +22,16 @@
 
 namespace zyn::platform { class MemoryLink; }
 
-namespace zyn::wire {
+namespace zyn::test_support {
 
 constexpr uint16_t kValueEvent = 7;
 constexpr uint16_t kSmallEvent = 9;
 
-NetworkEvent make_value_event(uint32_t value, SendPolicy policy = SendPolicy::until_acknowledged,
-                              ExpiryClass expiry = ExpiryClass::never);
+wire::NetworkEvent make_value_event(uint32_t value, wire::SendPolicy policy = wire::SendPolicy::until_acknowledged,
+                                    wire::ExpiryClass expiry = wire::ExpiryClass::never);
 // filler_bits of zeros follow the value, to make a payload of a given size.
-NetworkEvent make_small_event(uint8_t value, SendPolicy policy = SendPolicy::until_acknowledged,
-                              ExpiryClass expiry = ExpiryClass::never, int32_t filler_bits = 0);
+wire::NetworkEvent make_small_event(uint8_t value, wire::SendPolicy policy = wire::SendPolicy::until_acknowledged,
+                                    wire::ExpiryClass expiry = wire::ExpiryClass::never, int32_t filler_bits = 0);
 
 struct AppliedEvent {
     int32_t slot = 0;
@@ -40,10 +40,10 @@ struct AppliedEvent {
     uint32_t frame = 0;
 };
 
-class RecordingReader final : public PacketContentReader {
+class RecordingReader final : public wire::PacketContentReader {
 public:
-    explicit RecordingReader(PeerTable& table) : m_table(table) {}
-    bool read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass) override;
+    explicit RecordingReader(wire::PeerTable& table) : m_table(table) {}
+    bool read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass) override;
 
     std::vector<AppliedEvent> applied;  // in the order they were applied
     int32_t apply_reads = 0;            // events read in apply passes, applied or not
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] int32_t count_applied(uint32_t value) const;
 
 private:
-    PeerTable& m_table;
+    wire::PeerTable& m_table;
 };
 
 // A socket that keeps a copy of every datagram it sends.
@@ -80,10 +80,10 @@ public:
     void attach(std::unique_ptr<platform::DatagramSocket> endpoint);
     [[nodiscard]] platform::NetAddress address() const { return tap->local_address(); }
 
-    PeerTable table;
+    wire::PeerTable table;
     RecordingReader reader;
     TappedSocket* tap = nullptr;
-    PacketSocket socket;
+    wire::PacketSocket socket;
 
 private:
     std::unique_ptr<TappedSocket> m_endpoint;
@@ -99,7 +99,7 @@ public:
     // The slot of the client at the address, -1 when none.
     [[nodiscard]] int32_t slot_of(const platform::NetAddress& client) const;
 
-    std::vector<ClientPacketRead> reads;  // every client packet read, in order
+    std::vector<wire::ClientPacketRead> reads;  // every client packet read, in order
 };
 
 class TestClient : public LinkEnd {
@@ -108,7 +108,7 @@ public:
     void connect(const platform::NetAddress& server, int32_t slot_count);
     void frame();
 
-    std::vector<ServerPacketOutcome> outcomes;  // every server packet read, in order
+    std::vector<wire::ServerPacketOutcome> outcomes;  // every server packet read, in order
 };
 
 enum class Transport : uint8_t { memory, udp };
@@ -136,5 +136,22 @@ private:
     std::unique_ptr<platform::MemoryLink> m_link;
 };
 
+}  // namespace zyn::test_support
+
+// The wire tests' own names for the link's two ends.
+namespace zyn::wire {
+using test_support::AppliedEvent;
+using test_support::kLinkSlotCount;
+using test_support::kSmallEvent;
+using test_support::kValueEvent;
+using test_support::LinkEnd;
+using test_support::LinkPair;
+using test_support::make_small_event;
+using test_support::make_value_event;
+using test_support::RecordingReader;
+using test_support::TappedSocket;
+using test_support::TestClient;
+using test_support::TestServer;
+using test_support::Transport;
 }  // namespace zyn::wire
 

@@ -1,6 +1,8 @@
 #include "scene/navigation/nav_mesh_fixture.h"
 
-namespace zyn::scene {
+namespace zyn::test_support {
+
+using namespace scene;
 
 std::vector<NavFace*> build_grid_mesh(AiMesh& mesh, int32_t columns, int32_t rows, float size, float z)
 {
@@ -66,4 +68,4 @@ std::string check_mesh_consistency(const AiMesh& mesh)
     return {};
 }
 
-}  // namespace zyn::scene
+}  // namespace zyn::test_support

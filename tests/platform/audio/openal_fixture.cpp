@@ -1,4 +1,4 @@
-#include "platform/openal_fixture.h"
+#include "platform/audio/openal_fixture.h"
 
 #include <algorithm>
 

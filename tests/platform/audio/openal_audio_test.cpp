@@ -3,7 +3,7 @@
 // priorities when every channel is busy, pause, frequency, position and loops,
 // stale handles and occlusion.
 
-#include "platform/openal_fixture.h"
+#include "platform/audio/openal_fixture.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // positions across the decoded buffers, seeks, loops, the end, playing again,
 // releasing mid-way, and the decoding thread doing all of it on its own.
 
-#include "platform/openal_fixture.h"
+#include "platform/audio/openal_fixture.h"
 
 #include <chrono>
 #include <thread>
