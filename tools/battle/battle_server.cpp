@@ -295,6 +295,7 @@ public:
         return true;
     }
 
+    // The pitched battle of the server's two armies on the program's mission, and the men it starts with.
     bool start_battle()
     {
         if (m_template_no < 0 || m_site_no < 0 ||
