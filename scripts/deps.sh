@@ -27,7 +27,7 @@ packages=(
   libpcre2-dev
   libboost-graph-dev
   libtinyxml2-dev
-  # The UI font: DejaVu Sans rendered through FreeType by tools/font_maker.
+  # The UI font: DejaVu Sans rendered through FreeType by tools/assets/font_maker.
   fonts-dejavu-core libfreetype-dev
   # Rigid bodies behind the physics layer.
   libbullet-dev

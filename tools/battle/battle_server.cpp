@@ -261,176 +261,269 @@ private:
     bool m_threaded;
 };
 
-bool run_server_battle(const ServerOptions& options)
-{
-    const InlineSkeletons one_thread;
-    core::GameContext& context = core::game_context();
-    const core::NetworkMode saved_mode = context.network_mode;
-    Mission& m = *mission::mission();
-    const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
-    const int32_t site_no = find_site_by_id(kPitchedBattleSite);
+// The server's battle with the clients of this process, in the steps
+// run_server_battle takes them.
+class ServerBattle {
+public:
+    explicit ServerBattle(const ServerOptions& options)
+        : m_options(options),
+          m_saved_mode(core::game_context().network_mode),
+          m_mission(*mission::mission()),
+          m_template_no(script::find_mission_template_by_id(kPitchedBattleTemplate)),
+          m_site_no(find_site_by_id(kPitchedBattleSite))
+    {
+    }
+    ServerBattle(const ServerBattle&) = delete;
+    ServerBattle& operator=(const ServerBattle&) = delete;
 
     // The server: the program's own, listening on 127.0.0.1, over the program's mission.
-    const ServerSettings listening(options.port);
-    network::MissionDescription description;
-    description.site = site_no;
-    description.seed = options.seed;
-    description.mission_template = template_no;
-    description.factions = {0, 1};
-    description.mission_text = "The Sample's pitched battle";
-    network::NetworkManager& manager = network::network_manager();
-    if (!manager.start_server(core::NetworkMode::hosted_server, join_profile("Host"), description)) {
-        std::fprintf(stderr, "zyn_battle: the server could not open its socket on 127.0.0.1:%d\n", options.port);
-        return false;
+    bool open_server()
+    {
+        network::MissionDescription description;
+        description.site = m_site_no;
+        description.seed = m_options.seed;
+        description.mission_template = m_template_no;
+        description.factions = {0, 1};
+        description.mission_text = "The Sample's pitched battle";
+        network::NetworkManager& manager = network::network_manager();
+        if (!manager.start_server(core::NetworkMode::hosted_server, join_profile("Host"), description)) {
+            std::fprintf(stderr, "zyn_battle: the server could not open its socket on 127.0.0.1:%d\n", m_options.port);
+            return false;
+        }
+        m_server = manager.session();
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        return true;
     }
-    network::NetworkSession& server = *manager.session();
-    const network::SessionSettings& server_settings = server.settings();
-    context.network_mode = core::NetworkMode::hosted_server;
-    auto stop_server = [&] {
-        server.stop(0.0);
-        context.network_mode = saved_mode;
-    };
 
-    if (template_no < 0 || site_no < 0 ||
-        !start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end())), 1,
-                              options.seed)) {
-        stop_server();
-        return false;
+    // The pitched battle of the server's two armies on the program's mission, and the men it starts with.
+    bool start_battle()
+    {
+        if (m_template_no < 0 || m_site_no < 0 ||
+            !start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end())), 1,
+                                  m_options.seed))
+            return false;
+        std::printf("Server battle: %s on %s, seed %u, cap %.0f s of battle, %d clients on 127.0.0.1\n", kPitchedBattleTemplate,
+                    kPitchedBattleSite, m_options.seed, static_cast<double>(m_options.cap_seconds), kClients);
+        std::printf("Server listens on 127.0.0.1:%u\n", static_cast<unsigned>(m_server->local_address().port));
+        std::fflush(stdout);
+        m_men = count_men(m_mission);
+        std::printf("Server: %s\n", casualties(m_mission, m_men).c_str());
+        return true;
     }
-    std::printf("Server battle: %s on %s, seed %u, cap %.0f s of battle, %d clients on 127.0.0.1\n", kPitchedBattleTemplate,
-                kPitchedBattleSite, options.seed, static_cast<double>(options.cap_seconds), kClients);
-    std::printf("Server listens on 127.0.0.1:%u\n", static_cast<unsigned>(server.local_address().port));
-    std::fflush(stdout);
-    const SideMen men = count_men(m);
-    std::printf("Server: %s\n", casualties(m, men).c_str());
 
     // The clients join the running battle: the join's full state brings them every agent.
-    std::vector<std::unique_ptr<Client>> clients;
-    const char* const names[kClients] = {"Client 1", "Client 2"};
-    const char* const player_names[kClients] = {"Client_1", "Client_2"};  // names a player may take
-    bool started = true;
-    for (int32_t i = 0; i < kClients; ++i) {
-        auto client = std::make_unique<Client>();
-        client->name = names[i];
-        prepare_client_mission(*client->mission, site_no, server_settings.player_limit);
-        network::SessionSettings settings = network::SessionSettings::from_configuration(core::NetworkMode::client);
-        settings.threaded_send = false;
-        client->session = std::make_unique<network::NetworkSession>(settings, client->mission.get());
-        client->network = std::make_unique<network::SessionMissionNetwork>(client->session.get(), client->mission.get());
-        network::ClientConnect connect;
-        connect.server = server.local_address();
-        connect.server.ipv4 = platform::kLoopbackIpv4;
-        connect.profile = join_profile(player_names[i]);
-        connect.player_id = kFirstPlayerId + static_cast<uint64_t>(i);
-        started = started && client->session->start_client(platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0}),
-                                                           connect, network::SessionThreads::network);
-        clients.push_back(std::move(client));
+    void join_clients()
+    {
+        const bool started = connect_clients();
+        wait_for_joins(started);
+        for (const std::unique_ptr<Client>& client : m_clients)
+            std::printf("%s %s\n", client->name,
+                        client->has_joined() ? ("joined as player " + std::to_string(client->local_player())).c_str() : "did not join");
+        if (m_options.outside_players > 0)
+            std::printf("%d of %d players of other processes joined\n", std::max(count_outside_players(*m_server, m_clients, true), 0),
+                        m_options.outside_players);
     }
-    bool joined = false;
-    const int32_t join_frames = options.outside_players > 0 ? kOutsideJoinFrames : kJoinFrames;
-    for (int32_t frame = 0; started && frame < join_frames && !joined; ++frame) {
-        run_sessions(server, clients);
-        platform::sleep_milliseconds(kSessionPauseMs);
-        joined = count_outside_players(server, clients, true) >= options.outside_players;
-        for (const std::unique_ptr<Client>& client : clients)
-            joined = joined && client->has_joined();
-    }
-    for (const std::unique_ptr<Client>& client : clients)
-        std::printf("%s %s\n", client->name, client->has_joined() ? ("joined as player " + std::to_string(client->local_player())).c_str() : "did not join");
-    if (options.outside_players > 0)
-        std::printf("%d of %d players of other processes joined\n", std::max(count_outside_players(server, clients, true), 0),
-                    options.outside_players);
 
     // The battle, on the server; the clients apply what it tells them, and
     // every few seconds of battle the battle waits until they mirror it.
-    const int32_t kind_bits = server_settings.events.widths.scene_prop;
-    const int64_t cap_frames = std::llround(static_cast<double>(options.cap_seconds) * kBattleFramesPerSecond);
-    int64_t frames = 0;
-    int32_t checks = 0;
-    std::vector<std::vector<std::string>> first_misses(clients.size());
-    std::vector<int64_t> missed_at(clients.size(), -1);
-    std::array<SideCount, kSides> sides = count_sides(m);
-    while (joined && frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
-        m.update(kBattleFrameSeconds, true);
-        run_sessions(server, clients);
-        ++frames;
-        sides = count_sides(m);
-        if (frames % kCheckFrames != 0)
-            continue;
-        ++checks;
-        if (settle(server, clients, m, kind_bits))
-            continue;
-        for (size_t i = 0; i < clients.size(); ++i) {
+    void fight()
+    {
+        m_kind_bits = m_server->settings().events.widths.scene_prop;
+        const int64_t cap_frames = std::llround(static_cast<double>(m_options.cap_seconds) * kBattleFramesPerSecond);
+        m_first_misses.assign(m_clients.size(), {});
+        m_missed_at.assign(m_clients.size(), -1);
+        std::array<SideCount, kSides> sides = count_sides(m_mission);
+        while (m_joined && m_frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
+            m_mission.update(kBattleFrameSeconds, true);
+            run_sessions(*m_server, m_clients);
+            ++m_frames;
+            sides = count_sides(m_mission);
+            if (m_frames % kCheckFrames == 0)
+                check_clients();
+        }
+        const char* end = m_frames >= cap_frames && sides[0].alive > 0 && sides[1].alive > 0 ? "the cap was reached" : battle_end(sides);
+        std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n",
+                    static_cast<double>(m_frames) / kBattleFramesPerSecond, static_cast<long long>(m_frames), end);
+        // The last events reach the clients.
+        if (m_joined)
+            settle(*m_server, m_clients, m_mission, m_kind_bits);
+    }
+
+    // Whether every client of this process joined and mirrored the server
+    // at each check and at the end.
+    [[nodiscard]] bool report_mirrors() const
+    {
+        bool mirrored = m_joined;
+        std::printf("Server casualties: %s\n", casualties(m_mission, m_men).c_str());
+        for (size_t i = 0; i < m_clients.size(); ++i)
+            mirrored = report_client(i) && mirrored;
+        return mirrored;
+    }
+
+    // The clients of other processes check themselves against the server's
+    // mirror lines, then leave; whether the lines were written for them.
+    bool release_outside_players()
+    {
+        bool written = true;
+        if (!write_mirror_file(m_options.mirror_file, mirror_lines(m_mission))) {
+            std::fprintf(stderr, "zyn_battle: the mirror lines could not be written to %s\n", m_options.mirror_file.c_str());
+            written = false;
+        }
+        std::fflush(stdout);
+        for (int32_t frame = 0; frame < kOutsideLeaveFrames && count_outside_players(*m_server, m_clients, false) > 0; ++frame) {
+            run_sessions(*m_server, m_clients);
+            platform::sleep_milliseconds(kSessionPauseMs);
+        }
+        const int32_t staying = count_outside_players(*m_server, m_clients, false);
+        if (staying > 0)
+            std::printf("%d players of other processes stayed in the game\n", staying);
+        else
+            std::printf("The players of other processes left the game\n");
+        return written;
+    }
+
+    // Every client's session stops and its mission is cleared, then the server's.
+    void close()
+    {
+        for (std::unique_ptr<Client>& client : m_clients) {
+            client->session->stop(0.0);
+            ClientTurn turn(*client);
+            mission::mission()->clear();
+        }
+        stop_server();
+        m_mission.clear();
+        m_mission.campaign = {};
+    }
+
+    void stop_server()
+    {
+        m_server->stop(0.0);
+        core::game_context().network_mode = m_saved_mode;
+    }
+
+private:
+    // Each client's mission and session, started towards the server; whether every one started.
+    bool connect_clients()
+    {
+        const char* const names[kClients] = {"Client 1", "Client 2"};
+        const char* const player_names[kClients] = {"Client_1", "Client_2"};  // names a player may take
+        bool started = true;
+        for (int32_t i = 0; i < kClients; ++i) {
+            auto client = std::make_unique<Client>();
+            client->name = names[i];
+            prepare_client_mission(*client->mission, m_site_no, m_server->settings().player_limit);
+            network::SessionSettings settings = network::SessionSettings::from_configuration(core::NetworkMode::client);
+            settings.threaded_send = false;
+            client->session = std::make_unique<network::NetworkSession>(settings, client->mission.get());
+            client->network = std::make_unique<network::SessionMissionNetwork>(client->session.get(), client->mission.get());
+            network::ClientConnect connect;
+            connect.server = m_server->local_address();
+            connect.server.ipv4 = platform::kLoopbackIpv4;
+            connect.profile = join_profile(player_names[i]);
+            connect.player_id = kFirstPlayerId + static_cast<uint64_t>(i);
+            started = started && client->session->start_client(platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0}),
+                                                               connect, network::SessionThreads::network);
+            m_clients.push_back(std::move(client));
+        }
+        return started;
+    }
+
+    // The sessions run until every client of this process has joined, and
+    // as many of other processes as the battle waits for, or the frames run out.
+    void wait_for_joins(bool started)
+    {
+        const int32_t join_frames = m_options.outside_players > 0 ? kOutsideJoinFrames : kJoinFrames;
+        for (int32_t frame = 0; started && frame < join_frames && !m_joined; ++frame) {
+            run_sessions(*m_server, m_clients);
+            platform::sleep_milliseconds(kSessionPauseMs);
+            m_joined = count_outside_players(*m_server, m_clients, true) >= m_options.outside_players;
+            for (const std::unique_ptr<Client>& client : m_clients)
+                m_joined = m_joined && client->has_joined();
+        }
+    }
+
+    // A check of the battle: it waits until the clients mirror it, and
+    // keeps the first differences of each client that did not.
+    void check_clients()
+    {
+        ++m_checks;
+        if (settle(*m_server, m_clients, m_mission, m_kind_bits))
+            return;
+        for (size_t i = 0; i < m_clients.size(); ++i) {
             int32_t narrow_kinds = 0;
-            std::vector<std::string> differences = compare(m, parked(*clients[i]), kind_bits, narrow_kinds);
-            if (!differences.empty() && missed_at[i] < 0) {
-                missed_at[i] = frames;
-                first_misses[i] = std::move(differences);
+            std::vector<std::string> differences = compare(m_mission, parked(*m_clients[i]), m_kind_bits, narrow_kinds);
+            if (!differences.empty() && m_missed_at[i] < 0) {
+                m_missed_at[i] = m_frames;
+                m_first_misses[i] = std::move(differences);
             }
         }
     }
-    const char* end = frames >= cap_frames && sides[0].alive > 0 && sides[1].alive > 0 ? "the cap was reached" : battle_end(sides);
-    std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n",
-                static_cast<double>(frames) / kBattleFramesPerSecond, static_cast<long long>(frames), end);
-    // The last events reach the clients.
-    if (joined)
-        settle(server, clients, m, kind_bits);
 
-    bool mirrored = joined;
-    std::printf("Server casualties: %s\n", casualties(m, men).c_str());
-    for (size_t i = 0; i < clients.size(); ++i) {
-        const Client& client = *clients[i];
+    // What the client counted and whether it mirrored the server at every check and at the end.
+    [[nodiscard]] bool report_client(size_t i) const
+    {
+        const Client& client = *m_clients[i];
         const Mission& seen = parked(client);
-        if (missed_at[i] >= 0) {
+        bool mirrored = true;
+        if (m_missed_at[i] >= 0) {
             mirrored = false;
-            const std::string when = " after " + std::to_string(missed_at[i] / kBattleFramesPerSecond) + " s of battle";
-            print_differences(client.name, when.c_str(), first_misses[i]);
-        } else if (joined) {
+            const std::string when = " after " + std::to_string(m_missed_at[i] / kBattleFramesPerSecond) + " s of battle";
+            print_differences(client.name, when.c_str(), m_first_misses[i]);
+        } else if (m_joined) {
             std::printf("%s mirrored the server's agents, wielded items and teams at each of %d checks of the battle\n",
-                        client.name, checks);
+                        client.name, m_checks);
         }
-        std::printf("%s casualties: %s\n", client.name, casualties(seen, men).c_str());
+        std::printf("%s casualties: %s\n", client.name, casualties(seen, m_men).c_str());
         int32_t narrow_kinds = 0;
-        const std::vector<std::string> differences = compare(m, seen, kind_bits, narrow_kinds);
+        const std::vector<std::string> differences = compare(m_mission, seen, m_kind_bits, narrow_kinds);
         if (!differences.empty()) {
-            mirrored = false;
             print_differences(client.name, "", differences);
-            continue;
+            return false;
         }
         std::printf("%s mirrors the server: %d agents, %d missiles, %d mission objects\n", client.name,
                     count_live_agents(seen), seen.missile_pool.live_count(), seen.mission_object_pool.live_count());
         if (narrow_kinds > 0)
             std::printf("%s: %d objects' item kinds do not fit the %d-bit kind field and arrived clamped\n", client.name,
-                        narrow_kinds, kind_bits);
+                        narrow_kinds, m_kind_bits);
+        return mirrored;
     }
 
-    // The clients of other processes check themselves against the server's
-    // mirror lines, then leave.
-    if (options.outside_players > 0) {
-        if (!write_mirror_file(options.mirror_file, mirror_lines(m))) {
-            std::fprintf(stderr, "zyn_battle: the mirror lines could not be written to %s\n", options.mirror_file.c_str());
-            mirrored = false;
-        }
-        std::fflush(stdout);
-        for (int32_t frame = 0; frame < kOutsideLeaveFrames && count_outside_players(server, clients, false) > 0; ++frame) {
-            run_sessions(server, clients);
-            platform::sleep_milliseconds(kSessionPauseMs);
-        }
-        const int32_t staying = count_outside_players(server, clients, false);
-        if (staying > 0)
-            std::printf("%d players of other processes stayed in the game\n", staying);
-        else
-            std::printf("The players of other processes left the game\n");
-    }
+    const ServerOptions& m_options;
+    const core::NetworkMode m_saved_mode;
+    Mission& m_mission;
+    const int32_t m_template_no;
+    const int32_t m_site_no;
+    network::NetworkSession* m_server = nullptr;
+    int32_t m_kind_bits = 0;
+    SideMen m_men{};
+    std::vector<std::unique_ptr<Client>> m_clients;
+    bool m_joined = false;
+    int64_t m_frames = 0;
+    int32_t m_checks = 0;
+    std::vector<std::vector<std::string>> m_first_misses;
+    std::vector<int64_t> m_missed_at;
+};
 
-    for (std::unique_ptr<Client>& client : clients) {
-        client->session->stop(0.0);
-        ClientTurn turn(*client);
-        mission::mission()->clear();
+// The server listens and starts the battle, the clients join it, the battle
+// is fought and each client's mirror of it reported; true when every one
+// mirrored the server to the end.
+bool run_server_battle(const ServerOptions& options)
+{
+    const InlineSkeletons one_thread;
+    const ServerSettings listening(options.port);
+    ServerBattle battle(options);
+    if (!battle.open_server())
+        return false;
+    if (!battle.start_battle()) {
+        battle.stop_server();
+        return false;
     }
-    stop_server();
-    m.clear();
-    m.campaign = {};
+    battle.join_clients();
+    battle.fight();
+    bool mirrored = battle.report_mirrors();
+    if (options.outside_players > 0)
+        mirrored = battle.release_outside_players() && mirrored;
+    battle.close();
     return mirrored;
 }
 
