@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "network/vector_lanes.h"
+#include "network/memory/vector_lanes.h"
 
 namespace zyn::network {
 namespace {

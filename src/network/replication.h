@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/math/vec3.h"
-#include "network/huge_page_memory.h"
+#include "network/memory/huge_page_memory.h"
 
 namespace zyn::wire { class BitStream; }
 

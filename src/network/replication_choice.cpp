@@ -9,7 +9,7 @@
 #endif
 
 #include "network/replication.h"
-#include "network/vector_lanes.h"
+#include "network/memory/vector_lanes.h"
 
 namespace zyn::network {
 namespace {

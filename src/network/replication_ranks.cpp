@@ -8,7 +8,7 @@
 #endif
 
 #include "network/replication_choice.h"
-#include "network/vector_lanes.h"
+#include "network/memory/vector_lanes.h"
 
 namespace zyn::network {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <limits>
 
-#include "network/cache_lines.h"
+#include "network/memory/cache_lines.h"
 #include "network/distance_factors.h"
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"

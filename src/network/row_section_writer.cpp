@@ -13,7 +13,7 @@
 
 #include "network/row_section_lanes.h"
 #include "network/row_section_plan.h"
-#include "network/word_appender.h"
+#include "network/memory/word_appender.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

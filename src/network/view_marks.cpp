@@ -8,8 +8,8 @@
 #include <immintrin.h>
 #endif
 
-#include "network/cache_lines.h"
-#include "network/vector_lanes.h"
+#include "network/memory/cache_lines.h"
+#include "network/memory/vector_lanes.h"
 
 namespace zyn::network {
 namespace {

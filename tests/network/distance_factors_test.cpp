@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "network/distance_factors.h"
-#include "network/vector_lanes.h"
+#include "network/memory/vector_lanes.h"
 
 namespace zyn::network {
 namespace {

@@ -19,8 +19,8 @@
 #include "network/replication.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
-#include "network/vector_lanes.h"
-#include "network/word_appender.h"
+#include "network/memory/vector_lanes.h"
+#include "network/memory/word_appender.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "network/vector_lanes.h"
+#include "network/memory/vector_lanes.h"
 #include "network/view_marks.h"
 #include "wire/packet_record.h"
 

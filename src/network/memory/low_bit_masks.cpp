@@ -1,4 +1,4 @@
-#include "network/low_bit_masks.h"
+#include "network/memory/low_bit_masks.h"
 
 namespace zyn::network {
 

@@ -1,6 +1,6 @@
 // The bit-packing masks: each keeps exactly the low n bits.
 
-#include "network/low_bit_masks.h"
+#include "network/memory/low_bit_masks.h"
 
 #include <gtest/gtest.h>
 

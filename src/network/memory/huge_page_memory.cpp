@@ -1,4 +1,4 @@
-#include "network/huge_page_memory.h"
+#include "network/memory/huge_page_memory.h"
 
 #include <algorithm>
 #include <bit>

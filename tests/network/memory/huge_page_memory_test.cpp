@@ -2,7 +2,7 @@
 // all its bytes without touching another's, and comes back for reuse; the
 // vectors on them keep what they hold as they grow.
 
-#include "network/huge_page_memory.h"
+#include "network/memory/huge_page_memory.h"
 
 #include <algorithm>
 #include <cstdint>
