@@ -13,7 +13,7 @@
 #include "mission/objects/mission_object.h"
 #include "network/agent_factor_event.h"
 #include "network/agent_replicated_fields.h"
-#include "network/join_messages.h"
+#include "network/join/join_messages.h"
 #include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
 #include "network/network_message_hook.h"

@@ -21,7 +21,7 @@
 #include "mission/objects/mission_object.h"
 #include "mission/teams/division_fixture.h"
 #include "network/event_catalogue.h"
-#include "network/join_messages.h"
+#include "network/join/join_messages.h"
 #include "network/player_process.h"
 #include "network/session_mission_network.h"
 #include "network/session_world.h"

@@ -1,4 +1,4 @@
-#include "network/join_offers.h"
+#include "network/join/join_offers.h"
 
 #include "network/event_catalogue.h"
 #include "wire/bit_stream.h"

@@ -1,4 +1,4 @@
-#include "network/join_guard.h"
+#include "network/join/join_guard.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "network/join_messages.h"
+#include "network/join/join_messages.h"
 
 #include "core/log/log.h"
 #include "wire/bit_stream.h"

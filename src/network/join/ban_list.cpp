@@ -1,4 +1,4 @@
-#include "network/ban_list.h"
+#include "network/join/ban_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 
 namespace zyn::network {
 

@@ -3,7 +3,7 @@
 // window it forgets when the table is full), and the name a player first
 // joined under.
 
-#include "network/join_guard.h"
+#include "network/join/join_guard.h"
 
 #include <gtest/gtest.h>
 
