@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "network/agent_snapshot.h"
+#include "network/session/agent_snapshot.h"
 
 namespace zyn::mission { class Agent; }
 

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "core/log/log.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "wire/bit_stream.h"
 #include "wire/event_fields.h"
 

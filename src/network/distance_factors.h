@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/math/vec3.h"
-#include "network/agent_snapshot.h"
+#include "network/session/agent_snapshot.h"
 
 namespace zyn::network {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "wire/bit_stream.h"
 #include "wire/network_clock.h"
 

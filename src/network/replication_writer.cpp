@@ -17,7 +17,7 @@
 
 #include "network/memory/cache_lines.h"
 #include "network/distance_factors.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
 #include "network/row_section_writer.h"

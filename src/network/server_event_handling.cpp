@@ -10,7 +10,7 @@
 // values and never the connection.
 
 #include "core/log/log.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"
 #include "wire/event_fields.h"

@@ -27,7 +27,7 @@
 #include "mission/network_players.h"
 #include "mission/objects/mission_object.h"
 #include "mission/scene_floor.h"
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 #include "network/session_world.h"
 #include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"

@@ -23,7 +23,7 @@
 #include "network/event_catalogue.h"
 #include "network/join/join_messages.h"
 #include "network/player_process.h"
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 #include "network/session_world.h"
 #include "network/two_players_fixture.h"
 #include "platform/clock/clock.h"

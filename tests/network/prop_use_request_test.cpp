@@ -19,7 +19,7 @@
 #include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "mission/objects/mission_object_fixture.h"
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 #include "network/session_world.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"

@@ -18,7 +18,7 @@
 #include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "mission/teams/division_fixture.h"
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 #include "network/session_world.h"
 #include "script/items/item_kind.h"
 #include "support/seam_guard.h"

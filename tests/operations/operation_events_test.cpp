@@ -17,7 +17,7 @@
 #include "network/event_values.h"
 #include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
-#include "network/session_mission_side.h"
+#include "network/session/session_mission_side.h"
 #include "operations/mission_operation_fixture.h"
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"

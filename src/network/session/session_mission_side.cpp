@@ -1,4 +1,4 @@
-#include "network/session_mission_side.h"
+#include "network/session/session_mission_side.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include "core/log/log.h"
 #include "core/random/crt_random.h"
 #include "core/text/language_table.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "wire/bit_stream.h"

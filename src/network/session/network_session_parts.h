@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 #include "network/view_marks.h"
 #include "wire/event_reading.h"
 

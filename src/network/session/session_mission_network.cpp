@@ -1,4 +1,4 @@
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "network/mission_event_forms.h"
 #include "network/agent_factor_event.h"
 #include "network/mission_event_values.h"
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 
 namespace zyn::network {
 

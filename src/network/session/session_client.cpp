@@ -9,7 +9,7 @@
 
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "wire/bit_stream.h"
 #include "wire/client_side_packets.h"
 #include "wire/event_fields.h"

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <vector>
 
-#include "network/agent_snapshot.h"
+#include "network/session/agent_snapshot.h"
 #include "network/event_catalogue.h"
 #include "network/event_values.h"
 #include "wire/event_bit_widths.h"

@@ -1,11 +1,11 @@
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 
 #include <algorithm>
 
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "core/log/log.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "platform/clock/clock.h"
 #include "platform/threads/threads.h"
 #include "script/interpreter/script_host.h"

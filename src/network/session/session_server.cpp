@@ -17,7 +17,7 @@
 
 #include "core/log/log.h"
 #include "core/tasks/task_pool.h"
-#include "network/network_session_parts.h"
+#include "network/session/network_session_parts.h"
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"
 #include "wire/event_broadcast.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/context/network_mode.h"
-#include "network/agent_snapshot.h"
+#include "network/session/agent_snapshot.h"
 #include "network/join/ban_list.h"
 #include "network/distance_factors.h"
 #include "network/event_catalogue.h"
@@ -36,7 +36,7 @@
 #include "network/join/join_messages.h"
 #include "network/join/join_offers.h"
 #include "network/replication.h"
-#include "network/session_mission_side.h"
+#include "network/session/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
 #include "wire/packet_socket.h"
 #include "wire/peer_table.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/random/crt_random.h"
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 #include "network/session_world.h"
 #include "wire/network_clock_fixture.h"
 
