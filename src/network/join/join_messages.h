@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "core/text/engine_string.h"
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 #include "wire/peer.h"
 
 namespace zyn::wire {

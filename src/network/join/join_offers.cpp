@@ -1,6 +1,6 @@
 #include "network/join/join_offers.h"
 
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 #include "wire/bit_stream.h"
 #include "wire/event_fields.h"
 #include "wire/network_event.h"

@@ -31,7 +31,7 @@
 #include "network/session/agent_snapshot.h"
 #include "network/join/ban_list.h"
 #include "network/distance_factors.h"
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 #include "network/join/join_guard.h"
 #include "network/join/join_messages.h"
 #include "network/join/join_offers.h"

@@ -5,9 +5,9 @@
 #include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "mission/mission_network_state.h"
-#include "network/mission_event_forms.h"
-#include "network/agent_factor_event.h"
-#include "network/mission_event_values.h"
+#include "network/events/mission_event_forms.h"
+#include "network/events/agent_factor_event.h"
+#include "network/events/mission_event_values.h"
 #include "network/session/network_session.h"
 
 namespace zyn::network {

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "network/session/agent_snapshot.h"
-#include "network/event_catalogue.h"
-#include "network/event_values.h"
+#include "network/events/event_catalogue.h"
+#include "network/events/event_values.h"
 #include "wire/event_bit_widths.h"
 
 namespace zyn::mission { class Mission; }

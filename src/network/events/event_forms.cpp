@@ -13,9 +13,9 @@
 
 #include <algorithm>
 
-#include "network/event_catalogue.h"
-#include "network/event_field_set.h"
-#include "network/event_values.h"
+#include "network/events/event_catalogue.h"
+#include "network/events/event_field_set.h"
+#include "network/events/event_values.h"
 #include "wire/bit_stream.h"
 #include "wire/event_fields.h"
 

@@ -1,10 +1,10 @@
-#include "network/mission_event_forms.h"
+#include "network/events/mission_event_forms.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "mission/mission_event_apply.h"
-#include "network/mission_event_table.h"
+#include "network/events/mission_event_table.h"
 
 namespace zyn::network {
 

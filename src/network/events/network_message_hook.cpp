@@ -1,10 +1,10 @@
-#include "network/network_message_hook.h"
+#include "network/events/network_message_hook.h"
 
 #include <algorithm>
 
 #include "core/context/script_registers.h"
-#include "network/event_catalogue.h"
-#include "network/event_values.h"
+#include "network/events/event_catalogue.h"
+#include "network/events/event_values.h"
 #include "script/interpreter/script.h"
 #include "script/interpreter/script_interpreter.h"
 

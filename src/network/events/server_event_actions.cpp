@@ -1,4 +1,4 @@
-#include "network/server_event_actions.h"
+#include "network/events/server_event_actions.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/objects/prop_event_apply.h"
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 #include "script/records/particle_system_kind.h"
 
 namespace zyn::network {

@@ -20,7 +20,7 @@
 #include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "mission/teams/division_fixture.h"
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 #include "network/join/join_messages.h"
 #include "network/player_process.h"
 #include "network/session/session_mission_network.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "network/event_catalogue.h"
-#include "network/event_values.h"
+#include "network/events/event_catalogue.h"
+#include "network/events/event_values.h"
 #include "wire/network_event.h"
 
 namespace zyn::mission {

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "mission/mission_network.h"
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 
 namespace zyn::network {
 

@@ -18,7 +18,7 @@
 #include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "mission/objects/mission_object_fixture.h"
-#include "network/mission_event_forms.h"
+#include "network/events/mission_event_forms.h"
 #include "network/session_world.h"
 #include "script/records/scene_prop_kind.h"
 #include "wire/bit_stream.h"

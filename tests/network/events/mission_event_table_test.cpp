@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "mission/mission_event_apply.h"
-#include "network/event_catalogue.h"
-#include "network/event_values.h"
-#include "network/mission_event_forms.h"
-#include "network/mission_event_table.h"
+#include "network/events/event_catalogue.h"
+#include "network/events/event_values.h"
+#include "network/events/mission_event_forms.h"
+#include "network/events/mission_event_table.h"
 #include "network/session_world.h"
 #include "wire/bit_stream.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mission/mission_fixture.h"
-#include "network/agent_factor_event.h"
+#include "network/events/agent_factor_event.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

@@ -1,4 +1,4 @@
-#include "network/agent_factor_event.h"
+#include "network/events/agent_factor_event.h"
 
 #include <algorithm>
 #include <array>

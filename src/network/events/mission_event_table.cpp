@@ -1,8 +1,8 @@
-#include "network/mission_event_table.h"
+#include "network/events/mission_event_table.h"
 
 #include <array>
 
-#include "network/event_field_set.h"
+#include "network/events/event_field_set.h"
 
 namespace zyn::network {
 

@@ -20,7 +20,7 @@
 #include "mission/mission_network.h"
 #include "mission/mission_network_state.h"
 #include "mission/scene_floor.h"
-#include "network/mission_event_forms.h"
+#include "network/events/mission_event_forms.h"
 #include "network/session_world.h"
 #include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 
 namespace zyn::network::field {
 

@@ -5,7 +5,7 @@
 // checked against this mission and the module first; an event that names
 // what is not here changes nothing and leaves a line in the log.
 
-#include "network/event_values.h"
+#include "network/events/event_values.h"
 
 namespace zyn::mission { class Mission; }
 

@@ -1,6 +1,6 @@
-#include "network/mission_event_values.h"
+#include "network/events/mission_event_values.h"
 
-#include "network/event_catalogue.h"
+#include "network/events/event_catalogue.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {
