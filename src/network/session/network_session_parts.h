@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "network/session/network_session.h"
-#include "network/view_marks.h"
+#include "network/replication/view_marks.h"
 #include "wire/event_reading.h"
 
 namespace zyn::network {

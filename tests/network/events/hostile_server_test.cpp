@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "network/replication.h"
+#include "network/replication/replication.h"
 #include "network/session_world.h"
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"

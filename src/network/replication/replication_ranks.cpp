@@ -1,4 +1,4 @@
-#include "network/replication_ranks.h"
+#include "network/replication/replication_ranks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-#include "network/replication_choice.h"
+#include "network/replication/replication_choice.h"
 #include "network/memory/vector_lanes.h"
 
 namespace zyn::network {

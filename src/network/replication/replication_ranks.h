@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "network/replication.h"
+#include "network/replication/replication.h"
 
 namespace zyn::network {
 

@@ -1,4 +1,4 @@
-#include "network/agent_replicated_fields.h"
+#include "network/replication/agent_replicated_fields.h"
 
 #include <algorithm>
 #include <cmath>

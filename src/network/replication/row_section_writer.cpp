@@ -6,13 +6,13 @@
 // entry at a time; where the processor has AVX-512 the lanes writer
 // (row_section_lanes.cpp) takes eight.
 
-#include "network/row_section_writer.h"
+#include "network/replication/row_section_writer.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "network/row_section_lanes.h"
-#include "network/row_section_plan.h"
+#include "network/replication/row_section_lanes.h"
+#include "network/replication/row_section_plan.h"
 #include "network/memory/word_appender.h"
 #include "wire/bit_stream.h"
 

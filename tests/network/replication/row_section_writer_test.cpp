@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "network/replication.h"
-#include "network/replication_choice.h"
-#include "network/row_section_writer.h"
+#include "network/replication/replication.h"
+#include "network/replication/replication_choice.h"
+#include "network/replication/row_section_writer.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

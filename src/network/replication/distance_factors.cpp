@@ -1,4 +1,4 @@
-#include "network/distance_factors.h"
+#include "network/replication/distance_factors.h"
 
 #include <cstring>
 #include <initializer_list>

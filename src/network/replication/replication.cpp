@@ -1,4 +1,4 @@
-#include "network/replication.h"
+#include "network/replication/replication.h"
 
 #include <algorithm>
 #include <bit>

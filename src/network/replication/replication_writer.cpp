@@ -16,12 +16,12 @@
 #include <limits>
 
 #include "network/memory/cache_lines.h"
-#include "network/distance_factors.h"
+#include "network/replication/distance_factors.h"
 #include "network/session/network_session_parts.h"
-#include "network/replication_choice.h"
-#include "network/replication_ranks.h"
-#include "network/row_section_writer.h"
-#include "network/view_marks.h"
+#include "network/replication/replication_choice.h"
+#include "network/replication/replication_ranks.h"
+#include "network/replication/row_section_writer.h"
+#include "network/replication/view_marks.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

@@ -1,4 +1,4 @@
-#include "network/view_marks.h"
+#include "network/replication/view_marks.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/replication.h"
+#include "network/replication/replication.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

@@ -1,4 +1,4 @@
-#include "network/replication_choice.h"
+#include "network/replication/replication_choice.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-#include "network/replication.h"
+#include "network/replication/replication.h"
 #include "network/memory/vector_lanes.h"
 
 namespace zyn::network {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "network/agent_replicated_fields.h"
+#include "network/replication/agent_replicated_fields.h"
 
 namespace zyn::network {
 namespace {

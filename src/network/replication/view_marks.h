@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/replication.h"
-#include "network/replication_choice.h"
+#include "network/replication/replication.h"
+#include "network/replication/replication_choice.h"
 #include "wire/packet_record.h"
 
 namespace zyn::network {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "network/memory/vector_lanes.h"
-#include "network/view_marks.h"
+#include "network/replication/view_marks.h"
 #include "wire/packet_record.h"
 
 namespace zyn::network {

@@ -19,7 +19,7 @@
 // A piece past 64 bits (a wide value after a long delta, about one entry in
 // a thousand) sends its eight entries through the one-at-a-time steps.
 
-#include "network/row_section_lanes.h"
+#include "network/replication/row_section_lanes.h"
 
 #include <bit>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The entries of a row's section written in AVX-512 lanes, eight at a time:
 // the same bits, the same stop, as the writing one entry at a time.
 
-#include "network/row_section_plan.h"
+#include "network/replication/row_section_plan.h"
 
 namespace zyn::wire {
 class BitStream;

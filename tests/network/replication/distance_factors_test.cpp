@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "network/distance_factors.h"
+#include "network/replication/distance_factors.h"
 #include "network/memory/vector_lanes.h"
 
 namespace zyn::network {

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "network/replication.h"
-#include "network/replication_choice.h"
+#include "network/replication/replication.h"
+#include "network/replication/replication_choice.h"
 
 namespace zyn::wire {
 class BitStream;

@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "network/replication.h"
+#include "network/replication/replication.h"
 
 namespace zyn::network {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "network/row_section_writer.h"
+#include "network/replication/row_section_writer.h"
 
 namespace zyn::network {
 
