@@ -21,7 +21,7 @@
 #include "core/seam.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "network/network_manager.h"
 #include "network/session/network_session.h"
 #include "network/session/session_mission_network.h"

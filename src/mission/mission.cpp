@@ -1,7 +1,7 @@
 #include "mission/mission.h"
 
 #include "config/application_settings.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/mission_timer.h"
 #include "resources/characters/face_params.h"
 #include "scene/entities/entity.h"

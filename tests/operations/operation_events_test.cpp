@@ -12,7 +12,7 @@
 #include "config/battle_settings.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
-#include "mission/mission_network_state.h"
+#include "mission/network/mission_network_state.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
 #include "network/events/mission_event_forms.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mission/mission_event_apply.h"
+#include "mission/network/mission_event_apply.h"
 #include "network/events/mission_event_table.h"
 
 namespace zyn::network {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
 #include "wire/network_event.h"

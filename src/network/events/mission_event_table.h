@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "network/events/event_catalogue.h"
 
 namespace zyn::network {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "mission/mission_network_state.h"
+#include "mission/network/mission_network_state.h"
 #include "network/events/event_values.h"
 #include "wire/event_bit_widths.h"
 #include "wire/network_event.h"

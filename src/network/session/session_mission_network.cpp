@@ -4,7 +4,7 @@
 
 #include "core/context/game_context.h"
 #include "mission/mission.h"
-#include "mission/mission_network_state.h"
+#include "mission/network/mission_network_state.h"
 #include "network/events/mission_event_forms.h"
 #include "network/events/agent_factor_event.h"
 #include "network/events/mission_event_values.h"

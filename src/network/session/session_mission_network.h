@@ -1,6 +1,6 @@
 #pragma once
 // The mission's network over a real session: what the mission asks of the
-// network (mission/mission_network.h). It hands the mission the session's
+// network (mission/network/mission_network.h). It hands the mission the session's
 // peer table and lock (the mission reads and writes the players' slots
 // itself), on a server turns the mission's events into network events for
 // every peer (or the one player an event is for), keeps the agents'
@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "wire/event_bit_widths.h"
 
 namespace zyn::mission { class Mission; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mission/mission_event_apply.h"
+#include "mission/network/mission_event_apply.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
 #include "network/events/mission_event_forms.h"

@@ -14,8 +14,8 @@
 
 #include "core/context/script_registers.h"
 #include "mission/mission.h"
-#include "mission/mission_event_apply.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_event_apply.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "network/events/mission_event_forms.h"

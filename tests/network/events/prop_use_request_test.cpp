@@ -16,7 +16,7 @@
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "network/session/session_mission_network.h"

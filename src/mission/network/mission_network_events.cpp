@@ -12,7 +12,7 @@
 #include "core/context/game_context.h"
 #include "core/log/log.h"
 #include "mission/mission.h"
-#include "mission/mission_network_state.h"
+#include "mission/network/mission_network_state.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
 #include "script/items/item_kind.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "mission/player_rings.h"
+#include "mission/network/player_rings.h"
 
 namespace zyn::mission {
 namespace {

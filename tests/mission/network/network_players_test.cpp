@@ -2,13 +2,13 @@
 // table: which slots answer for their players, what a client answers from
 // its server's slot, and a joining player's request read and used up.
 
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "support/seam_guard.h"
 #include "wire/peer_table.h"
 

@@ -9,7 +9,7 @@
 #include "core/tasks/game_clock.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"

@@ -1,4 +1,4 @@
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 
 #include "core/context/game_context.h"
 #include "core/seam.h"

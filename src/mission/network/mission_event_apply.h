@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "core/math/vec3.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 
 namespace zyn::mission {
 

@@ -1,4 +1,4 @@
-#include "mission/mission_event_apply.h"
+#include "mission/network/mission_event_apply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "mission/agent/combat/hit_feedback.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/objects/prop_event_apply.h"
 #include "mission/teams/order_message.h"
 #include "mission/teams/team.h"

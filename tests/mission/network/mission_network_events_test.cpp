@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mission/mission.h"
-#include "mission/mission_network_state.h"
+#include "mission/network/mission_network_state.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "mission/scene_floor.h"
 #include "scene/physics/physics_bridge.h"

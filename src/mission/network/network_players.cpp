@@ -1,8 +1,8 @@
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 
 #include <algorithm>
 
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 
 namespace zyn::mission {
 

@@ -1,4 +1,4 @@
-#include "mission/mission_network_state.h"
+#include "mission/network/mission_network_state.h"
 
 #include <algorithm>
 #include <cmath>
