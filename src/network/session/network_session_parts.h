@@ -55,6 +55,30 @@ struct NetworkSession::ClientReader final : wire::PacketContentReader {
 
     NetworkSession& session;
     uint32_t packet_number = 0;
+
+private:
+    // server_event_handling.cpp: each server event the session reads itself,
+    // read whole and applied only when apply is set. False when the event
+    // could not be read (the packet's later events are then dropped).
+    bool read_mission_info_event(wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_mission_options_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_team_info_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_joined_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_stats_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_team_or_troop_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_left_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_value_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_agent_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_header_index_event(wire::BitStream& stream, bool apply);
+    bool read_leave_or_kick_event(const wire::ReceivedEvent& event, bool apply);
+    bool read_join_reply_event(wire::BitStream& stream, const EventContext& context, bool apply);
+    // The events the mission side reads and applies (the catalogue's, or the
+    // module's own payloads).
+    bool read_mission_side_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    // A player's slot of the peer table, null for a slot outside it.
+    [[nodiscard]] wire::Peer* player_slot(int32_t player) const;
+    // Makes the slot a joined player's; the local player keeps its shot draws.
+    void connect_joined_player(wire::Peer& peer, int32_t player, const core::EngineString& name) const;
 };
 
 }  // namespace zyn::network
