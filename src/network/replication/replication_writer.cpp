@@ -70,6 +70,216 @@ BuildScratch& build_scratch()
     return scratch;
 }
 
+// The client a packet is built for, as the choice sees it.
+struct PacketViewer {
+    DistanceViewer distances;
+    // Its agent and that agent's horse as object numbers, whose entries it is
+    // never sent where the field says so; an id of -1 (none) matches no object.
+    size_t own_agent = ~size_t{0};
+    size_t own_horse = ~size_t{0};
+};
+
+// The client's viewpoint: its live agent, else where its camera was.
+PacketViewer describe_viewer(const wire::Peer& peer, const std::vector<AgentSnapshot>& agents, int32_t host_agent)
+{
+    const int32_t agent_count = static_cast<int32_t>(agents.size());
+    const AgentSnapshot* own = peer.agent >= 0 && peer.agent < agent_count ? &agents[static_cast<size_t>(peer.agent)] : nullptr;
+    const bool own_alive = own != nullptr && own->alive;
+    PacketViewer viewer;
+    viewer.distances.viewpoint = own_alive ? own->position
+                                           : core::Vec3(peer.view_position.origin.x, peer.view_position.origin.y,
+                                                        peer.view_position.origin.z);
+    viewer.distances.facing = own_alive ? own->facing : core::Vec3();
+    viewer.distances.has_agent = own_alive;
+    viewer.distances.host_agent = host_agent;
+    viewer.own_agent = static_cast<size_t>(static_cast<uint32_t>(peer.agent));
+    if (own != nullptr) viewer.own_horse = static_cast<size_t>(static_cast<uint32_t>(own->mount));
+    return viewer;
+}
+
+// Each agent object's distance factor for one client, all of them worked out
+// at the first agent field with a change the client lacks (with agents
+// moving, nearly every agent has one), and not at all when there is none;
+// objects past this frame's agents count as missing.
+class AgentDistances {
+public:
+    AgentDistances(const AgentPlaces& places, const DistanceViewer& viewer, size_t agent_objects, std::vector<float>& factors)
+        : m_places(places), m_viewer(viewer), m_agent_objects(agent_objects), m_factors(factors)
+    {
+    }
+
+    const float* factors()
+    {
+        if (!m_known) work_out();
+        return m_factors.data();
+    }
+
+private:
+    void work_out()
+    {
+        const size_t padded = m_places.padded_count();  // whole fours, past this frame's agents
+        m_factors.resize(std::max(m_agent_objects, padded));
+        work_out_distance_factors(m_places, m_viewer, m_factors.data());
+        std::fill(m_factors.begin() + static_cast<std::ptrdiff_t>(padded), m_factors.end(), kMissingAgentFactor);
+        m_known = true;
+    }
+
+    const AgentPlaces& m_places;
+    const DistanceViewer& m_viewer;
+    size_t m_agent_objects;
+    std::vector<float>& m_factors;
+    bool m_known = false;
+};
+
+// The candidates of one packet, as scratch.columns holds them: the gathered
+// fields with a candidate, row after row.
+struct GatheredCandidates {
+    uint32_t row_base[kSentRowCount] = {};  // the gathering order of each row's first entry
+    uint32_t order_count = 0;               // entries of all rows
+    size_t row_columns[kSentRowCount + 1] = {};  // where each row's gathered fields begin, and the end
+    size_t candidates = 0;
+};
+
+// The rows a build reads: this send's versions and encoded values, and the
+// rows themselves for their sizes and the fields' last changes.
+struct SentRows {
+    const OutgoingRows& outgoing;
+    const std::array<VersionColumns, kSentRowCount>& versions;
+    const std::array<EncodedColumns, kSentRowCount>& encoded;
+};
+
+// Candidates: the entries this client has not acknowledged in their newest
+// version, field by field, skipping whole every field in which nothing
+// changed since the client was last found up to date in it. Each is known by
+// its gathering order (the entry index, players after agents), which also
+// breaks ties between equal priorities.
+GatheredCandidates gather_candidates(const SentRows& rows, std::array<ViewColumns, kReplicationRowCount>& views,
+                                     const PacketViewer& viewer, AgentDistances& distances, uint32_t counter,
+                                     BuildScratch& scratch)
+{
+    GatheredCandidates gathered;
+    gathered.row_base[1] = static_cast<uint32_t>(rows.outgoing.size(ReplicationRow::agents));
+    gathered.order_count = gathered.row_base[1] + static_cast<uint32_t>(rows.outgoing.size(ReplicationRow::players));
+    if (scratch.ranks.size() < gathered.order_count) scratch.ranks.resize(gathered.order_count);
+    uint32_t* ranks = scratch.ranks.data();
+    scratch.columns.clear();
+    size_t ranked = 0;
+    for (size_t r = 0; r < kSentRowCount; ++r) {
+        gathered.row_columns[r] = scratch.columns.size();
+        const ReplicationRow row = kSentRows[r];
+        const bool agents_row = row == ReplicationRow::agents;
+        const VersionColumns& versions = rows.versions[r];
+        const std::vector<uint64_t>& changes = rows.outgoing.field_changes(row);
+        const int32_t fields = fields_per_object(row);
+        ViewColumns& view = views[static_cast<size_t>(row)];
+        view.grow(versions.size, fields);
+        const ReplicatedFieldFormat* formats = &field_format(row, 0);
+        for (int32_t field = 0; field < fields && static_cast<size_t>(field) < versions.size; ++field) {
+            uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
+            if (clean_at == changes[static_cast<size_t>(field)]) continue;
+            const ReplicatedFieldFormat& format = formats[field];
+            const bool skips_own = agents_row && format.own_agent_skips;
+            RankScan scan;
+            scan.distance_factors = agents_row ? distances.factors() : nullptr;
+            scan.versions = versions.column(field);
+            scan.sent = view.sent_column(field);
+            scan.acknowledged = view.acknowledged_column(field);
+            scan.objects = versions.objects_in(field);
+            scan.weight = static_cast<float>(format.weight);
+            scan.counter = counter;
+            scan.skipped[0] = skips_own ? viewer.own_agent : ~size_t{0};
+            scan.skipped[1] = skips_own ? viewer.own_horse : ~size_t{0};
+            const ColumnRanks found = rank_column(scan, ranks + ranked);
+            if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
+            if (found.candidates == 0) continue;
+            scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects, gathered.row_base[r] + static_cast<uint32_t>(field),
+                                                   static_cast<uint32_t>(fields), format.estimated_bits, nullptr});
+            ranked += scan.objects;
+            gathered.candidates += found.candidates;
+        }
+    }
+    gathered.row_columns[kSentRowCount] = scratch.columns.size();
+    return gathered;
+}
+
+// The bits the replicated values may take of the packet, which already holds
+// length bits.
+int32_t state_bit_budget(const wire::Peer& peer, int32_t length)
+{
+    return peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
+}
+
+// With too many candidates to rank them all: at most kMaxCandidates, the
+// first in entry order, chosen by their keys.
+void choose_first_candidates(size_t candidates, uint32_t order_count, int32_t budget, BuildScratch& scratch)
+{
+    if (scratch.keys.size() < candidates) scratch.keys.resize(candidates);
+    uint64_t* keys = scratch.keys.data();
+    size_t gathered = 0;
+    for (const RankedColumn& column : scratch.columns) {
+        uint32_t order = column.first_order;
+        for (size_t object = 0; object < column.objects; ++object, order += column.order_step)
+            if (column.ranks[object] != kNoCandidate) keys[gathered++] = ranked_key(column.ranks[object], order, column.estimated_bits);
+    }
+    const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
+    std::nth_element(keys, keys + kMaxCandidates, keys + gathered, by_order);
+    std::vector<uint64_t>& by_orders = scratch.chosen_by_order;
+    by_orders.assign((order_count + 63) / 64, 0);
+    choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, by_orders.data());
+    for (uint32_t word = 0; word < by_orders.size(); ++word)
+        for (uint64_t set = by_orders[word]; set != 0; set &= set - 1)
+            take_order(scratch.columns.data(), scratch.columns.size(), word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
+}
+
+// The choice within the budget, marked per gathered field by object.
+void choose_candidates(const GatheredCandidates& gathered, int32_t budget, BuildScratch& scratch)
+{
+    const auto words_for = [](size_t objects) { return (objects + 63) / 64; };
+    size_t chosen_words = 0;
+    for (const RankedColumn& column : scratch.columns) chosen_words += words_for(column.objects);
+    std::vector<uint64_t>& chosen = scratch.chosen;
+    chosen.assign(chosen_words, 0);
+    chosen_words = 0;
+    for (RankedColumn& column : scratch.columns) {
+        column.chosen = chosen.data() + chosen_words;
+        chosen_words += words_for(column.objects);
+    }
+    if (gathered.candidates <= kMaxCandidates) {
+        choose_ranked_within_budget(scratch.columns.data(), scratch.columns.size(), budget, scratch.choice);
+    } else {
+        choose_first_candidates(gathered.candidates, gathered.order_count, budget, scratch);
+    }
+}
+
+// Writing, row by row, round-robin from the client's cursors; the client's
+// view and the packet's record then learn what each section carries (the
+// record's lists are asked for while the sections are written).
+void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered, const std::vector<RankedColumn>& columns,
+                        std::array<ViewColumns, kReplicationRowCount>& views, uint32_t counter, wire::Peer& peer,
+                        wire::BitStream& body, wire::PacketRecord& record)
+{
+    static_assert(kAgentRowFields <= kMostSectionFields && kPlayerRowFields <= kMostSectionFields);
+    record.prefetch_entry_lists();
+    int32_t* cursors[kSentRowCount] = {&peer.agent_cursor, &peer.player_cursor};
+    for (size_t r = 0; r < kSentRowCount; ++r) {
+        const ReplicationRow row = kSentRows[r];
+        RowSection section;
+        section.values = rows.encoded[r].values.data();
+        section.room = rows.encoded[r].room;
+        section.fields = fields_per_object(row);
+        section.objects = static_cast<int32_t>(rows.outgoing.size(row)) / section.fields;
+        section.columns = columns.data() + gathered.row_columns[r];
+        section.column_count = gathered.row_columns[r + 1] - gathered.row_columns[r];
+        section.row_base = gathered.row_base[r];
+        if (section.objects > 0) {
+            *cursors[r] = write_row_section(section, *cursors[r], body);
+            mark_section_sent(views[static_cast<size_t>(row)], section.columns, section.column_count, gathered.row_base[r], counter);
+            record_section(row, section.columns, section.column_count, gathered.row_base[r], record);
+        }
+        body.write_nibble_varint(0);
+    }
+}
+
 }  // namespace
 
 void NetworkSession::take_version_columns()
@@ -127,154 +337,18 @@ void NetworkSession::prefetch_replication_marks(int32_t slot) const
 void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
 {
     wire::Peer& peer = m_table.peer_at(slot);
-    SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    std::array<ViewColumns, kReplicationRowCount>& views = m_slots[static_cast<size_t>(slot)].views;
     BuildScratch& scratch = build_scratch();
     const uint32_t counter = m_table.sequence_counter;
-    const std::vector<AgentSnapshot>& agents = m_agents;
-    const int32_t agent_count = static_cast<int32_t>(agents.size());
-    const auto agent_at = [&agents, agent_count](int32_t agent) -> const AgentSnapshot* {
-        return agent >= 0 && agent < agent_count ? &agents[static_cast<size_t>(agent)] : nullptr;
-    };
-
-    // The client's viewpoint: its live agent, else where its camera was.
-    const AgentSnapshot* own = agent_at(peer.agent);
-    const bool own_alive = own != nullptr && own->alive;
-    const core::Vec3 viewpoint = own_alive ? own->position
-                                     : core::Vec3(peer.view_position.origin.x, peer.view_position.origin.y,
-                                            peer.view_position.origin.z);
-    // Compared with object numbers: an id of -1 (none) matches no object.
-    const size_t own_agent = static_cast<size_t>(static_cast<uint32_t>(peer.agent));
-    const size_t own_horse = own != nullptr ? static_cast<size_t>(static_cast<uint32_t>(own->mount)) : ~size_t{0};
     const int32_t host = m_table.local_player_index;
     const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
+    const SentRows rows{m_outgoing, m_version_columns, m_encoded_columns};
 
-    // Each agent object's distance factor for this client, all of them at
-    // the first agent field with a change the client lacks (with agents
-    // moving, nearly every agent has one); objects past this frame's agents
-    // count as missing.
-    const size_t agent_objects = m_version_columns[0].room;
-    float* distance_factors = nullptr;
-    const auto know_distances = [&]() {
-        const size_t padded = m_agent_places.padded_count();  // whole fours, past this frame's agents
-        scratch.distance_factors.resize(std::max(agent_objects, padded));
-        distance_factors = scratch.distance_factors.data();
-        DistanceViewer viewer;
-        viewer.viewpoint = viewpoint;
-        viewer.facing = own_alive ? own->facing : core::Vec3();
-        viewer.has_agent = own_alive;
-        viewer.host_agent = host_agent;
-        work_out_distance_factors(m_agent_places, viewer, distance_factors);
-        std::fill(distance_factors + padded, distance_factors + scratch.distance_factors.size(), kMissingAgentFactor);
-    };
-
-    // Candidates: the entries this client has not acknowledged in their
-    // newest version, field by field, skipping whole every field in which
-    // nothing changed since the client was last found up to date in it.
-    // Each is known by its gathering order (the entry index, players after
-    // agents), which also breaks ties between equal priorities.
-    const uint32_t row_base[kSentRowCount] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
-    const uint32_t order_count = row_base[1] + static_cast<uint32_t>(m_outgoing.size(ReplicationRow::players));
-    if (scratch.ranks.size() < order_count) scratch.ranks.resize(order_count);
-    uint32_t* ranks = scratch.ranks.data();
-    scratch.columns.clear();
-    size_t ranked = 0;
-    size_t candidates = 0;
-    size_t row_columns[kSentRowCount + 1] = {};  // where each row's gathered fields begin, and the end
-    for (size_t r = 0; r < kSentRowCount; ++r) {
-        row_columns[r] = scratch.columns.size();
-        const ReplicationRow row = kSentRows[r];
-        const bool agents_row = row == ReplicationRow::agents;
-        const VersionColumns& versions = m_version_columns[r];
-        const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
-        const int32_t fields = fields_per_object(row);
-        ViewColumns& view = runtime.views[static_cast<size_t>(row)];
-        view.grow(versions.size, fields);
-        const ReplicatedFieldFormat* formats = &field_format(row, 0);
-        for (int32_t field = 0; field < fields && static_cast<size_t>(field) < versions.size; ++field) {
-            uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
-            if (clean_at == changes[static_cast<size_t>(field)]) continue;
-            const ReplicatedFieldFormat& format = formats[field];
-            if (agents_row && distance_factors == nullptr) know_distances();
-            const bool skips_own = agents_row && format.own_agent_skips;
-            RankScan scan;
-            scan.versions = versions.column(field);
-            scan.sent = view.sent_column(field);
-            scan.acknowledged = view.acknowledged_column(field);
-            scan.distance_factors = agents_row ? distance_factors : nullptr;
-            scan.objects = versions.objects_in(field);
-            scan.weight = static_cast<float>(format.weight);
-            scan.counter = counter;
-            scan.skipped[0] = skips_own ? own_agent : ~size_t{0};
-            scan.skipped[1] = skips_own ? own_horse : ~size_t{0};
-            const ColumnRanks found = rank_column(scan, ranks + ranked);
-            if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
-            if (found.candidates == 0) continue;
-            scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
-                                                   static_cast<uint32_t>(fields), format.estimated_bits, nullptr});
-            ranked += scan.objects;
-            candidates += found.candidates;
-        }
-    }
-    row_columns[kSentRowCount] = scratch.columns.size();
-    // The choice within the budget, marked per gathered field by object.
-    const auto words_for = [](size_t objects) { return (objects + 63) / 64; };
-    size_t chosen_words = 0;
-    for (const RankedColumn& column : scratch.columns) chosen_words += words_for(column.objects);
-    std::vector<uint64_t>& chosen = scratch.chosen;
-    chosen.assign(chosen_words, 0);
-    chosen_words = 0;
-    for (RankedColumn& column : scratch.columns) {
-        column.chosen = chosen.data() + chosen_words;
-        chosen_words += words_for(column.objects);
-    }
-    const int32_t length = body.length_bits();
-    const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
-    if (candidates <= kMaxCandidates) {
-        choose_ranked_within_budget(scratch.columns.data(), scratch.columns.size(), budget, scratch.choice);
-    } else {
-        // At most kMaxCandidates, the first in entry order.
-        if (scratch.keys.size() < candidates) scratch.keys.resize(candidates);
-        uint64_t* keys = scratch.keys.data();
-        size_t gathered = 0;
-        for (const RankedColumn& column : scratch.columns) {
-            uint32_t order = column.first_order;
-            for (size_t object = 0; object < column.objects; ++object, order += column.order_step)
-                if (column.ranks[object] != kNoCandidate) keys[gathered++] = ranked_key(column.ranks[object], order, column.estimated_bits);
-        }
-        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
-        std::nth_element(keys, keys + kMaxCandidates, keys + gathered, by_order);
-        std::vector<uint64_t>& by_orders = scratch.chosen_by_order;
-        by_orders.assign((order_count + 63) / 64, 0);
-        choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, by_orders.data());
-        for (uint32_t word = 0; word < by_orders.size(); ++word)
-            for (uint64_t set = by_orders[word]; set != 0; set &= set - 1)
-                take_order(scratch.columns.data(), scratch.columns.size(), word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
-    }
-
-    // Writing, row by row, round-robin from the client's cursors; the
-    // client's view and the packet's record then learn what each section
-    // carries (the record's lists are asked for while the sections are
-    // written).
-    static_assert(kAgentRowFields <= kMostSectionFields && kPlayerRowFields <= kMostSectionFields);
-    record.prefetch_entry_lists();
-    int32_t* cursors[kSentRowCount] = {&peer.agent_cursor, &peer.player_cursor};
-    for (size_t r = 0; r < kSentRowCount; ++r) {
-        const ReplicationRow row = kSentRows[r];
-        RowSection section;
-        section.values = m_encoded_columns[r].values.data();
-        section.room = m_encoded_columns[r].room;
-        section.fields = fields_per_object(row);
-        section.objects = static_cast<int32_t>(m_outgoing.size(row)) / section.fields;
-        section.columns = scratch.columns.data() + row_columns[r];
-        section.column_count = row_columns[r + 1] - row_columns[r];
-        section.row_base = row_base[r];
-        if (section.objects > 0) {
-            *cursors[r] = write_row_section(section, *cursors[r], body);
-            mark_section_sent(runtime.views[static_cast<size_t>(row)], section.columns, section.column_count, row_base[r], counter);
-            record_section(row, section.columns, section.column_count, row_base[r], record);
-        }
-        body.write_nibble_varint(0);
-    }
+    const PacketViewer viewer = describe_viewer(peer, m_agents, host_agent);
+    AgentDistances distances(m_agent_places, viewer.distances, m_version_columns[0].room, scratch.distance_factors);
+    const GatheredCandidates gathered = gather_candidates(rows, views, viewer, distances, counter, scratch);
+    choose_candidates(gathered, state_bit_budget(peer, body.length_bits()), scratch);
+    write_row_sections(rows, gathered, scratch.columns, views, counter, peer, body, record);
 }
 
 }  // namespace zyn::network
