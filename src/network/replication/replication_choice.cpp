@@ -8,8 +8,8 @@
 #include <immintrin.h>
 #endif
 
-#include "network/replication/replication.h"
 #include "network/memory/vector_lanes.h"
+#include "network/replication/replication.h"
 
 namespace zyn::network {
 namespace {

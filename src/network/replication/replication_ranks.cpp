@@ -7,8 +7,8 @@
 #include <immintrin.h>
 #endif
 
-#include "network/replication/replication_choice.h"
 #include "network/memory/vector_lanes.h"
+#include "network/replication/replication_choice.h"
 
 namespace zyn::network {
 namespace {

@@ -17,11 +17,11 @@
 
 #include "network/memory/cache_lines.h"
 #include "network/replication/distance_factors.h"
-#include "network/session/network_session_parts.h"
 #include "network/replication/replication_choice.h"
 #include "network/replication/replication_ranks.h"
 #include "network/replication/row_section_writer.h"
 #include "network/replication/view_marks.h"
+#include "network/session/network_session_parts.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

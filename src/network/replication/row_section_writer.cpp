@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <bit>
 
+#include "network/memory/word_appender.h"
 #include "network/replication/row_section_lanes.h"
 #include "network/replication/row_section_plan.h"
-#include "network/memory/word_appender.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {

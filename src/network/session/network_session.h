@@ -28,14 +28,14 @@
 #include <vector>
 
 #include "core/context/network_mode.h"
-#include "network/session/agent_snapshot.h"
-#include "network/join/ban_list.h"
-#include "network/replication/distance_factors.h"
 #include "network/events/event_catalogue.h"
+#include "network/join/ban_list.h"
 #include "network/join/join_guard.h"
 #include "network/join/join_messages.h"
 #include "network/join/join_offers.h"
+#include "network/replication/distance_factors.h"
 #include "network/replication/replication.h"
+#include "network/session/agent_snapshot.h"
 #include "network/session/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
 #include "wire/packet_socket.h"

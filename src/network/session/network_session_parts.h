@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "network/session/network_session.h"
 #include "network/replication/view_marks.h"
+#include "network/session/network_session.h"
 #include "wire/event_reading.h"
 
 namespace zyn::network {

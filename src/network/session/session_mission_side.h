@@ -23,9 +23,9 @@
 #include <mutex>
 #include <vector>
 
-#include "network/session/agent_snapshot.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
+#include "network/session/agent_snapshot.h"
 #include "wire/event_bit_widths.h"
 
 namespace zyn::mission { class Mission; }

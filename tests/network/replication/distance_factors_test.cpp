@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "network/replication/distance_factors.h"
 #include "network/memory/vector_lanes.h"
+#include "network/replication/distance_factors.h"
 
 namespace zyn::network {
 namespace {

@@ -16,11 +16,11 @@
 #include <random>
 #include <vector>
 
+#include "network/memory/vector_lanes.h"
+#include "network/memory/word_appender.h"
 #include "network/replication/replication.h"
 #include "network/replication/replication_choice.h"
 #include "network/replication/replication_ranks.h"
-#include "network/memory/vector_lanes.h"
-#include "network/memory/word_appender.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {
