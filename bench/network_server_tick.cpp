@@ -40,7 +40,7 @@
 #include "core/files/text_file_reader.h"
 #include "core/math/math_constants.h"
 #include "mission/mission.h"
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 #include "platform/net/memory_link.h"
 #include "platform/net/udp_socket.h"
 #include "scene/sites/site_table.h"

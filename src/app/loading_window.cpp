@@ -17,7 +17,7 @@
 #include "extension/lua/lua_runtime.h"
 #include "graphics/graphics_manager.h"
 #include "network/network_bit_widths.h"
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 #include "operations/interface/sound_operations.h"
 #include "platform/clock/clock.h"
 #include "resources/files/resource_loading.h"

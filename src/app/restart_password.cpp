@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/win_main.h"
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 
 namespace zyn::app {
 

@@ -23,7 +23,7 @@
 #include "input/game_keys.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 #include "platform/fs/file_system.h"
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/process/process.h"

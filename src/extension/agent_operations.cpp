@@ -15,7 +15,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "operations/agents/agent_operands.h"
 #include "operations/operand_values.h"
 #include "script/interpreter/script_errors.h"

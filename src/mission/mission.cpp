@@ -1,8 +1,8 @@
 #include "mission/mission.h"
 
 #include "config/application_settings.h"
-#include "mission/mission_network.h"
 #include "mission/mission_timer.h"
+#include "mission/network/mission_network.h"
 #include "resources/characters/face_params.h"
 #include "scene/entities/entity.h"
 #include "scene/physics/physics_bridge.h"

@@ -5,7 +5,7 @@
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/bodies/body.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/characters/face_params.h"

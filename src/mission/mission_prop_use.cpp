@@ -11,7 +11,7 @@
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "script/records/scene_prop_kind.h"
 

@@ -13,7 +13,7 @@
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
 #include "mission/agent/motion/agent_proxy.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/shadow_maps.h"
 #include "scene/physics/physics_bridge.h"

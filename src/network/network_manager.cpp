@@ -4,7 +4,7 @@
 
 #include "config/application_settings.h"
 #include "core/log/log.h"
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
 
 namespace zyn::network {

@@ -2,7 +2,7 @@
 // The mission's network in the running program: the network manager's
 // session for the running mission.
 
-#include "network/session_mission_network.h"
+#include "network/session/session_mission_network.h"
 
 namespace zyn::network {
 

@@ -2,7 +2,7 @@
 
 #include "app/win_main.h"
 #include "core/context/game_context.h"
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "config/rendering_settings.h"
 #include "core/text/language_table.h"
 #include "graphics/graphics_manager.h"
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "operations/interface/sound_operations.h"
 #include "scene/sites/site.h"

@@ -18,7 +18,7 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/teams/group_names.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"

@@ -6,7 +6,7 @@
 
 #include "app/command_line.h"
 #include "core/context/game_context.h"
-#include "network/server_join_request.h"
+#include "network/join/server_join_request.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process.h"
 #include "support/temp_home.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 
 namespace zyn::network {
 

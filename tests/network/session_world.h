@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "mission/mission.h"
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 #include "platform/net/memory_link.h"
 #include "support/temp_home.h"
 #include "wire/link_ends.h"

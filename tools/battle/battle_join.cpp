@@ -13,7 +13,7 @@
 #include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
-#include "network/network_session.h"
+#include "network/session/network_session.h"
 #include "platform/clock/clock.h"
 #include "platform/net/net_address.h"
 #include "platform/net/system_random.h"

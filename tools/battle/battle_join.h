@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "network/join_messages.h"
+#include "network/join/join_messages.h"
 
 namespace zyn::mission { class Mission; }
 

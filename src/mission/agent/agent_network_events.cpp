@@ -1,8 +1,8 @@
 #include "mission/agent/agent_network_events.h"
 
 #include "mission/agent/agent.h"
-#include "mission/mission_event_apply.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_event_apply.h"
+#include "mission/network/mission_network.h"
 
 namespace zyn::mission {
 

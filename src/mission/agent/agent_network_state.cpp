@@ -22,7 +22,7 @@
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/meta_mesh.h"

@@ -13,7 +13,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"

@@ -16,7 +16,7 @@
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"

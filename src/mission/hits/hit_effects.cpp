@@ -13,7 +13,7 @@
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
 #include "script/items/item_kind.h"

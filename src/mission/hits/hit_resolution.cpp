@@ -18,7 +18,7 @@
 #include "mission/hits/hit_sweep.h"
 #include "mission/hits/hit_sweep_steps.h"
 #include "mission/missiles/missile.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
 #include "scene/entities/entity.h"

@@ -11,7 +11,7 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/hits/hit_damage.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"

@@ -13,7 +13,7 @@
 #include "core/context/script_registers.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/files/record_lookups.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/meshes/mesh.h"

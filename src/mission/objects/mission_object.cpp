@@ -6,8 +6,8 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
-#include "mission/mission_network.h"
 #include "mission/mission_timer.h"
+#include "mission/network/mission_network.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"

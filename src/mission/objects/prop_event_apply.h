@@ -8,7 +8,7 @@
 // a line in the log.
 
 #include "core/math/position.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 
 namespace zyn::mission {
 

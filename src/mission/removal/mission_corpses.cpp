@@ -11,7 +11,7 @@
 #include "mission/agent/agent.h"
 #include "mission/removal/entity_fade.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
 #include "resources/meshes/meta_mesh.h"

@@ -21,7 +21,7 @@
 #include "mission/start/battle_terrain_variation.h"
 #include "mission/hits/hit_sweep.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/start/mission_ground_paint.h"
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"

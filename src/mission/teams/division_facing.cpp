@@ -11,7 +11,7 @@
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 
 namespace zyn::mission {
 

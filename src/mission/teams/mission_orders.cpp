@@ -9,7 +9,7 @@
 #include "core/log/log.h"
 #include "core/random/random_draws.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/order_message.h"
 #include "scene/scene.h"
 

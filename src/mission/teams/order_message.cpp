@@ -1,4 +1,4 @@
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/order_message.h"
 
 #include <array>
@@ -8,7 +8,7 @@
 #include "core/text/engine_string.h"
 #include "core/text/language_table.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/teams/group_names.h"
 
 namespace zyn::mission {

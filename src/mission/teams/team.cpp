@@ -1,4 +1,4 @@
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/team.h"
 
 #include "core/context/game_context.h"

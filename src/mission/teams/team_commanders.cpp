@@ -7,10 +7,10 @@
 
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/teams/order_message.h"
 #include "mission/teams/team.h"
 #include "script/records/troop.h"

@@ -7,7 +7,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "script/interpreter/operation_call.h"
 #include "script/interpreter/script_errors.h"
 

@@ -10,7 +10,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "operations/agents/agent_operands.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"

@@ -3,7 +3,7 @@
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/team_relations.h"
 #include "operations/mission/mission_operands.h"
 #include "script/interpreter/script_errors.h"

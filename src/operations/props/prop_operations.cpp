@@ -8,7 +8,7 @@
 #include "core/context/script_registers.h"
 #include "core/math/position.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "operations/mission/mission_operands.h"
 #include "resources/bodies/body.h"

@@ -9,7 +9,7 @@
 #include "core/math/position.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/team.h"
 #include "operations/agents/agent_operands.h"
 #include "operations/operand_values.h"

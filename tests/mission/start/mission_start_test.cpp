@@ -11,7 +11,7 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "mission/start/battle_terrain_variation.h"
 #include "scene/terrain/terrain_code.h"
 #include "scene/terrain/terrain_generator.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/language_table.h"
-#include "mission/mission_event_apply.h"
+#include "mission/network/mission_event_apply.h"
 #include "mission/teams/division_fixture.h"
 #include "mission/teams/order_message.h"
 

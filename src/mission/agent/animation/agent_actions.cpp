@@ -5,7 +5,7 @@
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"

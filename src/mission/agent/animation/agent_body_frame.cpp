@@ -15,7 +15,7 @@
 #include "mission/agent/agent_network_events.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
 #include "resources/bodies/body.h"

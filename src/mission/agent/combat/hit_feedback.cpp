@@ -8,7 +8,7 @@
 #include "mission/agent/animation/action_channel.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "script/items/item_kind.h"
 #include "sound/engine_sounds.h"
 #include "sound/sound_system.h"

@@ -8,7 +8,7 @@
 #include "core/text/language_table.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "mission/teams/team_relations.h"
 
 namespace zyn::mission {

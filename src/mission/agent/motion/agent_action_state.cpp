@@ -21,7 +21,7 @@
 #include "mission/agent/wielded_items.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/bodies/body.h"
 #include "script/records/troop.h"
 

@@ -11,7 +11,7 @@
 #include "mission/agent/motion/foot_fitness.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/bodies/body.h"
 #include "scene/lighting/weather.h"
 #include "script/records/troop.h"

@@ -13,7 +13,7 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "resources/bodies/body.h"
 #include "scene/lighting/weather.h"
 #include "script/items/item_kind.h"

@@ -17,7 +17,7 @@
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {

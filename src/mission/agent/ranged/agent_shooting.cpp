@@ -17,7 +17,7 @@
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/missiles/missile.h"
-#include "mission/network_players.h"
+#include "mission/network/network_players.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"

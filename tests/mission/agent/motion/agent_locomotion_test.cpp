@@ -10,7 +10,7 @@
 
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
-#include "mission/mission_network.h"
+#include "mission/network/mission_network.h"
 #include "scene/lighting/weather.h"
 #include "script/records/troop.h"
 

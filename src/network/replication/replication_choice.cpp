@@ -1,0 +1,822 @@
+#include "network/replication/replication_choice.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "network/memory/vector_lanes.h"
+#include "network/replication/replication.h"
+
+namespace zyn::network {
+namespace {
+
+// Candidates are first counted by the leading bits of their keys: buckets
+// in ranking order. Only the buckets between the lowest and the highest key
+// are counted.
+constexpr int32_t kBucketShift = 64 - kChoiceBucketBits;
+
+size_t bucket_of(uint64_t key) { return static_cast<size_t>(key >> kBucketShift); }
+
+// Candidates are counted and laid out in kCountLanes lanes, taken in turn:
+// consecutive candidates, which often share a bucket, then update different
+// counters rather than each waiting for the store of the one before.
+constexpr size_t kCountLanes = kChoiceLanes;
+constexpr uint64_t kOneCandidate = uint64_t{1} << 32;
+constexpr uint64_t kBitsMask = kOneCandidate - 1;
+// Room past the last laid-out key: a meeting in masked lanes stores a
+// group's keys whole, the lanes past those it lays out included.
+constexpr size_t kLaidOutSlack = 8;
+
+void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
+
+// A bucket's keys are walked in ascending order, as after sorting them,
+// but counted out first by the next kSubBucketBits of the keys (the keys
+// of a bucket share the bits above): a sub-bucket whose bits all fit is
+// taken whole, unsorted, as the walk would take each of its keys, and only
+// the others are sorted, each among its few. A handful of keys is sorted
+// as it is.
+constexpr int32_t kSubBucketBits = 5;
+constexpr size_t kSubBuckets = size_t{1} << kSubBucketBits;
+constexpr int32_t kSubBucketShift = kBucketShift - kSubBucketBits;
+constexpr size_t kFewestCountedOut = 16;
+constexpr size_t kMostInserted = 16;  // a sub-bucket of more, ties among them, is sorted
+
+void insertion_sort(uint64_t* begin, uint64_t* end)
+{
+    if (end - begin < 2) return;
+    for (uint64_t* next = begin + 1; next != end; ++next) {
+        const uint64_t key = *next;
+        uint64_t* at = next;
+        for (; at != begin && at[-1] > key; --at) *at = at[-1];
+        *at = key;
+    }
+}
+
+// The keys from begin to end, which do not all fit: each taken in
+// ascending order while it fits, until not even the smallest would.
+template <typename Take, typename Bits>
+void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t smallest, int32_t budget, std::vector<uint64_t>& spare,
+                      Take& take, Bits& bits_of)
+{
+    const auto walk_sorted = [&](const uint64_t* first, const uint64_t* last) {
+        for (const uint64_t* key = first; key != last && total + smallest < budget; ++key) {
+            const int32_t key_size = bits_of(*key);
+            if (total + key_size >= budget) continue;
+            total += key_size;
+            take(*key);
+        }
+    };
+    // A key that does not fit now never will (the total only grows): left
+    // out before the sorting. Past the first bucket that does not fit
+    // whole, little budget is left, and few keys stay. The keys kept are
+    // counted out by sub-bucket as they are kept.
+    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
+    uint32_t starts[kSubBuckets + 1] = {};
+    int32_t bits[kSubBuckets] = {};
+    uint64_t* kept = begin;
+    for (const uint64_t* key = begin; key != end; ++key) {
+        const uint64_t at = *key;
+        const int32_t at_bits = bits_of(at);
+        const bool fits = total + at_bits < budget;
+        const size_t sub = sub_bucket(at);
+        *kept = at;
+        kept += fits ? 1 : 0;
+        starts[sub + 1] += fits ? 1 : 0;
+        bits[sub] += fits ? at_bits : 0;
+    }
+    end = kept;
+    const size_t count = static_cast<size_t>(end - begin);
+    if (count < kFewestCountedOut) {
+        insertion_sort(begin, end);
+        walk_sorted(begin, end);
+        return;
+    }
+    for (size_t sub = 1; sub <= kSubBuckets; ++sub) starts[sub] += starts[sub - 1];
+    if (spare.size() < count) spare.resize(count);
+    uint64_t* laid = spare.data();
+    uint32_t ends[kSubBuckets];
+    std::copy(starts, starts + kSubBuckets, ends);
+    for (const uint64_t* key = begin; key != end; ++key) laid[ends[sub_bucket(*key)]++] = *key;
+    for (size_t sub = 0; sub < kSubBuckets && total + smallest < budget; ++sub) {
+        uint64_t* first = laid + starts[sub];
+        uint64_t* last = laid + starts[sub + 1];
+        if (total + bits[sub] < budget) {
+            for (const uint64_t* key = first; key != last; ++key) take(*key);
+            total += bits[sub];
+            continue;
+        }
+        if (static_cast<size_t>(last - first) <= kMostInserted) insertion_sort(first, last);
+        else std::sort(first, last);
+        walk_sorted(first, last);
+    }
+}
+
+// Lays out the candidates of the buckets first to last of those counted
+// (counts from base on, lane after lane), bucket after bucket, each lane
+// after lane (a single bucket in whatever order its candidates are met),
+// marks those below mark_below, and walks the buckets in turn while some
+// budget is left for the smallest candidate: a bucket's candidates taken
+// whole when they fit, else walked key by key in ascending order. meet,
+// take and bits_of as choose_from_counts below takes them.
+template <typename Meet, typename Take, typename Bits>
+void walk_laid_out_buckets(const uint64_t* counts, size_t base, size_t first, size_t last, size_t mark_below, int32_t& total,
+                           int32_t smallest, int32_t budget, ChoiceScratch& scratch, Meet& meet, Take& take, Bits& bits_of)
+{
+    const size_t laid_buckets = last - first + 1;
+    scratch.lane_ends.resize(laid_buckets * kCountLanes);
+    scratch.bucket_starts.resize(laid_buckets + 1);
+    int32_t* lane_ends = scratch.lane_ends.data();
+    int32_t laid = 0;
+    for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
+        scratch.bucket_starts[bucket] = laid;
+        for (size_t lane = 0; lane < kCountLanes; ++lane) {
+            lane_ends[bucket * kCountLanes + lane] = laid;
+            laid += static_cast<int32_t>(counts[(first + bucket) * kCountLanes + lane] >> 32);
+        }
+    }
+    scratch.bucket_starts[laid_buckets] = laid;
+    scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
+    meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
+    for (size_t bucket = first; bucket <= last && total + smallest < budget; ++bucket) {
+        uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
+        uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
+        int32_t bits = 0;
+        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
+        if (total + bits < budget) {
+            for (const uint64_t* key = begin; key != end; ++key) take(*key);
+            total += bits;
+            continue;
+        }
+        walk_bucket_keys(begin, end, total, smallest, budget, scratch.sorting, take, bits_of);
+    }
+}
+
+// The choice from the candidates counted: counts holds the counts of the
+// buckets from base on (buckets of them), lane after lane. meet(mark_below,
+// laid_from, laid_to, lane_ends, rest) goes once through the candidates:
+// one of a bucket below mark_below is taken as it is met; the key of one of a
+// bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
+// laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
+// in, or, when only one bucket is laid out (laid_from == laid_to), to
+// rest[lane_ends[0]++] whatever its lane (the walk takes the same keys in
+// any order); the others are passed over. mark_below is never past laid_from.
+// take(key) takes a laid-out candidate, bits_of(key) gives its bits.
+template <typename Meet, typename Take, typename Bits>
+void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
+                        ChoiceScratch& scratch, Meet&& meet, Take&& take, Bits&& bits_of)
+{
+    int32_t total = 0;
+    if (total + smallest >= budget) return;
+
+    // The leading buckets whose bits all fit are taken whole, unsorted, as
+    // the walk would take every one of their candidates.
+    size_t whole = 0;
+    for (; whole < buckets; ++whole) {
+        int32_t bits = 0;
+        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[whole * kCountLanes + lane] & kBitsMask);
+        if (total + bits >= budget) break;
+        total += bits;
+    }
+
+    // The candidates of the buckets taken whole are marked as they are met,
+    // never laid out. Most candidates lie below the boundary, so the test
+    // goes the same way nearly every time.
+    if (whole == buckets) {
+        meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
+        return;
+    }
+    // The first bucket that does not fit whole is laid out and walked; the
+    // buckets past it only when some budget is left for the smallest
+    // candidate after it, which is seldom.
+    walk_laid_out_buckets(counts, base, whole, whole, base + whole, total, smallest, budget, scratch, meet, take, bits_of);
+    if (whole + 1 == buckets || total + smallest >= budget) return;
+    walk_laid_out_buckets(counts, base, whole + 1, buckets - 1, 0, total, smallest, budget, scratch, meet, take, bits_of);
+}
+
+// A rank's bucket: that of its ranking key, whose leading 32 bits are
+// ~(rank - 1).
+constexpr int32_t kRankBucketShift = 32 - kChoiceBucketBits;
+size_t rank_bucket(uint32_t rank) { return static_cast<size_t>(~(rank - 1) >> kRankBucketShift); }
+
+// The ranked candidates' buckets, where the choice from ranks counts and
+// meets them: one pass counts, in the lane of its object (the lane need
+// only be the same when the candidates are laid out), and finds the lowest
+// and highest bucket; the other marks or lays out each.
+struct RankCount {
+    uint64_t* counts;
+    size_t lowest = ~size_t{0};
+    size_t highest = 0;
+};
+struct RankMeeting {
+    size_t mark_below;
+    size_t laid_from;
+    size_t laid_to;
+    int32_t* lane_ends;
+    uint64_t* rest;
+};
+
+// A column's candidate taken: its bit in the column's chosen set.
+void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
+
+// The object of one of a column's orders. The rows' own steps divide by a
+// constant: a multiply, where a division by a step read from the column
+// takes many cycles.
+uint32_t object_of(const RankedColumn& column, uint32_t order)
+{
+    const uint32_t offset = order - column.first_order;
+    if (column.order_step == kAgentRowFields) return offset / kAgentRowFields;
+    if (column.order_step == kPlayerRowFields) return offset / kPlayerRowFields;
+    return offset / column.order_step;
+}
+
+// A candidate of a laid-out bucket, of the column numbered column_index:
+// its key goes to the end of its bucket and lane, with the column's number
+// where a ranking key holds the estimated bits. The orders alone order the
+// keys (they are unique), and the number finds the column again, without
+// a search, when the walk takes the candidate.
+// When kSingle, one bucket is laid out, its keys one after another, with
+// no lane to find.
+template <bool kSingle>
+[[gnu::always_inline]] inline void lay_out_rank(const RankedColumn& column, uint32_t column_index, size_t object, uint32_t rank,
+                                                const RankMeeting& meeting)
+{
+    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
+    const uint64_t key = ranked_key(rank, order, static_cast<int32_t>(column_index));
+    if constexpr (kSingle) {
+        meeting.rest[meeting.lane_ends[0]++] = key;
+    } else {
+        const size_t bucket = rank_bucket(rank);
+        meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] = key;
+    }
+}
+template <bool kSingle>
+void meet_rank(const RankedColumn& column, uint32_t column_index, size_t object, const RankMeeting& meeting)
+{
+    const uint32_t rank = column.ranks[object];
+    if (rank == kNoCandidate) return;
+    const size_t bucket = rank_bucket(rank);
+    if (bucket < meeting.mark_below) take_object(column, object);
+    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
+        lay_out_rank<kSingle>(column, column_index, object, rank, meeting);
+}
+
+// Where an entry that is no candidate is counted: a slot of its own per
+// lane, past the buckets', so that every entry adds to a slot without a
+// test and the candidates' counts stay as they were. Cleared after the
+// choice.
+constexpr size_t kNowhereSlot = kCountSlots;
+
+// One entry of a column, as the lanes below treat every entry.
+void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCount& count)
+{
+    const uint32_t rank = column.ranks[object];
+    const size_t bucket = rank_bucket(rank);
+    const bool candidate = rank != kNoCandidate;
+    count.counts[(candidate ? bucket * kCountLanes : kNowhereSlot) + object % kCountLanes] += one;
+    count.lowest = std::min(count.lowest, candidate ? bucket : ~size_t{0});
+    count.highest = std::max(count.highest, candidate ? bucket : size_t{0});
+}
+
+// The lanes where a comparison held, as the bits of a word.
+[[gnu::always_inline]] inline uint32_t held_lanes(FourLanes::I held)
+{
+#if defined(__x86_64__)
+    return static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<FourLanes::F>(held)));
+#else
+    uint32_t bits = 0;
+    for (size_t lane = 0; lane < FourLanes::kCount; ++lane) bits |= held[lane] != 0 ? 1u << lane : 0u;
+    return bits;
+#endif
+}
+// Eight lanes: one instruction, written out, as the compiler would not
+// let a function for AVX2 inline here; eight lanes run only in functions
+// compiled for AVX2, which this is inlined into.
+#if defined(__x86_64__)
+[[gnu::always_inline]] inline uint32_t held_lanes(const EightLanes::I& held)
+{
+    uint32_t bits = 0;
+    asm("vmovmskps %1, %0" : "=r"(bits) : "x"(held));
+    return bits;
+}
+#else
+[[gnu::always_inline]] inline uint32_t held_lanes(const EightLanes::I& held)
+{
+    const FourLanes::I low = __builtin_shufflevector(held, held, 0, 1, 2, 3);
+    const FourLanes::I high = __builtin_shufflevector(held, held, 4, 5, 6, 7);
+    return held_lanes(low) | held_lanes(high) << FourLanes::kCount;
+}
+#endif
+
+// A column's whole groups of lanes counted; returns where the rest begins.
+// Every entry adds to its slot: a candidate to its bucket's, one that is
+// no candidate (whose bucket works out as 0) to the nowhere slot of its lane.
+template <typename L>
+[[gnu::always_inline]] inline size_t count_rank_lanes(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    using U = typename L::U;
+    constexpr size_t kWidth = L::kCount;
+    static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
+    U lane{};
+    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<uint32_t>(at % kCountLanes);
+    const U nowhere = U{} + static_cast<uint32_t>(kNowhereSlot);
+    // Lanes of no candidate stay out: all ones for the lowest, 0 for the highest.
+    U lowest = ~U{};
+    U highest = U{};
+    // In locals: the stores to the counts could otherwise change them.
+    uint64_t* const counts = count.counts;
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth) {
+        U rank;
+        std::memcpy(&rank, ranks + object, sizeof(rank));
+        const U candidate = reinterpret_cast<U>(rank != U{});
+        const U bucket = ~(rank - 1u) >> kRankBucketShift;
+        const U low = bucket | ~candidate;
+        const U high = bucket & candidate;
+        lowest = low < lowest ? low : lowest;
+        highest = high > highest ? high : highest;
+        const U slot = bucket * static_cast<uint32_t>(kCountLanes) + lane + (nowhere & ~candidate);
+#pragma GCC unroll 8
+        for (size_t at = 0; at < kWidth; ++at) counts[slot[at]] += one;
+        // A barrier for the compiler alone, no instruction: without it GCC
+        // keeps every count it adds in a register as well and stores them
+        // all again after the loop, a store more per entry.
+        asm volatile("" ::: "memory");
+    }
+    uint32_t lows[kWidth];
+    uint32_t highs[kWidth];
+    std::memcpy(lows, &lowest, sizeof(lows));
+    std::memcpy(highs, &highest, sizeof(highs));
+    size_t low = count.lowest;
+    size_t high = count.highest;
+    for (size_t at = 0; at < kWidth; ++at) {
+        if (lows[at] != ~uint32_t{0}) low = std::min(low, static_cast<size_t>(lows[at]));
+        high = std::max(high, static_cast<size_t>(highs[at]));
+    }
+    count.lowest = low;
+    count.highest = high;
+    return object;
+}
+
+// The meeting's bounds on the ranks themselves: a candidate's bucket falls
+// as its rank rises, so its bucket is below bucket_limit exactly when its
+// rank is above rank_bound(bucket_limit), and 0, no candidate, is above no
+// bound. Ranks compare as signed lanes once their top bit is flipped.
+constexpr uint32_t kRankSignBit = 0x80000000u;
+uint32_t rank_bound(size_t bucket_limit)
+{
+    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
+    if (bucket_limit == 0) return ~uint32_t{0};
+    if (bucket_limit >= kNoBucket) return 0;
+    return static_cast<uint32_t>(kNoBucket - bucket_limit) << kRankBucketShift;
+}
+
+// A column's whole groups of lanes met; returns where the rest begins. A
+// group's marked candidates lie in one word of the chosen set (kWidth
+// divides 64); the laid-out ones, which are few, are laid out one by one.
+template <typename L, bool kSingle>
+[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    using U = typename L::U;
+    using I = typename L::I;
+    constexpr size_t kWidth = L::kCount;
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    // Marked: a bucket below mark_below. Laid out: a bucket from laid_from
+    // to laid_to, none when laid_from is past laid_to.
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const I marked_above = I{} + signed_bound(rank_bound(meeting.mark_below));
+    const I laid_above = I{} + signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0});
+    const I laid_at_most = I{} + signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0);
+    // In locals: the stores to the chosen set could otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth) {
+        U rank;
+        std::memcpy(&rank, ranks + object, sizeof(rank));
+        const I signed_rank = reinterpret_cast<I>(rank ^ kRankSignBit);
+        const I marked = signed_rank > marked_above;
+        const I laid = (signed_rank > laid_above) & ~(signed_rank > laid_at_most);
+        chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
+        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1) {
+            const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
+            lay_out_rank<kSingle>(column, column_index, at, ranks[at], meeting);
+        }
+    }
+    return object;
+}
+
+void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    for (size_t object = count_rank_lanes<FourLanes>(column, one, count); object < column.objects; ++object)
+        count_rank(column, object, one, count);
+}
+template <bool kSingle>
+void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    for (size_t object = meet_rank_lanes<FourLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank<kSingle>(column, column_index, object, meeting);
+}
+#if defined(__x86_64__)
+// Eight lanes counted with the AVX2 instructions the generic lanes take
+// three for. A candidate's bucket falls as its rank rises, so the lowest
+// bucket is that of the highest rank and the highest that of the lowest
+// candidate's rank: an unsigned maximum of the ranks (0, no candidate,
+// never above a candidate's) and a minimum of the ranks less one (0 less
+// one, all ones, never below a candidate's).
+[[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    constexpr size_t kWidth = EightLanes::kCount;
+    static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
+    static_assert(kNowhereSlot % kCountLanes == 0 && kNowhereSlot >= kCountSlots, "the nowhere slots lie past every bucket's");
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+    const __m256i nowhere = _mm256_set1_epi32(static_cast<int32_t>(kNowhereSlot));
+    const __m256i all_ones = _mm256_set1_epi32(-1);
+    const __m256i bucket_slots = _mm256_set1_epi32(static_cast<int32_t>(~(kCountLanes - 1)));
+    constexpr int32_t kSlotShift = kRankBucketShift - std::countr_zero(kCountLanes);
+    __m256i highest_rank = _mm256_setzero_si256();
+    __m256i lowest_rank_less_one = all_ones;
+    // In locals: the stores to the counts could otherwise change them.
+    uint64_t* const counts = count.counts;
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth) {
+        const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+        highest_rank = _mm256_max_epu32(highest_rank, rank);
+        lowest_rank_less_one = _mm256_min_epu32(lowest_rank_less_one, _mm256_add_epi32(rank, all_ones));
+        // The bucket, ~(rank - 1) >> shift, is (0 - rank) >> shift; times the
+        // lanes, in the lane of the object; no candidate in its nowhere slot.
+        const __m256i bucket_slot = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), rank), kSlotShift), bucket_slots);
+        const __m256i no_candidate = _mm256_and_si256(_mm256_cmpeq_epi32(rank, _mm256_setzero_si256()), nowhere);
+        alignas(32) uint32_t slots[kWidth];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slots), _mm256_or_si256(_mm256_or_si256(bucket_slot, lane), no_candidate));
+#pragma GCC unroll 8
+        for (size_t at = 0; at < kWidth; ++at) counts[slots[at]] += one;
+    }
+    alignas(32) uint32_t highest[kWidth];
+    alignas(32) uint32_t lowest_less_one[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highest), highest_rank);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lowest_less_one), lowest_rank_less_one);
+    const uint32_t most = *std::max_element(highest, highest + kWidth);
+    const uint32_t least_less_one = *std::min_element(lowest_less_one, lowest_less_one + kWidth);
+    if (most != kNoCandidate) count.lowest = std::min(count.lowest, rank_bucket(most));
+    if (least_less_one != ~uint32_t{0}) count.highest = std::max(count.highest, rank_bucket(least_less_one + 1));
+    for (; object < objects; ++object) count_rank(column, object, one, count);
+}
+template <bool kSingle>
+[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank<kSingle>(column, column_index, object, meeting);
+}
+// Eight lanes compared into masks (AVX-512 with its narrower forms): a
+// group's marked candidates are one mask, and its laid-out keys, when one
+// bucket is laid out, are packed together and stored whole, whichever
+// lanes hold one, with no branch on them (the laid-out candidates lie few
+// and scattered among the others, so a branch on them is often
+// mispredicted). The keys are made in the lanes: the leading 32 bits,
+// ~(rank - 1), are 0 - rank, and the order rises by the column's step
+// from object to object. Past the last key the store writes up to a
+// group's keys more, which the laid-out keys have room for
+// (kLaidOutSlack).
+template <bool kSingle>
+[[gnu::target("avx2,avx512f,avx512vl")]] void meet_ranks_masked(const RankedColumn& column, uint32_t column_index,
+                                                                 const RankMeeting& meeting)
+{
+    using U32x8 = uint32_t __attribute__((vector_size(32)));
+    using U64x8 = uint64_t __attribute__((vector_size(64)));
+    constexpr size_t kWidth = EightLanes::kCount;
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
+    const __m256i marked_above = _mm256_set1_epi32(signed_bound(rank_bound(meeting.mark_below)));
+    const __m256i laid_above = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
+    const __m256i laid_at_most = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0));
+    // In locals: the stores to the chosen set and the laid-out keys could
+    // otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
+    uint64_t* const rest = meeting.rest;
+    U64x8 low_keys;  // per lane: its object's order << kKeyOrderShift | the column's number
+    for (size_t lane = 0; lane < kWidth; ++lane) {
+        const uint32_t order = column.first_order + static_cast<uint32_t>(lane) * column.order_step;
+        low_keys[lane] = order << kKeyOrderShift | (column_index & kKeyEstimateMask);
+    }
+    const uint64_t group_step = static_cast<uint32_t>(kWidth * column.order_step) << kKeyOrderShift;
+    int32_t laid_end = kSingle ? meeting.lane_ends[0] : 0;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth, low_keys += group_step) {
+        const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+        const __m256i signed_rank = _mm256_xor_si256(rank, sign);
+        const __mmask8 marked = _mm256_cmpgt_epi32_mask(signed_rank, marked_above);
+        const __mmask8 laid = _mm256_mask_cmple_epi32_mask(_mm256_cmpgt_epi32_mask(signed_rank, laid_above), signed_rank, laid_at_most);
+        chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
+        if constexpr (kSingle) {
+            const U32x8 high = reinterpret_cast<U32x8>(_mm256_sub_epi32(_mm256_setzero_si256(), rank));
+            const U64x8 keys = __builtin_convertvector(high, U64x8) << 32 | low_keys;
+            _mm512_storeu_si512(rest + laid_end, _mm512_maskz_compress_epi64(laid, reinterpret_cast<__m512i>(keys)));
+            laid_end += std::popcount(static_cast<uint32_t>(laid));
+        } else {
+            for (uint32_t lanes = laid; lanes != 0; lanes &= lanes - 1) {
+                const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
+                lay_out_rank<kSingle>(column, column_index, at, ranks[at], meeting);
+            }
+        }
+    }
+    if constexpr (kSingle) meeting.lane_ends[0] = laid_end;
+    for (; object < objects; ++object) meet_rank<kSingle>(column, column_index, object, meeting);
+}
+#else
+void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
+template <bool kSingle>
+void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    meet_ranks_four<kSingle>(column, column_index, meeting);
+}
+template <bool kSingle>
+void meet_ranks_masked(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    meet_ranks_four<kSingle>(column, column_index, meeting);
+}
+#endif
+
+// What the candidates ranked above a bound come to, across the columns:
+// their number and their estimated bits.
+struct RankedAbove {
+    int64_t count = 0;
+    int64_t bits = 0;
+};
+// The highest rank and the lowest candidate's rank less one, across the
+// columns (0 and all ones when there is no candidate).
+struct RankExtremes {
+    uint32_t highest = 0;
+    uint32_t lowest_less_one = ~uint32_t{0};
+};
+
+#if defined(__x86_64__)
+// Sixteen ranks a compare, the tail under a mask that loads zeros: no
+// candidate, above no bound and neither extreme.
+[[gnu::target("avx2,avx512f,avx512vl,popcnt")]] RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count,
+                                                                                 uint32_t bound)
+{
+    constexpr size_t kWidth = 16;
+    const __m512i limit = _mm512_set1_epi32(static_cast<int32_t>(bound));
+    RankedAbove above;
+    for (size_t c = 0; c < column_count; ++c) {
+        const uint32_t* const ranks = columns[c].ranks;
+        const size_t objects = columns[c].objects;
+        int64_t count = 0;
+        size_t object = 0;
+        for (; object + kWidth <= objects; object += kWidth)
+            count += std::popcount(static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_loadu_si512(ranks + object), limit)));
+        if (object < objects) {
+            const __mmask16 tail = static_cast<__mmask16>((1u << (objects - object)) - 1);
+            count += std::popcount(static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_maskz_loadu_epi32(tail, ranks + object), limit)));
+        }
+        above.count += count;
+        above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
+    }
+    return above;
+}
+// In vector lanes of the compiler's: GCC's own unsigned minimum and maximum
+// intrinsics warn of lanes left undefined.
+[[gnu::target("avx2,avx512f,avx512vl")]] RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_count)
+{
+    using U32x16 = uint32_t __attribute__((vector_size(64)));
+    constexpr size_t kWidth = 16;
+    U32x16 highest = U32x16{} + 0u;
+    U32x16 lowest_less_one = ~highest;
+    const auto add = [&](const U32x16& rank) {
+        highest = rank > highest ? rank : highest;
+        const U32x16 less_one = rank - 1u;
+        lowest_less_one = less_one < lowest_less_one ? less_one : lowest_less_one;
+    };
+    for (size_t c = 0; c < column_count; ++c) {
+        const uint32_t* const ranks = columns[c].ranks;
+        const size_t objects = columns[c].objects;
+        size_t object = 0;
+        for (; object + kWidth <= objects; object += kWidth) {
+            U32x16 rank;
+            std::memcpy(&rank, ranks + object, sizeof(rank));
+            add(rank);
+        }
+        if (object < objects) {
+            const __mmask16 tail = static_cast<__mmask16>((1u << (objects - object)) - 1);
+            add(reinterpret_cast<U32x16>(_mm512_maskz_loadu_epi32(tail, ranks + object)));
+        }
+    }
+    RankExtremes extremes;
+    for (size_t lane = 0; lane < kWidth; ++lane) {
+        extremes.highest = std::max(extremes.highest, highest[lane]);
+        extremes.lowest_less_one = std::min(extremes.lowest_less_one, lowest_less_one[lane]);
+    }
+    return extremes;
+}
+#else
+RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count, uint32_t bound)
+{
+    RankedAbove above;
+    for (size_t c = 0; c < column_count; ++c) {
+        int64_t count = 0;
+        for (size_t object = 0; object < columns[c].objects; ++object) count += columns[c].ranks[object] > bound ? 1 : 0;
+        above.count += count;
+        above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
+    }
+    return above;
+}
+RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_count)
+{
+    RankExtremes extremes;
+    for (size_t c = 0; c < column_count; ++c)
+        for (size_t object = 0; object < columns[c].objects; ++object) {
+            extremes.highest = std::max(extremes.highest, columns[c].ranks[object]);
+            extremes.lowest_less_one = std::min(extremes.lowest_less_one, columns[c].ranks[object] - 1);
+        }
+    return extremes;
+}
+#endif
+
+// The choice from ranks with no counts: the first bucket whose candidates,
+// with those of every bucket before, no longer fit (the boundary) is
+// searched for by halving, each step counting the candidates ranked above
+// one bucket's bound in every column, sixteen ranks a compare; a handful
+// of such passes touch fewer lines and stores than counting every entry
+// into its bucket. The boundary's candidates are then laid out and walked
+// as choose_from_counts would; only when budget is left past it are the
+// buckets counted after all, for the walk beyond. meet, take and bits_of
+// as choose_from_counts takes them.
+template <typename Meet, typename Take, typename Bits>
+void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget, ChoiceScratch& scratch,
+                      Meet& meet, Take& take, Bits& bits_of)
+{
+    const RankExtremes extremes = rank_extremes_masked(columns, column_count);
+    if (extremes.highest == kNoCandidate) return;
+    if (smallest >= budget) return;
+    const size_t lowest = rank_bucket(extremes.highest);
+    const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
+    // The boundary lies from first to past (past: none, every candidate
+    // fits). The buckets up to bucket b, b included, hold the candidates
+    // ranked above rank_bound(b + 1).
+    size_t first = lowest;
+    size_t past = highest + 1;
+    RankedAbove below;    // the candidates of the buckets before first
+    RankedAbove through;  // those of the buckets up to past, past included
+    while (first < past) {
+        const size_t middle = first + (past - first) / 2;
+        const RankedAbove above = ranked_above_masked(columns, column_count, rank_bound(middle + 1));
+        if (above.bits >= budget) {
+            past = middle;
+            through = above;
+        } else {
+            first = middle + 1;
+            below = above;
+        }
+    }
+    const size_t boundary = first;
+    if (boundary > highest) {
+        meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
+        return;
+    }
+    int32_t total = static_cast<int32_t>(below.bits);
+    const int32_t laid = static_cast<int32_t>(through.count - below.count);
+    scratch.lane_ends.assign(kCountLanes, 0);
+    scratch.bucket_starts.assign({0, laid});
+    scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
+    meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
+    walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting, take, bits_of);
+    if (boundary == highest || total + smallest >= budget) return;
+
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
+    RankCount count;
+    count.counts = scratch.gathered_counts.data();
+    for (size_t c = 0; c < column_count; ++c)
+        count_ranks_eight(columns[c], kOneCandidate + (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask), count);
+    uint64_t* counts = count.counts;
+    std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
+    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, boundary + 1 - lowest, highest - lowest, 0, total, smallest, budget,
+                          scratch, meet, take, bits_of);
+    std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
+}
+
+}  // namespace
+
+ChoiceLanes widest_choice_lanes()
+{
+    if (masked_lanes_supported()) return ChoiceLanes::eight_masked;
+    return eight_lanes_supported() ? ChoiceLanes::eight : ChoiceLanes::four;
+}
+
+void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
+{
+    if (count == 0) return;
+    uint64_t lowest = ~uint64_t{0};
+    uint64_t highest = 0;
+    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
+    for (size_t k = 0; k < count; ++k) {
+        lowest = std::min(lowest, keys[k]);
+        highest = std::max(highest, keys[k]);
+        smallest = std::min(smallest, key_bits(keys[k]));
+    }
+    // Candidate k is counted, and laid out, in lane k % kCountLanes.
+    const size_t base = bucket_of(lowest);
+    const size_t buckets = bucket_of(highest) - base + 1;
+    scratch.counts.assign(buckets * kCountLanes, 0);
+    uint64_t* counts = scratch.counts.data();
+    for (size_t k = 0; k < count; ++k)
+        counts[(bucket_of(keys[k]) - base) * kCountLanes + k % kCountLanes] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
+    choose_from_counts(counts, base, buckets, smallest, budget, scratch,
+                       [keys, count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends, uint64_t* rest) {
+                           for (size_t k = 0; k < count; ++k) {
+                               const uint64_t key = keys[k];
+                               const size_t bucket = bucket_of(key);
+                               if (bucket < mark_below) mark(chosen, key_order(key));
+                               else if (bucket - laid_from <= laid_to - laid_from)
+                                   rest[lane_ends[laid_from == laid_to ? 0 : (bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
+                           }
+                       },
+                       [chosen](uint64_t key) { mark(chosen, key_order(key)); }, key_bits);
+}
+
+void take_order(const RankedColumn* columns, size_t column_count, uint32_t order)
+{
+    // Only the column whose orders the order is one of holds it: the
+    // orders of a column's objects are all of the column's field.
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        if (order < column.first_order) continue;
+        const uint32_t object = object_of(column, order);
+        if (object * column.order_step == order - column.first_order && object < column.objects) take_object(column, object);
+    }
+}
+
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch)
+{
+    choose_ranked_within_budget(columns, column_count, budget, scratch, widest_choice_lanes());
+}
+
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                                 ChoiceLanes lanes)
+{
+    const auto meet = [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends,
+                                                     uint64_t* rest) {
+        const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
+        const auto meet_all = [&]<bool kSingle>() {
+            for (size_t c = 0; c < column_count; ++c) {
+                const uint32_t index = static_cast<uint32_t>(c);
+                switch (lanes) {
+                case ChoiceLanes::eight_masked: meet_ranks_masked<kSingle>(columns[c], index, meeting); break;
+                case ChoiceLanes::eight: meet_ranks_eight<kSingle>(columns[c], index, meeting); break;
+                case ChoiceLanes::four: meet_ranks_four<kSingle>(columns[c], index, meeting); break;
+                }
+            }
+        };
+        if (laid_from == laid_to) meet_all.template operator()<true>();
+        else meet_all.template operator()<false>();
+    };
+    // A laid-out key holds its column's number where the bits would be.
+    const auto take = [columns](uint64_t key) {
+        const RankedColumn& column = columns[static_cast<size_t>(key_bits(key))];
+        take_object(column, object_of(column, key_order(key)));
+    };
+    const auto bits_of = [columns](uint64_t key) {
+        return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) & kKeyEstimateMask);
+    };
+    // The fewest bits are the columns' fewest: the candidates' own when
+    // every column has one, else below them, which only lets the walk look
+    // further without taking more.
+    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
+    for (size_t c = 0; c < column_count; ++c)
+        smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask));
+    if (lanes == ChoiceLanes::eight_masked) {
+        choose_by_search(columns, column_count, smallest, budget, scratch, meet, take, bits_of);
+        return;
+    }
+
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
+    RankCount count;
+    count.counts = scratch.gathered_counts.data();
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
+        if (lanes != ChoiceLanes::four) count_ranks_eight(column, one, count);
+        else count_ranks_four(column, one, count);
+    }
+    const size_t lowest = count.lowest;
+    const size_t highest = count.highest;
+    uint64_t* counts = count.counts;
+    std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
+    if (lowest > highest) return;  // no candidate, nothing counted
+
+    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch, meet, take, bits_of);
+    std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
+}
+
+}  // namespace zyn::network

@@ -1,0 +1,334 @@
+#pragma once
+// NetworkSession: one end of a multiplayer connection, a listen or dedicated
+// server or a client: its peer table, socket, network thread and lock, the
+// join, the ticks and sends of each side, and the replicated values. The
+// program runs one (the network manager's); tests run a server and several
+// clients in one process, each acting on its own mission (its mission side,
+// session_mission_side.h).
+//
+// Threads: the network thread ("Network Server Thread" / "Network Client
+// Thread") receives, pings and keeps the connection alive; the main thread
+// runs the frame (run_frame). Both hold the network lock for every touch of
+// the socket, the peer table, the replicated values and the work lists; the
+// server's per-client packets may be built on the task pool while the main
+// thread holds it. With SessionThreads::none no thread starts and run_frame
+// does the network thread's pass itself, so a test decides every step.
+//
+// Per frame on the main thread (run_frame): the side's tick (receive, time
+// out slots, read the queued packets), then under the lock the kick list,
+// the drop list, the refresh of the replicated values and the side's send,
+// then the bandwidth control once a second, then a status to show.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/context/network_mode.h"
+#include "network/events/event_catalogue.h"
+#include "network/join/ban_list.h"
+#include "network/join/join_guard.h"
+#include "network/join/join_messages.h"
+#include "network/join/join_offers.h"
+#include "network/replication/distance_factors.h"
+#include "network/replication/replication.h"
+#include "network/session/agent_snapshot.h"
+#include "network/session/session_mission_side.h"
+#include "platform/net/datagram_socket.h"
+#include "wire/packet_socket.h"
+#include "wire/peer_table.h"
+
+namespace zyn::platform { class Thread; }
+
+namespace zyn::network {
+
+enum class SessionThreads : uint8_t { none, network };
+
+struct SessionSettings {
+    core::NetworkMode mode = core::NetworkMode::hosted_server;
+    int32_t player_limit = 250;   // slots of the peer table; both ends must agree
+    wire::PeerTimeouts timeouts;        // silence before a slot is freed: connected, connecting
+    bool threaded_send = true;    // [Threads] bThreadedNetwork: client packets built on the task pool
+    EventContext events;          // widths, compatibility switch, object sounds
+    bool lock_fov = false;        // [Network] bServerLockFov
+    core::EngineString fast_download_url;  // [Network] bFastDLUrl while bFastDL is on, else empty
+    int32_t announce_event = 111; // [Network] iMultiplayerEventForAnnounce
+    int32_t server_version = kBuildNumber;  // a client's idea of its server's build number
+    int32_t receive_buffer_bytes = 262144;
+    int32_t send_buffer_bytes = 262144;
+
+    // The program's configuration and module for a side: [Network],
+    // [Threads], [Battle] and the record counts of the loaded module.
+    [[nodiscard]] static SessionSettings from_configuration(core::NetworkMode mode);
+};
+
+struct ServerPasswords {
+    core::EngineString server;          // every player needs it when set
+    core::EngineString private_slots;   // a private slot (join type 2)
+    core::EngineString administrator;   // join type 3
+};
+
+struct TeamRecord {
+    int32_t faction = -1;
+    std::array<int32_t, 4> values{};
+};
+
+// The server's snapshot header as a client keeps it.
+struct SnapshotValues {
+    uint64_t clock_echo = 0;
+    bool agent_echo = false;
+    uint64_t client_clock = 0;
+    core::Vec3 position;
+    std::array<float, 3> motion{};
+};
+
+struct ClientConnect {
+    platform::NetAddress server;
+    JoinProfile profile;
+    core::EngineString password;
+    uint64_t player_id = 0;
+    uint32_t client_value = 0;
+};
+
+class NetworkSession {
+public:
+    // The program's session: it acts on whichever mission runs.
+    explicit NetworkSession(const SessionSettings& settings);
+    // A session that acts on this mission alone (null: on none).
+    NetworkSession(const SessionSettings& settings, mission::Mission* own_mission);
+    ~NetworkSession();  // stops like stop()
+    NetworkSession(const NetworkSession&) = delete;
+    NetworkSession& operator=(const NetworkSession&) = delete;
+
+    // A listen server (mode 3: the host plays in slot 0) or a dedicated one
+    // (modes 2, 5: slot 0 stays the server's own). The socket is opened by
+    // the caller (platform::UdpSocket::open, or the in-memory link).
+    [[nodiscard]] bool start_server(std::unique_ptr<platform::DatagramSocket> socket, const JoinProfile& host,
+                                    const MissionDescription& mission, SessionThreads threads);
+    [[nodiscard]] bool start_client(std::unique_ptr<platform::DatagramSocket> socket, const ClientConnect& connect,
+                                    SessionThreads threads);
+    // Ends the network thread, says goodbye to every peer and closes the
+    // socket. The goodbyes go out at once; the side then keeps its cycle
+    // until they are acknowledged, for goodbye_seconds at most.
+    void stop(double goodbye_seconds = 1.5);
+
+    // One frame: tick_frame, then send_frame. The program runs the window
+    // updates between the two.
+    void run_frame();
+    // The side's tick: receive, time-outs, the queued packets (server: and
+    // the expiry of unacknowledged packet records).
+    void tick_frame();
+    // The kick and drop lists, the refresh and the send, the bandwidth
+    // control; without a network thread its pass; then a status to show.
+    void send_frame();
+
+    // Requests from other code (any thread).
+    void kick(int32_t slot);
+    // Bans the player of the slot for the seconds (its id and address) and kicks it.
+    void ban(int32_t slot, double seconds);
+
+    // Server: passwords and join limits (public slots, all slots).
+    void set_passwords(const ServerPasswords& passwords);
+    void set_player_limits(int32_t public_limit, int32_t total_limit);
+    // Server: the value setters of the agent code (replicated agent values).
+    void set_replicated_vector(int32_t agent, const core::Vec3& value);
+    void set_replicated_float(int32_t agent, int32_t field, float value);
+    void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool force = false);
+    // An agent left the mission: a client's incoming fields of it (the row
+    // first grown to `agent_rows` agents) or a server's outgoing ones go
+    // back to their defaults, and none is applied or sent again for it.
+    void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows);
+    // Server: the agent a player controls (-1 none).
+    void set_player_agent(int32_t slot, int32_t agent);
+    // Server: the host moves to another mission. Its seed is drawn afresh
+    // from the engine's random sequence and it is announced (mission_info)
+    // to every joined player, who loads it and joins it with its
+    // mission_ready; a player joining meanwhile is given it. Returns the
+    // mission as announced (seed, checksums and site name filled in); a
+    // client or a session not started announces nothing.
+    MissionDescription announce_next_mission(const MissionDescription& next);
+    // Server: the announced mission starts on the host. It becomes the
+    // current mission, and what every slot held of the last one goes: the
+    // player's agent, team, troop, view and item choice, the replication
+    // cursors, the replicated values with each client's marks of them, and
+    // the entries the packets in flight carried (a late acknowledgement
+    // marks nothing). Nothing without an announcement.
+    void start_announced_mission();
+    // The seed of the mission this side plays: a server's current mission,
+    // a client's last announced one (0 before any).
+    [[nodiscard]] uint32_t mission_seed();
+    // Client: the next event to the server, through the send test.
+    void send_to_server(const wire::NetworkEvent& event);
+    // Server: a sound at a position for the player of the slot (event 20).
+    void send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position);
+    // Server: an event for every player that passes the send test but one (-1: none).
+    void broadcast_event(const wire::NetworkEvent& event, int32_t except_slot = -1);
+    // Client: the request to start a ranged reload, with the player's shot-draw counter (event 4).
+    void send_release_request(int32_t counter);
+    // Server: queues the event for player slot `slot` alone (nothing for a
+    // slot that is not a connected, joined player's).
+    void send_event_to(int32_t slot, const wire::NetworkEvent& event);
+
+    // Client: the status of the ended connection (join refusal, 9 lost,
+    // 12 kicked), 0 while none; the last one the game was shown stays readable.
+    [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }
+    // Client: the build number of the server, from the moment it accepted
+    // the join until the connection ends; 0 otherwise (and on a server).
+    [[nodiscard]] int32_t joined_server_version() const { return m_joined_server_version.load(std::memory_order_acquire); }
+    [[nodiscard]] bool is_running() const { return m_running.load(std::memory_order_acquire); }
+    [[nodiscard]] const SessionSettings& settings() const { return m_settings; }
+    // What the session's handlers do to the game (tests read its record).
+    [[nodiscard]] SessionMissionSide& mission_side() { return m_mission_side; }
+    [[nodiscard]] const SessionMissionSide& mission_side() const { return m_mission_side; }
+    [[nodiscard]] platform::NetAddress local_address() const;
+
+    // The network lock, and what it guards (tests read these under it).
+    [[nodiscard]] std::recursive_mutex& lock() { return m_lock; }
+    [[nodiscard]] wire::PeerTable& peers() { return m_table; }
+    [[nodiscard]] const MissionOptions& mission_options() const { return m_mission_options; }
+    // A client: the field-of-view lock and fast-download address its server offered.
+    [[nodiscard]] const ServerOffers& server_offers() const { return m_server_offers; }
+    [[nodiscard]] const TeamRecord& team_record(int32_t team) const;
+    [[nodiscard]] const SnapshotValues& snapshot() const { return m_snapshot; }
+    [[nodiscard]] const std::vector<IncomingEntry>& incoming_row(ReplicationRow row) const;
+    [[nodiscard]] const OutgoingRows& outgoing_rows() const { return m_outgoing; }
+    [[nodiscard]] uint64_t bytes_sent() const { return m_packet_socket.bytes_sent; }
+    // Packets built for clients in the last send (for the send's tests).
+    [[nodiscard]] int32_t packets_built_last_send() const { return m_packets_built; }
+    // Sends whose packets were built on the task pool.
+    [[nodiscard]] int32_t pooled_sends() const { return m_pooled_sends; }
+
+private:
+    struct SlotRuntime;
+    struct ServerReader;
+    struct ClientReader;
+    friend struct ServerReader;
+    friend struct ClientReader;
+
+    // network_session.cpp: start, threads, frame, lists, goodbye.
+    void start_thread();
+    void thread_body();
+    // One pass of the network thread; false once a client's connection ended.
+    bool network_pass(bool on_network_thread);
+    void ping_pass(bool on_network_thread);
+    void disconnect_all(double goodbye_seconds);
+    void process_kick_list();
+    void bandwidth_pass();
+    void show_status();
+    [[nodiscard]] bool is_server() const { return core::is_server_mode(m_settings.mode); }
+
+    // session_server.cpp: tick, packets from clients, player removal, send.
+    void server_tick();
+    void read_client_packets(int32_t slot);
+    void apply_ping_average(wire::Peer& peer, double now);
+    void remove_player(int32_t slot);
+    void process_drop_list();
+    void refresh_replicated_values();
+    void server_send();
+    // Whether the slot's send interval has passed at the send time.
+    [[nodiscard]] bool due_to_send(int32_t slot, double send_time) const;
+    void build_client_packet(int32_t slot, double send_time);
+    static void build_client_packet_job(void* argument);
+    void write_snapshot_header(const wire::Peer& peer, wire::BitStream& body) const;
+    [[nodiscard]] double send_interval(const wire::Peer& peer) const;
+
+    // session_join.cpp: the join on both sides, the mission announcement.
+    void handle_join_request(int32_t slot, const JoinRequest& request);
+    void process_pending_joins();
+    void forget_former_senders();
+    void admit_or_refuse(int32_t slot, const JoinRequest& request);
+    void refuse_join(int32_t slot, int32_t code, const char* text_key);
+    void handle_mission_ready(int32_t slot, const MissionDescription& ready);
+    void send_full_state(int32_t slot);
+    void handle_join_reply(const JoinReply& reply);
+    void handle_mission_info(const MissionDescription& mission);
+    void load_announced_mission();
+    void end_connection(int32_t status);
+    [[nodiscard]] MissionDescription describe_site(MissionDescription mission) const;
+
+    // session_client.cpp: tick, packets from the server, send.
+    void client_tick(bool apply);
+    void client_send();
+    [[nodiscard]] bool build_server_packet(int32_t slot, double now);
+    void give_up_connection();
+    void reset_removed_peers();
+
+    // replication_writer.cpp / replication_reader.cpp.
+    // Once a send, before the packet builds: the rows' versions and encoded
+    // values, field after field.
+    void take_version_columns();
+    void write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record);
+    // Asks the caches for the view columns the slot's next packet build
+    // marks and ranks; changes nothing.
+    void prefetch_replication_views(int32_t slot) const;
+    // Asks the caches, a build earlier still, for what
+    // prefetch_replication_views reads to find those columns; changes nothing.
+    void prefetch_replication_marks(int32_t slot) const;
+    [[nodiscard]] bool read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply);
+    void reapply_stale_agent_values(uint32_t packet_number, double now);
+
+    [[nodiscard]] EventContext event_context(int32_t peer_version) const;
+    [[nodiscard]] uint32_t server_counter_of(const wire::Peer& peer) const { return m_table.sequence_counter + peer.sequence_offset; }
+
+    SessionSettings m_settings;
+    SessionMissionSide m_mission_side;
+    std::recursive_mutex m_lock;
+    std::mutex m_drop_lock;  // the drop list, appended to by parallel packet builds
+
+    std::unique_ptr<platform::DatagramSocket> m_socket;
+    wire::PacketSocket m_packet_socket;
+    wire::PeerTable m_table;
+    std::vector<SlotRuntime> m_slots;
+
+    std::unique_ptr<platform::Thread> m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_thread_running{false};
+    std::atomic<int32_t> m_status{0};       // set when a client's connection ended, shown by the main thread
+    std::atomic<int32_t> m_last_status{0};
+    std::atomic<int32_t> m_joined_server_version{0};  // read by the mission on the main thread
+    int32_t m_connection_stage = 0;         // 0 idle, 7 connecting
+    bool m_started = false;
+
+    // Work lists.
+    std::vector<int32_t> m_kick_list;
+    std::vector<int32_t> m_drop_list;
+
+    // Server.
+    MissionDescription m_current_mission;
+    MissionDescription m_pending_mission;
+    bool m_mission_pending = false;
+    ServerPasswords m_passwords;
+    BanList m_bans;
+    NameRecord m_names;
+    PasswordAttempts m_password_attempts;
+    OutgoingRows m_outgoing;
+    std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
+    AgentPlaces m_agent_places;  // the same agents' places, for every build's distance factors
+    std::array<VersionColumns, 2> m_version_columns;  // the agents' and players' rows, taken for this send's builds
+    std::array<EncodedColumns, 2> m_encoded_columns;  // and their encoded values
+    double m_send_time = 0.0;
+    int32_t m_packets_built = 0;
+    int32_t m_pooled_sends = 0;
+    double m_last_bandwidth_time = -1.0;
+
+    // Client.
+    ClientConnect m_connect;
+    bool m_kicked = false;
+    int32_t m_disconnect_reason = 0;
+    MissionDescription m_announced;         // the pending mission of the client
+    bool m_announced_loaded = false;
+    MissionOptions m_mission_options;
+    ServerOffers m_server_offers;
+    std::array<TeamRecord, 4> m_team_records{};
+    SnapshotValues m_snapshot;
+    ControlState m_last_sent_control;
+    double m_last_build_time = -1.0;
+    double m_server_packet_time = -1.0;
+    std::array<std::vector<IncomingEntry>, kReplicationRowCount> m_incoming;
+    std::vector<int32_t> m_incoming_touched;  // agent entries the packet being read carried
+};
+
+}  // namespace zyn::network
