@@ -21,6 +21,7 @@
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_record_files.h"
 #include "script/loading/module_script_files.h"
+#include "script/records/troop.h"
 #include "script/triggers/campaign_triggers.h"
 #include "sound/sound_system.h"
 
@@ -205,7 +206,13 @@ void ModuleDataLoading::load_campaign_data()
 
 void ModuleDataLoading::reload_actions() { zyn::mission::load_actions_file(core::module_selection().module_path); }
 
-// The Game's player troop id is not built yet, so no troop is named.
-void ModuleDataLoading::set_player_troop_name(const core::EngineString& name) { (void)name; }
+void ModuleDataLoading::set_player_troop_name(const core::EngineString& name)
+{
+    const campaign::Game* campaign = campaign::game();
+    if (campaign == nullptr)
+        return;
+    if (script::Troop* player = campaign->find_troop(campaign->player_troop))
+        player->set_name(name);
+}
 
 }  // namespace zyn::app

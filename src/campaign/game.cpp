@@ -31,6 +31,8 @@ Game::Game()
     // Campaign hours count from the clock's zero until a new game or a load sets the stamp.
     campaign_timer.clock = core::kCampaignClock;
     campaign_timer.start = 0;
+    // The player's kill counters are the new Game's: they count from nought.
+    mission::player_tallies() = mission::PlayerTallies{};
     reset();
 }
 

@@ -20,6 +20,7 @@
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
+#include "script/records/troop.h"
 #include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -195,6 +196,10 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_GT(::zyn::campaign::game()->quest_count(), 0);
     EXPECT_FALSE(campaign::party_templates().empty());
     EXPECT_EQ(::zyn::campaign::game()->owns_module_records, 1);
+    // The new game named the Game's player troop.
+    ASSERT_GT(script::troop_count(), 0);
+    EXPECT_EQ(script::get_troop(::zyn::campaign::game()->player_troop).get_name(),
+              core::localize(core::EngineString("ui_player")));
     const std::string log = log_text();
     EXPECT_TRUE(appear_in_order(log, {"Loading settings...", "Loading textures...", "Reading module data...",
                                       "Loading item modifiers...", "Reading settings data...", "Loading sounds...",
