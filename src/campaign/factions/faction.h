@@ -34,12 +34,12 @@ struct Faction {
     uint8_t custom_name = 0;       // a script named it: the stored name wins over the language's
     core::EngineString string_id;  // module id, the key of the localised name
     uint32_t flags = 0;
-    uint32_t colour = kOpaqueAlpha;  // ARGB, alpha always 0xFF
+    uint32_t colour = kOpaqueAlpha;                   // ARGB, alpha always 0xFF
     std::array<float, kMaxFactionCount> relations{};  // to faction i
     int32_t rank_count = 0;
     std::vector<core::EngineString> ranks;
-    float factor = 1.0f;           // 1.0 when built and when read
-    script::SlotArray slots;       // script slot values
+    float factor = 1.0f;      // 1.0 when built and when read
+    script::SlotArray slots;  // script slot values
 
     // One text record of a file of `faction_count` factions; `index` names
     // it in warnings. A negative rank count is read as none.

@@ -32,7 +32,8 @@ void write_factions_state(core::FileStreamBase& writer, const std::vector<Factio
 {
     core::SaveFieldWriter io(writer);
     // The writer only reads the fields.
-    (void)transfer_record_list(io, const_cast<std::vector<Faction>&>(factions), "factions", transfer_faction<core::SaveFieldWriter>);
+    (void)transfer_record_list(io, const_cast<std::vector<Faction>&>(factions), "factions",
+                               transfer_faction<core::SaveFieldWriter>);
 }
 
 bool read_factions_state(core::FileStreamBase& reader, std::vector<Faction>& factions)

@@ -49,9 +49,10 @@ void PartyTemplate::clear_counters()
 
 int32_t read_party_templates(core::TextFileReader& reader)
 {
-    return read_record_list(
-        reader, party_templates(), "party template",
-        [](core::TextFileReader& file, PartyTemplate& party_template, int32_t, int32_t) { party_template.read(file); });
+    return read_record_list(reader, party_templates(), "party template",
+                            [](core::TextFileReader& file, PartyTemplate& party_template, int32_t, int32_t) {
+                                party_template.read(file);
+                            });
 }
 
 int32_t load_party_templates_file(const core::EngineString& module_path)

@@ -28,7 +28,8 @@ void write_quests_state(core::FileStreamBase& writer, const std::vector<Quest>& 
 {
     core::SaveFieldWriter io(writer);
     // The writer only reads the fields.
-    (void)transfer_record_list(io, const_cast<std::vector<Quest>&>(quests), "quests", transfer_quest<core::SaveFieldWriter>);
+    (void)transfer_record_list(io, const_cast<std::vector<Quest>&>(quests), "quests",
+                               transfer_quest<core::SaveFieldWriter>);
 }
 
 bool read_quests_state(core::FileStreamBase& reader, std::vector<Quest>& quests)

@@ -18,13 +18,12 @@ namespace {
 
 // The first template has its stacks 1 and 3 empty between full ones; were
 // an empty stack's three numbers read, every later field would shift.
-const char* const kTemplatesText =
-    "partytemplatesfile version 1\n"
-    "2\n"
-    "pt_bandits Forest_Bandits 4294967297 0 2 17 "
-    "3 2 8 0 -1 4 1 3 1 -1 -1 -1\n"
-    "pt_caravan Merchant_Caravan 0 5 1 0 "
-    "6 1 1 0 7 4 10 0 -1 -1 -1 -1\n";
+const char* const kTemplatesText = "partytemplatesfile version 1\n"
+                                   "2\n"
+                                   "pt_bandits Forest_Bandits 4294967297 0 2 17 "
+                                   "3 2 8 0 -1 4 1 3 1 -1 -1 -1\n"
+                                   "pt_caravan Merchant_Caravan 0 5 1 0 "
+                                   "6 1 1 0 7 4 10 0 -1 -1 -1 -1\n";
 
 class PartyTemplateTest : public CampaignRecordTest {
 protected:

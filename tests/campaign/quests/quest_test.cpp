@@ -16,11 +16,10 @@
 namespace zyn::campaign {
 namespace {
 
-const char* const kQuestsText =
-    "questsfile version 1\n"
-    "2\n"
-    "qst_escort_caravan Escort_the_caravan 2 Bring_the_merchants_to_Harrowmere_alive.\n"
-    "qst_clear_the_road Clear_the_road 0 Drive_the_bandits_from_the_north_road.\n";
+const char* const kQuestsText = "questsfile version 1\n"
+                                "2\n"
+                                "qst_escort_caravan Escort_the_caravan 2 Bring_the_merchants_to_Harrowmere_alive.\n"
+                                "qst_clear_the_road Clear_the_road 0 Drive_the_bandits_from_the_north_road.\n";
 
 class QuestTest : public CampaignRecordTest {
 protected:
