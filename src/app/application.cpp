@@ -6,6 +6,7 @@
 #include "app/loading_window.h"
 #include "app/module_list.h"
 #include "campaign/game.h"
+#include "campaign/party_templates/party_template.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
 #include "config/rendering_settings.h"
@@ -139,6 +140,7 @@ void Application::shut_down()
         mission::mission_holder().destroy_mission();
     core::log_message("Deleting resources...");
     script::module_record_arrays().free_module_records();
+    campaign::party_templates().clear();
     script::clear_presentations();
     core::log_message("Deleting font...");
     ui::ui_manager().delete_fonts();

@@ -251,7 +251,7 @@ bool LoadingWindow::module_load_step()
     case LoadStage::campaign_data:
         module_data_loading().load_campaign_data();
         if (campaign::Game* campaign = ::zyn::campaign::game())
-            campaign->world_map_constants = campaign::kWorldMapConstantsAtLoad;
+            campaign->map_weather_samples = campaign::kMapWeatherSamplesAtLoad;
         extension::lua_on_game_load();
         finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;

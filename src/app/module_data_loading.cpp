@@ -2,6 +2,10 @@
 
 #include <span>
 
+#include "campaign/factions/faction.h"
+#include "campaign/game.h"
+#include "campaign/party_templates/party_template.h"
+#include "campaign/quests/quest.h"
 #include "config/application_settings.h"
 #include "core/files/current_module.h"
 #include "core/files/module_data_files.h"
@@ -17,6 +21,7 @@
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_record_files.h"
 #include "script/loading/module_script_files.h"
+#include "script/records/troop.h"
 #include "script/triggers/campaign_triggers.h"
 #include "sound/sound_system.h"
 
@@ -112,6 +117,19 @@ int32_t load_sites(const core::EngineString& module_path)
     return scene::site_count();
 }
 
+// The campaign stage runs once the Game exists; its records are the Game's.
+int32_t load_factions(const core::EngineString& module_path)
+{
+    campaign::Game* campaign = campaign::game();
+    return campaign != nullptr ? campaign::load_factions_file(module_path, campaign->factions) : -1;
+}
+
+int32_t load_quests(const core::EngineString& module_path)
+{
+    campaign::Game* campaign = campaign::game();
+    return campaign != nullptr ? campaign::load_quests_file(module_path, campaign->quests) : -1;
+}
+
 }  // namespace
 
 ModuleDataLoading& module_data_loading()
@@ -150,7 +168,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading item kinds...", core::module_data_files().item_kinds_file.c_str(), "item kinds", &load_item_kinds},
         {"Loading conversations...", "conversation.txt", "dialogue sentences"},
         {"Loading mission templates...", "mission_templates.txt", "mission templates", &script::load_mission_templates},
-        {"Loading party templates...", "party_templates.txt", "party templates"},
+        {"Loading party templates...", "party_templates.txt", "party templates", &campaign::load_party_templates_file},
         {"Loading post effects...", "postfx.txt", "post effects", &script::load_post_effects_file},
         {"Loading actions...", "actions.txt", "actions",
          [](const core::EngineString& path) { return zyn::mission::load_actions_file(path); }},
@@ -167,7 +185,7 @@ void ModuleDataLoading::load_campaign_data()
 {
     // The campaign stage logs no line of its own before each file.
     const DataFile kFiles[] = {
-        {nullptr, "factions.txt", "factions"},
+        {nullptr, "factions.txt", "factions", &load_factions},
         {nullptr, "skills.txt", "skills", &script::load_skills_file},
         {nullptr, "Data\\skeleton_bodies.xml", "skeleton bodies",
          [](const core::EngineString&) {
@@ -176,7 +194,7 @@ void ModuleDataLoading::load_campaign_data()
          }},
         {nullptr, core::module_data_files().troops_file.c_str(), "troops", &load_troops},
         {nullptr, "scenes.txt", "scenes", &load_sites},
-        {nullptr, "quests.txt", "quests"},
+        {nullptr, "quests.txt", "quests", &load_quests},
         {nullptr, "info_pages.txt", "info pages"},
         {nullptr, "triggers.txt", "triggers",
          [](const core::EngineString& path) { return script::load_triggers_file(path, script::campaign_triggers()); }},
@@ -188,7 +206,13 @@ void ModuleDataLoading::load_campaign_data()
 
 void ModuleDataLoading::reload_actions() { zyn::mission::load_actions_file(core::module_selection().module_path); }
 
-// The Game's player troop id is not built yet, so no troop is named.
-void ModuleDataLoading::set_player_troop_name(const core::EngineString& name) { (void)name; }
+void ModuleDataLoading::set_player_troop_name(const core::EngineString& name)
+{
+    const campaign::Game* campaign = campaign::game();
+    if (campaign == nullptr)
+        return;
+    if (script::Troop* player = campaign->find_troop(campaign->player_troop))
+        player->set_name(name);
+}
 
 }  // namespace zyn::app

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "campaign/game.h"
+#include "campaign/party_templates/party_template.h"
 #include "campaign/troop_preparation.h"
+#include "core/log/log.h"
 #include "script/hooks/engine_hooks.h"
 
 namespace zyn::campaign {
@@ -14,17 +16,29 @@ CampaignLoading& campaign_loading()
     return loading;
 }
 
-void CampaignLoading::create_game(int32_t save_slot, int32_t mode)
+void CampaignLoading::create_game(int32_t save_slot, int32_t special)
 {
-    // The game holds no session, data or flags yet; it exists from here on.
-    (void)save_slot;
-    (void)mode;
-    set_game(std::make_unique<Game>());
+    core::log_message("Creating game...");
+    auto created = std::make_unique<Game>();  // constructed and reset
+    created->bind_slot(save_slot, special != 0);
+    created->owns_module_records = 1;
+    created->network_player_index = -1;
+    set_game(std::move(created));
 }
 
-// Of a new campaign only the troops' default divisions are prepared: the
-// parties, the world map, troop equipment and the game flow are not built.
-void CampaignLoading::start_new_game() { assign_troop_default_divisions(); }
+// Of a new campaign the templates' run-time values start again and the
+// troops' default divisions are prepared; the launch runs "game_start"
+// again. The world map, troop equipment and the game flow are not built.
+void CampaignLoading::start_new_game()
+{
+    if (Game* current = game())
+        current->show_gold_changes = 0;
+    for (PartyTemplate& party_template : party_templates()) {
+        party_template.clear_counters();
+        party_template.slots.clear();
+    }
+    assign_troop_default_divisions();
+}
 
 void CampaignLoading::read_map_file() {}
 void CampaignLoading::reequip_regular_troops() {}
@@ -36,10 +50,10 @@ void CampaignLoading::reequip_regular_troops() {}
 void CampaignLoading::reset_game_flow()
 {
     Game* current = game();
-    if (!current || current->started)
+    if (!current || current->show_gold_changes)
         return;
     (void)script::run_engine_script(script::kHookGameStart, 0, 0);
-    current->started = true;
+    current->show_gold_changes = 1;
 }
 
 }  // namespace zyn::campaign

@@ -9,9 +9,10 @@ namespace zyn::campaign {
 class CampaignLoading {
 public:
     // Builds the campaign game into the global game pointer, resets it,
-    // begins the session with this slot and mode, marks it as holding loaded
-    // campaign data and sets the game index that scripts read to -1.
-    void create_game(int32_t save_slot, int32_t mode);
+    // binds it to this slot (special: not a new or loaded campaign), marks
+    // it as holding loaded campaign data and sets the game index that
+    // scripts read to -1.
+    void create_game(int32_t save_slot, int32_t special);
     void start_new_game();          // a new campaign, with the parties of the module's parties file
     void read_map_file();
     void reequip_regular_troops();

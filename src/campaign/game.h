@@ -1,67 +1,289 @@
 #pragma once
-// The campaign game object: clock, parties, factions, quests.
+// Game: the one campaign object of the running game, behind one global
+// pointer. It holds the campaign clock's start stamp and calendar counters,
+// the rest state, the values that the map, menus, conversations and missions
+// hand each other, a set of campaign settings and the module records that
+// change during play (factions, quests). The routines that work on it live
+// beside it in this folder and below; this file fixes the record, its
+// defaults, its creation and its destruction.
+//
+// Lifecycle: constructed (strings and containers empty, the fixed blocks
+// built), reset (the defaults below), bound to a save slot; module loading
+// then fills its records. Destroyed when the campaign ends or at shutdown;
+// the records it owns go with it only when `owns_module_records` is set.
+//
+// The troops and the sites stay in the tables of the script machine and the
+// scene that read them; the Game reaches them by id through those tables.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "campaign/factions/faction.h"
+#include "campaign/map/map_track.h"
+#include "campaign/quests/quest.h"
 #include "core/math/color.h"
-#include "core/text/engine_string.h"
 #include "core/tasks/timer.h"
+#include "core/text/engine_string.h"
 
-namespace zyn::core { class FileStreamBase; }
+namespace zyn::core {
+class FileStreamBase;
+struct Light;
+}  // namespace zyn::core
+namespace zyn::scene {
+class Entity;
+class Site;
+}  // namespace zyn::scene
+namespace zyn::script { class Troop; }
 
 namespace zyn::campaign {
 
-// The world map's constants, in their field order, as the end of the
-// campaign data stage of module loading sets them.
-constexpr std::array<float, 24> kWorldMapConstantsAtLoad = {
+// What the world map and the multiplayer campaign will hang on the Game;
+// their owners define them.
+struct TrackMeshList;
+struct MapWindowObject;
+struct CampaignNetworkState;
+
+// The end of the campaign data stage sets the Game's block of 24 map
+// weather samples and camera constants to these, in their field order.
+constexpr std::array<float, 24> kMapWeatherSamplesAtLoad = {
     23.0f, 0.2f, 3.0f, 3.0f, 15.0f, 0.1f, 5.0f, 1.0f, 11.0f, 0.9f, 1.0f, -3.0f,
     3.0f, 0.3f, -5.0f, -3.0f, -100.0f, -50.0f, 100.0f, -50.0f, -100.0f, 50.0f, 100.0f, 50.0f,
 };
 
-// The command groups the player names on the battle screen.
-constexpr int32_t kGroupNameCount = 9;
+constexpr int32_t kGroupNameCount = 9;        // the player's troop groups
+constexpr int32_t kMapStringCount = 100;      // the map context menu's item texts
+constexpr int32_t kMiscValueCount = 108;      // the first 100 are the context menu's item values
+constexpr int32_t kMiscValueUnitIndex = 103;  // holds the bits of 1.0f from construction on
+constexpr int32_t kDialogueTextCount = 5;     // the conversation window's talk-information lines
+constexpr int32_t kStackValueCount = 1024;    // 32 values for each of the main party's first 32 stacks
+constexpr int32_t kMissionLightCount = 3;     // sun colour, then two scene colours
+constexpr int32_t kNoEncounterParty = -100000;
+constexpr int32_t kDefaultPrisonerPrice = 20;
+
+// The start kinds of the loading window; kinds 2 to 6 are not a new or a
+// loaded campaign (a "special" start).
+constexpr int32_t kFirstSpecialStartKind = 2;
+constexpr int32_t kLastSpecialStartKind = 6;
+[[nodiscard]] constexpr bool is_special_start_kind(int32_t kind)
+{
+    return kind >= kFirstSpecialStartKind && kind <= kLastSpecialStartKind;
+}
+
+// Map speed modes.
+constexpr int32_t kMapSpeedStill = 0;        // campaign time stands still
+constexpr int32_t kMapSpeedWhileMoving = 1;  // time runs while the main party moves
+constexpr int32_t kMapSpeedAlways = 2;       // time runs always, x10 while Ctrl is held
+
+// One entry of the pending-screen stack: a screen to return to.
+struct PendingScreen {
+    int32_t kind = 0;  // 1 on top: back to the map after a battle
+    int32_t id = 0;
+};
+
+// The party the map camera follows.
+struct MapFollow {
+    int32_t party = 0;
+    uint8_t follow = 1;
+};
+
+// The weather, time of day and fog that scripts force on the next mission's
+// scene; every mission start puts them back to "none".
+struct MissionWeather {
+    std::array<int32_t, 2> values{-1, -1};  // weather and time of day; -1 = none
+    float fog_distance = -1.0f;             // metres; overrides when above 0
+    uint32_t fog_color = 0;                 // ARGB; overrides when not 0
+};
+
+// The menu window's picture.
+struct MenuPicture {
+    core::EngineString mesh;               // the menu mesh name
+    int32_t tableau = -1;                  // the picture's tableau id, -1 none
+    std::array<int32_t, 5> values{};       // key, position x and y, scale, one more
+};
 
 class Game {
 public:
     Game();
     ~Game();
+    Game(const Game&) = delete;  // one block, never copied
+    Game& operator=(const Game&) = delete;
+
+    // The defaults of every field that has one; `save_name` and the
+    // pending-screen stack emptied, `timer` restarted, `reset_seconds` taken.
+    void reset();
+    // Binds the Game to a save slot and a start kind (special: not a new or
+    // loaded campaign) and takes the module's name and folder; the player's
+    // troop, the other troop, the main and camp parties, the followed party
+    // and the player's kill counters start again.
+    void bind_slot(int32_t slot, bool special);
+    // Empties the factions, quests and info pages and clears
+    // `owns_module_records`.
+    void free_module_records();
 
     // The savegame's state block, after the header: each library below the
     // campaign writes and reads its own part through its own field order,
-    // in the block's order. The Game's own values lead the block and the
-    // module records follow the script machine's part; those parts join
-    // here as the campaign's savegame gains them. Lua's save and load events
+    // in the block's order (game_savegame.cpp). Lua's save and load events
     // are the caller's on top (the save, the loading window).
     void write_state(core::FileStreamBase& writer) const;
     // False when a part is refused or the stream ran short; the state read
     // so far stays.
     [[nodiscard]] bool read_state(core::FileStreamBase& reader);
 
-    std::array<float, 24> world_map_constants{};  // set at the end of the campaign data stage
+    // Module records by index; null outside the tables.
+    [[nodiscard]] Faction* find_faction(int32_t index);
+    [[nodiscard]] Quest* find_quest(int32_t index);
+    [[nodiscard]] scene::Site* find_site(int32_t index) const;
+    [[nodiscard]] script::Troop* find_troop(int32_t index) const;
+    [[nodiscard]] int32_t faction_count() const { return static_cast<int32_t>(factions.size()); }
+    [[nodiscard]] int32_t quest_count() const { return static_cast<int32_t>(quests.size()); }
+    [[nodiscard]] int32_t site_count() const;
+    [[nodiscard]] int32_t troop_count() const;
 
+    int32_t save_slot = -1;  // the slot's "sg%d%d.sav"
+    int32_t seed = 0;        // the campaign's random seed, drawn at a new game
+    core::EngineString save_name;  // empty: the player's name is used
+    uint8_t is_special_start = 0;  // begun for one of the loading window's kinds 2 to 6
+    core::EngineString module_name;  // taken at bind_slot
+    core::EngineString module_path;  // taken at bind_slot
+
+    scene::Entity* track_entity = nullptr;    // carries the track meshes
+    TrackMeshList* track_meshes = nullptr;    // the mesh list of track_entity
+    std::vector<scene::Entity*> map_lit_entities;  // their colour follows the map lighting
+    scene::Entity* map_terrain_entity = nullptr;   // the world map's sky mesh copy
+    core::Color map_ambient{0.0f, 0.0f, 0.0f, 1.0f};
+    core::Color map_light{0.0f, 0.0f, 0.0f, 1.0f};
+    core::Color map_fog{0.0f, 0.0f, 0.0f, 1.0f};
+    MissionWeather mission_weather;
+    // Colour overrides of a mission's scene (sun, then two scene colours);
+    // each applies only when its red is 0 or more. They start as "none".
+    std::array<core::Color, kMissionLightCount> mission_lights{
+        core::Color{-1.0f, 0.0f, 0.0f, 1.0f}, core::Color{-1.0f, 0.0f, 0.0f, 1.0f},
+        core::Color{-1.0f, 0.0f, 0.0f, 1.0f}};
+    // The player's troop groups: "ui_group_1" to "ui_group_9" until a new
+    // game localises them or a script renames them; saved.
+    std::array<core::EngineString, kGroupNameCount> group_names;
+
+    int32_t main_party = 0;    // the player's party on the map
+    int32_t second_party = 1;  // the party window's second mode shows it
+    int32_t camp_party = 2;    // the other party when the player camps
+    MapFollow map_flags;
+    int32_t player_troop = 0;  // troop of the player character
+    int32_t second_troop = 1;  // the inventory window's other side
+    uint8_t paused = 0;        // campaign time is frozen
+    uint8_t reveal_map = 0;    // everything on the map is shown and spotted
+    // The player's kill counters are kept by the mission that raises them
+    // (mission::player_tallies); bind_slot starts them again.
+    uint8_t mission_hud_flag = 0;
+    int32_t pending_menu_result = 0;  // result bits of the last game menu
+    int32_t pending_menu_id = -1;     // presentation the menu window starts, -1 none
+    int32_t save_anytime = 1;         // 1: save at any time; 0: realistic saving; saved
+    int32_t character_option = 1;     // the character window asks the saving-policy question
+    core::EngineString menu_window_text;
+    std::vector<PendingScreen> screen_stack;
+    // The parties (PartyTable) and the map events (BlockPool of MapEvent)
+    // are the party containers' own records.
+    core::Light* map_scene_settings = nullptr;  // the world map's sun light
+    int32_t armour_view_flag = 0;  // the player agent's armour meshes are shown
+    // The campaign's triggers and simple triggers are the script machine's
+    // campaign lists (script::campaign_triggers), which module loading fills.
+
+    int32_t encounter_party_a = kNoEncounterParty;
+    int32_t encounter_party_b = kNoEncounterParty;
+    int32_t encounter_kind = 0;     // 0 or 1, read by the script machine
+    uint8_t encounter_active = 0;   // set while the game flow handles an encounter
+    int32_t dialogue_value = 0;     // repeat value of the sentence being tested or said
+    int32_t default_prisoner_price = kDefaultPrisonerPrice;  // when the price hook gives no answer; saved
+    int32_t mercenary_source_party = 0;
+    // Also the campaign-started flag: cleared by a new game, set again once
+    // the world map's first build has run the hook "game_start".
+    uint8_t show_gold_changes = 1;
+    float script_scale = 1.0f;  // a script's argument / 100, clamped
+    uint8_t pending_meeting_map = 0;    // a conversation request for the map window
+    uint8_t pending_meeting_other = 0;  // for the window that starts the meeting
+    std::array<int32_t, 3> pending_meeting_args{-1, -1, 0};
+
+    std::vector<Faction> factions;  // the module's factions.txt
+    uint8_t sites_loaded = 0;
+    std::vector<Quest> quests;      // the module's quests.txt
+    // Info pages are counted here until their records are read.
+    int32_t info_page_count = 0;
+    std::vector<MapTrack> map_tracks;
+    core::Timer timer;  // campaign clock, restarted at reset
+
+    int32_t map_speed_mode = kMapSpeedWhileMoving;
+    core::EngineString notice_text;
+    core::EngineString notice_title;
+    uint8_t notice_pending = 0;
+    float map_zoom = 1.0f;       // from the map camera's distance
+    float rest_hours = -10.0f;   // hours of rest still to run; rest speed while above 0
+    int32_t rest_option_a = 0;   // saved
+    int32_t rest_option_b = 0;   // 0 or 1, set by the rest operations; saved
+    int32_t rest_speed = 0;      // 0 means 10
+    int32_t script_range_min = 0;    // percent of a template stack's size when parties are built; saved
+    int32_t script_range_max = 100;
+    int32_t inventory_flags = 0;     // bit 0 set by the inventory window; saved
+    int32_t window_state = -1;       // the game menu to open; saved
+    int32_t conversation_troop = -1;
+    int32_t request_site = -1;       // the next mission request's site; saved
+    int32_t request_value = 0;       // a third mission argument, 0 again on every campaign step; saved
+    int32_t request_template = 0;    // mission template; saved
+    int32_t request_extra = 0;       // the party the party window shows from the menu window
+    int32_t note_kind = -1;          // the notes window's page
+    int32_t note_entry = -1;         // and entry
+    std::array<uint8_t, 2> battle_flags{};
+    // Elapsed campaign hours = (campaign clock - campaign_timer.start) / 100,000; saved.
+    core::Timer campaign_timer;
+    int32_t hour_count = 0;   // the last whole hour counted since the start
+    int32_t day_count = 0;    // 24 h
+    int32_t week_count = 0;   // 168 h
+    int32_t month_count = 0;  // 720 h
+    int32_t year_count = 0;   // 8,640 h
+    float cloudiness = 0.5f;  // 0..1
+    float haze = 0.5f;        // 0..1
+    float difficulty_hours = 100.0f;  // application-clock seconds that weigh difficulty_average
+    float difficulty_average = 0.0f;
+    float reset_seconds = 0.0f;       // the application clock at reset
+    // Texts separated by '|' that scripts append to; saved with blanks as
+    // underscores, "-1" when empty.
+    core::EngineString log_text;
+    // Four weather samples of (0, 0.5, 0, 0) from construction on, then the
+    // module loader's constants (kMapWeatherSamplesAtLoad) over the whole block.
+    std::array<float, 24> map_weather_samples{};
+    std::array<int32_t, 2> free_camera_values{};  // context menu: item count, hovered item
+    std::array<core::EngineString, kMapStringCount> map_strings;
+    std::array<uint32_t, kMiscValueCount> misc_values{};
+    uint8_t option_disabled = 0;  // the menu option-disabled byte
+    float step_hours = 0.0f;      // campaign hours passing in this frame
+    std::array<int32_t, kStackValueCount> stack_values{};  // saved with the parties
+    uint8_t owns_module_records = 0;  // the destructor frees the module records
+    struct MapWindowValues {
+        int32_t mode = 0;  // the map window's command-line mode
+        int16_t edit = 0;  // and its edit-mode toggle
+    } map_window_values;
+    int32_t trigger_context = -1;     // handed to the simple triggers of code -8 when not negative
+    std::array<int32_t, 4> trigger_objects{};
+    int32_t overlay_value = -1;
+    MenuPicture menu_window_values;
+    struct DialogueValues {
+        int32_t relation = 0;       // the conversation's relation value, -100..100
+        uint8_t show_relation = 0;
+    } dialogue_values;
+    std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
+    uint8_t dialogue_flag = 0;           // the talk-information lines changed
+    MapWindowObject* map_window_object = nullptr;
+    CampaignNetworkState* network_state = nullptr;
+    int32_t network_player_index = 0;   // the game index scripts read; -1 once module loading made the Game
+
+    // Kept for the windows and scripts that read them.
     bool scene_editing = false;  // the battle window edits the scene
     bool scene_changed = false;  // the edited scene has unsaved changes
-    bool started = false;        // the campaign's game_start hook has run
     bool cheat_switch = false;   // set by scripts in cheat mode only
-
-    // Measures campaign hours from the clock's zero (a new campaign starts at 06:00).
-    core::Timer campaign_timer;
-    // Colours scripts force on a mission's lights; a red below 0 forces nothing.
-    core::Color sun_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
-    core::Color ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
-    core::Color ground_ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
-    // The fog scripts last set, for the missions to come.
-    float fog_distance = 0.0f;  // metres
-    uint32_t fog_color = 0;     // ARGB; 0 leaves the sky's colour
-    // The two weather values scripts keep, 0..1.
-    std::array<float, 2> weather_values{0.5f, 0.5f};
-    // The names of the player's command groups: "ui_group_1" to "ui_group_9" until a script renames them.
-    std::array<core::EngineString, kGroupNameCount> group_names;
 };
 
-// The global game pointer; null until module loading builds the campaign.
+// The global game pointer; null until module loading or a game load
+// creates the campaign.
 Game* game();
 void set_game(std::unique_ptr<Game> game);
 

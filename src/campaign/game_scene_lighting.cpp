@@ -20,9 +20,9 @@ scene::SunLightOverrides GameSceneLighting::overrides() const
     if (!campaign)
         return scene::CampaignLighting::overrides();
     scene::SunLightOverrides forced;
-    forced.sun = campaign->sun_color_override;
-    forced.ambient = campaign->ambient_color_override;
-    forced.ground_ambient = campaign->ground_ambient_color_override;
+    forced.sun = campaign->mission_lights[0];
+    forced.ambient = campaign->mission_lights[1];
+    forced.ground_ambient = campaign->mission_lights[2];
     return forced;
 }
 

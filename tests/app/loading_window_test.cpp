@@ -8,6 +8,7 @@
 #include "app/app_fixture.h"
 #include "app/program_wiring.h"
 #include "campaign/game.h"
+#include "campaign/party_templates/party_template.h"
 #include "config/rendering_settings.h"
 #include "core/text/language_table.h"
 #include "graphics/graphics_manager.h"
@@ -19,6 +20,7 @@
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
+#include "script/records/troop.h"
 #include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -88,6 +90,7 @@ protected:
         ui::ui_manager().reset();
         resources::skeleton_body_defs().clear();
         campaign::set_game(nullptr);
+        campaign::party_templates().clear();
         zyn::network::server_join_request().join_server_on_start = saved_context_join;
         zyn::network::server_join_request().join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
@@ -183,16 +186,26 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_TRUE(window().text.empty());
     // The campaign stages built the game and launched it, which ran its game_start hook.
     ASSERT_NE(::zyn::campaign::game(), nullptr);
-    EXPECT_TRUE(::zyn::campaign::game()->started);
+    EXPECT_TRUE(::zyn::campaign::game()->show_gold_changes);
     // The campaign data stage ended by setting the world map's constants.
-    EXPECT_FLOAT_EQ(::zyn::campaign::game()->world_map_constants[0], 23.0f);
-    EXPECT_FLOAT_EQ(::zyn::campaign::game()->world_map_constants[13], 0.3f);
-    EXPECT_FLOAT_EQ(::zyn::campaign::game()->world_map_constants[23], 50.0f);
+    EXPECT_FLOAT_EQ(::zyn::campaign::game()->map_weather_samples[0], 23.0f);
+    EXPECT_FLOAT_EQ(::zyn::campaign::game()->map_weather_samples[13], 0.3f);
+    EXPECT_FLOAT_EQ(::zyn::campaign::game()->map_weather_samples[23], 50.0f);
+    // The module's factions and quests are the Game's, its party templates the campaign's.
+    EXPECT_GT(::zyn::campaign::game()->faction_count(), 0);
+    EXPECT_GT(::zyn::campaign::game()->quest_count(), 0);
+    EXPECT_FALSE(campaign::party_templates().empty());
+    EXPECT_EQ(::zyn::campaign::game()->owns_module_records, 1);
+    // The new game named the Game's player troop.
+    ASSERT_GT(script::troop_count(), 0);
+    EXPECT_EQ(script::get_troop(::zyn::campaign::game()->player_troop).get_name(),
+              core::localize(core::EngineString("ui_player")));
     const std::string log = log_text();
     EXPECT_TRUE(appear_in_order(log, {"Loading settings...", "Loading textures...", "Reading module data...",
                                       "Loading item modifiers...", "Reading settings data...", "Loading sounds...",
-                                      "Loading scripts...", "Initializing lua...",
-                                      "Skipping Modules\\Mod\\factions.txt", "Loading time: "}))
+                                      "Loading scripts...", "party templates from party_templates.txt.",
+                                      "Initializing lua...", "Creating game...", "factions from factions.txt.",
+                                      "quests from quests.txt.", "Loading time: "}))
         << log;
     // The campaign stage read the module's sites through the scene library,
     // and the module stage its tableau materials through the resource library.

@@ -191,7 +191,7 @@ TEST(ProgramWiringTest, ASceneSunFollowsTheCampaignHourAndTheGamesForcedColours)
 
     campaign::set_game(std::make_unique<campaign::Game>());
     core::clock_ticks[core::kCampaignClock] = 18 * 100000 + 24 * 100000 * 3;  // 18:00 of day 4
-    campaign::game()->sun_color_override = core::Color(1.0f, 0.5f, 0.0f, 1.0f);
+    campaign::game()->mission_lights[0] = core::Color(1.0f, 0.5f, 0.0f, 1.0f);
     scene::Scene scene;
     core::Light* sun = nullptr;
     core::Light* fill = nullptr;

@@ -180,7 +180,7 @@ done
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sounds.txt particle_systems.txt skins.txt \
             scene_props.txt tableau_materials.txt scripts.txt strings.txt quick_strings.txt item_kinds1.txt \
             mission_templates.txt postfx.txt skills.txt troops.txt scenes.txt triggers.txt simple_triggers.txt \
-            skeleton_bodies.xml; do
+            skeleton_bodies.xml party_templates.txt factions.txt quests.txt; do
   grep -q -F "$file: its reader is not built yet" <<< "$lines" && fail "$file has no reader"
 done
 sample="$work/game/Modules/Sample"
@@ -208,10 +208,21 @@ counts=(
   "$(first_word "$sample/triggers.txt" 2) triggers from triggers.txt"
   "$(first_word "$sample/simple_triggers.txt" 2) simple triggers from simple_triggers.txt"
   "$(first_word "$sample/actions.txt" 1) actions from actions.txt"
+  "$(first_word "$sample/party_templates.txt" 2) party templates from party_templates.txt"
+  "$(first_word "$sample/factions.txt" 2) factions from factions.txt"
+  "$(first_word "$sample/quests.txt" 2) quests from quests.txt"
 )
 for want in "${counts[@]}"; do
   grep -q -F -x -- "Read $want." <<< "$lines" || fail "no count line: Read $want."
 done
+# The campaign game is created after the module data and before its own
+# records (factions, quests) are read into it.
+game_line=$(printf '%s\n' "$lines" | grep -n -F -x -m1 "Creating game..." | cut -d: -f1 || true)
+[ -n "$game_line" ] || fail "the campaign game was not created"
+[ "$(printf '%s\n' "$lines" | grep -n -F -x -m1 "Initializing lua..." | cut -d: -f1)" -lt "$game_line" ] ||
+  fail "the game was created before the module data was read"
+[ "$game_line" -lt "$(printf '%s\n' "$lines" | grep -n -E -x -m1 "Read [0-9]+ factions from factions.txt." | cut -d: -f1)" ] ||
+  fail "the factions were read before the game was created"
 grep -q -F "Unable to map tableau material" <<< "$lines" && fail "an engine tableau is missing from the Sample"
 # The Sample's skeletons load from its resource file and take their bodies from its Data folder.
 grep -q -E "Unable To Load Skeleton Body File|Unable to find skeleton model|Failed to get skeleton" "$log" &&

@@ -1,6 +1,7 @@
 // The Game's savegame state block as its parts write it: the script
-// machine's part in its place, and a Game's state read back into another
-// campaign's script machine.
+// machine's part, then the quests, the factions and the party templates in
+// their places, and a Game's state read back into another campaign's script
+// machine and records.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "campaign/factions/faction.h"
 #include "campaign/game.h"
+#include "campaign/party_templates/party_template.h"
+#include "campaign/quests/quest.h"
 #include "core/files/binary_file_reader.h"
 #include "core/files/binary_file_writer.h"
 #include "core/files/text_file_reader.h"
@@ -27,8 +31,9 @@ class GameSavegameTest : public script::ScriptTest {
 protected:
     void TearDown() override
     {
-        // The campaign's lists are the program's own: leave them empty.
+        // The campaign's lists and templates are the program's own: leave them empty.
         read_lists(0);
+        party_templates().clear();
         script::ScriptTest::TearDown();
     }
 
@@ -67,9 +72,12 @@ TEST_F(GameSavegameTest, TheStateBlockCarriesTheScriptMachinesPartAndComesBackIn
     Game saved;
     core::BinaryFileWriter writer;
     saved.write_state(writer);
-    core::BinaryFileWriter script_part;
-    script::write_script_savegame(script_part);
-    ASSERT_EQ(bytes_of(writer), bytes_of(script_part));
+    core::BinaryFileWriter parts;
+    script::write_script_savegame(parts);
+    write_quests_state(parts, saved.quests);
+    write_factions_state(parts, saved.factions);
+    write_party_templates_state(parts);
+    ASSERT_EQ(bytes_of(writer), bytes_of(parts));
 
     read_lists(2);
     script::script_context().global_variables.clear();
@@ -82,6 +90,37 @@ TEST_F(GameSavegameTest, TheStateBlockCarriesTheScriptMachinesPartAndComesBackIn
     EXPECT_EQ(script::campaign_triggers().get(1).state, script::Trigger::kRearming);
     EXPECT_EQ(script::campaign_triggers().get(1).delay_timer.start, 1234u);
     EXPECT_EQ(script::campaign_simple_triggers().get(0).timer.start, 99u);
+}
+
+TEST_F(GameSavegameTest, TheGamesQuestsFactionsAndTemplatesComeBackIntoAnotherGameOfTheSameModule)
+{
+    read_lists(0);
+    party_templates().resize(2);
+    Game saved;
+    saved.quests.resize(2);
+    saved.factions.resize(2);
+    saved.quests[1].status = 0x400;
+    saved.quests[1].slots.set(0, 5);
+    saved.factions[0].relations[1] = -0.5f;
+    saved.factions[1].set_name(core::EngineString("Renamed"));
+    party_templates()[1].spawned_count = 3;
+    core::BinaryFileWriter writer;
+    saved.write_state(writer);
+
+    party_templates()[1].spawned_count = 0;
+    const std::string path = m_home.write_file("records.sav", bytes_of(writer));
+    core::BinaryFileReader reader;
+    ASSERT_TRUE(reader.open(path.c_str()));
+    Game loaded;
+    loaded.quests.resize(2);
+    loaded.factions.resize(2);
+    ASSERT_TRUE(loaded.read_state(reader));
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_EQ(loaded.quests[1].status, 0x400u);
+    EXPECT_EQ(loaded.quests[1].slots.get(0), 5);
+    EXPECT_FLOAT_EQ(loaded.factions[0].relations[1], -0.5f);
+    EXPECT_EQ(loaded.factions[1].get_name(), "Renamed");
+    EXPECT_EQ(party_templates()[1].spawned_count, 3);
 }
 
 TEST_F(GameSavegameTest, AStateBlockCutShortReadsAsFailed)

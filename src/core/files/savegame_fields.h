@@ -6,8 +6,9 @@
 // the writer and the reader cannot disagree. A short stream shows in the
 // stream's own state (is_ok), which the caller checks after the last field.
 //
-// Fields: i32 4 bytes, i64 and u64 8 bytes (both through the stream's
-// 8-byte signed field, so either reads what the other wrote).
+// Fields: i32, u32 and f32 4 bytes, i64 and u64 8 bytes (both through the
+// stream's 8-byte signed field, so either reads what the other wrote), u8 1
+// byte, a string its i32 byte length and the bytes.
 
 #include <cstdint>
 
@@ -23,6 +24,11 @@ public:
     void i32(int32_t& value) { m_stream.write_int(value); }
     void i64(int64_t& value) { m_stream.write_int64(value); }
     void u64(uint64_t& value) { m_stream.write_int64(static_cast<int64_t>(value)); }
+    void u32(uint32_t& value) { m_stream.write_uint(value); }
+    void f32(float& value) { m_stream.write_float(value); }
+    void u8(uint8_t& value) { m_stream.write_uint8(value); }
+    void string(EngineString& value) { m_stream.write_token(value); }
+    [[nodiscard]] bool is_ok() const { return m_stream.is_ok(); }
 
 private:
     FileStreamBase& m_stream;
@@ -41,6 +47,11 @@ public:
         m_stream.read_int64(stored);
         value = static_cast<uint64_t>(stored);
     }
+    void u32(uint32_t& value) { m_stream.read_uint(value); }
+    void f32(float& value) { m_stream.read_float(value); }
+    void u8(uint8_t& value) { m_stream.read_uint8(value); }
+    void string(EngineString& value) { m_stream.read_string(value); }
+    [[nodiscard]] bool is_ok() const { return m_stream.is_ok(); }
 
 private:
     FileStreamBase& m_stream;

@@ -62,15 +62,14 @@ void set_result_string(script::OperationCall& call)
 void store_weather_value(script::OperationCall& call, int32_t which)
 {
     const campaign::Game* game = campaign::game();
-    const float value = game != nullptr ? game->weather_values[static_cast<size_t>(which - 1)] : kNoGameWeatherValue;
+    const float value = game == nullptr ? kNoGameWeatherValue : which == 1 ? game->cloudiness : game->haze;
     call.store(core::truncate_float_to_int64(value * 100.0f));
 }
 
 void set_weather_value(script::OperationCall& call, int32_t which)
 {
     if (campaign::Game* game = campaign::game())
-        game->weather_values[static_cast<size_t>(which - 1)] =
-            static_cast<float>(clamp_to_range(call.ints[0], 0, 100)) / 100.0f;
+        (which == 1 ? game->cloudiness : game->haze) = static_cast<float>(clamp_to_range(call.ints[0], 0, 100)) / 100.0f;
 }
 
 void store_weather_value_1(script::OperationCall& call) { store_weather_value(call, 1); }

@@ -27,8 +27,8 @@ void set_fog(script::OperationCall& call)
     const auto distance = static_cast<float>(call.values[0]);
     const auto colour = static_cast<uint32_t>(call.ints[1]);
     if (campaign::Game* game = campaign::game()) {
-        game->fog_distance = distance;
-        game->fog_color = colour;
+        game->mission_weather.fog_distance = distance;
+        game->mission_weather.fog_color = colour;
     }
     if (mission::Mission* m = running_mission())
         m->force_fog(distance, colour);

@@ -16,8 +16,8 @@ ModuleRecordArrays& module_record_arrays()
     return arrays;
 }
 
-// The tables not built yet (game menus, map icons, party templates,
-// post-effect settings) have nothing to free.
+// The tables not built yet (game menus, map icons, post-effect settings)
+// have nothing to free; the party templates are the campaign's.
 void ModuleRecordArrays::free_module_records()
 {
     clear_item_kinds();

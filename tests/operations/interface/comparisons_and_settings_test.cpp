@@ -198,11 +198,11 @@ TEST_F(ComparisonsAndSettingsTest, WeatherValuesInPercentKeptByTheGame)
     campaign::Game& game = install_game();
     EXPECT_EQ(compute(script::kOpStoreWeatherValue2, -1, {}), 50) << "a new game's value";
     EXPECT_TRUE(run(script::kOpSetWeatherValue1, {150}));
-    EXPECT_FLOAT_EQ(game.weather_values[0], 0.99f);
+    EXPECT_FLOAT_EQ(game.cloudiness, 0.99f);
     EXPECT_EQ(compute(script::kOpStoreWeatherValue1, -1, {}), 99);
     EXPECT_TRUE(run(script::kOpSetWeatherValue2, {-20}));
-    EXPECT_FLOAT_EQ(game.weather_values[1], 0.0f);
-    EXPECT_FLOAT_EQ(game.weather_values[0], 0.99f) << "the values are kept apart";
+    EXPECT_FLOAT_EQ(game.haze, 0.0f);
+    EXPECT_FLOAT_EQ(game.cloudiness, 0.99f) << "the values are kept apart";
     EXPECT_TRUE(run(script::kOpSetWeatherValue2, {37}));
     EXPECT_EQ(compute(script::kOpStoreWeatherValue2, -1, {}), 37);
 }

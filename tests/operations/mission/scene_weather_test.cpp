@@ -70,8 +70,8 @@ TEST_F(SceneWeatherTest, FogReachesTheGameTheMissionTheSkyAndTheScene)
     campaign::set_game(std::make_unique<campaign::Game>());
     mission::Mission& m = the_mission();
     ASSERT_TRUE(run(script::kOpSetFog, {300, kScriptColour}));
-    EXPECT_FLOAT_EQ(campaign::game()->fog_distance, 300.0f);
-    EXPECT_EQ(campaign::game()->fog_color, kScriptColour);
+    EXPECT_FLOAT_EQ(campaign::game()->mission_weather.fog_distance, 300.0f);
+    EXPECT_EQ(campaign::game()->mission_weather.fog_color, kScriptColour);
     EXPECT_FLOAT_EQ(m.weather.fog_distance, 300.0f);
     EXPECT_EQ(script::skyboxes()[1].packed_color, kScriptColour) << "the sky keeps the colour for later missions";
     EXPECT_EQ(script::skyboxes()[0].packed_color, 0u);
@@ -82,7 +82,7 @@ TEST_F(SceneWeatherTest, FogReachesTheGameTheMissionTheSkyAndTheScene)
     EXPECT_EQ(fog.fog_color, kScriptColour);
 
     ASSERT_TRUE(run(script::kOpSetFog, {1, 0}));
-    EXPECT_EQ(campaign::game()->fog_color, 0u);
+    EXPECT_EQ(campaign::game()->mission_weather.fog_color, 0u);
     EXPECT_EQ(script::skyboxes()[1].packed_color, kScriptColour) << "colour 0 leaves the sky's";
     EXPECT_EQ(fog.fog_color, kScriptColour) << "and the scene takes the sky's";
     EXPECT_FLOAT_EQ(fog.fog_density, 0.95f) << "a near fog is as thick as fog gets";
