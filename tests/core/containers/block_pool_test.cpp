@@ -2,14 +2,14 @@
 // taken off the free stack, freeing and the bound of iteration, clearing,
 // and a free of an id that is not live refused.
 
-#include "mission/block_pool.h"
+#include "core/containers/block_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace zyn::mission {
+namespace zyn::core {
 namespace {
 
 struct Counted final : PoolElement {
@@ -164,4 +164,4 @@ TEST(BlockPoolTest, ElementsNeverMoveWhenThePoolGrows)
 }
 
 }  // namespace
-}  // namespace zyn::mission
+}  // namespace zyn::core
