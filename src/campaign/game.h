@@ -41,6 +41,8 @@ public:
 
     std::array<float, 24> world_map_constants{};  // set at the end of the campaign data stage
 
+    int32_t player_troop = 0;  // troop id of the player character
+
     bool scene_editing = false;  // the battle window edits the scene
     bool scene_changed = false;  // the edited scene has unsaved changes
     bool started = false;        // the campaign's game_start hook has run

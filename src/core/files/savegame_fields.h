@@ -6,8 +6,10 @@
 // the writer and the reader cannot disagree. A short stream shows in the
 // stream's own state (is_ok), which the caller checks after the last field.
 //
-// Fields: i32 4 bytes, i64 and u64 8 bytes (both through the stream's
-// 8-byte signed field, so either reads what the other wrote).
+// Fields: i32, u32 and f32 4 bytes, i64 and u64 8 bytes (both through the
+// stream's 8-byte signed field, so either reads what the other wrote),
+// boolean 1 byte, string an i32 byte count and the bytes. The same order
+// read through a text stream reads blank-separated tokens instead.
 
 #include <cstdint>
 
@@ -23,6 +25,11 @@ public:
     void i32(int32_t& value) { m_stream.write_int(value); }
     void i64(int64_t& value) { m_stream.write_int64(value); }
     void u64(uint64_t& value) { m_stream.write_int64(static_cast<int64_t>(value)); }
+    void u32(uint32_t& value) { m_stream.write_uint(value); }
+    void f32(float& value) { m_stream.write_float(value); }
+    void boolean(bool& value) { m_stream.write_bool(value); }
+    void string(EngineString& value) { m_stream.write_token(value); }
+    [[nodiscard]] FileStreamBase& stream() { return m_stream; }
 
 private:
     FileStreamBase& m_stream;
@@ -41,6 +48,11 @@ public:
         m_stream.read_int64(stored);
         value = static_cast<uint64_t>(stored);
     }
+    void u32(uint32_t& value) { m_stream.read_uint(value); }
+    void f32(float& value) { m_stream.read_float(value); }
+    void boolean(bool& value) { m_stream.read_bool(value); }
+    void string(EngineString& value) { m_stream.read_string(value); }
+    [[nodiscard]] FileStreamBase& stream() { return m_stream; }
 
 private:
     FileStreamBase& m_stream;
