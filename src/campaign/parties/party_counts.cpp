@@ -27,12 +27,6 @@ int32_t player_troop()
     return current ? current->player_troop : 0;
 }
 
-bool is_hero(int32_t troop)
-{
-    const script::Troop* record = script::find_troop(troop);
-    return record && (record->flags & script::kTroopFlagHero) != 0;
-}
-
 }  // namespace
 
 int32_t Party::count_member_stacks() const
@@ -75,7 +69,7 @@ int32_t Party::count_troops(uint32_t filter) const
     int32_t troops = 0;
     for (int32_t i = 0; i < stack_count; ++i) {
         const PartyStack& stack = get_stack(i);
-        const bool hero = is_hero(stack.troop);
+        const bool hero = is_hero_troop(stack.troop);
         const bool left_out = ((filter & kCountNoPlayer) && stack.troop == player) ||
                               ((filter & kCountNoLeaderHero) && i == 0 && hero) ||
                               ((filter & kCountNoHeroes) && hero) ||
@@ -98,7 +92,7 @@ int32_t Party::find_stack_by_member_index(int32_t n) const
         const PartyStack& stack = get_stack(i);
         if (stack.is_prisoner() || stack.troop == player)
             continue;
-        const bool hero = is_hero(stack.troop);
+        const bool hero = is_hero_troop(stack.troop);
         if (hero && is_troop_wounded(stack.troop, player))
             continue;
         members += std::max(hero ? stack.count : stack.count - stack.wounded, 0);
@@ -140,7 +134,7 @@ int32_t Party::get_skill_level(int32_t skill) const
     int32_t best = leader_level;
     for (int32_t i = 1; i < stack_count; ++i) {
         const PartyStack& stack = get_stack(i);
-        if (stack.is_prisoner() || !is_hero(stack.troop) || is_troop_wounded(stack.troop, player))
+        if (stack.is_prisoner() || !is_hero_troop(stack.troop) || is_troop_wounded(stack.troop, player))
             continue;
         best = std::max(best, get_troop_skill_level(stack.troop, skill, stack.troop == player));
     }

@@ -6,20 +6,10 @@
 
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_network_events.h"
+#include "campaign/troops/troop_levels.h"
 #include "core/context/game_context.h"
-#include "script/records/troop.h"
 
 namespace zyn::campaign {
-
-namespace {
-
-bool is_hero_troop(int32_t troop)
-{
-    const script::Troop* record = script::find_troop(troop);
-    return record && (record->flags & script::kTroopFlagHero) != 0;
-}
-
-}  // namespace
 
 bool Party::tells_clients() const { return core::game_context().is_campaign_server() && !is_network_local(); }
 

@@ -20,6 +20,12 @@ constexpr double kUpgradeBase = 30.0;
 
 }  // namespace
 
+bool is_hero_troop(int32_t troop)
+{
+    const script::Troop* record = script::find_troop(troop);
+    return record && (record->flags & script::kTroopFlagHero) != 0;
+}
+
 int32_t get_troop_skill_level(int32_t troop, int32_t skill, bool with_modifier)
 {
     const script::Troop* record = script::find_troop(troop);

@@ -10,6 +10,8 @@ namespace zyn::campaign {
 // Experience of an upgrade when the troop is unknown.
 constexpr int32_t kDefaultUpgradeXp = 1000;
 
+// A known troop with the hero flag.
+[[nodiscard]] bool is_hero_troop(int32_t troop);
 // The troop's level of the skill, capped by the skill's maximum; with the
 // modifier, the module's game_get_skill_modifier_for_troop hook adds to it
 // first. 0 for an unknown troop or skill.

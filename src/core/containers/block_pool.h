@@ -45,7 +45,7 @@ public:
     // reset, which the spawning code calls itself.)
     virtual void on_allocate() {}
 
-    int32_t live = 0;   // 1 while in use
+    int32_t live = 0;   // 1 while in use (the party table marks a removed party 2 until its purge)
     int32_t index = 0;  // the element's id, written when its block is made
 };
 
