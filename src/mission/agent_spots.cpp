@@ -40,7 +40,7 @@ float SpotChunk::least_squared_distance(const core::Vec4& p) const
     return gap.dot3(gap);
 }
 
-void AgentSpots::copy(const BlockPool<Agent>& pool, const Agent& agent)
+void AgentSpots::copy(const core::BlockPool<Agent>& pool, const Agent& agent)
 {
     const int32_t id = agent.index;
     if (id < 0 || id >= size() || id >= pool.capacity() || &pool.get(id) != &agent)
@@ -60,7 +60,7 @@ void AgentSpots::copy(const BlockPool<Agent>& pool, const Agent& agent)
     m_velocities[static_cast<size_t>(id)] = core::Vec4{v[0], v[1], v[2], 0.0f};
 }
 
-void AgentSpots::track(const BlockPool<Agent>& pool)
+void AgentSpots::track(const core::BlockPool<Agent>& pool)
 {
     const int32_t end = pool.count_in_use();
     if (size() < pool.capacity()) {

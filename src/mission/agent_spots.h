@@ -26,8 +26,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/containers/block_pool.h"
 #include "core/math/vec4.h"
-#include "mission/block_pool.h"
 #include "mission/teams/team_relations.h"
 
 namespace zyn::mission {
@@ -74,10 +74,10 @@ public:
     // searches read such agents' records), nor has an agent that is not
     // the pool's record of its id. Never allocates: it runs inside the
     // frame, for every agent that steps, spawns or changes team.
-    void copy(const BlockPool<Agent>& pool, const Agent& agent);
+    void copy(const core::BlockPool<Agent>& pool, const Agent& agent);
     // Grows the array to the pool, copies every live agent, clears the
     // other spots, and trusts the copy from now on.
-    void track(const BlockPool<Agent>& pool);
+    void track(const core::BlockPool<Agent>& pool);
     void stop_tracking() { m_tracking = false; }
     void clear();
 

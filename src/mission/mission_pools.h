@@ -4,8 +4,8 @@
 // grows with its own part of the battle code (corpse fades), which gives it
 // its fields and its hand-out reset.
 
+#include "core/containers/block_pool.h"
 #include "mission/agent/agent.h"
-#include "mission/block_pool.h"
 #include "mission/objects/mission_object.h"
 #include "mission/removal/entity_fade.h"
 #include "mission/missiles/missile.h"
@@ -13,9 +13,9 @@
 namespace zyn::mission {
 
 
-using AgentPool = BlockPool<Agent>;
-using MissilePool = BlockPool<Missile>;
-using MissionObjectPool = BlockPool<MissionObject>;
-using EntityFadePool = BlockPool<EntityFade>;
+using AgentPool = core::BlockPool<Agent>;
+using MissilePool = core::BlockPool<Missile>;
+using MissionObjectPool = core::BlockPool<MissionObject>;
+using EntityFadePool = core::BlockPool<EntityFade>;
 
 }  // namespace zyn::mission

@@ -4,6 +4,7 @@
 #include "app/program_wiring.h"
 
 #include "campaign/game.h"
+#include "campaign/parties/party_network_events.h"
 #include "core/context/console_commands.h"
 #include "core/crash/crash_reporter.h"
 #include "core/log/log.h"
@@ -78,6 +79,16 @@ std::vector<core::SeamBase*> expected_seams()
     };
 }
 
+// The seams whose far side the program does not have yet: wire_program
+// leaves them at their defaults (nothing happens). A seam the program
+// starts to set moves to the list above.
+std::vector<core::SeamBase*> seams_without_their_far_side()
+{
+    return {
+        &campaign::party_network_events_seam(),  // the campaign server's party events
+    };
+}
+
 bool is_expected(const std::vector<core::SeamBase*>& expected, const core::SeamBase* seam)
 {
     return std::find(expected.begin(), expected.end(), seam) != expected.end();
@@ -94,8 +105,12 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
     wire_program();
     for (const core::SeamBase* seam : expected)
         EXPECT_FALSE(seam->holds_default()) << seam->name() << " is left at its default";
+    const std::vector<core::SeamBase*> pending = seams_without_their_far_side();
+    for (const core::SeamBase* seam : pending)
+        EXPECT_TRUE(seam->holds_default()) << seam->name() << " is set now: name it among the seams above";
     for (const core::SeamBase* seam : core::all_seams())
-        EXPECT_TRUE(is_expected(expected, seam)) << seam->name() << " is a seam this test does not name";
+        EXPECT_TRUE(is_expected(expected, seam) || is_expected(pending, seam))
+            << seam->name() << " is a seam this test does not name";
 }
 
 // The guard tests lean on: what it saw goes back to what it held, and a seam

@@ -7,8 +7,9 @@
 // stream's own state (is_ok), which the caller checks after the last field.
 //
 // Fields: i32, u32 and f32 4 bytes, i64 and u64 8 bytes (both through the
-// stream's 8-byte signed field, so either reads what the other wrote), u8 1
-// byte, a string its i32 byte length and the bytes.
+// stream's 8-byte signed field, so either reads what the other wrote), u8
+// and boolean 1 byte, a string its i32 byte length and the bytes. The same
+// order read through a text stream reads blank-separated tokens instead.
 
 #include <cstdint>
 
@@ -29,6 +30,8 @@ public:
     void u8(uint8_t& value) { m_stream.write_uint8(value); }
     void string(EngineString& value) { m_stream.write_token(value); }
     [[nodiscard]] bool is_ok() const { return m_stream.is_ok(); }
+    void boolean(bool& value) { m_stream.write_bool(value); }
+    [[nodiscard]] FileStreamBase& stream() { return m_stream; }
 
 private:
     FileStreamBase& m_stream;
@@ -52,6 +55,8 @@ public:
     void u8(uint8_t& value) { m_stream.read_uint8(value); }
     void string(EngineString& value) { m_stream.read_string(value); }
     [[nodiscard]] bool is_ok() const { return m_stream.is_ok(); }
+    void boolean(bool& value) { m_stream.read_bool(value); }
+    [[nodiscard]] FileStreamBase& stream() { return m_stream; }
 
 private:
     FileStreamBase& m_stream;

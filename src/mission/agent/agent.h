@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/containers/block_pool.h"
 #include "core/math/position.h"
 #include "core/math/vec3.h"
 #include "core/math/vec4.h"
@@ -40,7 +41,6 @@
 #include "mission/agent/ranged/ranged_control.h"
 #include "mission/agent_grid.h"
 #include "mission/ai/agent_ai.h"
-#include "mission/block_pool.h"
 #include "script/items/item_slot.h"
 #include "sound/sound_channel_index.h"
 
@@ -186,7 +186,7 @@ struct RidingValues {
     uint8_t flag = 0;
 };
 
-class Agent final : public PoolElement {
+class Agent final : public core::PoolElement {
 public:
     Agent();
     ~Agent() override;

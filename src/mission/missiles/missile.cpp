@@ -75,7 +75,7 @@ Missile::Missile()
 }
 
 Missile::Missile(const Missile& other)
-    : PoolElement(),
+    : core::PoolElement(),
       previous_sample(other.previous_sample),
       next_sample(other.next_sample),
       is_local(other.is_local),

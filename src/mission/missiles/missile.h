@@ -17,11 +17,11 @@
 #include <array>
 #include <cstdint>
 
+#include "core/containers/block_pool.h"
 #include "core/math/position.h"
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 #include "mission/agent/combat/attack_state.h"
-#include "mission/block_pool.h"
 #include "script/items/item_slot.h"
 #include "sound/sound_channel_index.h"
 
@@ -60,7 +60,7 @@ class Agent;
 // without an entity, a skeleton or that bone.
 bool find_agent_bone_frame(const Agent& agent, int32_t bone, core::Position& frame);
 
-class Missile final : public PoolElement {
+class Missile final : public core::PoolElement {
 public:
     Missile();
     // Every field, the path included; the copy is not live in any pool.

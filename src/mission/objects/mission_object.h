@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/containers/block_pool.h"
 #include "core/math/position.h"
 #include "core/math/vec3.h"
 #include "core/tasks/timer.h"
 #include "core/text/engine_string.h"
-#include "mission/block_pool.h"
 #include "platform/audio/audio_system.h"
 #include "sound/sound_channel_index.h"
 
@@ -66,7 +66,7 @@ constexpr uint64_t kPropDestructible = 0x8000;
 // Of an item kind.
 constexpr int32_t kTriggerItemCreated = -50;
 
-class MissionObject : public PoolElement {
+class MissionObject : public core::PoolElement {
 public:
     MissionObject();  // timers on the mission clock, then reset
     ~MissionObject() override;

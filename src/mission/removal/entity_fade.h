@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "core/containers/block_pool.h"
 #include "core/tasks/timer.h"
-#include "mission/block_pool.h"
 
 namespace zyn::scene { class Entity; }
 
@@ -16,7 +16,7 @@ namespace zyn::mission {
 
 constexpr float kEntityFadeSeconds = 3.0f;
 
-class EntityFade : public PoolElement {
+class EntityFade : public core::PoolElement {
 public:
     EntityFade();  // the timer on the mission clock, then reset
     // The pool's hand-out: a fresh fade.

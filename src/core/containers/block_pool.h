@@ -1,7 +1,8 @@
 #pragma once
-// BlockPool: the container of the records a mission creates and destroys
-// while it runs (agents, missiles, mission objects, entity fades), each
-// addressed by a small integer id, its index. Elements live in blocks of 16
+// BlockPool: the container of records created and destroyed while the game
+// runs (the mission's agents, missiles, mission objects and entity fades,
+// the campaign's map events and parties), each addressed by a small integer
+// id, its index. Elements live in blocks of 16
 // that never move, so an element's address holds for the pool's life; ids
 // are reused from a stack of free ids. Scripts, network events and other
 // records keep ids, never pointers past a frame.
@@ -13,12 +14,22 @@
 //
 // Iteration over the live ids, ascending:
 //   for (int32_t id = pool.first_live_index(); id < pool.count_in_use(); pool.next_live_index(id)) ...
+//
+// Savegame form (write / read), little-endian i32 fields:
+//   i32 n + 1   n the highest live slot (-1 when none)
+//   i32 0
+//   n + 1 times: live slot  i32 1, i32 0, the element's record
+//                free slot  i32 0
+// Reading puts every element back in the slot it was written from.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace zyn::mission {
+#include "core/files/file_stream.h"
+#include "core/log/log.h"
+
+namespace zyn::core {
 
 // The base of every pooled record: the live flag and the element's own id,
 // before the fields of the derived record.
@@ -34,7 +45,7 @@ public:
     // reset, which the spawning code calls itself.)
     virtual void on_allocate() {}
 
-    int32_t live = 0;   // 1 while in use
+    int32_t live = 0;   // 1 while in use (the party table marks a removed party 2 until its purge)
     int32_t index = 0;  // the element's id, written when its block is made
 };
 
@@ -123,6 +134,89 @@ public:
         m_count = 0;
     }
 
+    // Destroys every element and block; the pool is empty and holds no memory.
+    void destroy()
+    {
+        m_blocks.clear();
+        m_blocks.shrink_to_fit();
+        m_free.clear();
+        m_free.shrink_to_fit();
+        m_count = 0;
+        m_capacity = 0;
+    }
+
+    // The savegame form above; `write_record(stream, element)` writes one
+    // live element's record.
+    template <class WriteRecord>
+    void write(FileStreamBase& stream, WriteRecord&& write_record) const
+    {
+        int32_t highest = m_count - 1;
+        while (highest >= 0 && !get(highest).live)
+            --highest;
+        stream.write_int(highest + 1);
+        stream.write_int(0);
+        for (int32_t id = 0; id <= highest; ++id) {
+            const T& element = get(id);
+            if (element.live) {
+                stream.write_int(kLive);
+                stream.write_int(0);
+                write_record(stream, element);
+            } else {
+                stream.write_int(0);
+            }
+        }
+    }
+
+    // Reads the savegame form into a cleared pool: slot i of the file is
+    // slot i here, its hand-out hook run before `read_record(stream,
+    // element)` (false: the record is refused) fills it. The free slots
+    // below the file's count are handed out first, highest first; slots
+    // above it stay unused until blocks beyond them are needed. False, with
+    // one log line naming `what`, for a slot count outside 0..max_slots, a
+    // live flag other than 0 and 1, a refused record or a short stream;
+    // the slots read so far stay.
+    template <class ReadRecord>
+    [[nodiscard]] bool read(FileStreamBase& stream, const char* what, int32_t max_slots, ReadRecord&& read_record)
+    {
+        clear();
+        int32_t slots = 0;
+        int32_t ignored = 0;
+        stream.read_int(slots);
+        stream.read_int(ignored);
+        if (!stream.is_ok() || slots < 0 || slots > max_slots) {
+            log_warning("%s: %d slots, outside 0..%d", what, slots, max_slots);
+            return false;
+        }
+        while (m_capacity < slots)
+            add_block();
+        for (int32_t id = 0; id < m_capacity; ++id)
+            get(id).live = 0;
+        m_count = 0;
+        m_free.clear();
+        for (int32_t id = 0; id < slots; ++id) {
+            int32_t live = 0;
+            stream.read_int(live);
+            if (!stream.is_ok() || (live != 0 && live != kLive)) {
+                log_warning("%s: slot %d: live flag %d is neither 0 nor 1", what, id, live);
+                return false;
+            }
+            T& element = get(id);
+            if (live == 0) {
+                m_free.push_back(id);
+                continue;
+            }
+            element.live = kLive;
+            m_count = id + 1;
+            element.on_allocate();
+            stream.read_int(ignored);
+            if (!read_record(stream, element) || !stream.is_ok()) {
+                log_warning("%s: slot %d: the record is cut short or refused", what, id);
+                return false;
+            }
+        }
+        return true;
+    }
+
     // No check: the caller keeps 0 <= id < capacity.
     [[nodiscard]] T& get(int32_t id)
     {
@@ -185,6 +279,8 @@ public:
     }
 
 private:
+    static constexpr int32_t kLive = 1;
+
     void take(int32_t id)
     {
         T& element = get(id);
@@ -200,4 +296,4 @@ private:
     std::vector<std::unique_ptr<T[]>> m_blocks;
 };
 
-}  // namespace zyn::mission
+}  // namespace zyn::core

@@ -1,15 +1,24 @@
 // The block pool: ids handed out highest first from blocks of 16, given ids
 // taken off the free stack, freeing and the bound of iteration, clearing,
-// and a free of an id that is not live refused.
+// and a free of an id that is not live refused; its savegame form: a pool
+// with free slots between its live ones comes back with every element in
+// its slot, writes the same bytes again, hands out the free slots below the
+// highest first, and a damaged form is refused.
 
-#include "mission/block_pool.h"
+#include "core/containers/block_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
-namespace zyn::mission {
+#include "core/files/binary_file_reader.h"
+#include "core/files/binary_file_writer.h"
+#include "core/files/file_stream_fixture.h"
+
+namespace zyn::core {
 namespace {
 
 struct Counted final : PoolElement {
@@ -163,5 +172,120 @@ TEST(BlockPoolTest, ElementsNeverMoveWhenThePoolGrows)
     EXPECT_EQ(&pool.get(first), address);
 }
 
+constexpr int32_t kMaxSlots = 1024;
+
+void write_payload(FileStreamBase& stream, const Counted& record) { stream.write_int(record.payload); }
+
+bool read_payload(FileStreamBase& stream, Counted& record)
+{
+    stream.read_int(record.payload);
+    return true;
+}
+
+class BlockPoolSavegameTest : public FileStreamTest {
+protected:
+    std::string bytes_of(const BlockPool<Counted>& pool) const
+    {
+        BinaryFileWriter writer;
+        pool.write(writer, write_payload);
+        return text_of(writer.get_buffer());
+    }
+
+    // Opens `bytes` as a savegame file.
+    void open_bytes(BinaryFileReader& reader, const std::string& bytes)
+    {
+        ASSERT_TRUE(reader.open(EngineString(write_file("pool.sav", bytes).c_str())));
+    }
+};
+
+std::string int_bytes(std::initializer_list<int32_t> values)
+{
+    std::string bytes;
+    for (const int32_t value : values) {
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF));
+    }
+    return bytes;
+}
+
+TEST_F(BlockPoolSavegameTest, APoolWithHolesComesBackSlotForSlotAndWritesTheSameBytes)
+{
+    BlockPool<Counted> pool;
+    for (int32_t i = 0; i < 40; ++i)
+        pool.get(pool.allocate()).payload = 0;
+    for (const int32_t hole : {3, 7, 20, 44})
+        ASSERT_TRUE(pool.free(hole));
+    for (const int32_t id : live_ids(pool))
+        pool.get(id).payload = 1000 + id;
+    const std::string written = bytes_of(pool);
+
+    BinaryFileReader reader;
+    open_bytes(reader, written);
+    BlockPool<Counted> loaded;
+    ASSERT_TRUE(loaded.read(reader, "pool", kMaxSlots, read_payload));
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_EQ(live_ids(loaded), live_ids(pool));
+    for (const int32_t id : live_ids(loaded)) {
+        EXPECT_EQ(loaded.get(id).payload, 1000 + id) << id;
+        EXPECT_EQ(loaded.get(id).hand_outs, 1) << "the hand-out hook runs before the record is read, slot " << id;
+    }
+    EXPECT_EQ(loaded.count_in_use(), 48);
+    EXPECT_EQ(bytes_of(loaded), written);
+
+    // The free slots below the highest live one come first, highest first
+    // (32..39 were never handed out); then a fresh block.
+    std::vector<int32_t> handed_out;
+    for (int32_t i = 0; i < 13; ++i)
+        handed_out.push_back(loaded.allocate());
+    EXPECT_EQ(handed_out, (std::vector<int32_t>{44, 39, 38, 37, 36, 35, 34, 33, 32, 20, 7, 3, 63}));
+}
+
+TEST_F(BlockPoolSavegameTest, AnEmptyPoolWritesNoSlots)
+{
+    BlockPool<Counted> pool;
+    pool.add_block();
+    EXPECT_EQ(bytes_of(pool), int_bytes({0, 0}));
+    BinaryFileReader reader;
+    open_bytes(reader, int_bytes({0, 0}));
+    BlockPool<Counted> loaded;
+    ASSERT_TRUE(loaded.read(reader, "pool", kMaxSlots, read_payload));
+    EXPECT_TRUE(live_ids(loaded).empty());
+    EXPECT_EQ(loaded.allocate(), 15);
+}
+
+TEST_F(BlockPoolSavegameTest, ADamagedFormIsRefusedWithALine)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<bool(FileStreamBase&, Counted&)> read_record;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a negative slot count", int_bytes({-1, 0}), read_payload, "pool: -1 slots, outside 0..1024"},
+        {"too many slots", int_bytes({kMaxSlots + 1, 0}), read_payload, "pool: 1025 slots, outside 0..1024"},
+        {"a live flag of 2", int_bytes({2, 0, 0, 2, 0, 5}), read_payload,
+         "pool: slot 1: live flag 2 is neither 0 nor 1"},
+        {"a record cut short", int_bytes({2, 0, 1, 0, 9, 1, 0}), read_payload,
+         "pool: slot 1: the record is cut short or refused"},
+        {"a record refused", int_bytes({1, 0, 1, 0, 9}), [](FileStreamBase&, Counted&) { return false; },
+         "pool: slot 0: the record is cut short or refused"},
+        {"slots promised, none given", int_bytes({3, 0}), read_payload,
+         "pool: slot 0: live flag 0 is neither 0 nor 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFileReader reader;
+        open_bytes(reader, c.bytes);
+        BlockPool<Counted> loaded;
+        const size_t before = logged().size();
+        EXPECT_FALSE(loaded.read(reader, "pool", kMaxSlots, c.read_record));
+        bool found = false;
+        for (size_t i = before; i < logged().size(); ++i)
+            found = found || logged()[i].find(c.logged) != std::string::npos;
+        EXPECT_TRUE(found) << "expected a line with: " << c.logged;
+    }
+}
+
 }  // namespace
-}  // namespace zyn::mission
+}  // namespace zyn::core

@@ -1,0 +1,32 @@
+#pragma once
+// What a campaign server (network mode 5) tells its clients when a party's
+// stacks or a player's party change. The network runtime builds and
+// broadcasts the events, above the campaign; it answers through this seam.
+// Without it nothing is sent. Callers have checked the mode and that the
+// party is not network-local; every call is one event to every client.
+
+#include <cstdint>
+
+#include "core/seam.h"
+
+namespace zyn::campaign {
+
+class PartyNetworkEvents {
+public:
+    virtual ~PartyNetworkEvents() = default;
+    // A multiplayer player now leads `party` (-1: none).
+    virtual void player_party_bound(int32_t player, int32_t party) {}
+    // Troops joined the party's stack of that troop and flags (only flag bit 0 travels).
+    virtual void members_added(int32_t party, int32_t troop, int32_t count, uint32_t flags, int32_t wounded) {}
+    virtual void stack_inserted_at_front(int32_t party, int32_t troop, int32_t count) {}
+    virtual void stack_wounded_changed(int32_t party, int32_t stack, int32_t wounded) {}
+    virtual void stack_size_changed(int32_t party, int32_t stack, int32_t count) {}
+    virtual void heroes_sorted_first(int32_t party) {}
+    virtual void stack_removed(int32_t party, int32_t stack) {}
+};
+
+core::Seam<PartyNetworkEvents>& party_network_events_seam();
+PartyNetworkEvents& party_network_events();
+void set_party_network_events(PartyNetworkEvents* events);  // null restores the default
+
+}  // namespace zyn::campaign
