@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "campaign/game.h"
-#include "campaign/hooks/party_hooks.h"
 #include "campaign/parties/party.h"
 #include "campaign/troops/troop_levels.h"
 #include "config/campaign_settings.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/interpreter/script.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
@@ -104,7 +104,7 @@ int32_t Party::find_stack_by_member_index(int32_t n) const
 
 int32_t Party::get_companion_limit() const
 {
-    if (const auto answer = ask_hook_number(script::kHookGameGetPartyCompanionLimit, 0, id, 0))
+    if (const auto answer = script::ask_engine_hook_answer(script::kHookGameGetPartyCompanionLimit, 0, {id, 0}))
         return static_cast<int32_t>(*answer);
     const int32_t leader = stack_count > 0 ? get_stack(0).troop : -1;
     const int32_t leadership = get_troop_skill_level(leader, kLeadershipSkill, true);
@@ -115,7 +115,7 @@ int32_t Party::get_companion_limit() const
 
 int32_t Party::get_prisoner_limit() const
 {
-    if (const auto answer = ask_hook_number(script::kHookGameGetPartyPrisonerLimit, 0, id, 0))
+    if (const auto answer = script::ask_engine_hook_answer(script::kHookGameGetPartyPrisonerLimit, 0, {id, 0}))
         return static_cast<int32_t>(*answer);
     const int32_t leader = stack_count > 0 ? get_stack(0).troop : -1;
     return get_troop_skill_level(leader, kPrisonerManagementSkill, true) *

@@ -151,11 +151,18 @@ bool run_script3(int32_t a, int32_t b, int32_t c, int32_t script)
     return run_script_with(script, {a, b, c});
 }
 
-int64_t ask_engine_hook_number(int32_t hook, int64_t fallback, std::initializer_list<int32_t> args)
+std::optional<int64_t> ask_engine_hook_answer(int32_t hook, int64_t preset, std::initializer_list<int32_t> args)
 {
     core::ScriptRegisters& registers = core::script_registers();
-    registers.trigger_result = fallback;
-    return run_hook_with(hook, args) ? registers.trigger_result : fallback;
+    registers.trigger_result = preset;
+    if (!run_hook_with(hook, args))
+        return std::nullopt;
+    return registers.trigger_result;
+}
+
+int64_t ask_engine_hook_number(int32_t hook, int64_t fallback, std::initializer_list<int32_t> args)
+{
+    return ask_engine_hook_answer(hook, fallback, args).value_or(fallback);
 }
 
 bool ask_engine_hook_text(int32_t hook, core::EngineString& text, std::initializer_list<int32_t> args)

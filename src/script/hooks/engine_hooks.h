@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "core/text/engine_string.h"
 
@@ -115,9 +116,12 @@ bool run_engine_script6(int32_t hook, int32_t a, int32_t b, int32_t c, int32_t d
 // index outside the module's scripts.
 bool run_script3(int32_t a, int32_t b, int32_t c, int32_t script);
 
-// A hook's numeric answer: the trigger result is preset to `fallback`
-// before the run; the answer is what the run left there when it ran to its
-// end, and `fallback` otherwise.
+// A hook's numeric answer: the trigger result is preset to `preset` before
+// the run; the answer is what the run left there when it ran to its end,
+// and nothing otherwise (the caller's own rule then applies).
+[[nodiscard]] std::optional<int64_t> ask_engine_hook_answer(int32_t hook, int64_t preset,
+                                                            std::initializer_list<int32_t> args);
+// The same with the caller's default in place of no answer.
 [[nodiscard]] int64_t ask_engine_hook_number(int32_t hook, int64_t fallback, std::initializer_list<int32_t> args);
 // A hook's text: the result string is cleared before the run; true, with
 // `text` the result string, when the run ended and left a text.

@@ -195,6 +195,29 @@ TEST_F(PartyStacksTest, ALimitedPartyRefusesTroopsBeyondItsLimitsAndTellsNothing
     EXPECT_EQ(m_party.add_members(kFirstPlainRegular, 5, 0, 0, false), 3) << "the limits hold only with the flag";
 }
 
+// The module's limit hooks answer only from a run that ended: one that
+// fails its condition leaves the engine's own limits, not the preset 0.
+TEST_F(PartyStacksTest, TheLimitHooksAnswerOnlyWhenTheyRanToTheirEnd)
+{
+    fill(m_party, {{1, kHero}});
+    struct Case {
+        std::initializer_list<test_support::TestStatement> block;
+        int32_t companions;
+        int32_t prisoners;
+    };
+    const Case cases[] = {
+        {{{script::kTestSetResult, {35}}}, 35, 35},
+        {{{script::kTestSetResult, {35}}, {script::kTestFail}}, 20, 0},
+        {{{script::kTestSucceed}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        load_scripts("2\ngame_get_party_companion_limit 0\n" + script::block_text(c.block) +
+                     "game_get_party_prisoner_limit 0\n" + script::block_text(c.block));
+        EXPECT_EQ(m_party.get_companion_limit(), c.companions);
+        EXPECT_EQ(m_party.get_prisoner_limit(), c.prisoners);
+    }
+}
+
 TEST_F(PartyStacksTest, HeroesGoFirstWithinMembersAndWithinPrisoners)
 {
     fill(m_party, {{3, kRecruit}, {1, kHero}, {2, kVeteran}, {1, kPlayerHero}, {1, 6, kPrisonerStack},
