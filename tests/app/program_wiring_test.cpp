@@ -23,7 +23,6 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "resources/bodies/body_flag_listener.h"
-#include "resources/characters/face_params.h"
 #include "resources/renderer/scene_render_queries.h"
 #include "scene/entities/entity_owners.h"
 #include "scene/lighting/campaign_lighting.h"
@@ -36,7 +35,6 @@
 #include "script/records/presentation_kind.h"
 #include "script/records/skybox.h"
 #include "script/triggers/trigger_context.h"
-#include "sound/sound_relay.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -67,11 +65,10 @@ std::vector<core::SeamBase*> expected_seams()
     return {
         &core::console_command_handler_seam(), &core::player_token_source_seam(), &core::screen_message_seam(), &core::log_event_seam(),
         &core::script_call_stack_view_seam(),
-        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(), &graphics::player_ping_seam(),
+        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(),
         &graphics::script_error_sink_seam(),
-        &sound::sound_relay_clients_seam(),
         &script::script_host_seam(), &script::operation_executor_seam(),
-        &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
+        &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
         &operations::extension_operations_seam(), &operations::operation_hook_seam(),
         &zyn::mission::mission_network_seam(), &zyn::mission::group_names_seam(),
