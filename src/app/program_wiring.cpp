@@ -4,12 +4,10 @@
 #include "app/console_command_services.h"
 #include "campaign/game_group_names.h"
 #include "campaign/game_scene_lighting.h"
-#include "campaign/player_tokens.h"
 #include "core/context/console_commands.h"
 #include "core/crash/crash_reporter.h"
 #include "core/log/log.h"
 #include "core/seam.h"
-#include "core/text/text_tokens.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
 #include "extension/lua/lua_host.h"
@@ -44,7 +42,6 @@ void wire_program()
     // The foundation: the console's commands, the player's tokens, the
     // log's screen messages and events, the crash report's script call stack.
     core::set_console_command_handler(&engine_console_commands());
-    core::set_player_token_source(&campaign::player_troop_tokens());
     core::set_screen_message_hook(&ui::show_ui_screen_message);
     core::set_log_event_hook(&extension::deliver_lua_log_event);
     core::set_script_call_stack_view(&script::active_call_stack_view());

@@ -6,26 +6,10 @@
 
 #include <cstdint>
 
+#include "campaign/player_tokens.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::core {
-
-// The player's troop as the tokens read it. The campaign implements it and
-// the program's wiring installs it; by default the player's name is empty
-// and the skin 0.
-class PlayerTokenSource {
-public:
-    virtual ~PlayerTokenSource() = default;
-    // The troop's display name: its language-table entry when it prefers one, else its stored name.
-    virtual EngineString player_name() const = 0;
-    virtual int32_t player_skin() const = 0;  // low four bits of the troop's flags; 1 for a female character
-};
-
-template <class Interface>
-class Seam;
-
-Seam<const PlayerTokenSource>& player_token_source_seam();
-void set_player_token_source(const PlayerTokenSource* source);  // null restores the default
+namespace zyn::campaign {
 
 // Nested tokens inside one token are resolved at most this many times and
 // this deep, so a value that holds its own token cannot expand without end;
@@ -35,8 +19,12 @@ constexpr int32_t kMaxTokenDepth = 16;
 
 // Copies text into out with every token replaced; with url_escape_values
 // each value is URL-escaped first (texts that become parts of web addresses).
-EngineString& substitute_text_tokens(EngineString& out, const EngineString& text, bool url_escape_values);
+// The player's tokens name the campaign's player troop, or the given player.
+core::EngineString& substitute_text_tokens(core::EngineString& out, const core::EngineString& text,
+                                           bool url_escape_values);
+core::EngineString& substitute_text_tokens(core::EngineString& out, const core::EngineString& text,
+                                           bool url_escape_values, const PlayerTokens& player);
 // The value of one token, given without its braces.
-EngineString resolve_text_token(const EngineString& token);
+core::EngineString resolve_text_token(const core::EngineString& token);
 
-}  // namespace zyn::core
+}  // namespace zyn::campaign

@@ -12,7 +12,6 @@
 #include "core/seam.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
-#include "core/text/text_tokens.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
@@ -63,7 +62,7 @@ namespace {
 std::vector<core::SeamBase*> expected_seams()
 {
     return {
-        &core::console_command_handler_seam(), &core::player_token_source_seam(), &core::screen_message_seam(), &core::log_event_seam(),
+        &core::console_command_handler_seam(), &core::screen_message_seam(), &core::log_event_seam(),
         &core::script_call_stack_view_seam(),
         &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(),
         &graphics::script_error_sink_seam(),
