@@ -1,10 +1,8 @@
 #include "app/program_wiring.h"
 
 #include "app/application_loop.h"
-#include "app/console_command_services.h"
 #include "campaign/game_group_names.h"
 #include "campaign/game_scene_lighting.h"
-#include "core/context/console_commands.h"
 #include "core/crash/crash_reporter.h"
 #include "core/log/log.h"
 #include "core/seam.h"
@@ -39,9 +37,8 @@ namespace zyn::app {
 // One set_ line per seam, so that deleting any one makes the wiring test fail.
 void wire_program()
 {
-    // The foundation: the console's commands, the player's tokens, the
-    // log's screen messages and events, the crash report's script call stack.
-    core::set_console_command_handler(&engine_console_commands());
+    // The foundation: the log's screen messages and events, the crash
+    // report's script call stack.
     core::set_screen_message_hook(&ui::show_ui_screen_message);
     core::set_log_event_hook(&extension::deliver_lua_log_event);
     core::set_script_call_stack_view(&script::active_call_stack_view());

@@ -4,7 +4,6 @@
 #include "app/program_wiring.h"
 
 #include "campaign/game.h"
-#include "core/context/console_commands.h"
 #include "core/crash/crash_reporter.h"
 #include "core/log/log.h"
 #include "core/log/log_seams.h"
@@ -62,7 +61,7 @@ namespace {
 std::vector<core::SeamBase*> expected_seams()
 {
     return {
-        &core::console_command_handler_seam(), &core::screen_message_seam(), &core::log_event_seam(),
+        &core::screen_message_seam(), &core::log_event_seam(),
         &core::script_call_stack_view_seam(),
         &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(),
         &graphics::script_error_sink_seam(),

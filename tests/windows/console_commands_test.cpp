@@ -1,75 +1,89 @@
-// Console commands reach the handler by their first word, case-insensitively;
-// every line goes into the history, which the arrows walk both ways.
+// Console commands reach what they act on by their first word,
+// case-insensitively; every line goes into the history, which the arrows
+// walk both ways.
 
-#include "core/context/console_commands.h"
+#include "windows/console_commands.h"
+
+#include "config/application_settings.h"
 #include "core/context/game_context.h"
-#include "support/seam_guard.h"
+#include "resources/materials/texture.h"
+#include "resources/resource_manager.h"
+#include "support/settings_guard.h"
+#include "ui/manager/ui_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zyn::core {
+namespace zyn::windows {
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-class RecordingHandler final : public ConsoleCommandHandler {
-public:
-    bool cheat_mode() const override { return cheats; }
-    void run_cheat_menu_hook(int32_t first, int32_t second) override
-    {
-        calls.push_back("cheat " + std::to_string(first) + " " + std::to_string(second));
-    }
-    void toggle_ping_samples() override { calls.emplace_back("ping toggle"); }
-    void set_ping_samples(bool on) override { calls.emplace_back(on ? "ping on" : "ping off"); }
-    void toggle_mouse_position() override { calls.emplace_back("mouse"); }
-    void flush_on_demand_textures() override { calls.emplace_back("flush"); }
-
-    bool cheats = true;
-    Calls calls;
-};
+using core::EngineString;
+using core::GameContext;
 
 class ConsoleCommandsTest : public ::testing::Test {
 protected:
-    RecordingHandler handler;
-    test_support::SeamGuard<ConsoleCommandHandler> guard{console_command_handler_seam(), &handler};
+    void SetUp() override
+    {
+        m_ping_graph = ui.show_ping_graph;
+        m_mouse_position = ui.show_mouse_position;
+    }
+    void TearDown() override
+    {
+        ui.show_ping_graph = m_ping_graph;
+        ui.show_mouse_position = m_mouse_position;
+        resources::resource_manager().ondemand_loaded.clear();
+    }
+
+    ui::UiManager& ui = ui::ui_manager();
+    test_support::SettingsGuard<config::settings::GeneralSettings> general{config::settings::general};
     GameContext context;
+
+private:
+    bool m_ping_graph = false;
+    bool m_mouse_position = false;
 };
 
-TEST_F(ConsoleCommandsTest, CommandsRunByTheirFirstWord)
+TEST_F(ConsoleCommandsTest, CommandsActByTheirFirstWord)
 {
     struct Case {
         const char* line;
-        bool cheats;
-        Calls expected;
+        bool ping_before;
+        bool ping_after;
+        bool mouse_toggled;
+        bool textures_flushed;
     };
     const Case cases[] = {
-        {"cheatmenu", true, {"cheat 1 0"}},
-        {"CheatMenu", true, {"cheat 1 0"}},
-        {"  nocheatmenu extra words ", true, {"cheat 0 0"}},
-        {"cheatmenu", false, {}},
-        {"nocheatmenu", false, {}},
-        {"show_ping_samples", true, {"ping toggle"}},
-        {"show_ping_samples 0", true, {"ping off"}},
-        {"show_ping_samples 7", true, {"ping on"}},
-        {"show_ping_samples    1", true, {"ping on"}},
-        {"show_ping_samples abc", true, {"ping off"}},
-        {"show_ping_samples 1 2", true, {}},
-        {"SHOW_MOUSE_POS x", true, {"mouse"}},
-        {"flush_ondemand", true, {"flush"}},
-        {"flush_ondemand_now", true, {}},
-        {"say hello", true, {}},
-        {"", true, {}},
-        {"   ", true, {}},
+        {"show_ping_samples", false, true, false, false},
+        {"show_ping_samples", true, false, false, false},
+        {"Show_Ping_Samples 0", true, false, false, false},
+        {"show_ping_samples 7", false, true, false, false},
+        {"show_ping_samples    1", false, true, false, false},
+        {"show_ping_samples abc", true, false, false, false},
+        {"show_ping_samples 1 2", false, false, false, false},
+        {"SHOW_MOUSE_POS x", false, false, true, false},
+        {"flush_ondemand", false, false, false, true},
+        {"FLUSH_ONDEMAND now", false, false, false, true},
+        {"flush_ondemand_now", false, false, false, false},
+        {"cheatmenu", false, false, false, false},
+        {"  nocheatmenu extra words ", false, false, false, false},
+        {"say hello", false, false, false, false},
+        {"", false, false, false, false},
+        {"   ", false, false, false, false},
     };
+    resources::Texture texture;
     for (const Case& c : cases) {
-        handler.calls.clear();
-        handler.cheats = c.cheats;
-        context.run_console_command(c.line);
-        EXPECT_EQ(handler.calls, c.expected) << "'" << c.line << "'";
+        ui.show_ping_graph = c.ping_before;
+        ui.show_mouse_position = false;
+        resources::resource_manager().ondemand_loaded = {&texture};
+        texture.ondemand_state = 2;
+        run_console_command(context, c.line);
+        EXPECT_EQ(ui.show_ping_graph, c.ping_after) << "'" << c.line << "'";
+        EXPECT_EQ(ui.show_mouse_position, c.mouse_toggled) << "'" << c.line << "'";
+        EXPECT_EQ(resources::resource_manager().ondemand_loaded.empty(), c.textures_flushed) << "'" << c.line << "'";
+        EXPECT_EQ(texture.ondemand_state == 0, c.textures_flushed) << "'" << c.line << "'";
         ASSERT_FALSE(context.console.input_history.empty());
         EXPECT_STREQ(context.console.input_history.back().c_str(), c.line) << "kept as given";
     }
@@ -77,12 +91,17 @@ TEST_F(ConsoleCommandsTest, CommandsRunByTheirFirstWord)
     EXPECT_EQ(context.console.history_cursor, static_cast<int32_t>(std::size(cases)) - 1);
 }
 
-TEST_F(ConsoleCommandsTest, WithTheDefaultHandlerLinesAreOnlyRecorded)
+// The cheat menu's hook scripts run only in cheat mode; either way the line is kept.
+TEST_F(ConsoleCommandsTest, TheCheatMenuLinesAreKeptWithOrWithoutCheatMode)
 {
-    set_console_command_handler(nullptr);
-    context.run_console_command("cheatmenu");
-    EXPECT_TRUE(handler.calls.empty());
-    EXPECT_EQ(context.console.input_history.size(), 1u);
+    for (const bool cheats : {false, true}) {
+        config::settings::general.bCheatMode = cheats;
+        GameContext fresh;
+        run_console_command(fresh, "cheatmenu");
+        run_console_command(fresh, "nocheatmenu");
+        ASSERT_EQ(fresh.console.input_history.size(), 2u) << cheats;
+        EXPECT_STREQ(fresh.console.input_history[1].c_str(), "nocheatmenu");
+    }
 }
 
 TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
@@ -90,7 +109,7 @@ TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
     EXPECT_STREQ(context.next_history_line().c_str(), "") << "no history yet";
     EXPECT_EQ(context.console.history_cursor, -1);
     for (const char* line : {"a", "b", "c"})
-        context.run_console_command(line);
+        run_console_command(context, line);
     ASSERT_EQ(context.console.history_cursor, 2);
 
     struct Step {
@@ -110,12 +129,12 @@ TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
     for (const Case& c : cases) {
         GameContext fresh;
         for (const char* line : {"a", "b", "c"})
-            fresh.run_console_command(line);
+            run_console_command(fresh, line);
         int step_number = 0;
         for (const Step& s : c.steps) {
             ++step_number;
             if (s.arrow == 'E') {
-                fresh.run_console_command("d");
+                run_console_command(fresh, "d");
                 continue;
             }
             const EngineString& shown = s.arrow == 'U' ? fresh.next_history_line() : fresh.previous_history_line();
@@ -126,4 +145,4 @@ TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
 
 }  // namespace
 
-}  // namespace zyn::core
+}  // namespace zyn::windows
