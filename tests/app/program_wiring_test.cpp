@@ -16,6 +16,7 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
+#include "mission/agent/combat/combat_hooks.h"
 #include "mission/mission_network.h"
 #include "mission/teams/group_names.h"
 #include "operations/extension_operations.h"
@@ -73,6 +74,13 @@ std::vector<core::SeamBase*> expected_seams()
     };
 }
 
+// The seams in front of a library's own steps: their defaults are the real
+// steps, which the wiring leaves in place.
+std::vector<core::SeamBase*> own_step_seams()
+{
+    return {&zyn::mission::hit_sweep_seam(), &zyn::mission::queue_hit_seam()};
+}
+
 bool is_expected(const std::vector<core::SeamBase*>& expected, const core::SeamBase* seam)
 {
     return std::find(expected.begin(), expected.end(), seam) != expected.end();
@@ -84,13 +92,17 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
 {
     test_support::AllSeamsGuard restore;
     const std::vector<core::SeamBase*> expected = expected_seams();
+    const std::vector<core::SeamBase*> own_steps = own_step_seams();
     for (core::SeamBase* seam : expected)
         seam->restore_default();
     wire_program();
     for (const core::SeamBase* seam : expected)
         EXPECT_FALSE(seam->holds_default()) << seam->name() << " is left at its default";
+    for (const core::SeamBase* seam : own_steps)
+        EXPECT_TRUE(seam->holds_default()) << seam->name() << " no longer leads to the library's own step";
     for (const core::SeamBase* seam : core::all_seams())
-        EXPECT_TRUE(is_expected(expected, seam)) << seam->name() << " is a seam this test does not name";
+        EXPECT_TRUE(is_expected(expected, seam) || is_expected(own_steps, seam))
+            << seam->name() << " is a seam this test does not name";
 }
 
 // The guard tests lean on: what it saw goes back to what it held, and a seam
