@@ -1,18 +1,11 @@
 #include "app/program_wiring.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "app/application_loop.h"
-#include "app/console_command_services.h"
 #include "campaign/game_group_names.h"
 #include "campaign/game_scene_lighting.h"
-#include "campaign/player_tokens.h"
-#include "core/context/console_commands.h"
 #include "core/crash/crash_reporter.h"
 #include "core/log/log.h"
 #include "core/seam.h"
-#include "core/text/text_tokens.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
 #include "extension/lua/lua_host.h"
@@ -23,13 +16,11 @@
 #include "mission/agent/animation/action.h"
 #include "mission/mission_entity_owners.h"
 #include "mission/teams/group_names.h"
-#include "network/network_manager.h"
 #include "network/program_network_game.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "resources/bodies/body_flag_listener.h"
-#include "resources/characters/face_params.h"
 #include "resources/renderer/renderer.h"
 #include "scene/entities/entity_owners.h"
 #include "scene/lighting/campaign_lighting.h"
@@ -38,33 +29,16 @@
 #include "script/interpreter/script_call_stack.h"
 #include "script/interpreter/script_error_report.h"
 #include "script/interpreter/script_host.h"
-#include "sound/sound_relay.h"
 #include "ui/manager/ui_manager.h"
 #include "windows/window_stack.h"
 
 namespace zyn::app {
 
-namespace {
-
-constexpr int32_t kFaceGeneratorWindow = 8;
-
-// Marked so that the wiring still builds with its set_ line deleted, and the
-// wiring test, not the compiler, is what catches the missing line.
-[[maybe_unused]] bool face_generator_on_top()
-{
-    const std::vector<int32_t>& ids = windows::window_stack().ids();
-    return !ids.empty() && ids.back() == kFaceGeneratorWindow;
-}
-
-}  // namespace
-
 // One set_ line per seam, so that deleting any one makes the wiring test fail.
 void wire_program()
 {
-    // The foundation: the console's commands, the player's tokens, the
-    // log's screen messages and events, the crash report's script call stack.
-    core::set_console_command_handler(&engine_console_commands());
-    core::set_player_token_source(&campaign::player_troop_tokens());
+    // The foundation: the log's screen messages and events, the crash
+    // report's script call stack.
     core::set_screen_message_hook(&ui::show_ui_screen_message);
     core::set_log_event_hook(&extension::deliver_lua_log_event);
     core::set_script_call_stack_view(&script::active_call_stack_view());
@@ -74,11 +48,8 @@ void wire_program()
     graphics::set_renderer_hooks(&resources::renderer());
     graphics::set_screen_ui(&ui::ui_manager());
     graphics::set_top_window_cursor(&windows::window_stack());
-    graphics::set_player_ping(&network::network_manager());
     graphics::set_script_error_sink(&script::script_error_report());
 
-    // The sound relay's clients.
-    sound::set_sound_relay_clients(&network::network_manager());
     // The mission's events and players: the network manager's session.
     mission::set_mission_network(&zyn::network::program_mission_network());
 
@@ -100,9 +71,6 @@ void wire_program()
 
     // The renderer asks the scene whether the sun is in sight.
     resources::set_scene_render_queries(&scene::scene_answers_for_renderer());
-
-    // The agents' head cache stands aside while the face generator is on top.
-    resources::set_face_generator_on_top(&face_generator_on_top);
 }
 
 }  // namespace zyn::app

@@ -7,6 +7,10 @@
 // A seam always has a target, so no caller checks for null. Every seam is
 // listed in all_seams(), so a test can check that the program set each one.
 //
+// A library may also put one of its own steps behind a seam whose default
+// is that step, where tests and tools must watch or steer it (the mission's
+// blade sweep and hit queue); the wiring leaves those at their defaults.
+//
 // The interface may also be a function type: the seam then holds a function
 // pointer and get() is the function.
 

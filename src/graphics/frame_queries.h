@@ -1,9 +1,9 @@
 #pragma once
-// Three questions the graphics manager asks of the game while it runs frames
+// Two questions the graphics manager asks of the game while it runs frames
 // and devices, each answered by the library that owns the answer and
 // installed by the program's wiring: the top game window's cursor (the window
-// stack), the local player's ping (the network) and where a render call's
-// misuse is reported (the script machine's error report).
+// stack) and where a render call's misuse is reported (the script machine's
+// error report).
 
 #include <cstdint>
 #include <optional>
@@ -23,13 +23,6 @@ public:
     [[nodiscard]] virtual std::optional<bool> top_window_cursor_visible() const { return std::nullopt; }
 };
 
-class PlayerPing {
-public:
-    virtual ~PlayerPing() = default;
-    // The local player's ping in milliseconds; nothing without a local player (the default).
-    [[nodiscard]] virtual std::optional<int16_t> local_player_ping() const { return std::nullopt; }
-};
-
 class ScriptErrorSink {
 public:
     virtual ~ScriptErrorSink() = default;
@@ -42,10 +35,6 @@ public:
 core::Seam<TopWindowCursor>& top_window_cursor_seam();
 TopWindowCursor& top_window_cursor();
 void set_top_window_cursor(TopWindowCursor* cursor);  // null restores the default
-
-core::Seam<PlayerPing>& player_ping_seam();
-PlayerPing& player_ping();
-void set_player_ping(PlayerPing* ping);  // null restores the default
 
 core::Seam<ScriptErrorSink>& script_error_sink_seam();
 ScriptErrorSink& script_error_sink();

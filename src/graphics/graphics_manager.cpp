@@ -333,10 +333,9 @@ void GraphicsManager::update_frame_stats()
         screen_ui().show_frame_rate(round_frame_rate(frames_per_second));
     if (core::game_context().is_single_player())
         return;
-    const std::optional<int16_t> ping = player_ping().local_player_ping();
-    if (!ping)
+    if (!local_player_ping)
         return;
-    m_ping_samples[m_ping_index] = *ping;
+    m_ping_samples[m_ping_index] = *local_player_ping;
     m_ping_index = m_ping_index == kPingSamples - 1 ? 0 : m_ping_index + 1;
     screen_ui().draw_ping_graph(m_ping_samples.data(), kPingSamples);
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,10 @@ public:
     double min_frame_time = 0.0;          // seconds
     double load_time_budget = 0.0;        // seconds, 0.8 x min_frame_time
     float frames_per_second = 0.0f;
+    // The local player's ping in milliseconds, which the frame's ping graph
+    // samples; the network manager writes it each frame, nothing without a
+    // local player.
+    std::optional<int16_t> local_player_ping;
     bool start_fullscreen = false;
     platform::DisplayMode desktop_mode;
     int32_t multisample_type = 0;

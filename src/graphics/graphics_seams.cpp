@@ -49,15 +49,6 @@ core::Seam<TopWindowCursor>& top_window_cursor_seam()
 TopWindowCursor& top_window_cursor() { return top_window_cursor_seam().get(); }
 void set_top_window_cursor(TopWindowCursor* cursor) { top_window_cursor_seam().set(cursor); }
 
-core::Seam<PlayerPing>& player_ping_seam()
-{
-    static PlayerPing no_network;
-    static core::Seam<PlayerPing> seam("graphics: player ping", no_network);
-    return seam;
-}
-PlayerPing& player_ping() { return player_ping_seam().get(); }
-void set_player_ping(PlayerPing* ping) { player_ping_seam().set(ping); }
-
 core::Seam<ScriptErrorSink>& script_error_sink_seam()
 {
     static ScriptErrorSink log_only;
@@ -71,8 +62,7 @@ namespace {
 
 // Made now, so all_seams() lists them before any caller reaches them.
 [[maybe_unused]] const bool g_seams_made = (game_loop_seam(), renderer_hooks_seam(), screen_ui_seam(),
-                                            top_window_cursor_seam(), player_ping_seam(),
-                                            script_error_sink_seam(), true);
+                                            top_window_cursor_seam(), script_error_sink_seam(), true);
 
 }  // namespace
 

@@ -104,9 +104,6 @@ struct FriendlyFireSettings {
     int32_t melee_enabled = 0;     // 1: a player's blade hurts the friends it runs into
 };
 
-// Installs Mission::queue_hit as the melee machines' hit queue (mission start).
-void install_mission_hit_queue();
-
 // Handed from each step of Mission::start to the steps after it.
 struct MissionStartState;
 

@@ -4,6 +4,7 @@
 
 #include "config/application_settings.h"
 #include "core/log/log.h"
+#include "graphics/graphics_manager.h"
 #include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
 
@@ -77,6 +78,7 @@ bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::Cl
 void NetworkManager::tick_frame()
 {
     if (m_session) m_session->tick_frame();
+    graphics::graphics_manager().local_player_ping = local_player_ping();
 }
 
 void NetworkManager::send_frame()
@@ -94,34 +96,6 @@ std::optional<int16_t> NetworkManager::local_player_ping() const
     const wire::PeerTable& peers = m_session->peers();
     if (!peers.is_valid_slot(peers.local_player_index)) return std::nullopt;
     return peers.peer_at(0).ping;
-}
-
-int32_t NetworkManager::get_client_count() const
-{
-    m_relay_slots.clear();
-    if (!m_session || !core::is_server_mode(m_session->settings().mode)) return 0;
-    std::lock_guard<std::recursive_mutex> hold(m_session->lock());
-    const wire::PeerTable& peers = m_session->peers();
-    for (int32_t slot = 0; slot < peers.slot_count(); ++slot) {
-        const wire::Peer& peer = peers.peer_at(slot);
-        if (slot != peers.local_player_index && peer.state == wire::PeerState::connected && peer.joined)
-            m_relay_slots.push_back(slot);
-    }
-    return static_cast<int32_t>(m_relay_slots.size());
-}
-
-core::Vec3 NetworkManager::get_client_position(int32_t client) const
-{
-    if (!m_session || client < 0 || client >= static_cast<int32_t>(m_relay_slots.size())) return core::Vec3();
-    std::lock_guard<std::recursive_mutex> hold(m_session->lock());
-    const core::Vec4& at = m_session->peers().peer_at(m_relay_slots[static_cast<size_t>(client)]).view_position.origin;
-    return core::Vec3(at.x, at.y, at.z);
-}
-
-void NetworkManager::send_sound(int32_t client, int32_t sound_id, const core::Vec3& position)
-{
-    if (!m_session || client < 0 || client >= static_cast<int32_t>(m_relay_slots.size())) return;
-    m_session->send_sound(m_relay_slots[static_cast<size_t>(client)], sound_id, position);
 }
 
 }  // namespace zyn::network

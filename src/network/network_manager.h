@@ -1,8 +1,8 @@
 #pragma once
 // The network manager: the program's one network session (network_session.h)
 // and the per-frame steps the application tick runs. Without a started
-// session every step does nothing. The graphics manager asks it for the
-// local player's ping, and the sound relay for the server's clients.
+// session every step does nothing. Its tick also hands the graphics manager
+// the local player's ping.
 
 #include <cstdint>
 #include <memory>
@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "core/context/network_mode.h"
-#include "graphics/frame_queries.h"
-#include "sound/sound_relay.h"
 
 namespace zyn::network {
 class NetworkSession;
@@ -22,10 +20,10 @@ struct ClientConnect;
 
 namespace zyn::network {
 
-class NetworkManager final : public graphics::PlayerPing, public sound::SoundRelayClients {
+class NetworkManager final {
 public:
     NetworkManager();
-    ~NetworkManager() override;
+    ~NetworkManager();
 
     void init();
     void stop_threads();  // the session's thread, its goodbyes and its socket
@@ -45,14 +43,11 @@ public:
 
     [[nodiscard]] zyn::network::NetworkSession* session() { return m_session.get(); }
 
-    [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
-    [[nodiscard]] int32_t get_client_count() const override;
-    [[nodiscard]] core::Vec3 get_client_position(int32_t client) const override;
-    void send_sound(int32_t client, int32_t sound_id, const core::Vec3& position) override;
+    // The local player's ping in milliseconds; nothing without a local player.
+    [[nodiscard]] std::optional<int16_t> local_player_ping() const;
 
 private:
     std::unique_ptr<zyn::network::NetworkSession> m_session;
-    mutable std::vector<int32_t> m_relay_slots;  // the clients get_client_count listed, by slot
 };
 
 NetworkManager& network_manager();

@@ -1,8 +1,8 @@
 #include "operations/operand_values.h"
 
+#include "campaign/text_tokens.h"
 #include "core/math/numeric_helpers.h"
 #include "core/math/position.h"
-#include "core/text/text_tokens.h"
 #include "operations/operation_call.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"
@@ -56,7 +56,7 @@ const core::EngineString& get_string_operand(const script::OperationCall& call, 
 core::EngineString get_expanded_string_operand(const script::OperationCall& call, int32_t operand)
 {
     core::EngineString text;
-    core::substitute_text_tokens(text, get_string_operand(call, operand), false);
+    campaign::substitute_text_tokens(text, get_string_operand(call, operand), false);
     return text;
 }
 

@@ -5,7 +5,6 @@
 
 #include "campaign/game.h"
 #include "campaign/parties/party_network_events.h"
-#include "core/context/console_commands.h"
 #include "core/crash/crash_reporter.h"
 #include "core/log/log.h"
 #include "core/log/log_seams.h"
@@ -13,18 +12,17 @@
 #include "core/seam.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
-#include "core/text/text_tokens.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
+#include "mission/agent/combat/combat_hooks.h"
 #include "mission/network/mission_network.h"
 #include "mission/teams/group_names.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "resources/bodies/body_flag_listener.h"
-#include "resources/characters/face_params.h"
 #include "resources/renderer/scene_render_queries.h"
 #include "scene/entities/entity_owners.h"
 #include "scene/lighting/campaign_lighting.h"
@@ -37,7 +35,6 @@
 #include "script/records/presentation_kind.h"
 #include "script/records/skybox.h"
 #include "script/triggers/trigger_context.h"
-#include "sound/sound_relay.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -66,13 +63,12 @@ namespace {
 std::vector<core::SeamBase*> expected_seams()
 {
     return {
-        &core::console_command_handler_seam(), &core::player_token_source_seam(), &core::screen_message_seam(), &core::log_event_seam(),
+        &core::screen_message_seam(), &core::log_event_seam(),
         &core::script_call_stack_view_seam(),
-        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(), &graphics::player_ping_seam(),
+        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(),
         &graphics::script_error_sink_seam(),
-        &sound::sound_relay_clients_seam(),
         &script::script_host_seam(), &script::operation_executor_seam(),
-        &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
+        &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
         &operations::extension_operations_seam(), &operations::operation_hook_seam(),
         &zyn::mission::mission_network_seam(), &zyn::mission::group_names_seam(),
@@ -89,6 +85,13 @@ std::vector<core::SeamBase*> seams_without_their_far_side()
     };
 }
 
+// The seams in front of a library's own steps: their defaults are the real
+// steps, which the wiring leaves in place.
+std::vector<core::SeamBase*> own_step_seams()
+{
+    return {&zyn::mission::hit_sweep_seam(), &zyn::mission::queue_hit_seam()};
+}
+
 bool is_expected(const std::vector<core::SeamBase*>& expected, const core::SeamBase* seam)
 {
     return std::find(expected.begin(), expected.end(), seam) != expected.end();
@@ -100,6 +103,7 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
 {
     test_support::AllSeamsGuard restore;
     const std::vector<core::SeamBase*> expected = expected_seams();
+    const std::vector<core::SeamBase*> own_steps = own_step_seams();
     for (core::SeamBase* seam : expected)
         seam->restore_default();
     wire_program();
@@ -108,8 +112,10 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
     const std::vector<core::SeamBase*> pending = seams_without_their_far_side();
     for (const core::SeamBase* seam : pending)
         EXPECT_TRUE(seam->holds_default()) << seam->name() << " is set now: name it among the seams above";
+    for (const core::SeamBase* seam : own_steps)
+        EXPECT_TRUE(seam->holds_default()) << seam->name() << " no longer leads to the library's own step";
     for (const core::SeamBase* seam : core::all_seams())
-        EXPECT_TRUE(is_expected(expected, seam) || is_expected(pending, seam))
+        EXPECT_TRUE(is_expected(expected, seam) || is_expected(pending, seam) || is_expected(own_steps, seam))
             << seam->name() << " is a seam this test does not name";
 }
 

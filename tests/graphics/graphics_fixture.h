@@ -124,12 +124,6 @@ private:
     CallRecord& m_record;
 };
 
-class FakePing final : public PlayerPing {
-public:
-    [[nodiscard]] std::optional<int16_t> local_player_ping() const override { return ping; }
-    std::optional<int16_t> ping;
-};
-
 // The frame timer's counter, one tick a millisecond, moved by the test.
 extern std::atomic<int64_t> g_fake_counter;
 
@@ -154,12 +148,10 @@ protected:
     RecordingRenderer renderer{record};
     RecordingUi ui{record};
     RecordingScriptErrors script_errors{record};
-    FakePing ping;
     test_support::SeamGuard<GameLoop> game_guard{game_loop_seam(), &game};
     test_support::SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &renderer};
     test_support::SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &ui};
     test_support::SeamGuard<ScriptErrorSink> script_errors_guard{script_error_sink_seam(), &script_errors};
-    test_support::SeamGuard<PlayerPing> ping_guard{player_ping_seam(), &ping};
     std::unique_ptr<GraphicsManager> graphics;
     platform::HeadlessGraphicsBackend* backend = nullptr;  // owned by the graphics manager
     platform::HeadlessWindow* window = nullptr;            // owned by the graphics manager

@@ -270,10 +270,10 @@ TEST_F(GraphicsManagerTest, PingSamplesRingOfTwentyFive)
 {
     start_manager();
     core::game_context().network_mode = core::NetworkMode::client;
-    ping.ping = 40;
+    graphics->local_player_ping = 40;
     graphics->update_frame_stats();
     for (int16_t second = 0; second < 26; ++second) {
-        ping.ping = static_cast<int16_t>(100 + second);
+        graphics->local_player_ping = static_cast<int16_t>(100 + second);
         advance_ms(1001);
         graphics->update_frame_stats();
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/seam.h"
 #include "mission/agent/animation/action.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
@@ -214,7 +215,8 @@ bool run_duel(Mission& m)
                 defender->health);
 
     g_defender = defender->id();
-    const zyn::mission::HitSweepFunction installed = zyn::mission::set_hit_sweep_function(watch_sweep);
+    zyn::mission::HitSweepStep* const held = zyn::mission::hit_sweep_seam().current();
+    zyn::mission::hit_sweep_seam().set(watch_sweep);
     int32_t attacks_released = 0;
     int32_t contacts = 0;
     bool was_releasing = false;
@@ -246,7 +248,7 @@ bool run_duel(Mission& m)
                     action_name(*defender, zyn::mission::kUpperChannel).c_str(), status_name(defender->status),
                     defender->health);
     }
-    (void)zyn::mission::set_hit_sweep_function(installed);
+    zyn::mission::hit_sweep_seam().set(held);
     std::printf("Duel over after %d frames (%.2f s), %d attacks, %d contacts: defender %s, attacker %s\n", frame,
                 static_cast<double>(frame * kFrameSeconds), attacks_released, contacts,
                 status_name(defender->status), status_name(attacker->status));

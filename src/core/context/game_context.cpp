@@ -32,4 +32,11 @@ void GameContext::reset()
     console.clear();
 }
 
+// The windows call next_history_line for Up and previous_history_line for
+// Down: Up walks from the newest line back (the history's previous_line),
+// Down forward (its next_line).
+const EngineString& GameContext::next_history_line() { return console.previous_line(); }
+
+const EngineString& GameContext::previous_history_line() { return console.next_line(); }
+
 }  // namespace zyn::core

@@ -74,8 +74,8 @@ struct GameContext {
     // while the link is closed.
     void update_mumble_link(const Vec3& position, const Vec3& front);
 
-    // Runs the line's console command, if any, then appends the line to the history.
-    void run_console_command(const EngineString& line);
+    // The console lines' history, which the screens' command lines fill
+    // (windows/console_commands.h).
     // The Up arrow: the newest line, then each older one (the newest again after the oldest).
     const EngineString& next_history_line();
     // The Down arrow: the line after the one shown last (the oldest after the newest).

@@ -5,10 +5,10 @@
 
 #include <lua.hpp>
 
+#include "campaign/text_tokens.h"
 #include "core/text/engine_string.h"
 #include "core/seam.h"
 #include "core/log/log.h"
-#include "core/text/text_tokens.h"
 #include "extension/lua/lua_game_table.h"
 #include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_runtime.h"
@@ -76,7 +76,7 @@ void push_operand(lua_State* L, int32_t kind, int64_t value)
 {
     if (kind == script::kTagModuleString || kind == script::kTagQuickString) {
         core::EngineString text;
-        core::substitute_text_tokens(text, script::get_string_operand_text(value, kind), false);
+        campaign::substitute_text_tokens(text, script::get_string_operand_text(value, kind), false);
         lua_pushstring(L, text.c_str());
     } else {
         lua_pushinteger(L, static_cast<int32_t>(value));

@@ -13,6 +13,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "core/log/log.h"
+#include "core/seam.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/combat_hooks.h"
@@ -70,6 +71,9 @@ int32_t sweep_from_melee(Agent& agent, const script::ItemSlot& weapon, Hit& hit,
 {
     return hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
 }
+
+// Made now, so all_seams() lists it before a blow is swept.
+[[maybe_unused]] const bool g_hit_sweep_seam_made = (hit_sweep_seam(), true);
 
 }  // namespace
 
@@ -200,7 +204,16 @@ int32_t hit_sweep(int32_t attacker, const script::ItemSlot& weapon, const Missil
     return sweep_blade(m->get_agent(attacker), weapon, hit, attack, recoil);
 }
 
-void install_mission_hit_sweep() { (void)set_hit_sweep_function(sweep_from_melee); }
+core::Seam<HitSweepStep>& hit_sweep_seam()
+{
+    static core::Seam<HitSweepStep> seam("mission: hit sweep", sweep_from_melee);
+    return seam;
+}
+
+int32_t hit_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil)
+{
+    return hit_sweep_seam().get()(agent, weapon, hit, attack, recoil);
+}
 
 namespace {
 

@@ -29,16 +29,10 @@ struct Hit;
 // The sweep of `attacker`'s weapon (its wielded slot; an empty slot for
 // fists) over the attack's two weapon frames. `hit` is the caller's reset
 // Hit, filled when an agent was struck; `recoil` is 1.0 unless a block
-// changed it. A missile is swept by the sweep its flight calls (installed
-// by install_mission_missile_sweep): a call here with a missile strikes
-// nothing.
+// changed it. A missile is swept by the sweep its flight calls
+// (missile_sweep): a call here with a missile strikes nothing.
 int32_t hit_sweep(int32_t attacker, const script::ItemSlot& weapon, const Missile* missile, Hit& hit,
                   AttackState& attack, float& recoil);
-
-// Installs hit_sweep as the melee machines' sweep (mission start).
-void install_mission_hit_sweep();
-// Installs the missile sweep as the missiles' flight sweep (mission start).
-void install_mission_missile_sweep();
 
 // The coarse capsule of an agent that a weapon must touch before its bones
 // are tested: for a human with a posed skeleton from between the thighs'

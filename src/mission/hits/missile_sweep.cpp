@@ -155,7 +155,9 @@ int32_t strike_scene_with_missile(Agent& x, Missile& missile, const SceneContact
     return code;
 }
 
-int32_t sweep_missile(Agent& x, Missile& missile, Hit& hit, float& recoil)
+}  // namespace
+
+int32_t missile_sweep(Agent& x, Missile& missile, Hit& hit, float& recoil)
 {
     recoil = 1.0f;
     Mission* mp = mission();
@@ -223,15 +225,11 @@ int32_t sweep_missile(Agent& x, Missile& missile, Hit& hit, float& recoil)
     return strike_scene_with_missile(x, missile, scene_contact, result);
 }
 
-}  // namespace
-
 int32_t missile_damage_type(const Missile& missile)
 {
     const script::ItemKind* kind = config::settings::battle.bUseMissileDamageType ? missile.ammunition.find_kind()
                                                                          : missile.launcher.find_kind();
     return kind ? kind->get_damage_type(true) : 0;
 }
-
-void install_mission_missile_sweep() { (void)set_missile_sweep_function(sweep_missile); }
 
 }  // namespace zyn::mission

@@ -1,12 +1,12 @@
 // The hand-over of a blow to its victim: the friendly-fire rules of network
 // games, the victim's armour, and the strongest hit of a frame kept as the
-// victim's pending hit. Also the mission's installation of the queue into
-// the melee machines' hook.
+// victim's pending hit, and the kicks' hand-over to it.
 
 #include <algorithm>
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/seam.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/mission.h"
 
@@ -35,6 +35,9 @@ void queue_from_melee(Agent& attacker, Agent& victim, const Hit& hit)
     Hit copy = hit;
     (void)current->queue_hit(attacker.id(), victim.id(), copy);
 }
+
+// Made now, so all_seams() lists it before a hit is queued.
+[[maybe_unused]] const bool g_queue_hit_seam_made = (queue_hit_seam(), true);
 
 }  // namespace
 
@@ -91,6 +94,12 @@ float Mission::queue_hit(int32_t attacker, int32_t victim, Hit& hit)
     return hit.damage;
 }
 
-void install_mission_hit_queue() { (void)set_queue_hit_function(queue_from_melee); }
+core::Seam<QueueHitStep>& queue_hit_seam()
+{
+    static core::Seam<QueueHitStep> seam("mission: hit queue", queue_from_melee);
+    return seam;
+}
+
+void queue_hit(Agent& attacker, Agent& victim, const Hit& hit) { queue_hit_seam().get()(attacker, victim, hit); }
 
 }  // namespace zyn::mission

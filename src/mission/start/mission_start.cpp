@@ -19,7 +19,6 @@
 #include "core/random/random_draws.h"
 #include "core/tasks/game_clock.h"
 #include "mission/start/battle_terrain_variation.h"
-#include "mission/hits/hit_sweep.h"
 #include "mission/mission.h"
 #include "mission/network/mission_network.h"
 #include "mission/start/mission_ground_paint.h"
@@ -188,9 +187,6 @@ void Mission::start_afresh()
 {
     tell_start(MissionStartStep::clear);
     clear();
-    install_mission_hit_queue();
-    install_mission_hit_sweep();
-    install_mission_missile_sweep();
 
     tell_start(MissionStartStep::timers);
     scripted_view_value = 0.0f;

@@ -6,7 +6,6 @@
 
 #include "config/campaign_settings.h"
 #include "core/random/crt_random.h"
-#include "core/seam.h"
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"
 #include "resources/meshes/meta_mesh.h"
@@ -41,8 +40,6 @@ HeadCache& head_cache()
     return cache;
 }
 
-bool face_generator_never_on_top() { return false; }
-
 std::unique_ptr<MetaMesh> copy_of(const std::unique_ptr<MetaMesh>& mesh)
 {
     return mesh ? mesh->create_copy() : nullptr;
@@ -50,18 +47,11 @@ std::unique_ptr<MetaMesh> copy_of(const std::unique_ptr<MetaMesh>& mesh)
 
 }  // namespace
 
-core::Seam<FaceGeneratorOnTopFunction>& face_generator_on_top_seam()
+bool& face_generator_on_top()
 {
-    static core::Seam<FaceGeneratorOnTopFunction> seam("resources: face generator on top", face_generator_never_on_top);
-    return seam;
+    static bool on_top = false;
+    return on_top;
 }
-void set_face_generator_on_top(FaceGeneratorOnTopFunction* on_top) { face_generator_on_top_seam().set(on_top); }
-
-namespace {
-
-[[maybe_unused]] core::Seam<FaceGeneratorOnTopFunction>& g_face_generator_seam_made = face_generator_on_top_seam();
-
-}  // namespace
 
 void clear_head_cache()
 {
@@ -83,7 +73,7 @@ void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<Met
     for (std::unique_ptr<MetaMesh>& mesh : out)
         mesh.reset();
 
-    if (random && config::settings::face_generator.bUseLowVariationCache && !face_generator_on_top_seam().get()() &&
+    if (random && config::settings::face_generator.bUseLowVariationCache && !face_generator_on_top() &&
         params.skin_count == kCacheSkins) {
         HeadCache& cache = head_cache();
         if (!cache.seeds_drawn)

@@ -17,8 +17,6 @@
 namespace zyn::core {
 class EngineString;
 class TextFileReader;
-template <class Interface>
-class Seam;
 }  // namespace zyn::core
 
 namespace zyn::resources {
@@ -103,11 +101,10 @@ void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<Met
 // Deletes the cached heads and draws the 16 seeds again (a mission is cleared).
 void clear_head_cache();
 
-// Whether the face generator is the window on top: the windows library
-// answers through this seam; until it is set, never.
-using FaceGeneratorOnTopFunction = bool();
-core::Seam<FaceGeneratorOnTopFunction>& face_generator_on_top_seam();
-void set_face_generator_on_top(FaceGeneratorOnTopFunction* on_top);  // null restores the default
+// Whether the face generator is the window on top: the face generator
+// window sets it while it is the top window and clears it when another
+// window covers it or it closes; false while no such window runs.
+bool& face_generator_on_top();
 
 // Skin queries for the agent visual and the operations; null / "" beyond the count.
 [[nodiscard]] Skin* find_skin(int32_t index);

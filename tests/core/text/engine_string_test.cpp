@@ -543,4 +543,29 @@ TEST(EngineStringSplit, EmptyPiecesAreKeptOrSkipped)
     }
 }
 
+// --- Names --------------------------------------------------------------------
+
+TEST(EngineStringNamesTest, PlayerNamesAndIdentifiers)
+{
+    struct Case {
+        const char* text;
+        bool player_name, identifier;
+    };
+    const Case cases[] = {
+        {"", true, true},
+        {"[ABC]_x~1", true, false},
+        {"a b", false, false},
+        {"trp_1", true, true},
+        {"a-b", true, false},
+        {"*star*", true, false},
+        {"caf\xC3\xA9", false, false},
+        {"a.b", false, false},
+        {"Z9_", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EngineString(c.text).is_valid_player_name(), c.player_name) << c.text;
+        EXPECT_EQ(EngineString(c.text).is_identifier(), c.identifier) << c.text;
+    }
+}
+
 }  // namespace zyn::core

@@ -14,6 +14,7 @@
 
 
 #include "core/math/math_constants.h"
+#include "core/seam.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/ai/ai_decisions.h"
 #include "mission/agent/combat/combat_hooks.h"
@@ -99,7 +100,8 @@ TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissio
     ASSERT_FALSE(HasFatalFailure());
     set_on(*a, *b);
     set_on(*b, *a);
-    const HitSweepFunction installed = set_hit_sweep_function(count_sweep);
+    HitSweepStep* const held = hit_sweep_seam().current();
+    hit_sweep_seam().set(count_sweep);
     for (int32_t& count : g_sweep_results)
         count = 0;
     const float health[2] = {a->health, b->health};
@@ -121,7 +123,7 @@ TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissio
             previous_defence[i] = s.defend_phase;
         }
     }
-    (void)set_hit_sweep_function(installed);
+    hit_sweep_seam().set(held);
     EXPECT_GT(releases[0], 0) << "the first man attacks";
     EXPECT_GT(releases[1], 0) << "the second man attacks";
     EXPECT_GT(defences[0] + defences[1], 0) << "attacks are blocked or parried";

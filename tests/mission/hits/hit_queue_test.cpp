@@ -179,16 +179,13 @@ TEST_F(HitQueueTest, FriendlyFireRules)
     }
 }
 
-TEST_F(HitQueueTest, TheMissionInstallsItsQueueIntoTheMeleeHookWhenItStarts)
+TEST_F(HitQueueTest, TheMeleeHandOverPutsTheHitInTheMissionsQueue)
 {
-    const QueueHitFunction before = set_queue_hit_function(nullptr);
-    install_mission_hit_queue();
     Agent& attacker = add_agent(kAgentHuman, 0);
     Agent& victim = add_agent(kAgentHuman, 1);
     queue_hit(attacker, victim, body_hit(40.0f, attacker.id()));
     EXPECT_EQ(victim.has_pending_hit, 1);
     EXPECT_GE(victim.pending_hit.damage, 36.0f);
-    (void)set_queue_hit_function(before);
 }
 
 }  // namespace

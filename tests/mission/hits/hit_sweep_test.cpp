@@ -1,8 +1,8 @@
 // The hit sweep of a released blade against a human of known shape: what
 // it finds (an enemy struck, a raised shield, a friend in the way or let
 // pass by the swing's progress, a neutral, nothing) and what the struck
-// enemy receives; and a blow in a started mission, through the sweep the
-// mission's start installs, reaching its victim's pending hit.
+// enemy receives; and a blow in a started mission, through the mission's
+// own sweep, reaching its victim's pending hit.
 
 #include <gtest/gtest.h>
 
@@ -201,8 +201,6 @@ protected:
     void SetUp() override
     {
         HitSweepTest::SetUp();
-        m_before = set_missile_sweep_function(nullptr);
-        install_mission_missile_sweep();
         m_skeleton.bones.resize(static_cast<size_t>(kMissileShieldBone) + 1);
         resources::SkeletonBone& shield = m_skeleton.bones[static_cast<size_t>(kMissileShieldBone)];
         shield.parent = 0;
@@ -218,7 +216,6 @@ protected:
     }
     void TearDown() override
     {
-        (void)set_missile_sweep_function(m_before);
         HitSweepTest::TearDown();
     }
 
@@ -237,7 +234,6 @@ protected:
         return missile;
     }
 
-    MissileSweepFunction m_before = nullptr;
 };
 
 TEST_F(MissileSweepTest, WhatAnArrowFinds)
@@ -353,7 +349,6 @@ protected:
 
 TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
 {
-    const HitSweepFunction before = set_hit_sweep_function(nullptr);
     Agent* attacker_of = nullptr;
     Agent* victim_of = nullptr;
     ASSERT_TRUE(start_with_sides(attacker_of, victim_of));
@@ -366,7 +361,6 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
     EXPECT_EQ(victim.pending_hit.attacker, attacker.id());
     EXPECT_EQ(victim.pending_hit.bone, 1);
     EXPECT_EQ(attacker.attack.hit_agent, 1);
-    (void)set_hit_sweep_function(before);
 }
 
 // The blow's visible side in a started mission: applying the hit the
@@ -374,7 +368,6 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
 // point struck, in the victim's blood colour.
 TEST_F(HitSweepMissionTest, ABlowInAStartedMissionStainsTheVictimsMeshes)
 {
-    const HitSweepFunction before = set_hit_sweep_function(nullptr);
     Mission& m = the_mission();
     Agent* attacker_of = nullptr;
     Agent* victim_of = nullptr;
@@ -404,12 +397,10 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionStainsTheVictimsMeshes)
     EXPECT_EQ(mark.color, 0xFF660202u) << "no skin: the default blood";
     EXPECT_GT(mark.radius, 0.0f);
     EXPECT_GT(mark.intensity, 0.0f);
-    (void)set_hit_sweep_function(before);
 }
 
 TEST_F(HitSweepMissionTest, AnArrowInAStartedMissionReachesItsVictimsPendingHit)
 {
-    const MissileSweepFunction before = set_missile_sweep_function(nullptr);
     Mission& m = the_mission();
     Agent* shooter = nullptr;
     Agent* victim = nullptr;
@@ -431,7 +422,6 @@ TEST_F(HitSweepMissionTest, AnArrowInAStartedMissionReachesItsVictimsPendingHit)
     EXPECT_EQ(victim->pending_hit.bone, 1);
     EXPECT_NE(victim->pending_hit.flags & kHitFlagMissile, 0u);
     EXPECT_EQ(victim->pending_hit.weapon.kind, kBow);
-    (void)set_missile_sweep_function(before);
 }
 
 }  // namespace

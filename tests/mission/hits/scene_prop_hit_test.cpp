@@ -270,8 +270,6 @@ TEST_F(ScenePropHitTest, AMissileSweptIntoAPropLandsWhereThePropStepSays)
     arrows.max_ammo = 30;
     arrows.weapon_length = 90;
     load_item_kinds({bow, arrows});
-    const MissileSweepFunction before = set_missile_sweep_function(nullptr);
-    install_mission_missile_sweep();
     Mission& m = the_mission();
     Agent& shooter = add_agent();
     shooter.position = core::Vec4{0.0f, 8.0f, 0.0f, 0.0f};
@@ -311,7 +309,6 @@ TEST_F(ScenePropHitTest, AMissileSweptIntoAPropLandsWhereThePropStepSays)
             EXPECT_NEAR(arrow.stuck_frame.origin.y, 0.2f, 1e-3f);
         }
     }
-    (void)set_missile_sweep_function(before);
 }
 
 // The prop-hit event's flag and the player's hit mark follow whether the

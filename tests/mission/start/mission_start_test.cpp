@@ -411,9 +411,8 @@ TEST_F(MissionStartSkyTest, NetworkStartsWithDifferentSharedValuesBuildDifferent
 
 namespace zyn::mission {
 
-TEST_F(MissionStartTest, TheStartInstallsTheHitQueueSoABlowReachesItsVictim)
+TEST_F(MissionStartTest, AStartedMissionsHitQueueTakesABlowToItsVictim)
 {
-    const QueueHitFunction before = set_queue_hit_function(nullptr);
     Mission& m = the_mission();
     m.start();
     m.get_team_relations(0).relations[1] = kRelationHostile;
@@ -432,7 +431,6 @@ TEST_F(MissionStartTest, TheStartInstallsTheHitQueueSoABlowReachesItsVictim)
     EXPECT_EQ(sides[1]->has_pending_hit, 1);
     EXPECT_FLOAT_EQ(sides[1]->pending_hit.raw_damage, 1000.0f);
     EXPECT_FLOAT_EQ(sides[1]->pending_hit.damage, 0.0f) << "above 500 after armour: nothing";
-    (void)set_queue_hit_function(before);
 }
 
 }  // namespace zyn::mission

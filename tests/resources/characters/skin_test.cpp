@@ -21,7 +21,6 @@
 #include "resources/characters/skin.h"
 #include "script/loading/module_file_frame.h"
 #include "support/file_text.h"
-#include "support/seam_guard.h"
 #include "support/source_dir.h"
 #include "support/settings_guard.h"
 
@@ -290,8 +289,6 @@ std::vector<float> head_shape(const std::array<std::unique_ptr<MetaMesh>, 3>& ou
     return shape;
 }
 
-bool face_generator_on_top() { return true; }
-
 }  // namespace
 
 TEST_F(SkinTest, TheLowVariationCacheSharesHeadsBySeedWithTwoSkins)
@@ -325,12 +322,13 @@ TEST_F(SkinTest, TheLowVariationCacheSharesHeadsBySeedWithTwoSkins)
     EXPECT_NE(head_shape(other), head_shape(first));
 
     // With the face generator on top every seed builds its own face.
-    test_support::SeamGuard<FaceGeneratorOnTopFunction> on_top(face_generator_on_top_seam(), face_generator_on_top);
+    face_generator_on_top() = true;
     std::vector<std::vector<float>> shapes;
     for (const int32_t seed : {5, 21, 37}) {
         build_agent_head(1, seed, other, low, high, false, false);
         shapes.push_back(head_shape(other));
     }
+    face_generator_on_top() = false;
     EXPECT_TRUE(shapes[0] != shapes[1] || shapes[1] != shapes[2]);
 }
 

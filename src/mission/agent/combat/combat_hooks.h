@@ -1,13 +1,19 @@
 #pragma once
-// The two steps of a blow that the melee machines hand over to: the hit
-// sweep, which follows the released weapon and tells what it struck, and
-// the mission's queue of hits, which keeps the strongest hit of a frame as
-// the victim's pending hit; and the same sweep for a missile's stretch of
-// flight. All are plain function pointers that the code building them
-// installs; until then the sweeps strike nothing and a queued hit goes
-// nowhere. Tests install spies and restore the previous pointer.
+// The steps of a blow that the melee machines and the missiles hand over
+// to: the hit sweep, which follows the released weapon and tells what it
+// struck, the mission's queue of hits, which keeps the strongest hit of a
+// frame as the victim's pending hit (a kick's hit goes there), and the same
+// sweep for a missile's stretch of flight. The blade's sweep and the kick's
+// queue go through seams of the registry whose defaults are the mission's
+// own steps, so that tests and the duel runner can watch or steer them; the
+// missile's sweep is called directly.
 
 #include <cstdint>
+
+namespace zyn::core {
+template <class Interface>
+class Seam;
+}  // namespace zyn::core
 
 namespace zyn::script { struct ItemSlot; }
 
@@ -35,23 +41,20 @@ enum SweepResult : int32_t {
 
 // Follows the agent's weapon from the attack's previous weapon frame to
 // its current one; fills `hit` when it struck an agent and may change the
-// recoil factor (1.0 on entry).
-using HitSweepFunction = int32_t (*)(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack,
-                                     float& recoil);
-// Follows the missile over the stretch it flew this frame (its capsule,
-// its own attack record) for its live shooter; fills `hit` when it struck
-// an agent and may change the recoil factor (1.0 on entry).
-using MissileSweepFunction = int32_t (*)(Agent& shooter, Missile& missile, Hit& hit, float& recoil);
-// Hands a hit of `attacker` to `victim`.
-using QueueHitFunction = void (*)(Agent& attacker, Agent& victim, const Hit& hit);
+// recoil factor (1.0 on entry). Outside a mission it strikes nothing.
+using HitSweepStep = int32_t(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack,
+                             float& recoil);
+// Hands a hit of `attacker` to `victim`; outside a mission it goes nowhere.
+using QueueHitStep = void(Agent& attacker, Agent& victim, const Hit& hit);
+
+core::Seam<HitSweepStep>& hit_sweep_seam();  // hits/hit_sweep.cpp
+core::Seam<QueueHitStep>& queue_hit_seam();  // hits/mission_hits.cpp
 
 int32_t hit_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil);
 void queue_hit(Agent& attacker, Agent& victim, const Hit& hit);
+// Follows the missile over the stretch it flew this frame (its capsule,
+// its own attack record) for its live shooter; fills `hit` when it struck
+// an agent and may change the recoil factor (1.0 on entry). hits/missile_sweep.cpp.
 int32_t missile_sweep(Agent& shooter, Missile& missile, Hit& hit, float& recoil);
-
-// Install a function (null restores the default); the previous one is returned.
-HitSweepFunction set_hit_sweep_function(HitSweepFunction function);
-QueueHitFunction set_queue_hit_function(QueueHitFunction function);
-MissileSweepFunction set_missile_sweep_function(MissileSweepFunction function);
 
 }  // namespace zyn::mission

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/context/game_context.h"
+#include "core/seam.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "script/records/troop.h"
@@ -36,7 +37,8 @@ protected:
     {
         AgentCombatTest::SetUp();
         g_queued = &queued;
-        m_previous = set_queue_hit_function(spy_queue_hit);
+        m_previous = queue_hit_seam().current();
+        queue_hit_seam().set(spy_queue_hit);
         for (int32_t team = 0; team < kRelationTeamCount; ++team)
             the_mission().get_team_relations(team).reset(team);
         script::ItemText sword;
@@ -46,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        set_queue_hit_function(m_previous);
+        queue_hit_seam().set(m_previous);
         g_queued = nullptr;
         AgentCombatTest::TearDown();
     }
@@ -61,7 +63,7 @@ protected:
     std::vector<QueuedHit> queued;
 
 private:
-    QueueHitFunction m_previous = nullptr;
+    QueueHitStep* m_previous = nullptr;
 };
 
 TEST_F(AgentDefenceTest, ABlockRaisesHoldsSwitchesAndLingersHalfASecond)

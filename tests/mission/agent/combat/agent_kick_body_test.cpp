@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mission/agent/combat/combat_hooks.h"
+#include "core/seam.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "mission/teams/team_relations.h"
 #include "platform/physics/physics_world.h"
@@ -33,13 +34,14 @@ protected:
         PlacedObjectTest::SetUp();
         scene::physics_bridge().start();
         g_kicked = &kicked;
-        m_previous = set_queue_hit_function(spy_queue_hit);
+        m_previous = queue_hit_seam().current();
+        queue_hit_seam().set(spy_queue_hit);
         for (int32_t team = 0; team < kRelationTeamCount; ++team)
             the_mission().get_team_relations(team).reset(team);
     }
     void TearDown() override
     {
-        set_queue_hit_function(m_previous);
+        queue_hit_seam().set(m_previous);
         g_kicked = nullptr;
         the_mission().clear();
         PlacedObjectTest::TearDown();
@@ -66,7 +68,7 @@ protected:
     }
 
     std::vector<int32_t> kicked;
-    QueueHitFunction m_previous = nullptr;
+    QueueHitStep* m_previous = nullptr;
 };
 
 TEST_F(AgentKickBodyTest, AKickThatMeetsNoManShovesTheLooseBodyOnItsPath)

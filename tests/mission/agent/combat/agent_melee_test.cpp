@@ -42,11 +42,12 @@ protected:
     {
         AgentCombatTest::SetUp();
         g_spy = &spy;
-        m_previous = set_hit_sweep_function(spy_sweep);
+        m_previous = hit_sweep_seam().current();
+        hit_sweep_seam().set(spy_sweep);
     }
     void TearDown() override
     {
-        set_hit_sweep_function(m_previous);
+        hit_sweep_seam().set(m_previous);
         g_spy = nullptr;
         AgentCombatTest::TearDown();
     }
@@ -75,7 +76,7 @@ protected:
     SweepSpy spy;
 
 private:
-    HitSweepFunction m_previous = nullptr;
+    HitSweepStep* m_previous = nullptr;
 };
 
 TEST_F(AgentMeleeTest, AHeldAttackReachesHoldPower13AfterThreeEighthsOfASecond)

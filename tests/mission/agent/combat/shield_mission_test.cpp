@@ -14,6 +14,7 @@
 #include "core/log/log.h"
 #include "core/math/math_constants.h"
 #include "core/random/crt_random.h"
+#include "core/seam.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/combat_hooks.h"
@@ -153,12 +154,13 @@ protected:
     // Frames of the duel until the first blocked blow (true) or the limit.
     bool fight_until_blocked()
     {
-        const HitSweepFunction installed = set_hit_sweep_function(watch_for_block);
+        HitSweepStep* const held = hit_sweep_seam().current();
+        hit_sweep_seam().set(watch_for_block);
         for (int32_t frame = 0; frame < kMaxFrames && !g_block.seen; ++frame) {
             script_frame();
             the_mission().update(kFrame, false);
         }
-        (void)set_hit_sweep_function(installed);
+        hit_sweep_seam().set(held);
         return g_block.seen;
     }
 

@@ -1,20 +1,14 @@
-#include "core/text/text_tokens.h"
+#include "campaign/text_tokens.h"
 
 #include <vector>
 
 #include "core/context/script_registers.h"
-#include "core/seam.h"
 
-namespace zyn::core {
+namespace zyn::campaign {
+
+using core::EngineString;
 
 namespace {
-
-// Before the campaign's player troop is installed there is no player.
-class NoPlayer final : public PlayerTokenSource {
-public:
-    EngineString player_name() const override { return EngineString(); }
-    int32_t player_skin() const override { return 0; }
-};
 
 // Index of the '}' that closes the '{' before start, or -1.
 int32_t find_closing_brace(const EngineString& text, int32_t start)
@@ -43,14 +37,14 @@ bool read_register_number(const EngineString& text, int32_t& number)
         if (c < '0' || c > '9')
             continue;
         value = value * 10 + (c - '0');
-        if (value >= ScriptRegisters::kRegisterCount)
+        if (value >= core::ScriptRegisters::kRegisterCount)
             return false;
     }
     number = value;
     return true;
 }
 
-EngineString resolve_token(const EngineString& token, int32_t depth, int32_t& budget);
+EngineString resolve_token(const EngineString& token, const PlayerTokens& player, int32_t depth, int32_t& budget);
 
 // For each '{' of the text the index of its matching '}', -1 when it has
 // none; one pass, so scanning past many unmatched braces stays linear.
@@ -72,7 +66,7 @@ std::vector<int32_t> match_braces(const EngineString& text)
 // Replaces each {...} inside the token by its value. Scanning goes on one
 // byte after the start of an inserted value, so a value that holds tokens
 // is expanded again: the budget bounds that.
-EngineString resolve_nested(const EngineString& token, int32_t depth, int32_t& budget)
+EngineString resolve_nested(const EngineString& token, const PlayerTokens& player, int32_t depth, int32_t& budget)
 {
     EngineString text = token;
     std::vector<int32_t> match = match_braces(text);
@@ -89,7 +83,7 @@ EngineString resolve_nested(const EngineString& token, int32_t depth, int32_t& b
         if (budget <= 0 || depth >= kMaxTokenDepth)
             break;
         --budget;
-        const EngineString value = resolve_token(text.substring(open + 1, close), depth + 1, budget);
+        const EngineString value = resolve_token(text.substring(open + 1, close), player, depth + 1, budget);
         EngineString rebuilt = text.substring(0, open);
         rebuilt.append(value);
         rebuilt.append(text.substring(close + 1, text.get_length()));
@@ -108,7 +102,7 @@ bool resolve_register(const EngineString& token, EngineString& value)
     int32_t number = 0;
     if (!read_register_number(token.substring(3, question < 0 ? token.get_length() : question), number))
         return false;
-    const int64_t reg = script_registers().registers[number];
+    const int64_t reg = core::script_registers().registers[number];
     if (question < 0) {
         value = EngineString(reg);
         return true;
@@ -127,22 +121,22 @@ bool resolve_string_register(const EngineString& token, EngineString& value)
     int32_t number = 0;
     if (!read_register_number(token.substring(1, token.get_length()), number))
         return false;
-    value = script_registers().string_registers[number];
+    value = core::script_registers().string_registers[number];
     return true;
 }
 
-EngineString resolve_token(const EngineString& token, int32_t depth, int32_t& budget)
+EngineString resolve_token(const EngineString& token, const PlayerTokens& player, int32_t depth, int32_t& budget)
 {
     if (token == "***" || token == "!")
         return EngineString();
-    const EngineString text = resolve_nested(token, depth, budget);
+    const EngineString text = resolve_nested(token, player, depth, budget);
     EngineString value;
     if (!resolve_register(text, value) && !resolve_string_register(text, value)) {
         const int32_t slash = text.find_char('/');
         if (text == "playername") {
-            value = player_token_source_seam().get().player_name();
+            value = player.name;
         } else if (slash >= 0) {
-            const bool skin_one = player_token_source_seam().get().player_skin() == 1;
+            const bool skin_one = player.skin == 1;
             value = skin_one ? text.substring(slash + 1, text.get_length()) : text.substring(0, slash);
         } else {
             return EngineString::format("INVALID TOKEN: <%s>", text.c_str());
@@ -154,29 +148,19 @@ EngineString resolve_token(const EngineString& token, int32_t depth, int32_t& bu
 
 }  // namespace
 
-Seam<const PlayerTokenSource>& player_token_source_seam()
-{
-    static const NoPlayer no_player;
-    static Seam<const PlayerTokenSource> seam("core: player tokens", no_player);
-    return seam;
-}
-
-void set_player_token_source(const PlayerTokenSource* source) { player_token_source_seam().set(source); }
-
-namespace {
-
-// Made now, so all_seams() lists it before any caller reaches it.
-[[maybe_unused]] const bool g_seams_made = (player_token_source_seam(), true);
-
-}  // namespace
-
 EngineString resolve_text_token(const EngineString& token)
 {
     int32_t budget = kMaxNestedTokens;
-    return resolve_token(token, 0, budget);
+    return resolve_token(token, player_troop_tokens(), 0, budget);
 }
 
 EngineString& substitute_text_tokens(EngineString& out, const EngineString& text, bool url_escape_values)
+{
+    return substitute_text_tokens(out, text, url_escape_values, player_troop_tokens());
+}
+
+EngineString& substitute_text_tokens(EngineString& out, const EngineString& text, bool url_escape_values,
+                                     const PlayerTokens& player)
 {
     const EngineString input = text;  // out may be the text itself
     out.clear();
@@ -188,7 +172,8 @@ EngineString& substitute_text_tokens(EngineString& out, const EngineString& text
             int32_t end = find_closing_brace(input, i + 1);
             if (end < 0)
                 end = length;  // an unterminated token runs to the end of the text
-            EngineString value = resolve_text_token(input.substring(i + 1, end));
+            int32_t budget = kMaxNestedTokens;
+            EngineString value = resolve_token(input.substring(i + 1, end), player, 0, budget);
             out.append(url_escape_values ? value.url_escape() : value);
             i = end + 1;
         } else if (c == '^') {
@@ -202,4 +187,4 @@ EngineString& substitute_text_tokens(EngineString& out, const EngineString& text
     return out;
 }
 
-}  // namespace zyn::core
+}  // namespace zyn::campaign

@@ -1,24 +1,21 @@
 // Text tokens: registers, the ?: choice, string registers, nested tokens,
 // the player's name and skin, '^', and the bound on self-expanding tokens.
 
-#include "core/text/text_tokens.h"
+#include "campaign/text_tokens.h"
 #include "core/context/game_context.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zyn::core {
+namespace zyn::campaign {
+
+using core::EngineString;
+using core::game_context;
+using core::GameContext;
+using core::ScriptRegisters;
 
 namespace {
-
-class FakePlayer final : public PlayerTokenSource {
-public:
-    EngineString player_name() const override { return name; }
-    int32_t player_skin() const override { return skin; }
-    EngineString name;
-    int32_t skin = 0;
-};
 
 class TextTokensTest : public ::testing::Test {
 protected:
@@ -34,7 +31,6 @@ protected:
     }
     void TearDown() override
     {
-        set_player_token_source(nullptr);
         GameContext& context = game_context();
         for (int32_t i = 0; i < ScriptRegisters::kRegisterCount; ++i) {
             context.script.registers[i] = saved_registers[i];
@@ -46,6 +42,12 @@ protected:
     {
         EngineString out = "left over";
         substitute_text_tokens(out, text, url_escape);
+        return out.c_str();
+    }
+    static std::string substitute_for(const PlayerTokens& player, const char* text)
+    {
+        EngineString out = "left over";
+        substitute_text_tokens(out, text, false, player);
         return out.c_str();
     }
 
@@ -115,9 +117,8 @@ TEST_F(TextTokensTest, TokensResolveByTheirRules)
 
 TEST_F(TextTokensTest, ThePlayersTroopNamesAndChoosesTheWord)
 {
-    FakePlayer player;
+    PlayerTokens player;
     player.name = "Aldric^the Bold";
-    set_player_token_source(&player);
     struct Case {
         int32_t skin;
         const char* text;
@@ -132,7 +133,7 @@ TEST_F(TextTokensTest, ThePlayersTroopNamesAndChoosesTheWord)
     };
     for (const Case& c : cases) {
         player.skin = c.skin;
-        EXPECT_EQ(substitute(c.text), c.expected) << c.text << " skin " << c.skin;
+        EXPECT_EQ(substitute_for(player, c.text), c.expected) << c.text << " skin " << c.skin;
     }
 }
 
@@ -179,29 +180,6 @@ TEST_F(TextTokensTest, AValueHoldingItsOwnTokenStopsExpanding)
     EXPECT_EQ(result.size(), static_cast<size_t>(EngineString::kFormatBufferSize)) << "cut like every formatted text";
 }
 
-TEST(EngineStringNamesTest, PlayerNamesAndIdentifiers)
-{
-    struct Case {
-        const char* text;
-        bool player_name, identifier;
-    };
-    const Case cases[] = {
-        {"", true, true},
-        {"[ABC]_x~1", true, false},
-        {"a b", false, false},
-        {"trp_1", true, true},
-        {"a-b", true, false},
-        {"*star*", true, false},
-        {"caf\xC3\xA9", false, false},
-        {"a.b", false, false},
-        {"Z9_", true, true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(EngineString(c.text).is_valid_player_name(), c.player_name) << c.text;
-        EXPECT_EQ(EngineString(c.text).is_identifier(), c.identifier) << c.text;
-    }
-}
-
 }  // namespace
 
-}  // namespace zyn::core
+}  // namespace zyn::campaign

@@ -1,0 +1,58 @@
+#include "windows/console_commands.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "config/application_settings.h"
+#include "core/context/game_context.h"
+#include "resources/resource_manager.h"
+#include "script/hooks/engine_hooks.h"
+#include "ui/manager/ui_manager.h"
+
+namespace zyn::windows {
+
+namespace {
+
+void run_cheat_menu_hook(int32_t first)
+{
+    if (config::settings::general.bCheatMode)
+        (void)script::run_engine_script(script::kHookGameEnableCheatMenu, first, 0);
+}
+
+void run_command(const std::vector<core::EngineString>& words)
+{
+    // Only the command is case-insensitive; its arguments stay as typed.
+    core::EngineString command = words[0];
+    command.to_lower();
+    if (command == "cheatmenu") {
+        run_cheat_menu_hook(1);
+    } else if (command == "nocheatmenu") {
+        run_cheat_menu_hook(0);
+    } else if (command == "show_ping_samples") {
+        if (words.size() == 1)
+            ui::ui_manager().toggle_ping_samples();
+        else if (words.size() == 2)
+            ui::ui_manager().set_ping_samples(std::strtol(words[1].c_str(), nullptr, 10) != 0);
+    } else if (command == "show_mouse_pos") {
+        ui::ui_manager().toggle_mouse_position();
+    } else if (command == "flush_ondemand") {
+        resources::resource_manager().release_ondemand_full_textures();
+    }
+}
+
+}  // namespace
+
+void run_console_command(core::GameContext& context, const core::EngineString& line)
+{
+    core::EngineString text = line;
+    text.trim();
+    std::vector<core::EngineString> words = text.split(' ', true);
+    for (core::EngineString& word : words)
+        word.trim();
+    if (!words.empty())
+        run_command(words);
+    // Every line is kept as given, blank ones and unknown commands included.
+    context.console.append(line);
+}
+
+}  // namespace zyn::windows

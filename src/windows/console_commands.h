@@ -1,0 +1,21 @@
+#pragma once
+// The console line's commands, which the map window's and the battle
+// window's command lines run: they act on the campaign's hook scripts, the
+// UI manager's debug overlays and the texture loader, all below the screens.
+// The line itself goes into the game context's history.
+
+#include <cstdint>
+
+namespace zyn::core {
+class EngineString;
+struct GameContext;
+}  // namespace zyn::core
+
+namespace zyn::windows {
+
+constexpr int32_t kCheatMenuHook = 4;  // the hook script "game_enable_cheat_menu"
+
+// Runs the line's console command, if any, then appends the line to the history.
+void run_console_command(core::GameContext& context, const core::EngineString& line);
+
+}  // namespace zyn::windows
