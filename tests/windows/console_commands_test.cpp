@@ -8,6 +8,8 @@
 #include "core/context/game_context.h"
 #include "resources/materials/texture.h"
 #include "resources/resource_manager.h"
+#include "script/interpreter/opcodes.h"
+#include "script/script_fixture.h"
 #include "support/settings_guard.h"
 #include "ui/manager/ui_manager.h"
 
@@ -141,6 +143,34 @@ TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
             EXPECT_STREQ(shown.c_str(), s.shown) << c.name << ", step " << step_number;
         }
     }
+}
+
+}  // namespace
+
+}  // namespace zyn::windows
+
+namespace zyn::windows {
+
+namespace {
+
+// The cheat-menu commands run the module's hook with 1 or 0, and only while
+// cheats are allowed.
+class ConsoleCheatMenuTest : public script::ScriptTest {};
+
+TEST_F(ConsoleCheatMenuTest, TheCheatMenuCommandsRunTheModulesHookOnlyInCheatMode)
+{
+    load_scripts("1\ngame_enable_cheat_menu 0\n" +
+                 script::block_text({{script::kOpStoreFirstParameter, {test_support::local(0)}},
+                                     {script::kTestTrace, {test_support::local(0)}}}));
+    core::GameContext context;
+    config::settings::general.bCheatMode = true;
+    run_console_command(context, "cheatmenu");
+    run_console_command(context, "NoCheatMenu");
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{1, 0}));
+
+    config::settings::general.bCheatMode = false;
+    run_console_command(context, "cheatmenu");
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{1, 0}));
 }
 
 }  // namespace
