@@ -40,7 +40,10 @@
 #include "script/interpreter/script_host.h"
 #include "sound/sound_relay.h"
 #include "ui/manager/ui_manager.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/loading/loading_window.h"
+#include "windows/message_window.h"
+#include "windows/mission_debug_window.h"
 
 namespace zyn::app {
 
@@ -52,13 +55,14 @@ constexpr int32_t kFaceGeneratorWindow = 8;
 // wiring test, not the compiler, is what catches the missing line.
 [[maybe_unused]] bool face_generator_on_top()
 {
-    const std::vector<int32_t>& ids = windows::window_stack().ids();
+    const std::vector<int32_t>& ids = ui::window_stack().ids();
     return !ids.empty() && ids.back() == kFaceGeneratorWindow;
 }
 
 }  // namespace
 
-// One set_ line per seam, so that deleting any one makes the wiring test fail.
+// One set_ line per seam, so that deleting any one makes the wiring test
+// fail; then one line per screen the window registry makes at start-up.
 void wire_program()
 {
     // The foundation: the console's commands, the player's tokens, the
@@ -73,7 +77,6 @@ void wire_program()
     graphics::set_game_loop(&application_loop());
     graphics::set_renderer_hooks(&resources::renderer());
     graphics::set_screen_ui(&ui::ui_manager());
-    graphics::set_top_window_cursor(&windows::window_stack());
     graphics::set_player_ping(&network::network_manager());
     graphics::set_script_error_sink(&script::script_error_report());
 
@@ -103,6 +106,12 @@ void wire_program()
 
     // The agents' head cache stands aside while the face generator is on top.
     resources::set_face_generator_on_top(&face_generator_on_top);
+
+    // The screens, each in its registry slot.
+    ui::WindowStack& screens = ui::window_stack();
+    screens.register_screen(ui::WindowId::message, &ui::make_window<windows::MessageWindow>);
+    screens.register_screen(ui::WindowId::loading, &ui::make_window<windows::LoadingWindow>);
+    screens.register_screen(ui::WindowId::mission_debug, &ui::make_window<windows::MissionDebugWindow>);
 }
 
 }  // namespace zyn::app

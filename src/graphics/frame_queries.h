@@ -1,9 +1,9 @@
 #pragma once
-// Three questions the graphics manager asks of the game while it runs frames
+// Two questions the graphics manager asks of the game while it runs frames
 // and devices, each answered by the library that owns the answer and
-// installed by the program's wiring: the top game window's cursor (the window
-// stack), the local player's ping (the network) and where a render call's
-// misuse is reported (the script machine's error report).
+// installed by the program's wiring: the local player's ping (the network)
+// and where a render call's misuse is reported (the script machine's error
+// report).
 
 #include <cstdint>
 #include <optional>
@@ -15,13 +15,6 @@ class Seam;
 }  // namespace zyn::core
 
 namespace zyn::graphics {
-
-class TopWindowCursor {
-public:
-    virtual ~TopWindowCursor() = default;
-    // Whether the top game window shows the cursor; nothing when no window is open (the default).
-    [[nodiscard]] virtual std::optional<bool> top_window_cursor_visible() const { return std::nullopt; }
-};
 
 class PlayerPing {
 public:
@@ -38,10 +31,6 @@ public:
     // as a script error.
     virtual void report_script_error(const core::EngineString& text);
 };
-
-core::Seam<TopWindowCursor>& top_window_cursor_seam();
-TopWindowCursor& top_window_cursor();
-void set_top_window_cursor(TopWindowCursor* cursor);  // null restores the default
 
 core::Seam<PlayerPing>& player_ping_seam();
 PlayerPing& player_ping();

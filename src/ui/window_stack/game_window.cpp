@@ -1,8 +1,8 @@
-#include "windows/game_window.h"
+#include "ui/window_stack/game_window.h"
 
 #include "ui/manager/ui_widgets.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 void GameWindow::close_with_reset()
 {
@@ -10,4 +10,4 @@ void GameWindow::close_with_reset()
     closed = true;
 }
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

@@ -1,4 +1,4 @@
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "ui/widgets/number_box.h"
 #include "ui/widgets/scroll_panel.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 namespace {
 
@@ -247,4 +247,4 @@ int32_t Presentation::add_overlay(std::unique_ptr<ui::Widget> widget)
     return overlay_count() - 1;
 }
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

@@ -27,7 +27,7 @@ class Widget;
 class WidgetContainer;
 }  // namespace zyn::ui
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 // Trigger codes of presentation triggers.
 constexpr int32_t kPresentationLoadCode = -60;
@@ -89,4 +89,4 @@ private:
 [[nodiscard]] Presentation* running_presentation();
 void set_running_presentation(Presentation* presentation);
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

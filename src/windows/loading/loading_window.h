@@ -12,11 +12,12 @@
 
 #include <cstdint>
 
-#include "windows/game_window.h"
+#include "ui/window_stack/game_window.h"
+#include "windows/loading/module_ini.h"
 
 namespace zyn::ui { class Widget; }
 
-namespace zyn::app {
+namespace zyn::windows {
 
 enum class LoadStage : int32_t {
     start = 0,
@@ -33,12 +34,9 @@ enum class LoadStage : int32_t {
     done = 11,
 };
 
-class LoadingWindow final : public windows::GameWindow {
+class LoadingWindow final : public ui::GameWindow {
 public:
-    static constexpr int32_t kRegistrySlot = 2;
     static constexpr const char* kRegistryName = "starting";
-    static constexpr int32_t kGameStarterWindow = 3;
-    static constexpr int32_t kMainMenuWindow = 4;
     static constexpr float kProgressStages = 7.0f;  // the bar is full from the campaign stages on
 
     void open() override;
@@ -54,6 +52,7 @@ public:
     [[nodiscard]] int32_t parts() const { return m_parts; }
     [[nodiscard]] float progress() const;  // stage plus the finished share of an item-wise stage
     [[nodiscard]] uint32_t start_time() const { return m_start_time; }
+    [[nodiscard]] const ModuleIni& module_ini() const { return m_module_ini; }
 
 private:
     void build_widgets();
@@ -61,6 +60,7 @@ private:
     bool step_textures();
     void finish_step(const char* text_key, LoadStage next_stage);
 
+    ModuleIni m_module_ini;
     ui::Widget* m_screen_root = nullptr;
     ui::Widget* m_progress_text = nullptr;
     ui::Widget* m_progress_bar = nullptr;
@@ -73,4 +73,4 @@ private:
     bool m_saved_force_vsync = false;
 };
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

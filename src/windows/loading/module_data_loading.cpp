@@ -1,4 +1,4 @@
-#include "app/module_data_loading.h"
+#include "windows/loading/module_data_loading.h"
 
 #include <span>
 
@@ -20,7 +20,7 @@
 #include "script/triggers/campaign_triggers.h"
 #include "sound/sound_system.h"
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
@@ -191,4 +191,4 @@ void ModuleDataLoading::reload_actions() { zyn::mission::load_actions_file(core:
 // The Game's player troop id is not built yet, so no troop is named.
 void ModuleDataLoading::set_player_troop_name(const core::EngineString& name) { (void)name; }
 
-}  // namespace zyn::app
+}  // namespace zyn::windows
