@@ -6,7 +6,7 @@ namespace zyn::ui {
 
 void GameWindow::close_with_reset()
 {
-    ui::ui_widgets().reset();
+    ui_widgets().reset();
     closed = true;
 }
 

@@ -52,7 +52,6 @@ public:
     [[nodiscard]] int32_t parts() const { return m_parts; }
     [[nodiscard]] float progress() const;  // stage plus the finished share of an item-wise stage
     [[nodiscard]] uint32_t start_time() const { return m_start_time; }
-    [[nodiscard]] const ModuleIni& module_ini() const { return m_module_ini; }
 
 private:
     void build_widgets();
