@@ -36,7 +36,7 @@ expect "include order, same order given" pass "include order: 9 includes follow 
   bash "$tests/check_include_order.sh" "$includes/clean" platform core scene app
 # A screen's header from a lower library, on the build's order and on the
 # check's own: the lower library switches screens through the window stack
-# instead. Neither the stack itself may make a screen.
+# instead. Nor may the stack itself make a screen.
 screen_from_operations='operations/show_message.cpp:3: operations includes "windows/message_window.h" of the later library windows'
 expect "include order, screen from operations" fail "$screen_from_operations" \
   bash "$tests/check_include_order.sh" "$includes/screen_from_operations" "${order[@]}"
