@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/module_data_loading.h"
 #include "core/files/current_module.h"
 #include "core/files/module_data_files.h"
 #include "core/text/engine_string.h"
@@ -28,6 +27,7 @@
 #include "script/interpreter/script.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
+#include "windows/loading/module_data_loading.h"
 
 namespace {
 
@@ -169,9 +169,9 @@ void BM_WholeModuleLoad(benchmark::State& state)
     zyn::core::module_selection().module_path = zyn::core::EngineString(module.module_path().c_str());
     zyn::core::module_selection().current_module_name = "Bench";
     for (auto _ : state) {
-        zyn::app::module_data_loading().load_engine_data();
-        zyn::app::module_data_loading().load_module_data();
-        zyn::app::module_data_loading().load_campaign_data();
+        zyn::windows::module_data_loading().load_engine_data();
+        zyn::windows::module_data_loading().load_module_data();
+        zyn::windows::module_data_loading().load_campaign_data();
     }
     if (zyn::script::troop_count() != kTroops || zyn::script::item_kind_count() != kItemKinds)
         state.SkipWithError("the generated module did not load whole");

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Deletes each single set_ line of wire_program() in turn, builds the wiring
 # test, runs it and puts the line back: every deletion must make it fail.
+# The lines that register a screen in the window registry are held to the
+# same rule, by the test of the screens start-up makes.
 # Usage: scripts/check_wiring_lines.sh [build folder] (default build-asan).
 set -u
 cd "$(dirname "$0")/.."
@@ -10,20 +12,31 @@ saved=$(mktemp)
 cp "$wiring" "$saved"
 trap 'cp "$saved" "$wiring"; rm -f "$saved"' EXIT
 status=0
-mapfile -t lines < <(grep -nE '^    ([a-z_]+::)*set_' "$wiring" | cut -d: -f1)
-for line in "${lines[@]}"; do
-    text=$(sed -n "${line}p" "$saved" | sed 's/^ *//')
-    sed "${line}d" "$saved" > "$wiring"
-    if ! cmake --build "$build" -j3 --target zyn_app_tests > /dev/null 2>&1; then
-        echo "does not build without: $text"
+# check_lines <pattern of the lines> <the test that must fail without each>
+check_lines() {
+    local pattern="$1" test="$2" line text
+    local -a lines
+    mapfile -t lines < <(grep -nE "$pattern" "$saved" | cut -d: -f1)
+    if [ "${#lines[@]}" -eq 0 ]; then
+        echo "no line of $wiring matches $pattern"
         status=1
-    elif "$build/tests/zyn_app_tests" --gtest_filter='ProgramWiringTest.EverySeamHoldsItsRealImplementation' > /dev/null 2>&1; then
-        echo "STILL PASSES without: $text"
-        status=1
-    else
-        echo "fails without: $text"
     fi
-    cp "$saved" "$wiring"
-done
+    for line in "${lines[@]}"; do
+        text=$(sed -n "${line}p" "$saved" | sed 's/^ *//')
+        sed "${line}d" "$saved" > "$wiring"
+        if ! cmake --build "$build" -j3 --target zyn_app_tests > /dev/null 2>&1; then
+            echo "does not build without: $text"
+            status=1
+        elif "$build/tests/zyn_app_tests" --gtest_filter="$test" > /dev/null 2>&1; then
+            echo "STILL PASSES without: $text"
+            status=1
+        else
+            echo "fails without: $text"
+        fi
+        cp "$saved" "$wiring"
+    done
+}
+check_lines '^    ([a-z_]+::)*set_' 'ProgramWiringTest.EverySeamHoldsItsRealImplementation'
+check_lines '^    screens\.register_screen\(' 'ProgramWiringTest.TheWindowRegistryMakesEveryScreenInItsSlot'
 cmake --build "$build" -j3 --target zyn_app_tests > /dev/null 2>&1
 exit $status

@@ -18,8 +18,8 @@ set -euo pipefail
 src="${1:?usage: check_include_order.sh <src folder> [<library>...]}"
 src="$(cd "$src" && pwd)"
 
-order=(platform core config input graphics sound script resources scene wire mission campaign ui windows network
-       operations extension app)
+order=(platform core config input graphics sound script resources scene ui wire mission campaign network
+       operations extension windows app)
 if [ $# -gt 1 ]; then
   order=("${@:2}")
 fi

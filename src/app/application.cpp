@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/global_hotkeys.h"
-#include "app/loading_window.h"
 #include "app/module_list.h"
 #include "campaign/game.h"
 #include "campaign/party_templates/party_template.h"
@@ -30,7 +29,7 @@
 #include "sound/sound_switches.h"
 #include "sound/sound_system.h"
 #include "ui/manager/ui_manager.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::app {
 
@@ -80,10 +79,9 @@ void Application::start_up()
     ui::ui_manager().init();
     ui::ui_manager().set_message_queue_enabled(true);
     core::log_message("Creating game windows...");
-    windows::WindowStack& windows = windows::window_stack();
+    ui::WindowStack& windows = ui::window_stack();
     windows.create_game_windows();
-    windows.register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
-    windows.switch_to(LoadingWindow::kRegistrySlot);
+    windows.switch_to(ui::WindowId::loading);
 }
 
 void Application::tick()
@@ -110,7 +108,7 @@ void Application::tick()
         lua.clear_stack();
     core::profile_frame_mark();
     handle_global_hotkeys();
-    windows::window_stack().update_top_window(dt);
+    ui::window_stack().update_top_window(dt);
     core::pump_log_events();
 
     network.send_frame();
@@ -145,7 +143,7 @@ void Application::shut_down()
     core::log_message("Deleting font...");
     ui::ui_manager().delete_fonts();
     core::log_message("Deleting game windows...");
-    windows::window_stack().delete_game_windows();
+    ui::window_stack().delete_game_windows();
     core::log_message("Exiting sound manager...");
     sound::sound_system().release();
     core::log_message("Exiting physics manager...");

@@ -22,7 +22,6 @@ public:
     static constexpr int32_t kMaxWorkshopItems = 255;
     static constexpr float kMaxFrameSeconds = 0.1f;
     static constexpr int32_t kMaxLuaStackValues = 100;
-    static constexpr int32_t kLoadingWindowId = 2;
 
     Application();  // working folder, timer resolution, module list
     ~Application();
@@ -37,12 +36,6 @@ public:
     [[nodiscard]] core::EngineString build_command_line() const { return command_line.build(); }
 
     void build_module_list();
-    // module.ini (module_ini.cpp): reads the cleaned lines; applies line
-    // `index` (every line when negative) and after the last one runs the end
-    // steps; applies one line of module.ini or of the compatibility file.
-    void read_module_ini();
-    void process_module_ini_line(int32_t index);
-    void apply_module_ini_line(int32_t index, bool from_compatibility_list);
     void start_up();
     void tick();
     void shut_down();
@@ -53,8 +46,6 @@ public:
     core::EngineString module_names[kMaxModules];
     core::EngineString config_path; // the --config-path value
     CommandLine command_line;
-    std::vector<core::EngineString> module_ini_lines;
-    std::vector<core::EngineString> compatibility_lines;
     bool exit_requested = false;  // the next game frame ends the message loop
     std::vector<WorkshopItem> workshop_items;  // in Steam's order, at most 255; none on this platform
     int32_t workshop_item_count = 0;

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 
-#include "app/module_data_loading.h"
-
 #include "core/text/engine_string.h"
 #include "extension/lua/lua_runtime.h"
 #include "graphics/render_thread.h"
 #include "input/input_state.h"
 #include "ui/manager/ui_manager.h"
+#include "windows/loading/module_data_loading.h"
 
 namespace zyn::app {
 
@@ -50,11 +49,11 @@ void run_edit_mode_reloads()
         }
         shown = "Effect file recompiled.";
     } else if (control && shift && input.is_key_pressed(kKeyM)) {
-        module_data_loading().reload_actions();
+        windows::module_data_loading().reload_actions();
         shown = "Animation data restored.";
     } else if (control && input.is_key_pressed(kKeyM)) {
-        module_data_loading().load_engine_data();
-        module_data_loading().load_module_data();
+        windows::module_data_loading().load_engine_data();
+        windows::module_data_loading().load_module_data();
         extension::create_lua_state();
         shown = "Module data restored.";
     }

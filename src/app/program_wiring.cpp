@@ -30,11 +30,15 @@
 #include "script/interpreter/script_error_report.h"
 #include "script/interpreter/script_host.h"
 #include "ui/manager/ui_manager.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/loading/loading_window.h"
+#include "windows/message_window.h"
+#include "windows/mission_debug_window.h"
 
 namespace zyn::app {
 
-// One set_ line per seam, so that deleting any one makes the wiring test fail.
+// One set_ line per seam, so that deleting any one makes the wiring test
+// fail; then one line per screen the window registry makes at start-up.
 void wire_program()
 {
     // The foundation: the log's screen messages and events, the crash
@@ -47,7 +51,6 @@ void wire_program()
     graphics::set_game_loop(&application_loop());
     graphics::set_renderer_hooks(&resources::renderer());
     graphics::set_screen_ui(&ui::ui_manager());
-    graphics::set_top_window_cursor(&windows::window_stack());
     graphics::set_script_error_sink(&script::script_error_report());
 
     // The mission's events and players: the network manager's session.
@@ -71,6 +74,12 @@ void wire_program()
 
     // The renderer asks the scene whether the sun is in sight.
     resources::set_scene_render_queries(&scene::scene_answers_for_renderer());
+
+    // The screens, each in its registry slot.
+    ui::WindowStack& screens = ui::window_stack();
+    screens.register_screen(ui::WindowId::message, &ui::make_window<windows::MessageWindow>);
+    screens.register_screen(ui::WindowId::loading, &ui::make_window<windows::LoadingWindow>);
+    screens.register_screen(ui::WindowId::mission_debug, &ui::make_window<windows::MissionDebugWindow>);
 }
 
 }  // namespace zyn::app

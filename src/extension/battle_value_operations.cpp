@@ -7,7 +7,7 @@
 #include "operations/mission/mission_operands.h"
 #include "operations/operand_values.h"
 #include "script/triggers/trigger_context.h"
-#include "windows/battle_window_state.h"
+#include "ui/window_stack/battle_window_state.h"
 
 namespace zyn::extension {
 
@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kMissileContactTrigger = -52;
 
-void store_battle_window_value(script::OperationCall& call) { call.store_int(windows::battle_window_state().script_value); }
+void store_battle_window_value(script::OperationCall& call) { call.store_int(ui::battle_window_state().script_value); }
 
 // Nothing without a mission: there is no value to read.
 void store_mission_float_value(script::OperationCall& call)

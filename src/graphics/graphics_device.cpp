@@ -143,7 +143,7 @@ void GraphicsManager::create_device()
     log_device_caps(flags);
     query_surfaces();
 
-    set_cursor_visible(top_window_cursor().top_window_cursor_visible().value_or(true));
+    set_cursor_visible(screen.top_window_cursor.value_or(true));
     clip_cursor_for_mode();
 
     init_device_objects();
@@ -390,7 +390,7 @@ void GraphicsManager::reset_device()
         rd.device_lost = false;
         renderer.handle_device_event(DeviceEvent::reset);
         query_surfaces();
-        if (const std::optional<bool> visible = top_window_cursor().top_window_cursor_visible())
+        if (const std::optional<bool> visible = screen.top_window_cursor)
             set_cursor_visible(*visible);
         restore_device_objects();
         drain_render_calls();

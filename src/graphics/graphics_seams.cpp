@@ -40,14 +40,6 @@ core::Seam<ScreenUi>& screen_ui_seam()
 ScreenUi& screen_ui() { return screen_ui_seam().get(); }
 void set_screen_ui(ScreenUi* ui) { screen_ui_seam().set(ui); }
 
-core::Seam<TopWindowCursor>& top_window_cursor_seam()
-{
-    static TopWindowCursor no_windows;
-    static core::Seam<TopWindowCursor> seam("graphics: top window cursor", no_windows);
-    return seam;
-}
-TopWindowCursor& top_window_cursor() { return top_window_cursor_seam().get(); }
-void set_top_window_cursor(TopWindowCursor* cursor) { top_window_cursor_seam().set(cursor); }
 
 core::Seam<ScriptErrorSink>& script_error_sink_seam()
 {
@@ -62,7 +54,7 @@ namespace {
 
 // Made now, so all_seams() lists them before any caller reaches them.
 [[maybe_unused]] const bool g_seams_made = (game_loop_seam(), renderer_hooks_seam(), screen_ui_seam(),
-                                            top_window_cursor_seam(), script_error_sink_seam(), true);
+                                            script_error_sink_seam(), true);
 
 }  // namespace
 

@@ -6,8 +6,11 @@
 // for its layout and its input. The UI writes the few flags the graphics
 // manager reads back: whether the game shows a cursor, whether a hidden one
 // goes back to the middle of the screen, and how the layout fits the aspect.
+// The window stack writes whether its top window shows the cursor, which the
+// device applies when it is created and after each reset.
 
 #include <cstdint>
+#include <optional>
 
 namespace zyn::graphics {
 
@@ -33,6 +36,10 @@ struct ScreenState {
     bool recentre_cursor = false;     // a hidden cursor goes back to the middle of the screen at each move
     bool auto_adjust_aspect = true;   // [Graphics] bAutoAdjustAspectRatio as the UI took it at its last reset
     bool forced_wide_screen = false;  // the UI lays out for a wide screen whatever the aspect
+
+    // The window stack's: whether the top game window shows the cursor;
+    // nothing while no window is open.
+    std::optional<bool> top_window_cursor;
 
     // The size and the aspect values that follow from it; without a size
     // (either side 0 or less) the aspect values are those of 4:3.

@@ -1,19 +1,17 @@
 #pragma once
-// The message window (registry window 0): a message or a question with two
+// The message window (WindowId::message): a message or a question with two
 // buttons, pushed over the current window. For now it keeps what it was set
 // up with; its widgets and the click that writes the answer come with the
 // options windows.
 
 #include <cstdint>
 
-#include "windows/game_window.h"
+#include "ui/window_stack/game_window.h"
 
 namespace zyn::windows {
 
-class MessageWindow final : public GameWindow {
+class MessageWindow final : public ui::GameWindow {
 public:
-    static constexpr int32_t kRegistrySlot = 0;
-
     // A yes/no question; the player's choice is written to *answer (0 for
     // the first button, 1 for the second) when a button is clicked.
     void setup_yes_no(const core::EngineString& question, const core::EngineString& first_button,

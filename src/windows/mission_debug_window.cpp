@@ -20,8 +20,8 @@
 #include "ui/widget_layout.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/widgets/widget_factories.h"
-#include "windows/battle_window_state.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/battle_window_state.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::windows {
 
@@ -91,7 +91,7 @@ void MissionDebugWindow::open()
     scene_view = view.get();
     screen_root->add_child(std::move(view));
 
-    const BattleWindowState& battle = battle_window_state();
+    const ui::BattleWindowState& battle = ui::battle_window_state();
     camera_position = battle.camera_position;
     yaw = battle.camera_yaw;
     pitch = battle.camera_pitch;
@@ -136,7 +136,7 @@ void MissionDebugWindow::update(float seconds)
     } else if (keys.is_key_pressed(kRightMouseButton)) {
         pick();
     } else if ((keys.is_key_down(kKeyLeftCtrl) || keys.is_key_down(kKeyRightCtrl)) && keys.is_key_pressed(kKeyR)) {
-        window_stack().switch_to(kBattleWindowSlot);
+        ui::window_stack().switch_to(ui::WindowId::battle);
         return;
     }
 

@@ -1,5 +1,5 @@
 #pragma once
-// MissionDebugWindow (registry window 36, "mission_debug"): looks into a
+// MissionDebugWindow (WindowId::mission_debug, "mission_debug"): looks into a
 // running battle. It shows the mission's scene through a free camera, opens
 // with the mission paused (P pauses and resumes), picks what lies under the
 // mouse on a right click and, for an agent, shows its identity, position
@@ -21,8 +21,8 @@
 #include "core/math/camera.h"
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
-#include "windows/game_window.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/game_window.h"
+#include "ui/window_stack/presentation.h"
 
 namespace zyn::scene { class Entity; }
 namespace zyn::ui {
@@ -33,11 +33,8 @@ class Widget;
 
 namespace zyn::windows {
 
-class MissionDebugWindow final : public GameWindow {
+class MissionDebugWindow final : public ui::GameWindow {
 public:
-    static constexpr int32_t kRegistrySlot = 36;
-    static constexpr int32_t kBattleWindowSlot = 10;
-
     MissionDebugWindow();
 
     void close() override;
@@ -49,7 +46,7 @@ public:
     void update_camera(float dt);
 
     ui::ScreenRoot* screen_root = nullptr;  // the UI manager's; gone at its reset
-    Presentation presentation;  // stopped before the UI is reset under it
+    ui::Presentation presentation;  // stopped before the UI is reset under it
     ui::SceneViewWidget* scene_view = nullptr;
     ui::Widget* paused_label = nullptr;
     core::Camera camera;

@@ -5,7 +5,7 @@
 #include "scene/terrain/terrain_generator.h"
 #include "ui/manager/ui_widgets.h"
 #include "windows/message_window.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::windows {
 
@@ -26,10 +26,10 @@ void ask_save_scene_changes(bool rebuild_terrain)
             const core::EngineString question = core::localize(core::EngineString("ui_question_save_changes"));
             const core::EngineString yes = core::localize(core::EngineString("ui_yes_save"));
             const core::EngineString no = core::localize(core::EngineString("ui_no_discard_changes"));
-            if (auto* message = dynamic_cast<MessageWindow*>(window_stack().window(MessageWindow::kRegistrySlot)))
+            if (auto* message = dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message)))
                 message->setup_yes_no(question, yes, no, &scene_changes_answer());
             ui::ui_widgets().reset_tooltip(true);
-            window_stack().push(MessageWindow::kRegistrySlot);
+            ui::window_stack().push(ui::WindowId::message);
         }
     }
     if (rebuild_terrain)

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/module_ini.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
@@ -25,12 +24,14 @@
 #include "config/module_settings.h"
 #include "core/files/current_module.h"
 #include "core/log_fixture.h"
+#include "mission/agent/animation/action.h"
 #include "resources/resource_manager.h"
 #include "script/loading/module_record_arrays.h"
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
 #include "ui/manager/ui_manager.h"
+#include "windows/loading/module_ini.h"
 
 namespace zyn::app {
 
@@ -43,8 +44,8 @@ protected:
         // earlier test left in it must not decide this test's settings.
         config::config_store = config::ConfigStore();
         m_saved_selection = core::module_selection();
-        m_saved_versions = module_versions();
-        m_saved_vectors = module_map_vectors();
+        m_saved_versions = windows::module_versions();
+        m_saved_vectors = windows::module_map_vectors();
         const char* old = std::getenv("ZYN2_HOME");
         m_had_zyn2_home = old != nullptr;
         if (old)
@@ -64,8 +65,10 @@ protected:
             set_application(nullptr);
         app.reset();
         // The records a load read hold meshes of this test's resource
-        // manager: they go first, as at shutdown.
+        // manager, and its actions its animations: they go first, as at
+        // shutdown, so that no later test of the process meets them.
         script::module_record_arrays().free_module_records();
+        mission::action_table().actions.clear();
         ui::ui_manager().release_meshes();
         resources::replace_resource_manager(nullptr);
         m_resources.reset();
@@ -76,8 +79,8 @@ protected:
         config::module_settings().clear();
         config::game_variables().clear();
         core::module_selection() = m_saved_selection;
-        module_versions() = m_saved_versions;
-        module_map_vectors() = m_saved_vectors;
+        windows::module_versions() = m_saved_versions;
+        windows::module_map_vectors() = m_saved_vectors;
         core::LogFixture::TearDown();
     }
 
@@ -145,8 +148,8 @@ private:
     // Module loading and saving put keys into the one store, which later reads apply.
     test_support::SettingsGuard<config::ConfigStore> m_store{config::config_store};
     core::ModuleSelection m_saved_selection;
-    ModuleVersions m_saved_versions;
-    ModuleMapVectors m_saved_vectors;
+    windows::ModuleVersions m_saved_versions;
+    windows::ModuleMapVectors m_saved_vectors;
     std::unique_ptr<resources::ResourceManager> m_resources;
     std::string m_saved_zyn2_home;
     bool m_had_zyn2_home = false;

@@ -5,7 +5,7 @@
 #include "app/application.h"
 
 #include "app/app_fixture.h"
-#include "app/loading_window.h"
+#include "app/program_wiring.h"
 #include "campaign/game.h"
 #include "config/rendering_settings.h"
 #include "core/tasks/game_clock.h"
@@ -15,12 +15,14 @@
 #include "resources/renderer/renderer.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
+#include "support/seam_guard.h"
+#include "support/settings_guard.h"
 #include "ui/widget_container.h"
-#include "windows/game_window.h"
+#include "ui/window_stack/game_window.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/loading/loading_window.h"
 #include "windows/message_window.h"
 #include "windows/mission_debug_window.h"
-#include "support/settings_guard.h"
-#include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ namespace zyn::app {
 namespace {
 
 // A game window that notes the frame updates it is given.
-class CountingWindow final : public windows::GameWindow {
+class CountingWindow final : public ui::GameWindow {
 public:
     explicit CountingWindow(std::vector<float>& updates) : m_updates(updates) {}
     void update(float seconds) override { m_updates.push_back(seconds); }
@@ -45,7 +47,7 @@ private:
     std::vector<float>& m_updates;
 };
 
-constexpr int32_t kCountingWindow = 20;
+constexpr ui::WindowId kCountingWindow = ui::WindowId::game_log;
 
 class ApplicationOrderTest : public AppFixture {
 protected:
@@ -62,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        windows::window_stack().delete_game_windows();
+        ui::window_stack().delete_game_windows();
         ui::ui_manager().reset();
         campaign::set_game(nullptr);
         if (mission::mission_holder().has_mission())
@@ -80,6 +82,9 @@ protected:
 
 TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWindow)
 {
+    // The screens start-up makes are the ones the program's wiring registers.
+    test_support::AllSeamsGuard restore;
+    wire_program();
     app->start_up();
     const std::vector<std::string> expected = {"Loading resource blacklist...",
                                                "Loading core resources...",
@@ -99,24 +104,23 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWind
     ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_TRUE(ui::ui_manager().message_queue_enabled());
-    windows::WindowStack& windows = windows::window_stack();
-    EXPECT_NE(dynamic_cast<windows::MessageWindow*>(windows.window(windows::MessageWindow::kRegistrySlot)), nullptr);
-    EXPECT_NE(dynamic_cast<LoadingWindow*>(windows.window(LoadingWindow::kRegistrySlot)), nullptr);
-    EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(windows.window(windows::MissionDebugWindow::kRegistrySlot)),
-              nullptr);
-    EXPECT_EQ(windows.ids(), std::vector<int32_t>{LoadingWindow::kRegistrySlot});
+    ui::WindowStack& stack = ui::window_stack();
+    EXPECT_NE(dynamic_cast<windows::MessageWindow*>(stack.window(ui::WindowId::message)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
+    EXPECT_EQ(stack.ids(), std::vector<int32_t>{ui::window_slot(ui::WindowId::loading)});
     // The loading window opened: its screen is the one top-level widget.
     ASSERT_EQ(ui::ui_manager().top_levels.size(), 1u);
     const auto* root = dynamic_cast<const zyn::ui::ScreenRoot*>(ui::ui_manager().top_levels.front().get());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->name, core::EngineString(LoadingWindow::kRegistryName));
+    EXPECT_EQ(root->name, core::EngineString(windows::LoadingWindow::kRegistryName));
 }
 
 TEST_F(ApplicationOrderTest, TickClampsTheFrameTimeAndRunsTheTopWindowInEveryNetworkMode)
 {
     std::vector<float> updates;
-    windows::window_stack().register_window(kCountingWindow, std::make_unique<CountingWindow>(updates));
-    windows::window_stack().switch_to(kCountingWindow);
+    ui::window_stack().register_window(kCountingWindow, std::make_unique<CountingWindow>(updates));
+    ui::window_stack().switch_to(kCountingWindow);
     for (const core::NetworkMode mode : {core::NetworkMode::single_player, core::NetworkMode::client, core::NetworkMode::hosted_server}) {
         updates.clear();
         core::game_context().network_mode = mode;
@@ -136,10 +140,13 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
     struct Case {
         bool with_game_and_mission;
     };
+    test_support::AllSeamsGuard restore;
+    wire_program();
     for (const Case c : {Case{true}, Case{false}}) {
         core::close_log();  // a fresh log for each case
         ASSERT_TRUE(core::open_log());
-        windows::window_stack().create_game_windows();
+        ui::window_stack().create_game_windows();
+        ASSERT_NE(ui::window_stack().window(ui::WindowId::message), nullptr);
         if (c.with_game_and_mission) {
             campaign::set_game(std::make_unique<campaign::Game>());
             mission::mission_holder().create_mission();
@@ -148,8 +155,8 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
         app->shut_down();
         EXPECT_EQ(::zyn::campaign::game(), nullptr);
         EXPECT_EQ(mission::mission(), nullptr);
-        EXPECT_EQ(windows::window_stack().window(windows::MessageWindow::kRegistrySlot), nullptr);
-        EXPECT_TRUE(windows::window_stack().ids().empty());
+        EXPECT_EQ(ui::window_stack().window(ui::WindowId::message), nullptr);
+        EXPECT_TRUE(ui::window_stack().ids().empty());
         EXPECT_FALSE(config::settings::threads.bThreadedRenderer);  // render calls run at once from here on
         const std::vector<std::string> expected = {
             "Saving configuration...", "Exiting game at frame " + std::to_string(frames) + "...",

@@ -1,5 +1,6 @@
 // The program's own wiring: after wire_program, which the executable runs
-// first, every seam the program has holds its real implementation.
+// first, every seam the program has holds its real implementation and the
+// window registry makes every screen the program has.
 
 #include "app/program_wiring.h"
 
@@ -43,7 +44,11 @@
 #include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/loading/loading_window.h"
+#include "windows/message_window.h"
+#include "windows/mission_debug_window.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +70,7 @@ std::vector<core::SeamBase*> expected_seams()
     return {
         &core::screen_message_seam(), &core::log_event_seam(),
         &core::script_call_stack_view_seam(),
-        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(),
+        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(),
         &graphics::script_error_sink_seam(),
         &script::script_host_seam(), &script::operation_executor_seam(),
         &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(),
@@ -117,6 +122,24 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
     for (const core::SeamBase* seam : core::all_seams())
         EXPECT_TRUE(is_expected(expected, seam) || is_expected(pending, seam) || is_expected(own_steps, seam))
             << seam->name() << " is a seam this test does not name";
+}
+
+// Start-up makes the screens the wiring registered, each of its own class in
+// its slot; the slots of screens not built yet stay empty.
+TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
+{
+    test_support::AllSeamsGuard restore;
+    wire_program();
+    ui::WindowStack& stack = ui::window_stack();
+    stack.create_game_windows();
+    EXPECT_NE(dynamic_cast<windows::MessageWindow*>(stack.window(ui::WindowId::message)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
+    int32_t made = 0;
+    for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
+        made += stack.window(slot) ? 1 : 0;
+    EXPECT_EQ(made, 3) << "a screen this test does not name";
+    stack.delete_game_windows();
 }
 
 // The guard tests lean on: what it saw goes back to what it held, and a seam
@@ -276,7 +299,7 @@ TEST(ProgramWiringTest, AScriptReadsTheTextOfTheRunningPresentationsOverlay)
     kind->name = "prsnt_banner";
     const int32_t id = script::add_presentation(std::move(kind));
     ui::WidgetContainer host{core::EngineString("host")};
-    windows::Presentation presentation;
+    ui::Presentation presentation;
     presentation.start(host, id);
     auto label = std::make_unique<ui::Widget>();
     static_cast<void>(label->set_text(core::EngineString("Banner")));

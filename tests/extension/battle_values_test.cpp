@@ -30,7 +30,7 @@
 #include "sound/sound_system.h"
 #include "support/settings_guard.h"
 #include "support/sound_files.h"
-#include "windows/battle_window_state.h"
+#include "ui/window_stack/battle_window_state.h"
 
 namespace zyn::extension {
 
@@ -65,13 +65,13 @@ protected:
     static mission::MissionObject& prop(int32_t id) { return the_mission().get_mission_object(id); }
 
     int32_t m_saved_multiplier = 1;
-    test_support::SettingsGuard<windows::BattleWindowState> m_window{windows::battle_window_state()};
+    test_support::SettingsGuard<ui::BattleWindowState> m_window{ui::battle_window_state()};
 };
 
 TEST_F(BattleValuesTest, TheWindowsAndTheMissionsValuesReachScripts)
 {
     script::script_context().fixed_point_multiplier = 100;
-    windows::battle_window_state().script_value = 42;
+    ui::battle_window_state().script_value = 42;
     EXPECT_TRUE(run_block({{script::kOpStoreBattleWindowValue, {kRegister0}}}));
     EXPECT_EQ(reg(0), 42);
 

@@ -5,6 +5,7 @@
 #include "graphics/graphics_fixture.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "graphics/frame_timer.h"
 #include "graphics/render_device.h"
@@ -84,6 +85,36 @@ TEST_F(GraphicsDeviceTest, EveryRestoreShowsTheDevicesCursorAsTheGamesFlagSays)
         c.operation(*graphics);
         EXPECT_EQ(device_stats().cursor_shown, c.visible) << c.name;
         EXPECT_EQ(graphics->screen.cursor_visible, c.visible) << c.name;
+    }
+}
+
+// The window stack leaves the top game window's cursor in the screen state:
+// the device's creation takes it (a cursor when no window is open), and each
+// reset takes it when a window is open and otherwise keeps the game's flag.
+TEST_F(GraphicsDeviceTest, CreationAndResetTakeTheTopWindowsCursor)
+{
+    graphics->screen.top_window_cursor = false;
+    start_manager();
+    EXPECT_FALSE(graphics->screen.cursor_visible) << "created under a window without a cursor";
+    EXPECT_FALSE(device_stats().cursor_shown);
+    struct Case {
+        const char* name;
+        std::optional<bool> top_window_cursor;
+        bool flag_before;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a window with a cursor", true, false, true},
+        {"a window without one", false, true, false},
+        {"no window, cursor shown", std::nullopt, true, true},
+        {"no window, cursor hidden", std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        graphics->screen.top_window_cursor = c.top_window_cursor;
+        graphics->screen.cursor_visible = c.flag_before;
+        graphics->reset_device();
+        EXPECT_EQ(graphics->screen.cursor_visible, c.expected) << c.name;
+        EXPECT_EQ(device_stats().cursor_shown, c.expected) << c.name;
     }
 }
 

@@ -34,8 +34,8 @@
 #include "ui/widgets/scene_view_widget.h"
 #include "windows/ai_state_names.h"
 #include "windows/mission_debug_window.h"
-#include "windows/presentation.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/presentation.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::windows {
 namespace {
@@ -84,11 +84,11 @@ protected:
             m.scene->link_entity(*entity);
         }
         script::clear_presentations();
-        window_stack().create_game_windows();
+        ui::window_stack().register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     }
     void TearDown() override
     {
-        window_stack().delete_game_windows();
+        ui::window_stack().delete_game_windows();
         script::clear_presentations();
         ui::ui_manager().reset();
         release_keys();
@@ -115,13 +115,13 @@ protected:
             input.keys[code] = input.previous_keys[code] = 0x80;
         for (int32_t code : pressed)
             input.keys[code] = 0x80;
-        window_stack().update_top_window(kFrame);
+        ui::window_stack().update_top_window(kFrame);
         release_keys();
     }
     static MissionDebugWindow& open_window()
     {
-        window_stack().switch_to(MissionDebugWindow::kRegistrySlot);
-        return *static_cast<MissionDebugWindow*>(window_stack().window(MissionDebugWindow::kRegistrySlot));
+        ui::window_stack().switch_to(ui::WindowId::mission_debug);
+        return *static_cast<MissionDebugWindow*>(ui::window_stack().window(ui::WindowId::mission_debug));
     }
     // Stands the camera 8 behind the agent at chest height, looking at it,
     // and puts the mouse over its chest.
@@ -173,7 +173,7 @@ TEST_F(MissionDebugWindowTest, ItOpensPausedAndPResumesAndPausesTheBattle)
 {
     mission::Mission& m = the_mission();
     MissionDebugWindow& window = open_window();
-    ASSERT_EQ(window_stack().ids().back(), MissionDebugWindow::kRegistrySlot);
+    ASSERT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::mission_debug));
     ASSERT_NE(window.paused_label, nullptr);
     EXPECT_TRUE(window.paused);
     EXPECT_EQ(std::string(window.paused_label->get_text().c_str()), "PAUSED");
@@ -274,7 +274,7 @@ TEST_F(MissionDebugWindowTest, APickedEntityThatLeavesTheSceneIsNoLongerTouched)
     m.remove_agent(window.selected_agent, false);
     for (int32_t i = 0; i < 80; ++i)
         frame_with({});
-    window_stack().switch_to(MissionDebugWindow::kBattleWindowSlot);
+    ui::window_stack().switch_to(ui::WindowId::battle);
     EXPECT_EQ(window.picked_entity, -1) << "closing forgets the pick";
 }
 
@@ -282,9 +282,9 @@ TEST_F(MissionDebugWindowTest, CtrlRGoesBackToTheBattleWindowAndRAloneDoesNot)
 {
     open_window();
     frame_with({kKeyR});
-    EXPECT_EQ(window_stack().ids().back(), MissionDebugWindow::kRegistrySlot);
+    EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::mission_debug));
     frame_with({kKeyR}, {kKeyLeftCtrl});
-    EXPECT_EQ(window_stack().ids().back(), MissionDebugWindow::kBattleWindowSlot);
+    EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::battle));
 }
 
 TEST_F(MissionDebugWindowTest, ItRunsTheModulesPresentationWhileOpenAndStopsItOnClose)
@@ -300,7 +300,7 @@ TEST_F(MissionDebugWindowTest, ItRunsTheModulesPresentationWhileOpenAndStopsItOn
 
     MissionDebugWindow& window = open_window();
     EXPECT_EQ(core::script_registers().get_global_variable(5), 42);
-    EXPECT_EQ(running_presentation(), &window.presentation);
+    EXPECT_EQ(ui::running_presentation(), &window.presentation);
     EXPECT_EQ(window.presentation.kind_id, 1);
     ASSERT_NE(window.presentation.root, nullptr);
     EXPECT_EQ(window.presentation.root->parent, window.screen_root) << "hosted by the screen root";
@@ -313,8 +313,8 @@ TEST_F(MissionDebugWindowTest, ItRunsTheModulesPresentationWhileOpenAndStopsItOn
 
     // Back to the battle: the presentation stops with its overlays.
     frame_with({kKeyR}, {kKeyLeftCtrl});
-    ASSERT_EQ(window_stack().ids().back(), MissionDebugWindow::kBattleWindowSlot);
-    EXPECT_EQ(running_presentation(), nullptr);
+    ASSERT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::battle));
+    EXPECT_EQ(ui::running_presentation(), nullptr);
     EXPECT_EQ(window.presentation.root, nullptr);
     EXPECT_EQ(window.presentation.overlay_count(), 0);
 
@@ -322,7 +322,7 @@ TEST_F(MissionDebugWindowTest, ItRunsTheModulesPresentationWhileOpenAndStopsItOn
     core::script_registers().global_variables[5] = 0;
     open_window();
     EXPECT_EQ(core::script_registers().get_global_variable(5), 42);
-    EXPECT_EQ(running_presentation(), &window.presentation);
+    EXPECT_EQ(ui::running_presentation(), &window.presentation);
     EXPECT_EQ(window.presentation.add_overlay(std::make_unique<ui::Widget>()), 0) << "overlay ids start at 0 again";
 }
 
@@ -336,7 +336,7 @@ TEST_F(MissionDebugWindowTest, AModuleWithoutThePresentationOpensTheWindowWithNo
     MissionDebugWindow& window = open_window();
     frame_with({});
     EXPECT_EQ(window.presentation.root, nullptr);
-    EXPECT_EQ(running_presentation(), nullptr);
+    EXPECT_EQ(ui::running_presentation(), nullptr);
     EXPECT_TRUE(m_executor.trace.empty()) << "no other record runs in its place";
 }
 

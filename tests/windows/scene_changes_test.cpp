@@ -4,8 +4,8 @@
 
 #include "campaign/game.h"
 #include "ui/manager/ui_widgets.h"
+#include "ui/window_stack/window_stack.h"
 #include "windows/message_window.h"
-#include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@ class SceneChangesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        window_stack().create_game_windows();
+        ui::window_stack().register_window(ui::WindowId::message, std::make_unique<MessageWindow>());
         campaign::set_game(std::make_unique<campaign::Game>());
         campaign::game()->scene_editing = true;
     }
     void TearDown() override
     {
         campaign::set_game(nullptr);
-        window_stack().delete_game_windows();
+        ui::window_stack().delete_game_windows();
     }
 };
 
@@ -35,16 +35,16 @@ TEST_F(SceneChangesTest, UnsavedChangesPushTheQuestion)
     campaign::game()->scene_changed = true;
     scene_changes_answer() = 1;
     ui::ui_widgets().show_tooltip(core::EngineString("tip"));
-    const size_t depth = window_stack().ids().size();
+    const size_t depth = ui::window_stack().ids().size();
     ask_save_scene_changes(true);
     EXPECT_FALSE(campaign::game()->scene_editing);
     EXPECT_FALSE(campaign::game()->scene_changed);
     EXPECT_EQ(scene_changes_answer(), -1);
     EXPECT_FALSE(ui::ui_widgets().tooltip_visible());
     EXPECT_TRUE(ui::ui_widgets().tooltip_lines().empty());
-    ASSERT_EQ(window_stack().ids().size(), depth + 1);
-    EXPECT_EQ(window_stack().ids().back(), MessageWindow::kRegistrySlot);
-    auto* message = dynamic_cast<MessageWindow*>(window_stack().window(MessageWindow::kRegistrySlot));
+    ASSERT_EQ(ui::window_stack().ids().size(), depth + 1);
+    EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::message));
+    auto* message = dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
     ASSERT_NE(message, nullptr);
     EXPECT_STREQ(message->question.c_str(), "STR NOT FOUND: ui_question_save_changes");
     EXPECT_STREQ(message->first_button.c_str(), "STR NOT FOUND: ui_yes_save");
@@ -54,10 +54,10 @@ TEST_F(SceneChangesTest, UnsavedChangesPushTheQuestion)
 
 TEST_F(SceneChangesTest, NoChangesOnlyLeavesEditing)
 {
-    const size_t depth = window_stack().ids().size();
+    const size_t depth = ui::window_stack().ids().size();
     ask_save_scene_changes(false);
     EXPECT_FALSE(campaign::game()->scene_editing);
-    EXPECT_EQ(window_stack().ids().size(), depth);
+    EXPECT_EQ(ui::window_stack().ids().size(), depth);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "app/application.h"
 #include "app/application_loop.h"
-#include "app/loading_window.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
 #include "core/log/profiler.h"
@@ -16,7 +15,8 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/video_backend.h"
 #include "platform/window/window.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/loading/loading_window.h"
 
 namespace zyn::tools {
 
@@ -48,8 +48,8 @@ public:
 private:
     static bool module_loaded()
     {
-        const auto* loading = dynamic_cast<const app::LoadingWindow*>(windows::window_stack().window(app::LoadingWindow::kRegistrySlot));
-        return loading && loading->stage() == app::LoadStage::done;
+        const auto* loading = dynamic_cast<const windows::LoadingWindow*>(ui::window_stack().window(ui::WindowId::loading));
+        return loading && loading->stage() == windows::LoadStage::done;
     }
 
     const std::function<bool()>& m_work;

@@ -18,7 +18,7 @@
 #include "script/items/item_kind.h"
 #include "script/records/skill.h"
 #include "ui/widget.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
 
 namespace zyn::extension {
 
@@ -41,7 +41,7 @@ void read_indexed(script::OperationCall& call, int32_t count, Text text)
 // The text of a running presentation's overlay (its id already checked); empty for a deleted one.
 core::EngineString running_overlay_text(int32_t overlay)
 {
-    const windows::Presentation* running = windows::running_presentation();
+    const ui::Presentation* running = ui::running_presentation();
     const ui::Widget* widget = running != nullptr ? running->get_overlay(overlay) : nullptr;
     return widget != nullptr ? widget->get_text() : core::EngineString();
 }

@@ -7,7 +7,7 @@
 #include "mission/teams/team_relations.h"
 #include "operations/mission/mission_operands.h"
 #include "script/interpreter/script_errors.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
 
 namespace zyn::operations {
 
@@ -36,7 +36,7 @@ bool is_group_in_use(int32_t id)
 bool check_overlay_id(int32_t id)
 {
     // No running presentation, no overlays: every id fails.
-    const windows::Presentation* running = windows::running_presentation();
+    const ui::Presentation* running = ui::running_presentation();
     return checked(running != nullptr && id >= 0 && id < running->overlay_count(), "Invalid Overlay ID: %d", id);
 }
 

@@ -2,7 +2,7 @@
 
 #include "operations/operation_families.h"
 #include "operations/interface/top_window.h"
-#include "windows/battle_window_state.h"
+#include "ui/window_stack/battle_window_state.h"
 
 namespace zyn::operations {
 
@@ -14,10 +14,10 @@ void refresh_order_menu(script::OperationCall&)
 {
     if (top_window_id() != kTacticalWindow)
         return;
-    windows::OrderMenuRefresh& menu = windows::battle_window_state().order_menu;
+    ui::OrderMenuRefresh& menu = ui::battle_window_state().order_menu;
     menu.refresh = true;
-    menu.menu_state = windows::OrderMenuRefresh::kMenuClosed;
-    menu.menu_page = windows::OrderMenuRefresh::kNoPage;
+    menu.menu_state = ui::OrderMenuRefresh::kMenuClosed;
+    menu.menu_page = ui::OrderMenuRefresh::kNoPage;
     menu.child_panel_visible = false;
     menu.timer.reset();
 }

@@ -2,7 +2,7 @@
 // Presentation records: the module-defined screens of presentations.txt.
 // Each record names the simple triggers that build and drive its overlays
 // (their intervals are trigger codes -60 .. -64, see
-// windows/presentation.h). Ids are indexes into the registry; the eight
+// ui/window_stack/presentation.h). Ids are indexes into the registry; the eight
 // presentations the engine starts itself are looked up by name once the
 // file is read. Lua may add and remove records while the game runs; a
 // running presentation keeps the id it was started with.

@@ -15,7 +15,7 @@
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
 
 namespace zyn::extension {
 
@@ -45,7 +45,7 @@ protected:
     }
 
     ui::WidgetContainer m_host{core::EngineString("host")};
-    windows::Presentation m_presentation;
+    ui::Presentation m_presentation;
 };
 
 TEST_F(LuaPresentationFunctionsTest, AnAddedRecordRunsItsLuaFunctionsForTheirCodes)

@@ -5,8 +5,8 @@
 
 #include "operations/agent_operation_fixture.h"
 #include "operations/interface/top_window.h"
-#include "windows/battle_window_state.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/battle_window_state.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::operations {
 
@@ -17,10 +17,10 @@ protected:
     void SetUp() override
     {
         AgentOperationTest::SetUp();
-        ASSERT_TRUE(windows::window_stack().ids().empty());
+        ASSERT_TRUE(ui::window_stack().ids().empty());
         // An open menu on page 3 whose panel shows, last drawn 5 s ago.
-        windows::OrderMenuRefresh& menu = windows::battle_window_state().order_menu;
-        menu = windows::OrderMenuRefresh{};
+        ui::OrderMenuRefresh& menu = ui::battle_window_state().order_menu;
+        menu = ui::OrderMenuRefresh{};
         menu.menu_state = 4;
         menu.menu_page = 3;
         menu.child_panel_visible = true;
@@ -28,18 +28,18 @@ protected:
     }
     void TearDown() override
     {
-        windows::window_stack().delete_game_windows();
+        ui::window_stack().delete_game_windows();
         AgentOperationTest::TearDown();
     }
 
-    static windows::OrderMenuRefresh& menu() { return windows::battle_window_state().order_menu; }
+    static ui::OrderMenuRefresh& menu() { return ui::battle_window_state().order_menu; }
 
-    test_support::SettingsGuard<windows::BattleWindowState> m_window{windows::battle_window_state()};
+    test_support::SettingsGuard<ui::BattleWindowState> m_window{ui::battle_window_state()};
 };
 
 TEST_F(OrderMenuTest, TheTacticalWindowOnTopRedrawsItsMenuClosed)
 {
-    windows::window_stack().push(kTacticalWindow);
+    ui::window_stack().push(kTacticalWindow);
     EXPECT_TRUE(run_statements({{script::kOpRefreshOrderMenu, {}}}));
     EXPECT_TRUE(menu().refresh);
     EXPECT_EQ(menu().menu_state, -2);
@@ -61,9 +61,9 @@ TEST_F(OrderMenuTest, AnyOtherTopWindowLeavesTheMenuAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        windows::window_stack().delete_game_windows();
+        ui::window_stack().delete_game_windows();
         for (int32_t id : c.stack)
-            windows::window_stack().push(id);
+            ui::window_stack().push(id);
         EXPECT_TRUE(run_statements({{script::kOpRefreshOrderMenu, {}}}));
         EXPECT_FALSE(menu().refresh);
         EXPECT_EQ(menu().menu_state, 4);

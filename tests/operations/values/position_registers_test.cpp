@@ -7,7 +7,7 @@
 #include "operations/mission/mission_operands.h"
 #include "operations/operation_fixture.h"
 #include "operations/interface/top_window.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::operations {
 
@@ -224,7 +224,7 @@ TEST_F(PositionRegistersTest, PlayerFrameAndViewQueriesLeaveTheirRegisters)
 
     // The window stack's tactical and map windows give no scene view to
     // project into or cast the mouse ray from, on top or not.
-    windows::WindowStack& stack = windows::window_stack();
+    ui::WindowStack& stack = ui::window_stack();
     ASSERT_TRUE(stack.ids().empty());
     pos(2).origin = {300.0f, 400.0f, 1.0f, 0.0f};
     pos(4).origin = {9.0f, 9.0f, 9.0f, 0.0f};

@@ -2,9 +2,9 @@
 // module.ini: lines that load the module's resource files, state the
 // module's version numbers and set engine options. Options are written as
 // settings into module_settings() (config/module_settings.h), which is saved
-// as the player's module_config.ini and read like any configuration file;
-// the Application's read_module_ini, process_module_ini_line and
-// apply_module_ini_line (module_ini.cpp) do the work.
+// as the player's module_config.ini and read like any configuration file.
+// ModuleIni keeps the cleaned lines of module.ini and of the compatibility
+// file and applies them; the loading window owns one and steps through it.
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "core/math/vec2.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::app {
+namespace zyn::windows {
 
 // The module's version numbers, process-wide; read by the main menu,
 // savegames, the server browser and the network.
@@ -37,9 +37,23 @@ ModuleMapVectors& module_map_vectors();
 
 // The lines of a module.ini-style file after cleaning: each cut before its
 // first '#', trimmed, and left out when empty.
+// The module.ini lines of the module being loaded and the lines of the
+// compatibility file: read_module_ini fills the first; process_module_ini_line
+// applies line `index` (every line when negative) and after the last one runs
+// the end steps; apply_module_ini_line applies one line of either list.
+class ModuleIni {
+public:
+    void read_module_ini();
+    void process_module_ini_line(int32_t index);
+    void apply_module_ini_line(int32_t index, bool from_compatibility_list);
+
+    std::vector<core::EngineString> module_ini_lines;
+    std::vector<core::EngineString> compatibility_lines;
+};
+
 std::vector<core::EngineString> clean_module_ini_lines(const std::vector<core::EngineString>& lines);
 // Splits a line at its first '=' into a trimmed key and value; a line
 // without '=' is all key.
 void split_module_ini_line(const core::EngineString& line, core::EngineString& key, core::EngineString& value);
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -1,11 +1,10 @@
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
 
-#include "windows/game_window.h"
-#include "windows/message_window.h"
-#include "windows/mission_debug_window.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/game_window.h"
+#include "graphics/graphics_manager.h"
+#include "ui/window_stack/presentation.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 WindowStack& window_stack()
 {
@@ -23,10 +22,21 @@ GameWindow* WindowStack::window(int32_t window_id) const
     return m_windows[static_cast<size_t>(window_id)].get();
 }
 
+void WindowStack::register_screen(WindowId id, WindowFactory make)
+{
+    const int32_t slot = window_slot(id);
+    if (slot < 0 || slot >= kRegistrySlots)
+        return;
+    m_factories[static_cast<size_t>(slot)] = make;
+}
+
 void WindowStack::create_game_windows()
 {
-    m_windows[MessageWindow::kRegistrySlot] = std::make_unique<MessageWindow>();
-    m_windows[MissionDebugWindow::kRegistrySlot] = std::make_unique<MissionDebugWindow>();
+    for (size_t slot = 0; slot < m_factories.size(); ++slot) {
+        if (m_factories[slot])
+            m_windows[slot] = m_factories[slot]();
+    }
+    publish_top_window_cursor();
 }
 
 void WindowStack::register_window(int32_t window_id, std::unique_ptr<GameWindow> window)
@@ -34,6 +44,12 @@ void WindowStack::register_window(int32_t window_id, std::unique_ptr<GameWindow>
     if (window_id < 0 || window_id >= kRegistrySlots)
         return;
     m_windows[static_cast<size_t>(window_id)] = std::move(window);
+    publish_top_window_cursor();
+}
+
+void WindowStack::register_window(WindowId id, std::unique_ptr<GameWindow> window)
+{
+    register_window(window_slot(id), std::move(window));
 }
 
 void WindowStack::switch_to(int32_t window_id)
@@ -52,6 +68,7 @@ void WindowStack::switch_to(int32_t window_id)
     }
     if (GameWindow* opened = window(window_id))
         opened->open();
+    publish_top_window_cursor();
 }
 
 void WindowStack::push(int32_t window_id)
@@ -65,6 +82,7 @@ void WindowStack::push(int32_t window_id)
     m_ids.push_back(window_id);
     if (GameWindow* opened = window(window_id))
         opened->open();
+    publish_top_window_cursor();
 }
 
 void WindowStack::update_top_window(float seconds)
@@ -73,6 +91,8 @@ void WindowStack::update_top_window(float seconds)
         return;
     if (GameWindow* top = window(m_ids.back()))
         top->update(seconds);
+    // The window decides its cursor afresh in its update.
+    publish_top_window_cursor();
 }
 
 void WindowStack::delete_game_windows()
@@ -81,6 +101,7 @@ void WindowStack::delete_game_windows()
         slot.reset();
     // No id may name a window that is gone.
     m_ids.clear();
+    publish_top_window_cursor();
 }
 
 // No registered window keeps per-game state yet.
@@ -101,4 +122,9 @@ std::optional<bool> WindowStack::top_window_cursor_visible() const
     return top ? top->is_cursor_visible() : true;
 }
 
-}  // namespace zyn::windows
+void WindowStack::publish_top_window_cursor() const
+{
+    graphics::graphics_manager().screen.top_window_cursor = top_window_cursor_visible();
+}
+
+}  // namespace zyn::ui

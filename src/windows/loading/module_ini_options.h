@@ -2,11 +2,11 @@
 // The module.ini option keys that map one to one onto a configuration key:
 // the value is converted by its kind and written into module_settings under
 // that section and key. Keys with a rule of their own are handled in
-// app/module_ini.cpp.
+// windows/loading/module_ini.cpp.
 
 #include <cstdint>
 
-namespace zyn::app {
+namespace zyn::windows {
 
 enum class ModuleIniOptionKind : uint8_t { Float, Int, Bool, String };
 
@@ -22,4 +22,4 @@ const ModuleIniOption* find_module_ini_option(const char* ini_key);
 // The whole table, for tests.
 const ModuleIniOption* module_ini_options(int32_t& count);
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -1,4 +1,4 @@
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "ui/widgets/number_box.h"
 #include "ui/widgets/scroll_panel.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 namespace {
 
@@ -57,7 +57,7 @@ float axis_distance(float mouse, float low, float high)
     return std::min(std::fabs(mouse - high), std::fabs(mouse - low));
 }
 
-void animate_meshes(ui::Widget& widget)
+void animate_meshes(Widget& widget)
 {
     if (!widget.animate_meshes)
         return;
@@ -70,7 +70,7 @@ void animate_meshes(ui::Widget& widget)
 
 // reg1 or string register 0 for a value change; other kinds, and buttons
 // that are no toggles, leave both as they were.
-void report_value(const ui::Widget& widget, core::ScriptRegisters& registers)
+void report_value(const Widget& widget, core::ScriptRegisters& registers)
 {
     switch (widget.get_kind()) {
     case kSliderKind:
@@ -78,18 +78,18 @@ void report_value(const ui::Widget& widget, core::ScriptRegisters& registers)
         registers.registers[1] = static_cast<int32_t>(widget.get_float_value());  // toward zero
         break;
     case kComboBoxKind:
-    case ui::NumberBox::kKind:
-    case ui::ListBox::kKind:
+    case NumberBox::kKind:
+    case ListBox::kKind:
     case kArrowSelectorKind:
         registers.registers[1] = widget.get_int_value();
         break;
-    case ui::FocusWidget::kKind:
-    case ui::TextBox::kKind:
+    case FocusWidget::kKind:
+    case TextBox::kKind:
         registers.string_registers[0] = widget.get_text();
         break;
     case kMeshButtonKind:
     case kTextButtonKind:
-        if (const auto* button = dynamic_cast<const ui::ImageButton*>(&widget); button && button->is_toggle())
+        if (const auto* button = dynamic_cast<const ImageButton*>(&widget); button && button->is_toggle())
             registers.registers[1] = button->get_int_value() != 0 ? 1 : 0;
         break;
     default:
@@ -111,7 +111,7 @@ Presentation::~Presentation()
         g_running = nullptr;
 }
 
-void Presentation::start(ui::WidgetContainer& host, int32_t id, const std::vector<Presentation*>* host_list)
+void Presentation::start(WidgetContainer& host, int32_t id, const std::vector<Presentation*>* host_list)
 {
     stop();
     // A name the module lacks resolves to -1 (logged when the file was
@@ -122,12 +122,12 @@ void Presentation::start(ui::WidgetContainer& host, int32_t id, const std::vecto
     kind_id = id;
     flags = script::find_presentation(id)->flags;
 
-    auto made = std::make_unique<ui::WidgetContainer>(host.name.concat_cstr(kRootSuffix));
+    auto made = std::make_unique<WidgetContainer>(host.name.concat_cstr(kRootSuffix));
     made->set_extent(host.extent_max);
     made->relative_position = host.position;
     const bool hosted_low = host_list != nullptr && (flags & script::kPresentationReadOnly) != 0;
     made->child_depth_offset = hosted_low ? kHostedDepth : kDefaultDepth;
-    root = static_cast<ui::WidgetContainer*>(&host.add_child(std::move(made)));
+    root = static_cast<WidgetContainer*>(&host.add_child(std::move(made)));
     // The record's background mesh names a meshes.txt record; the module's
     // mesh records are not read, so no presentation shows one.
 
@@ -142,10 +142,10 @@ void Presentation::stop()
     overlays.clear();
     if (!root)
         return;
-    ui::WidgetContainer* const dying = root;
+    WidgetContainer* const dying = root;
     root = nullptr;
     dying->delete_children();
-    if (auto* parent = dynamic_cast<ui::WidgetContainer*>(dying->parent))
+    if (auto* parent = dynamic_cast<WidgetContainer*>(dying->parent))
         (void)parent->remove_child(dying, true);
     else
         delete dying;
@@ -175,7 +175,7 @@ void Presentation::update()
     core::script_registers().registers[0] = static_cast<int32_t>(milliseconds);
     run_triggers(kPresentationFrameCode);
 
-    if (const int32_t wheel = ui::ui_manager().wheel_delta; wheel != 0)
+    if (const int32_t wheel = ui_manager().wheel_delta; wheel != 0)
         scroll_nearest_panel(wheel);
     // Triggers may add overlays (the size is read on every pass) or stop
     // the presentation (the list empties).
@@ -185,17 +185,17 @@ void Presentation::update()
 
 void Presentation::scroll_nearest_panel(int32_t wheel)
 {
-    const core::Vec2 mouse = ui::ui_manager().mouse_position;
-    ui::ScrollPanel* nearest = nullptr;
+    const core::Vec2 mouse = ui_manager().mouse_position;
+    ScrollPanel* nearest = nullptr;
     float nearest_distance = kFarthestPanel;
-    for (ui::Widget* widget : overlays) {
-        if (widget->get_kind() != ui::ScrollPanel::kKind)
+    for (Widget* widget : overlays) {
+        if (widget->get_kind() != ScrollPanel::kKind)
             continue;
         const float dx = axis_distance(mouse.x, widget->position.x + widget->extent_min.x, widget->position.x + widget->extent_max.x);
         const float dy = axis_distance(mouse.y, widget->position.y + widget->extent_min.y, widget->position.y + widget->extent_max.y);
         const float distance = dx * dx + dy * dy;
         if (distance < nearest_distance) {
-            nearest = static_cast<ui::ScrollPanel*>(widget);
+            nearest = static_cast<ScrollPanel*>(widget);
             nearest_distance = distance;
         }
     }
@@ -209,9 +209,9 @@ void Presentation::handle_overlay_events(int32_t index)
     core::ScriptRegisters& registers = core::script_registers();
     // Looked up again after every run: a trigger that stops the
     // presentation deletes the overlay with the root.
-    auto overlay = [this, i]() -> ui::Widget* { return i < overlays.size() ? overlays[i] : nullptr; };
+    auto overlay = [this, i]() -> Widget* { return i < overlays.size() ? overlays[i] : nullptr; };
     auto raise = [&](uint32_t event, int64_t value, int32_t code) {
-        ui::Widget* widget = overlay();
+        Widget* widget = overlay();
         if (!widget || !widget->take_event(event))
             return;
         registers.registers[0] = index;
@@ -219,32 +219,32 @@ void Presentation::handle_overlay_events(int32_t index)
         run_triggers(code);
     };
 
-    if (ui::Widget* widget = overlay())
+    if (Widget* widget = overlay())
         animate_meshes(*widget);
-    raise(ui::kInputMouseEnter, kMouseEntered, kPresentationHoverCode);
-    raise(ui::kInputMouseLeave, kMouseLeft, kPresentationHoverCode);
-    if (ui::Widget* widget = overlay(); widget && widget->take_event(ui::kEventActivated)) {
+    raise(kInputMouseEnter, kMouseEntered, kPresentationHoverCode);
+    raise(kInputMouseLeave, kMouseLeft, kPresentationHoverCode);
+    if (Widget* widget = overlay(); widget && widget->take_event(kEventActivated)) {
         registers.registers[0] = index;
         report_value(*widget, registers);
         run_triggers(kPresentationValueCode);
     }
-    raise(ui::kInputLeftPress, kLeftButton, kPresentationPressCode);
-    raise(ui::kInputRightPress, kRightButton, kPresentationPressCode);
-    raise(ui::kInputMiddlePress, kMiddleButton, kPresentationPressCode);
+    raise(kInputLeftPress, kLeftButton, kPresentationPressCode);
+    raise(kInputRightPress, kRightButton, kPresentationPressCode);
+    raise(kInputMiddlePress, kMiddleButton, kPresentationPressCode);
 }
 
-int32_t Presentation::add_overlay(std::unique_ptr<ui::Widget> widget)
+int32_t Presentation::add_overlay(std::unique_ptr<Widget> widget)
 {
     if (!root || !widget)
         return -1;
-    ui::WidgetContainer* parent = root;
+    WidgetContainer* parent = root;
     // A current container that is no scroll panel (or has no content yet) leaves new overlays in the root.
     if (container_overlay >= 0 && container_overlay < overlay_count()) {
-        if (auto* panel = dynamic_cast<ui::ScrollPanel*>(get_overlay(container_overlay)); panel && panel->content)
+        if (auto* panel = dynamic_cast<ScrollPanel*>(get_overlay(container_overlay)); panel && panel->content)
             parent = panel->content;
     }
     overlays.push_back(&parent->add_child(std::move(widget)));
     return overlay_count() - 1;
 }
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

@@ -6,7 +6,7 @@
 
 namespace zyn::core { class EngineString; }
 
-namespace zyn::app {
+namespace zyn::windows {
 
 class ModuleDataLoading {
 public:
@@ -19,4 +19,4 @@ public:
 
 ModuleDataLoading& module_data_loading();
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -1,8 +1,8 @@
-#include "app/module_ini_options.h"
+#include "windows/loading/module_ini_options.h"
 
 #include <cstring>
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
@@ -179,4 +179,4 @@ const ModuleIniOption* module_ini_options(int32_t& count)
     return kOptions;
 }
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

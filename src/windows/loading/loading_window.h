@@ -12,11 +12,12 @@
 
 #include <cstdint>
 
-#include "windows/game_window.h"
+#include "ui/window_stack/game_window.h"
+#include "windows/loading/module_ini.h"
 
 namespace zyn::ui { class Widget; }
 
-namespace zyn::app {
+namespace zyn::windows {
 
 enum class LoadStage : int32_t {
     start = 0,
@@ -33,12 +34,9 @@ enum class LoadStage : int32_t {
     done = 11,
 };
 
-class LoadingWindow final : public windows::GameWindow {
+class LoadingWindow final : public ui::GameWindow {
 public:
-    static constexpr int32_t kRegistrySlot = 2;
     static constexpr const char* kRegistryName = "starting";
-    static constexpr int32_t kGameStarterWindow = 3;
-    static constexpr int32_t kMainMenuWindow = 4;
     static constexpr float kProgressStages = 7.0f;  // the bar is full from the campaign stages on
 
     void open() override;
@@ -61,6 +59,7 @@ private:
     bool step_textures();
     void finish_step(const char* text_key, LoadStage next_stage);
 
+    ModuleIni m_module_ini;
     ui::Widget* m_screen_root = nullptr;
     ui::Widget* m_progress_text = nullptr;
     ui::Widget* m_progress_bar = nullptr;
@@ -73,4 +72,4 @@ private:
     bool m_saved_force_vsync = false;
 };
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -1,4 +1,4 @@
-#include "app/module_data_loading.h"
+#include "windows/loading/module_data_loading.h"
 
 #include <span>
 
@@ -25,7 +25,7 @@
 #include "script/triggers/campaign_triggers.h"
 #include "sound/sound_system.h"
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
@@ -215,4 +215,4 @@ void ModuleDataLoading::set_player_troop_name(const core::EngineString& name)
         player->set_name(name);
 }
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -23,11 +23,9 @@
 #include <vector>
 
 namespace zyn::ui {
+
 class Widget;
 class WidgetContainer;
-}  // namespace zyn::ui
-
-namespace zyn::windows {
 
 // Trigger codes of presentation triggers.
 constexpr int32_t kPresentationLoadCode = -60;
@@ -52,7 +50,7 @@ public:
     // the host, makes this the running presentation and runs -60. Owners
     // that keep a list of presentations over them (the battle and party
     // windows) pass it: a read-only record then sits at the lower depth.
-    void start(ui::WidgetContainer& host, int32_t id, const std::vector<Presentation*>* host_list = nullptr);
+    void start(WidgetContainer& host, int32_t id, const std::vector<Presentation*>* host_list = nullptr);
     // Runs -61, hands the frame's wheel to the nearest scroll panel, then
     // the overlays' events. Keys on kind_id alone: it runs after a stop too.
     void update();
@@ -60,24 +58,24 @@ public:
     void stop();
 
     // No range check: script operations check the id first.
-    [[nodiscard]] ui::Widget* get_overlay(int32_t id) const { return overlays[static_cast<size_t>(id)]; }
+    [[nodiscard]] Widget* get_overlay(int32_t id) const { return overlays[static_cast<size_t>(id)]; }
     [[nodiscard]] int32_t overlay_count() const { return static_cast<int32_t>(overlays.size()); }
     // Puts the widget into the current container (the root, or the content
     // of the scroll panel container_overlay names) and lists it; its id.
     // -1 when the presentation is stopped.
-    int32_t add_overlay(std::unique_ptr<ui::Widget> widget);
+    int32_t add_overlay(std::unique_ptr<Widget> widget);
     // Seconds on the presentation's clock since start.
     [[nodiscard]] float elapsed_seconds() const;
     // Runs every trigger of the record for the code.
     void run_triggers(int32_t code);
 
-    std::vector<ui::Widget*> overlays;  // not owned
+    std::vector<Widget*> overlays;  // not owned
     int32_t kind_id = -1;
     int32_t flags = 0;
     int32_t clock = 0;
     uint64_t start_time = 0;
     float duration = 1.0f;  // seconds; scripts set and extend it
-    ui::WidgetContainer* root = nullptr;
+    WidgetContainer* root = nullptr;
     int32_t container_overlay = -1;  // -1: the root
 
 private:
@@ -89,4 +87,4 @@ private:
 [[nodiscard]] Presentation* running_presentation();
 void set_running_presentation(Presentation* presentation);
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

@@ -23,9 +23,9 @@
 #include "ui/widgets/scroll_bar.h"
 #include "ui/widgets/scroll_panel.h"
 #include "ui/widgets/slider.h"
-#include "windows/presentation.h"
+#include "ui/window_stack/presentation.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 namespace {
 
@@ -321,4 +321,4 @@ TEST_F(PresentationTest, NewOverlaysGoIntoTheContentOfTheCurrentScrollPanel)
 
 }  // namespace
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

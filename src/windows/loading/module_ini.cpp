@@ -1,7 +1,6 @@
-#include "app/module_ini.h"
+#include "windows/loading/module_ini.h"
 
-#include "app/application.h"
-#include "app/module_ini_options.h"
+#include "windows/loading/module_ini_options.h"
 #include "config/application_settings.h"
 #include "config/config_keys.h"
 #include "config/config_store.h"
@@ -14,7 +13,7 @@
 #include "core/user/user_paths.h"
 #include "resources/resource_manager.h"
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
@@ -144,7 +143,7 @@ void split_module_ini_line(const core::EngineString& line, core::EngineString& k
     value.trim();
 }
 
-void Application::read_module_ini()
+void ModuleIni::read_module_ini()
 {
     bool opened = false;
     std::vector<core::EngineString> lines =
@@ -152,7 +151,7 @@ void Application::read_module_ini()
     module_ini_lines = std::move(lines);
 }
 
-void Application::apply_module_ini_line(int32_t index, bool from_compatibility_list)
+void ModuleIni::apply_module_ini_line(int32_t index, bool from_compatibility_list)
 {
     const std::vector<core::EngineString>& lines = from_compatibility_list ? compatibility_lines : module_ini_lines;
     if (index < 0 || static_cast<size_t>(index) >= lines.size())
@@ -184,7 +183,7 @@ void Application::apply_module_ini_line(int32_t index, bool from_compatibility_l
     }
 }
 
-void Application::process_module_ini_line(int32_t index)
+void ModuleIni::process_module_ini_line(int32_t index)
 {
     if (index <= 0) {
         ModuleVersions& versions = module_versions();
@@ -232,4 +231,4 @@ void Application::process_module_ini_line(int32_t index)
     resources.sort_meshes();
 }
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -7,7 +7,7 @@
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 // The tactical window's order menu as a script asks it to be redrawn: the
 // window's update redraws the menu from these when the refresh mark is set.
@@ -52,4 +52,4 @@ BattleWindowState& battle_window_state();
 // The view scale back to its default; the rest carries over.
 void reset_battle_window_state();
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

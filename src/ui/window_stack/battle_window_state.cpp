@@ -1,6 +1,6 @@
-#include "windows/battle_window_state.h"
+#include "ui/window_stack/battle_window_state.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 BattleWindowState& battle_window_state()
 {
@@ -10,4 +10,4 @@ BattleWindowState& battle_window_state()
 
 void reset_battle_window_state() { battle_window_state().battle_view_scale = BattleWindowState::kDefaultViewScale; }
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

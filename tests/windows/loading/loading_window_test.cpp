@@ -3,7 +3,7 @@
 // takes, the progress it shows, frame pacing while it loads and the window
 // it opens when done.
 
-#include "app/loading_window.h"
+#include "windows/loading/loading_window.h"
 
 #include "app/app_fixture.h"
 #include "app/program_wiring.h"
@@ -27,7 +27,7 @@
 #include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
@@ -68,37 +68,37 @@ const ui::Widget* find_progress_bar()
     return !root || root->children.empty() ? nullptr : root->children.front().get();
 }
 
-class LoadingWindowTest : public AppFixture {
+class LoadingWindowTest : public app::AppFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        app::AppFixture::SetUp();
         copy_sample_module("Mod");
         // No module resources are loaded here, so the copy has no skins (their
         // meshes live in the module's resource files).
         write_game_file("Modules/Mod/skins.txt", "skins_file version 1\n0\n");
         make_application();
-        wire_program();
+        app::wire_program();
         saved_context_join = zyn::network::server_join_request().join_server_on_start;
         saved_context_campaign = zyn::network::server_join_request().join_as_campaign;
         write_main_menu_scene(false);
-        windows::window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
+        ui::window_stack().register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
     }
     void TearDown() override
     {
-        windows::window_stack().delete_game_windows();
+        ui::window_stack().delete_game_windows();
         ui::ui_manager().reset();
         resources::skeleton_body_defs().clear();
         campaign::set_game(nullptr);
         campaign::party_templates().clear();
         zyn::network::server_join_request().join_server_on_start = saved_context_join;
         zyn::network::server_join_request().join_as_campaign = saved_context_campaign;
-        AppFixture::TearDown();
+        app::AppFixture::TearDown();
     }
 
     LoadingWindow& window()
     {
-        return *static_cast<LoadingWindow*>(windows::window_stack().window(LoadingWindow::kRegistrySlot));
+        return *static_cast<LoadingWindow*>(ui::window_stack().window(ui::WindowId::loading));
     }
 
     // The player's module_config.ini, which module loading reads into the
@@ -123,8 +123,8 @@ protected:
     int run_to_end(std::vector<std::string>* texts = nullptr)
     {
         campaign::set_game(nullptr);
-        windows::WindowStack& windows = windows::window_stack();
-        windows.switch_to(LoadingWindow::kRegistrySlot);
+        ui::WindowStack& stack = ui::window_stack();
+        stack.switch_to(ui::WindowId::loading);
         std::string shown = "(none)";
         auto note_text = [&] {
             const ui::Widget* text = find_progress_text();
@@ -135,8 +135,8 @@ protected:
         };
         note_text();
         for (int update = 1; update <= 1000; ++update) {
-            windows.update_top_window(0.016f);
-            if (windows.ids().back() != LoadingWindow::kRegistrySlot)
+            stack.update_top_window(0.016f);
+            if (stack.ids().back() != ui::window_slot(ui::WindowId::loading))
                 return update;
             note_text();
         }
@@ -162,7 +162,7 @@ TEST_F(LoadingWindowTest, UpdatesPerModule)
         write_module_ini(c.lines);
         write_main_menu_scene(c.main_menu_scene);
         EXPECT_EQ(run_to_end(), c.updates) << c.lines << " lines";
-        EXPECT_EQ(windows::window_stack().ids().back(), LoadingWindow::kMainMenuWindow);
+        EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::main_menu));
         EXPECT_EQ(::zyn::campaign::game() != nullptr, c.main_menu_scene) << c.lines << " lines";
     }
 }
@@ -228,11 +228,11 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
 TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)
 {
     write_module_ini(5);
-    windows::window_stack().switch_to(LoadingWindow::kRegistrySlot);
-    windows::window_stack().update_top_window(0.0f);  // stage 0
-    windows::window_stack().update_top_window(0.0f);  // stage 1
+    ui::window_stack().switch_to(ui::WindowId::loading);
+    ui::window_stack().update_top_window(0.0f);  // stage 0
+    ui::window_stack().update_top_window(0.0f);  // stage 1
     for (int line = 1; line <= 5; ++line) {
-        windows::window_stack().update_top_window(0.0f);
+        ui::window_stack().update_top_window(0.0f);
         if (line < 5) {
             EXPECT_EQ(window().stage(), LoadStage::module_ini) << line;
             ASSERT_NE(find_progress_bar(), nullptr);
@@ -253,11 +253,11 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
         zyn::network::server_join_request().join_server_on_start = true;
         zyn::network::server_join_request().join_as_campaign = c.campaign;
         run_to_end();
-        const windows::GameStarterRequest& request = windows::window_stack().game_starter_request();
+        const ui::GameStarterRequest& request = ui::window_stack().game_starter_request();
         EXPECT_EQ(request.mode, c.mode);
-        EXPECT_EQ(request.next_window, LoadingWindow::kMainMenuWindow);
+        EXPECT_EQ(request.next_window, ui::window_slot(ui::WindowId::main_menu));
         EXPECT_EQ(request.save_slot, 0);
-        EXPECT_EQ(windows::window_stack().ids().back(), LoadingWindow::kGameStarterWindow);
+        EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::game_starter));
     }
 }
 
@@ -355,4 +355,4 @@ TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)
 
 }  // namespace
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -2,30 +2,30 @@
 // into the module's settings and module_config.ini, and the end steps; the
 // resource files go to the real resource manager, which names each in the log.
 
-#include "app/module_ini.h"
+#include "windows/loading/module_ini.h"
 
 #include "app/app_fixture.h"
-#include "app/module_ini_options.h"
 #include "config/battle_settings.h"
 #include "config/config_key.h"
 #include "config/config_store.h"
 #include "core/user/user_paths.h"
 #include "platform/fs/file_system.h"
+#include "windows/loading/module_ini_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
-class ModuleIniTest : public AppFixture {
+class ModuleIniTest : public app::AppFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        app::AppFixture::SetUp();
         write_game_file("Modules/Mod/module.ini", "");
         make_application();
         ASSERT_STREQ(core::module_selection().current_module_name.c_str(), "Mod");
@@ -37,12 +37,13 @@ protected:
     {
         write_game_file("Modules/Mod/module.ini", text);
         config::load_game_variables();
-        app->read_module_ini();
-        const int32_t count = static_cast<int32_t>(app->module_ini_lines.size());
+        ModuleIni ini;
+        ini.read_module_ini();
+        const int32_t count = static_cast<int32_t>(ini.module_ini_lines.size());
         if (count == 0)
-            app->process_module_ini_line(-1);
+            ini.process_module_ini_line(-1);
         for (int32_t i = 0; i < count; ++i)
-            app->process_module_ini_line(i);
+            ini.process_module_ini_line(i);
     }
 
     std::string module_config() const
@@ -170,13 +171,14 @@ TEST_F(ModuleIniTest, EndStepsRunWithTheLastLineOnly)
 {
     write_game_file("Modules/Mod/module.ini", "compatible_with_kaldrin = 1\nload_resource = a\nload_resource = b\n");
     config::load_game_variables();
-    app->read_module_ini();
-    ASSERT_EQ(app->module_ini_lines.size(), 3u);
+    ModuleIni ini;
+    ini.read_module_ini();
+    ASSERT_EQ(ini.module_ini_lines.size(), 3u);
     const std::string config_path = core::get_module_documents_path(core::EngineString("module_config.ini")).c_str();
-    app->process_module_ini_line(0);
-    app->process_module_ini_line(1);
+    ini.process_module_ini_line(0);
+    ini.process_module_ini_line(1);
     EXPECT_FALSE(platform::file_exists(config_path));  // no end step yet
-    app->process_module_ini_line(2);
+    ini.process_module_ini_line(2);
     EXPECT_TRUE(platform::file_exists(config_path));
 }
 
@@ -205,4 +207,4 @@ TEST_F(ModuleIniTest, GameVariablesOfTheDefaultModuleAndThenTheModule)
 
 }  // namespace
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

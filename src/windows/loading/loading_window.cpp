@@ -1,9 +1,8 @@
-#include "app/loading_window.h"
+#include "windows/loading/loading_window.h"
 
 #include <string_view>
 
-#include "app/application.h"
-#include "app/module_data_loading.h"
+#include "windows/loading/module_data_loading.h"
 #include "campaign/campaign_loading.h"
 #include "campaign/game.h"
 #include "config/application_settings.h"
@@ -32,9 +31,9 @@
 #include "ui/widget.h"
 #include "ui/widget_container.h"
 #include "ui/widget_layout.h"
-#include "windows/window_stack.h"
+#include "ui/window_stack/window_stack.h"
 
-namespace zyn::app {
+namespace zyn::windows {
 
 namespace {
 
@@ -145,13 +144,13 @@ void LoadingWindow::update(float seconds)
     if (!done)
         return;
 
-    windows::WindowStack& windows = windows::window_stack();
-    const zyn::network::ServerJoinRequest& join = zyn::network::server_join_request();
+    ui::WindowStack& stack = ui::window_stack();
+    const network::ServerJoinRequest& join = network::server_join_request();
     if (join.join_server_on_start) {
-        windows.prepare_game_starter(join.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
-        windows.switch_to(kGameStarterWindow);
+        stack.prepare_game_starter(join.join_as_campaign ? 6 : 4, ui::window_slot(ui::WindowId::main_menu), 0);
+        stack.switch_to(ui::WindowId::game_starter);
     } else {
-        windows.switch_to(kMainMenuWindow);
+        stack.switch_to(ui::WindowId::main_menu);
     }
 }
 
@@ -163,14 +162,13 @@ void LoadingWindow::finish_step(const char* text_key, LoadStage next_stage)
 
 bool LoadingWindow::step_module_ini()
 {
-    Application& app = application();
     if (m_part == -1) {
-        app.read_module_ini();
+        m_module_ini.read_module_ini();
         m_part = 0;
-        m_parts = static_cast<int32_t>(app.module_ini_lines.size());
+        m_parts = static_cast<int32_t>(m_module_ini.module_ini_lines.size());
     }
     // Without lines the end steps still run once.
-    app.process_module_ini_line(app.module_ini_lines.empty() ? -1 : m_part);
+    m_module_ini.process_module_ini_line(m_module_ini.module_ini_lines.empty() ? -1 : m_part);
     ++m_part;
     if (m_part < m_parts)
         return false;
@@ -257,7 +255,7 @@ bool LoadingWindow::module_load_step()
         return false;
     case LoadStage::new_game:
         campaign::campaign_loading().start_new_game();
-        windows::window_stack().reset_windows();
+        ui::window_stack().reset_windows();
         network::network_bit_widths().compute_network_bit_widths();
         module_data_loading().set_player_troop_name(core::localize(core::EngineString("ui_player")));
         campaign::campaign_loading().read_map_file();
@@ -275,4 +273,4 @@ bool LoadingWindow::module_load_step()
     return true;
 }
 
-}  // namespace zyn::app
+}  // namespace zyn::windows

@@ -1,14 +1,15 @@
 #pragma once
 // GameWindow: the base of every game screen. The window registry and stack
-// (windows/window_stack.h) hold the windows by id and call these operations: open when
-// a window comes on top, close when it leaves, suspend and resume around a
-// window pushed over it, and the frame update while it is on top.
+// (ui/window_stack/window_stack.h) hold the windows by id and call these
+// operations: open when a window comes on top, close when it leaves, suspend
+// and resume around a window pushed over it, and the frame update while it
+// is on top.
 
 #include <cstdint>
 
 #include "core/text/engine_string.h"
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 class GameWindow {
 public:
@@ -32,4 +33,4 @@ public:
     bool closed = false;  // set by close_with_reset
 };
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui

@@ -1,11 +1,11 @@
 // The battle window's kept values: a new game brings back the view scale and
 // carries the rest over.
 
-#include "windows/battle_window_state.h"
+#include "ui/window_stack/battle_window_state.h"
 
 #include <gtest/gtest.h>
 
-namespace zyn::windows {
+namespace zyn::ui {
 
 namespace {
 
@@ -28,4 +28,4 @@ TEST(BattleWindowStateTest, ResetBringsBackOnlyTheViewScale)
 
 }  // namespace
 
-}  // namespace zyn::windows
+}  // namespace zyn::ui
