@@ -43,7 +43,8 @@ std::string make_sound_file()
     std::vector<float> samples(44100);
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = static_cast<double>(i) / 44100.0;
-        samples[i] = static_cast<float>(0.2 * std::sin(zyn::core::kTwoPiDouble * 220 * t) + 0.1 * std::sin(zyn::core::kTwoPiDouble * 1375 * t) +
+        samples[i] = static_cast<float>(0.2 * std::sin(zyn::core::kTwoPiDouble * 220 * t) +
+                                        0.1 * std::sin(zyn::core::kTwoPiDouble * 1375 * t) +
                                         0.05 * std::sin(zyn::core::kTwoPiDouble * 5100 * t));
     }
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
@@ -52,7 +53,8 @@ std::string make_sound_file()
 }
 
 // Every channel on a circle around the listener, turning a little each frame.
-void move_sources(zyn::platform::AudioSystem& audio, const std::vector<zyn::platform::ChannelHandle>& channels, int64_t frame)
+void move_sources(zyn::platform::AudioSystem& audio, const std::vector<zyn::platform::ChannelHandle>& channels,
+                  int64_t frame)
 {
     const zyn::platform::AudioVector listener{0.0f, 0.0f, 0.0f};
     const zyn::platform::AudioVector forward{std::sin(frame * 0.01f), 0.0f, -std::cos(frame * 0.01f)};
@@ -75,8 +77,10 @@ void add_walls(zyn::platform::AudioSystem& audio)
     for (int32_t i = 0; i < 256; ++i) {
         const float x = -40.0f + static_cast<float>(i % 16) * 5.0f;
         const float y = static_cast<float>(i / 16) * 0.5f;
-        const zyn::platform::AudioVector quad[] = {{x, y, 20.0f}, {x + 5.0f, y, 20.0f}, {x + 5.0f, y + 0.5f, 20.0f},
-                                              {x, y + 0.5f, 20.0f}};
+        const zyn::platform::AudioVector quad[] = {{x, y, 20.0f},
+                                                   {x + 5.0f, y, 20.0f},
+                                                   {x + 5.0f, y + 0.5f, 20.0f},
+                                                   {x, y + 0.5f, 20.0f}};
         int32_t index = 0;
         (void)audio.add_geometry_polygon(walls, 0.5f, 0.5f, true, 4, quad, index);
     }
@@ -88,8 +92,8 @@ void run_seconds(benchmark::State& state, Audio& audio, int64_t& now)
     std::vector<zyn::platform::ChannelHandle> channels;
     const std::string path = make_sound_file();
     zyn::platform::SoundHandle sound;
-    if (audio.create_sound(path, zyn::platform::kModeSample | zyn::platform::kMode3d | zyn::platform::kModeLoopNormal, sound) !=
-        zyn::platform::AudioResult::ok) {
+    if (audio.create_sound(path, zyn::platform::kModeSample | zyn::platform::kMode3d | zyn::platform::kModeLoopNormal,
+                           sound) != zyn::platform::AudioResult::ok) {
         state.SkipWithError("the sound did not load");
         return;
     }
@@ -124,10 +128,12 @@ void BM_OpenAlMix64Channels3d(benchmark::State& state)
     options.clock = [&now] { return now; };
     zyn::platform::OpenAlAudio audio(options);
     (void)audio.set_output(zyn::platform::kOutputNoSound);
-    (void)audio.set_software_format(kOutputRate, zyn::platform::SampleFormat::pcm_float, 0, 0, zyn::platform::Resampler::linear);
+    (void)audio.set_software_format(kOutputRate, zyn::platform::SampleFormat::pcm_float, 0, 0,
+                                    zyn::platform::Resampler::linear);
     const bool with_filters = state.range(0) != 0;
     const bool with_walls = state.range(1) != 0;
-    if (audio.init(200, with_filters ? kEngineInitFlags : zyn::platform::kInitRightHanded3d) != zyn::platform::AudioResult::ok) {
+    if (audio.init(200, with_filters ? kEngineInitFlags : zyn::platform::kInitRightHanded3d) !=
+        zyn::platform::AudioResult::ok) {
         state.SkipWithError("no OpenAL loopback device");
         return;
     }

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using zyn::mission::Agent;
 using zyn::mission::Mission;
 
-constexpr int32_t kArmyScale = 10;       // 50 a side becomes 500
+constexpr int32_t kArmyScale = 10;  // 50 a side becomes 500
 constexpr uint32_t kBattleSeed = 1;
 constexpr int32_t kMaxSpawnFrames = 60;  // groups spawn a hundred rounds a frame
 
@@ -87,7 +87,8 @@ Mission* g_battle = nullptr;
 int32_t live_humans(const Mission& m)
 {
     int32_t humans = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         humans += m.get_agent(id).is_human() ? 1 : 0;
     return humans;
 }
@@ -104,7 +105,8 @@ bool groups_pending(Mission& m)
 void count_agents(benchmark::State& state, const Mission& m)
 {
     int32_t alive = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         alive += m.get_agent(id).is_alive() ? 1 : 0;
     state.counters["agents"] = static_cast<double>(m.agent_pool.live_count());
     state.counters["alive"] = static_cast<double>(alive);
@@ -131,9 +133,12 @@ void BM_SkeletonEvaluationAnchor(benchmark::State& state)
     }
     Mission& m = *g_battle;
     for (auto _ : state) {
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             Agent& agent = m.get_agent(id);
-            auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
+            auto* animated = agent.entity
+                                 ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get())
+                                 : nullptr;
             if (!animated)
                 continue;
             zyn::resources::SkeletonAnimator& skeleton = animated->animator();
@@ -151,12 +156,13 @@ BENCHMARK(BM_SkeletonEvaluationAnchor)->Unit(benchmark::kMillisecond);
 bool run_benchmarks_on_the_battle()
 {
     const zyn::tools::InlineSkeletons one_thread;
-    if (zyn::tools::start_pitched_battle(zyn::tools::make_armies_campaign(zyn::tools::scaled_army(kArmyScale)), kArmyScale,
-                                         kBattleSeed)) {
+    if (zyn::tools::start_pitched_battle(zyn::tools::make_armies_campaign(zyn::tools::scaled_army(kArmyScale)),
+                                         kArmyScale, kBattleSeed)) {
         Mission& m = *zyn::mission::mission();
         for (int32_t frame = 0; frame < kMaxSpawnFrames && groups_pending(m); ++frame)
             m.update(zyn::tools::kBattleFrameSeconds, true);
-        std::fprintf(stderr, "battle: %d men and %d agents in all spawned\n", live_humans(m), m.agent_pool.live_count());
+        std::fprintf(stderr, "battle: %d men and %d agents in all spawned\n", live_humans(m),
+                     m.agent_pool.live_count());
         g_battle = &m;
     }
     benchmark::RunSpecifiedBenchmarks();

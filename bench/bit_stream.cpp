@@ -75,7 +75,8 @@ EventMix make_mix()
     for (int32_t i = 0; i < kEventCount; ++i) {
         const uint32_t roll = random() % 100;
         if (roll < 40) {
-            AgentMove move{static_cast<int32_t>(random() % 1000), zyn::core::Position{}, place(random) / 10.0f, random() % 2 == 0};
+            AgentMove move{static_cast<int32_t>(random() % 1000), zyn::core::Position{}, place(random) / 10.0f,
+                           random() % 2 == 0};
             move.frame.rotate_z(turn(random));
             move.frame.origin = zyn::core::Vec4{place(random), place(random), place(random) / 4.0f, 0.0f};
             mix.order.push_back(Kind::agent_move);
@@ -86,7 +87,8 @@ EventMix make_mix()
                                  zyn::core::Vec3{place(random), place(random), place(random)}, random() % 2 == 0});
         } else if (roll < 80) {
             std::string text(20 + random() % 60, 'a');
-            for (char& c : text) c = static_cast<char>('a' + random() % 26);
+            for (char& c : text)
+                c = static_cast<char>('a' + random() % 26);
             mix.order.push_back(Kind::chat);
             mix.chats.push_back({static_cast<int32_t>(random() % 250), text});
         } else if (roll < 95) {
@@ -94,7 +96,8 @@ EventMix make_mix()
             mix.clocks.push_back({static_cast<uint32_t>(random() % 300), (uint64_t{random()} << 20) | random()});
         } else {
             std::vector<uint8_t> bytes(450);
-            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+            for (uint8_t& b : bytes)
+                b = static_cast<uint8_t>(random());
             mix.order.push_back(Kind::chunk);
             mix.chunks.push_back({static_cast<int32_t>(random() % 2000), bytes});
         }
@@ -196,7 +199,8 @@ std::vector<zyn::wire::BitStream> write_packets(const EventMix& mix)
     std::vector<zyn::wire::BitStream> packets(1);
     Cursors at;
     for (Kind kind : mix.order) {
-        if (packets.back().length_bits() > kPacketBudgetBits - 4000) packets.emplace_back();
+        if (packets.back().length_bits() > kPacketBudgetBits - 4000)
+            packets.emplace_back();
         write_event(packets.back(), mix, kind, at);
     }
     return packets;
@@ -205,7 +209,8 @@ std::vector<zyn::wire::BitStream> write_packets(const EventMix& mix)
 int64_t total_bytes(const std::vector<zyn::wire::BitStream>& packets)
 {
     int64_t bytes = 0;
-    for (const zyn::wire::BitStream& packet : packets) bytes += packet.byte_length();
+    for (const zyn::wire::BitStream& packet : packets)
+        bytes += packet.byte_length();
     return bytes;
 }
 
@@ -239,7 +244,8 @@ void BM_BitStreamReadEvents(benchmark::State& state)
         uint64_t sum = 0;
         for (zyn::wire::BitStream& packet : packets) {
             packet.set_cursor(0);
-            while (packet.remaining_bits() > 0) sum += read_event(packet);
+            while (packet.remaining_bits() > 0)
+                sum += read_event(packet);
         }
         benchmark::DoNotOptimize(sum);
     }

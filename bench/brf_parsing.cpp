@@ -31,7 +31,8 @@ void write_mesh(zyn::resources::ResourceFileWriter& writer, int32_t index)
     mesh.material_name = zyn::core::EngineString::format("bench_material_%d", index % 16);
     for (int32_t y = 0; y < kGridSide; ++y) {
         for (int32_t x = 0; x < kGridSide; ++x) {
-            const zyn::core::Vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7) * 0.1f};
+            const zyn::core::Vec3 p{static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>((x * y) % 7) * 0.1f};
             mesh.positions.push_back({p, p});
             zyn::resources::MeshVertex vertex;
             vertex.position_index = static_cast<uint16_t>(mesh.positions.size() - 1);

@@ -30,8 +30,8 @@ const std::string& module_text()
         char line[160];
         while (out.size() < 8u * 1024 * 1024) {
             const uint32_t id = next() % 5000;
-            const int n = std::snprintf(line, sizeof line, "itm_sword_%u %u %f %d \"a b %u\" %u\n", id,
-                                        next() % 100, static_cast<double>(next() % 100000) / 1000.0,
+            const int n = std::snprintf(line, sizeof line, "itm_sword_%u %u %f %d \"a b %u\" %u\n", id, next() % 100,
+                                        static_cast<double>(next() % 100000) / 1000.0,
                                         static_cast<int>(next() % 200) - 100, id, next() % 65536);
             out.append(line, static_cast<size_t>(n));
         }

@@ -54,7 +54,6 @@ void report_frames(benchmark::State& state, const std::vector<double>& frames, d
     state.counters["cpu_percent"] = cpu_seconds / wall_seconds * 100.0;
 }
 
-
 // The frames of the headless main loop at `rate`: the engine limits them
 // when `wait` is null, otherwise the limit is off and `wait(deadline)` is
 // called after each frame with the steady clock time the frame should end.
@@ -66,7 +65,8 @@ void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
     zyn::config::settings::general.iMaxFrameRate = wait ? 0 : rate;
     zyn::config::settings::threads.bThreadedRenderer = false;
     zyn::graphics::init_frame_timer();
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
     // No game runs in the frames: the loop, the device and the waiting are measured.
     {
         zyn::graphics::GraphicsManager graphics;
@@ -112,7 +112,8 @@ void former_wait(SteadyTime deadline)
     for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
         const auto asleep = deadline - now - kFormerSpin;
         if (asleep >= std::chrono::milliseconds(1))
-            zyn::platform::sleep_milliseconds(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(asleep).count()));
+            zyn::platform::sleep_milliseconds(
+                static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(asleep).count()));
     }
 }
 
@@ -138,5 +139,17 @@ static void BM_FramePacingDeadlineSleepAnchor(benchmark::State& state)
 }
 
 BENCHMARK(BM_FramePacing)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(BM_FramePacingFormerWaitAnchor)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(BM_FramePacingDeadlineSleepAnchor)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_FramePacingFormerWaitAnchor)
+    ->Arg(60)
+    ->Arg(90)
+    ->Arg(144)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3);
+BENCHMARK(BM_FramePacingDeadlineSleepAnchor)
+    ->Arg(60)
+    ->Arg(90)
+    ->Arg(144)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3);

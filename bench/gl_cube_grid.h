@@ -28,8 +28,8 @@
 
 namespace gl_bench {
 
-using zyn::platform::GlContext;
 using zyn::platform::create_egl_context;
+using zyn::platform::GlContext;
 
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
@@ -126,7 +126,8 @@ inline void plain_gl_frames(benchmark::State& state, CubeDrawing drawing,
         state.SkipWithError(("no EGL context: " + error).c_str());
         return;
     }
-    const zyn::platform::GlProgramSource source = zyn::platform::gl_program_source(zyn::platform::GlProgramFamily::plain);
+    const zyn::platform::GlProgramSource source = zyn::platform::gl_program_source(
+        zyn::platform::GlProgramFamily::plain);
     const GLuint program = glCreateProgram();
     const std::pair<GLenum, std::vector<const char*>> stages[] = {
         {GL_VERTEX_SHADER, {source.vertex_common, source.model, source.vertex}},

@@ -74,7 +74,8 @@ struct Scene {
         params.back_buffer_format = PixelFormat::x8r8g8b8;
         params.enable_auto_depth_stencil = true;
         params.auto_depth_stencil_format = PixelFormat::d24s8;
-        if (!system || system->create_device_ex(0, DeviceType::hal, nullptr, 0, params, nullptr, device) != GfxResult::ok) {
+        if (!system ||
+            system->create_device_ex(0, DeviceType::hal, nullptr, 0, params, nullptr, device) != GfxResult::ok) {
             error = "no OpenGL device: " + backend->last_error();
             return false;
         }
@@ -104,20 +105,22 @@ struct Scene {
         std::vector<uint32_t> all_indices;
         batched_cubes(all, all_indices);
         const std::vector<float> records = cube_instance_records();
-        (void)device->create_vertex_buffer(
-            BufferDesc{static_cast<uint32_t>(records.size() * sizeof(float)), kUsageWriteOnly, MemoryPool::managed},
-            instances);
+        (void)device->create_vertex_buffer(BufferDesc{static_cast<uint32_t>(records.size() * sizeof(float)),
+                                                      kUsageWriteOnly, MemoryPool::managed},
+                                           instances);
         const uint32_t vertex_bytes = static_cast<uint32_t>(sizeof(Vertex));
         (void)device->create_vertex_buffer(BufferDesc{8 * vertex_bytes, kUsageWriteOnly, MemoryPool::managed}, cube);
-        (void)device->create_index_buffer(BufferDesc{36 * 2, kUsageWriteOnly, MemoryPool::managed, PixelFormat::index16},
+        (void)device->create_index_buffer(BufferDesc{36 * 2, kUsageWriteOnly, MemoryPool::managed,
+                                                     PixelFormat::index16},
                                           cube_index);
-        (void)device->create_vertex_buffer(
-            BufferDesc{static_cast<uint32_t>(all.size()) * vertex_bytes, kUsageWriteOnly, MemoryPool::managed}, batch);
+        (void)device->create_vertex_buffer(BufferDesc{static_cast<uint32_t>(all.size()) * vertex_bytes, kUsageWriteOnly,
+                                                      MemoryPool::managed},
+                                           batch);
         (void)device->create_index_buffer(BufferDesc{static_cast<uint32_t>(all_indices.size()) * 4, kUsageWriteOnly,
                                                      MemoryPool::managed, PixelFormat::index32},
                                           batch_index);
-        if (!fill(false, cube, cube_vertices()) || !fill(true, cube_index, cube_indices()) || !fill(false, batch, all) ||
-            !fill(true, batch_index, all_indices) || !fill(false, instances, records)) {
+        if (!fill(false, cube, cube_vertices()) || !fill(true, cube_index, cube_indices()) ||
+            !fill(false, batch, all) || !fill(true, batch_index, all_indices) || !fill(false, instances, records)) {
             error = "buffers could not be filled";
             return false;
         }

@@ -36,8 +36,8 @@ using namespace gl_bench;
 
 namespace {
 
-constexpr int kMaterials = 4;             // a batch mesh per material stays within 16-bit indices
-constexpr float kDistance = 1.5f;         // the grid's distance from the camera
+constexpr int kMaterials = 4;                 // a batch mesh per material stays within 16-bit indices
+constexpr float kDistance = 1.5f;             // the grid's distance from the camera
 constexpr uint32_t kAlwaysBatched = 0x40000;  // material flag
 constexpr uint32_t kNoFog = 0x1;
 

@@ -47,7 +47,8 @@ bool start_lua(const char* hook_code)
         return false;
     if (hook_code == nullptr)
         return true;
-    return luaL_dostring(zyn::extension::lua_runtime().state, hook_code) == 0 && zyn::extension::lua_host().is_hooked(zyn::script::kOpStoreSum);
+    return luaL_dostring(zyn::extension::lua_runtime().state, hook_code) == 0 &&
+           zyn::extension::lua_host().is_hooked(zyn::script::kOpStoreSum);
 }
 
 // Runs the statement; with the hook, checks that it ran once a statement.

@@ -113,8 +113,9 @@ struct WorldMap {
     {
         for (int32_t row = 0; row <= kSide; ++row) {
             for (int32_t column = 0; column <= kSide; ++column)
-                map.vertices.push_back(zyn::resources::ManifoldVertex{zyn::core::Vec3(static_cast<float>(column), static_cast<float>(row), 0.0f),
-                                                      zyn::core::Vec3(), -1.0f});
+                map.vertices.push_back(zyn::resources::ManifoldVertex{zyn::core::Vec3(static_cast<float>(column),
+                                                                                      static_cast<float>(row), 0.0f),
+                                                                      zyn::core::Vec3(), -1.0f});
         }
         for (int32_t row = 0; row < kSide; ++row) {
             for (int32_t column = 0; column < kSide; ++column) {
@@ -168,8 +169,9 @@ struct WorldMap {
         const auto target = static_cast<GraphVertex>(goal);
         try {
             boost::astar_search(over, source, ManifoldEstimate(centres, distances, source, target, share),
-                                boost::predecessor_map(&predecessors[0]).distance_map(&distances[0]).visitor(
-                                    StopAtGoal(target, expanded)));
+                                boost::predecessor_map(&predecessors[0])
+                                    .distance_map(&distances[0])
+                                    .visitor(StopAtGoal(target, expanded)));
         } catch (const GoalReached&) {
             return true;
         }
@@ -215,10 +217,16 @@ void run_manifold_routes(benchmark::State& state, const zyn::resources::Manifold
 
 // The world map's own estimate: a short search keeps three quarters of the
 // straight-line term, a long one a fifth, so it looks at more faces.
-void BM_ManifoldRouteShortSearch(benchmark::State& state) { run_manifold_routes(state, zyn::resources::ManifoldKindFilter{}, false); }
+void BM_ManifoldRouteShortSearch(benchmark::State& state)
+{
+    run_manifold_routes(state, zyn::resources::ManifoldKindFilter{}, false);
+}
 BENCHMARK(BM_ManifoldRouteShortSearch);
 
-void BM_ManifoldRouteLongSearch(benchmark::State& state) { run_manifold_routes(state, zyn::resources::ManifoldKindFilter{}, true); }
+void BM_ManifoldRouteLongSearch(benchmark::State& state)
+{
+    run_manifold_routes(state, zyn::resources::ManifoldKindFilter{}, true);
+}
 BENCHMARK(BM_ManifoldRouteLongSearch);
 
 void BM_ManifoldRouteLandOnly(benchmark::State& state)

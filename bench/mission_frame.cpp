@@ -58,8 +58,9 @@ struct SampleData {
             std::ifstream in(path, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             zyn::core::EngineString error;
-            if (bytes.empty() || !resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                                bytes.size(), zyn::core::EngineString(path.c_str()), error))
+            if (bytes.empty() ||
+                !resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                               zyn::core::EngineString(path.c_str()), error))
                 return;
         }
         human = resources->find_skeleton(zyn::core::EngineString("skel_human"));
@@ -103,7 +104,7 @@ struct Crowd {
             agent.team = i % 2;
             agent.actions = &zyn::mission::action_table();
             agent.position = zyn::core::Vec4{100.0f + kSpacing * static_cast<float>(i % side),
-                                  100.0f + kSpacing * static_cast<float>(i / side), 0.0f, 0.0f};
+                                             100.0f + kSpacing * static_cast<float>(i / side), 0.0f, 0.0f};
             auto animator = std::make_unique<zyn::resources::SkeletonAnimator>();
             animator->bind_skeleton(*sample().human);
             animator->create_channels();
@@ -117,7 +118,8 @@ struct Crowd {
     }
     ~Crowd()
     {
-        for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use(); m->agent_pool.next_live_index(id))
+        for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
+             m->agent_pool.next_live_index(id))
             m->get_agent(id).entity = nullptr;
         m->clear();
     }
@@ -151,7 +153,8 @@ void BM_SkeletonEvaluationAnchor(benchmark::State& state)
     Crowd crowd(static_cast<int32_t>(state.range(0)));
     Mission& m = *crowd.m;
     for (auto _ : state) {
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             zyn::resources::SkeletonAnimator& skeleton = skeleton_of(m.get_agent(id));
             skeleton.advance_channels(kFrameTime);
             skeleton.evaluate();

@@ -87,7 +87,9 @@ std::string generated_scripts()
     std::string body;
     int32_t scripts = 0;
     char line[128];
-    const auto word = [](int32_t tag, int32_t index) { return static_cast<long long>(zyn::script::make_operand(tag, index)); };
+    const auto word = [](int32_t tag, int32_t index) {
+        return static_cast<long long>(zyn::script::make_operand(tag, index));
+    };
     while (static_cast<int64_t>(body.size()) < kScriptBytes) {
         body += scripts == 0 ? "game_start" : "bench_script_" + std::to_string(scripts);
         body += " -1\n" + std::to_string(kStatementsPerScript) + "\n";
@@ -95,9 +97,15 @@ std::string generated_scripts()
             const long long local_word = word(zyn::script::kTagLocalVariable, s % 40);
             const long long register_word = word(zyn::script::kTagRegister, s % 60);
             switch (s % 3) {
-            case 0: std::snprintf(line, sizeof line, "%u 2 %lld %d ", zyn::script::kOpAssign, local_word, s); break;
-            case 1: std::snprintf(line, sizeof line, "%u 2 %lld %lld ", zyn::script::kOpAdd, register_word, local_word); break;
-            default: std::snprintf(line, sizeof line, "%u 2 %lld %d ", zyn::script::kOpEqual, register_word, s); break;
+            case 0:
+                std::snprintf(line, sizeof line, "%u 2 %lld %d ", zyn::script::kOpAssign, local_word, s);
+                break;
+            case 1:
+                std::snprintf(line, sizeof line, "%u 2 %lld %lld ", zyn::script::kOpAdd, register_word, local_word);
+                break;
+            default:
+                std::snprintf(line, sizeof line, "%u 2 %lld %d ", zyn::script::kOpEqual, register_word, s);
+                break;
             }
             body += line;
         }
@@ -214,7 +222,7 @@ void BM_RawReadAndTokenise(benchmark::State& state)
                     checksum += p - begin;
                     continue;
                 }
-                while (p < end && static_cast<unsigned char>(*p) > 32)
+                while (p<end&& static_cast<unsigned char>(*p)> 32)
                     ++p;
                 if (begin < p && (*begin == '-' || (*begin >= '0' && *begin <= '9'))) {
                     int64_t value = 0;

@@ -69,14 +69,17 @@ public:
     {
         const char* control = std::getenv("ZYN_BENCH_PERF_CONTROL");
         const char* ack = std::getenv("ZYN_BENCH_PERF_ACK");
-        if (control == nullptr || ack == nullptr) return;
+        if (control == nullptr || ack == nullptr)
+            return;
         m_control = ::open(control, O_WRONLY);
         m_ack = ::open(ack, O_RDONLY);
     }
     ~PerfControl()
     {
-        if (m_control >= 0) ::close(m_control);
-        if (m_ack >= 0) ::close(m_ack);
+        if (m_control >= 0)
+            ::close(m_control);
+        if (m_ack >= 0)
+            ::close(m_ack);
     }
     PerfControl(const PerfControl&) = delete;
     PerfControl& operator=(const PerfControl&) = delete;
@@ -111,8 +114,10 @@ private:
 
     void command(const char* text)
     {
-        if (m_control < 0 || m_ack < 0) return;
-        if (::write(m_control, text, std::strlen(text)) < 0) return;
+        if (m_control < 0 || m_ack < 0)
+            return;
+        if (::write(m_control, text, std::strlen(text)) < 0)
+            return;
         char reply[8];
         (void)::read(m_ack, reply, sizeof reply);  // perf answers "ack" once the command took effect
     }
@@ -144,7 +149,8 @@ constexpr const char* kScenes =
 class CountingSocket final : public zyn::platform::DatagramSocket {
 public:
     explicit CountingSocket(std::unique_ptr<zyn::platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
-    zyn::platform::NetStatus send_to(const zyn::platform::NetAddress& to, const void* bytes, int32_t byte_count) override
+    zyn::platform::NetStatus send_to(const zyn::platform::NetAddress& to, const void* bytes,
+                                     int32_t byte_count) override
     {
         if (recording) {
             sizes.push_back(byte_count);
@@ -165,7 +171,8 @@ public:
     void fold_sent_bytes()
     {
         constexpr uint32_t kDigestPrime = 16777619u;
-        for (size_t i = 0; i < m_unfolded_count; ++i) digest = (digest ^ m_unfolded[i]) * kDigestPrime;
+        for (size_t i = 0; i < m_unfolded_count; ++i)
+            digest = (digest ^ m_unfolded[i]) * kDigestPrime;
         m_unfolded_count = 0;
     }
     zyn::platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
@@ -185,7 +192,8 @@ private:
     {
         if (m_unfolded.size() < m_unfolded_count + bytes.size())
             m_unfolded.resize(std::max(m_unfolded.size() * 2, m_unfolded_count + bytes.size()));
-        if (!bytes.empty()) std::memcpy(m_unfolded.data() + m_unfolded_count, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(m_unfolded.data() + m_unfolded_count, bytes.data(), bytes.size());
         m_unfolded_count += bytes.size();
     }
 
@@ -236,7 +244,8 @@ public:
             std::fclose(out);
         }
         zyn::core::TextFileReader reader;
-        if (reader.open(zyn::core::EngineString(file.c_str()))) zyn::scene::read_sites(reader);
+        if (reader.open(zyn::core::EngineString(file.c_str())))
+            zyn::scene::read_sites(reader);
     }
     ~BenchSites()
     {
@@ -277,7 +286,8 @@ struct ServerWithClients {
         mission.mission_text = "Battle on the meadow";
         // Seeded connection keys: the same datagrams on every run.
         server->peers().seed_random(kServerRandomSeed);
-        if (!server->start_server(std::move(socket), profile_named("Host"), mission, SessionThreads::none)) return;
+        if (!server->start_server(std::move(socket), profile_named("Host"), mission, SessionThreads::none))
+            return;
         server->set_player_limits(kSlots, kSlots);
         for (int32_t i = 0; i < kClients; ++i) {
             clients.push_back(std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::client), nullptr));
@@ -287,18 +297,23 @@ struct ServerWithClients {
             connect.player_id = 0x1000000ull + static_cast<uint64_t>(i) * 977;
             const zyn::platform::NetAddress address{kFirstClientIpv4 + static_cast<uint32_t>(i), 0};
             clients.back()->peers().seed_random(kServerRandomSeed + 1 + static_cast<uint32_t>(i));
-            if (!clients.back()->start_client(link.open(address), connect, SessionThreads::none)) return;
+            if (!clients.back()->start_client(link.open(address), connect, SessionThreads::none))
+                return;
         }
-        for (int32_t frame = 0; frame < kJoinFrames && joined_count() < kClients; ++frame) run_frame();
-        if (joined_count() < kClients) return;
+        for (int32_t frame = 0; frame < kJoinFrames && joined_count() < kClients; ++frame)
+            run_frame();
+        if (joined_count() < kClients)
+            return;
         give_each_player_an_agent();
-        for (int32_t frame = 0; frame < kWarmFrames; ++frame) run_frame();
+        for (int32_t frame = 0; frame < kWarmFrames; ++frame)
+            run_frame();
         ready = true;
     }
 
     ~ServerWithClients()
     {
-        for (auto& client : clients) client->stop(0.0);
+        for (auto& client : clients)
+            client->stop(0.0);
         server->stop(0.0);
         zyn::wire::release_network_clock();
     }
@@ -318,7 +333,8 @@ struct ServerWithClients {
         {
             std::lock_guard<std::recursive_mutex> hold(server->lock());
             for (int32_t slot = 1; slot < server->peers().slot_count(); ++slot)
-                if (server->peers().peer_at(slot).joined) slots.push_back(slot);
+                if (server->peers().peer_at(slot).joined)
+                    slots.push_back(slot);
         }
         agent_count = static_cast<int32_t>(slots.size());
         for (int32_t agent = 0; agent < agent_count; ++agent) {
@@ -347,7 +363,7 @@ struct ServerWithClients {
             agent.facing = zyn::core::Vec4{-std::sin(phase), std::cos(phase), 0.0f, 0.0f};
             agent.team = (frame_number / 10 + id) % 4;
             server->set_replicated_vector(id, zyn::core::Vec3(std::fmod(agent.position.x + 1000.0f, 20.0f),
-                                                   std::fmod(agent.position.y + 1000.0f, 20.0f), 0.0f));
+                                                              std::fmod(agent.position.y + 1000.0f, 20.0f), 0.0f));
             server->set_replicated_float(id, 6, std::remainder(phase, zyn::core::kTwoPi));
             server->set_replicated_float(id, 7, 0.1f * std::sin(phase * 3.0f));
         }
@@ -355,7 +371,8 @@ struct ServerWithClients {
 
     void run_clients()
     {
-        for (auto& client : clients) client->run_frame();
+        for (auto& client : clients)
+            client->run_frame();
     }
 
     void run_frame()
@@ -398,10 +415,12 @@ void BM_ServerFrame250Clients(benchmark::State& state)
     const double seconds = static_cast<double>(frames) * kFrameSeconds;
     const double bytes = static_cast<double>(world.server->bytes_sent() - bytes_before);
     state.counters["bytes_per_client_per_s"] = seconds > 0.0 ? bytes / kClients / seconds : 0.0;
-    state.counters["datagrams_per_tick"] =
-        frames > 0 ? static_cast<double>(world.server_socket->sizes.size()) / static_cast<double>(frames) : 0.0;
+    state.counters["datagrams_per_tick"] = frames > 0 ? static_cast<double>(world.server_socket->sizes.size()) /
+                                                            static_cast<double>(frames)
+                                                      : 0.0;
     // Printed whole: a counter would be shown rounded.
-    std::printf("datagram digest %08x over %zu datagrams\n", world.server_socket->digest, world.server_socket->sizes.size());
+    std::printf("datagram digest %08x over %zu datagrams\n", world.server_socket->digest,
+                world.server_socket->sizes.size());
 }
 BENCHMARK(BM_ServerFrame250Clients)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 
@@ -418,13 +437,17 @@ void BM_AnchorKernelSendOfOneFramesDatagrams(benchmark::State& state)
         }
         world.server_socket->recording = true;
         constexpr int32_t kSampleFrames = 60;
-        for (int32_t frame = 0; frame < kSampleFrames; ++frame) world.run_frame();
+        for (int32_t frame = 0; frame < kSampleFrames; ++frame)
+            world.run_frame();
         // A frame's worth: the sampled datagrams spread over the sampled frames.
         const size_t per_frame = world.server_socket->sizes.size() / kSampleFrames;
-        frame_sizes.assign(world.server_socket->sizes.begin(), world.server_socket->sizes.begin() + static_cast<long>(per_frame));
+        frame_sizes.assign(world.server_socket->sizes.begin(),
+                           world.server_socket->sizes.begin() + static_cast<long>(per_frame));
     }
-    std::unique_ptr<zyn::platform::UdpSocket> sender = zyn::platform::UdpSocket::open({zyn::platform::kLoopbackIpv4, 0});
-    std::unique_ptr<zyn::platform::UdpSocket> receiver = zyn::platform::UdpSocket::open({zyn::platform::kLoopbackIpv4, 0});
+    std::unique_ptr<zyn::platform::UdpSocket> sender = zyn::platform::UdpSocket::open(
+        {zyn::platform::kLoopbackIpv4, 0});
+    std::unique_ptr<zyn::platform::UdpSocket> receiver = zyn::platform::UdpSocket::open(
+        {zyn::platform::kLoopbackIpv4, 0});
     if (!sender || !receiver) {
         state.SkipWithError("no loopback socket");
         return;
@@ -435,10 +458,12 @@ void BM_AnchorKernelSendOfOneFramesDatagrams(benchmark::State& state)
     std::vector<uint8_t> sink(4096);
     for (auto _ : state) {
         const double start = thread_cpu_seconds();
-        for (int32_t size : frame_sizes) benchmark::DoNotOptimize(sender->send_to(to, bytes.data(), size));
+        for (int32_t size : frame_sizes)
+            benchmark::DoNotOptimize(sender->send_to(to, bytes.data(), size));
         state.SetIterationTime(thread_cpu_seconds() - start);
         // Emptied outside the timing, so the receive buffer never fills.
-        while (receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status == zyn::platform::NetStatus::ok) {
+        while (receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status ==
+               zyn::platform::NetStatus::ok) {
         }
     }
     state.counters["datagrams_per_tick"] = static_cast<double>(frame_sizes.size());

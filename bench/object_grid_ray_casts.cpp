@@ -45,11 +45,15 @@ struct Field {
             if (i % 3 == 0) {
                 body = std::make_unique<zyn::resources::SphereBody>(size(random), at);
             } else if (i % 3 == 1) {
-                body = std::make_unique<zyn::resources::CapsuleBody>(0.4f, at, p4(at.x + size(random), at.y + size(random), at.z + 2));
+                body = std::make_unique<zyn::resources::CapsuleBody>(0.4f, at,
+                                                                     p4(at.x + size(random), at.y + size(random),
+                                                                        at.z + 2));
             } else {
                 const float half = size(random);
-                const zyn::core::Vec4 points[] = {p4(at.x - half, at.y - half, at.z), p4(at.x + half, at.y - half, at.z),
-                                       p4(at.x + half, at.y + half, at.z + 1), p4(at.x - half, at.y + half, at.z + 1)};
+                const zyn::core::Vec4 points[] = {p4(at.x - half, at.y - half, at.z),
+                                                  p4(at.x + half, at.y - half, at.z),
+                                                  p4(at.x + half, at.y + half, at.z + 1),
+                                                  p4(at.x - half, at.y + half, at.z + 1)};
                 auto face = std::make_unique<zyn::resources::FaceBody>(points, 4);
                 face->set_frame(zyn::core::kIdentityPosition);
                 body = std::move(face);
@@ -65,8 +69,8 @@ struct Field {
             const zyn::core::Vec3 start(across(random), across(random), height(random));
             const float length = reach(random);
             const float angle = turn(random);
-            rays.push_back({start, zyn::core::Vec3(start.x + length * std::cos(angle), start.y + length * std::sin(angle),
-                                        height(random))});
+            rays.push_back({start, zyn::core::Vec3(start.x + length * std::cos(angle),
+                                                   start.y + length * std::sin(angle), height(random))});
         }
     }
 
@@ -112,9 +116,11 @@ BENCHMARK(BM_RayCastThroughObjectGrid);
 void BM_RayCastBruteForceOverEveryBody(benchmark::State& state)
 {
     run_ray_casts(state, [](Field& f, const Ray& ray) -> zyn::resources::Body* {
-        const zyn::resources::CapsuleBody capsule(kRayRadius, zyn::resources::to_point4(ray.start), zyn::resources::to_point4(ray.end));
+        const zyn::resources::CapsuleBody capsule(kRayRadius, zyn::resources::to_point4(ray.start),
+                                                  zyn::resources::to_point4(ray.end));
         for (zyn::resources::Body* body : f.by_address) {
-            if (!zyn::scene::is_skipped(body->flags, zyn::scene::Scene::kRayMask) && zyn::resources::collide_bodies(capsule, *body, 0, nullptr, false) > 0)
+            if (!zyn::scene::is_skipped(body->flags, zyn::scene::Scene::kRayMask) &&
+                zyn::resources::collide_bodies(capsule, *body, 0, nullptr, false) > 0)
                 return body;
         }
         return nullptr;

@@ -43,7 +43,8 @@ struct FullSystem {
     {
         zyn::core::crt_srand(5);
         system.mesh = quad.get();
-        system.flags = zyn::script::kParticleBillboardFaceCamera | zyn::script::kParticleRandomOrientation | zyn::script::kParticleRandomSize;
+        system.flags = zyn::script::kParticleBillboardFaceCamera | zyn::script::kParticleRandomOrientation |
+                       zyn::script::kParticleRandomSize;
         system.life = 1.0e6f;
         system.turbulence_size = 3.0f;
         system.turbulence_strength = 2.0f;
@@ -76,7 +77,8 @@ void BM_ParticleStepAndMesh(benchmark::State& state)
         full.system.update(zyn::config::settings::particle_systems.fParticleSystemUpdateInterval, frame, camera);
         const zyn::resources::Mesh* mesh = full.system.build_render_mesh(full.view, camera);
         benchmark::DoNotOptimize(mesh);
-        mesh_bytes = mesh->positions.size() * sizeof(zyn::resources::MeshPosition) + mesh->vertices.size() * sizeof(zyn::resources::MeshVertex) +
+        mesh_bytes = mesh->positions.size() * sizeof(zyn::resources::MeshPosition) +
+                     mesh->vertices.size() * sizeof(zyn::resources::MeshVertex) +
                      mesh->faces.size() * sizeof(zyn::resources::MeshFace);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(full.system.particles.size()));
@@ -87,8 +89,9 @@ BENCHMARK(BM_ParticleStepAndMesh)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyOfTheMeshBytes(benchmark::State& state)
 {
-    const size_t bytes = static_cast<size_t>(kParticles) * (4 * sizeof(zyn::resources::MeshPosition) + 4 * sizeof(zyn::resources::MeshVertex) +
-                                                            2 * sizeof(zyn::resources::MeshFace));
+    const size_t bytes = static_cast<size_t>(kParticles) *
+                         (4 * sizeof(zyn::resources::MeshPosition) + 4 * sizeof(zyn::resources::MeshVertex) +
+                          2 * sizeof(zyn::resources::MeshFace));
     std::vector<char> from(bytes, 1);
     std::vector<char> to(bytes);
     for (auto _ : state) {

@@ -83,7 +83,10 @@ std::vector<int32_t> ground_indices()
     return indices;
 }
 
-btVector3 box_position(int32_t i) { return {(i % 32) * 2.0f - 32.0f, (i / 32 % 32) * 2.0f - 32.0f, 2.0f + (i / 1024) * 2.0f}; }
+btVector3 box_position(int32_t i)
+{
+    return {(i % 32) * 2.0f - 32.0f, (i / 32 % 32) * 2.0f - 32.0f, 2.0f + (i / 1024) * 2.0f};
+}
 btVector3 ragdoll_root(int32_t r) { return {(r % 10) * 6.0f - 30.0f, (r / 10) * 6.0f - 30.0f, 6.0f}; }
 
 void build_scene(zyn::scene::PhysicsBridge& bridge)
@@ -131,13 +134,13 @@ void build_scene(zyn::scene::PhysicsBridge& bridge)
         zyn::core::Position root;
         const btVector3 at = ragdoll_root(r);
         root.origin = zyn::core::Vec4{at.x(), at.y(), at.z(), 0.0f};
-        zyn::platform::PhysicsBody* parent =
-            bridge.add_ragdoll_bone(kRootMass, slot, nullptr, root, kRootRadius, kBoneLength, zyn::core::Position{}, limits, 0);
+        zyn::platform::PhysicsBody* parent = bridge.add_ragdoll_bone(kRootMass, slot, nullptr, root, kRootRadius,
+                                                                     kBoneLength, zyn::core::Position{}, limits, 0);
         for (int32_t b = 1; b < kBonesPerRagdoll; ++b) {
             zyn::core::Position next;
             next.origin = zyn::core::Vec4{kBoneStep, 0.0f, 0.0f, 0.0f};
-            parent = bridge.add_ragdoll_bone(kBoneMass, slot, parent, next, kBoneRadius, kBoneLength, zyn::core::Position{}, limits,
-                                             b);
+            parent = bridge.add_ragdoll_bone(kBoneMass, slot, parent, next, kBoneRadius, kBoneLength,
+                                             zyn::core::Position{}, limits, b);
         }
     }
 }
@@ -176,9 +179,11 @@ public:
             }
         }
         const int vertex_count = (kGroundQuads + 1) * (kGroundQuads + 1);
-        m_ground_arrays = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(m_indices.size() / 3), m_indices.data(), 3 * static_cast<int>(sizeof(int)), vertex_count,
-            m_ground_vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+        m_ground_arrays = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(m_indices.size() / 3),
+                                                                       m_indices.data(),
+                                                                       3 * static_cast<int>(sizeof(int)), vertex_count,
+                                                                       m_ground_vertices.data(),
+                                                                       3 * static_cast<int>(sizeof(btScalar)));
         m_ground_shape = std::make_unique<btBvhTriangleMeshShape>(m_ground_arrays.get(), true, true);
         m_ground_shape->setMargin(kConvexRadius);
         add_body(0.0f, m_ground_shape.get(), btVector3(0, 0, 0), kGroundFriction, kGroundRestitution, 0.0f,
@@ -202,7 +207,8 @@ public:
             btRigidBody* parent = nullptr;
             for (int32_t b = 0; b < kBonesPerRagdoll; ++b) {
                 btRigidBody* bone = add_body(b == 0 ? kRootMass : kBoneMass, m_compounds[b == 0 ? 0 : 1].get(), at,
-                                             kBoneFriction, restitution, kBoneDamping, kBoneDamping, zyn::scene::kRagdollBoneLayer);
+                                             kBoneFriction, restitution, kBoneDamping, kBoneDamping,
+                                             zyn::scene::kRagdollBoneLayer);
                 bone->setSleepingThresholds(bone->getLinearSleepingThreshold() * sleep_scale,
                                             bone->getAngularSleepingThreshold() * sleep_scale);
                 if (parent)
@@ -221,7 +227,11 @@ public:
             m_world.removeRigidBody(body.get());
     }
 
-    void step() { m_world.stepSimulation(zyn::config::settings::physics.fMaxDeltaTimeStep, 0, zyn::config::settings::physics.fMaxDeltaTimeStep); }
+    void step()
+    {
+        m_world.stepSimulation(zyn::config::settings::physics.fMaxDeltaTimeStep, 0,
+                               zyn::config::settings::physics.fMaxDeltaTimeStep);
+    }
 
 private:
     btRigidBody* add_body(float mass, btCollisionShape* shape, const btVector3& at, float friction, float restitution,
@@ -250,7 +260,8 @@ private:
         btTransform parent_frame = btTransform::getIdentity();
         parent_frame.setOrigin(btVector3(kBoneStep, 0, 0));
         auto joint = std::make_unique<btConeTwistConstraint>(child, parent, child_frame, parent_frame);
-        joint->setLimit(kConeDegrees * kDegreesToRadians, kPlaneDegrees * kDegreesToRadians, kTwistDegrees * kDegreesToRadians);
+        joint->setLimit(kConeDegrees * kDegreesToRadians, kPlaneDegrees * kDegreesToRadians,
+                        kTwistDegrees * kDegreesToRadians);
         joint->setDamping(kJointDamping);
         m_world.addConstraint(joint.get(), true);
         m_joints.push_back(std::move(joint));

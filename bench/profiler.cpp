@@ -18,15 +18,18 @@ public:
     ScratchFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "zyn2_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
         m_saved = std::filesystem::current_path();
-        if (!m_path.empty()) std::filesystem::current_path(m_path);
+        if (!m_path.empty())
+            std::filesystem::current_path(m_path);
     }
     ~ScratchFolder()
     {
         std::error_code error;
         std::filesystem::current_path(m_saved, error);
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, error);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, error);
     }
 
 private:
@@ -38,7 +41,8 @@ void BM_BlockEnterAndLeave(benchmark::State& state)
 {
     ScratchFolder folder;
     std::vector<zyn::core::EngineString> names;
-    for (int64_t i = 0; i < state.range(0); ++i) names.push_back(zyn::core::EngineString::format("script_block_%d", int(i)));
+    for (int64_t i = 0; i < state.range(0); ++i)
+        names.push_back(zyn::core::EngineString::format("script_block_%d", int(i)));
     zyn::core::set_profile_flush_interval(60);
     zyn::core::start_profiling("Bench");
     size_t next = 0;

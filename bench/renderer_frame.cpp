@@ -48,8 +48,8 @@ struct HeadlessScene {
         params.enable_auto_depth_stencil = true;  // as the game's device has
         params.auto_depth_stencil_format = zyn::platform::PixelFormat::d24s8;
         std::unique_ptr<zyn::platform::GraphicsDevice> device;
-        (void)system->create_device(0, zyn::platform::DeviceType::hal, &window, zyn::platform::kCreateHardwareVertexProcessing,
-                                    params, device);
+        (void)system->create_device(0, zyn::platform::DeviceType::hal, &window,
+                                    zyn::platform::kCreateHardwareVertexProcessing, params, device);
         zyn::graphics::render_device().device = std::move(device);
         zyn::resources::renderer().init();
         zyn::resources::renderer().create_vertex_declarations();
@@ -58,8 +58,10 @@ struct HeadlessScene {
         const float uv1[2] = {1.0f, 1.0f};
         for (int32_t i = 0; i < kMeshes; ++i) {
             auto mesh = std::make_unique<zyn::resources::Mesh>();
-            mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 0.0f}, zyn::core::Vec3{1.0f + i * 0.01f, 1.0f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
-            mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 1.0f}, zyn::core::Vec3{1.0f, 1.0f + i * 0.01f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
+            mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 0.0f}, zyn::core::Vec3{1.0f + i * 0.01f, 1.0f, 0.0f}, uv0, uv1,
+                           0xFFFFFFFF);
+            mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 1.0f}, zyn::core::Vec3{1.0f, 1.0f + i * 0.01f, 0.0f}, uv0, uv1,
+                           0xFFFFFFFF);
             mesh->render_order_base = i % 7;
             meshes.push_back(std::move(mesh));
         }

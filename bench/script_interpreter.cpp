@@ -20,7 +20,8 @@ namespace {
 
 class BenchExecutor final : public zyn::script::OperationExecutor {
 public:
-    zyn::script::OperationResult run_operation(const zyn::script::Statement& statement, int64_t* locals, int32_t, bool) override
+    zyn::script::OperationResult run_operation(const zyn::script::Statement& statement, int64_t* locals, int32_t,
+                                               bool) override
     {
         int64_t values[zyn::script::kMaxOperands];
         for (int32_t i = 0; i < statement.operand_count; ++i) {
@@ -43,12 +44,15 @@ zyn::script::StatementBlock loop_block(int64_t rounds)
     block.name = "bench loop";
     block.statements = {
         zyn::test_support::make_statement(zyn::script::kOpLoopCountUp, {zyn::test_support::local(0), 0, rounds}),
-        zyn::test_support::make_statement(zyn::script::kOpAssign, {zyn::test_support::local(1), zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpAssign,
+                                          {zyn::test_support::local(1), zyn::test_support::local(0)}),
         zyn::test_support::make_statement(zyn::script::kOpTryBegin, {}),
         zyn::test_support::make_statement(zyn::script::kOpGreater, {500, zyn::test_support::local(0)}),
-        zyn::test_support::make_statement(zyn::script::kOpAssign, {zyn::test_support::reg(1), zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpAssign,
+                                          {zyn::test_support::reg(1), zyn::test_support::local(0)}),
         zyn::test_support::make_statement(zyn::script::kOpElseTry, {}),
-        zyn::test_support::make_statement(zyn::script::kOpAssign, {zyn::test_support::reg(2), zyn::test_support::local(1)}),
+        zyn::test_support::make_statement(zyn::script::kOpAssign,
+                                          {zyn::test_support::reg(2), zyn::test_support::local(1)}),
         zyn::test_support::make_statement(zyn::script::kOpTryEnd, {}),
         zyn::test_support::make_statement(zyn::script::kOpTryEnd, {}),
     };
@@ -72,7 +76,9 @@ void BM_CallScript(benchmark::State& state)
 {
     const std::string text = "scriptsfile version 1\n2\n"
                              "caller 0\n3\n"
-                             "6 3 1224979098644774912 0 " + std::to_string(state.range(0)) + "\n"
+                             "6 3 1224979098644774912 0 " +
+                             std::to_string(state.range(0)) +
+                             "\n"
                              "1 3 1 1224979098644774912 7\n"
                              "3 0\n"
                              "callee 0\n1\n"
@@ -95,7 +101,8 @@ void BM_CallScript(benchmark::State& state)
     BenchExecutor executor;
     zyn::script::set_operation_executor(&executor);
     for (auto _ : state)
-        benchmark::DoNotOptimize(zyn::script::run_statement_block(zyn::script::get_script(0).block, 0, 0, 0, nullptr, nullptr));
+        benchmark::DoNotOptimize(
+            zyn::script::run_statement_block(zyn::script::get_script(0).block, 0, 0, 0, nullptr, nullptr));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     zyn::script::set_operation_executor(nullptr);
 }

@@ -112,7 +112,8 @@ zyn::script::StatementBlock anchor_block(int64_t rounds)
     block.name = "bench anchor";
     block.statements = {
         zyn::test_support::make_statement(zyn::script::kOpLoopCountUp, {zyn::test_support::local(0), 0, rounds}),
-        zyn::test_support::make_statement(zyn::script::kOpAdd, {zyn::test_support::reg(1), zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpAdd,
+                                          {zyn::test_support::reg(1), zyn::test_support::local(0)}),
         zyn::test_support::make_statement(zyn::script::kOpGreaterOrEqual, {zyn::test_support::reg(1), kModulus}),
         zyn::test_support::make_statement(zyn::script::kOpSubtract, {zyn::test_support::reg(1), kModulus}),
         zyn::test_support::make_statement(zyn::script::kOpTryEnd, {}),
@@ -159,8 +160,8 @@ void run_lua_helper(benchmark::State& state, const char* helper, const char* pro
     }
     close(fd);
     for (auto _ : state) {
-        const zyn::platform::ProcessId process =
-            zyn::platform::launch_process(helper, {program, std::to_string(rounds), path});
+        const zyn::platform::ProcessId process = zyn::platform::launch_process(helper,
+                                                                               {program, std::to_string(rounds), path});
         if (process == 0 || !zyn::platform::wait_process(process, 0)) {
             state.SkipWithError("the Lua helper did not run");
             break;
@@ -290,8 +291,8 @@ const bool g_shapes_registered = [] {
         const std::string name = std::string("shape/") + shape.name;
         configure(benchmark::RegisterBenchmark((name + "/script").c_str(), BM_ScriptShape, shape));
         configure(benchmark::RegisterBenchmark((name + "/lua51").c_str(), BM_Lua51Shape, shape));
-        configure(benchmark::RegisterBenchmark((name + "/luajit_interpreter").c_str(), BM_LuaJitInterpreterShape,
-                                               shape));
+        configure(
+            benchmark::RegisterBenchmark((name + "/luajit_interpreter").c_str(), BM_LuaJitInterpreterShape, shape));
     }
     return true;
 }();

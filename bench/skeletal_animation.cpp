@@ -37,7 +37,10 @@ constexpr int32_t kVerticesPerBone = 8;  // 512 vertices an agent
 constexpr int32_t kKeys = 9;
 constexpr float kFrameTime = 1.0f / 60.0f;
 
-zyn::core::Quaternion turn_about_x(float radians) { return {std::cos(radians * 0.5f), std::sin(radians * 0.5f), 0.0f, 0.0f}; }
+zyn::core::Quaternion turn_about_x(float radians)
+{
+    return {std::cos(radians * 0.5f), std::sin(radians * 0.5f), 0.0f, 0.0f};
+}
 
 // A tree of 64 bones: bone i hangs from bone (i - 1) / 2, a short step along y.
 struct Crowd {
@@ -56,8 +59,10 @@ struct Crowd {
             zyn::resources::SkeletonBone bone;
             bone.parent = b == 0 ? -1 : (b - 1) / 2;
             bone.local_frame.origin = zyn::core::Vec4{0.0f, b == 0 ? 0.0f : 0.1f, 0.0f, 0.0f};
-            bone.model_frame = bone.parent < 0 ? bone.local_frame
-                                               : skeleton.bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+            bone.model_frame = bone.parent < 0
+                                   ? bone.local_frame
+                                   : skeleton.bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(
+                                         bone.local_frame);
             skeleton.bones.push_back(bone);
             skeleton.bind_origins[static_cast<size_t>(b)] = bone.model_frame.origin;
         }
@@ -86,7 +91,8 @@ struct Crowd {
             for (int32_t v = 0; v < kVerticesPerBone; ++v) {
                 const int32_t index = b * kVerticesPerBone + v;
                 const zyn::core::Vec4& at = skeleton.bind_origins[static_cast<size_t>(b)];
-                const zyn::core::Vec3 p{at.x + 0.02f * static_cast<float>(v), at.y, at.z + 0.01f * static_cast<float>(v)};
+                const zyn::core::Vec3 p{at.x + 0.02f * static_cast<float>(v), at.y,
+                                        at.z + 0.01f * static_cast<float>(v)};
                 body.positions.push_back({p, p});
                 zyn::resources::MeshVertex vertex;
                 vertex.position_index = static_cast<uint16_t>(index);
@@ -234,7 +240,7 @@ void to_rows(const PlainQuat& q, float* m)
 {
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    const float rows[9] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy), 2 * (xy - wz), 1 - 2 * (xx + zz),
+    const float rows[9] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy), 2 * (xy - wz),    1 - 2 * (xx + zz),
                            2 * (yz + wx),     2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
     std::memcpy(m, rows, sizeof rows);
 }
@@ -298,7 +304,8 @@ struct PlainCrowd {
         for (int c = 0; c < 2; ++c) {
             for (int32_t b = 0; b < kBones; ++b) {
                 for (int32_t k = 0; k < kKeys; ++k) {
-                    const zyn::core::Quaternion& q = anims[c]->tracks[static_cast<size_t>(b)].rotations[static_cast<size_t>(k)];
+                    const zyn::core::Quaternion& q =
+                        anims[c]->tracks[static_cast<size_t>(b)].rotations[static_cast<size_t>(k)];
                     keys[c][b][k] = {q.w, q.x, q.y, q.z};
                 }
             }
@@ -354,9 +361,8 @@ struct PlainCrowd {
             const PlainQuat& a = keys[c][b][k];
             const PlainQuat& e = keys[c][b][k + 1];
             const float fe = a.w * e.w + a.x * e.x + a.y * e.y + a.z * e.z < 0.0f ? -f : f;
-            const PlainQuat sample =
-                normalise({a.w * (1 - f) + e.w * fe, a.x * (1 - f) + e.x * fe, a.y * (1 - f) + e.y * fe,
-                           a.z * (1 - f) + e.z * fe});
+            const PlainQuat sample = normalise({a.w * (1 - f) + e.w * fe, a.x * (1 - f) + e.x * fe,
+                                                a.y * (1 - f) + e.y * fe, a.z * (1 - f) + e.z * fe});
             const PlainQuat old = agent.local[b];
             PlainQuat next = sample;
             if (weights[c] <= 0.99f) {
@@ -365,7 +371,8 @@ struct PlainCrowd {
                 const float damping = kFrameTime * 40.0f + 0.2f;
                 carry.w += carry.w > 0.0f ? damping : -damping;
                 PlainQuat predicted = multiply(old, normalise(carry));
-                if (predicted.w * sample.w + predicted.x * sample.x + predicted.y * sample.y + predicted.z * sample.z < 0.0f)
+                if (predicted.w * sample.w + predicted.x * sample.x + predicted.y * sample.y + predicted.z * sample.z <
+                    0.0f)
                     predicted = {-predicted.w, -predicted.x, -predicted.y, -predicted.z};
                 const float l = std::clamp(kFrameTime * weights[c] * 30.0f, 0.0f, 1.0f);
                 next = normalise({predicted.w * (1 - l) + sample.w * l, predicted.x * (1 - l) + sample.x * l,
@@ -390,7 +397,8 @@ struct PlainCrowd {
             float* m = &agent.skin[b * 12];
             for (int r = 0; r < 3; ++r)
                 for (int col = 0; col < 3; ++col)
-                    m[r * 3 + col] = model.m[r * 3] * rest_rows[b][col * 3] + model.m[r * 3 + 1] * rest_rows[b][col * 3 + 1] +
+                    m[r * 3 + col] = model.m[r * 3] * rest_rows[b][col * 3] +
+                                     model.m[r * 3 + 1] * rest_rows[b][col * 3 + 1] +
                                      model.m[r * 3 + 2] * rest_rows[b][col * 3 + 2];
             for (int col = 0; col < 3; ++col)
                 m[9 + col] = model.o[col] - (m[col] * bind[b][0] + m[3 + col] * bind[b][1] + m[6 + col] * bind[b][2]);
@@ -432,5 +440,10 @@ int32_t pool_threads() { return static_cast<int32_t>(std::max(1u, std::thread::h
 
 BENCHMARK(BM_PlainAnimateAndSkinLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimateAndSkinInline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnimateAndSkinOnTaskPool)->Arg(1)->Arg(3)->Arg(pool_threads())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnimateAndSkinOnTaskPool)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(pool_threads())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ThreadedUpdateThenSkin)->Arg(pool_threads())->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -46,8 +46,8 @@ void report_cells(benchmark::State& state, const zyn::scene::TerrainGenerator& g
 {
     const double cells = static_cast<double>(generator.cells_x) * generator.cells_y;
     state.counters["cells"] = cells;
-    state.counters["per_cell"] =
-        benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_cell"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
 }
 
 void BM_TerrainStage(benchmark::State& state)

@@ -44,8 +44,10 @@ void load_sample_resources()
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         zyn::core::EngineString reason;
-        (void)zyn::resources::resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                                    zyn::core::EngineString(file.string().c_str()), reason);
+        (void)zyn::resources::resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                                    bytes.size(),
+                                                                    zyn::core::EngineString(file.string().c_str()),
+                                                                    reason);
     }
     zyn::resources::resource_manager().bind_mesh_materials();
     zyn::resources::resource_manager().sort_meshes();
@@ -106,8 +108,8 @@ void BM_BulletMeshTreeOfTheSameTriangles(benchmark::State& state)
     zyn::scene::PhysicsBridge& bridge = zyn::scene::physics_bridge();
     bridge.start();
     for (auto _ : state) {
-        zyn::platform::PhysicsShapeRef shape =
-            zyn::scene::make_mesh_shape(*bridge.kit(), generator.collision_points, generator.collision_indices);
+        zyn::platform::PhysicsShapeRef shape = zyn::scene::make_mesh_shape(*bridge.kit(), generator.collision_points,
+                                                                           generator.collision_indices);
         benchmark::DoNotOptimize(shape);
     }
     bridge.shut_down();

@@ -22,9 +22,9 @@ constexpr int32_t kRecords = 60000;  // about 6 MB of text
 void append_record(std::string& out, int32_t i)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "itm_record_%d \"Record %d\" %d %d %d %f %f %u\n  %d %d %d %d %f\r\n", i, i,
-                  i % 7, i * 13, -i, i * 0.25, -1.0 / (i + 1), 4000000000u - static_cast<uint32_t>(i), i % 3,
-                  i % 100, i, 7, i * 1.5);
+    std::snprintf(line, sizeof line, "itm_record_%d \"Record %d\" %d %d %d %f %f %u\n  %d %d %d %d %f\r\n", i, i, i % 7,
+                  i * 13, -i, i * 0.25, -1.0 / (i + 1), 4000000000u - static_cast<uint32_t>(i), i % 3, i % 100, i, 7,
+                  i * 1.5);
     out += line;
 }
 
@@ -71,7 +71,8 @@ void BM_TextFileReader(benchmark::State& state)
             reader.read_int(ints[5]);
             reader.read_int(ints[6]);
             reader.read_float(floats[2]);
-            checksum += ints[1] + ints[6] + word + id.get_length() + name.get_length() + static_cast<int64_t>(floats[2]);
+            checksum += ints[1] + ints[6] + word + id.get_length() + name.get_length() +
+                        static_cast<int64_t>(floats[2]);
         }
     }
     benchmark::DoNotOptimize(checksum);
@@ -107,7 +108,7 @@ void BM_RawReadAndFromChars(benchmark::State& state)
                 return p++;
             }
             begin = p;
-            while (p < end && static_cast<unsigned char>(*p) > 32)
+            while (p<end&& static_cast<unsigned char>(*p)> 32)
                 ++p;
             return p;
         };

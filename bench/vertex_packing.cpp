@@ -24,7 +24,8 @@ const zyn::resources::Mesh& grid_mesh()
         auto* built = new zyn::resources::Mesh;
         for (int32_t y = 0; y < kGridSide; ++y) {
             for (int32_t x = 0; x < kGridSide; ++x) {
-                const zyn::core::Vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7) * 0.1f};
+                const zyn::core::Vec3 p{static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>((x * y) % 7) * 0.1f};
                 built->positions.push_back({p, p});
                 zyn::resources::MeshVertex vertex;
                 vertex.position_index = static_cast<uint16_t>(built->positions.size() - 1);
@@ -49,7 +50,10 @@ const zyn::resources::Mesh& grid_mesh()
     return *mesh;
 }
 
-size_t packed_bytes(int32_t kind) { return grid_mesh().vertices.size() * static_cast<size_t>(zyn::resources::vertex_layout(kind).stride); }
+size_t packed_bytes(int32_t kind)
+{
+    return grid_mesh().vertices.size() * static_cast<size_t>(zyn::resources::vertex_layout(kind).stride);
+}
 
 void BM_PackVertices(benchmark::State& state)
 {

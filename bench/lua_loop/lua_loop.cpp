@@ -43,10 +43,10 @@ struct Program {
 
 // The variables every program starts from: what the script machine holds
 // when a shape starts (tests/support/script_loop_shapes.h).
-#define ZYN_LUA_VARIABLES                      \
-    "local n = ...\n"                          \
-    "local r = {0, 0, 0, 0, 0, 0}\n"           \
-    "local g = {4}\n"                          \
+#define ZYN_LUA_VARIABLES            \
+    "local n = ...\n"                \
+    "local r = {0, 0, 0, 0, 0, 0}\n" \
+    "local g = {4}\n"                \
     "local s = {'', 'abc', 'abd'}\n"
 
 const Program kPrograms[] = {

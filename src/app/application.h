@@ -40,13 +40,13 @@ public:
     void tick();
     void shut_down();
 
-    double frame_time = 0.0;  // seconds of the current frame, before clamping
+    double frame_time = 0.0;           // seconds of the current frame, before clamping
     std::vector<int32_t> typed_chars;  // delivered to the main window since the last tick, in order
-    int32_t module_count = 0; // used entries of module_names, 0..32
+    int32_t module_count = 0;          // used entries of module_names, 0..32
     core::EngineString module_names[kMaxModules];
-    core::EngineString config_path; // the --config-path value
+    core::EngineString config_path;  // the --config-path value
     CommandLine command_line;
-    bool exit_requested = false;  // the next game frame ends the message loop
+    bool exit_requested = false;               // the next game frame ends the message loop
     std::vector<WorkshopItem> workshop_items;  // in Steam's order, at most 255; none on this platform
     int32_t workshop_item_count = 0;
 };

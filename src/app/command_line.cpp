@@ -6,10 +6,7 @@ namespace zyn::app {
 
 namespace {
 
-bool is_key_word(const core::EngineString& word)
-{
-    return word.get_length() >= 2 && word[0] == '-';
-}
+bool is_key_word(const core::EngineString& word) { return word.get_length() >= 2 && word[0] == '-'; }
 
 // The one rule that reads a joined switch, in a word of the command line and
 // in an argument of the vector alike: text that begins with '-' and holds a
@@ -101,15 +98,13 @@ void CommandLine::parse_words(const std::vector<std::string>& words)
     }
 }
 
-bool CommandLine::has(const char* key) const
-{
-    return m_entries.find(core::EngineString(key)) != m_entries.end();
-}
+bool CommandLine::has(const char* key) const { return m_entries.find(core::EngineString(key)) != m_entries.end(); }
 
 core::EngineString CommandLine::get_switch(const char* key, const core::EngineString& default_value) const
 {
     auto it = m_entries.find(core::EngineString(key));
-    return it != m_entries.end() ? core::EngineString(it->second.value.c_str()) : core::EngineString(default_value.c_str());
+    return it != m_entries.end() ? core::EngineString(it->second.value.c_str())
+                                 : core::EngineString(default_value.c_str());
 }
 
 void CommandLine::set(const char* key, const core::EngineString& value)
@@ -120,10 +115,7 @@ void CommandLine::set(const char* key, const core::EngineString& value)
         it->second.form = value.empty() ? SwitchForm::spaced : SwitchForm::joined;
 }
 
-void CommandLine::remove(const char* key)
-{
-    m_entries.erase(core::EngineString(key));
-}
+void CommandLine::remove(const char* key) { m_entries.erase(core::EngineString(key)); }
 
 core::EngineString CommandLine::build() const
 {

@@ -24,7 +24,8 @@ constexpr int32_t kKeyLeftShift = 0x2A;
 constexpr int32_t kKeyRightShift = 0x36;
 
 // The effect recompile: the main effect, its techniques and the post effects.
-constexpr int32_t kEffectReloadCalls[] = {graphics::kRenderCallLoadMainEffect, graphics::kRenderCallResolveShaderTechniques,
+constexpr int32_t kEffectReloadCalls[] = {graphics::kRenderCallLoadMainEffect,
+                                          graphics::kRenderCallResolveShaderTechniques,
                                           graphics::kRenderCallLoadPostEffects};
 
 }  // namespace

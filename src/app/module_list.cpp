@@ -10,7 +10,7 @@
 namespace zyn::app {
 
 std::vector<core::EngineString> build_module_names(const std::vector<core::EngineString>& local_folders,
-                                             const std::vector<WorkshopItem>& workshop_items, int32_t max_count)
+                                                   const std::vector<WorkshopItem>& workshop_items, int32_t max_count)
 {
     std::vector<core::EngineString> names;
     for (const core::EngineString& folder : local_folders) {
@@ -47,8 +47,8 @@ void Application::build_module_list()
     // does on this platform, so the list holds the local modules alone.
     workshop_items.clear();
     workshop_item_count = 0;
-    const std::vector<core::EngineString> names =
-        build_module_names(list_local_module_folders(kMaxModules), workshop_items, kMaxModules);
+    const std::vector<core::EngineString> names = build_module_names(list_local_module_folders(kMaxModules),
+                                                                     workshop_items, kMaxModules);
     module_count = 0;
     for (const core::EngineString& name : names)
         module_names[module_count++] = name;

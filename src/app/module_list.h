@@ -16,7 +16,7 @@ class Application;
 struct WorkshopItem {
     core::EngineString title;           // from the item's details; empty until they arrive
     core::EngineString install_folder;  // as Steam reports it, without a trailing separator
-    bool done = false;            // the details request has answered
+    bool done = false;                  // the details request has answered
 };
 
 // The names in list order: at most `max_count`, local folders in the order
@@ -24,7 +24,7 @@ struct WorkshopItem {
 // reversed, so Workshop items come first (last one first) and local modules
 // follow in the opposite of their order.
 std::vector<core::EngineString> build_module_names(const std::vector<core::EngineString>& local_folders,
-                                             const std::vector<WorkshopItem>& workshop_items, int32_t max_count);
+                                                   const std::vector<WorkshopItem>& workshop_items, int32_t max_count);
 // The folders below "Modules" that hold a module.ini, in folder order, at
 // most max_count of them (later folders are not looked at).
 std::vector<core::EngineString> list_local_module_folders(int32_t max_count);

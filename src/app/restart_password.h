@@ -11,8 +11,12 @@
 #include "core/text/engine_string.h"
 #include "platform/process/process.h"
 
-namespace zyn::core { struct GameContext; }
-namespace zyn::network { struct ServerJoinRequest; }
+namespace zyn::core {
+struct GameContext;
+}
+namespace zyn::network {
+struct ServerJoinRequest;
+}
 
 namespace zyn::app {
 

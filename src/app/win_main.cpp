@@ -128,7 +128,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
         update_module_path(app);
 
     app.config_path = app.get_switch("--config-path", core::EngineString());
-    config::load_config_files(app.config_path, core::module_selection().current_module_name, core::module_selection().module_path);
+    config::load_config_files(app.config_path, core::module_selection().current_module_name,
+                              core::module_selection().module_path);
     sound::sound_switches().sound = config::settings::sound.bSound;
     sound::sound_switches().music = config::settings::sound.bMusic;
 
@@ -164,8 +165,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     core::log_message("Initializing network manager...");
     network::network_manager().init();
     core::log_message("Initializing task pool...");
-    core::task_pool().start(config::bound_setting(config::settings::threads.iNumTaskThreads, "Threads", "iNumTaskThreads", 0,
-                                    core::TaskPool::kMaxThreads));
+    core::task_pool().start(config::bound_setting(config::settings::threads.iNumTaskThreads, "Threads",
+                                                  "iNumTaskThreads", 0, core::TaskPool::kMaxThreads));
     core::log_message("Initializing sound...");
     sound::sound_system().start();
     core::log_message("Initializing physics...");
@@ -192,7 +193,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     instance_lock.release();
 
     if (context.restart_requested) {
-        const platform::ProcessId process = launch_restart(platform::get_program_path(), app.command_line, context, join);
+        const platform::ProcessId process = launch_restart(platform::get_program_path(), app.command_line, context,
+                                                           join);
         if (process != 0)
             platform::detach_process(process);
     }

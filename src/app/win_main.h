@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace zyn::platform { class Window; }
+namespace zyn::platform {
+class Window;
+}
 namespace zyn::core {
 struct GameContext;
 struct SystemInfo;
@@ -16,7 +18,6 @@ struct SystemInfo;
 namespace zyn::app {
 
 class CommandLine;
-
 
 }  // namespace zyn::app
 namespace zyn::network {

@@ -31,10 +31,7 @@ namespace {
 
 using namespace settings;
 
-void set_team_record_count()
-{
-    settings::team_record_count = settings::network.iNumPlayersLimit + 1;
-}
+void set_team_record_count() { settings::team_record_count = settings::network.iNumPlayersLimit + 1; }
 
 constexpr ConfigKey kDedicatedServerKeys[] = {
     plain_key(ZYN_KEY(dedicated_server, bAutoRestartOnCrash)),
@@ -106,12 +103,9 @@ constexpr ConfigKey kGeneralKeys[] = {
 static_assert(std::size(kGeneralKeys) == 38);
 
 constexpr ConfigKey kHttpKeys[] = {
-    plain_key(ZYN_KEY(http, sUserAgent)),
-    plain_key(ZYN_KEY(http, iMaxNumRetries)),
-    plain_key(ZYN_KEY(http, iResolveTimeout)),
-    plain_key(ZYN_KEY(http, iConnectTimeout)),
-    plain_key(ZYN_KEY(http, iSendTimeout)),
-    plain_key(ZYN_KEY(http, iReceiveTimeout)),
+    plain_key(ZYN_KEY(http, sUserAgent)),      plain_key(ZYN_KEY(http, iMaxNumRetries)),
+    plain_key(ZYN_KEY(http, iResolveTimeout)), plain_key(ZYN_KEY(http, iConnectTimeout)),
+    plain_key(ZYN_KEY(http, iSendTimeout)),    plain_key(ZYN_KEY(http, iReceiveTimeout)),
 };
 static_assert(std::size(kHttpKeys) == 6);
 

@@ -44,8 +44,9 @@ struct FontSettings {
 extern FontSettings font;
 
 struct GeneralSettings {
-    bool bFirstRun = true;              // cleared by the first-run set-up
-    core::EngineString sCoreResources = "core_shaders,core_textures,core_materials,core_ui_meshes,core_pictures,core_physics_materials";
+    bool bFirstRun = true;  // cleared by the first-run set-up
+    core::EngineString sCoreResources =
+        "core_shaders,core_textures,core_materials,core_ui_meshes,core_pictures,core_physics_materials";
     core::EngineString sIntroVideos = "quellor.bik,morskel_intro.bik";
     int32_t iMaxFrameRate = 90;
     bool bShowFrameRate = false;
@@ -53,7 +54,7 @@ struct GeneralSettings {
     bool bSuppressPerformanceWarnings = false;
     bool bSuppressWarnings = false;
     bool bSuppressScriptErrors = false;
-    int32_t iScreenshotFormat = 1;      // [0, 3]
+    int32_t iScreenshotFormat = 1;  // [0, 3]
     bool bHasTutorial = true;
     bool bHasSingleplayer = true;
     bool bHasMultiplayer = true;
@@ -73,8 +74,8 @@ struct GeneralSettings {
     bool bUseCaseInsensitiveMeshSearches = false;
     core::EngineString sStoragePath = "";
     bool bLuaDisableGameConstWarnings = true;
-    int32_t iLuaTimeBudgetMs = 10000;   // each call into module Lua, milliseconds, [10, 600000]
-    int32_t iLuaMemoryLimitMB = 1024;   // the module's Lua state, megabytes, [16, 65536]
+    int32_t iLuaTimeBudgetMs = 10000;  // each call into module Lua, milliseconds, [10, 600000]
+    int32_t iLuaMemoryLimitMB = 1024;  // the module's Lua state, megabytes, [16, 65536]
     bool bCheatMode = false;
     bool bEditMode = false;
     bool bMainMenuScene = false;
@@ -158,7 +159,7 @@ struct NetworkSettings {
     int32_t iMultiplayerEventForAnnounce = 111;  // [0, 127]
     bool bServerLockFov = false;
     bool bFastDL = false;
-    core::EngineString bFastDLUrl = "";                // a string despite its prefix
+    core::EngineString bFastDLUrl = "";  // a string despite its prefix
 };
 extern NetworkSettings network;
 
@@ -194,13 +195,13 @@ struct SoundSettings {
 extern SoundSettings sound;
 
 struct ThreadsSettings {
-    bool bThreadedRenderer = true;            // set by the first-run set-up
+    bool bThreadedRenderer = true;  // set by the first-run set-up
     bool bThreadedNetwork = true;
     bool bThreadedLogger = true;
     bool bThreadedSkeletalAnimation = false;  // set by the first-run set-up
     bool bThreadedVertexBufferWrites = false;
     bool bThreadedIndexBufferWrites = false;
-    int32_t iNumTaskThreads = 0;              // set by the first-run set-up
+    int32_t iNumTaskThreads = 0;  // set by the first-run set-up
     int32_t iTaskCriticalSectionSpinCount = 0;
     int32_t iRenderBufferCriticalSectionSpinCount = 0;
     int32_t iRenderThreadCriticalSectionSpinCount = 0;

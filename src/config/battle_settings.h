@@ -17,17 +17,17 @@ namespace zyn::config {
 namespace settings {
 
 struct BattleSettings {
-    int32_t iMaxNumCorpses = 50;                               // [0, 2000]
-    int32_t iMaxNumRagdolls = 10;                              // [0, 100]
-    float fFirstPersonFieldOfView = 75.0f;                     // [55, 100]
-    float fThirdPersonFieldOfView = 75.0f;                     // [55, 100]
-    int32_t iBloodStains = 2;                                  // [0, 2]
+    int32_t iMaxNumCorpses = 50;            // [0, 2000]
+    int32_t iMaxNumRagdolls = 10;           // [0, 100]
+    float fFirstPersonFieldOfView = 75.0f;  // [55, 100]
+    float fThirdPersonFieldOfView = 75.0f;  // [55, 100]
+    int32_t iBloodStains = 2;               // [0, 2]
     bool bBlood = true;
     float fBloodMultiplier = 2.0f;
-    float fDamageToSelf = 0.5f;                                // [0.1, 1]
-    float fDamageToFriends = 1.0f;                             // [0.1, 1]
-    int32_t iBannerMode = 2;                                   // [0, 3]
-    int32_t iBannerOutlineMode = 1;                            // [0, 3]
+    float fDamageToSelf = 0.5f;      // [0.1, 1]
+    float fDamageToFriends = 1.0f;   // [0.1, 1]
+    int32_t iBannerMode = 2;         // [0, 3]
+    int32_t iBannerOutlineMode = 1;  // [0, 3]
     uint32_t uBannerOutlineColorFriendly = 0x0000FF00u;
     uint32_t uBannerOutlineColorEnemy = 0x00FF0000u;
     uint32_t uBannerOutlineColorNeutral = 0x000000FFu;
@@ -40,14 +40,14 @@ struct BattleSettings {
     bool bDynamicBannerTransparency = true;
     bool bShowReticle = true;
     bool bShowAttackDirection = true;
-    int32_t iAttackControl = 2;                                // [0, 3]
-    int32_t iMountedAttackControl = 2;                         // [0, 3]
-    int32_t iDefendControl = 0;                                // [0, 3]
-    int32_t iMountedDefendControl = 0;                         // [0, 3]
-    int32_t iLanceControl = 0;                                 // [0, 2]
-    int32_t iHorseCameraMode = 2;                              // [0, 3]
-    int32_t iCombatSpeed = 2;                                  // [0, 4]
-    float fBattleSize = 0.3422f;                               // [0, 10]
+    int32_t iAttackControl = 2;         // [0, 3]
+    int32_t iMountedAttackControl = 2;  // [0, 3]
+    int32_t iDefendControl = 0;         // [0, 3]
+    int32_t iMountedDefendControl = 0;  // [0, 3]
+    int32_t iLanceControl = 0;          // [0, 2]
+    int32_t iHorseCameraMode = 2;       // [0, 3]
+    int32_t iCombatSpeed = 2;           // [0, 4]
+    float fBattleSize = 0.3422f;        // [0, 10]
     int32_t iBattleSizeMin = 30;
     int32_t iBattleSizeMax = 150;
     int32_t iNumWalkSamplePoints = 8;
@@ -62,7 +62,8 @@ struct BattleSettings {
     float fGhostModeCameraMaxSpeed = 10.0f;
     float fGhostModeCameraDamping = 5.0f;
     int32_t iMaxNumPrunableMissionObjects = 500;
-    core::Vec3 vStickItemToLeftHandOffset = {0.0f, -0.37f, -0.04f};  // module loading may set it from the module's game variables
+    core::Vec3 vStickItemToLeftHandOffset = {0.0f, -0.37f,
+                                             -0.04f};  // module loading may set it from the module's game variables
     float fMinActionProgressForAllyCollision = 0.45f;
     float fMaxActionProgressForAllyCollision = 0.6f;
     float fMinActionProgressForPropCollisionThrust = 0.4f;
@@ -79,8 +80,8 @@ struct BattleSettings {
     float fFallDamageMultiplier = 1.0f;
     float fHorseChargeDamageMultiplier = 1.0f;
     float fCouchedLanceDamageMultiplier = 0.65f;
-    float fMissileDamageSpeedPower = 1.9f;                     // [1, 2]
-    float fMeleeDamageSpeedPower = 2.0f;                       // [1, 2]
+    float fMissileDamageSpeedPower = 1.9f;  // [1, 2]
+    float fMeleeDamageSpeedPower = 2.0f;    // [1, 2]
     float fShieldPenetrationOffset = 30.0f;
     float fShieldPenetrationFactor = 3.0f;
     float fAirFrictionArrow = 0.002f;
@@ -99,7 +100,7 @@ struct BattleSettings {
     float fBrokenShieldPruneTime = 180.0f;
     float fDroppedItemPruneTime = 180.0f;
     float fMissileItemPruneTime = 180.0f;
-    int32_t iMaxNumStuckMissiles = 500;                         // missiles left in the ground, [0, 100000]
+    int32_t iMaxNumStuckMissiles = 500;  // missiles left in the ground, [0, 100000]
     int32_t iWeaponTrails = 2;
     bool bDismountHorseOnUse = true;
     bool bShowMultiplayerGold = true;
@@ -108,7 +109,7 @@ struct BattleSettings {
     bool bCanAdjustCameraDistance = true;
     float fLancePikeEffectSpeed = 3.0f;
     float fLancePikeEffectMinLength = 1.3f;
-    bool bCanCrouch = false;                                   // also sets agent_replicated_value_count
+    bool bCanCrouch = false;  // also sets agent_replicated_value_count
     float fBraceRotationLimit = 0.01f;
     bool bApplySkillForCouchingDamage = true;
     bool bPolearmStagger = true;

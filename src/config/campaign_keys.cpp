@@ -102,46 +102,28 @@ constexpr ConfigKey kFaceGeneratorKeys[] = {
 static_assert(std::size(kFaceGeneratorKeys) == 5);
 
 constexpr ConfigKey kFloraKeys[] = {
-    clamped_key(ZYN_KEY(flora, iGrassMinFilter), 0, 3),
-    clamped_key(ZYN_KEY(flora, iGrassMagFilter), 0, 3),
-    clamped_key(ZYN_KEY(flora, iGrassMipFilter), 0, 2),
-    plain_key(ZYN_KEY(flora, iGrassMaxAnisotropy)),
-    plain_key(ZYN_KEY(flora, fGrassDensity)),
-    plain_key(ZYN_KEY(flora, fFloraDegradeDistance)),
-    clamped_key(ZYN_KEY(flora, iFloraShadows), 0, 2),
-    clamped_key(ZYN_KEY(flora, iFloraLod), 0, 3),
+    clamped_key(ZYN_KEY(flora, iGrassMinFilter), 0, 3), clamped_key(ZYN_KEY(flora, iGrassMagFilter), 0, 3),
+    clamped_key(ZYN_KEY(flora, iGrassMipFilter), 0, 2), plain_key(ZYN_KEY(flora, iGrassMaxAnisotropy)),
+    plain_key(ZYN_KEY(flora, fGrassDensity)),           plain_key(ZYN_KEY(flora, fFloraDegradeDistance)),
+    clamped_key(ZYN_KEY(flora, iFloraShadows), 0, 2),   clamped_key(ZYN_KEY(flora, iFloraLod), 0, 3),
 };
 static_assert(std::size(kFloraKeys) == 8);
 
 constexpr ConfigKey kItemRequirementKeys[] = {
-    plain_key(ZYN_KEY(item_requirement, iAttributeHorse)),
-    plain_key(ZYN_KEY(item_requirement, iSkillHorse)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeOneHanded)),
-    plain_key(ZYN_KEY(item_requirement, iSkillOneHanded)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeTwoHanded)),
-    plain_key(ZYN_KEY(item_requirement, iSkillTwoHanded)),
-    plain_key(ZYN_KEY(item_requirement, iAttributePolearm)),
-    plain_key(ZYN_KEY(item_requirement, iSkillPolearm)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeShield)),
-    plain_key(ZYN_KEY(item_requirement, iSkillShield)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeBow)),
-    plain_key(ZYN_KEY(item_requirement, iSkillBow)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeCrossbow)),
-    plain_key(ZYN_KEY(item_requirement, iSkillCrossbow)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeThrown)),
-    plain_key(ZYN_KEY(item_requirement, iSkillThrown)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeHeadArmor)),
-    plain_key(ZYN_KEY(item_requirement, iSkillHeadArmor)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeBodyArmor)),
-    plain_key(ZYN_KEY(item_requirement, iSkillBodyArmor)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeFootArmor)),
-    plain_key(ZYN_KEY(item_requirement, iSkillFootArmor)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeHandArmor)),
-    plain_key(ZYN_KEY(item_requirement, iSkillHandArmor)),
-    plain_key(ZYN_KEY(item_requirement, iAttributePistol)),
-    plain_key(ZYN_KEY(item_requirement, iSkillPistol)),
-    plain_key(ZYN_KEY(item_requirement, iAttributeMusket)),
-    plain_key(ZYN_KEY(item_requirement, iSkillMusket)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeHorse)),     plain_key(ZYN_KEY(item_requirement, iSkillHorse)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeOneHanded)), plain_key(ZYN_KEY(item_requirement, iSkillOneHanded)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeTwoHanded)), plain_key(ZYN_KEY(item_requirement, iSkillTwoHanded)),
+    plain_key(ZYN_KEY(item_requirement, iAttributePolearm)),   plain_key(ZYN_KEY(item_requirement, iSkillPolearm)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeShield)),    plain_key(ZYN_KEY(item_requirement, iSkillShield)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeBow)),       plain_key(ZYN_KEY(item_requirement, iSkillBow)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeCrossbow)),  plain_key(ZYN_KEY(item_requirement, iSkillCrossbow)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeThrown)),    plain_key(ZYN_KEY(item_requirement, iSkillThrown)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeHeadArmor)), plain_key(ZYN_KEY(item_requirement, iSkillHeadArmor)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeBodyArmor)), plain_key(ZYN_KEY(item_requirement, iSkillBodyArmor)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeFootArmor)), plain_key(ZYN_KEY(item_requirement, iSkillFootArmor)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeHandArmor)), plain_key(ZYN_KEY(item_requirement, iSkillHandArmor)),
+    plain_key(ZYN_KEY(item_requirement, iAttributePistol)),    plain_key(ZYN_KEY(item_requirement, iSkillPistol)),
+    plain_key(ZYN_KEY(item_requirement, iAttributeMusket)),    plain_key(ZYN_KEY(item_requirement, iSkillMusket)),
 };
 static_assert(std::size(kItemRequirementKeys) == 28);
 
@@ -156,23 +138,17 @@ constexpr ConfigKey kParticleSystemsKeys[] = {
 static_assert(std::size(kParticleSystemsKeys) == 6);
 
 constexpr ConfigKey kPhysicsKeys[] = {
-    plain_key(ZYN_KEY(physics, bAllBodiesAreMoveable)),
-    plain_key(ZYN_KEY(physics, bRagdollHeadshots)),
-    plain_key(ZYN_KEY(physics, fRagdollPurgeTime)),
-    plain_key(ZYN_KEY(physics, fRagdollOnGroundPurgeTime)),
-    plain_key(ZYN_KEY(physics, fRagdollInactivePurgeTime)),
-    plain_key(ZYN_KEY(physics, fMaxDeltaTimeStep)),
-    plain_key(ZYN_KEY(physics, fMaxSlowMotionDeltaTimeStep)),
-    plain_key(ZYN_KEY(physics, bRagdollSoak)),
+    plain_key(ZYN_KEY(physics, bAllBodiesAreMoveable)),       plain_key(ZYN_KEY(physics, bRagdollHeadshots)),
+    plain_key(ZYN_KEY(physics, fRagdollPurgeTime)),           plain_key(ZYN_KEY(physics, fRagdollOnGroundPurgeTime)),
+    plain_key(ZYN_KEY(physics, fRagdollInactivePurgeTime)),   plain_key(ZYN_KEY(physics, fMaxDeltaTimeStep)),
+    plain_key(ZYN_KEY(physics, fMaxSlowMotionDeltaTimeStep)), plain_key(ZYN_KEY(physics, bRagdollSoak)),
     plain_key(ZYN_KEY(physics, bRagdollSoakApplyForce)),
 };
 static_assert(std::size(kPhysicsKeys) == 9);
 
 constexpr ConfigKey kSceneKeys[] = {
-    plain_key(ZYN_KEY(scene, bSunFlare)),
-    plain_key(ZYN_KEY(scene, sSunFlareMesh)),
-    plain_key(ZYN_KEY(scene, sSunFlareMaterial)),
-    clamped_key(ZYN_KEY(scene, fCharacterDetail), 0.0f, 1.0f),
+    plain_key(ZYN_KEY(scene, bSunFlare)),          plain_key(ZYN_KEY(scene, sSunFlareMesh)),
+    plain_key(ZYN_KEY(scene, sSunFlareMaterial)),  clamped_key(ZYN_KEY(scene, fCharacterDetail), 0.0f, 1.0f),
     plain_key(ZYN_KEY(scene, bUseSceneUnloading)),
 };
 static_assert(std::size(kSceneKeys) == 5);

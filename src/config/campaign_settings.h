@@ -97,8 +97,8 @@ struct FloraSettings {
     int32_t iGrassMaxAnisotropy = 4;
     float fGrassDensity = 0.5f;
     float fFloraDegradeDistance = 100.0f;
-    int32_t iFloraShadows = 2;    // [0, 2]
-    int32_t iFloraLod = 0;        // [0, 3]
+    int32_t iFloraShadows = 2;  // [0, 2]
+    int32_t iFloraLod = 0;      // [0, 3]
 };
 extern FloraSettings flora;
 
@@ -138,7 +138,7 @@ struct ParticleSystemsSettings {
     bool bParticleSystems = true;
     int32_t iParticleSystemMaxNumMeshVertices = 32000;  // [0, 65536]
     int32_t iParticleSystemMaxNumRenderedParticles = 5000;
-    float fParticleSystemDegradeDistance = 50.0f;       // [10, 60]
+    float fParticleSystemDegradeDistance = 50.0f;  // [10, 60]
     float fParticleSystemUpdateInterval = 0.02f;
     bool bHasForcedParticles = false;
 };

@@ -38,10 +38,7 @@ core::EngineString to_engine_string(const std::string& text)
 }
 
 // The game's own folder below the user's documents folder.
-std::string game_folder()
-{
-    return platform::get_documents_folder() + "/Torvane Kaldrin ZYN2";
-}
+std::string game_folder() { return platform::get_documents_folder() + "/Torvane Kaldrin ZYN2"; }
 
 }  // namespace
 
@@ -76,8 +73,7 @@ void load_config_files(const core::EngineString& config_path, const core::Engine
     // The module's file is replaced by the module's template at every start,
     // and removed when the module has none.
     current_module_name() = module_name;
-    const std::string module_template =
-        platform::resolve_path(std::string(module_path.c_str()) + kModuleTemplateName);
+    const std::string module_template = platform::resolve_path(std::string(module_path.c_str()) + kModuleTemplateName);
     const core::EngineString module_file = get_module_config_path(module_name);
     if (platform::file_exists(module_template))
         platform::copy_file(module_template, module_file.c_str());
@@ -86,7 +82,8 @@ void load_config_files(const core::EngineString& config_path, const core::Engine
     read_config_keys(module_file);
 
     extra_config_path() = config_path;
-    if (!config_path.empty()) read_config_keys(config_path);
+    if (!config_path.empty())
+        read_config_keys(config_path);
 }
 
 void save_config_files()
@@ -94,7 +91,8 @@ void save_config_files()
     const ConfigStoreLock lock(config_store_mutex());
     write_config_keys(get_user_config_path());
     write_config_keys(get_module_config_path(current_module_name()));
-    if (!extra_config_path().empty()) write_config_keys(extra_config_path());
+    if (!extra_config_path().empty())
+        write_config_keys(extra_config_path());
 }
 
 }  // namespace zyn::config

@@ -17,23 +17,23 @@
 namespace zyn::config {
 
 // The setting a key fills; the alternative is the key's kind.
-using SettingRef = std::variant<int32_t*,       // i  integer
-                                uint32_t*,      // u  hexadecimal
-                                float*,         // f  float
-                                bool*,          // b  boolean
+using SettingRef = std::variant<int32_t*,             // i  integer
+                                uint32_t*,            // u  hexadecimal
+                                float*,               // f  float
+                                bool*,                // b  boolean
                                 core::EngineString*,  // s  string (and [Network] bFastDLUrl)
                                 core::Vec2*,          // v  two floats
                                 core::Vec3*,          // v  three floats
-                                IntPair*,       // v  two integers
-                                char*>;         // c  character
+                                IntPair*,             // v  two integers
+                                char*>;               // c  character
 
 enum class RangeRule : uint8_t { none, clamp_int, clamp_float, snap };
 
 struct KeyRange {
     RangeRule rule = RangeRule::none;
-    int32_t int_low = 0, int_high = 0;      // clamp_int, both ends included
-    float float_low = 0, float_high = 0;    // clamp_float, both ends included
-    std::span<const int32_t> snap_values;   // snap: ascending allowed values
+    int32_t int_low = 0, int_high = 0;     // clamp_int, both ends included
+    float float_low = 0, float_high = 0;   // clamp_float, both ends included
+    std::span<const int32_t> snap_values;  // snap: ascending allowed values
 };
 
 struct ConfigKey {

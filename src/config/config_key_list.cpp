@@ -69,9 +69,12 @@ int32_t apply_int_range(const KeyRange& range, int32_t value)
 
 float apply_float_range(const KeyRange& range, float value)
 {
-    if (range.rule != RangeRule::clamp_float) return value;
-    if (value < range.float_low) return range.float_low;
-    if (value > range.float_high) return range.float_high;
+    if (range.rule != RangeRule::clamp_float)
+        return value;
+    if (value < range.float_low)
+        return range.float_low;
+    if (value > range.float_high)
+        return range.float_high;
     return value;
 }
 

@@ -36,7 +36,8 @@ void read_key(const char* section, const ConfigKey& k)
                    [&](char* s) { *s = config_get_char(section, k.name, *s); },
                },
                k.setting);
-    if (k.after_read) k.after_read();
+    if (k.after_read)
+        k.after_read();
 }
 
 void write_key(const char* section, const ConfigKey& k)
@@ -97,7 +98,8 @@ void read_config_keys(const core::EngineString& path)
     config_store.parse_file(path);
     written_files().erase(path);
     for (const ConfigSection& section : config_sections())
-        for (const ConfigKey& k : section.keys) read_key(section.name, k);
+        for (const ConfigKey& k : section.keys)
+            read_key(section.name, k);
     copy_log_settings();
     copy_game_context_settings();
 }
@@ -106,7 +108,8 @@ bool write_config_keys(const core::EngineString& path)
 {
     const ConfigStoreLock lock(config_store_mutex());
     for (const ConfigSection& section : config_sections())
-        for (const ConfigKey& k : section.keys) write_key(section.name, k);
+        for (const ConfigKey& k : section.keys)
+            write_key(section.name, k);
 
     // The file as it is on disk keeps what the program does not know, and
     // what another file set last; on top come the settings this file set last.

@@ -29,8 +29,10 @@ bool is_white(char c)
 
 std::string_view trim(std::string_view s)
 {
-    while (!s.empty() && is_white(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_white(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_white(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_white(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -60,17 +62,11 @@ void append_line(std::string& out, std::string_view a, std::string_view b = {}, 
 }
 
 // Names and texts go to the file up to their first zero byte.
-std::string_view c_view(const core::EngineString& s)
-{
-    return std::string_view(s.c_str());
-}
+std::string_view c_view(const core::EngineString& s) { return std::string_view(s.c_str()); }
 
 }  // namespace
 
-ConfigStore::ConfigStore(const core::EngineString& path)
-{
-    parse_file(path);
-}
+ConfigStore::ConfigStore(const core::EngineString& path) { parse_file(path); }
 
 bool ConfigStore::parse_file(const core::EngineString& path)
 {
@@ -85,7 +81,8 @@ bool ConfigStore::parse_file(const core::EngineString& path)
     }
 
     const std::optional<std::string> contents = platform::read_file(path.c_str());
-    if (!contents) return false;
+    if (!contents)
+        return false;
 
     std::string_view rest = *contents;
     core::EngineString section;
@@ -98,7 +95,8 @@ bool ConfigStore::parse_file(const core::EngineString& path)
         line = trim(line);
         if (first_line) {
             first_line = false;
-            if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+            if (line.starts_with("\xEF\xBB\xBF"))
+                line.remove_prefix(3);
         }
         if (!line.empty() && line.front() == '[') {
             // A section line with anything behind its ']' is not a section line.
@@ -108,7 +106,8 @@ bool ConfigStore::parse_file(const core::EngineString& path)
         }
         line = cut_comment(line);
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
+        if (equals == std::string_view::npos)
+            continue;
         ConfigEntry& e = entry(ByteOrder::view(section), trim(line.substr(0, equals)));
         e.text = make_string(trim(line.substr(equals + 1)));
         e.file_index = file_index;
@@ -119,14 +118,16 @@ bool ConfigStore::parse_file(const core::EngineString& path)
 bool ConfigStore::write_file(const core::EngineString& path) const
 {
     const auto found = m_files.find(path);
-    if (found == m_files.end()) return false;
+    if (found == m_files.end())
+        return false;
     const int32_t file_index = found->second;
 
     std::string out;
     for (const auto& [section_name, section] : m_sections) {
         bool header_written = false;
         for (const auto& [key, e] : section) {
-            if (e.file_index != file_index) continue;
+            if (e.file_index != file_index)
+                continue;
             if (!header_written) {
                 append_line(out, "[", c_view(section_name), "]");
                 header_written = true;
@@ -152,7 +153,8 @@ ConfigStore ConfigStore::extract_file(const core::EngineString& path) const
 {
     ConfigStore result;
     const auto found = m_files.find(path);
-    if (found == m_files.end()) return result;
+    if (found == m_files.end())
+        return result;
     for (const auto& [section_name, section] : m_sections)
         for (const auto& [key, e] : section)
             if (e.file_index == found->second)
@@ -163,17 +165,20 @@ ConfigStore ConfigStore::extract_file(const core::EngineString& path) const
 ConfigEntry& ConfigStore::entry(std::string_view section, std::string_view key)
 {
     auto section_it = m_sections.find(section);
-    if (section_it == m_sections.end()) section_it = m_sections.emplace(make_string(section), Section()).first;
+    if (section_it == m_sections.end())
+        section_it = m_sections.emplace(make_string(section), Section()).first;
     Section& keys = section_it->second;
     auto key_it = keys.find(key);
-    if (key_it == keys.end()) key_it = keys.emplace(make_string(key), ConfigEntry()).first;
+    if (key_it == keys.end())
+        key_it = keys.emplace(make_string(key), ConfigEntry()).first;
     return key_it->second;
 }
 
 const ConfigEntry* ConfigStore::find(std::string_view section, std::string_view key) const
 {
     const auto section_it = m_sections.find(section);
-    if (section_it == m_sections.end()) return nullptr;
+    if (section_it == m_sections.end())
+        return nullptr;
     const auto key_it = section_it->second.find(key);
     return key_it == section_it->second.end() ? nullptr : &key_it->second;
 }

@@ -25,12 +25,15 @@ struct ByteOrder {
     bool operator()(const core::EngineString& a, const core::EngineString& b) const { return view(a) < view(b); }
     bool operator()(const core::EngineString& a, std::string_view b) const { return view(a) < b; }
     bool operator()(std::string_view a, const core::EngineString& b) const { return a < view(b); }
-    static std::string_view view(const core::EngineString& s) { return {s.c_str(), static_cast<size_t>(s.get_length())}; }
+    static std::string_view view(const core::EngineString& s)
+    {
+        return {s.c_str(), static_cast<size_t>(s.get_length())};
+    }
 };
 
 struct ConfigEntry {
-    core::EngineString text;       // the value as text, any bytes
-    int32_t file_index = 0;  // file that set it last; 0 also for entries no parse touched; -1: written to no file
+    core::EngineString text;  // the value as text, any bytes
+    int32_t file_index = 0;   // file that set it last; 0 also for entries no parse touched; -1: written to no file
 };
 
 class ConfigStore {
@@ -70,7 +73,7 @@ public:
 
 private:
     SectionMap m_sections;
-    FileMap m_files;        // every path ever parsed, with its index
+    FileMap m_files;           // every path ever parsed, with its index
     int32_t m_file_count = 0;  // next index to hand out
 };
 

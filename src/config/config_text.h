@@ -11,9 +11,12 @@
 
 namespace zyn::config {
 
-struct FloatPair { float x = 0, y = 0; };
-struct FloatTriple { float x = 0, y = 0, z = 0; };
-
+struct FloatPair {
+    float x = 0, y = 0;
+};
+struct FloatTriple {
+    float x = 0, y = 0, z = 0;
+};
 
 // Decimal; leading white space and a sign allowed, stops at the first byte
 // that cannot continue the number, saturates at the int32 limits.
@@ -34,10 +37,10 @@ FloatPair parse_config_vec2(std::string_view text);
 FloatTriple parse_config_vec3(std::string_view text);
 IntPair parse_config_ivec2(std::string_view text);
 
-std::string format_config_int(int32_t value);    // decimal
-std::string format_config_hex(uint32_t value);   // "0x" and lower-case digits, no leading zeros
-std::string format_config_float(float value);    // "%f"
-std::string format_config_bool(bool value);      // "true" / "false"
+std::string format_config_int(int32_t value);   // decimal
+std::string format_config_hex(uint32_t value);  // "0x" and lower-case digits, no leading zeros
+std::string format_config_float(float value);   // "%f"
+std::string format_config_bool(bool value);     // "true" / "false"
 std::string format_config_vec2(FloatPair value);
 std::string format_config_vec3(FloatTriple value);
 std::string format_config_ivec2(IntPair value);

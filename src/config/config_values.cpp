@@ -16,7 +16,8 @@ T get_value(const char* section, const char* key, const T& default_value, Parse 
 {
     const ConfigStoreLock lock(config_store_mutex());
     const ConfigEntry* e = config_store.find(section, key);
-    if (!e) return default_value;
+    if (!e)
+        return default_value;
     return parse(ByteOrder::view(e->text));
 }
 

@@ -54,8 +54,8 @@ void load_game_variables()
     ConfigStore& settings = module_settings();
     (void)settings.parse_file(core::get_module_documents_path(core::EngineString("module_config.ini")));
     const core::Vec3 offset{get_game_variable_float("musket_left_hand_x_dif", 0.0f),
-                      get_game_variable_float("musket_left_hand_y_dif", 0.0f),
-                      get_game_variable_float("musket_left_hand_z_dif", 0.0f)};
+                            get_game_variable_float("musket_left_hand_y_dif", 0.0f),
+                            get_game_variable_float("musket_left_hand_z_dif", 0.0f)};
     config_set_vec3(settings, "Battle", "vStickItemToLeftHandOffset", offset);
 }
 

@@ -21,8 +21,8 @@ float get_game_variable_float(const char* key, float default_value);
 
 // Empties the game variables and reads the default module's and the current
 // module's game_variables.txt; then, when [General] bLoadModuleIniOptions is
-// set, parses the player's module_config.ini into module_settings() and sets [Battle] vStickItemToLeftHandOffset there from the
-// musket_left_hand_{x,y,z}_dif variables.
+// set, parses the player's module_config.ini into module_settings() and sets [Battle] vStickItemToLeftHandOffset there
+// from the musket_left_hand_{x,y,z}_dif variables.
 void load_game_variables();
 
 }  // namespace zyn::config

@@ -29,23 +29,23 @@ extern FakeCharacterShadowsSettings fake_character_shadows;
 
 struct GraphicsSettings {
     bool bUseDirect3D9ExIfAvailable = true;
-    int32_t iPreset = 0;                   // [0, 4]
+    int32_t iPreset = 0;  // [0, 4]
     bool bWindowed = true;
     int32_t iGraphicsBufferLockFailThreshold = 100;
     bool bAutoAdjustAspectRatio = true;
-    int32_t iAnisotropicFiltering = 4;     // snapped to 0, 2, 4, 8, 16
-    int32_t iShaderQuality = 2;            // snapped to 0, 1, 2, 3
+    int32_t iAnisotropicFiltering = 4;  // snapped to 0, 2, 4, 8, 16
+    int32_t iShaderQuality = 2;         // snapped to 0, 1, 2, 3
     bool bDynamicLighting = true;
     bool bDynamicMeshBatching = true;
     int32_t iMaxNumBatchedMeshVertices = 1000;
     int32_t iMaxNumAutoBatchMeshVertices = 30;
-    bool bOnDemandTextures = false;        // set by the first-run set-up
+    bool bOnDemandTextures = false;  // set by the first-run set-up
     int32_t iOnDemandTextureCheckThreshold = 100;
     float fOnDemandTextureCheckPeriod = 10.0f;
     float fOnDemandTextureForceCheckPeriod = 60.0f;
     int32_t iOnDemandTextureTimeout = 12000000;
-    float fGamma = 2.2f;                   // [1.5, 2.5]
-    int32_t iTextureQuality = 2;           // snapped to 0, 1, 2, 3
+    float fGamma = 2.2f;          // [1.5, 2.5]
+    int32_t iTextureQuality = 2;  // snapped to 0, 1, 2, 3
     int32_t iInitialNumBufferedInstances = 1024;
     int32_t iMaxNumBufferedInstances = 32768;
     int32_t iIndexBufferSizeStatic = 131072;
@@ -60,13 +60,13 @@ struct GraphicsSettings {
     int32_t iVertexBufferSizeNormalMapSkinningDynamic = 65536;
     int32_t iVertexBufferSizeSpecialStatic = 65536;
     int32_t iVertexBufferSizeSpecialDynamic = 32768;
-    int32_t iDiffuseMapMinFilter = 3;      // [0, 3]
-    int32_t iDiffuseMapMagFilter = 3;      // [0, 3]
-    int32_t iDiffuseMapMipFilter = 2;      // [0, 2]
+    int32_t iDiffuseMapMinFilter = 3;  // [0, 3]
+    int32_t iDiffuseMapMagFilter = 3;  // [0, 3]
+    int32_t iDiffuseMapMipFilter = 2;  // [0, 2]
     int32_t iDiffuseMapMaxAnisotropy = 16;
-    int32_t iNormalMapMinFilter = 3;       // [0, 3]
-    int32_t iNormalMapMagFilter = 3;       // [0, 3]
-    int32_t iNormalMapMipFilter = 2;       // [0, 2]
+    int32_t iNormalMapMinFilter = 3;  // [0, 3]
+    int32_t iNormalMapMagFilter = 3;  // [0, 3]
+    int32_t iNormalMapMipFilter = 2;  // [0, 2]
     int32_t iNormalMapMaxAnisotropy = 4;
     int32_t iSpecularMapMinFilter = 2;     // [0, 3]
     int32_t iSpecularMapMagFilter = 2;     // [0, 3]
@@ -101,7 +101,7 @@ struct GraphicsSettings {
 extern GraphicsSettings graphics;
 
 struct PostFxSettings {
-    int32_t iFxaa = 0;              // [0, 3]
+    int32_t iFxaa = 0;  // [0, 3]
     int32_t iPostProcess = 0;
     int32_t iHighDynamicRange = 0;  // [0, 2]
     bool bDepthEffects = false;

@@ -48,10 +48,7 @@ void watch_process(ProcessWatch watch)
     platform::detach_process(watch.process);
 }
 
-EngineString get_program_path()
-{
-    return EngineString(platform::get_program_path().c_str());
-}
+EngineString get_program_path() { return EngineString(platform::get_program_path().c_str()); }
 
 std::FILE* open_c_file(const char* path, const char* mode)
 {
@@ -60,20 +57,11 @@ std::FILE* open_c_file(const char* path, const char* mode)
     return std::fopen(platform::resolve_path(path).c_str(), mode);
 }
 
-bool close_c_file(std::FILE* file)
-{
-    return file && std::fclose(file) == 0;
-}
+bool close_c_file(std::FILE* file) { return file && std::fclose(file) == 0; }
 
-bool path_exists(const char* path)
-{
-    return path && platform::path_exists(platform::resolve_path(path));
-}
+bool path_exists(const char* path) { return path && platform::path_exists(platform::resolve_path(path)); }
 
-EngineString get_clipboard_text()
-{
-    return EngineString(platform::get_clipboard_text().c_str());
-}
+EngineString get_clipboard_text() { return EngineString(platform::get_clipboard_text().c_str()); }
 
 std::string load_resource_text(int32_t resource_number)
 {

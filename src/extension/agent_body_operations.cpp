@@ -25,8 +25,8 @@ using mission::Agent;
 using operations::get_agent_operand;
 using operations::is_within;
 
-constexpr int64_t kEntityFieldEnd = 6;         // scripts give the entity field 0..5
-constexpr uint32_t kMeshShown = 0xFFFF;        // drawn in every pass
+constexpr int64_t kEntityFieldEnd = 6;           // scripts give the entity field 0..5
+constexpr uint32_t kMeshShown = 0xFFFF;          // drawn in every pass
 constexpr uint32_t kMeshShownInNoPass = 0x2000;  // kept only for a pass nothing draws
 // The gait bits of a horse's movement flags that a spur and a rein-in set.
 constexpr uint32_t kHorseSpurred = 0x10;
@@ -43,8 +43,8 @@ void store_ground_prop(script::OperationCall& call)
     const mission::Mission& m = *operations::running_mission();
     const scene::Entity* ground = agent->get_ground_entity();
     int32_t prop = -1;
-    if (ground != nullptr && ground->kind == scene::kMissionObjectEntityKind && m.is_live_mission_object(ground->owner_index) &&
-        m.get_mission_object(ground->owner_index).is_scene_prop())
+    if (ground != nullptr && ground->kind == scene::kMissionObjectEntityKind &&
+        m.is_live_mission_object(ground->owner_index) && m.get_mission_object(ground->owner_index).is_scene_prop())
         prop = ground->owner_index;
     call.store_int(prop);
 }
@@ -135,7 +135,8 @@ void fade_agent(script::OperationCall& call)
 {
     Agent* agent = get_agent_operand(call, 0);
     if (agent != nullptr && agent->entity != nullptr)
-        operations::running_mission()->fade_entity_in_place(*agent->entity, operations::from_fixed_point(call.values[1]), FadeOut);
+        operations::running_mission()->fade_entity_in_place(*agent->entity,
+                                                            operations::from_fixed_point(call.values[1]), FadeOut);
 }
 
 constexpr operations::OperationEntry kOperations[] = {

@@ -24,22 +24,23 @@ namespace zyn::extension {
 
 namespace {
 
+using mission::Agent;
 using operations::get_agent_operand;
 using operations::is_within;
-using mission::Agent;
 
 constexpr int32_t kItemSlotEnd = mission::kAgentItemSlotCount;  // slots 0..9
 constexpr uint32_t kAmountMask = 0xFFFF;
 constexpr float kEndlessPeriod = 10000000.0f;  // seconds: a behaviour a script keeps
 constexpr float kMountlessPeriod = 10.0f;      // the behaviour period of a horse its rider left
 constexpr int32_t kSoundOverrideCount = 5;
-constexpr float kServerKickShare = 0.9f;       // a server's share of the kick cooldown after a jump
+constexpr float kServerKickShare = 0.9f;  // a server's share of the kick cooldown after a jump
 constexpr int32_t kNoSound = -1;
 
 // Slot operand i within 0..9, silently.
 script::ItemSlot* get_slot(Agent& agent, const script::OperationCall& call, int32_t operand)
 {
-    return is_within(call.ints[operand], 0, kItemSlotEnd) ? &agent.items[static_cast<size_t>(call.ints[operand])] : nullptr;
+    return is_within(call.ints[operand], 0, kItemSlotEnd) ? &agent.items[static_cast<size_t>(call.ints[operand])]
+                                                          : nullptr;
 }
 
 void store_horse_modifier(script::OperationCall& call)
@@ -73,7 +74,10 @@ void change_slot(script::OperationCall& call)
     agent->set_item_slot_data(call.ints[1], changed.word);
 }
 
-void fill_ammo(script::ItemSlot& slot, const script::OperationCall& call) { slot.set_ammo_left(std::min(call.ints[2], slot.get_max_ammo())); }
+void fill_ammo(script::ItemSlot& slot, const script::OperationCall& call)
+{
+    slot.set_ammo_left(std::min(call.ints[2], slot.get_max_ammo()));
+}
 void mend_item(script::ItemSlot& slot, const script::OperationCall& call) { slot.set_hit_points(call.ints[2]); }
 void change_modifier(script::ItemSlot& slot, const script::OperationCall& call) { slot.set_modifier(call.ints[2]); }
 

@@ -39,19 +39,29 @@ struct ProgressWindow {
 };
 
 constexpr ProgressWindow kAllyCollision = {
-    &config::settings::BattleSettings::fMinActionProgressForAllyCollision, "fMinActionProgressForAllyCollision",
-    &config::settings::BattleSettings::fMaxActionProgressForAllyCollision, "fMaxActionProgressForAllyCollision",
+    &config::settings::BattleSettings::fMinActionProgressForAllyCollision,
+    "fMinActionProgressForAllyCollision",
+    &config::settings::BattleSettings::fMaxActionProgressForAllyCollision,
+    "fMaxActionProgressForAllyCollision",
 };
 // By attack direction: thrust, swing right, swing left, overswing.
 constexpr std::array<ProgressWindow, 4> kPropCollision = {{
-    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionThrust, "fMinActionProgressForPropCollisionThrust",
-     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionThrust, "fMaxActionProgressForPropCollisionThrust"},
-    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionSwingRight, "fMinActionProgressForPropCollisionSwingRight",
-     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionSwingRight, "fMaxActionProgressForPropCollisionSwingRight"},
-    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionSwingLeft, "fMinActionProgressForPropCollisionSwingLeft",
-     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionSwingLeft, "fMaxActionProgressForPropCollisionSwingLeft"},
-    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionOverswing, "fMinActionProgressForPropCollisionOverswing",
-     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionOverswing, "fMaxActionProgressForPropCollisionOverswing"},
+    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionThrust,
+     "fMinActionProgressForPropCollisionThrust",
+     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionThrust,
+     "fMaxActionProgressForPropCollisionThrust"},
+    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionSwingRight,
+     "fMinActionProgressForPropCollisionSwingRight",
+     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionSwingRight,
+     "fMaxActionProgressForPropCollisionSwingRight"},
+    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionSwingLeft,
+     "fMinActionProgressForPropCollisionSwingLeft",
+     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionSwingLeft,
+     "fMaxActionProgressForPropCollisionSwingLeft"},
+    {&config::settings::BattleSettings::fMinActionProgressForPropCollisionOverswing,
+     "fMinActionProgressForPropCollisionOverswing",
+     &config::settings::BattleSettings::fMaxActionProgressForPropCollisionOverswing,
+     "fMaxActionProgressForPropCollisionOverswing"},
 }};
 
 // Both bounds are checked before either changes.
@@ -65,7 +75,10 @@ void set_window(const ProgressWindow& window, int64_t min, int64_t max)
     config::config_detach_setting(kBattleSection, window.max_key);
 }
 
-void set_ally_collision_progress(script::OperationCall& call) { set_window(kAllyCollision, call.values[0], call.values[1]); }
+void set_ally_collision_progress(script::OperationCall& call)
+{
+    set_window(kAllyCollision, call.values[0], call.values[1]);
+}
 
 void set_prop_collision_progress(script::OperationCall& call)
 {

@@ -12,7 +12,8 @@ consteval bool within_extension_set(std::span<const operations::OpcodeList> list
 {
     for (const operations::OpcodeList list : lists) {
         for (const script::Opcode opcode : list) {
-            if (opcode != script::kOpExtensionFalse && (opcode < kFirstExtensionOpcode || opcode > kLastExtensionOpcode))
+            if (opcode != script::kOpExtensionFalse &&
+                (opcode < kFirstExtensionOpcode || opcode > kLastExtensionOpcode))
                 return false;
         }
     }

@@ -30,14 +30,14 @@ namespace {
 constexpr int32_t kWalkKind = 3;
 constexpr int64_t kEveryAgent = 0;
 constexpr int64_t kWithinRadius = 1;
-constexpr int64_t kGridWalk = 2;   // the grid's search, while it stands on an agent
+constexpr int64_t kGridWalk = 2;  // the grid's search, while it stands on an agent
 constexpr int64_t kGridEnded = 3;
 // The words of a radius walk's state.
 constexpr int32_t kWalkRegister = 0;
 constexpr int32_t kWalkRadius = 1;  // the float's bits
 // The words of a grid walk's state.
-constexpr int32_t kWalkCells = 0;    // first x, first y, last x, last y: 16 bits each
-constexpr int32_t kWalkCurrent = 1;  // the current cell (x, y: 16 bits each), then the agent it stands on
+constexpr int32_t kWalkCells = 0;      // first x, first y, last x, last y: 16 bits each
+constexpr int32_t kWalkCurrent = 1;    // the current cell (x, y: 16 bits each), then the agent it stands on
 constexpr int32_t kWalkFollowing = 2;  // the agent after it in the cell's chain; -1 none
 constexpr int32_t kCellBits = 16;
 constexpr int64_t kCellMask = 0xFFFF;
@@ -188,12 +188,12 @@ script::LoopStep begin_agent_walk(const script::Statement& opener, int64_t* loca
     if (opener.operand_count <= 1)
         return next_pool_agent(-1, state);
     // Register numbers are 32-bit: the operand wraps before the check.
-    const int32_t position_register =
-        static_cast<int32_t>(static_cast<uint32_t>(script::evaluate_operand_or_zero(opener, locals, 1)));
+    const int32_t position_register = static_cast<int32_t>(
+        static_cast<uint32_t>(script::evaluate_operand_or_zero(opener, locals, 1)));
     if (!script::check_register_id(position_register))
         return next_pool_agent(-1, state);
-    const float radius = static_cast<float>(script::evaluate_operand_or_zero(opener, locals, 2))
-                         / static_cast<float>(script::script_context().fixed_point_multiplier);
+    const float radius = static_cast<float>(script::evaluate_operand_or_zero(opener, locals, 2)) /
+                         static_cast<float>(script::script_context().fixed_point_multiplier);
     if (script::evaluate_operand_or_zero(opener, locals, 3) != 0)
         return begin_agent_search(position_register, radius, state);
     state.words[kWalkKind] = kWithinRadius;

@@ -33,7 +33,7 @@ namespace {
 
 using operations::is_within;
 
-constexpr int64_t kEntityFieldEnd = 6;   // scripts give the entity field 0..5
+constexpr int64_t kEntityFieldEnd = 6;  // scripts give the entity field 0..5
 constexpr int32_t kAllParticleKinds = -1;
 constexpr float kRayRadius = 0.0001f;
 constexpr float kEndlessRay = 10000.0f;  // metres, for a length of 0
@@ -116,8 +116,8 @@ void cast_ray_at_agents(script::OperationCall& call)
     capsule.set_segment(kRayRadius, ray->origin, ray->origin + ray->f * length);
 
     std::vector<RayCandidate> candidates;
-    for (int32_t id = m != nullptr ? m->agent_pool.first_live_index() : 0; m != nullptr && id < m->agent_pool.count_in_use();
-         m->agent_pool.next_live_index(id)) {
+    for (int32_t id = m != nullptr ? m->agent_pool.first_live_index() : 0;
+         m != nullptr && id < m->agent_pool.count_in_use(); m->agent_pool.next_live_index(id)) {
         const mission::Agent& agent = m->get_agent(id);
         const core::Vec4 offset = agent.position - ray->origin;
         const float distance = offset.to_vec3().length();

@@ -21,7 +21,10 @@ void set_script_results(script::OperationCall& call)
 }
 
 // 3016: destination.
-void get_script_result_count(script::OperationCall& call) { call.store_int(script::script_context().script_result_count); }
+void get_script_result_count(script::OperationCall& call)
+{
+    call.store_int(script::script_context().script_result_count);
+}
 
 // 3017: destination, index 1..16.
 void get_script_result(script::OperationCall& call)

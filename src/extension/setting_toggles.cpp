@@ -23,8 +23,14 @@ void set_show_casualties(script::OperationCall& call)
     set_switch(config::settings::messages.bShowCasualties, "Messages", "bShowCasualties", call);
 }
 void store_cheat_mode(script::OperationCall& call) { call.store_bool(config::settings::general.bCheatMode); }
-void set_cheat_mode(script::OperationCall& call) { set_switch(config::settings::general.bCheatMode, "General", "bCheatMode", call); }
-void store_ragdoll_headshots(script::OperationCall& call) { call.store_bool(config::settings::physics.bRagdollHeadshots); }
+void set_cheat_mode(script::OperationCall& call)
+{
+    set_switch(config::settings::general.bCheatMode, "General", "bCheatMode", call);
+}
+void store_ragdoll_headshots(script::OperationCall& call)
+{
+    call.store_bool(config::settings::physics.bRagdollHeadshots);
+}
 void set_ragdoll_headshots(script::OperationCall& call)
 {
     set_switch(config::settings::physics.bRagdollHeadshots, "Physics", "bRagdollHeadshots", call);

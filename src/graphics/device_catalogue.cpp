@@ -41,23 +41,43 @@ constexpr uint32_t kPresentIntervals[] = {
 uint32_t color_channel_bits(PixelFormat format)
 {
     switch (static_cast<uint32_t>(format)) {
-    case 20: case 21: case 22: return 8;
-    case 23: case 24: case 25: return 5;
-    case 26: case 30: return 4;
-    case 27: case 29: return 2;
-    case 31: case 35: return 10;
-    default: return 0;
+    case 20:
+    case 21:
+    case 22:
+        return 8;
+    case 23:
+    case 24:
+    case 25:
+        return 5;
+    case 26:
+    case 30:
+        return 4;
+    case 27:
+    case 29:
+        return 2;
+    case 31:
+    case 35:
+        return 10;
+    default:
+        return 0;
     }
 }
 
 uint32_t alpha_channel_bits(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::a8r8g8b8: case PixelFormat::a8r3g3b2: return 8;
-    case PixelFormat::a4r4g4b4: return 4;
-    case PixelFormat::a2b10g10r10: case PixelFormat::a2r10g10b10: return 2;
-    case PixelFormat::a1r5g5b5: return 1;
-    default: return 0;
+    case PixelFormat::a8r8g8b8:
+    case PixelFormat::a8r3g3b2:
+        return 8;
+    case PixelFormat::a4r4g4b4:
+        return 4;
+    case PixelFormat::a2b10g10r10:
+    case PixelFormat::a2r10g10b10:
+        return 2;
+    case PixelFormat::a1r5g5b5:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -76,13 +96,20 @@ int32_t compare_display_modes(const platform::DisplayMode& a, const platform::Di
 int32_t depth_format_rank(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::d24x8: return 9;
-    case PixelFormat::d24s8: return 8;
-    case PixelFormat::d24x4s4: return 7;
-    case PixelFormat::d16: return 6;
-    case PixelFormat::d16_lockable: return 5;
-    case PixelFormat::d15s1: return 4;
-    default: return 0;
+    case PixelFormat::d24x8:
+        return 9;
+    case PixelFormat::d24s8:
+        return 8;
+    case PixelFormat::d24x4s4:
+        return 7;
+    case PixelFormat::d16:
+        return 6;
+    case PixelFormat::d16_lockable:
+        return 5;
+    case PixelFormat::d15s1:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -92,7 +119,8 @@ GfxResult DeviceCatalogue::enumerate()
         return GfxResult::fail;
     adapters.clear();
     allowed_adapter_formats.clear();
-    for (PixelFormat format : {PixelFormat::x8r8g8b8, PixelFormat::x1r5g5b5, PixelFormat::r5g6b5, PixelFormat::a2r10g10b10})
+    for (PixelFormat format :
+         {PixelFormat::x8r8g8b8, PixelFormat::x1r5g5b5, PixelFormat::r5g6b5, PixelFormat::a2r10g10b10})
         allowed_adapter_formats.add(format);
 
     const uint32_t adapter_count = direct3d->adapter_count();
@@ -184,10 +212,12 @@ void DeviceCatalogue::build_combination(const AdapterDevice& device, FormatCombi
                 continue;
             if (!platform::gfx_succeeded(direct3d->check_device_format(ordinal, type, combination.adapter_format,
                                                                        platform::FormatUsage::depth_stencil,
-                                                                       platform::ResourceKind::surface, candidate.format)))
+                                                                       platform::ResourceKind::surface,
+                                                                       candidate.format)))
                 continue;
             if (!platform::gfx_succeeded(direct3d->check_depth_stencil_match(ordinal, type, combination.adapter_format,
-                                                                             combination.back_buffer_format, candidate.format)))
+                                                                             combination.back_buffer_format,
+                                                                             candidate.format)))
                 continue;
             combination.depth_stencil_formats.add(candidate.format);
         }
@@ -206,8 +236,8 @@ void DeviceCatalogue::build_combination(const AdapterDevice& device, FormatCombi
         return;
     for (PixelFormat depth : combination.depth_stencil_formats) {
         for (uint32_t multisample : combination.multisample_types) {
-            if (!platform::gfx_succeeded(direct3d->check_multisample_type(ordinal, type, depth, combination.windowed,
-                                                                          multisample, nullptr)))
+            if (!platform::gfx_succeeded(
+                    direct3d->check_multisample_type(ordinal, type, depth, combination.windowed, multisample, nullptr)))
                 combination.conflicts.add(DepthMultisampleConflict{depth, multisample});
         }
     }
@@ -221,7 +251,8 @@ void DeviceCatalogue::build_combination(const AdapterDevice& device, FormatCombi
     }
     combination.vertex_processing.add(VertexProcessing::software);
     for (uint32_t interval : kPresentIntervals) {
-        const bool multi_frame = interval == platform::kPresentIntervalTwo || interval == platform::kPresentIntervalThree ||
+        const bool multi_frame = interval == platform::kPresentIntervalTwo ||
+                                 interval == platform::kPresentIntervalThree ||
                                  interval == platform::kPresentIntervalFour;
         if (combination.windowed && multi_frame)
             continue;

@@ -12,7 +12,9 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace zyn::platform { class GraphicsSystem; }
+namespace zyn::platform {
+class GraphicsSystem;
+}
 
 namespace zyn::graphics {
 
@@ -42,7 +44,10 @@ public:
     [[nodiscard]] bool empty() const { return m_entries.empty(); }
     void clear() { m_entries.clear(); }
     template <class Less>
-    void sort(Less less) { std::stable_sort(m_entries.begin(), m_entries.end(), less); }
+    void sort(Less less)
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(), less);
+    }
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
 
@@ -106,8 +111,10 @@ public:
     EntryList<platform::PixelFormat> allowed_adapter_formats;
 
 private:
-    platform::GfxResult enumerate_devices(DisplayAdapter& adapter, const EntryList<platform::PixelFormat>& adapter_formats);
-    platform::GfxResult enumerate_combinations(AdapterDevice& device, const EntryList<platform::PixelFormat>& adapter_formats);
+    platform::GfxResult enumerate_devices(DisplayAdapter& adapter,
+                                          const EntryList<platform::PixelFormat>& adapter_formats);
+    platform::GfxResult enumerate_combinations(AdapterDevice& device,
+                                               const EntryList<platform::PixelFormat>& adapter_formats);
     void build_combination(const AdapterDevice& device, FormatCombination& combination);
 };
 

@@ -13,7 +13,8 @@ platform::DisplayMode wanted_fullscreen_mode(const DisplayMode& desktop_mode)
     const config::settings::GraphicsSettings& g = config::settings::graphics;
     if (g.iFullscreenDisplayWidth > 0 && g.iFullscreenDisplayHeight > 0 && g.iFullscreenDisplayDepth > 0 &&
         g.iFullscreenDisplayRefreshRate > 0) {
-        return DisplayMode{static_cast<uint32_t>(g.iFullscreenDisplayWidth), static_cast<uint32_t>(g.iFullscreenDisplayHeight),
+        return DisplayMode{static_cast<uint32_t>(g.iFullscreenDisplayWidth),
+                           static_cast<uint32_t>(g.iFullscreenDisplayHeight),
                            static_cast<uint32_t>(g.iFullscreenDisplayRefreshRate),
                            g.iFullscreenDisplayDepth == 16 ? PixelFormat::r5g6b5 : PixelFormat::x8r8g8b8};
     }
@@ -149,13 +150,15 @@ void build_present_params(const DeviceChoice& choice, const PresentSettings& set
     params.multisample_type = settings.any_post_effect ? 0 : settings.multisample_type;
     params.multisample_quality = 0;
     if (choice.windowed) {
-        params.presentation_interval = settings.force_vsync ? platform::kPresentIntervalOne : half.presentation_interval;
+        params.presentation_interval = settings.force_vsync ? platform::kPresentIntervalOne
+                                                            : half.presentation_interval;
     } else {
         params.back_buffer_width = half.display_mode.width;
         params.back_buffer_height = half.display_mode.height;
         params.back_buffer_format = half.combination ? half.combination->back_buffer_format : PixelFormat::unknown;
         params.fullscreen_refresh_rate = half.display_mode.refresh_rate;
-        params.presentation_interval = settings.force_vsync ? platform::kPresentIntervalOne : platform::kPresentIntervalImmediate;
+        params.presentation_interval = settings.force_vsync ? platform::kPresentIntervalOne
+                                                            : platform::kPresentIntervalImmediate;
     }
     params.back_buffer_count = params.presentation_interval == platform::kPresentIntervalImmediate ? 1 : 3;
     if (!choice.windowed) {

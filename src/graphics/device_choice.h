@@ -33,8 +33,10 @@ platform::DisplayMode wanted_fullscreen_mode(const platform::DisplayMode& deskto
 
 // The searches over the catalogue; each fills its half and sets or clears
 // DeviceChoice::windowed. False when nothing fits.
-bool find_windowed_choice(const DeviceCatalogue& catalogue, const platform::DisplayMode& current_mode, DeviceChoice& choice);
-bool find_fullscreen_choice(const DeviceCatalogue& catalogue, const platform::DisplayMode& wanted, DeviceChoice& choice);
+bool find_windowed_choice(const DeviceCatalogue& catalogue, const platform::DisplayMode& current_mode,
+                          DeviceChoice& choice);
+bool find_fullscreen_choice(const DeviceCatalogue& catalogue, const platform::DisplayMode& wanted,
+                            DeviceChoice& choice);
 
 // The best-ranked depth-stencil format of a combination (the first among equals).
 platform::PixelFormat choose_depth_format(const FormatCombination& combination);

@@ -18,10 +18,7 @@ int64_t read_now(int32_t command)
     return g_counter();
 }
 
-double to_seconds(int64_t ticks)
-{
-    return static_cast<double>(ticks) / static_cast<double>(g_state.frequency);
-}
+double to_seconds(int64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(g_state.frequency); }
 
 }  // namespace
 

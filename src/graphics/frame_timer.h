@@ -13,16 +13,16 @@ enum class FrameTimerCommand : int32_t {
     advance = 3,        // moves the stop time on by 0.1 s
     absolute_time = 4,  // seconds of the counter
     application_time = 5,
-    elapsed_time = 6,   // seconds since the last elapsed-time reading
+    elapsed_time = 6,  // seconds since the last elapsed-time reading
 };
 
 struct FrameTimerState {
-    int64_t frequency = 0;       // counter ticks per second
+    int64_t frequency = 0;  // counter ticks per second
     bool counter_available = false;
     bool stopped = true;
     int64_t base = 0;
     int64_t last_elapsed = 0;
-    int64_t stop = 0;            // 0 = not stopped
+    int64_t stop = 0;  // 0 = not stopped
 };
 
 // Reads the counter's frequency; the timer starts out stopped.

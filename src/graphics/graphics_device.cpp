@@ -34,10 +34,14 @@ constexpr uint32_t kResetSleepMs = 200;
 uint32_t vertex_processing_flags(VertexProcessing kind)
 {
     switch (kind) {
-    case VertexProcessing::software: return platform::kCreateSoftwareVertexProcessing;
-    case VertexProcessing::mixed: return platform::kCreateMixedVertexProcessing;
-    case VertexProcessing::hardware: return platform::kCreateHardwareVertexProcessing;
-    case VertexProcessing::pure_hardware: return platform::kCreateHardwareVertexProcessing | platform::kCreatePureDevice;
+    case VertexProcessing::software:
+        return platform::kCreateSoftwareVertexProcessing;
+    case VertexProcessing::mixed:
+        return platform::kCreateMixedVertexProcessing;
+    case VertexProcessing::hardware:
+        return platform::kCreateHardwareVertexProcessing;
+    case VertexProcessing::pure_hardware:
+        return platform::kCreateHardwareVertexProcessing | platform::kCreatePureDevice;
     }
     return platform::kCreateSoftwareVertexProcessing;
 }
@@ -61,7 +65,8 @@ void GraphicsManager::create_direct3d()
     if (!m_backend_note.empty())
         core::log_message("%s", m_backend_note.c_str());
     std::unique_ptr<platform::GraphicsSystem> system;
-    if (m_backend->has_extended_system() && config::settings::graphics.bUseDirect3D9ExIfAvailable && !core::system_info().is_wine) {
+    if (m_backend->has_extended_system() && config::settings::graphics.bUseDirect3D9ExIfAvailable &&
+        !core::system_info().is_wine) {
         GfxResult result = GfxResult::ok;
         system = m_backend->create_system(true, result);
         if (!system)
@@ -81,8 +86,8 @@ void GraphicsManager::create_direct3d()
     (void)rd.direct3d->get_adapter_display_mode(0, desktop_mode);
     display_mode = desktop_mode;
     core::log_message("Adapter: %s %dx%d %dHz", rd.direct3d->format_name(desktop_mode.format).c_str(),
-                static_cast<int>(desktop_mode.width), static_cast<int>(desktop_mode.height),
-                static_cast<int>(desktop_mode.refresh_rate));
+                      static_cast<int>(desktop_mode.width), static_cast<int>(desktop_mode.height),
+                      static_cast<int>(desktop_mode.refresh_rate));
     const GfxResult enumerated = catalogue.enumerate();
     if (!platform::gfx_succeeded(enumerated))
         core::fatal_error("Failed to enumerate Direct3D devices (%X)", platform::gfx_result_code(enumerated));
@@ -118,7 +123,8 @@ void GraphicsManager::create_device()
                                                                windowed ? nullptr : &display_mode_ex, rd.device);
         if (platform::gfx_succeeded(result)) {
             rd.device_is_ex = true;
-            (void)rd.device->set_maximum_frame_latency(static_cast<uint32_t>(config::settings::graphics.iMaximumFrameLatency));
+            (void)rd.device->set_maximum_frame_latency(
+                static_cast<uint32_t>(config::settings::graphics.iMaximumFrameLatency));
         } else {
             core::log_warning_once("Failed to create Direct3DEx device (%X)", platform::gfx_result_code(result));
         }
@@ -137,7 +143,8 @@ void GraphicsManager::create_device()
     }
     rd.device_lost = false;
     if (windowed && m_window)
-        m_window->set_position(window_rect, platform::kPositionNoSize | platform::kPositionNoMove | platform::kPositionShow);
+        m_window->set_position(window_rect,
+                               platform::kPositionNoSize | platform::kPositionNoMove | platform::kPositionShow);
 
     (void)rd.device->get_caps(caps);
     log_device_caps(flags);
@@ -234,14 +241,14 @@ void GraphicsManager::query_surfaces()
     // Formats by the names of what the device keeps them as.
     const platform::GraphicsSystem& system = *rd.direct3d;
     core::log_message("Adapter: %s %dx%d %dHz", system.format_name(display_mode.format).c_str(),
-                static_cast<int>(display_mode.width), static_cast<int>(display_mode.height),
-                static_cast<int>(display_mode.refresh_rate));
+                      static_cast<int>(display_mode.width), static_cast<int>(display_mode.height),
+                      static_cast<int>(display_mode.refresh_rate));
     core::log_message("Back buffer: %s %dx%d %dX", system.format_name(back_buffer_desc.format).c_str(),
-                static_cast<int>(back_buffer_desc.width), static_cast<int>(back_buffer_desc.height),
-                static_cast<int>(back_buffer_desc.multisample_type));
+                      static_cast<int>(back_buffer_desc.width), static_cast<int>(back_buffer_desc.height),
+                      static_cast<int>(back_buffer_desc.multisample_type));
     core::log_message("Depth stencil: %s %dx%d %dX", system.format_name(depth_stencil_desc.format).c_str(),
-                static_cast<int>(depth_stencil_desc.width), static_cast<int>(depth_stencil_desc.height),
-                static_cast<int>(depth_stencil_desc.multisample_type));
+                      static_cast<int>(depth_stencil_desc.width), static_cast<int>(depth_stencil_desc.height),
+                      static_cast<int>(depth_stencil_desc.multisample_type));
 }
 
 void GraphicsManager::update_screen_aspect()
@@ -377,7 +384,8 @@ void GraphicsManager::reset_device()
         drain_render_calls();
     }
     const GfxResult state = rd.device_is_ex ? rd.device->check_device_state() : rd.device->test_cooperative_level();
-    if (state == GfxResult::device_lost || state == GfxResult::device_removed || state == GfxResult::driver_internal_error) {
+    if (state == GfxResult::device_lost || state == GfxResult::device_removed ||
+        state == GfxResult::driver_internal_error) {
         rd.device_lost = true;
         return;
     }
@@ -412,7 +420,7 @@ void GraphicsManager::reset_device()
     }
     if (frame_timer(FrameTimerCommand::application_time) - reset_failure_time > kResetGiveUpSeconds) {
         core::log_warning_once("Failed to reset device from state %X (%X)", platform::gfx_result_code(state),
-                         platform::gfx_result_code(result));
+                               platform::gfx_result_code(result));
         release_device();
         create_device();
         // The new device starts with no failure pending; a later loss gets its full grace period.

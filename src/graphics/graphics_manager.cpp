@@ -114,8 +114,8 @@ void GraphicsManager::wait_for_frame_limit(double& elapsed)
 void GraphicsManager::adapt_frame_limit_spin(double lateness)
 {
     const double rate = lateness > m_frame_limit_spin ? kFrameLimitSpinRise : kFrameLimitSpinFall;
-    m_frame_limit_spin =
-        std::clamp(m_frame_limit_spin + (lateness - m_frame_limit_spin) * rate, kMinFrameLimitSpin, kMaxFrameLimitSpin);
+    m_frame_limit_spin = std::clamp(m_frame_limit_spin + (lateness - m_frame_limit_spin) * rate, kMinFrameLimitSpin,
+                                    kMaxFrameLimitSpin);
 }
 
 bool GraphicsManager::window_exists() const { return m_window && m_window->is_created(); }
@@ -160,7 +160,8 @@ void GraphicsManager::start()
     create_device();
     set_paused(false);
     if (m_window) {
-        m_window->show(config::settings::graphics.bMaximized ? platform::ShowCommand::maximized : platform::ShowCommand::normal);
+        m_window->show(config::settings::graphics.bMaximized ? platform::ShowCommand::maximized
+                                                             : platform::ShowCommand::normal);
         m_window->update();
     }
 }

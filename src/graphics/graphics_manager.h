@@ -124,14 +124,14 @@ public:
     platform::DeviceCaps caps;
     platform::SurfaceDesc back_buffer_desc;
     platform::SurfaceDesc depth_stencil_desc;
-    ScreenState screen;  // the screen as the UI reads it (screen_state.h)
-    platform::DisplayMode display_mode;   // the device's display; the desktop's until a device exists
+    ScreenState screen;                  // the screen as the UI reads it (screen_state.h)
+    platform::DisplayMode display_mode;  // the device's display; the desktop's until a device exists
     uint32_t window_style = 0;
     platform::WindowRect window_rect;
     platform::WindowRect client_rect;
     platform::InputContextId saved_ime_context = 0;
-    double min_frame_time = 0.0;          // seconds
-    double load_time_budget = 0.0;        // seconds, 0.8 x min_frame_time
+    double min_frame_time = 0.0;    // seconds
+    double load_time_budget = 0.0;  // seconds, 0.8 x min_frame_time
     float frames_per_second = 0.0f;
     // The local player's ping in milliseconds, which the frame's ping graph
     // samples; the network manager writes it each frame, nothing without a
@@ -170,11 +170,11 @@ private:
     SleepFunction m_sleep = nullptr;
     double m_frame_limit_spin = kMinFrameLimitSpin;  // seconds spun before a frame's end, [0.0002, 0.002]
     int32_t m_pause_count = 0;
-    double m_stats_time = 0.0;            // absolute seconds of the last statistics update; 0 before the first frame
+    double m_stats_time = 0.0;  // absolute seconds of the last statistics update; 0 before the first frame
     int32_t m_stats_frames = 0;
     std::array<int16_t, kPingSamples> m_ping_samples{};
     int32_t m_ping_index = 0;
-    float m_previous_aspect_ratio = 1.0f; // a / 0.75 at the last screen-aspect update
+    float m_previous_aspect_ratio = 1.0f;  // a / 0.75 at the last screen-aspect update
 };
 
 // The current graphics manager: the last one constructed that still lives,

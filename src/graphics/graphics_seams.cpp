@@ -11,7 +11,10 @@
 
 namespace zyn::graphics {
 
-void ScriptErrorSink::report_script_error(const core::EngineString& text) { core::log_script_error("%s", text.c_str()); }
+void ScriptErrorSink::report_script_error(const core::EngineString& text)
+{
+    core::log_script_error("%s", text.c_str());
+}
 
 core::Seam<GameLoop>& game_loop_seam()
 {
@@ -39,7 +42,6 @@ core::Seam<ScreenUi>& screen_ui_seam()
 }
 ScreenUi& screen_ui() { return screen_ui_seam().get(); }
 void set_screen_ui(ScreenUi* ui) { screen_ui_seam().set(ui); }
-
 
 core::Seam<ScriptErrorSink>& script_error_sink_seam()
 {

@@ -58,14 +58,17 @@ bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
         // The window layer's coordinates fit in 16 bits; bounded so, a stored
         // position plus size cannot overflow either.
         config::settings::GraphicsSettings& g = config::settings::graphics;
-        config::bound_setting(g.iWindowedDisplayX, "Graphics", "iWindowedDisplayX", -kMaxWindowCoordinate, kMaxWindowCoordinate);
-        config::bound_setting(g.iWindowedDisplayY, "Graphics", "iWindowedDisplayY", -kMaxWindowCoordinate, kMaxWindowCoordinate);
+        config::bound_setting(g.iWindowedDisplayX, "Graphics", "iWindowedDisplayX", -kMaxWindowCoordinate,
+                              kMaxWindowCoordinate);
+        config::bound_setting(g.iWindowedDisplayY, "Graphics", "iWindowedDisplayY", -kMaxWindowCoordinate,
+                              kMaxWindowCoordinate);
         config::bound_setting(g.iWindowedDisplayWidth, "Graphics", "iWindowedDisplayWidth", -kMaxWindowCoordinate,
-                      kMaxWindowCoordinate);
+                              kMaxWindowCoordinate);
         config::bound_setting(g.iWindowedDisplayHeight, "Graphics", "iWindowedDisplayHeight", -kMaxWindowCoordinate,
-                      kMaxWindowCoordinate);
+                              kMaxWindowCoordinate);
         platform::WindowRect placement;
-        if (g.iWindowedDisplayX > 0 && g.iWindowedDisplayY > 0 && g.iWindowedDisplayWidth > 0 && g.iWindowedDisplayHeight > 0) {
+        if (g.iWindowedDisplayX > 0 && g.iWindowedDisplayY > 0 && g.iWindowedDisplayWidth > 0 &&
+            g.iWindowedDisplayHeight > 0) {
             placement = {g.iWindowedDisplayX, g.iWindowedDisplayY, g.iWindowedDisplayX + g.iWindowedDisplayWidth,
                          g.iWindowedDisplayY + g.iWindowedDisplayHeight};
         } else {
@@ -94,16 +97,18 @@ void GraphicsManager::fit_window_to_device(const platform::DeviceCaps& device_ca
     // larger than its largest texture: a stored size beyond that (a
     // configuration from a larger screen, or a hand-edited one) would end the
     // start with a device error.
-    const auto max_width = static_cast<int32_t>(std::min<uint32_t>(device_caps.max_texture_width, kMaxWindowCoordinate));
-    const auto max_height = static_cast<int32_t>(std::min<uint32_t>(device_caps.max_texture_height, kMaxWindowCoordinate));
+    const auto max_width = static_cast<int32_t>(
+        std::min<uint32_t>(device_caps.max_texture_width, kMaxWindowCoordinate));
+    const auto max_height = static_cast<int32_t>(
+        std::min<uint32_t>(device_caps.max_texture_height, kMaxWindowCoordinate));
     const platform::WindowRect client = m_window->client_rect();
     if (client.width() <= max_width && client.height() <= max_height)
         return;
     const int32_t width = std::min(kDefaultClientWidth, max_width);
     const int32_t height = std::min(kDefaultClientHeight, max_height);
     core::log_warning("The window's client area %dx%d is larger than the device takes (%dx%d); it is made %dx%d",
-                static_cast<int>(client.width()), static_cast<int>(client.height()), static_cast<int>(max_width),
-                static_cast<int>(max_height), static_cast<int>(width), static_cast<int>(height));
+                      static_cast<int>(client.width()), static_cast<int>(client.height()), static_cast<int>(max_width),
+                      static_cast<int>(max_height), static_cast<int>(width), static_cast<int>(height));
     m_window->set_position(centred_placement(*m_window, window_style, width, height), 0);
     window_rect = m_window->window_rect();
     client_rect = m_window->client_rect();

@@ -74,11 +74,11 @@ struct RenderDevice {
     int32_t current_depth_block = -1;
     int32_t current_blend_block = -1;
     int32_t current_cull_block = -1;
-    bool sampler_blocks_dirty = false;     // re-applied at the next reset_state_cache
+    bool sampler_blocks_dirty = false;  // re-applied at the next reset_state_cache
     uint32_t desired_cull = platform::kCullClockwise;
     uint32_t current_cull = platform::kCullClockwise;
-    int32_t fog_cache = -1;                // -1: unknown
-    int32_t alpha_test_cache = -1;         // mode 0..3, -1: unknown
+    int32_t fog_cache = -1;         // -1: unknown
+    int32_t alpha_test_cache = -1;  // mode 0..3, -1: unknown
 
     // Records a sampler block for the sampler: filters (0 none, 1 point,
     // 2 linear, 3 anisotropic) clamped to the caps and [Graphics]
@@ -92,7 +92,7 @@ struct RenderDevice {
     void set_depth_state(bool test, bool write);
     void set_depth_block(int32_t block);
     void set_blend_block(int32_t block);
-    void set_alpha_test(int32_t mode);   // 0 off; 1, 2, 3 on with reference 8, 136, 251
+    void set_alpha_test(int32_t mode);  // 0 off; 1, 2, 3 on with reference 8, 136, 251
     void set_fog_enable(bool on);
     // batch_mode 0 the view's mode, 1 flipped, 2 none.
     void set_cull_mode(int32_t batch_mode);

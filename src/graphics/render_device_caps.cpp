@@ -27,16 +27,16 @@ bool RenderDevice::supports_high_dynamic_range()
 {
     if (!post_effects_possible || !strong_pixel_shader_2x(caps) || !direct3d)
         return false;
-    const platform::GfxResult result =
-        direct3d->check_device_format(0, platform::DeviceType::hal, display_format,
-                                      platform::FormatUsage::render_target_blending, platform::ResourceKind::texture,
-                                      platform::PixelFormat::a16b16g16r16f);
+    const platform::GfxResult result = direct3d->check_device_format(0, platform::DeviceType::hal, display_format,
+                                                                     platform::FormatUsage::render_target_blending,
+                                                                     platform::ResourceKind::texture,
+                                                                     platform::PixelFormat::a16b16g16r16f);
     if (platform::gfx_succeeded(result))
         return true;
     if (log_capability_failures)
         core::log_message("High Dynamic Range (%s post pixel shader blending) not supported (%X)",
-                    direct3d->format_name(platform::PixelFormat::a16b16g16r16f).c_str(),
-                    platform::gfx_result_code(result));
+                          direct3d->format_name(platform::PixelFormat::a16b16g16r16f).c_str(),
+                          platform::gfx_result_code(result));
     return false;
 }
 
@@ -44,14 +44,16 @@ bool RenderDevice::supports_depth_effects()
 {
     if (!post_effects_possible || !strong_pixel_shader_2x(caps) || !direct3d)
         return false;
-    const platform::GfxResult result =
-        direct3d->check_device_format(0, platform::DeviceType::hal, display_format, platform::FormatUsage::render_target,
-                                      platform::ResourceKind::texture, platform::PixelFormat::r16f);
+    const platform::GfxResult result = direct3d->check_device_format(0, platform::DeviceType::hal, display_format,
+                                                                     platform::FormatUsage::render_target,
+                                                                     platform::ResourceKind::texture,
+                                                                     platform::PixelFormat::r16f);
     if (platform::gfx_succeeded(result))
         return true;
     if (log_capability_failures)
-        core::log_message("Depth Effects (%s) not supported (%X)", direct3d->format_name(platform::PixelFormat::r16f).c_str(),
-                    platform::gfx_result_code(result));
+        core::log_message("Depth Effects (%s) not supported (%X)",
+                          direct3d->format_name(platform::PixelFormat::r16f).c_str(),
+                          platform::gfx_result_code(result));
     return false;
 }
 
@@ -64,15 +66,15 @@ void RenderDevice::check_vendor_formats()
         return platform::gfx_succeeded(
             direct3d->check_device_format(0, platform::DeviceType::hal, display_format, usage, kind, format));
     };
-    hardware_shadow_maps =
-        supported(platform::FormatUsage::depth_stencil, platform::ResourceKind::texture, platform::PixelFormat::d24s8);
-    nvidia_alpha_to_coverage =
-        supported(platform::FormatUsage::none, platform::ResourceKind::surface,
-                  static_cast<platform::PixelFormat>(platform::make_four_cc('A', 'T', 'O', 'C')));
+    hardware_shadow_maps = supported(platform::FormatUsage::depth_stencil, platform::ResourceKind::texture,
+                                     platform::PixelFormat::d24s8);
+    nvidia_alpha_to_coverage = supported(platform::FormatUsage::none, platform::ResourceKind::surface,
+                                         static_cast<platform::PixelFormat>(
+                                             platform::make_four_cc('A', 'T', 'O', 'C')));
     if (!nvidia_alpha_to_coverage)
-        amd_alpha_to_coverage =
-            supported(platform::FormatUsage::depth_stencil, platform::ResourceKind::texture,
-                      static_cast<platform::PixelFormat>(platform::make_four_cc('D', 'F', '2', '4')));
+        amd_alpha_to_coverage = supported(platform::FormatUsage::depth_stencil, platform::ResourceKind::texture,
+                                          static_cast<platform::PixelFormat>(
+                                              platform::make_four_cc('D', 'F', '2', '4')));
 }
 
 void RenderDevice::init_after_create()

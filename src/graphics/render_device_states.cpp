@@ -114,7 +114,8 @@ void RenderDevice::create_state_blocks()
                    g.iEnvironmentMapMaxAnisotropy),
         configured(g.iDiffuseMapMinFilter, g.iDiffuseMapMagFilter, g.iDiffuseMapMipFilter, wrap,
                    g.iDiffuseMapMaxAnisotropy),
-        configured(g.iNormalMapMinFilter, g.iNormalMapMagFilter, g.iNormalMapMipFilter, wrap, g.iNormalMapMaxAnisotropy),
+        configured(g.iNormalMapMinFilter, g.iNormalMapMagFilter, g.iNormalMapMipFilter, wrap,
+                   g.iNormalMapMaxAnisotropy),
         configured(g.iSpecularMapMinFilter, g.iSpecularMapMagFilter, g.iSpecularMapMipFilter, wrap,
                    g.iSpecularMapMaxAnisotropy),
         linear_clamp,
@@ -150,10 +151,9 @@ void RenderDevice::create_state_blocks()
         return block;
     };
     for (int32_t i = 0; i < 4; ++i) {
-        depth_blocks[static_cast<size_t>(i)] =
-            record({{RenderState::z_enable, (i & 1) ? 0u : 1u},
-                    {RenderState::z_write_enable, (i & 2) ? 0u : 1u},
-                    {RenderState::z_func, kCompareLessEqual}});
+        depth_blocks[static_cast<size_t>(i)] = record({{RenderState::z_enable, (i & 1) ? 0u : 1u},
+                                                       {RenderState::z_write_enable, (i & 2) ? 0u : 1u},
+                                                       {RenderState::z_func, kCompareLessEqual}});
     }
     const uint32_t blends[5][3] = {{0, kBlendSrcAlpha, kBlendOne},
                                    {1, kBlendSrcAlpha, kBlendInvSrcAlpha},
@@ -166,10 +166,10 @@ void RenderDevice::create_state_blocks()
                                   {RenderState::src_blend, blends[i][1]},
                                   {RenderState::dest_blend, blends[i][2]}});
     }
-    cull_blocks[0] = record({{RenderState::cull_mode, platform::kCullClockwise},
-                             {RenderState::fill_mode, platform::kFillSolid}});
-    cull_blocks[1] = record({{RenderState::cull_mode, platform::kCullClockwise},
-                             {RenderState::fill_mode, platform::kFillWireframe}});
+    cull_blocks[0] = record(
+        {{RenderState::cull_mode, platform::kCullClockwise}, {RenderState::fill_mode, platform::kFillSolid}});
+    cull_blocks[1] = record(
+        {{RenderState::cull_mode, platform::kCullClockwise}, {RenderState::fill_mode, platform::kFillWireframe}});
     current_depth_block = current_blend_block = current_cull_block = -1;
     set_depth_block(0);
     set_blend_block(0);

@@ -22,7 +22,9 @@
 #include "core/text/engine_string.h"
 #include "platform/threads/threads.h"
 
-namespace zyn::resources { class Texture; }
+namespace zyn::resources {
+class Texture;
+}
 
 namespace zyn::graphics {
 
@@ -43,9 +45,9 @@ enum RenderCallKind : int32_t {
 
 struct RenderCall {
     int32_t kind = 0;
-    core::EngineString text;              // effect parameter name or file name
-    int32_t value = 0;              // int parameter or image format
-    resources::Texture* data = nullptr;        // kinds 1 to 3
+    core::EngineString text;             // effect parameter name or file name
+    int32_t value = 0;                   // int parameter or image format
+    resources::Texture* data = nullptr;  // kinds 1 to 3
     float float_value = 0.0f;
     std::array<float, 4> vector{};
     std::array<float, 16> matrix{};  // 4 x 4, row by row
@@ -53,14 +55,14 @@ struct RenderCall {
 
 class RenderThread {
 public:
-    std::vector<RenderCall> calls;           // in posting order; guarded by calls_lock
-    std::atomic<bool> skip_draw{false};      // this run neither draws nor presents
+    std::vector<RenderCall> calls;       // in posting order; guarded by calls_lock
+    std::atomic<bool> skip_draw{false};  // this run neither draws nor presents
     platform::CriticalSection calls_lock;
-    platform::CriticalSection thread_lock;   // the render thread's pass; device work on the main thread
-    platform::CriticalSection buffer_lock;   // the frame being built
+    platform::CriticalSection thread_lock;           // the render thread's pass; device work on the main thread
+    platform::CriticalSection buffer_lock;           // the frame being built
     platform::Event frame_start_event{true, false};  // manual reset: the next frame may start
     platform::Event render_event{false, false};      // auto reset: wakes the render thread
-    std::atomic<int64_t> thread_id{-1};      // −1 while it starts
+    std::atomic<int64_t> thread_id{-1};              // −1 while it starts
     platform::Thread thread;
     // False while the main thread builds a game frame: a hand-over meanwhile
     // (the main thread let the render thread run in the middle of the frame)

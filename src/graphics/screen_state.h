@@ -16,20 +16,22 @@ namespace zyn::graphics {
 
 struct ScreenState {
     static constexpr int32_t kCompositionBytes = 100;
-    static constexpr int32_t kCompositionUnits = kCompositionBytes / 2;  // UTF-16 units, the terminating zero's among them
+    static constexpr int32_t kCompositionUnits = kCompositionBytes /
+                                                 2;  // UTF-16 units, the terminating zero's among them
     // The aspect_ratio at and below which the UI takes its wide-screen
     // layout: at least twice as wide as 4:3.
     static constexpr float kWideScreenAspect = 0.5f;
 
     // The graphics manager's.
-    int32_t width = 0;                 // pixels of the back buffer; 0 until a device is restored
+    int32_t width = 0;  // pixels of the back buffer; 0 until a device is restored
     int32_t height = 0;
     float root_aspect = 1.0f;          // sqrt(height / width)
     float inverse_root_aspect = 1.0f;  // 1 / root_aspect
     float aspect_ratio = 1.0f;         // (height / width) / 0.75: 1 on a 4:3 screen, less on a wider one
     int32_t cursor_x = 0;              // client pixels from the left, where the window last saw the cursor
     int32_t cursor_y = 0;              // client pixels from the top
-    char16_t composition[kCompositionUnits] = {};  // the input method's text, zero-terminated; the UI empties it once used
+    char16_t composition[kCompositionUnits] =
+        {};  // the input method's text, zero-terminated; the UI empties it once used
 
     // The UI's.
     bool cursor_visible = true;       // the game shows a cursor; the device's cursor follows it

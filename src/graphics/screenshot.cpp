@@ -41,7 +41,7 @@ void take_screenshot()
         core::show_screen_message(core::localize(core::EngineString("ui_screenshot_failed")), kDefaultMessageColor);
     } else if (config::settings::messages.bShowScreenshotPath) {
         const char* text = core::language_table().find_format(core::EngineString("ui_screenshot_taken_to_value"),
-                                                        kScreenshotTakenFormat);
+                                                              kScreenshotTakenFormat);
         core::show_screen_message(core::EngineString::format(text, path.c_str()), kDefaultMessageColor);
     }
 }

@@ -15,8 +15,8 @@ struct FixedGameKey {
     const char* name;      // the name in controls.ini
     const char* text_key;  // looked up in the language table
     int32_t group;
-    int32_t key;           // default main key of slot 0, -1 for none
-    int32_t modifier;      // default modifier, -1 for none
+    int32_t key;       // default main key of slot 0, -1 for none
+    int32_t modifier;  // default modifier, -1 for none
 };
 
 constexpr int32_t kFoot = kGameKeyOnFoot;

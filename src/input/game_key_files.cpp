@@ -48,8 +48,8 @@ void read_binding(const core::KeyValueMap& entries, const core::EngineString& pa
     if (key == kKeepDefault)
         return;
     if (key >= InputState::kKeyCount) {
-        core::log_warning("%s: %s=%d is not a key code; the binding is left unassigned", path.c_str(),
-                    key_name.c_str(), key);
+        core::log_warning("%s: %s=%d is not a key code; the binding is left unassigned", path.c_str(), key_name.c_str(),
+                          key);
         binding.key = -1;
     } else {
         binding.key = key;
@@ -64,7 +64,7 @@ void read_binding(const core::KeyValueMap& entries, const core::EngineString& pa
             continue;
         if (modifier >= InputState::kKeyCount) {
             core::log_warning("%s: %s=%d is not a key code; the modifier is dropped", path.c_str(),
-                        modifier_name.c_str(), modifier);
+                              modifier_name.c_str(), modifier);
             continue;
         }
         binding.modifiers[binding.modifier_count++] = modifier;
@@ -106,10 +106,7 @@ void write_game_key_file(const core::EngineString& path, int32_t first, int32_t 
         core::log_warning("Unable to write the key bindings to %s", path.c_str());
 }
 
-core::EngineString get_game_keys_file_path()
-{
-    return core::get_documents_path(core::EngineString("controls.ini"));
-}
+core::EngineString get_game_keys_file_path() { return core::get_documents_path(core::EngineString("controls.ini")); }
 
 core::EngineString get_module_game_keys_file_path()
 {

@@ -40,20 +40,11 @@ bool same_combination(const GameKey& binding, int32_t key, int32_t count, const 
 
 }  // namespace
 
-bool GameKey::is_down() const
-{
-    return key >= 0 && modifiers_down(*this) && input_state().is_key_down(key);
-}
+bool GameKey::is_down() const { return key >= 0 && modifiers_down(*this) && input_state().is_key_down(key); }
 
-bool GameKey::is_pressed() const
-{
-    return key >= 0 && modifiers_down(*this) && input_state().is_key_pressed(key);
-}
+bool GameKey::is_pressed() const { return key >= 0 && modifiers_down(*this) && input_state().is_key_pressed(key); }
 
-bool GameKey::is_released() const
-{
-    return key >= 0 && modifiers_down(*this) && input_state().is_key_released(key);
-}
+bool GameKey::is_released() const { return key >= 0 && modifiers_down(*this) && input_state().is_key_released(key); }
 
 bool is_game_key_down(int32_t index)
 {
@@ -123,8 +114,7 @@ core::EngineString get_game_key_text(int32_t index, int32_t slot)
     return text;
 }
 
-bool set_game_key_binding(int32_t index, int32_t slot, int32_t key, int32_t modifier_count,
-                          const int32_t* modifiers)
+bool set_game_key_binding(int32_t index, int32_t slot, int32_t key, int32_t modifier_count, const int32_t* modifiers)
 {
     if (!is_valid_index(index) || !is_valid_slot(slot) || !is_valid_key_code(key) || modifier_count < 0 ||
         modifier_count > 2 || (modifier_count > 0 && modifiers == nullptr))

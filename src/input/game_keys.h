@@ -14,8 +14,8 @@
 namespace zyn::input {
 
 struct GameKey {
-    int32_t key = -1;             // main key code 0..255; negative: unassigned
-    int32_t modifier_count = 0;   // valid entries of modifiers, 0..2
+    int32_t key = -1;                 // main key code 0..255; negative: unassigned
+    int32_t modifier_count = 0;       // valid entries of modifiers, 0..2
     int32_t modifiers[2] = {-1, -1};  // only the first modifier_count are meaningful
 
     // Every listed modifier down and the main key down / pressed / released this frame.
@@ -76,8 +76,7 @@ core::EngineString get_game_key_text(int32_t index, int32_t slot);
 // Assigns a binding and unbinds the same combination from every game key
 // that can act in the same context. False (nothing changed) for an index,
 // slot, key or modifier count out of range.
-bool set_game_key_binding(int32_t index, int32_t slot, int32_t key, int32_t modifier_count,
-                          const int32_t* modifiers);
+bool set_game_key_binding(int32_t index, int32_t slot, int32_t key, int32_t modifier_count, const int32_t* modifiers);
 
 // Every binding unassigned, groups 0, texts and names empty: the state
 // before the keys are defined.

@@ -200,9 +200,6 @@ bool InputState::consume_omitted_keys()
     return consumed;
 }
 
-void InputState::restore_previous_keys()
-{
-    std::memcpy(previous_keys, saved_previous_keys, sizeof(previous_keys));
-}
+void InputState::restore_previous_keys() { std::memcpy(previous_keys, saved_previous_keys, sizeof(previous_keys)); }
 
 }  // namespace zyn::input

@@ -31,9 +31,9 @@ public:
     static constexpr int32_t kFirstMouseButtonCode = 224;  // 224 + button, buttons 0..7
     static constexpr int32_t kWheelUpCode = 238;
     static constexpr int32_t kWheelDownCode = 239;
-    static constexpr int32_t kMouseBufferSize = 1024;      // buffered mouse events the UI can read per frame
+    static constexpr int32_t kMouseBufferSize = 1024;  // buffered mouse events the UI can read per frame
     static constexpr int32_t kMaxSmoothingFrames = 8;
-    static constexpr float kMaxSmoothedMotion = 30.0f;     // mouse counts per frame on the larger axis
+    static constexpr float kMaxSmoothedMotion = 30.0f;  // mouse counts per frame on the larger axis
 
     InputState();
     ~InputState();
@@ -66,17 +66,17 @@ public:
     std::unique_ptr<platform::InputSystem> direct_input;
     std::unique_ptr<platform::KeyboardDevice> keyboard;
     std::unique_ptr<platform::MouseDevice> mouse;
-    int32_t keys[kKeyCount] = {};                 // 0 up; 0x80 down from the devices, 1 for the wheel codes
+    int32_t keys[kKeyCount] = {};  // 0 up; 0x80 down from the devices, 1 for the wheel codes
     int32_t previous_keys[kKeyCount] = {};
     int32_t saved_previous_keys[kKeyCount] = {};  // previous_keys as they were before an omitted key was consumed
     float smoothed_mouse_x = 0.0f;                // mouse counts per frame, |value| <= 30 on the larger axis
     float smoothed_mouse_y = 0.0f;
-    int32_t buffered_mouse_dx = 0;                // the frame's buffered X motion, written by the UI before poll
+    int32_t buffered_mouse_dx = 0;  // the frame's buffered X motion, written by the UI before poll
     int32_t buffered_mouse_dy = 0;
-    core::Timer wheel_timer;                            // application clock; restarted on each reported wheel step
-    int32_t smoothing_frames = 0;                 // frames since the last one with buffered motion, up to 8
+    core::Timer wheel_timer;       // application clock; restarted on each reported wheel step
+    int32_t smoothing_frames = 0;  // frames since the last one with buffered motion, up to 8
     std::vector<int32_t> omitted_keys;
-    int32_t mouse_dx = 0;                         // the frame's raw motion from the immediate mouse state
+    int32_t mouse_dx = 0;  // the frame's raw motion from the immediate mouse state
     int32_t mouse_dy = 0;
     int32_t mouse_dz = 0;
 

@@ -131,11 +131,11 @@ public:
 
 private:
     std::vector<AgentSpot> m_spots;
-    std::vector<uint16_t> m_sides;  // by id, as the spots
-    std::vector<SpotChunk> m_chunks;                            // the teams' chunks, team after team
-    std::array<int32_t, kRelationTeamCount> m_first_chunk{};   // a team's first chunk in m_chunks
-    std::vector<int32_t> m_chunk_of;                            // by id: its chunk in m_chunks, or -1
-    std::vector<core::Vec4> m_velocities;  // by id, as the spots
+    std::vector<uint16_t> m_sides;                            // by id, as the spots
+    std::vector<SpotChunk> m_chunks;                          // the teams' chunks, team after team
+    std::array<int32_t, kRelationTeamCount> m_first_chunk{};  // a team's first chunk in m_chunks
+    std::vector<int32_t> m_chunk_of;                          // by id: its chunk in m_chunks, or -1
+    std::vector<core::Vec4> m_velocities;                     // by id, as the spots
     std::array<std::vector<int32_t>, kRelationTeamCount> m_team_ids;
     bool m_teams_complete = false;
     bool m_tracking = false;

@@ -52,7 +52,9 @@
 #include "script/records/troop.h"
 #include "sound/sound_channel_index.h"
 
-namespace zyn::core { struct Light; }
+namespace zyn::core {
+struct Light;
+}
 namespace zyn::script {
 struct MissionTemplate;
 struct MissionTemplateGroup;
@@ -73,7 +75,6 @@ class Site;
 class TerrainSceneTarget;
 }  // namespace zyn::scene
 
-
 namespace zyn::mission {
 
 constexpr float kAgentGridCellSize = 1.5f;
@@ -92,16 +93,16 @@ constexpr int32_t kDirectionArrows = 4;
 
 // Mission::template_flags
 constexpr uint32_t kTemplateCopiesPlayerItems = 0x10000;  // the player's items are kept in the mission
-constexpr uint32_t kTemplateKnockOutOnly = 0x1;            // nobody dies; experience x 0.1
-constexpr uint32_t kTemplateHorsesHittable = 0x2;          // neutral horses take hits; campaign wear
+constexpr uint32_t kTemplateKnockOutOnly = 0x1;           // nobody dies; experience x 0.1
+constexpr uint32_t kTemplateHorsesHittable = 0x2;         // neutral horses take hits; campaign wear
 
 // The friendly-fire rules of network games, which the server's script
 // operations set.
 struct FriendlyFireSettings {
-    int32_t enabled = 1;           // 1: friends may be hurt
-    int32_t friend_percent = 0;    // share of a friendly hit the friend takes
-    int32_t self_percent = 100;    // share reflected on the attacker
-    int32_t melee_enabled = 0;     // 1: a player's blade hurts the friends it runs into
+    int32_t enabled = 1;         // 1: friends may be hurt
+    int32_t friend_percent = 0;  // share of a friendly hit the friend takes
+    int32_t self_percent = 100;  // share reflected on the attacker
+    int32_t melee_enabled = 0;   // 1: a player's blade hurts the friends it runs into
 };
 
 // Handed from each step of Mission::start to the steps after it.
@@ -240,8 +241,8 @@ public:
     // False when no troop could be chosen.
     bool spawn_from_group(int32_t j);
     [[nodiscard]] GroupTroopChoice choose_group_troop(int32_t j);
-    [[nodiscard]] bool is_stack_eligible(const script::MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
-                                         const StackAvailability& available) const;
+    [[nodiscard]] bool is_stack_eligible(const script::MissionTemplateGroup& group, const PartyStack& stack,
+                                         int32_t index, const StackAvailability& available) const;
     // The group's pending count grows by n scaled by the battle size and
     // the side's advantage (at least 1), or as its flags say.
     void add_group_count(int32_t j, int32_t n);
@@ -537,9 +538,9 @@ public:
     AgentPool agent_pool;
     std::vector<std::unique_ptr<Missile>> local_missiles;  // a client's own shots, oldest first
     MissilePool missile_pool;
-    std::vector<int32_t> stuck_mesh_objects;  // mission objects carrying stuck missiles
-    std::vector<resources::MetaMesh*> stuck_meshes;      // parallel to stuck_mesh_objects
-    std::deque<int32_t> stuck_missile_entities;  // entity ids of missiles left in the ground, oldest first
+    std::vector<int32_t> stuck_mesh_objects;         // mission objects carrying stuck missiles
+    std::vector<resources::MetaMesh*> stuck_meshes;  // parallel to stuck_mesh_objects
+    std::deque<int32_t> stuck_missile_entities;      // entity ids of missiles left in the ground, oldest first
     int32_t player_agent = -1;
     int32_t player_horse = -1;
     std::array<script::ItemSlot, script::kInventorySlotCount> player_inventory;
@@ -555,7 +556,7 @@ public:
     std::vector<Team> teams;  // [Network] iNumPlayersLimit + 1
     std::array<TeamRelations, kRelationTeamCount> team_relations;
     core::Timer division_timer;
-    int32_t template_no = 0;   // the mission template
+    int32_t template_no = 0;          // the mission template
     float script_float_value = 0.0f;  // a value of the mission scripts read; 0 until something sets it
     int32_t site = 0;
     int32_t player_entry = 0;  // where template groups with flag 4 place the player
@@ -565,7 +566,7 @@ public:
     int32_t side_mode = 0;   // which groups (flags 0x40 / 0x80) are the player's side: 0, 1 or 2
     int32_t other_side = 0;  // the side list that is not the player's
     std::array<std::array<int32_t, kAgentStatusCount>, kRelationTeamCount> agent_counts{};  // humans by team and status
-    float agent_counts_changed_at = 0.0f;  // mission seconds
+    float agent_counts_changed_at = 0.0f;                                                   // mission seconds
     core::Timer start_timer;
     std::array<core::Timer, kScriptTimerCount> script_timers;
     core::Timer end_timer;
@@ -594,8 +595,8 @@ public:
     scene::Entity* sun_flare_entity = nullptr;
     resources::MetaMesh* sun_flare_mesh = nullptr;
     std::array<scene::Entity*, kCrosshairParts> crosshair_entities{};  // up, left, right
-    std::array<scene::Entity*, kDirectionArrows> arrow_entities{};    // up, right, down, left
-    sound::SoundChannelIndex rain_sound;  // the looping rain's channel, -1 when none plays
+    std::array<scene::Entity*, kDirectionArrows> arrow_entities{};     // up, right, down, left
+    sound::SoundChannelIndex rain_sound;                               // the looping rain's channel, -1 when none plays
     scene::Weather weather;
     int32_t talk_target_agent = -1;
     core::Position camera_frame;
@@ -625,7 +626,7 @@ public:
     bool round_reset_done = false;
     uint64_t previous_clock = 0;  // mission clock before the last update advanced it
     AgentGrid agent_grid;
-    AgentSpots agent_spots;  // trusted while the agents step
+    AgentSpots agent_spots;     // trusted while the agents step
     int32_t direction_key = 0;  // 0..3: forward, backward, left, right
     Missile* launching_missile = nullptr;
     std::array<bool, kHudSwitchCount> hud_switches{};
@@ -648,10 +649,10 @@ public:
     // The campaign's parties, seeds and surroundings: filled by whoever starts
     // the mission, read by it, and changed in place by the battle.
     MissionCampaign campaign;
-    MissionStartListener start_listener;  // told of every step of start; empty: nobody
-    MissionUpdateListener update_listener;  // told of every step of a frame; empty: nobody
-    bool slow_motion = false;               // the battle window's slow-motion switch
-    bool ending_network_mission = false;    // the battle window began to end a network mission
+    MissionStartListener start_listener;                        // told of every step of start; empty: nobody
+    MissionUpdateListener update_listener;                      // told of every step of a frame; empty: nobody
+    bool slow_motion = false;                                   // the battle window's slow-motion switch
+    bool ending_network_mission = false;                        // the battle window began to end a network mission
     std::unique_ptr<scene::TerrainSceneTarget> terrain_target;  // the scene the terrain generator builds into
 
 private:

@@ -83,7 +83,8 @@ void Mission::create_agent_entity(int32_t id)
         script::Troop* troop = script::find_troop(agent.troop);
         const bool keeps = troop && troop->is_hero() && (troop->flags & kTroopFlagOwnEquipment) != 0;
         if (troop && id != player_agent && !keeps)
-            troop->choose_equipment(static_cast<uint32_t>(agent.party_member), (agent.spawn_flags & kSpawnNeedsFlag29) != 0,
+            troop->choose_equipment(static_cast<uint32_t>(agent.party_member),
+                                    (agent.spawn_flags & kSpawnNeedsFlag29) != 0,
                                     (agent.spawn_flags & kSpawnAvoidsFlag31) != 0);
     }
     // Both channels start clear; a server tells the clients.
@@ -97,7 +98,9 @@ void Mission::create_agent_entity(int32_t id)
     // The scale: the skin's for a human, the item's size for a horse; the
     // module may then answer another.
     if (human) {
-        const resources::Skin* skin = agent.skin >= 0 && agent.skin < resources::face_params().skin_count ? resources::find_skin(agent.skin) : nullptr;
+        const resources::Skin* skin = agent.skin >= 0 && agent.skin < resources::face_params().skin_count
+                                          ? resources::find_skin(agent.skin)
+                                          : nullptr;
         agent.scale = skin ? skin->scale : 0.0f;
     } else {
         const script::ItemKind* kind = agent.horse_item.find_kind();
@@ -120,8 +123,10 @@ void Mission::create_agent_entity(int32_t id)
         agent.entity->kind = scene::kAgentEntityKind;
         const float s = agent.scale;
         std::unique_ptr<resources::CapsuleBody> capsule =
-            human ? std::make_unique<resources::CapsuleBody>(kHumanRadius * s, core::Vec4{0.0f, 0.0f, kHumanLow * s, 0.0f},
-                                                  core::Vec4{0.0f, kHumanHighForward * s, kHumanHigh * s, 0.0f})
+            human ? std::make_unique<resources::CapsuleBody>(kHumanRadius * s,
+                                                             core::Vec4{0.0f, 0.0f, kHumanLow * s, 0.0f},
+                                                             core::Vec4{0.0f, kHumanHighForward * s, kHumanHigh * s,
+                                                                        0.0f})
                   : std::make_unique<resources::CapsuleBody>(kHorseRadius * s, kHorseEnd1 * s, kHorseEnd2 * s);
         agent.entity->collision_body = std::move(capsule);
         agent.rebuild_visual();
@@ -138,11 +143,13 @@ void Mission::attach_agent_particles(int32_t id)
     if (!agent.entity || !scene)
         return;
     const scene::Site& place = get_site();
-    auto attach = [&](script::EngineParticleSystem which, const core::Vec3& offset, int32_t effect) -> scene::ParticleSystem* {
+    auto attach = [&](script::EngineParticleSystem which, const core::Vec3& offset,
+                      int32_t effect) -> scene::ParticleSystem* {
         const int32_t kind = script::engine_particle_system(which);
         if (kind < 0)
             return nullptr;
-        std::unique_ptr<scene::ParticleSystem> system = scene::create_particle_system(kind, offset, scene->particle_clock);
+        std::unique_ptr<scene::ParticleSystem> system = scene::create_particle_system(kind, offset,
+                                                                                      scene->particle_clock);
         if (!system)
             return nullptr;
         scene::ParticleSystem* made = system.get();
@@ -161,12 +168,14 @@ void Mission::attach_agent_particles(int32_t id)
     }
     // Splashes, cut off at the water's height.
     const float forward = agent.is_human() ? 0.0f : kHorseSplashForward;
-    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_1, core::Vec3{0.0f, forward, kSplashHeight}, 1))
+    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_1,
+                                               core::Vec3{0.0f, forward, kSplashHeight}, 1))
         splash->base_height = water_level;
-    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_2, core::Vec3{0.0f, forward, kSplashHeight}, 2))
+    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_2,
+                                               core::Vec3{0.0f, forward, kSplashHeight}, 2))
         splash->base_height = water_level + kSecondSplashRise;
-    if (scene::ParticleSystem* splash =
-            attach(script::EngineParticleSystem::water_splash_3, core::Vec3{0.0f, forward + kThirdSplashForward, kSplashHeight}, 3))
+    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_3,
+                                               core::Vec3{0.0f, forward + kThirdSplashForward, kSplashHeight}, 3))
         splash->base_height = water_level + kThirdSplashRise;
 }
 

@@ -35,7 +35,7 @@ struct PartyStack {
     uint32_t flags = 0;         // kPartyStackPrisoners
     int32_t spawned_count = 0;  // members in the mission so far
     int32_t wounded_count = 0;
-    int32_t xp = 0;             // experience the stack's troops earned in the mission
+    int32_t xp = 0;  // experience the stack's troops earned in the mission
 };
 
 // A party in use.
@@ -53,21 +53,21 @@ using SoldierSeedRow = std::array<int32_t, kSeedsPerStack>;
 // a mission start puts them back to "no override" before its first event.
 struct SceneOverrides {
     std::array<int32_t, 2> ints{-1, -1};
-    float fog_distance = -1.0f;  // overrides when above 0
-    uint32_t fog_color = 0;      // ARGB; overrides when not 0
+    float fog_distance = -1.0f;   // overrides when above 0
+    uint32_t fog_color = 0;       // ARGB; overrides when not 0
     float ambient_light = -1.0f;  // overrides when 0 or more
     std::array<float, 2> floats{-1.0f, -1.0f};
 };
 
 struct MissionCampaign {
-    int32_t main_party = -1;    // the player's own party, -1 when none
-    int32_t player_troop = -1;  // the troop the player plays, -1 when none
-    std::map<int32_t, CampaignParty> parties;  // the parties in use, by id
+    int32_t main_party = -1;                                       // the player's own party, -1 when none
+    int32_t player_troop = -1;                                     // the troop the player plays, -1 when none
+    std::map<int32_t, CampaignParty> parties;                      // the parties in use, by id
     std::array<SoldierSeedRow, kSeededStacks> main_party_seeds{};  // by stack of the main party
     int32_t random_seed = 0;
-    bool daytime = true;  // night slows horses and spoils the AI's aim
-    core::Vec2 main_party_position;           // on the map
-    int32_t main_party_region = kPlainRegion;  // the map's region type under the main party
+    bool daytime = true;                                    // night slows horses and spoils the AI's aim
+    core::Vec2 main_party_position;                         // on the map
+    int32_t main_party_region = kPlainRegion;               // the map's region type under the main party
     std::array<float, kRegionTypeCount> terrain_weights{};  // around the main party, by region type
     SceneOverrides scene_overrides;
     bool mission_request_pending = false;  // a follow-up mission the campaign queued; a mission's reset drops it

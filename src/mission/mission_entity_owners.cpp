@@ -41,7 +41,8 @@ bool MissionEntityOwners::set_object_scene_prop(int32_t object_index, const reso
     return true;
 }
 
-void MissionEntityOwners::ragdoll_contact(const scene::RagdollBodyListener& listener, const platform::PhysicsBody& other,
+void MissionEntityOwners::ragdoll_contact(const scene::RagdollBodyListener& listener,
+                                          const platform::PhysicsBody& other,
                                           const platform::PhysicsContactPoint& point)
 {
     if (m_ragdoll_contacts.size() < kMaxRagdollContacts)

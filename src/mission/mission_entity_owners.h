@@ -43,7 +43,7 @@ public:
     void clear();
 
 private:
-    std::vector<float> m_time_scales;  // by agent index; 1 where unset
+    std::vector<float> m_time_scales;                   // by agent index; 1 where unset
     std::vector<resources::ScenePropInstance> m_props;  // by object index; kind null where none
     std::vector<RagdollContact> m_ragdoll_contacts;
 };

@@ -12,7 +12,6 @@
 
 namespace zyn::mission {
 
-
 using AgentPool = core::BlockPool<Agent>;
 using MissilePool = core::BlockPool<Missile>;
 using MissionObjectPool = core::BlockPool<MissionObject>;

@@ -39,7 +39,8 @@ float prop_use_seconds(const Mission& m, const Agent& agent, int32_t object_id)
 
 bool is_prop_in_use(const Mission& m, int32_t object_id)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         if (m.get_agent(id).used_prop == object_id)
             return true;
     return false;

@@ -213,8 +213,8 @@ void Mission::update(float dt, bool allow_reinforcements)
         if (river_flow > kRiverFlowWrap)
             river_flow = std::fmod(river_flow, 1.0f);
         river_mesh->flow_value = river_flow;
-        river_mesh->time_value =
-            static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
+        river_mesh->time_value = static_cast<float>(
+            static_cast<double>(core::clock_ticks[core::kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
     }
 
     tell_update(MissionUpdateStep::divisions);
@@ -261,7 +261,8 @@ void Mission::update_agent_counts()
         ++agent_counts[static_cast<size_t>(agent.team)][static_cast<size_t>(agent.status)];
     }
     if (agent_counts != before)
-        agent_counts_changed_at = static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock]) / kTicksPerSecond);
+        agent_counts_changed_at = static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock]) /
+                                                     kTicksPerSecond);
 }
 
 void Mission::set_camera_frame(const core::Position& frame, float zoom)
@@ -311,7 +312,8 @@ void Mission::update_agent_detail(float zoom, const core::Vec3& camera)
     float e = config::settings::fake_character_shadows.fFakeCharacterShadowDetail * s;
     if (agent_pool.count_in_use() > kCrowdCountFromPoolUse) {
         int32_t near = 0;
-        for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+        for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use();
+             agent_pool.next_live_index(id)) {
             const scene::Entity* entity = get_agent(id).entity;
             if (!entity)
                 continue;

@@ -13,15 +13,15 @@ namespace zyn::mission {
 constexpr float kDefaultFieldOfView = 75.0f;  // degrees
 
 struct ScriptedCamera {
-    int32_t mode = 0;             // 0 none
+    int32_t mode = 0;  // 0 none
     core::Position from_frame;
     core::Position to_frame;
     int32_t followed_object = -1;  // -1 none
     int32_t second_object = -1;
     float from_field_of_view = kDefaultFieldOfView;  // degrees
     float to_field_of_view = kDefaultFieldOfView;
-    float duration = 0.0f;        // seconds
-    core::Timer timer;                  // mission clock
+    float duration = 0.0f;  // seconds
+    core::Timer timer;      // mission clock
     int32_t easing = 0;
 };
 
@@ -29,14 +29,14 @@ struct ScreenTint {
     uint32_t colour = 0;         // ARGB now
     uint32_t target_colour = 0;  // ARGB
     float duration = 0.0f;       // seconds
-    core::Timer timer;                 // mission clock
+    core::Timer timer;           // mission clock
 };
 
 struct TimeSpeed {
-    float factor = 1.0f;         // mission time per real time
+    float factor = 1.0f;  // mission time per real time
     float target_factor = 1.0f;
-    core::Timer timer;                 // mission clock
-    float duration = 0.0f;       // seconds of the transition
+    core::Timer timer;      // mission clock
+    float duration = 0.0f;  // seconds of the transition
 };
 
 }  // namespace zyn::mission

@@ -8,7 +8,9 @@ namespace zyn::resources {
 class Body;
 struct Contact;
 }  // namespace zyn::resources
-namespace zyn::scene { class Scene; }
+namespace zyn::scene {
+class Scene;
+}
 
 namespace zyn::mission {
 

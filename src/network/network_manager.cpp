@@ -24,8 +24,10 @@ platform::NetAddress bind_address(const core::EngineString& text, int32_t port)
 std::unique_ptr<platform::UdpSocket> open_socket(const platform::NetAddress& address)
 {
     std::unique_ptr<platform::UdpSocket> socket = platform::UdpSocket::open(address);
-    if (!socket) return nullptr;
-    if (!socket->set_broadcast(true)) core::log_message("Failed to set socket option %d to %d", 1, 1);
+    if (!socket)
+        return nullptr;
+    if (!socket->set_broadcast(true))
+        core::log_message("Failed to set socket option %d to %d", 1, 1);
     if (!socket->set_receive_buffer_size(config::settings::network.iUdpReceiveBufferSize))
         core::log_message("Failed to set socket option %d to %d", 2, config::settings::network.iUdpReceiveBufferSize);
     if (!socket->set_send_buffer_size(config::settings::network.iUdpSendBufferSize))
@@ -49,14 +51,16 @@ void NetworkManager::init() {}
 
 void NetworkManager::stop_threads()
 {
-    if (m_session) m_session->stop();
+    if (m_session)
+        m_session->stop();
 }
 
 bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::JoinProfile& host,
                                   const zyn::network::MissionDescription& mission)
 {
     stop_threads();
-    const platform::NetAddress address = bind_address(config::settings::network.sServerAddress, config::settings::network.iServerPort);
+    const platform::NetAddress address = bind_address(config::settings::network.sServerAddress,
+                                                      config::settings::network.iServerPort);
     std::unique_ptr<platform::UdpSocket> socket = open_socket(address);
     if (!socket) {
         core::log_warning_on_screen("The server could not bind port %d", config::settings::network.iServerPort);
@@ -77,13 +81,15 @@ bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::Cl
 
 void NetworkManager::tick_frame()
 {
-    if (m_session) m_session->tick_frame();
+    if (m_session)
+        m_session->tick_frame();
     graphics::graphics_manager().local_player_ping = local_player_ping();
 }
 
 void NetworkManager::send_frame()
 {
-    if (m_session) m_session->send_frame();
+    if (m_session)
+        m_session->send_frame();
 }
 
 // No script HTTP request exists yet.
@@ -91,10 +97,12 @@ void NetworkManager::deliver_http_results() {}
 
 std::optional<int16_t> NetworkManager::local_player_ping() const
 {
-    if (!m_session || !m_session->is_running() || core::is_server_mode(m_session->settings().mode)) return std::nullopt;
+    if (!m_session || !m_session->is_running() || core::is_server_mode(m_session->settings().mode))
+        return std::nullopt;
     std::lock_guard<std::recursive_mutex> hold(m_session->lock());
     const wire::PeerTable& peers = m_session->peers();
-    if (!peers.is_valid_slot(peers.local_player_index)) return std::nullopt;
+    if (!peers.is_valid_slot(peers.local_player_index))
+        return std::nullopt;
     return peers.peer_at(0).ping;
 }
 

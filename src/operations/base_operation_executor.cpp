@@ -92,7 +92,7 @@ script::OperationHandler BaseOperationExecutor::find_handler(uint32_t opcode) co
 }
 
 script::OperationResult BaseOperationExecutor::run_operation(const script::Statement& statement, int64_t* locals,
-                                                     int32_t trigger_code, bool bypass_hook)
+                                                             int32_t trigger_code, bool bypass_hook)
 {
     script::OperationCall call;
     evaluate_operands(call, statement, locals, trigger_code);
@@ -102,8 +102,8 @@ script::OperationResult BaseOperationExecutor::run_operation(const script::State
     if (!bypass_hook && opcode < kHookableOpcodeEnd && hook.is_hooked(opcode)) [[unlikely]] {
         bool value_given = false;
         int64_t value = 0;
-        const bool run_built_in = hook.call(opcode, statement.operand_count, call.kinds, call.values,
-                                            call.condition, value_given, value);
+        const bool run_built_in = hook.call(opcode, statement.operand_count, call.kinds, call.values, call.condition,
+                                            value_given, value);
         if (value_given)
             call.store(value);
         if (!run_built_in)

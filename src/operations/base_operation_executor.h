@@ -24,7 +24,7 @@ public:
     BaseOperationExecutor();
 
     script::OperationResult run_operation(const script::Statement& statement, int64_t* locals, int32_t trigger_code,
-                                  bool bypass_hook) override;
+                                          bool bypass_hook) override;
     // The base handler and its value form, else the extension set's own
     // handler, else a call of the extension set's dispatch; nothing for any
     // opcode while the Lua hook may hook one (run_operation then consults it).

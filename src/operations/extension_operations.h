@@ -26,7 +26,6 @@ public:
     [[nodiscard]] virtual script::OperationHandler find_direct_handler(uint32_t opcode) { return nullptr; }
 };
 
-
 core::Seam<ExtensionOperations>& extension_operations_seam();
 void set_extension_operations(ExtensionOperations* operations);  // null restores the default
 ExtensionOperations& extension_operations();

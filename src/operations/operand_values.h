@@ -8,8 +8,12 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { struct Position; }
-namespace zyn::script { struct OperationCall; }
+namespace zyn::core {
+struct Position;
+}
+namespace zyn::script {
+struct OperationCall;
+}
 
 namespace zyn::operations {
 

@@ -2,7 +2,8 @@
 
 namespace zyn::operations {
 
-void evaluate_operands(script::OperationCall& call, const script::Statement& statement, int64_t* locals, int32_t trigger_code)
+void evaluate_operands(script::OperationCall& call, const script::Statement& statement, int64_t* locals,
+                       int32_t trigger_code)
 {
     call.statement = &statement;
     call.locals = locals;

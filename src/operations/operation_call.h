@@ -12,7 +12,8 @@ namespace zyn::operations {
 // Evaluates every operand of the statement into the call: values, their low
 // halves and their tags; every operand beyond the count reads 0. Stores go
 // through store_operand.
-void evaluate_operands(script::OperationCall& call, const script::Statement& statement, int64_t* locals, int32_t trigger_code);
+void evaluate_operands(script::OperationCall& call, const script::Statement& statement, int64_t* locals,
+                       int32_t trigger_code);
 
 // One opcode of a family and its handler; families are constexpr tables of these.
 struct OperationEntry {

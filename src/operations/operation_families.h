@@ -24,170 +24,293 @@ inline constexpr script::Opcode kValueComparisonOpcodes[] = {
     script::kOpGreaterOrEqual, script::kOpEqual, script::kOpGreater, script::kOpInRange, script::kOpAlwaysFalse,
 };
 inline constexpr script::Opcode kKeyInputOpcodes[] = {
-    script::kOpStoreGameKeyText, script::kOpKeyIsDown, script::kOpKeyClicked, script::kOpGameKeyIsDown,
-    script::kOpGameKeyClicked, script::kOpStoreMousePosition, script::kOpAddScriptKey, script::kOpClearScriptKeys,
+    script::kOpStoreGameKeyText, script::kOpKeyIsDown,          script::kOpKeyClicked,   script::kOpGameKeyIsDown,
+    script::kOpGameKeyClicked,   script::kOpStoreMousePosition, script::kOpAddScriptKey, script::kOpClearScriptKeys,
 };
 inline constexpr script::Opcode kGameSettingOpcodes[] = {
-    script::kOpCheatModeIsOn, script::kOpStoreUnlimited, script::kOpSetMaxDeltaTimeStep, script::kOpSetResultString,
-    script::kOpStoreWeatherValue1, script::kOpSetWeatherValue1, script::kOpStoreWeatherValue2, script::kOpSetWeatherValue2,
-    script::kOpEditModeIsOn, script::kOpStoreDamageToSelf, script::kOpSetDamageToSelf, script::kOpStoreDamageToFriends,
-    script::kOpSetDamageToFriends, script::kOpStoreBattleAi, script::kOpSetBattleAi, script::kOpStoreCampaignAi,
-    script::kOpSetCampaignAi, script::kOpStoreCombatSpeed, script::kOpSetCombatSpeed, script::kOpStoreBattleSize,
-    script::kOpSetBattleSize,
+    script::kOpCheatModeIsOn,      script::kOpStoreUnlimited,     script::kOpSetMaxDeltaTimeStep,
+    script::kOpSetResultString,    script::kOpStoreWeatherValue1, script::kOpSetWeatherValue1,
+    script::kOpStoreWeatherValue2, script::kOpSetWeatherValue2,   script::kOpEditModeIsOn,
+    script::kOpStoreDamageToSelf,  script::kOpSetDamageToSelf,    script::kOpStoreDamageToFriends,
+    script::kOpSetDamageToFriends, script::kOpStoreBattleAi,      script::kOpSetBattleAi,
+    script::kOpStoreCampaignAi,    script::kOpSetCampaignAi,      script::kOpStoreCombatSpeed,
+    script::kOpSetCombatSpeed,     script::kOpStoreBattleSize,    script::kOpSetBattleSize,
 };
 inline constexpr script::Opcode kSoundOpcodes[] = {
-    script::kOpPlaySoundAtPosition, script::kOpPlaySound, script::kOpRequestMusicTrack, script::kOpRequestCueTrack, script::kOpSetMusicSituation,
-    script::kOpSetMusicCulture, script::kOpStopAllSounds, script::kOpStoreLastSoundChannel, script::kOpStopSoundChannel,
+    script::kOpPlaySoundAtPosition, script::kOpPlaySound,
+    script::kOpRequestMusicTrack,   script::kOpRequestCueTrack,
+    script::kOpSetMusicSituation,   script::kOpSetMusicCulture,
+    script::kOpStopAllSounds,       script::kOpStoreLastSoundChannel,
+    script::kOpStopSoundChannel,
 };
 inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
-    script::kOpCopyPosition, script::kOpSetPositionIdentity, script::kOpCopyPlayerLastFrame, script::kOpStoreRelativeHeading,
-    script::kOpSegmentIsClear, script::kOpStoreDistanceCm, script::kOpStoreDistance, script::kOpStoreSquaredDistanceScaled,
-    script::kOpStoreSquaredDistance, script::kOpIsBehindPosition, script::kOpStoreSquaredHeightDifference, script::kOpTransformToGlobal,
-    script::kOpTransformToLocal, script::kOpCopyRotation, script::kOpCopyOrigin, script::kOpMoveX,
-    script::kOpMoveY, script::kOpMoveZ, script::kOpRotateX, script::kOpRotateY,
-    script::kOpRotateZ, script::kOpStorePositionX, script::kOpStorePositionY, script::kOpStorePositionZ,
-    script::kOpSetPositionX, script::kOpSetPositionY, script::kOpSetPositionZ, script::kOpRotateZFixedPoint,
-    script::kOpStoreSideX, script::kOpStoreForwardY, script::kOpStoreUpZ, script::kOpRotateXFixedPoint,
-    script::kOpRotateYFixedPoint, script::kOpStoreHeading, script::kOpNormalizeOrigin, script::kOpStorePitch,
-    script::kOpStoreRoll, script::kOpSetSideX, script::kOpSetForwardY, script::kOpSetUpZ,
-    script::kOpProjectToScreen, script::kOpStoreMouseRay, script::kOpSetZToGround, script::kOpStoreHeightAboveTerrain,
+    script::kOpCopyPosition,
+    script::kOpSetPositionIdentity,
+    script::kOpCopyPlayerLastFrame,
+    script::kOpStoreRelativeHeading,
+    script::kOpSegmentIsClear,
+    script::kOpStoreDistanceCm,
+    script::kOpStoreDistance,
+    script::kOpStoreSquaredDistanceScaled,
+    script::kOpStoreSquaredDistance,
+    script::kOpIsBehindPosition,
+    script::kOpStoreSquaredHeightDifference,
+    script::kOpTransformToGlobal,
+    script::kOpTransformToLocal,
+    script::kOpCopyRotation,
+    script::kOpCopyOrigin,
+    script::kOpMoveX,
+    script::kOpMoveY,
+    script::kOpMoveZ,
+    script::kOpRotateX,
+    script::kOpRotateY,
+    script::kOpRotateZ,
+    script::kOpStorePositionX,
+    script::kOpStorePositionY,
+    script::kOpStorePositionZ,
+    script::kOpSetPositionX,
+    script::kOpSetPositionY,
+    script::kOpSetPositionZ,
+    script::kOpRotateZFixedPoint,
+    script::kOpStoreSideX,
+    script::kOpStoreForwardY,
+    script::kOpStoreUpZ,
+    script::kOpRotateXFixedPoint,
+    script::kOpRotateYFixedPoint,
+    script::kOpStoreHeading,
+    script::kOpNormalizeOrigin,
+    script::kOpStorePitch,
+    script::kOpStoreRoll,
+    script::kOpSetSideX,
+    script::kOpSetForwardY,
+    script::kOpSetUpZ,
+    script::kOpProjectToScreen,
+    script::kOpStoreMouseRay,
+    script::kOpSetZToGround,
+    script::kOpStoreHeightAboveTerrain,
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
     script::kOpDisplayMessage,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
-    script::kOpShiftLeft, script::kOpShiftRight, script::kOpAdd, script::kOpSubtract, script::kOpMultiply, script::kOpDivide,
-    script::kOpRemainder, script::kOpMinimum, script::kOpMaximum, script::kOpClamp, script::kOpAbsolute, script::kOpBitwiseOr,
-    script::kOpBitwiseAnd, script::kOpStoreOr, script::kOpStoreAnd, script::kOpStoreRemainder, script::kOpStoreSum, script::kOpStoreDifference,
-    script::kOpStoreProduct, script::kOpStoreQuotient, script::kOpToFixedPoint, script::kOpFromFixedPoint, script::kOpAssign,
+    script::kOpShiftLeft,    script::kOpShiftRight,      script::kOpAdd,          script::kOpSubtract,
+    script::kOpMultiply,     script::kOpDivide,          script::kOpRemainder,    script::kOpMinimum,
+    script::kOpMaximum,      script::kOpClamp,           script::kOpAbsolute,     script::kOpBitwiseOr,
+    script::kOpBitwiseAnd,   script::kOpStoreOr,         script::kOpStoreAnd,     script::kOpStoreRemainder,
+    script::kOpStoreSum,     script::kOpStoreDifference, script::kOpStoreProduct, script::kOpStoreQuotient,
+    script::kOpToFixedPoint, script::kOpFromFixedPoint,  script::kOpAssign,
 };
 inline constexpr script::Opcode kFixedPointOpcodes[] = {
-    script::kOpSetFixedPointMultiplier, script::kOpFixedPointSquareRoot, script::kOpFixedPointPower, script::kOpFixedPointSine,
-    script::kOpFixedPointCosine, script::kOpFixedPointTangent, script::kOpFixedPointArcSine, script::kOpFixedPointArcCosine,
-    script::kOpFixedPointArcTangent, script::kOpFixedPointArcTangent2,
+    script::kOpSetFixedPointMultiplier, script::kOpFixedPointSquareRoot, script::kOpFixedPointPower,
+    script::kOpFixedPointSine,          script::kOpFixedPointCosine,     script::kOpFixedPointTangent,
+    script::kOpFixedPointArcSine,       script::kOpFixedPointArcCosine,  script::kOpFixedPointArcTangent,
+    script::kOpFixedPointArcTangent2,
 };
 inline constexpr script::Opcode kRandomNumberOpcodes[] = {
-    script::kOpShuffleRegisters, script::kOpStoreRandom, script::kOpStoreRandomInRange,
+    script::kOpShuffleRegisters,
+    script::kOpStoreRandom,
+    script::kOpStoreRandomInRange,
 };
 
 // Script operations on agents.
 inline constexpr script::Opcode kAgentStateOpcodes[] = {
-    script::kOpStorePlayerAgent, script::kOpAgentIsAlive, script::kOpAgentIsWounded, script::kOpAgentIsHuman,
-    script::kOpAgentIsAlly, script::kOpAgentIsAi, script::kOpAgentIsOnPlayerSide, script::kOpStoreAgentLookFrame,
-    script::kOpStoreAgentFrame, script::kOpSetAgentFrame, script::kOpAgentIdIsLive, script::kOpStoreAgentMount,
-    script::kOpStoreAgentRider, script::kOpStoreAgentParty, script::kOpStoreAgentGroup, script::kOpStoreAgentTroop,
-    script::kOpStoreAgentHorseItem, script::kOpStoreAgentHitPoints, script::kOpSetAgentHitPoints, script::kOpDealAgentHit,
-    script::kOpStoreAgentKillCount, script::kOpStoreAgentPlayer, script::kOpSetAgentShieldProof, script::kOpStoreAgentWieldedItem,
-    script::kOpStoreAgentAmmo, script::kOpRefillAgentAmmo, script::kOpAgentHasItem,
+    script::kOpStorePlayerAgent,    script::kOpAgentIsAlive,        script::kOpAgentIsWounded,
+    script::kOpAgentIsHuman,        script::kOpAgentIsAlly,         script::kOpAgentIsAi,
+    script::kOpAgentIsOnPlayerSide, script::kOpStoreAgentLookFrame, script::kOpStoreAgentFrame,
+    script::kOpSetAgentFrame,       script::kOpAgentIdIsLive,       script::kOpStoreAgentMount,
+    script::kOpStoreAgentRider,     script::kOpStoreAgentParty,     script::kOpStoreAgentGroup,
+    script::kOpStoreAgentTroop,     script::kOpStoreAgentHorseItem, script::kOpStoreAgentHitPoints,
+    script::kOpSetAgentHitPoints,   script::kOpDealAgentHit,        script::kOpStoreAgentKillCount,
+    script::kOpStoreAgentPlayer,    script::kOpSetAgentShieldProof, script::kOpStoreAgentWieldedItem,
+    script::kOpStoreAgentAmmo,      script::kOpRefillAgentAmmo,     script::kOpAgentHasItem,
 };
 inline constexpr script::Opcode kAgentOrderOpcodes[] = {
-    script::kOpSetAgentTargetAgent, script::kOpSetAgentScriptedTarget, script::kOpStoreAgentScriptedTarget,
-    script::kOpClearAgentTargetAgent, script::kOpSetAgentNoDeath, script::kOpSetAgentRidingSpeed,
-    script::kOpClearAgentScriptedTarget, script::kOpSetAgentSpeedLimit, script::kOpSetAgentMovementWord,
-    script::kOpStoreAgentBehavior, script::kOpStoreAgentCombatState, script::kOpSetAgentAction,
-    script::kOpSetAgentStandAction, script::kOpSetAgentWalkAction, script::kOpSetAgentActionProgress,
-    script::kOpSetAgentTargetPoint, script::kOpSetAgentAttack, script::kOpSetAgentDefence,
-    script::kOpSetAgentWieldedItem, script::kOpSetAgentScriptedTargetHeld, script::kOpMakeAgentLeave,
-    script::kOpPlayAgentVoice, script::kOpMakeAgentRunAway, script::kOpMakeAgentChooseBehavior,
-    script::kOpSetAgentMovementCap, script::kOpSetAgentMayJump, script::kOpKillAgent,
-    script::kOpStoreAgentAttachedProp, script::kOpAttachPropToAgent, script::kOpSetAttachedPropOffsetX,
+    script::kOpSetAgentTargetAgent,
+    script::kOpSetAgentScriptedTarget,
+    script::kOpStoreAgentScriptedTarget,
+    script::kOpClearAgentTargetAgent,
+    script::kOpSetAgentNoDeath,
+    script::kOpSetAgentRidingSpeed,
+    script::kOpClearAgentScriptedTarget,
+    script::kOpSetAgentSpeedLimit,
+    script::kOpSetAgentMovementWord,
+    script::kOpStoreAgentBehavior,
+    script::kOpStoreAgentCombatState,
+    script::kOpSetAgentAction,
+    script::kOpSetAgentStandAction,
+    script::kOpSetAgentWalkAction,
+    script::kOpSetAgentActionProgress,
+    script::kOpSetAgentTargetPoint,
+    script::kOpSetAgentAttack,
+    script::kOpSetAgentDefence,
+    script::kOpSetAgentWieldedItem,
+    script::kOpSetAgentScriptedTargetHeld,
+    script::kOpMakeAgentLeave,
+    script::kOpPlayAgentVoice,
+    script::kOpMakeAgentRunAway,
+    script::kOpMakeAgentChooseBehavior,
+    script::kOpSetAgentMovementCap,
+    script::kOpSetAgentMayJump,
+    script::kOpKillAgent,
+    script::kOpStoreAgentAttachedProp,
+    script::kOpAttachPropToAgent,
+    script::kOpSetAttachedPropOffsetX,
     script::kOpSetAttachedPropOffsetZ,
 };
 inline constexpr script::Opcode kAgentValueOpcodes[] = {
     script::kOpStoreAgentDamageFactor, script::kOpStoreAgentAccuracyFactor, script::kOpStoreAgentSpeedFactor,
-    script::kOpStoreAgentReloadFactor, script::kOpStoreAgentUseTimeFactor, script::kOpStoreTriggerParam,
-    script::kOpStoreTriggerParam1, script::kOpStoreTriggerParam2, script::kOpStoreTriggerParam3,
-    script::kOpSetTriggerResult, script::kOpStoreAgentBoneFrame, script::kOpSetAgentMovementFlag,
-    script::kOpStoreAgentTargetAgent, script::kOpStoreAgentCombatTarget, script::kOpStoreAgentLookValue,
-    script::kOpSetAgentCombatFlag, script::kOpSetAgentMaxHitPoints, script::kOpSetAgentDamageFactor,
-    script::kOpSetAgentAccuracyFactor, script::kOpSetAgentSpeedFactor, script::kOpSetAgentReloadFactor,
-    script::kOpSetAgentUseTimeFactor, script::kOpStoreAgentCrouching, script::kOpSetAgentCrouching,
-    script::kOpSetAgentSpareFactor, script::kOpStoreNearbyAgentCount, script::kOpStoreNearbyAgent,
+    script::kOpStoreAgentReloadFactor, script::kOpStoreAgentUseTimeFactor,  script::kOpStoreTriggerParam,
+    script::kOpStoreTriggerParam1,     script::kOpStoreTriggerParam2,       script::kOpStoreTriggerParam3,
+    script::kOpSetTriggerResult,       script::kOpStoreAgentBoneFrame,      script::kOpSetAgentMovementFlag,
+    script::kOpStoreAgentTargetAgent,  script::kOpStoreAgentCombatTarget,   script::kOpStoreAgentLookValue,
+    script::kOpSetAgentCombatFlag,     script::kOpSetAgentMaxHitPoints,     script::kOpSetAgentDamageFactor,
+    script::kOpSetAgentAccuracyFactor, script::kOpSetAgentSpeedFactor,      script::kOpSetAgentReloadFactor,
+    script::kOpSetAgentUseTimeFactor,  script::kOpStoreAgentCrouching,      script::kOpSetAgentCrouching,
+    script::kOpSetAgentSpareFactor,    script::kOpStoreNearbyAgentCount,    script::kOpStoreNearbyAgent,
 };
 inline constexpr script::Opcode kTeamOpcodes[] = {
-    script::kOpTeamsWithAliveAgentsAtMost, script::kOpScheduleMissionEnd, script::kOpStoreAgentTeamNumber,
-    script::kOpSetAgentTeamNumber, script::kOpStoreAgentDivision, script::kOpMarkAgentFor, script::kOpAgentHasMark,
-    script::kOpStoreEntryPointFrame, script::kOpSetEntryPointFrame, script::kOpEntryPointIsDefault,
-    script::kOpStoreDivisionMovementOrder, script::kOpStoreDivisionRidingOrder, script::kOpStoreDivisionWeaponOrder,
+    script::kOpTeamsWithAliveAgentsAtMost,
+    script::kOpScheduleMissionEnd,
+    script::kOpStoreAgentTeamNumber,
+    script::kOpSetAgentTeamNumber,
+    script::kOpStoreAgentDivision,
+    script::kOpMarkAgentFor,
+    script::kOpAgentHasMark,
+    script::kOpStoreEntryPointFrame,
+    script::kOpSetEntryPointFrame,
+    script::kOpEntryPointIsDefault,
+    script::kOpStoreDivisionMovementOrder,
+    script::kOpStoreDivisionRidingOrder,
+    script::kOpStoreDivisionWeaponOrder,
     script::kOpStoreDivisionFireOrder,
-    script::kOpTeamsAreEnemies, script::kOpGiveDivisionOrder, script::kOpStoreTeamLeader, script::kOpSetTeamRelation,
+    script::kOpTeamsAreEnemies,
+    script::kOpGiveDivisionOrder,
+    script::kOpStoreTeamLeader,
+    script::kOpSetTeamRelation,
     script::kOpStoreSceneBounds,
 };
 inline constexpr script::Opcode kPropOpcodes[] = {
-    script::kOpStorePropCount, script::kOpStorePropInstance, script::kOpSetPropFullHitPoints,
-    script::kOpStorePropHitPoints, script::kOpStorePropFullHitPoints, script::kOpStorePropTeam, script::kOpSetPropTeam,
-    script::kOpSetPropHitPoints, script::kOpIsLiveMissionObject, script::kOpStorePropFrame,
-    script::kOpStorePropStartFrame, script::kOpStorePropKind, script::kOpSetPropFrame, script::kOpAnimatePropTo,
-    script::kOpStopPropAnimation, script::kOpPropIsAnimating, script::kOpStorePropAnimationTarget,
-    script::kOpSetPropActive, script::kOpAnimatePropTurning, script::kOpRestorePropHitPoints, script::kOpDamageProp, script::kOpStorePropVisible, script::kOpSetPropVisible,
-    script::kOpSetPropLifetime, script::kOpClearPropTurn, script::kOpPropsCollide,
+    script::kOpStorePropCount,
+    script::kOpStorePropInstance,
+    script::kOpSetPropFullHitPoints,
+    script::kOpStorePropHitPoints,
+    script::kOpStorePropFullHitPoints,
+    script::kOpStorePropTeam,
+    script::kOpSetPropTeam,
+    script::kOpSetPropHitPoints,
+    script::kOpIsLiveMissionObject,
+    script::kOpStorePropFrame,
+    script::kOpStorePropStartFrame,
+    script::kOpStorePropKind,
+    script::kOpSetPropFrame,
+    script::kOpAnimatePropTo,
+    script::kOpStopPropAnimation,
+    script::kOpPropIsAnimating,
+    script::kOpStorePropAnimationTarget,
+    script::kOpSetPropActive,
+    script::kOpAnimatePropTurning,
+    script::kOpRestorePropHitPoints,
+    script::kOpDamageProp,
+    script::kOpStorePropVisible,
+    script::kOpSetPropVisible,
+    script::kOpSetPropLifetime,
+    script::kOpClearPropTurn,
+    script::kOpPropsCollide,
 };
 // Items an agent carries.
 inline constexpr script::Opcode kAgentItemOpcodes[] = {script::kOpRemoveAgentItem, script::kOpGiveAgentItem};
 // An agent's fighting state, team record and division.
 inline constexpr script::Opcode kAgentTeamStateOpcodes[] = {
-    script::kOpStoreAgentLifeSeconds, script::kOpStoreAgentAttackerCount, script::kOpSetAgentFreeFloating,
-    script::kOpStoreAgentAttackState, script::kOpStoreAgentDefendState, script::kOpStoreAgentTeamRecord,
-    script::kOpSetAgentTeamRecord, script::kOpStoreAgentActionDirection, script::kOpStoreAgentChannelAction,
-    script::kOpAgentIsAttackingOrDefending, script::kOpStoreAgentClass, script::kOpSetAgentItemAmount,
+    script::kOpStoreAgentLifeSeconds,   script::kOpStoreAgentAttackerCount,
+    script::kOpSetAgentFreeFloating,    script::kOpStoreAgentAttackState,
+    script::kOpStoreAgentDefendState,   script::kOpStoreAgentTeamRecord,
+    script::kOpSetAgentTeamRecord,      script::kOpStoreAgentActionDirection,
+    script::kOpStoreAgentChannelAction, script::kOpAgentIsAttackingOrDefending,
+    script::kOpStoreAgentClass,         script::kOpSetAgentItemAmount,
     script::kOpSetAgentDivision,
 };
 // Divisions' commanders and order targets.
 inline constexpr script::Opcode kDivisionCommandOpcodes[] = {
-    script::kOpPlayerCommandsDivision, script::kOpSetDivisionOrderTarget, script::kOpMakeAgentTeamCommander,
+    script::kOpPlayerCommandsDivision, script::kOpSetDivisionOrderTarget,      script::kOpMakeAgentTeamCommander,
     script::kOpSetDivisionTargetPoint, script::kOpMakePlayerDivisionCommander,
 };
 // The mission's rain, snow and fog.
 inline constexpr script::Opcode kSceneWeatherOpcodes[] = {script::kOpSetPrecipitation, script::kOpSetFog};
 // Agents in the scene: their ground, sight, relations, slots and voice; the AI mesh; scripted shots.
 inline constexpr script::Opcode kAgentSceneOpcodes[] = {
-    script::kOpAgentStandsOnProp, script::kOpClearAgentRelations, script::kOpSetAgentRelation,
-    script::kOpStoreAgentItemSlot, script::kOpSetFaceGroupEnabled, script::kOpAgentIsAlerted,
-    script::kOpSetAgentAlerted, script::kOpStopAgentVoice, script::kOpSetAttachedPropOffsetY,
-    script::kOpStoreAgentItemAmount, script::kOpAgentSeesPosition, script::kOpStoreQueuedAgentHit,
+    script::kOpAgentStandsOnProp,    script::kOpClearAgentRelations, script::kOpSetAgentRelation,
+    script::kOpStoreAgentItemSlot,   script::kOpSetFaceGroupEnabled, script::kOpAgentIsAlerted,
+    script::kOpSetAgentAlerted,      script::kOpStopAgentVoice,      script::kOpSetAttachedPropOffsetY,
+    script::kOpStoreAgentItemAmount, script::kOpAgentSeesPosition,   script::kOpStoreQueuedAgentHit,
     script::kOpLaunchMissile,
 };
 // Scene prop effects: timer, fades, variations, scale, physics, sound, stuck missiles, particles.
 inline constexpr script::Opcode kPropEffectOpcodes[] = {
-    script::kOpResetPropTimer, script::kOpFadePropIn, script::kOpFadePropOut, script::kOpStorePropVariation,
-    script::kOpStorePropSecondVariation, script::kOpStorePropScale, script::kOpSetPropScale, script::kOpSetPropMass,
-    script::kOpSetPropLinearVelocity, script::kOpSetPropAngularVelocity, script::kOpPushProp, script::kOpPlayPropSound,
-    script::kOpStopPropSound, script::kOpClearPropMissiles, script::kOpAddPropParticles, script::kOpClearPropParticles,
+    script::kOpResetPropTimer,
+    script::kOpFadePropIn,
+    script::kOpFadePropOut,
+    script::kOpStorePropVariation,
+    script::kOpStorePropSecondVariation,
+    script::kOpStorePropScale,
+    script::kOpSetPropScale,
+    script::kOpSetPropMass,
+    script::kOpSetPropLinearVelocity,
+    script::kOpSetPropAngularVelocity,
+    script::kOpPushProp,
+    script::kOpPlayPropSound,
+    script::kOpStopPropSound,
+    script::kOpClearPropMissiles,
+    script::kOpAddPropParticles,
+    script::kOpClearPropParticles,
 };
 // Items lying in the scene, division values, the site, group names and the kinds the mission start swaps.
 inline constexpr script::Opcode kSceneItemOpcodes[] = {
-    script::kOpStoreDivisionValue, script::kOpStoreSceneItemCount, script::kOpStoreSceneItem,
-    script::kOpStoreDroppedItemCount, script::kOpStoreDroppedItem, script::kOpMissionSiteLacksFlag800,
-    script::kOpSetGroupName, script::kOpSetPropKind, script::kOpReplacePropKind, script::kOpReplaceSceneItems,
+    script::kOpStoreDivisionValue,    script::kOpStoreSceneItemCount, script::kOpStoreSceneItem,
+    script::kOpStoreDroppedItemCount, script::kOpStoreDroppedItem,    script::kOpMissionSiteLacksFlag800,
+    script::kOpSetGroupName,          script::kOpSetPropKind,         script::kOpReplacePropKind,
+    script::kOpReplaceSceneItems,
 };
 // The colour and offset of the lights scripts make.
 inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, script::kOpSetEffectOffset};
 // The player's casualty tallies, and an agent's entity shown or hidden.
-inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally, script::kOpStorePlayerFriendKillTally};
+inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally,
+                                                         script::kOpStorePlayerFriendKillTally};
 inline constexpr script::Opcode kAgentEntityOpcodes[] = {script::kOpSetAgentEntityFlag};
 // The tactical window's order menu.
 inline constexpr script::Opcode kOrderMenuOpcodes[] = {script::kOpRefreshOrderMenu};
 // The effect frame, and the items, agents and scene props scripts spawn there.
 inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
-    script::kOpSetEffectFrame, script::kOpSpawnItem, script::kOpSpawnTroop, script::kOpSpawnHorse, script::kOpSpawnSceneProp,
+    script::kOpSetEffectFrame, script::kOpSpawnItem,      script::kOpSpawnTroop,
+    script::kOpSpawnHorse,     script::kOpSpawnSceneProp,
 };
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
-    kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kSoundOpcodes, kPositionRegisterOpcodes,
-    kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
-    kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
-    kTeamOpcodes, kPropOpcodes,
-    kAgentItemOpcodes,  // items an agent carries
-    kAgentTeamStateOpcodes,  // an agent's fighting state, team record and division
+    kValueComparisonOpcodes,
+    kKeyInputOpcodes,
+    kGameSettingOpcodes,
+    kSoundOpcodes,
+    kPositionRegisterOpcodes,
+    kMessageOpcodes,
+    kIntegerArithmeticOpcodes,
+    kFixedPointOpcodes,
+    kRandomNumberOpcodes,
+    kAgentStateOpcodes,
+    kAgentOrderOpcodes,
+    kAgentValueOpcodes,
+    kTeamOpcodes,
+    kPropOpcodes,
+    kAgentItemOpcodes,        // items an agent carries
+    kAgentTeamStateOpcodes,   // an agent's fighting state, team record and division
     kDivisionCommandOpcodes,  // divisions' commanders and order targets
-    kSceneWeatherOpcodes,  // the mission's rain, snow and fog
-    kAgentSceneOpcodes,  // agents in the scene
-    kPropEffectOpcodes,  // scene prop effects
-    kSceneItemOpcodes,   // items in the scene and the mission start's kinds
+    kSceneWeatherOpcodes,     // the mission's rain, snow and fog
+    kAgentSceneOpcodes,       // agents in the scene
+    kPropEffectOpcodes,       // scene prop effects
+    kSceneItemOpcodes,        // items in the scene and the mission start's kinds
     kEffectOpcodes,
-    kPlayerTallyOpcodes, kAgentEntityOpcodes,  // the player's tallies, an agent's entity
+    kPlayerTallyOpcodes,
+    kAgentEntityOpcodes,  // the player's tallies, an agent's entity
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
 };

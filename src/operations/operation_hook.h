@@ -34,7 +34,6 @@ public:
     [[nodiscard]] virtual bool may_hook() const { return true; }
 };
 
-
 core::Seam<OperationHook>& operation_hook_seam();
 void set_operation_hook(OperationHook* hook);  // null restores the default: no hooks
 

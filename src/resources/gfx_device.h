@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-namespace zyn::platform { class GraphicsDevice; }
+namespace zyn::platform {
+class GraphicsDevice;
+}
 
 namespace zyn::resources {
 

@@ -34,9 +34,9 @@ public:
     [[nodiscard]] virtual ResourceType get_type() const = 0;
 
     core::EngineString name;
-    int32_t in_use = 0;       // render-target textures and materials: taken
-    int32_t source_file = -1; // index into the manager's resource-file paths; -1 when not from a file
-    uint32_t flags = 0;       // bits of each kind's own
+    int32_t in_use = 0;        // render-target textures and materials: taken
+    int32_t source_file = -1;  // index into the manager's resource-file paths; -1 when not from a file
+    uint32_t flags = 0;        // bits of each kind's own
 };
 
 }  // namespace zyn::resources

@@ -67,8 +67,8 @@ ResourceManager::~ResourceManager()
 }
 
 // In the order the resources depend on each other: the meta meshes (which
-// hold copies of meshes), render-target materials and textures, meshes (which let go of their materials), materials, file
-// textures, shaders, technique records, then the rest.
+// hold copies of meshes), render-target materials and textures, meshes (which let go of their materials), materials,
+// file textures, shaders, technique records, then the rest.
 void ResourceManager::destroy_all()
 {
     cancel_ondemand_textures();
@@ -139,7 +139,10 @@ Shader* ResourceManager::get_shader(const core::EngineString& name)
     return fall_back(name, "shader", "def_shader", shaders, &ResourceManager::get_default_shader, *this);
 }
 
-BodyResource* ResourceManager::find_body_resource(const core::EngineString& name) const { return find_exact(bodies, name); }
+BodyResource* ResourceManager::find_body_resource(const core::EngineString& name) const
+{
+    return find_exact(bodies, name);
+}
 Skeleton* ResourceManager::find_skeleton(const core::EngineString& name) const { return find_exact(skeletons, name); }
 SkeletonAnim* ResourceManager::find_skeleton_anim(const core::EngineString& name) const
 {
@@ -165,7 +168,8 @@ PhysicsMaterial* ResourceManager::get_default_physics_material()
 }
 
 template <class T>
-T* ResourceManager::cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&), const char* name)
+T* ResourceManager::cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&),
+                                   const char* name)
 {
     Resource*& cached = defaults[static_cast<size_t>(slot)];
     if (!cached)
@@ -205,7 +209,10 @@ Texture* ResourceManager::get_default_texture()
 {
     return cached_default(DefaultSlot::texture, &ResourceManager::get_texture, "cursor");
 }
-Mesh* ResourceManager::get_default_mesh() { return cached_default(DefaultSlot::mesh, &ResourceManager::get_mesh, "track"); }
+Mesh* ResourceManager::get_default_mesh()
+{
+    return cached_default(DefaultSlot::mesh, &ResourceManager::get_mesh, "track");
+}
 Mesh* ResourceManager::get_battle_track_mesh()
 {
     return cached_default(DefaultSlot::battle_track, &ResourceManager::get_mesh, "battle_track");

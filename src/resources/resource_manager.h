@@ -47,17 +47,17 @@ enum class TextureKind : uint32_t;
 
 // The cached defaults, in slot order.
 enum class DefaultSlot : int32_t {
-    shader,             // "def_shader"
-    material,           // "default"
-    ui_font,            // "ui_font"
-    ui_font_outline,    // "ui_font_outline"
-    ui_font_background, // "ui_font_background"
-    matte,              // "matte"
-    shadow_default,     // "shadow_default"
-    texture,            // "cursor"
-    mesh,               // "track"
-    battle_track,       // "battle_track"
-    troop_label_banner, // "troop_label_banner"
+    shader,                 // "def_shader"
+    material,               // "default"
+    ui_font,                // "ui_font"
+    ui_font_outline,        // "ui_font_outline"
+    ui_font_background,     // "ui_font_background"
+    matte,                  // "matte"
+    shadow_default,         // "shadow_default"
+    texture,                // "cursor"
+    mesh,                   // "track"
+    battle_track,           // "battle_track"
+    troop_label_banner,     // "troop_label_banner"
     troop_label_banner_hl,  // "troop_label_banner_hl"
     count,
 };
@@ -67,8 +67,8 @@ constexpr int32_t kDeviceDefaultSlots = static_cast<int32_t>(DefaultSlot::textur
 
 // One queued full-resolution load of an on-demand texture.
 struct OnDemandRequest {
-    int32_t read = 0;            // 1 when the file was read
-    std::vector<uint8_t> data;   // the whole file
+    int32_t read = 0;           // 1 when the file was read
+    std::vector<uint8_t> data;  // the whole file
     Texture* texture = nullptr;
 
     // Reads the texture's file whole; a failure leaves the data empty and
@@ -133,7 +133,8 @@ public:
     // Parses a resource file held in memory; false with the reason (a damaged
     // file or a record that breaks its rules) in `error`, which the file
     // loaders turn into the fatal error.
-    bool read_resource_file(const uint8_t* data, size_t size, const core::EngineString& path, core::EngineString& error);
+    bool read_resource_file(const uint8_t* data, size_t size, const core::EngineString& path,
+                            core::EngineString& error);
     void add_resource(std::unique_ptr<Resource> resource, const core::EngineString& path);
     void bind_mesh_materials();
     void bind_material_textures();
@@ -190,7 +191,8 @@ public:
     void invalidate_techniques();
     void resolve_material_shaders();
     void resolve_all_material_shaders();
-    Material* get_dynamic_material(const core::EngineString& name, const core::EngineString& shader_name, uint32_t flag_word);
+    Material* get_dynamic_material(const core::EngineString& name, const core::EngineString& shader_name,
+                                   uint32_t flag_word);
     Material* acquire_render_target_material(uint32_t width, uint32_t height, platform::PixelFormat format,
                                              uint32_t auto_mipmaps);
     void report_skinning_mismatches();
@@ -228,14 +230,14 @@ public:
 
     // On-demand textures. Lock order: request_lock, read_lock, loaded_lock.
     bool ondemand_enabled = false;
-    platform::CriticalSection request_lock;  // ondemand_requests
-    platform::CriticalSection read_lock;     // ondemand_read
-    platform::CriticalSection loaded_lock;   // ondemand_loaded, and the full versions
+    platform::CriticalSection request_lock;                           // ondemand_requests
+    platform::CriticalSection read_lock;                              // ondemand_read
+    platform::CriticalSection loaded_lock;                            // ondemand_loaded, and the full versions
     std::vector<std::unique_ptr<OnDemandRequest>> ondemand_requests;  // waiting to be read
     std::vector<std::unique_ptr<OnDemandRequest>> ondemand_read;      // read, waiting to be created
-    std::vector<Texture*> ondemand_loaded;  // full version present
-    std::atomic<int32_t> ondemand_pending{0};  // requests not yet created
-    platform::Event frame_drawn_event{true, true};  // manual reset; set between frames
+    std::vector<Texture*> ondemand_loaded;                            // full version present
+    std::atomic<int32_t> ondemand_pending{0};                         // requests not yet created
+    platform::Event frame_drawn_event{true, true};                    // manual reset; set between frames
 
     std::mutex view_pool_lock;
     std::vector<RenderView*> free_views;

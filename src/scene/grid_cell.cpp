@@ -100,13 +100,16 @@ void GridCell::collect_overlapping(const core::Vec3& point, uint32_t mask, BodyL
 
 void GridCell::merge_objects(uint32_t mask, BodyList& out) const
 {
-    merge_sorted(objects, [mask](const resources::Body& body) { return !is_skipped(body.flags, mask); }, out);
+    merge_sorted(
+        objects, [mask](const resources::Body& body) { return !is_skipped(body.flags, mask); }, out);
 }
 
 void GridCell::merge_objects_in_box(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const
 {
-    merge_sorted(objects,
-                 [&](const resources::Body& body) { return !is_skipped(body.flags, mask) && box_overlaps(body, min, max); }, out);
+    merge_sorted(
+        objects,
+        [&](const resources::Body& body) { return !is_skipped(body.flags, mask) && box_overlaps(body, min, max); },
+        out);
 }
 
 }  // namespace zyn::scene

@@ -15,7 +15,9 @@
 #include "core/math/vec3.h"
 #include "core/math/vec4.h"
 
-namespace zyn::resources { class Body; }
+namespace zyn::resources {
+class Body;
+}
 
 namespace zyn::scene {
 

@@ -38,7 +38,9 @@
 #include "scene/grid_cell.h"
 #include "scene/node_pool.h"
 
-namespace zyn::platform { class PhysicsBody; }
+namespace zyn::platform {
+class PhysicsBody;
+}
 namespace zyn::core {
 struct Light;
 struct Position;
@@ -60,10 +62,8 @@ class ParticleSystem;
 class SceneShadowCaster;
 class TerrainGrid;
 
-
 // The numerator of the entities' projected-size estimate until the owner sets its own.
 inline constexpr float kDefaultLodFactor = 100000.0f;
-
 
 struct GridCellIndex {
     int32_t x = 0;
@@ -129,7 +129,8 @@ public:
     // (unscaled) frame: dynamic with body flag 0x20000, else keyframed or
     // fixed. Null, with a warning, when there is no physics world or the kit
     // refuses; the body stays in the scene either way.
-    platform::PhysicsBody* add_physics_body(std::unique_ptr<resources::Body> body, const core::Position& frame, bool keyframed);
+    platform::PhysicsBody* add_physics_body(std::unique_ptr<resources::Body> body, const core::Position& frame,
+                                            bool keyframed);
 
     // Lights on the CPU (scene_lights.cpp).
     // The summed light at the point: its direction (unit) and colour (each channel at most 0.95).
@@ -137,8 +138,8 @@ public:
     // The light falling on a surface at the point with that normal: the
     // direction (unit) and colour it receives, from point lights only when
     // asked, and with occluded lights left out unless occlusion is off.
-    void light_at(const core::Vec3& point, const core::Vec3& normal, core::Vec3& direction, core::Color& colour, bool point_lights_only,
-                  bool without_occlusion) const;
+    void light_at(const core::Vec3& point, const core::Vec3& normal, core::Vec3& direction, core::Color& colour,
+                  bool point_lights_only, bool without_occlusion) const;
     // The frame whose up axis points against the summed light at the origin; its colour.
     core::Color compute_light_frame(core::Position& frame) const;
     // Bakes the point lights into the second vertex colours of the mesh placed by the frame.
@@ -189,7 +190,8 @@ public:
     // The cells the x/y segment crosses, in order; at most kMaxQueryResults.
     int32_t cells_along_segment(const core::Vec3& start, const core::Vec3& end, GridCellIndex* out) const;
     void collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const;
-    void collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask, BodyList& out) const;
+    void collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask,
+                                       BodyList& out) const;
     // The entities whose grid boxes overlap [min, max], by id (the order they were added).
     void gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const;
     // Copies at most kMaxQueryResults entities; returns how many there are.
@@ -220,10 +222,10 @@ public:
     std::unordered_map<int32_t, Entity*> entity_map;
     std::vector<std::unique_ptr<Entity>> entities;          // took part in at least one update
     std::vector<std::unique_ptr<Entity>> pending_entities;  // added since the last update
-    int32_t next_entity_id = 1;  // never reused within the scene's life
+    int32_t next_entity_id = 1;                             // never reused within the scene's life
     std::unique_ptr<resources::Manifold> collision_manifold;
-    AiMesh* ai_mesh = nullptr;  // the mission's
-    int32_t particle_clock = 0;  // the clock of the particles' turbulence
+    AiMesh* ai_mesh = nullptr;            // the mission's
+    int32_t particle_clock = 0;           // the clock of the particles' turbulence
     std::vector<Entity*> flora_entities;  // also in entities
     core::Color ambient_color;
     core::Color secondary_color;
@@ -236,12 +238,12 @@ public:
     float fake_shadow_distance_sq = 1000.0f;  // [64, 40000]
     std::vector<std::unique_ptr<core::Light>> lights;
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
-    int32_t live_particle_systems = 0;  // the first ones run; the rest are kept for reuse
+    int32_t live_particle_systems = 0;        // the first ones run; the rest are kept for reuse
     resources::SceneEnvironment environment;  // fog, water, the sun's shadow map; the scene's views point at it
     float lod_factor = kDefaultLodFactor;
     float character_detail = 1.0f;  // the agents' detail factor, set from the mission's camera
-    core::Vec4 camera_view_dir;   // the mission camera's negated up axis
-    core::Vec4 camera_position;   // the mission camera's origin, handed to every update
+    core::Vec4 camera_view_dir;     // the mission camera's negated up axis
+    core::Vec4 camera_position;     // the mission camera's origin, handed to every update
 
 private:
     // The fake-shadow distance follows how many shadows the last main view drew.

@@ -60,7 +60,8 @@ bool in_range(int32_t x, int32_t y, const GridCellIndex& low, const GridCellInde
 
 }  // namespace
 
-Scene::Scene(const core::Vec2& min, const core::Vec2& max, int32_t log2_x, int32_t log2_y, int32_t clock) : particle_clock(clock)
+Scene::Scene(const core::Vec2& min, const core::Vec2& max, int32_t log2_x, int32_t log2_y, int32_t clock)
+    : particle_clock(clock)
 {
     init_grid(min, max, log2_x, log2_y);
 }
@@ -82,8 +83,8 @@ void Scene::init_grid(const core::Vec2& min, const core::Vec2& max, int32_t log2
     const int32_t kept_y = std::clamp(log2_y, 0, kMaxGridLog2);
     if (kept_x != log2_x || kept_y != log2_y)
         core::log_warning("Scene grid of 2^%d x 2^%d cells is outside 2^0..2^%d a side; 2^%d x 2^%d are used",
-                    static_cast<int>(log2_x), static_cast<int>(log2_y), static_cast<int>(kMaxGridLog2),
-                    static_cast<int>(kept_x), static_cast<int>(kept_y));
+                          static_cast<int>(log2_x), static_cast<int>(log2_y), static_cast<int>(kMaxGridLog2),
+                          static_cast<int>(kept_x), static_cast<int>(kept_y));
     m_log2_x = kept_x;
     m_log2_y = kept_y;
     m_cells_x = 1 << kept_x;
@@ -94,8 +95,8 @@ void Scene::init_grid(const core::Vec2& min, const core::Vec2& max, int32_t log2
     const bool finite_y = std::isfinite(min.y) && std::isfinite(max.y);
     if (!finite_x || !finite_y)
         core::log_warning("Scene grid corners (%g, %g)..(%g, %g) are not all numbers; one cell is used on their axis",
-                    static_cast<double>(min.x), static_cast<double>(min.y), static_cast<double>(max.x),
-                    static_cast<double>(max.y));
+                          static_cast<double>(min.x), static_cast<double>(min.y), static_cast<double>(max.x),
+                          static_cast<double>(max.y));
     if (!finite_x) {
         m_log2_x = 0;
         m_cells_x = 1;

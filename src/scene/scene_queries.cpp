@@ -68,8 +68,8 @@ inline void step_axis(WalkAxis& stepped, WalkAxis& other, float& travelled)
 
 bool boxes_overlap(const core::Vec3& a_min, const core::Vec3& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
 {
-    return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
-           a_min.z <= b_max.z && a_max.z >= b_min.z;
+    return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
+           a_max.z >= b_min.z;
 }
 
 }  // namespace
@@ -125,7 +125,8 @@ void Scene::collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max
     }
 }
 
-void Scene::collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask, BodyList& out) const
+void Scene::collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask,
+                                          BodyList& out) const
 {
     out.count = 0;
     // Merged as the walk reaches each cell: sight lines and missiles ask this

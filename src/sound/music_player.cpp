@@ -12,10 +12,7 @@ using platform::AudioResult;
 
 namespace {
 
-float clamp_unit(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
+float clamp_unit(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
 }  // namespace
 
@@ -25,10 +22,7 @@ MusicPlayer& music_player()
     return player;
 }
 
-MusicPlayer::MusicPlayer()
-    : MusicPlayer(sound_system(), [] { return sound_switches().music; })
-{
-}
+MusicPlayer::MusicPlayer() : MusicPlayer(sound_system(), [] { return sound_switches().music; }) {}
 
 MusicPlayer::MusicPlayer(SoundSystem& sounds, std::function<bool()> music_enabled)
     : m_sounds(sounds), m_music_enabled(std::move(music_enabled))
@@ -48,10 +42,7 @@ MusicPlayer::~MusicPlayer()
     release_slot(kCueSlot);
 }
 
-bool MusicPlayer::is_music_on() const
-{
-    return m_music_enabled && m_music_enabled();
-}
+bool MusicPlayer::is_music_on() const { return m_music_enabled && m_music_enabled(); }
 
 void MusicPlayer::read_music(core::TextFileReader& reader)
 {
@@ -125,8 +116,8 @@ void MusicPlayer::load_track(int32_t track, int32_t slot)
     slot_track[slot] = track;
     slot_stream[slot] = platform::SoundHandle{};
     if (platform::AudioSystem* audio = m_sounds.audio()) {
-        uint32_t mode =
-            platform::kModeLowMemory | platform::kModeNonBlocking | platform::kModeStream | platform::kModeSoftware;
+        uint32_t mode = platform::kModeLowMemory | platform::kModeNonBlocking | platform::kModeStream |
+                        platform::kModeSoftware;
         if ((tracks[track].flags & kTrackLooping) != 0)
             mode |= platform::kModeLoopNormal;
         if (audio->create_sound(tracks[track].file_name.c_str(), mode, slot_stream[slot]) != AudioResult::ok)

@@ -19,7 +19,9 @@
 #include "platform/audio/audio_system.h"
 #include "sound/music_track.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::sound {
 
@@ -57,18 +59,18 @@ public:
     [[nodiscard]] int32_t track_count() const { return static_cast<int32_t>(tracks.size()); }
 
     std::vector<MusicTrack> tracks;
-    uint32_t situation = 0;         // 0: no music is chosen
-    uint32_t culture = 0;           // 0: any culture
-    std::vector<float> last_played; // application-clock seconds of each track's last load
-    bool slot_loaded[2] = {};       // from loading the stream until the slot is released
-    core::Timer selection_timer;          // application clock
+    uint32_t situation = 0;          // 0: no music is chosen
+    uint32_t culture = 0;            // 0: any culture
+    std::vector<float> last_played;  // application-clock seconds of each track's last load
+    bool slot_loaded[2] = {};        // from loading the stream until the slot is released
+    core::Timer selection_timer;     // application clock
     platform::SoundHandle slot_stream[2];
     int32_t slot_track[2] = {-1, -1};
     platform::ChannelHandle slot_channel[2];  // none until the stream has opened and started
-    core::Timer fade_timer;               // started when slot 0 begins to fade out
-    core::Timer cue_timer;                // started when a cue begins to play
-    bool slot_fading[2] = {};       // only slot 0 fades
-    bool start_next_at_once = false;// the last track was faded out by the selection
+    core::Timer fade_timer;                   // started when slot 0 begins to fade out
+    core::Timer cue_timer;                    // started when a cue begins to play
+    bool slot_fading[2] = {};                 // only slot 0 fades
+    bool start_next_at_once = false;          // the last track was faded out by the selection
 
 private:
     [[nodiscard]] bool may_go_on(const MusicTrack& track) const;

@@ -16,12 +16,12 @@ using platform::AudioResult;
 
 namespace {
 
-constexpr int32_t kRandomSteps = 15817;        // draws are rand() mod this, over this
+constexpr int32_t kRandomSteps = 15817;  // draws are rand() mod this, over this
 constexpr float kChanceToStartPerSelection = 0.01f;
 constexpr float kBaseTrackWeight = 500.0f;
 // Request modes; mode 0 waits for the track to end or to be faded out.
-constexpr int32_t kRequestModeAfterFade = 1;   // the track fades out first
-constexpr int32_t kRequestModeAtOnce = 2;      // the track is cut
+constexpr int32_t kRequestModeAfterFade = 1;  // the track fades out first
+constexpr int32_t kRequestModeAtOnce = 2;     // the track is cut
 
 float random_fraction()
 {
@@ -75,8 +75,8 @@ void MusicPlayer::start_opened_stream(int32_t slot)
         return;
     const int32_t track = slot_track[slot];
     core::log_message("Unable to load %s (open state: %d)",
-                track >= 0 && track < track_count() ? tracks[track].file_name.c_str() : "",
-                static_cast<int32_t>(state));
+                      track >= 0 && track < track_count() ? tracks[track].file_name.c_str() : "",
+                      static_cast<int32_t>(state));
     release_slot(slot);
 }
 
@@ -100,7 +100,8 @@ void MusicPlayer::select_music()
             requested = -1;
         }
         const bool pending = requested >= 0;
-        const bool plays_through = track >= 0 && track < track_count() && (tracks[track].flags & kTrackPlaysThrough) != 0;
+        const bool plays_through = track >= 0 && track < track_count() &&
+                                   (tracks[track].flags & kTrackPlaysThrough) != 0;
         bool playing = false;
         if (audio.is_playing(slot_channel[kMusicSlot], playing) != AudioResult::ok || !playing) {
             release_slot(kMusicSlot);
@@ -151,7 +152,8 @@ int32_t MusicPlayer::choose_track() const
     const float now = core::get_app_clock_seconds() + 1.0f;
     auto is_candidate = [&](int32_t i) {
         const MusicTrack& track = tracks[i];
-        return i != excluded && (track.flags & situation) != 0 && (culture == 0 || (culture & track.start_cultures) != 0);
+        return i != excluded && (track.flags & situation) != 0 &&
+               (culture == 0 || (culture & track.start_cultures) != 0);
     };
     float sum = 0.0f;
     for (int32_t i = 0; i < track_count(); ++i) {
@@ -184,8 +186,8 @@ void MusicPlayer::select_cue()
         const bool going = audio.is_playing(slot_channel[kCueSlot], playing) == AudioResult::ok && playing &&
                            audio.get_channel_position(slot_channel[kCueSlot], position,
                                                       platform::TimeUnit::milliseconds) == AudioResult::ok &&
-                           audio.get_sound_length(slot_stream[kCueSlot], length,
-                                                  platform::TimeUnit::milliseconds) == AudioResult::ok &&
+                           audio.get_sound_length(slot_stream[kCueSlot], length, platform::TimeUnit::milliseconds) ==
+                               AudioResult::ok &&
                            position < length;
         if (!going)
             release_slot(kCueSlot);

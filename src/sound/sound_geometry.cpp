@@ -69,8 +69,9 @@ platform::GeometryHandle SoundSystem::create_sound_geometry(const OcclusionBody*
     return geometry;
 }
 
-void SoundSystem::place_sound_geometry(platform::GeometryHandle geometry, const core::Vec3& scale, const core::Vec3& position,
-                                       const core::Vec3& forward, const core::Vec3& up, bool active)
+void SoundSystem::place_sound_geometry(platform::GeometryHandle geometry, const core::Vec3& scale,
+                                       const core::Vec3& position, const core::Vec3& forward, const core::Vec3& up,
+                                       bool active)
 {
     if (!geometry || !m_audio)
         return;

@@ -17,8 +17,8 @@ using platform::ChannelHandle;
 
 namespace {
 
-constexpr float kMinSoundVolume = 0.02f;       // at or below: nothing plays
-constexpr float kVariantDistance = 15.0f;      // metres beyond which a farther variant is used
+constexpr float kMinSoundVolume = 0.02f;   // at or below: nothing plays
+constexpr float kVariantDistance = 15.0f;  // metres beyond which a farther variant is used
 constexpr int32_t kMaxVariantSteps = 4;
 constexpr float kVariantDistanceScale = 0.3f;  // each step: the variant is made for 0.3 of the distance
 constexpr float kVariantPull = 0.35f;          // and its source is moved that much nearer
@@ -26,21 +26,12 @@ constexpr int32_t kBusyChannelCount = 100;     // from this many playing channel
 constexpr int32_t kDroppedPriority = 210;      // requests this unimportant are dropped
 constexpr int32_t kStreamOpenPriority = 255;   // an opening stream takes no channel from another sound
 
-uint64_t ticket_of(void* user_data)
-{
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(user_data));
-}
+uint64_t ticket_of(void* user_data) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(user_data)); }
 
-void* user_data_of(uint64_t ticket)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(ticket));
-}
+void* user_data_of(uint64_t ticket) { return reinterpret_cast<void*>(static_cast<uintptr_t>(ticket)); }
 
 // The channel carries the ticket of the caller's index, never the index's address.
-void on_channel_end(ChannelHandle, void* user_data)
-{
-    write_channel_index(ticket_of(user_data), -1);
-}
+void on_channel_end(ChannelHandle, void* user_data) { write_channel_index(ticket_of(user_data), -1); }
 
 uint64_t bind_channel_out(SoundPlayRequest& request, int32_t value)
 {
@@ -154,8 +145,8 @@ void SoundSample::play(SoundPlayRequest& request, SoundSystem& system) const
     if (slot == SoundSystem::kPendingSlotCount)
         return;
     platform::SoundHandle stream;
-    const uint32_t mode =
-        platform::kModeLowMemory | platform::kModeNonBlocking | platform::kModeStream | platform::kModeSoftware;
+    const uint32_t mode = platform::kModeLowMemory | platform::kModeNonBlocking | platform::kModeStream |
+                          platform::kModeSoftware;
     if (audio->create_sound(file_name.c_str(), mode, stream) != AudioResult::ok || !stream)
         return;
     (void)audio->set_sound_default_priority(stream, kStreamOpenPriority);
@@ -179,7 +170,8 @@ void SoundSystem::configure_channel(ChannelHandle channel, const SoundSample& sa
         const platform::AudioVector velocity = to_audio_vector(request.velocity);
         (void)audio.set_channel_3d_attributes(channel, &position, &velocity);
     }
-    const float volume = static_cast<float>(sample_volume_step(sample.flags)) / 15.0f * config::settings::sound.fSoundVolume;
+    const float volume = static_cast<float>(sample_volume_step(sample.flags)) / 15.0f *
+                         config::settings::sound.fSoundVolume;
     (void)audio.set_channel_volume(channel, volume);
     if ((request.flags & kSampleRandomStart) != 0) {
         const uint32_t start = sample.length_pcm < 2 ? 0u : static_cast<uint32_t>(core::crt_rand()) % sample.length_pcm;
@@ -217,15 +209,15 @@ void SoundSystem::update_pending_streams()
         // A stream that failed to open would hold its slot for good: free it.
         ChannelHandle channel;
         int32_t index = -1;
-        const bool usable = asked == AudioResult::ok && state == platform::OpenState::ready &&
-                            request.sample >= 0 && request.sample < sample_count();
+        const bool usable = asked == AudioResult::ok && state == platform::OpenState::ready && request.sample >= 0 &&
+                            request.sample < sample_count();
         if (!usable || audio.play_sound(stream, true, channel) != AudioResult::ok || !channel ||
             audio.get_channel_index(channel, index) != AudioResult::ok) {
             if (asked == AudioResult::ok && state == platform::OpenState::error)
                 core::log_warning_once("Sound file could not be found: %s",
-                                 request.sample >= 0 && request.sample < sample_count()
-                                     ? samples[request.sample].file_name.c_str()
-                                     : "");
+                                       request.sample >= 0 && request.sample < sample_count()
+                                           ? samples[request.sample].file_name.c_str()
+                                           : "");
             write_channel_index(ticket, -1);
             (void)audio.release_sound(stream);
             continue;

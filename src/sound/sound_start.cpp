@@ -24,10 +24,7 @@ constexpr size_t kDriverNameBytes = 256;  // the name is cut to 255 bytes
 // exhaust memory at init, and stopping the sounds walks every channel.
 constexpr int32_t kMaxAudioChannels = 4093;
 
-uint32_t result_code(AudioResult result)
-{
-    return static_cast<uint32_t>(result);
-}
+uint32_t result_code(AudioResult result) { return static_cast<uint32_t>(result); }
 
 uint32_t init_flags()
 {
@@ -99,7 +96,8 @@ AudioResult SoundSystem::create_audio_system(bool legacy_output)
         core::fatal_error("Expected FMOD version %08x, got %08x", kRequiredAudioVersion, version);
 
     config::bound_setting(config::settings::sound.iMaxNumChannels, "Sound", "iMaxNumChannels", 0, kMaxAudioChannels);
-    config::bound_setting(config::settings::sound.iMaxNumVirtualChannels, "Sound", "iMaxNumVirtualChannels", 1, kMaxAudioChannels);
+    config::bound_setting(config::settings::sound.iMaxNumVirtualChannels, "Sound", "iMaxNumVirtualChannels", 1,
+                          kMaxAudioChannels);
     (void)audio.set_hardware_channels(config::settings::sound.iMaxNumChannels);
     (void)audio.set_software_channels(config::settings::sound.iMaxNumChannels);
 

@@ -49,15 +49,9 @@ SoundSystem::SoundSystem(SoundSystemHooks hooks) : m_hooks(std::move(hooks))
     }
 }
 
-SoundSystem::~SoundSystem()
-{
-    release();
-}
+SoundSystem::~SoundSystem() { release(); }
 
-bool SoundSystem::is_sound_on() const
-{
-    return m_hooks.sound_enabled && m_hooks.sound_enabled();
-}
+bool SoundSystem::is_sound_on() const { return m_hooks.sound_enabled && m_hooks.sound_enabled(); }
 
 void SoundSystem::close()
 {
@@ -172,25 +166,16 @@ void SoundSystem::set_sound_listener(const core::Position& frame, const core::Ve
     (void)m_audio->set_listener(0, &position, &speed, &forward, &up);
 }
 
-AudioResult stop_sound_channel(int32_t channel_index)
-{
-    return sound_system().stop_sound_channel(channel_index);
-}
+AudioResult stop_sound_channel(int32_t channel_index) { return sound_system().stop_sound_channel(channel_index); }
 
-int32_t get_channel_play_percent(ChannelHandle channel)
-{
-    return sound_system().get_channel_play_percent(channel);
-}
+int32_t get_channel_play_percent(ChannelHandle channel) { return sound_system().get_channel_play_percent(channel); }
 
 int32_t get_channel_index_play_percent(int32_t channel_index)
 {
     return sound_system().get_channel_index_play_percent(channel_index);
 }
 
-void stop_all_sounds(bool all)
-{
-    sound_system().stop_all_sounds(all);
-}
+void stop_all_sounds(bool all) { sound_system().stop_all_sounds(all); }
 
 void set_sound_listener(const core::Position& frame, const core::Vec3& velocity)
 {

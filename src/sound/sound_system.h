@@ -26,7 +26,9 @@
 #include "sound/engine_sounds.h"
 #include "sound/sound_channel_index.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::sound {
 
@@ -37,34 +39,34 @@ class SoundSystem;
 SoundSystem& sound_system();
 
 // Sample flags.
-constexpr uint32_t kSampleFlat = 0x1;          // no 3D position, no distance attenuation
+constexpr uint32_t kSampleFlat = 0x1;  // no 3D position, no distance attenuation
 constexpr uint32_t kSampleLooping = 0x2;
-constexpr uint32_t kSampleRandomStart = 0x4;   // starts at a random place in the sample
-constexpr uint32_t kSampleStreamed = 0x8;      // opened as a stream at each play; no pitch variation
-constexpr uint32_t kSamplePriorityMask = 0xF0; // priority class 1-15; 0 means 5
-constexpr uint32_t kSampleVolumeMask = 0xF00;  // volume 1-15 of 15; 0 means 10
+constexpr uint32_t kSampleRandomStart = 0x4;    // starts at a random place in the sample
+constexpr uint32_t kSampleStreamed = 0x8;       // opened as a stream at each play; no pitch variation
+constexpr uint32_t kSamplePriorityMask = 0xF0;  // priority class 1-15; 0 means 5
+constexpr uint32_t kSampleVolumeMask = 0xF00;   // volume 1-15 of 15; 0 means 10
 
 // Sound kind flags.
-constexpr uint32_t kSoundRelayToAll = 0x100000;         // a server sends it to every client
-constexpr uint32_t kSoundHasDistanceVariants = 0x1000000; // the next records are it heard from farther away
+constexpr uint32_t kSoundRelayToAll = 0x100000;            // a server sends it to every client
+constexpr uint32_t kSoundHasDistanceVariants = 0x1000000;  // the next records are it heard from farther away
 
 // A request to play a sound, filled by the caller and completed by the system.
 struct SoundPlayRequest {
     SoundChannelIndex* channel_out = nullptr;  // receives the channel index, -1 when nothing plays or it ended
     int32_t sample = -1;                       // sample index; set by play_sound
     uint32_t flags = 0;                        // the caller may set kSampleFlat; the sample's flags are OR-ed in
-    core::Vec3 position;                             // world position of the source (may be pulled toward the listener)
-    core::Vec3 velocity;                             // metres per second, for Doppler
+    core::Vec3 position;                       // world position of the source (may be pulled toward the listener)
+    core::Vec3 velocity;                       // metres per second, for Doppler
     float frequency_factor = 1.0f;             // pitch factor, 1 for none
     int32_t priority = 0;                      // channel priority, computed when played
 };
 
 struct SoundSample {
-    platform::SoundHandle sound;   // none while not loaded (sound off, file missing, streamed)
+    platform::SoundHandle sound;  // none while not loaded (sound off, file missing, streamed)
     uint32_t flags = 0;
-    core::EngineString file_name;        // as read; the full path for a streamed sample; empty when no file was found
-    float length_seconds = 0.0f;   // length_pcm / default_frequency
-    float default_frequency = 1.0f;// Hz; 1 until known
+    core::EngineString file_name;    // as read; the full path for a streamed sample; empty when no file was found
+    float length_seconds = 0.0f;     // length_pcm / default_frequency
+    float default_frequency = 1.0f;  // Hz; 1 until known
     uint32_t length_pcm = 0;
 
     // Plays this sample for a request whose `sample` is set to its index.
@@ -72,17 +74,17 @@ struct SoundSample {
 };
 
 struct SoundKind {
-    core::EngineString name;               // for example "snd_click"
+    core::EngineString name;  // for example "snd_click"
     uint32_t flags = 0;
-    std::vector<int32_t> sample_ids; // indices into the sample table, as read
-    std::vector<int32_t> sample_tags;// one per sample; 0 matches every tag; only the low byte counts
+    std::vector<int32_t> sample_ids;   // indices into the sample table, as read
+    std::vector<int32_t> sample_tags;  // one per sample; 0 matches every tag; only the low byte counts
 };
 
 // What the sound system reads from its surroundings.
 struct SoundSystemHooks {
-    std::function<bool()> sound_enabled;  // the start-up copy of [Sound] bSound
+    std::function<bool()> sound_enabled;                                   // the start-up copy of [Sound] bSound
     std::function<std::unique_ptr<platform::AudioSystem>()> create_audio;  // null result: cannot create
-    std::function<core::EngineString()> language_code;  // the current language folder's name
+    std::function<core::EngineString()> language_code;                     // the current language folder's name
 };
 
 class SoundSystem {
@@ -154,10 +156,10 @@ public:
     void set_music_player(const MusicPlayer* player) { m_music_player = player; }
 
     std::vector<SoundSample> samples;
-    std::vector<SoundKind> sounds;           // a sound id is an index
-    core::Position listener_frame;                 // its origin is where distances are measured from
-    int32_t engine_sound_ids[kEngineSoundCount];              // -1 when the module lacks that sound
-    float engine_sound_relay_distances[kEngineSoundCount];    // metres within which a server relays it
+    std::vector<SoundKind> sounds;                          // a sound id is an index
+    core::Position listener_frame;                          // its origin is where distances are measured from
+    int32_t engine_sound_ids[kEngineSoundCount];            // -1 when the module lacks that sound
+    float engine_sound_relay_distances[kEngineSoundCount];  // metres within which a server relays it
     std::multimap<const OcclusionBody*, platform::GeometryHandle> geometry_by_body;
     std::multimap<platform::GeometryHandle, const OcclusionBody*> body_by_geometry;
     // Guards the pending slots.
@@ -173,8 +175,8 @@ private:
     void read_sound(core::TextFileReader& reader, SoundKind& sound, int32_t version);
     void map_engine_sounds();
     void release_sample_table();
-    void configure_channel(platform::ChannelHandle channel, const SoundSample& sample,
-                           const SoundPlayRequest& request, uint64_t ticket);
+    void configure_channel(platform::ChannelHandle channel, const SoundSample& sample, const SoundPlayRequest& request,
+                           uint64_t ticket);
     void release_finished_streams();
 
     SoundSystemHooks m_hooks;
@@ -192,10 +194,7 @@ private:
     std::vector<PlayingStream> m_playing_streams;
 };
 
-inline platform::AudioVector to_audio_vector(const core::Vec3& v)
-{
-    return platform::AudioVector{v.x, v.y, v.z};
-}
+inline platform::AudioVector to_audio_vector(const core::Vec3& v) { return platform::AudioVector{v.x, v.y, v.z}; }
 
 // The operations other subsystems call, on the global sound system.
 platform::AudioResult stop_sound_channel(int32_t channel_index);

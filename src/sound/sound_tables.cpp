@@ -28,7 +28,8 @@ constexpr float kMaxDistance3d = 80.0f;  // metres: no further attenuation beyon
 // The first existing file among the sample's places, most specific first:
 // the module's language folder, the module, the program's language folder,
 // the program. Empty when none exists.
-core::EngineString find_sample_file(const core::EngineString& module_path, const core::EngineString& language, const core::EngineString& name)
+core::EngineString find_sample_file(const core::EngineString& module_path, const core::EngineString& language,
+                                    const core::EngineString& name)
 {
     const core::EngineString candidates[] = {
         core::EngineString::format("%sSounds\\languages\\%s\\%s", module_path.c_str(), language.c_str(), name.c_str()),
@@ -142,8 +143,8 @@ void SoundSystem::read_sound(core::TextFileReader& reader, SoundKind& sound, int
         // Kept as read, so random choices among the entries stay the same;
         // playing checks the index again and plays nothing for a bad one.
         if (sample < 0 || sample >= sample_count())
-            core::log_warning("sounds.txt, sound %d '%s': sample index %d is outside the %d samples",
-                        sound_count() - 1, sound.name.c_str(), sample, sample_count());
+            core::log_warning("sounds.txt, sound %d '%s': sample index %d is outside the %d samples", sound_count() - 1,
+                              sound.name.c_str(), sample, sample_count());
         sound.sample_ids.push_back(sample);
         sound.sample_tags.push_back(tag);
     }

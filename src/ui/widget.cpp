@@ -42,8 +42,9 @@ float along(core::Vec2 v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 // A frame along one axis (0 x, 1 y) of the rectangle: the first and last
 // caps keep their own aspect over the frame's breadth, the middle piece is
 // tiled over what they leave. `length` receives the length used.
-std::unique_ptr<resources::Mesh> build_frame(const core::EngineString& first_name, const core::EngineString& middle_name,
-                                  const core::EngineString& last_name, core::Vec2 min, core::Vec2 max, int32_t axis, float& length)
+std::unique_ptr<resources::Mesh> build_frame(const core::EngineString& first_name,
+                                             const core::EngineString& middle_name, const core::EngineString& last_name,
+                                             core::Vec2 min, core::Vec2 max, int32_t axis, float& length)
 {
     std::unique_ptr<resources::Mesh> first = copy_named_mesh(first_name);
     std::unique_ptr<resources::Mesh> middle = copy_named_mesh(middle_name);
@@ -56,8 +57,10 @@ std::unique_ptr<resources::Mesh> build_frame(const core::EngineString& first_nam
     };
     const float breadth = along(max, across) - along(min, across);
     const core::Vec2 first_size = mesh_size(*first), last_size = mesh_size(*last);
-    const float a = along(first_size, across) > 0.0f ? along(first_size, axis) * breadth / along(first_size, across) : 0.0f;
-    const float b = along(last_size, across) > 0.0f ? along(last_size, axis) * breadth / along(last_size, across) : 0.0f;
+    const float a = along(first_size, across) > 0.0f ? along(first_size, axis) * breadth / along(first_size, across)
+                                                     : 0.0f;
+    const float b = along(last_size, across) > 0.0f ? along(last_size, axis) * breadth / along(last_size, across)
+                                                    : 0.0f;
     const float low = along(min, axis), high = along(max, axis);
     const float side_low = along(min, across), side_high = along(max, across);
     const float m = std::max(0.0f, high - low - a - b);
@@ -98,7 +101,10 @@ Widget::~Widget()
         ui.focus = nullptr;
 }
 
-resources::Mesh* Widget::mesh(int32_t slot) const { return slot >= 0 && slot < kMeshSlots ? meshes[slot].get() : nullptr; }
+resources::Mesh* Widget::mesh(int32_t slot) const
+{
+    return slot >= 0 && slot < kMeshSlots ? meshes[slot].get() : nullptr;
+}
 
 UiFont* Widget::layout_font() const { return font ? font : main_font(); }
 
@@ -227,7 +233,10 @@ void Widget::set_highlight_color_rgb(uint32_t rgb)
     highlight_color = (highlight_color & 0xFF000000) | (rgb & 0xFFFFFF);
 }
 
-void Widget::set_highlight_alpha(uint32_t alpha) { highlight_color = (highlight_color & 0xFFFFFF) | (alpha & 0xFF) << 24; }
+void Widget::set_highlight_alpha(uint32_t alpha)
+{
+    highlight_color = (highlight_color & 0xFFFFFF) | (alpha & 0xFF) << 24;
+}
 
 // --- Mesh slots ---------------------------------------------------------------
 
@@ -281,8 +290,8 @@ float Widget::set_horizontal_frame_mesh(int32_t slot, const core::EngineString& 
     return length;
 }
 
-void Widget::set_border_mesh(int32_t slot, const core::EngineString& horizontal, const core::EngineString& vertical, core::Vec2 min,
-                             core::Vec2 max, float thickness)
+void Widget::set_border_mesh(int32_t slot, const core::EngineString& horizontal, const core::EngineString& vertical,
+                             core::Vec2 min, core::Vec2 max, float thickness)
 {
     const float t = thickness;
     std::unique_ptr<resources::Mesh> bottom_edge = copy_named_mesh(horizontal);
@@ -291,10 +300,14 @@ void Widget::set_border_mesh(int32_t slot, const core::EngineString& horizontal,
     std::unique_ptr<resources::Mesh> right_edge = copy_named_mesh(vertical);
     if (!bottom_edge || !top_edge || !left_edge || !right_edge)
         return;
-    bottom_edge->rebuild_tiled_horizontal(t, core::Vec3(min.x + t, min.y, 0.0f), core::Vec3(max.x - t, min.y + t, 0.0f), false);
-    top_edge->rebuild_tiled_horizontal(t, core::Vec3(min.x + t, max.y - t, 0.0f), core::Vec3(max.x - t, max.y, 0.0f), true);
-    left_edge->rebuild_tiled_vertical(t, core::Vec3(min.x, min.y + t, 0.0f), core::Vec3(min.x + t, max.y - t, 0.0f), false);
-    right_edge->rebuild_tiled_vertical(t, core::Vec3(max.x - t, min.y + t, 0.0f), core::Vec3(max.x, max.y - t, 0.0f), true);
+    bottom_edge->rebuild_tiled_horizontal(t, core::Vec3(min.x + t, min.y, 0.0f), core::Vec3(max.x - t, min.y + t, 0.0f),
+                                          false);
+    top_edge->rebuild_tiled_horizontal(t, core::Vec3(min.x + t, max.y - t, 0.0f), core::Vec3(max.x - t, max.y, 0.0f),
+                                       true);
+    left_edge->rebuild_tiled_vertical(t, core::Vec3(min.x, min.y + t, 0.0f), core::Vec3(min.x + t, max.y - t, 0.0f),
+                                      false);
+    right_edge->rebuild_tiled_vertical(t, core::Vec3(max.x - t, min.y + t, 0.0f), core::Vec3(max.x, max.y - t, 0.0f),
+                                       true);
     for (const resources::Mesh* edge : {top_edge.get(), left_edge.get(), right_edge.get()})
         (void)bottom_edge->append_mesh(*edge, core::Position(), -1, kNoTint, false);
     bottom_edge->compute_bounds();

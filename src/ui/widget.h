@@ -49,7 +49,14 @@ public:
     static constexpr int32_t kAnimationCount = 6;
 
     // Animations and their timers (timer = animation + 1; timer 0 the last click).
-    enum Animation : int32_t { kAnimColor, kAnimAlpha, kAnimHighlightColor, kAnimHighlightAlpha, kAnimSize, kAnimPosition };
+    enum Animation : int32_t {
+        kAnimColor,
+        kAnimAlpha,
+        kAnimHighlightColor,
+        kAnimHighlightAlpha,
+        kAnimSize,
+        kAnimPosition
+    };
     static constexpr int32_t kClickTimer = 0;
     static constexpr uint32_t kHiddenState = zyn::ui::kStateHidden;
     static constexpr uint32_t kDisabledState = zyn::ui::kStateDisabled;
@@ -110,12 +117,14 @@ public:
     virtual void set_mesh_tiled(int32_t slot, std::unique_ptr<resources::Mesh> mesh, core::Vec2 from, core::Vec2 to);
     // Frames made of copies of named meshes (missing ones take the default
     // mesh); the first two return the height or width used.
-    virtual float set_vertical_frame_mesh(int32_t slot, const core::EngineString& bottom, const core::EngineString& middle,
-                                          const core::EngineString& top, core::Vec2 min, core::Vec2 max);
-    virtual float set_horizontal_frame_mesh(int32_t slot, const core::EngineString& left, const core::EngineString& middle,
-                                            const core::EngineString& right, core::Vec2 min, core::Vec2 max);
-    virtual void set_border_mesh(int32_t slot, const core::EngineString& horizontal, const core::EngineString& vertical, core::Vec2 min,
-                                 core::Vec2 max, float thickness);
+    virtual float set_vertical_frame_mesh(int32_t slot, const core::EngineString& bottom,
+                                          const core::EngineString& middle, const core::EngineString& top,
+                                          core::Vec2 min, core::Vec2 max);
+    virtual float set_horizontal_frame_mesh(int32_t slot, const core::EngineString& left,
+                                            const core::EngineString& middle, const core::EngineString& right,
+                                            core::Vec2 min, core::Vec2 max);
+    virtual void set_border_mesh(int32_t slot, const core::EngineString& horizontal, const core::EngineString& vertical,
+                                 core::Vec2 min, core::Vec2 max, float thickness);
     // Tooltip, click timing, events and the value step; true when handled (the base never).
     virtual bool on_input(uint32_t flags);
     virtual void apply_value_step();
@@ -157,11 +166,11 @@ public:
     float anim_duration[kAnimationCount] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  // seconds
     core::Vec2 anim_target_position;
     core::Vec2 anim_target_size;
-    uint32_t anim_target_color = 0;            // RGB
-    uint32_t anim_target_alpha = 0;            // 0..255
+    uint32_t anim_target_color = 0;  // RGB
+    uint32_t anim_target_alpha = 0;  // 0..255
     uint32_t anim_target_highlight_color = 0;
     uint32_t anim_target_highlight_alpha = 0;
-    core::Vec2 anim_start_position;                  // absolute
+    core::Vec2 anim_start_position;  // absolute
     core::Vec2 anim_start_size;
     uint32_t anim_start_color = 0;
     uint32_t anim_start_alpha = 0;
@@ -177,17 +186,17 @@ public:
     int32_t tooltip_state = 0;  // 0 none, 1 hovering, 2 shown
     core::Timer tooltip_timer;
     bool presentation_timed = true;
-    bool animate_meshes = true;  // a presentation plays its meshes' vertex animation
-    core::Vec2 size{1.0f, 1.0f};      // content scale; 1 is the natural size
-    core::Vec2 position;              // absolute
-    core::Vec2 relative_position;     // to the parent
-    core::Vec2 extent_max;            // width and height from the position
+    bool animate_meshes = true;    // a presentation plays its meshes' vertex animation
+    core::Vec2 size{1.0f, 1.0f};   // content scale; 1 is the natural size
+    core::Vec2 position;           // absolute
+    core::Vec2 relative_position;  // to the parent
+    core::Vec2 extent_max;         // width and height from the position
     core::Vec2 extent_min;
-    uint32_t state = 0;         // kHiddenState, kDisabledState
+    uint32_t state = 0;  // kHiddenState, kDisabledState
     std::unique_ptr<resources::Mesh> meshes[kMeshSlots];
     bool mesh_visible[kMeshSlots] = {true, false, false, false, true, false, false, false, false, false};
-    bool mouse_over = false;    // kept by the parent container
-    bool dynamic_text = false;  // the text mesh is refilled often
+    bool mouse_over = false;          // kept by the parent container
+    bool dynamic_text = false;        // the text mesh is refilled often
     zyn::ui::UiFont* font = nullptr;  // null: the main UI font
     core::EngineString text;
     core::Vec2 text_offset{0.005f, 0.0f};

@@ -13,13 +13,13 @@ namespace zyn::ui {
 
 namespace {
 
-constexpr float kTooltipDelay = 1.0f;            // seconds of hovering before a tooltip shows
-constexpr float kTooltipFollowSeconds = 0.1001f; // another tooltip shown or cleared this recently: at once
+constexpr float kTooltipDelay = 1.0f;             // seconds of hovering before a tooltip shows
+constexpr float kTooltipFollowSeconds = 0.1001f;  // another tooltip shown or cleared this recently: at once
 constexpr float kDoublePressSeconds = 0.4f;
 constexpr float kTooltipTextScale = 0.02f;
 const core::Vec2 kTooltipMouseGap{0.01f, 0.01f};
 constexpr uint32_t kDisabledAlphaMask = 0x77FFFFFF;
-constexpr float kCaretGapOfScale = 0.1f;        // slot 8 sits this far left of the text's end
+constexpr float kCaretGapOfScale = 0.1f;  // slot 8 sits this far left of the text's end
 constexpr float kShortTextOfScale = 0.2f;
 
 // A fractional part above 0.5 rounds up, exactly 0.5 down.
@@ -112,7 +112,7 @@ void Widget::update(float dt)
     float t = 0.0f, d = 0.0f;
     if (step(kAnimSize, t, d)) {
         set_size(anim_active[kAnimSize] ? core::Vec2(mix(anim_start_size.x, anim_target_size.x, t, d),
-                                               mix(anim_start_size.y, anim_target_size.y, t, d))
+                                                     mix(anim_start_size.y, anim_target_size.y, t, d))
                                         : anim_target_size);
     }
     if (step(kAnimColor, t, d))
@@ -132,9 +132,9 @@ void Widget::update(float dt)
     if (step(kAnimPosition, t, d)) {
         // The target is an aligned position: its offset is taken each frame.
         const core::Vec2 target = anim_target_position - get_alignment_offset();
-        set_position(anim_active[kAnimPosition]
-                         ? core::Vec2(mix(anim_start_position.x, target.x, t, d), mix(anim_start_position.y, target.y, t, d))
-                         : target);
+        set_position(anim_active[kAnimPosition] ? core::Vec2(mix(anim_start_position.x, target.x, t, d),
+                                                             mix(anim_start_position.y, target.y, t, d))
+                                                : target);
     }
 }
 

@@ -127,7 +127,8 @@ void WidgetContainer::render(resources::RenderView& view, float& depth, core::Ve
     const core::Vec2 narrowed_max(std::min(clip_max.x, own_max.x), std::min(clip_max.y, own_max.y));
     const float after_own = depth;
     for (const std::unique_ptr<Widget>& child : children) {
-        const core::Vec2 child_min = child->position + child->extent_min, child_max = child->position + child->extent_max;
+        const core::Vec2 child_min = child->position + child->extent_min,
+                         child_max = child->position + child->extent_max;
         const bool overlaps = clip_max.x >= child_min.x && child_max.x >= clip_min.x && clip_max.y >= child_min.y &&
                               child_max.y >= clip_min.y;
         if (!overlaps)

@@ -44,7 +44,8 @@ std::optional<core::Vec2> find_pair(const core::EngineString& prefix, const char
 // Layouts applied before the UI's materials are ready stay silent.
 bool ui_materials_ready()
 {
-    const resources::Material* material = resources::resource_manager().find_material(core::EngineString("ui_font_background"));
+    const resources::Material* material = resources::resource_manager().find_material(
+        core::EngineString("ui_font_background"));
     return material && material->shader;
 }
 
@@ -98,7 +99,8 @@ void apply_widget_layout(Widget& widget, const core::EngineString& prefix)
         }
     }
     if (!found && !has_thickness && ui_materials_ready())
-        core::log_warning_once("Could not find any definition for GUI widget \"%s\" in game_variables.txt", prefix.c_str());
+        core::log_warning_once("Could not find any definition for GUI widget \"%s\" in game_variables.txt",
+                               prefix.c_str());
 }
 
 ScreenRoot& create_screen_root(const core::EngineString& name, bool with_background)

@@ -16,7 +16,7 @@ std::unique_ptr<resources::Mesh> copy_ui_mesh(const core::EngineString& name)
 void rescale_slot_meshes(Widget& widget, std::initializer_list<int32_t> slots, core::Vec2 old_size, core::Vec2 new_size)
 {
     const core::Vec3 ratio(old_size.x != 0.0f ? new_size.x / old_size.x : 1.0f,
-                     old_size.y != 0.0f ? new_size.y / old_size.y : 1.0f, 1.0f);
+                           old_size.y != 0.0f ? new_size.y / old_size.y : 1.0f, 1.0f);
     for (int32_t slot : slots) {
         if (resources::Mesh* mesh = widget.mesh(slot))
             mesh->scale_axes(ratio, false, 1.0f);

@@ -11,7 +11,9 @@
 #include "core/math/vec2.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::resources { class Mesh; }
+namespace zyn::resources {
+class Mesh;
+}
 
 namespace zyn::ui {
 
@@ -32,7 +34,8 @@ constexpr int32_t kButtonHighlightSlot = 5;
 
 // Scales the meshes of the slots by (new x / old x, new y / old y, 1). A
 // zero old component leaves that axis as it is (there is no ratio to take).
-void rescale_slot_meshes(Widget& widget, std::initializer_list<int32_t> slots, core::Vec2 old_size, core::Vec2 new_size);
+void rescale_slot_meshes(Widget& widget, std::initializer_list<int32_t> slots, core::Vec2 old_size,
+                         core::Vec2 new_size);
 // The low 24 bits of the slots' mesh colours, or their alpha byte.
 void set_slot_meshes_rgb(Widget& widget, std::initializer_list<int32_t> slots, uint32_t rgb);
 void set_slot_meshes_alpha(Widget& widget, std::initializer_list<int32_t> slots, uint32_t alpha);

@@ -10,15 +10,29 @@ namespace {
 constexpr const char* kInvalid = "invalid";
 
 constexpr std::array<const char*, 16> kBehaviorNames = {
-    "hold",       "go to position", "mount",  "dismount",    "melee",      "ranged",
-    "ranged horseback", "charge horseback", "maneuver horseback", "flock", "race", "patrol",
-    "no enemies", "hold", "horse run away", "run away",
+    "hold",
+    "go to position",
+    "mount",
+    "dismount",
+    "melee",
+    "ranged",
+    "ranged horseback",
+    "charge horseback",
+    "maneuver horseback",
+    "flock",
+    "race",
+    "patrol",
+    "no enemies",
+    "hold",
+    "horse run away",
+    "run away",
 };
 constexpr std::array<const char*, 9> kCombatStateNames = {
     "free", "preparing", "parrying", "readying", "releasing", kInvalid, kInvalid, "blocking", "ranged maneauvering",
 };
 constexpr int32_t kSeekingState = 7;
-constexpr std::array<const char*, 4> kRangedTargetStateNames = {"not in sight", "in sight", "near allies", "wrong angle"};
+constexpr std::array<const char*, 4> kRangedTargetStateNames = {"not in sight", "in sight", "near allies",
+                                                                "wrong angle"};
 
 // AgentAi look and move flags.
 constexpr int32_t kTargetPosition = 0x1;

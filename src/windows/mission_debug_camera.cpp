@@ -54,7 +54,10 @@ constexpr int32_t kKeyRight = 66;
 constexpr int32_t kKeyFaster = 67;
 constexpr int32_t kKeySlower = 68;
 
-[[nodiscard]] core::Vec4 scaled(const core::Vec4& axis, float k) { return core::Vec4{axis.x * k, axis.y * k, axis.z * k, 0.0f}; }
+[[nodiscard]] core::Vec4 scaled(const core::Vec4& axis, float k)
+{
+    return core::Vec4{axis.x * k, axis.y * k, axis.z * k, 0.0f};
+}
 
 }  // namespace
 

@@ -63,7 +63,8 @@ void MissionDebugWindow::show_agent_info()
         core::EngineString::format("AI behavior: %s", ai_behavior_name(ai.behaviour).c_str()),
         core::EngineString::format("AI combat state: %s",
                                    ai_combat_state_name(ai.combat_state, wields_ranged_weapon(agent)).c_str()),
-        core::EngineString::format("AI ranged target state: %s", ai_ranged_target_state_name(ai.ranged_target_state).c_str()),
+        core::EngineString::format("AI ranged target state: %s",
+                                   ai_ranged_target_state_name(ai.ranged_target_state).c_str()),
         core::EngineString::format("AI look target flags: %s", ai_look_flags_text(ai.look_flags).c_str()),
         core::EngineString::format("AI move target flags: %s", ai_move_flags_text(ai.move_flags).c_str()),
     };

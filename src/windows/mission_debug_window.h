@@ -24,7 +24,9 @@
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/presentation.h"
 
-namespace zyn::scene { class Entity; }
+namespace zyn::scene {
+class Entity;
+}
 namespace zyn::ui {
 class SceneViewWidget;
 class ScreenRoot;
@@ -46,7 +48,7 @@ public:
     void update_camera(float dt);
 
     ui::ScreenRoot* screen_root = nullptr;  // the UI manager's; gone at its reset
-    ui::Presentation presentation;  // stopped before the UI is reset under it
+    ui::Presentation presentation;          // stopped before the UI is reset under it
     ui::SceneViewWidget* scene_view = nullptr;
     ui::Widget* paused_label = nullptr;
     core::Camera camera;

@@ -19,9 +19,11 @@ void control_bandwidth(PeerTable& table, double elapsed, int64_t upload_limit)
     int64_t total = 0;
     for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
         Peer& peer = table.peer_at(slot);
-        if (peer.state != PeerState::connected) continue;
-        const double loss =
-            peer.packets_last_second > 0 ? static_cast<double>(peer.packets_lost) / peer.packets_last_second : 0.0;
+        if (peer.state != PeerState::connected)
+            continue;
+        const double loss = peer.packets_last_second > 0
+                                ? static_cast<double>(peer.packets_lost) / peer.packets_last_second
+                                : 0.0;
         peer.packets_last_second = peer.packets_sent;
         peer.packets_sent = 0;
         peer.packets_lost = 0;
@@ -34,11 +36,13 @@ void control_bandwidth(PeerTable& table, double elapsed, int64_t upload_limit)
         peer.update_send_interval();
         total += peer.bandwidth_limit;
     }
-    if (total <= upload_limit) return;
+    if (total <= upload_limit)
+        return;
     const double scale = static_cast<double>(upload_limit) / static_cast<double>(total);
     for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
         Peer& peer = table.peer_at(slot);
-        if (peer.state != PeerState::connected) continue;
+        if (peer.state != PeerState::connected)
+            continue;
         peer.bandwidth_limit = std::max(kMinBandwidthLimit, static_cast<int32_t>(peer.bandwidth_limit * scale));
         peer.update_send_interval();
     }

@@ -35,9 +35,11 @@ BitStream::BitStream(const uint8_t* bytes, int32_t byte_count)
 {
     m_inline[0] = m_inline[1] = 0;
     time_stamp = network_seconds();
-    if (!bytes || byte_count < 2) return;
+    if (!bytes || byte_count < 2)
+        return;
     const int32_t length = bytes[0] | ((bytes[1] & 0x07) << 8);
-    if (length > byte_count) return;
+    if (length > byte_count)
+        return;
     reserve_bits(length * 8);
     std::memcpy(this->bytes(), bytes, static_cast<size_t>(length));
     clear_tail(length, length);
@@ -50,7 +52,8 @@ BitStream::BitStream(const BitStream& other) { copy_from(other); }
 
 BitStream& BitStream::operator=(const BitStream& other)
 {
-    if (this != &other) copy_from(other);
+    if (this != &other)
+        copy_from(other);
     return *this;
 }
 
@@ -58,7 +61,8 @@ BitStream::BitStream(BitStream&& other) noexcept { move_from(other); }
 
 BitStream& BitStream::operator=(BitStream&& other) noexcept
 {
-    if (this != &other) move_from(other);
+    if (this != &other)
+        move_from(other);
     return *this;
 }
 
@@ -114,14 +118,16 @@ void BitStream::move_from(BitStream& other)
 
 void BitStream::reserve_bits(int32_t bit_count)
 {
-    if (bit_count > m_capacity) grow(bit_count);
+    if (bit_count > m_capacity)
+        grow(bit_count);
 }
 
 // Doubles until the bits fit; the new storage keeps every word so far.
 void BitStream::grow(int32_t bit_count)
 {
     int64_t capacity = m_capacity;
-    while (capacity < bit_count) capacity *= 2;
+    while (capacity < bit_count)
+        capacity *= 2;
     capacity = (capacity + 7) & ~int64_t{7};
     auto* storage = new StorageWord[static_cast<size_t>(words_for(static_cast<int32_t>(capacity)))];
     std::memcpy(storage, m_words, static_cast<size_t>(words_for(m_capacity)) * sizeof(StorageWord));
@@ -134,7 +140,8 @@ void BitStream::grow(int32_t bit_count)
 void BitStream::clear_tail(int32_t from_byte, int32_t through_byte)
 {
     const int32_t end = ((through_byte + 7) / 8 + 1) * 8;
-    if (end > from_byte) std::memset(bytes() + from_byte, 0, static_cast<size_t>(end - from_byte));
+    if (end > from_byte)
+        std::memset(bytes() + from_byte, 0, static_cast<size_t>(end - from_byte));
 }
 
 // A write that does not append may reach past the end (the stream's length
@@ -143,10 +150,12 @@ void BitStream::clear_tail(int32_t from_byte, int32_t through_byte)
 void BitStream::prepare_inner_write(int32_t n)
 {
     const int32_t end = std::max(m_cursor, m_length) + n;
-    if (end > m_capacity) grow(end);
+    if (end > m_capacity)
+        grow(end);
     const int32_t old_end_byte = byte_length();
     const int32_t new_end_byte = (end + 7) / 8;
-    if (new_end_byte > old_end_byte) clear_tail(old_end_byte, new_end_byte);
+    if (new_end_byte > old_end_byte)
+        clear_tail(old_end_byte, new_end_byte);
 }
 
 void BitStream::clear()
@@ -218,11 +227,14 @@ void BitStream::finish_raw_append(int32_t length)
 // carry, and the tail goes through write_bits.
 void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
 {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     const auto* source = static_cast<const uint8_t*>(bytes);
     const bool appending = m_cursor == m_length;
-    if (appending) reserve_bits(m_length + n);
-    else prepare_inner_write(n);
+    if (appending)
+        reserve_bits(m_length + n);
+    else
+        prepare_inner_write(n);
     const int32_t byte = m_cursor >> 3;
     if ((m_cursor & 7) == 0) {
         // The bits of the last byte above n lie past the length, where the
@@ -231,8 +243,10 @@ void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
         std::memcpy(this->bytes() + byte, source, static_cast<size_t>(count));
         m_cursor += n;
         m_length += n;
-        if (appending) seal_end();
-        else clear_above_length();
+        if (appending)
+            seal_end();
+        else
+            clear_above_length();
         return;
     }
     int32_t done = 0;
@@ -249,8 +263,10 @@ void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
         // Stored so far: every bit but the carry's, which belong next.
         m_cursor += done - shift;
         m_length += done - shift;
-        if (appending) seal_end();
-        else clear_above_length();
+        if (appending)
+            seal_end();
+        else
+            clear_above_length();
         write_bits(static_cast<uint32_t>(carry), shift);
     }
     for (; done < n; done += 32) {
@@ -261,7 +277,8 @@ void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
 
 bool BitStream::read_bits_to_bytes(void* bytes, int32_t n)
 {
-    if (n <= 0) return true;
+    if (n <= 0)
+        return true;
     if (m_cursor + n > m_length) {
         m_read_failed = true;
         return false;
@@ -270,7 +287,8 @@ bool BitStream::read_bits_to_bytes(void* bytes, int32_t n)
     if ((m_cursor & 7) == 0) {
         const int32_t count = (n + 7) >> 3;
         std::memcpy(target, data() + (m_cursor >> 3), static_cast<size_t>(count));
-        if (n & 7) target[count - 1] &= static_cast<uint8_t>((1u << (n & 7)) - 1);
+        if (n & 7)
+            target[count - 1] &= static_cast<uint8_t>((1u << (n & 7)) - 1);
         m_cursor += n;
         return true;
     }
@@ -296,8 +314,10 @@ void BitStream::write_offset_value(int32_t value, int32_t n, int32_t offset)
 
 void BitStream::write_signed_value(int32_t value, int32_t n, int32_t offset)
 {
-    if (offset == 0 || offset == INT32_MIN) write_bits(static_cast<uint32_t>(value), n);
-    else write_offset_value(value, n, offset);
+    if (offset == 0 || offset == INT32_MIN)
+        write_bits(static_cast<uint32_t>(value), n);
+    else
+        write_offset_value(value, n, offset);
 }
 
 uint32_t BitStream::read_u32(int32_t n, uint32_t offset)
@@ -315,7 +335,8 @@ int32_t BitStream::read_i32(int32_t n, int32_t offset)
         m_read_failed = true;
         return 0;
     }
-    if (offset == INT32_MIN) return static_cast<int32_t>(read_bits(n, 32));
+    if (offset == INT32_MIN)
+        return static_cast<int32_t>(read_bits(n, 32));
     return static_cast<int32_t>(static_cast<uint32_t>(offset) + read_bits(n));
 }
 
@@ -327,7 +348,8 @@ int16_t BitStream::read_i16(int32_t n, int32_t offset)
         m_read_failed = true;
         return 0;
     }
-    if (offset == 0x8000) return static_cast<int16_t>(static_cast<uint16_t>(read_bits(n, 16)));
+    if (offset == 0x8000)
+        return static_cast<int16_t>(static_cast<uint16_t>(read_bits(n, 16)));
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(offset) + read_bits(n)));
 }
 
@@ -356,7 +378,8 @@ uint16_t wrap_sequence(uint32_t value)
 // same, the next or the previous epoch, whichever is nearest.
 uint32_t unwrap_sequence(uint32_t wire, uint32_t reference)
 {
-    if (wire == 0) return 0;
+    if (wire == 0)
+        return 0;
     constexpr int64_t kWrap = BitStream::kSequenceWrap;
     constexpr int64_t kHalf = kWrap / 2;
     int64_t result = wire;
@@ -364,11 +387,15 @@ uint32_t unwrap_sequence(uint32_t wire, uint32_t reference)
         const int64_t epoch = (int64_t{reference} - 1) / kWrap;
         const int64_t reference_wire = (int64_t{reference} - 1) % kWrap + 1;
         const int64_t distance = wire > reference_wire ? wire - reference_wire : reference_wire - wire;
-        if (distance <= kHalf) result = wire + epoch * kWrap;
-        else if (reference_wire >= kHalf) result = wire + (epoch + 1) * kWrap;
-        else result = wire + (epoch - 1) * kWrap;
+        if (distance <= kHalf)
+            result = wire + epoch * kWrap;
+        else if (reference_wire >= kHalf)
+            result = wire + (epoch + 1) * kWrap;
+        else
+            result = wire + (epoch - 1) * kWrap;
     }
-    if (result >= 1 && result < kHalf) result += kWrap;
+    if (result >= 1 && result < kHalf)
+        result += kWrap;
     return static_cast<uint32_t>(result);
 }
 

@@ -36,8 +36,6 @@ struct Vec3;
 class EngineString;
 }  // namespace zyn::core
 
-
-
 namespace zyn::wire {
 
 class BitStream {
@@ -103,7 +101,7 @@ public:
     uint32_t read_u32(int32_t n, uint32_t offset = 0);  // offset + the unsigned value
     int32_t read_i32(int32_t n, int32_t offset);        // offset INT_MIN: sign-extended; else offset + value
     uint16_t read_u16(int32_t n);
-    int16_t read_i16(int32_t n, int32_t offset);        // offset 0x8000: sign-extended; else offset + value
+    int16_t read_i16(int32_t n, int32_t offset);  // offset 0x8000: sign-extended; else offset + value
     void write_u64(uint64_t value);
     uint64_t read_u64();
 
@@ -194,11 +192,11 @@ private:
     // of that word. Appending takes the word from m_tail, not from the
     // storage, so a field never waits for the store of the field before.
     int32_t m_capacity = kInlineBits;  // bits
-    StorageWord* m_heap = nullptr;      // owned storage once grown; null while inline
-    StorageWord* m_words = m_inline;    // the storage in use
-    int32_t m_length = 0;               // valid bits
-    int32_t m_cursor = 0;               // read or write position in bits
-    uint64_t m_tail = 0;                // the word holding bit m_length
+    StorageWord* m_heap = nullptr;     // owned storage once grown; null while inline
+    StorageWord* m_words = m_inline;   // the storage in use
+    int32_t m_length = 0;              // valid bits
+    int32_t m_cursor = 0;              // read or write position in bits
+    uint64_t m_tail = 0;               // the word holding bit m_length
     bool m_read_failed = false;
     StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
 };
@@ -230,7 +228,10 @@ struct NibbleVarintBits {
 }
 
 // Bits needed to write the value, at least 1.
-[[nodiscard]] constexpr int32_t bits_of(uint32_t value) { return value == 0 ? 1 : static_cast<int32_t>(std::bit_width(value)); }
+[[nodiscard]] constexpr int32_t bits_of(uint32_t value)
+{
+    return value == 0 ? 1 : static_cast<int32_t>(std::bit_width(value));
+}
 
 // The word-access fast paths below assume a little-endian host, as every
 // supported target is; the stream's byte order is fixed either way.
@@ -273,7 +274,8 @@ inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
 {
     if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
         merge_bits(static_cast<uint32_t>(value), n < 32 ? n : 32);
-        if (n > 32) merge_bits(static_cast<uint32_t>(value >> 32), n - 32);
+        if (n > 32)
+            merge_bits(static_cast<uint32_t>(value >> 32), n - 32);
         return;
     }
     append_bits(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);

@@ -99,7 +99,8 @@ core::Vec3 BitStream::read_vector3_quantized(int32_t bits, float min, float step
     }
     uint32_t x, y, z;
     read_three(x, y, z, bits);
-    if (bits == kRawFloatBits) return {core::float_from_bits(x), core::float_from_bits(y), core::float_from_bits(z)};
+    if (bits == kRawFloatBits)
+        return {core::float_from_bits(x), core::float_from_bits(y), core::float_from_bits(z)};
     return {min + static_cast<float>(x) * step, min + static_cast<float>(y) * step, min + static_cast<float>(z) * step};
 }
 
@@ -146,9 +147,12 @@ core::Vec3 BitStream::read_unit_vector(float min, float step)
     v.x = min + static_cast<float>(joined & kAxisMask) * step;
     v.y = min + static_cast<float>((joined >> kUnitVectorAxisBits) & kAxisMask) * step;
     const float planar = v.x * v.x + v.y * v.y;
-    if (planar > 1.0f) v.normalize();
-    else v.z = std::sqrt(1.0f - planar);
-    if (joined >> (2 * kUnitVectorAxisBits)) v.z = -v.z;
+    if (planar > 1.0f)
+        v.normalize();
+    else
+        v.z = std::sqrt(1.0f - planar);
+    if (joined >> (2 * kUnitVectorAxisBits))
+        v.z = -v.z;
     return v;
 }
 
@@ -160,10 +164,12 @@ void BitStream::write_position(const core::Position& pos, int32_t bits, float mi
                                 (q.w - qmin) / qstep,        (q.x - qmin) / qstep,        (q.y - qmin) / qstep,
                                 (q.z - qmin) / qstep};
     uint32_t steps[7];
-    for (int32_t i = 0; i < 7; ++i) steps[i] = truncated(quotients[i]);
+    for (int32_t i = 0; i < 7; ++i)
+        steps[i] = truncated(quotients[i]);
     write_three(steps[0], steps[1], steps[2], bits);
     uint64_t rotation = 0;
-    for (int32_t i = 0; i < 4; ++i) rotation |= low_bits(steps[3 + i], kQuaternionBits) << (kQuaternionBits * i);
+    for (int32_t i = 0; i < 4; ++i)
+        rotation |= low_bits(steps[3 + i], kQuaternionBits) << (kQuaternionBits * i);
     write_wide_bits(rotation, 4 * kQuaternionBits);
 }
 

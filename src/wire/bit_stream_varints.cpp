@@ -12,10 +12,10 @@ namespace {
 
 constexpr int32_t kSequenceBits = 16;
 constexpr int32_t kNibbleBits = 4;
-constexpr int32_t kNibbleGroups = 8;     // a 32-bit value has at most 8 nibbles
-constexpr int32_t kVarint64Shift = 6;    // the low 6 bits are never sent
+constexpr int32_t kNibbleGroups = 8;   // a 32-bit value has at most 8 nibbles
+constexpr int32_t kVarint64Shift = 6;  // the low 6 bits are never sent
 constexpr int32_t kVarint64GroupBits = 23;
-constexpr int32_t kVarint64Groups = 3;   // 58 bits in groups of 23
+constexpr int32_t kVarint64Groups = 3;  // 58 bits in groups of 23
 constexpr int32_t kStringLengthBits = 16;
 constexpr int32_t kMaxStringLength = 0xFFFF;
 constexpr int32_t kByteBlockCountBits = 10;
@@ -77,7 +77,8 @@ void BitStream::write_varint64(uint64_t value)
             bits = 0;
         }
     } while (rest != 0);
-    if (bits > 0) write_wide_bits(joined, bits);
+    if (bits > 0)
+        write_wide_bits(joined, bits);
 }
 
 uint64_t BitStream::read_varint64()
@@ -90,14 +91,16 @@ uint64_t BitStream::read_varint64()
         }
         const uint32_t bits = read_bits(kVarint64GroupBits + 1);
         value |= uint64_t{bits & ((1u << kVarint64GroupBits) - 1)} << (kVarint64GroupBits * group);
-        if ((bits >> kVarint64GroupBits) == 0) break;
+        if ((bits >> kVarint64GroupBits) == 0)
+            break;
     }
     return value << kVarint64Shift;
 }
 
 void BitStream::write_string(const char* text, int32_t length, int32_t max)
 {
-    if (length >= max) length = std::max(max - 1, 0);
+    if (length >= max)
+        length = std::max(max - 1, 0);
     length = std::clamp(length, 0, kMaxStringLength);
     write_bits(static_cast<uint32_t>(length), kStringLengthBits);
     write_bits_from_bytes(text, length * 8);
@@ -142,7 +145,8 @@ int32_t BitStream::read_byte_block(void* buffer)
         return 0;
     }
     const int32_t count = static_cast<int32_t>(read_bits(kByteBlockCountBits));
-    if (count <= kMaxByteBlock) (void)read_bits_to_bytes(buffer, count * 8);
+    if (count <= kMaxByteBlock)
+        (void)read_bits_to_bytes(buffer, count * 8);
     return count;
 }
 

@@ -39,8 +39,10 @@ WriteEventsResult begin_server_packet(Peer& peer, uint32_t counter, BitStream& b
     const size_t count = listed_ack_count(peer);
     body.write_bits(static_cast<uint32_t>(count), kAcknowledgementCountBits);
     for (size_t i = 0; i < count; ++i) {
-        if (i == 0) body.write_sequence(peer.pending_acks[0]);
-        else body.write_nibble_varint(peer.pending_acks[i] - peer.pending_acks[i - 1]);
+        if (i == 0)
+            body.write_sequence(peer.pending_acks[0]);
+        else
+            body.write_nibble_varint(peer.pending_acks[i] - peer.pending_acks[i - 1]);
     }
     return peer.write_events(body, peer.oldest_unacked_sequence(sequence), nullptr, now);
 }
@@ -50,13 +52,15 @@ void record_ack_carriers(Peer& peer, uint32_t counter)
     const uint32_t sequence = counter + peer.sequence_offset;
     const size_t count = listed_ack_count(peer);
     for (size_t i = 0; i < count; ++i)
-        if (peer.ack_carriers[i] == 0) peer.ack_carriers[i] = sequence;
+        if (peer.ack_carriers[i] == 0)
+            peer.ack_carriers[i] = sequence;
 }
 
 ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader,
                                        bool apply)
 {
-    if (!table.is_valid_slot(slot)) return ServerPacketOutcome::bad;
+    if (!table.is_valid_slot(slot))
+        return ServerPacketOutcome::bad;
     Peer& peer = table.peer_at(slot);
     const int32_t width = table.player_width();
     const uint32_t previous = peer.last_received_sequence;
@@ -66,14 +70,18 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
     const uint32_t number = packet.read_sequence(previous);
     const uint32_t acknowledgement_wire = packet.read_bits(kAcknowledgementBits);
     const EventSectionHeader section = read_event_section_header(packet);
-    if (packet.read_failed() || number == 0) return ServerPacketOutcome::bad;
-    if (number <= previous) return ServerPacketOutcome::stale;
+    if (packet.read_failed() || number == 0)
+        return ServerPacketOutcome::bad;
+    if (number <= previous)
+        return ServerPacketOutcome::stale;
     // Wire 1 is the server's "nothing received yet". Any other
     // acknowledgement names a packet we sent: one past our counter is a
     // guess, and would drop our queued events unsent.
-    const uint32_t acknowledged =
-        acknowledgement_wire == kNothingAcknowledged ? 0 : unwrap_sequence(acknowledgement_wire, own_counter);
-    if (acknowledged > own_counter) return ServerPacketOutcome::bad;
+    const uint32_t acknowledged = acknowledgement_wire == kNothingAcknowledged
+                                      ? 0
+                                      : unwrap_sequence(acknowledgement_wire, own_counter);
+    if (acknowledged > own_counter)
+        return ServerPacketOutcome::bad;
     // The server's sequence moves on with every frame it runs, sent or not:
     // a server running hundreds of frames a second passes the jump window
     // between two packets, and every later packet lies further past it. Such
@@ -88,9 +96,12 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
     // Check pass over everything this packet will have read from it.
     const int32_t events_start = packet.cursor();
     const bool reads_state = !section.more && apply && slot == 0;
-    if (!read_events(packet, section, number, previous, slot, reader, ReadPass::check)) return ServerPacketOutcome::bad;
-    if (reads_state && packet.remaining_bits() > 0) reader.read_state(slot, packet, ReadPass::check, true);
-    if (packet.read_failed()) return ServerPacketOutcome::bad;
+    if (!read_events(packet, section, number, previous, slot, reader, ReadPass::check))
+        return ServerPacketOutcome::bad;
+    if (reads_state && packet.remaining_bits() > 0)
+        reader.read_state(slot, packet, ReadPass::check, true);
+    if (packet.read_failed())
+        return ServerPacketOutcome::bad;
 
     packet.number = static_cast<int32_t>(number);
     peer.last_received_sequence = number;
@@ -104,7 +115,8 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
         peer.partial_last_received.push_back(previous);
         return ServerPacketOutcome::partial;
     }
-    if (!apply) return ServerPacketOutcome::read;
+    if (!apply)
+        return ServerPacketOutcome::read;
 
     // Taken out first: an event may reset the slot while they are applied.
     std::vector<BitStream> kept_packets;
@@ -120,7 +132,8 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
 
     packet.set_cursor(events_start);
     (void)read_events(packet, section, number, previous, slot, reader, ReadPass::apply);
-    if (reads_state && packet.remaining_bits() > 0) reader.read_state(slot, packet, ReadPass::apply, true);
+    if (reads_state && packet.remaining_bits() > 0)
+        reader.read_state(slot, packet, ReadPass::apply, true);
     return ServerPacketOutcome::read;
 }
 

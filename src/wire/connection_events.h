@@ -10,10 +10,10 @@ namespace zyn::wire {
 struct NetworkEvent;
 class BitStream;
 
-constexpr uint16_t kClientEventLeave = 19;          // client to server, no payload
-constexpr uint16_t kServerEventHeaderIndex = 54;    // server to client, id+1(player width) slot
-constexpr uint16_t kServerEventLeaveNotice = 55;    // server to client, no payload
-constexpr uint16_t kServerEventKick = 61;           // server to client, no payload
+constexpr uint16_t kClientEventLeave = 19;        // client to server, no payload
+constexpr uint16_t kServerEventHeaderIndex = 54;  // server to client, id+1(player width) slot
+constexpr uint16_t kServerEventLeaveNotice = 55;  // server to client, no payload
+constexpr uint16_t kServerEventKick = 61;         // server to client, no payload
 
 void build_leave_event(NetworkEvent& event);
 void build_leave_notice_event(NetworkEvent& event);

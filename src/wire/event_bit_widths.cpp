@@ -23,7 +23,8 @@ EventBitWidths compute_event_bit_widths(const ModuleRecordCounts& counts, int32_
     widths.troop = bits_of_count(counts.troops + 1);
     widths.item = bits_of_count(counts.item_kinds + 1);
     widths.scene_prop = bits_of_count(counts.scene_prop_kinds);
-    if (break_compatibility) widths.scene_prop = std::max(widths.scene_prop, widths.item);
+    if (break_compatibility)
+        widths.scene_prop = std::max(widths.scene_prop, widths.item);
     widths.sound = bits_of_count(counts.sounds);
     widths.skin = bits_of_count(counts.skins);
     widths.party_template = bits_of_count(counts.party_templates);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-namespace zyn::core { struct Vec3; }
+namespace zyn::core {
+struct Vec3;
+}
 
 namespace zyn::wire {
 

@@ -58,7 +58,10 @@ inline void write_map_point(BitStream& stream, const core::Vec2& point)
 {
     stream.write_vector2_quantized(point, kMapPointMin, kMapPointStep);
 }
-inline core::Vec2 read_map_point(BitStream& stream) { return stream.read_vector2_quantized(kMapPointBits, kMapPointMin, kMapPointStep); }
+inline core::Vec2 read_map_point(BitStream& stream)
+{
+    return stream.read_vector2_quantized(kMapPointBits, kMapPointMin, kMapPointStep);
+}
 
 inline void write_frame(BitStream& stream, const core::Position& frame, int32_t n, float min, float step)
 {

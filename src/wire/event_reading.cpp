@@ -28,11 +28,14 @@ bool read_events(BitStream& stream, const EventSectionHeader& section, uint32_t 
         event.type = static_cast<int32_t>(stream.read_bits(kEventTypeBits));
         const uint32_t offset = stream.read_bits(section.offset_width);
         // A frame before the first sequence cannot be; neither can the bits after it be trusted.
-        if (offset > packet_sequence) return false;
+        if (offset > packet_sequence)
+            return false;
         event.frame = packet_sequence - offset;
         event.index_in_packet = i;
-        if (!reader.read_event(event, stream, pass)) return false;
-        if (stream.read_failed()) return false;
+        if (!reader.read_event(event, stream, pass))
+            return false;
+        if (stream.read_failed())
+            return false;
         event.previous_type = event.type;
     }
     return !stream.read_failed();

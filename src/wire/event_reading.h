@@ -22,7 +22,7 @@ struct ReceivedEvent {
     uint32_t frame = 0;               // sequence of the packet that first carried it
     uint32_t last_applied_frame = 0;  // the peer's last received sequence before this packet
     int32_t index_in_packet = 0;
-    int32_t previous_type = -1;       // type of the event before it in the packet, -1 for the first
+    int32_t previous_type = -1;  // type of the event before it in the packet, -1 for the first
 
     [[nodiscard]] bool is_newer() const { return frame > last_applied_frame; }
 };
@@ -46,7 +46,7 @@ public:
 };
 
 struct EventSectionHeader {
-    bool more = false;         // not every queued event fitted; more follow in later packets
+    bool more = false;  // not every queued event fitted; more follow in later packets
     int32_t event_count = 0;
     int32_t offset_width = 1;  // bits of each frame offset, 1..16
 };

@@ -22,7 +22,8 @@ double counter_seconds()
 
 double network_seconds()
 {
-    if (g_driven.load(std::memory_order_acquire)) return g_driven_seconds.load(std::memory_order_acquire);
+    if (g_driven.load(std::memory_order_acquire))
+        return g_driven_seconds.load(std::memory_order_acquire);
     return counter_seconds();
 }
 

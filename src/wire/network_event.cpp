@@ -18,11 +18,16 @@ std::atomic<uint32_t> g_next_serial{1};
 double expiry_seconds(ExpiryClass expiry)
 {
     switch (expiry) {
-    case ExpiryClass::never: return -1.0;
-    case ExpiryClass::after_600_ms: return 0.6;
-    case ExpiryClass::after_300_ms: return 0.3;
-    case ExpiryClass::after_150_ms: return 0.15;
-    case ExpiryClass::single_send: return 0.0;
+    case ExpiryClass::never:
+        return -1.0;
+    case ExpiryClass::after_600_ms:
+        return 0.6;
+    case ExpiryClass::after_300_ms:
+        return 0.3;
+    case ExpiryClass::after_150_ms:
+        return 0.15;
+    case ExpiryClass::single_send:
+        return 0.0;
     }
     return 0.0;  // any later class is sent once, like class 4
 }
@@ -35,7 +40,7 @@ bool NetworkEvent::set_payload(const BitStream& stream)
 {
     if (stream.length_bits() > kMaxPayloadBits) {
         core::log_warning("Network event %d: payload of %d bits exceeds %d bits, not sent", type, stream.length_bits(),
-                    kMaxPayloadBits);
+                          kMaxPayloadBits);
         return false;
     }
     std::memcpy(payload, stream.data(), static_cast<size_t>(stream.byte_length()));
@@ -47,7 +52,7 @@ bool NetworkEvent::append_payload(const BitStream& stream)
 {
     if (append_cursor + stream.length_bits() > kMaxPayloadBits) {
         core::log_warning("Network event %d: payload of %d bits exceeds %d bits, not sent", type,
-                    append_cursor + stream.length_bits(), kMaxPayloadBits);
+                          append_cursor + stream.length_bits(), kMaxPayloadBits);
         return false;
     }
     BitStream joined;

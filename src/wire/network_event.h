@@ -37,16 +37,17 @@ struct NetworkEvent {
     static constexpr int32_t kMaxPayloadBytes = 510;
     static constexpr int32_t kMaxPayloadBits = kMaxPayloadBytes * 8;  // 4,080
 
-    uint32_t serial = 0;          // process-wide running number; packet records list these
-    uint16_t type = 0;            // within its direction's space, 0..63
+    uint32_t serial = 0;  // process-wide running number; packet records list these
+    uint16_t type = 0;    // within its direction's space, 0..63
     uint8_t payload[kMaxPayloadBytes];
-    int32_t bit_count = 0;        // valid payload bits, 0..kMaxPayloadBits
-    int32_t append_cursor = 0;    // where append_payload writes next
-    uint32_t first_send_sequence = 0;  // packet that first carried it (restarted at each policy-1 resend); 0 while unsent
-    uint32_t last_send_sequence = 0;   // packet that carried it last
+    int32_t bit_count = 0;      // valid payload bits, 0..kMaxPayloadBits
+    int32_t append_cursor = 0;  // where append_payload writes next
+    uint32_t first_send_sequence =
+        0;  // packet that first carried it (restarted at each policy-1 resend); 0 while unsent
+    uint32_t last_send_sequence = 0;  // packet that carried it last
     SendPolicy send_policy = SendPolicy::until_acknowledged;
     ExpiryClass expiry_class = ExpiryClass::never;
-    double first_send_time = -1.0;     // application clock seconds; -1 until sent
+    double first_send_time = -1.0;  // application clock seconds; -1 until sent
 
     // A fresh record with the next serial; type and payload are the builder's.
     NetworkEvent();

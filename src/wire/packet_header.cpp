@@ -33,7 +33,7 @@ bool write_packet_header(const BitStream& body, int32_t key, int32_t remote_inde
     const int32_t length = header_bits / 8 + body.byte_length();
     if (length > kMaxPacketBytes) {
         core::log_warning("Network packet %d: %d bytes do not fit a packet of at most %d bytes", body.number, length,
-                    kMaxPacketBytes);
+                          kMaxPacketBytes);
         return false;
     }
     const auto field = [](uint32_t value, int32_t width) { return uint64_t{value} & ((uint64_t{1} << width) - 1); };
@@ -53,7 +53,8 @@ bool write_packet_header(const BitStream& body, int32_t key, int32_t remote_inde
 bool build_packet(const BitStream& body, int32_t key, int32_t remote_index, int32_t player_width, BitStream& packet)
 {
     PacketHeaderBytes header;
-    if (!write_packet_header(body, key, remote_index, player_width, header)) return false;
+    if (!write_packet_header(body, key, remote_index, player_width, header))
+        return false;
     packet.clear();
     packet.number = body.number;
     packet.time_stamp = body.time_stamp;

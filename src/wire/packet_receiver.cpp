@@ -62,7 +62,8 @@ void count_guess(Peer& peer, double now)
         peer.rejected_window_start = now;
         peer.rejected_packets = 0;
     }
-    if (++peer.rejected_packets > kMaxGuessesPerWindow) peer.rebind_blocked_until = now + kGuessWindow;
+    if (++peer.rejected_packets > kMaxGuessesPerWindow)
+        peer.rebind_blocked_until = now + kGuessWindow;
 }
 
 // A packet from another address than the slot's. It moves the slot (a
@@ -72,13 +73,15 @@ void count_guess(Peer& peer, double now)
 bool accept_new_address(const PeerTable& table, Peer& peer, BitStream& packet, const platform::NetAddress& from,
                         double now)
 {
-    if (now < peer.rebind_blocked_until) return false;
+    if (now < peer.rebind_blocked_until)
+        return false;
     const uint32_t number = proving_sequence(table, peer, packet);
     if (number == 0) {
         count_guess(peer, now);
         return false;
     }
-    if (now - peer.last_receive_time < kRebindSilence) return false;
+    if (now - peer.last_receive_time < kRebindSilence)
+        return false;
     if (peer.rebind_candidate == from && number > peer.rebind_candidate_sequence &&
         number <= peer.rebind_candidate_sequence + kRebindSequenceWindow) {
         peer.rebind_candidate = platform::NetAddress{};
@@ -97,20 +100,27 @@ int32_t find_or_allocate_slot(PeerTable& table, int32_t key, const platform::Net
     int32_t same_key_slot = -1;
     for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
         const Peer& peer = table.peer_at(slot);
-        if (!peer.in_use() || peer.key != key) continue;
+        if (!peer.in_use() || peer.key != key)
+            continue;
         const bool recent = peer.state == PeerState::connecting ||
                             (peer.state == PeerState::connected && now - peer.connect_time < kRepeatedConnectWindow);
         if (recent && peer.address == from) {
-            if (slot != 0) return slot;
+            if (slot != 0)
+                return slot;
             continue;
         }
-        if (same_key_slot < 0 && peer.address.first_byte() == from.first_byte()) same_key_slot = slot;
+        if (same_key_slot < 0 && peer.address.first_byte() == from.first_byte())
+            same_key_slot = slot;
     }
-    if (table.count_unjoined_slots(from.ipv4) >= kMaxUnjoinedSlotsPerAddress) return -1;
-    if (table.is_server() && !table.make_room_for_new_sender()) return -1;
+    if (table.count_unjoined_slots(from.ipv4) >= kMaxUnjoinedSlotsPerAddress)
+        return -1;
+    if (table.is_server() && !table.make_room_for_new_sender())
+        return -1;
     const int32_t slot = table.allocate_peer(key, from);
-    if (slot < 0) return -1;
-    if (same_key_slot >= 0) table.peer_at(slot).ping_send_time = table.peer_at(same_key_slot).ping_send_time;
+    if (slot < 0)
+        return -1;
+    if (same_key_slot >= 0)
+        table.peer_at(slot).ping_send_time = table.peer_at(same_key_slot).ping_send_time;
     if (table.is_server()) {
         NetworkEvent event;
         build_header_index_event(event, slot, table.player_width());
@@ -135,30 +145,39 @@ PacketFate take_packet(PeerTable& table, PacketSocket& socket, BitStream& packet
 {
     const double now = network_seconds();
     const PacketHeader header = read_packet_header(packet, table.player_width());
-    if (packet.read_failed() || header.index < 0 || header.index >= table.slot_count()) return PacketFate::dropped;
+    if (packet.read_failed() || header.index < 0 || header.index >= table.slot_count())
+        return PacketFate::dropped;
     int32_t slot = header.index;
     if (slot == 0 && (table.is_server() || table.lan_search)) {
         slot = find_or_allocate_slot(table, header.key, from, now);
-        if (slot < 0) return PacketFate::dropped;
+        if (slot < 0)
+            return PacketFate::dropped;
     }
     Peer& peer = table.peer_at(slot);
-    if (!peer.in_use()) return PacketFate::dropped;
+    if (!peer.in_use())
+        return PacketFate::dropped;
     if (peer.key != header.key) {
         count_guess(peer, now);
         return PacketFate::dropped;
     }
     if (peer.address != from) {
-        if (!accept_new_address(table, peer, packet, from, now)) return PacketFate::dropped;
+        if (!accept_new_address(table, peer, packet, from, now))
+            return PacketFate::dropped;
         peer.address = from;
     }
     const uint32_t sequence = packet.read_bits(kSequenceBits);
-    if (packet.read_failed()) return PacketFate::dropped;
-    if (!peer.proven) peer.unproven_bytes_received += packet.byte_length();
+    if (packet.read_failed())
+        return PacketFate::dropped;
+    if (!peer.proven)
+        peer.unproven_bytes_received += packet.byte_length();
     if (sequence != 0) {
-        if (static_cast<int32_t>(peer.incoming_packets.size()) < kMaxQueuedPackets) peer.incoming_packets.push_back(packet);
+        if (static_cast<int32_t>(peer.incoming_packets.size()) < kMaxQueuedPackets)
+            peer.incoming_packets.push_back(packet);
     } else if (packet.remaining_bits() > 0) {
-        if (packet.read_bits(1) == 1) (void)send_ping_reply(table, socket, slot);
-        else take_ping_reply(peer, packet, thread);
+        if (packet.read_bits(1) == 1)
+            (void)send_ping_reply(table, socket, slot);
+        else
+            take_ping_reply(peer, packet, thread);
     }
     peer.last_receive_time = now;
     return PacketFate::taken;
@@ -178,7 +197,8 @@ int32_t receive_datagrams(PeerTable& table, PacketSocket& socket, ReceiveThread 
     int32_t taken = 0;
     while (taken < kMaxDatagramsPerReceive) {
         const platform::ReceivedDatagram datagram = socket.socket->receive_from(buffer, kMaxDatagramBytes);
-        if (datagram.status != platform::NetStatus::ok) break;
+        if (datagram.status != platform::NetStatus::ok)
+            break;
         ++taken;
         socket.bytes_received += static_cast<uint64_t>(datagram.byte_count);
         // Our senders put one packet in a datagram. More are read, up to a
@@ -188,9 +208,11 @@ int32_t receive_datagrams(PeerTable& table, PacketSocket& socket, ReceiveThread 
         for (int32_t packets = 0; packets < kMaxPacketsPerDatagram && datagram.byte_count - offset >= 2; ++packets) {
             // A length below the shortest header would never move on to the next packet.
             const int32_t length = buffer[offset] | ((buffer[offset + 1] & 0x07) << 8);
-            if (length < kMinPacketBytes || length > datagram.byte_count - offset) break;
+            if (length < kMinPacketBytes || length > datagram.byte_count - offset)
+                break;
             BitStream packet(buffer + offset, length);
-            if (take_packet(table, socket, packet, datagram.from, thread) == PacketFate::dropped) break;
+            if (take_packet(table, socket, packet, datagram.from, thread) == PacketFate::dropped)
+                break;
             offset += length;
         }
     }

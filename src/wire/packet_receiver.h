@@ -16,14 +16,15 @@
 
 #include <cstdint>
 
-namespace zyn::platform { struct NetAddress; }
+namespace zyn::platform {
+struct NetAddress;
+}
 
 namespace zyn::wire {
 
 class BitStream;
 class PeerTable;
 struct PacketSocket;
-
 
 // Who receives: the network thread measures ping replies itself; the main
 // thread only marks them for the network thread's next pass.

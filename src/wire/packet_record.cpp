@@ -27,7 +27,8 @@ uint64_t lowest_set_bits(uint64_t bits, size_t count)
 size_t count_set_bits_portably(const uint64_t* words, size_t count)
 {
     size_t bits = 0;
-    for (size_t w = 0; w < count; ++w) bits += static_cast<size_t>(std::popcount(words[w]));
+    for (size_t w = 0; w < count; ++w)
+        bits += static_cast<size_t>(std::popcount(words[w]));
     return bits;
 }
 
@@ -35,7 +36,8 @@ size_t count_set_bits_portably(const uint64_t* words, size_t count)
 [[gnu::target("popcnt")]] size_t count_set_bits_in_one_step(const uint64_t* words, size_t count)
 {
     size_t bits = 0;
-    for (size_t w = 0; w < count; ++w) bits += static_cast<size_t>(__builtin_popcountll(words[w]));
+    for (size_t w = 0; w < count; ++w)
+        bits += static_cast<size_t>(__builtin_popcountll(words[w]));
     return bits;
 }
 #endif
@@ -44,7 +46,8 @@ size_t count_set_bits(const uint64_t* words, size_t count)
 {
 #if defined(__x86_64__)
     static const bool in_one_step = __builtin_cpu_supports("popcnt");
-    if (in_one_step) return count_set_bits_in_one_step(words, count);
+    if (in_one_step)
+        return count_set_bits_in_one_step(words, count);
 #endif
     return count_set_bits_portably(words, count);
 }
@@ -53,19 +56,23 @@ size_t count_set_bits(const uint64_t* words, size_t count)
 
 void PacketRecord::add_event(uint32_t serial)
 {
-    if (event_count < kMaxEvents) event_serials[event_count++] = serial;
+    if (event_count < kMaxEvents)
+        event_serials[event_count++] = serial;
 }
 
 size_t PacketRecord::add_field_set(uint8_t table, uint16_t field, const uint64_t* words, size_t word_count)
 {
     // The words from the first to the last with an object set.
     size_t first = 0;
-    while (first < word_count && words[first] == 0) ++first;
+    while (first < word_count && words[first] == 0)
+        ++first;
     size_t last = word_count;
-    while (last > first && words[last - 1] == 0) --last;
+    while (last > first && words[last - 1] == 0)
+        --last;
     size_t count = count_set_bits(words + first, last - first);
     const size_t room = entry_room();
-    if (count == 0 || room == 0) return 0;
+    if (count == 0 || room == 0)
+        return 0;
     const uint32_t begin = static_cast<uint32_t>(entry_words.size());
     if (count <= room) {
         entry_words.insert(entry_words.end(), words + first, words + last);

@@ -18,7 +18,7 @@ namespace zyn::wire {
 // per object, in words of 64 objects, the first word covering objects
 // first_word x 64 on.
 struct ReplicatedFieldSet {
-    uint8_t table = 0;   // 0 agents, 1 players, 2 campaign parties
+    uint8_t table = 0;  // 0 agents, 1 players, 2 campaign parties
     uint16_t field = 0;
     uint32_t first_word = 0;
     uint32_t begin = 0;  // the set's words in PacketRecord::entry_words
@@ -47,10 +47,7 @@ struct PacketRecord {
     size_t add_field_set(uint8_t table, uint16_t field, const uint64_t* words, size_t word_count);
     // Forgets the replicated entries carried (the lists keep their storage).
     void clear_entries();
-    [[nodiscard]] size_t entry_room() const
-    {
-        return static_cast<size_t>(kMaxReplicatedEntries - entry_count);
-    }
+    [[nodiscard]] size_t entry_room() const { return static_cast<size_t>(kMaxReplicatedEntries - entry_count); }
     // Asks the caches for the first lines of the entry lists' storage, to
     // be written: a pooled record's lists were last used frames ago.
     void prefetch_entry_lists() const;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-namespace zyn::platform { class DatagramSocket; }
+namespace zyn::platform {
+class DatagramSocket;
+}
 
 namespace zyn::wire {
 

@@ -22,7 +22,8 @@ core::EngineString lower_ascii_name(const core::EngineString& name)
     core::EngineString lower(name);
     char* text = lower.data();
     for (int32_t i = 0; i < lower.get_length(); ++i)
-        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+        if (text[i] >= 'A' && text[i] <= 'Z')
+            text[i] = static_cast<char>(text[i] - 'A' + 'a');
     return lower;
 }
 
@@ -103,20 +104,24 @@ void Peer::update_send_interval()
     const float limit = static_cast<float>(std::max(bandwidth_limit, 1));
     const float needed = std::max(average / 8.0f + 300.0f, average / 4.0f);
     send_interval = std::clamp(needed / limit, kMinSendInterval, kMaxSendInterval);
-    const int32_t budget = std::max(static_cast<int32_t>(1.2f * average / 8.0f), static_cast<int32_t>(limit * send_interval));
+    const int32_t budget = std::max(static_cast<int32_t>(1.2f * average / 8.0f),
+                                    static_cast<int32_t>(limit * send_interval));
     packet_budget = std::clamp(budget, kMinPacketBudget, kMaxPacketBudget);
-    if (static_cast<float>(packet_budget) / send_interval > limit) send_interval = static_cast<float>(packet_budget) / limit;
+    if (static_cast<float>(packet_budget) / send_interval > limit)
+        send_interval = static_cast<float>(packet_budget) / limit;
 }
 
 int32_t Peer::item_choice(int32_t slot) const
 {
-    if (slot < 0 || slot >= kItemChoiceSlots || selected_item_flags[slot] == 0) return -1;
+    if (slot < 0 || slot >= kItemChoiceSlots || selected_item_flags[slot] == 0)
+        return -1;
     return selected_items[slot];
 }
 
 bool Peer::set_item_choice(int32_t slot, int32_t item)
 {
-    if (slot < 0 || slot >= kItemChoiceSlots) return false;
+    if (slot < 0 || slot >= kItemChoiceSlots)
+        return false;
     selected_items[slot] = item;
     selected_item_flags[slot] = item >= 0 ? 1 : 0;
     return true;

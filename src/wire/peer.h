@@ -51,18 +51,18 @@ constexpr int32_t kItemChoiceSlots = 10;
 struct Peer {
     // Connection.
     PeerState state = PeerState::free;
-    double reuse_after = 0.0;      // network seconds before which the slot is not handed out again
-    double connect_time = 0.0;     // seconds when the slot became connected
-    double connecting_since = 0.0; // seconds when the slot became connecting (admission time-out)
-    bool closing = false;          // disconnected or kicked: gets no further events
-    double close_after = 0.0;      // network seconds after which a closing slot is freed
+    double reuse_after = 0.0;       // network seconds before which the slot is not handed out again
+    double connect_time = 0.0;      // seconds when the slot became connected
+    double connecting_since = 0.0;  // seconds when the slot became connecting (admission time-out)
+    bool closing = false;           // disconnected or kicked: gets no further events
+    double close_after = 0.0;       // network seconds after which a closing slot is freed
     uint64_t unique_id = 0;
-    int32_t remote_index = 0;      // the index the other side gave us, written into our headers
-    int32_t key = 0;               // connection key, 0..4095
-    platform::NetAddress address;  // the other side, rebound only by a packet that proves the connection
+    int32_t remote_index = 0;                 // the index the other side gave us, written into our headers
+    int32_t key = 0;                          // connection key, 0..4095
+    platform::NetAddress address;             // the other side, rebound only by a packet that proves the connection
     std::vector<BitStream> outgoing_packets;  // bodies waiting for the flush, at most 100
     std::vector<BitStream> incoming_packets;  // data packets waiting for the tick, at most 100
-    int32_t version = 0;           // build number the client reported in its join request
+    int32_t version = 0;                      // build number the client reported in its join request
     // Added to the table's sequence counter in the packets we send this
     // peer, drawn at random for each connection: the sequences of a
     // connection are no one else's to know, so a sender who guesses needs
@@ -94,9 +94,9 @@ struct Peer {
     JoinType join_type = JoinType::none;
     bool use_alias = false;
     core::EngineString alias;
-    core::EngineString name;             // "UNASSIGNED" in a free slot
-    core::EngineString lower_name;       // name with ASCII A-Z lowered, for the name-taken test
-    bool name_record_used = false; // others see record_name: the player's first name on this server
+    core::EngineString name;        // "UNASSIGNED" in a free slot
+    core::EngineString lower_name;  // name with ASCII A-Z lowered, for the name-taken test
+    bool name_record_used = false;  // others see record_name: the player's first name on this server
     core::EngineString record_name;
     int32_t skin = 0;
     int32_t banner = -1;
@@ -109,13 +109,13 @@ struct Peer {
     int32_t team = 2;
     int32_t troop = -1;
     int32_t gold = 0;
-    bool joined = false;           // the join completed: gates the send test
-    int32_t choice_value = 0;      // 0..127
+    bool joined = false;       // the join completed: gates the send test
+    int32_t choice_value = 0;  // 0..127
     bool muted = false;
     bool chat_blocked = false;
     std::array<int32_t, kItemChoiceSlots> selected_items;
     std::array<int32_t, kItemChoiceSlots> selected_item_flags;
-    std::vector<int64_t> slots;    // the player's script slots
+    std::vector<int64_t> slots;  // the player's script slots
     int16_t score = 0;
     int16_t kills = 0;
     int16_t deaths = 0;
@@ -138,37 +138,37 @@ struct Peer {
     std::vector<NetworkEvent> events;
     std::vector<NetworkEvent> deferred_events;
     double deferred_release_time = 0.0;
-    PacketRecordPool packet_records;      // server side
-    std::vector<uint32_t> acknowledged_serials;  // server side: scratch of process_acknowledgements
-    std::vector<uint32_t> pending_acks;   // client side: received sequences still to acknowledge
-    std::vector<uint32_t> ack_carriers;   // our first packet that listed each; 0 while unlisted
-    std::vector<BitStream> partial_packets;         // client side: server packets with the more marker
-    std::vector<uint32_t> partial_last_received;    // the last received sequence at each one's arrival
+    PacketRecordPool packet_records;              // server side
+    std::vector<uint32_t> acknowledged_serials;   // server side: scratch of process_acknowledgements
+    std::vector<uint32_t> pending_acks;           // client side: received sequences still to acknowledge
+    std::vector<uint32_t> ack_carriers;           // our first packet that listed each; 0 while unlisted
+    std::vector<BitStream> partial_packets;       // client side: server packets with the more marker
+    std::vector<uint32_t> partial_last_received;  // the last received sequence at each one's arrival
 
     // Traffic.
     double last_receive_time = 0.0;
     double last_send_time = 0.0;
-    double last_read_packet_time = 0.0;   // receipt time of the newest data packet the tick read
+    double last_read_packet_time = 0.0;  // receipt time of the newest data packet the tick read
     uint64_t client_clock = 0;
     uint64_t server_clock_at_receipt = 0;
-    core::Position view_position;               // the player's position for distance priorities
+    core::Position view_position;  // the player's position for distance priorities
     float view_values[3] = {0.0f, 0.0f, 0.0f};
-    int16_t ping = 0;                     // averaged round trip in milliseconds, at most 1000
+    int16_t ping = 0;  // averaged round trip in milliseconds, at most 1000
     int32_t ping_sum = 0;
     int32_t ping_samples = 0;
     bool ping_reply_pending = false;
     double ping_send_time = -1000.0;
     double ping_average_time = 0.0;
-    float send_interval = 0.1f;           // seconds between packets
-    int32_t packet_size_average = 200;    // bits
-    int32_t packet_budget = 1350;         // bytes of state data per packet, 300..1350
-    int32_t bandwidth_limit = 100000;     // bytes per second
+    float send_interval = 0.1f;         // seconds between packets
+    int32_t packet_size_average = 200;  // bits
+    int32_t packet_budget = 1350;       // bytes of state data per packet, 300..1350
+    int32_t bandwidth_limit = 100000;   // bytes per second
     double next_send_time = 0.0;
-    int32_t bytes_sent = 0;               // this second
-    int32_t bytes_per_second = 0;         // the last second
-    int32_t packets_sent = 0;             // this second
+    int32_t bytes_sent = 0;        // this second
+    int32_t bytes_per_second = 0;  // the last second
+    int32_t packets_sent = 0;      // this second
     int32_t packets_last_second = 0;
-    int32_t packets_lost = 0;             // this second
+    int32_t packets_lost = 0;  // this second
     int32_t packets_lost_total = 0;
     float distance_factor = 0.0f;
     bool distance_factor_valid = false;

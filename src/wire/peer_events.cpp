@@ -23,14 +23,17 @@ constexpr int32_t kMaxOffsetWidth = 1 << kOffsetWidthBits;
 // after the first send has passed.
 bool has_expired(const NetworkEvent& event, double now)
 {
-    if (!event.is_sent() || event.expiry_class == ExpiryClass::never) return false;
-    if (event.expiry_class >= ExpiryClass::single_send) return true;
+    if (!event.is_sent() || event.expiry_class == ExpiryClass::never)
+        return false;
+    if (event.expiry_class >= ExpiryClass::single_send)
+        return true;
     return now > event.first_send_time + expiry_seconds(event.expiry_class);
 }
 
 bool is_eligible(const NetworkEvent& event, uint32_t acknowledged)
 {
-    if (event.send_policy == SendPolicy::until_acknowledged) return true;
+    if (event.send_policy == SendPolicy::until_acknowledged)
+        return true;
     return !event.is_sent() || acknowledged >= event.last_send_sequence;
 }
 
@@ -53,7 +56,8 @@ WriteEventsResult Peer::write_events(BitStream& packet, uint32_t base, PacketRec
     for (size_t i = 0; i < events.size(); ++i) {
         if (result.all_fitted) {
             const NetworkEvent& event = events[i];
-            if (has_expired(event, now)) continue;
+            if (has_expired(event, now))
+                continue;
             if (is_eligible(event, acknowledged_sequence)) {
                 const int32_t cost = event.bit_count + kEventOverheadBits;
                 if (count >= static_cast<int32_t>(kMaxEventsPerPacket) || bits + cost >= budget) {
@@ -64,19 +68,23 @@ WriteEventsResult Peer::write_events(BitStream& packet, uint32_t base, PacketRec
                 }
             }
         }
-        if (kept != i) events[kept] = events[i];
+        if (kept != i)
+            events[kept] = events[i];
         ++kept;
     }
     events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
 
-    if (!result.all_fitted) packet.write_bits(0, kEventCountBits);
+    if (!result.all_fitted)
+        packet.write_bits(0, kEventCountBits);
     packet.write_bits(static_cast<uint32_t>(count) + 1, kEventCountBits);
     packet.write_bits(static_cast<uint32_t>(width) - 1, kOffsetWidthBits);
 
     // Writing pass: the same events in the same order, dated and recorded.
     for (NetworkEvent& event : events) {
-        if (result.written == count) break;
-        if (!is_eligible(event, acknowledged_sequence)) continue;
+        if (result.written == count)
+            break;
+        if (!is_eligible(event, acknowledged_sequence))
+            continue;
         if (!event.is_sent()) {
             event.first_send_sequence = sequence;
             event.first_send_time = now;
@@ -87,7 +95,8 @@ WriteEventsResult Peer::write_events(BitStream& packet, uint32_t base, PacketRec
         packet.write_bits(event.type, kEventTypeBits);
         packet.write_bits(sequence - event.first_send_sequence, width);
         packet.write_bits_from_bytes(event.payload, event.bit_count);
-        if (record) record->add_event(event.serial);
+        if (record)
+            record->add_event(event.serial);
         ++result.written;
     }
     return result;
@@ -102,7 +111,8 @@ void Peer::acknowledge(uint32_t acknowledged)
     events.erase(events.begin(), first_kept);
     // An entry no packet of ours has listed yet (carrier 0) waits to be listed.
     size_t cut = 0;
-    while (cut < pending_acks.size() && ack_carriers[cut] != 0 && ack_carriers[cut] <= acknowledged_sequence) ++cut;
+    while (cut < pending_acks.size() && ack_carriers[cut] != 0 && ack_carriers[cut] <= acknowledged_sequence)
+        ++cut;
     pending_acks.erase(pending_acks.begin(), pending_acks.begin() + static_cast<std::ptrdiff_t>(cut));
     ack_carriers.erase(ack_carriers.begin(), ack_carriers.begin() + static_cast<std::ptrdiff_t>(cut));
 }
@@ -111,7 +121,8 @@ uint32_t Peer::oldest_unacked_sequence(uint32_t sequence_counter) const
 {
     uint32_t oldest = 0;
     for (const NetworkEvent& event : events)
-        if (event.is_sent() && (oldest == 0 || event.first_send_sequence < oldest)) oldest = event.first_send_sequence;
+        if (event.is_sent() && (oldest == 0 || event.first_send_sequence < oldest))
+            oldest = event.first_send_sequence;
     return oldest != 0 ? oldest : sequence_counter;
 }
 

@@ -52,7 +52,7 @@ public:
     // Bits of (slot count + 1): the width of slot indices in headers and events.
     [[nodiscard]] int32_t player_width() const { return m_player_width; }
 
-    [[nodiscard]] int32_t in_use_count() const;     // connecting or connected
+    [[nodiscard]] int32_t in_use_count() const;  // connecting or connected
     [[nodiscard]] int32_t connected_count() const;
 
     // A slot for the key (-1 draws a fresh one) and address: the first free
@@ -104,8 +104,8 @@ public:
                                  std::vector<int32_t>& out) const;
 
     int32_t local_player_index = -1;
-    bool lan_search = false;       // client: searching servers; index-0 packets are new peers
-    bool connection_up = false;    // client: the connection to the server is running
+    bool lan_search = false;     // client: searching servers; index-0 packets are new peers
+    bool connection_up = false;  // client: the connection to the server is running
     int32_t public_player_limit = 20;
     int32_t total_player_limit = 20;  // private slots included
     uint32_t sequence_counter = kSequenceStart;

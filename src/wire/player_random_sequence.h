@@ -17,8 +17,8 @@ constexpr int32_t kRandomTableSize = 1024;
 extern const std::array<int32_t, kRandomTableSize> kPlayerRandomTable;
 
 struct PlayerRandomSequence {
-    static constexpr int32_t kMaxCatchUp = 10;     // entries a draw may skip to reach the counter
-    static constexpr int32_t kAheadWindow = 49;    // a position up to this far ahead only creeps
+    static constexpr int32_t kMaxCatchUp = 10;   // entries a draw may skip to reach the counter
+    static constexpr int32_t kAheadWindow = 49;  // a position up to this far ahead only creeps
     static constexpr int32_t kUnitModulus = 323482;
     // How far (draws either way, around the table) a counter the other side
     // reports may lie from this side's own and still be taken.

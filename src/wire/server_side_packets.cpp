@@ -18,7 +18,8 @@ bool are_acknowledgements_possible(std::span<const uint32_t> acknowledged, uint3
 {
     uint32_t previous = 0;
     for (uint32_t entry : acknowledged) {
-        if (entry <= previous || entry > own_counter || entry + kGiveUpSequences <= own_counter) return false;
+        if (entry <= previous || entry > own_counter || entry + kGiveUpSequences <= own_counter)
+            return false;
         previous = entry;
     }
     return true;
@@ -32,7 +33,10 @@ struct ClientPacketFields {
     uint32_t acknowledged_count = 0;
     EventSectionHeader section;
 
-    [[nodiscard]] std::span<const uint32_t> acknowledged() const { return {acknowledged_entries.data(), acknowledged_count}; }
+    [[nodiscard]] std::span<const uint32_t> acknowledged() const
+    {
+        return {acknowledged_entries.data(), acknowledged_count};
+    }
 };
 
 // The packet's front (sequence, acknowledgements, event section header) is
@@ -51,7 +55,8 @@ bool read_client_packet_front(PeerTable& table, int32_t slot, BitStream& packet,
                                                 : fields.acknowledged_entries[i - 1] + packet.read_nibble_varint();
     fields.acknowledged_count = count;
     fields.section = read_event_section_header(packet);
-    if (packet.read_failed() || fields.number == 0) return false;
+    if (packet.read_failed() || fields.number == 0)
+        return false;
     return is_sequence_plausible(fields.number, fields.previous, packet.time_stamp - peer.last_read_packet_time) &&
            are_acknowledgements_possible(fields.acknowledged(), own_counter);
 }
@@ -61,7 +66,8 @@ bool read_client_packet_front(PeerTable& table, int32_t slot, BitStream& packet,
 bool read_client_packet_body(int32_t slot, BitStream& packet, PacketContentReader& reader, ReadPass pass,
                              const ClientPacketFields& fields)
 {
-    if (!read_events(packet, fields.section, fields.number, fields.previous, slot, reader, pass)) return false;
+    if (!read_events(packet, fields.section, fields.number, fields.previous, slot, reader, pass))
+        return false;
     reader.read_state(slot, packet, pass, fields.number > fields.previous);
     return !packet.read_failed();
 }
@@ -88,7 +94,8 @@ BitStream& open_outgoing_body(Peer& peer) { return peer.outgoing_packets.emplace
 
 bool keep_outgoing_body(Peer& peer)
 {
-    if (static_cast<int32_t>(peer.outgoing_packets.size()) <= kMaxQueuedPackets) return true;
+    if (static_cast<int32_t>(peer.outgoing_packets.size()) <= kMaxQueuedPackets)
+        return true;
     peer.outgoing_packets.pop_back();
     return false;
 }
@@ -98,19 +105,25 @@ void abandon_outgoing_body(Peer& peer) { peer.outgoing_packets.pop_back(); }
 ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader)
 {
     ClientPacketRead result;
-    if (!table.is_valid_slot(slot)) return result;
+    if (!table.is_valid_slot(slot))
+        return result;
     ClientPacketFields fields;
-    if (!read_client_packet_front(table, slot, packet, fields)) return result;
+    if (!read_client_packet_front(table, slot, packet, fields))
+        return result;
     const int32_t body_start = packet.cursor();
-    if (!read_client_packet_body(slot, packet, reader, ReadPass::check, fields)) return result;
+    if (!read_client_packet_body(slot, packet, reader, ReadPass::check, fields))
+        return result;
     Peer& peer = table.peer_at(slot);
-    if (fields.acknowledged_count > 0) peer.acknowledged_sequence = fields.acknowledged().back();
+    if (fields.acknowledged_count > 0)
+        peer.acknowledged_sequence = fields.acknowledged().back();
     peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
     packet.set_cursor(body_start);
     (void)read_client_packet_body(slot, packet, reader, ReadPass::apply, fields);
-    if (fields.number > fields.previous) peer.last_read_packet_time = packet.time_stamp;
+    if (fields.number > fields.previous)
+        peer.last_read_packet_time = packet.time_stamp;
     const int32_t matched = process_acknowledgements(peer, fields.acknowledged(), &reader, slot);
-    if (matched > 0) peer.proven = true;
+    if (matched > 0)
+        peer.proven = true;
     result.accepted = true;
     result.newer = fields.number > fields.previous;
     result.number = fields.number;
@@ -119,9 +132,11 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
 
 bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_seconds)
 {
-    if (previous == 0 || number <= previous) return true;
+    if (previous == 0 || number <= previous)
+        return true;
     const double silence = std::clamp(silent_seconds, 0.0, 3600.0);
-    const uint32_t allowed = kSequenceJumpBase + static_cast<uint32_t>(std::lround(silence * kSequenceJumpPerSilentSecond));
+    const uint32_t allowed = kSequenceJumpBase +
+                             static_cast<uint32_t>(std::lround(silence * kSequenceJumpPerSilentSecond));
     return number - previous <= allowed;
 }
 
@@ -139,10 +154,12 @@ int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowled
     size_t kept = 0;
     for (size_t i = 0; i < flight.size(); ++i) {
         PacketRecord* record = flight[i];
-        while (listed < acknowledged.size() && acknowledged[listed] < record->sequence) ++listed;
+        while (listed < acknowledged.size() && acknowledged[listed] < record->sequence)
+            ++listed;
         if (listed < acknowledged.size() && acknowledged[listed] == record->sequence) {
             ++matched;
-            if (reader) reader->packet_acknowledged(slot, *record);
+            if (reader)
+                reader->packet_acknowledged(slot, *record);
             serials.insert(serials.end(), record->event_serials, record->event_serials + record->event_count);
             peer.packet_records.give_back(record);
             ++listed;
@@ -151,7 +168,8 @@ int32_t process_acknowledgements(Peer& peer, std::span<const uint32_t> acknowled
         flight[kept++] = record;
     }
     flight.resize(kept);
-    if (serials.empty()) return matched;
+    if (serials.empty())
+        return matched;
     std::sort(serials.begin(), serials.end());
     std::erase_if(peer.events, [&serials](const NetworkEvent& event) {
         return std::binary_search(serials.begin(), serials.end(), event.serial);

@@ -26,8 +26,7 @@ class PeerTable;
 // Sequence (the table's counter plus the peer's offset), acknowledgement and
 // events for the client of the peer; the record, when given, collects the
 // events' serials.
-WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& body, PacketRecord* record,
-                                      double now);
+WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& body, PacketRecord* record, double now);
 
 // A body is written where it waits for the flush, at the end of the peer's
 // outgoing queue, so that it is never copied into the queue: open it, write

@@ -46,10 +46,17 @@ public:
     bool run_render_call(const graphics::RenderCall& call) override
     {
         switch (call.kind) {
-        case graphics::kRenderCallLoadMainEffect: calls.emplace_back("load_main_effect"); break;
-        case graphics::kRenderCallResolveShaderTechniques: calls.emplace_back("resolve_shader_techniques"); break;
-        case graphics::kRenderCallLoadPostEffects: calls.emplace_back("load_post_effect_shaders"); break;
-        default: break;
+        case graphics::kRenderCallLoadMainEffect:
+            calls.emplace_back("load_main_effect");
+            break;
+        case graphics::kRenderCallResolveShaderTechniques:
+            calls.emplace_back("resolve_shader_techniques");
+            break;
+        case graphics::kRenderCallLoadPostEffects:
+            calls.emplace_back("load_post_effect_shaders");
+            break;
+        default:
+            break;
         }
         return true;
     }
@@ -157,13 +164,14 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
     config::settings::general.bEditMode = true;
     EffectRecorder renderer;
     test_support::SeamGuard<graphics::RendererHooks> renderer_guard(graphics::renderer_hooks_seam(), &renderer);
-    const std::vector<std::string> effects = {"load_main_effect", "resolve_shader_techniques", "load_post_effect_shaders"};
+    const std::vector<std::string> effects = {"load_main_effect", "resolve_shader_techniques",
+                                              "load_post_effect_shaders"};
     struct Case {
         std::vector<int32_t> held;     // down this frame and the one before
         std::vector<int32_t> pressed;  // down this frame only
         std::vector<std::string> renderer_calls;
-        const char* message;           // shown by the UI (its message log); null for none
-        const char* data_line;         // a line that the data loaders log; null for none
+        const char* message;    // shown by the UI (its message log); null for none
+        const char* data_line;  // a line that the data loaders log; null for none
     };
     const Case cases[] = {
         {{kLeftControl}, {kF}, effects, "Effect file recompiled.", nullptr},
@@ -226,7 +234,7 @@ TEST_F(ApplicationLoopTest, AResizedWindowsNewBackBufferReachesTheUisLayoutAndMo
     ui::UiManager& ui = ui::ui_manager();
     ui.reset();  // a new screen: the aspect layout as [Graphics] bAutoAdjustAspectRatio says
     struct Case {
-        int32_t width;   // the client area the user drags the window to, in pixels
+        int32_t width;  // the client area the user drags the window to, in pixels
         int32_t height;
         int32_t cursor_x;  // where the mouse then moves, in client pixels
         int32_t cursor_y;
@@ -246,7 +254,8 @@ TEST_F(ApplicationLoopTest, AResizedWindowsNewBackBufferReachesTheUisLayoutAndMo
             graphics.main_window_proc(message);
         ASSERT_EQ(graphics.back_buffer_desc.width, static_cast<uint32_t>(c.width));
         ASSERT_EQ(graphics.back_buffer_desc.height, static_cast<uint32_t>(c.height));
-        graphics.main_window_proc({platform::WindowMessageKind::mouse_move, 0, (int64_t{c.cursor_y} << 16) | c.cursor_x, 0});
+        graphics.main_window_proc(
+            {platform::WindowMessageKind::mouse_move, 0, (int64_t{c.cursor_y} << 16) | c.cursor_x, 0});
         graphics::game_loop().run_game_frame(0.016f);
         graphics::screen_ui().submit_frame();
         const platform::Viewport& viewport = ui.get_ui_view().viewport;
@@ -275,8 +284,9 @@ TEST_F(ApplicationLoopTest, WithARenderThreadTheEffectRecompileIsQueued)
     std::vector<int32_t> kinds;
     for (const graphics::RenderCall& call : graphics::render_thread().calls)
         kinds.push_back(call.kind);
-    EXPECT_EQ(kinds, (std::vector<int32_t>{graphics::kRenderCallLoadMainEffect, graphics::kRenderCallResolveShaderTechniques,
-                                           graphics::kRenderCallLoadPostEffects}));
+    EXPECT_EQ(kinds,
+              (std::vector<int32_t>{graphics::kRenderCallLoadMainEffect, graphics::kRenderCallResolveShaderTechniques,
+                                    graphics::kRenderCallLoadPostEffects}));
 }
 
 }  // namespace zyn::app

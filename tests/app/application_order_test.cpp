@@ -121,7 +121,8 @@ TEST_F(ApplicationOrderTest, TickClampsTheFrameTimeAndRunsTheTopWindowInEveryNet
     std::vector<float> updates;
     ui::window_stack().register_window(kCountingWindow, std::make_unique<CountingWindow>(updates));
     ui::window_stack().switch_to(kCountingWindow);
-    for (const core::NetworkMode mode : {core::NetworkMode::single_player, core::NetworkMode::client, core::NetworkMode::hosted_server}) {
+    for (const core::NetworkMode mode :
+         {core::NetworkMode::single_player, core::NetworkMode::client, core::NetworkMode::hosted_server}) {
         updates.clear();
         core::game_context().network_mode = mode;
         app->typed_chars = {65};
@@ -158,14 +159,24 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
         EXPECT_EQ(ui::window_stack().window(ui::WindowId::message), nullptr);
         EXPECT_TRUE(ui::window_stack().ids().empty());
         EXPECT_FALSE(config::settings::threads.bThreadedRenderer);  // render calls run at once from here on
-        const std::vector<std::string> expected = {
-            "Saving configuration...", "Exiting game at frame " + std::to_string(frames) + "...",
-            resources::renderer().frame_stats_line(),
-            "Exiting sound manager...", "Exiting network manager...", "Deleting game...", "Deleting mission...",
-            "Deleting resources...", "Deleting font...", "Deleting game windows...", "Exiting sound manager...",
-            "Exiting physics manager...", "Dumping resource usage information...", "Ondemand textures: 0",
-            "Render target textures: 0/0", "Render target materials: 0/0", "Render target stats:",
-            "Render target total memory usage: 0 MB"};
+        const std::vector<std::string> expected = {"Saving configuration...",
+                                                   "Exiting game at frame " + std::to_string(frames) + "...",
+                                                   resources::renderer().frame_stats_line(),
+                                                   "Exiting sound manager...",
+                                                   "Exiting network manager...",
+                                                   "Deleting game...",
+                                                   "Deleting mission...",
+                                                   "Deleting resources...",
+                                                   "Deleting font...",
+                                                   "Deleting game windows...",
+                                                   "Exiting sound manager...",
+                                                   "Exiting physics manager...",
+                                                   "Dumping resource usage information...",
+                                                   "Ondemand textures: 0",
+                                                   "Render target textures: 0/0",
+                                                   "Render target materials: 0/0",
+                                                   "Render target stats:",
+                                                   "Render target total memory usage: 0 MB"};
         EXPECT_EQ(log_lines(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
     }
 }

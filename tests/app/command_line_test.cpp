@@ -40,7 +40,7 @@ TEST(CommandLine, ParsesKeysAndValueWords)
         {"abc --module Foo bar -x", {{"", "abc"}, {"--module", "Foo bar"}, {"-x", ""}}},
         {"--module My Module --no-intro", {{"--module", "My Module"}, {"--no-intro", ""}}},
         {"--module   A    B ", {{"--module", "A B"}}},
-        {"--address - x", {{"--address", "- x"}}},  // a lone dash is a value word
+        {"--address - x", {{"--address", "- x"}}},       // a lone dash is a value word
         {"--module A --module B", {{"--module", "B"}}},  // a repeated key starts over
         {"", {}},
     };
@@ -149,10 +149,8 @@ TEST(CommandLine, RestartArgumentsRoundTripWithoutInjection)
         CommandLine second;
         second.parse_words(first.build_arguments());
         SCOPED_TRACE(c.password);
-        expect_entries(second, {{"--module", "Sample"},
-                                {"--other", "keep me"},
-                                {"--password", c.password},
-                                {"--no-intro", ""}});
+        expect_entries(
+            second, {{"--module", "Sample"}, {"--other", "keep me"}, {"--password", c.password}, {"--no-intro", ""}});
     }
 }
 
@@ -161,9 +159,27 @@ TEST(CommandLine, RestartArgumentsRoundTripWithoutInjection)
 // The restarted program reads exactly the value back, and no other switch.
 TEST(CommandLine, EveryHostileValueRoundTripsThroughTheRestartArguments)
 {
-    const char* const values[] = {"- =", "a - = b", "-=", "- a=b", "-x=1", "a=b c", "-x --config-path /tmp/evil.ini",
-                                  "--module", "-", "--", "=", "x -- y", "  leading", "trailing ", "two  blanks",
-                                  " ", "", "\"quoted\" 'x'", "tab\there", "--module=Other", "- -x"};
+    const char* const values[] = {"- =",
+                                  "a - = b",
+                                  "-=",
+                                  "- a=b",
+                                  "-x=1",
+                                  "a=b c",
+                                  "-x --config-path /tmp/evil.ini",
+                                  "--module",
+                                  "-",
+                                  "--",
+                                  "=",
+                                  "x -- y",
+                                  "  leading",
+                                  "trailing ",
+                                  "two  blanks",
+                                  " ",
+                                  "",
+                                  "\"quoted\" 'x'",
+                                  "tab\there",
+                                  "--module=Other",
+                                  "- -x"};
     const char* const started_with[] = {"--password old --module Sample", "--password=old --module Sample",
                                         "--module Sample"};
     for (const char* start : started_with) {

@@ -34,12 +34,9 @@ TEST_F(FirstRunTest, SettingsFollowTheMachineWhateverTheSystemsVersion)
         bool on_demand_textures;
     };
     const Case cases[] = {
-        {4, true, 8192, 10, true, true, 3, false},
-        {4, true, 8192, 5, true, true, 3, false},
-        {2, true, 8192, 4, true, false, 1, false},
-        {1, false, 2048, 6, false, false, 0, true},
-        {1, false, 2049, 5, false, false, 0, false},
-        {0, true, 1024, 5, false, false, 0, false},
+        {4, true, 8192, 10, true, true, 3, false},   {4, true, 8192, 5, true, true, 3, false},
+        {2, true, 8192, 4, true, false, 1, false},   {1, false, 2048, 6, false, false, 0, true},
+        {1, false, 2049, 5, false, false, 0, false}, {0, true, 1024, 5, false, false, 0, false},
     };
     config::load_config_files(core::EngineString(), core::EngineString("Mod"), core::EngineString("Modules\\Mod\\"));
     for (const Case& c : cases) {

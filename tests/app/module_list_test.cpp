@@ -80,7 +80,7 @@ TEST_F(ModuleChoiceTest, RegistryValueChoosesAnExistingModule)
     };
     const Case cases[] = {
         {"Alpha", "Alpha", "Modules\\Alpha\\", false},
-        {"Gamma", "Beta", "Modules\\Beta\\", false},   // a folder without module.ini is ignored
+        {"Gamma", "Beta", "Modules\\Beta\\", false},  // a folder without module.ini is ignored
         {"Nowhere", "Beta", "Modules\\Beta\\", false},
         {"../Alpha", "Beta", "Modules\\Beta\\", false},
         // A Workshop title that no listed item has is as unknown as a missing folder.

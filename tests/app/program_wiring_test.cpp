@@ -68,15 +68,23 @@ namespace {
 std::vector<core::SeamBase*> expected_seams()
 {
     return {
-        &core::screen_message_seam(), &core::log_event_seam(),
+        &core::screen_message_seam(),
+        &core::log_event_seam(),
         &core::script_call_stack_view_seam(),
-        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(),
+        &graphics::game_loop_seam(),
+        &graphics::renderer_hooks_seam(),
+        &graphics::screen_ui_seam(),
         &graphics::script_error_sink_seam(),
-        &script::script_host_seam(), &script::operation_executor_seam(),
-        &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(),
-        &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
-        &operations::extension_operations_seam(), &operations::operation_hook_seam(),
-        &zyn::mission::mission_network_seam(), &zyn::mission::group_names_seam(),
+        &script::script_host_seam(),
+        &script::operation_executor_seam(),
+        &resources::body_flag_listener_seam(),
+        &resources::scene_render_queries_seam(),
+        &scene::entity_owners_seam(),
+        &scene::campaign_lighting_seam(),
+        &operations::extension_operations_seam(),
+        &operations::operation_hook_seam(),
+        &zyn::mission::mission_network_seam(),
+        &zyn::mission::group_names_seam(),
     };
 }
 
@@ -209,7 +217,8 @@ TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
         graphics.update_screen_aspect();
     }
     const std::vector<core::EngineString> shown(ui.message_log.begin(), ui.message_log.end());
-    EXPECT_EQ(shown, (std::vector<core::EngineString>{"<c=-1>Breitbild an", "<c=-1>STR NOT FOUND: ui_widescreen_mode_off"}));
+    EXPECT_EQ(shown,
+              (std::vector<core::EngineString>{"<c=-1>Breitbild an", "<c=-1>STR NOT FOUND: ui_widescreen_mode_off"}));
     graphics.back_buffer_desc = saved_back_buffer;
     graphics.screen = saved_screen;
     ui.messages_enabled = messages_were_enabled;

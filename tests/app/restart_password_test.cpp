@@ -28,10 +28,9 @@ namespace {
 
 // A program that writes its arguments (one a line) and the handed-over
 // password, or "unset", to files in the folder it is started in.
-constexpr char kRecorderScript[] =
-    "#!/bin/sh\n"
-    "printf '%s\\n' \"$@\" > arguments.txt\n"
-    "printf '%s' \"${ZYN2_RESTART_PASSWORD-unset}\" > password.txt\n";
+constexpr char kRecorderScript[] = "#!/bin/sh\n"
+                                   "printf '%s\\n' \"$@\" > arguments.txt\n"
+                                   "printf '%s' \"${ZYN2_RESTART_PASSWORD-unset}\" > password.txt\n";
 
 std::string read_file(const std::string& path)
 {

@@ -20,10 +20,7 @@ using platform::SoundHandle;
 
 constexpr float kOnsetThreshold = 0.01f;
 
-int64_t frames_of(double seconds)
-{
-    return static_cast<int64_t>(std::llround(seconds * kWaveRate));
-}
+int64_t frames_of(double seconds) { return static_cast<int64_t>(std::llround(seconds * kWaveRate)); }
 
 SoundHandle load(OpenAlAudio& audio, const std::string& path, uint32_t mode)
 {
@@ -56,7 +53,8 @@ TEST(OpenAlOutputTest, ASampleAtZeroDecibelsPlaysWhenAskedWithTheEnergyOfItsFile
     const std::string path = scratch_tone("stereo.wav", tone);
     double first_at = 0.0;
     double second_at = 0.0;
-    const std::optional<test_support::RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio, const Stopwatch& watch) {
+    const std::optional<test_support::RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio,
+                                                                                   const Stopwatch& watch) {
         const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode2d);
         play_for(audio, 0.2);
         first_at = watch.seconds();
@@ -97,7 +95,8 @@ TEST(OpenAlOutputTest, APausedChannelIsSilent)
     double played_at = 0.0;
     double paused_at = 0.0;
     double resumed_at = 0.0;
-    const std::optional<test_support::RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio, const Stopwatch& watch) {
+    const std::optional<test_support::RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio,
+                                                                                   const Stopwatch& watch) {
         const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode2d);
         // One channel never leaves its pause; the other pauses half-way.
         ChannelHandle never;
@@ -150,7 +149,8 @@ TEST(OpenAlOutputTest, ASourceToTheListenersRightIsLouderOnTheRightInEitherHande
         // The listener's right is x in both: up x forward (left-handed) or forward x up (right-handed).
         const AudioVector right{5.0f, 0.0f, 0.0f};
         const AudioVector left{-5.0f, 0.0f, 0.0f};
-        const std::optional<test_support::RecordedAudio> recorded = record_wave(c.flags, [&](OpenAlAudio& audio, const Stopwatch&) {
+        const std::optional<test_support::RecordedAudio> recorded = record_wave(c.flags, [&](OpenAlAudio& audio,
+                                                                                             const Stopwatch&) {
             const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode3d);
             const AudioVector up{0.0f, 1.0f, 0.0f};
             const AudioVector origin{};
@@ -177,8 +177,8 @@ TEST(OpenAlOutputTest, ASourceBehindAnOccludingPolygonIsQuieterThanInTheOpen)
     const struct {
         const char* what;
         uint32_t flags;
-        double frequency;     // Hz
-        double min_db;        // occluded against open, per channel
+        double frequency;  // Hz
+        double min_db;     // occluded against open, per channel
         double max_db;
     } cases[] = {
         // 0.7 direct occlusion leaves 0.3 of the gain: -10.5 dB.
@@ -195,7 +195,8 @@ TEST(OpenAlOutputTest, ASourceBehindAnOccludingPolygonIsQuieterThanInTheOpen)
         const std::string path = scratch_tone("front.wav", tone);
         bool has_efx = true;
         const uint32_t flags = c.flags | platform::kInitRightHanded3d;
-        const std::optional<test_support::RecordedAudio> recorded = record_wave(flags, [&](OpenAlAudio& audio, const Stopwatch&) {
+        const std::optional<test_support::RecordedAudio> recorded = record_wave(flags, [&](OpenAlAudio& audio,
+                                                                                           const Stopwatch&) {
             has_efx = audio.has_efx();
             const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode3d);
             const AudioVector ahead{0.0f, 0.0f, -2.0f};

@@ -42,7 +42,8 @@ constexpr int32_t kHighestNote = 96;    // MIDI C7
 
 // The amplitude of each semitone's sine (MIDI kLowestNote..kHighestNote)
 // over a stretch of one channel.
-std::vector<double> note_strengths(const test_support::RecordedAudio& audio, int32_t channel, int64_t first, int64_t last)
+std::vector<double> note_strengths(const test_support::RecordedAudio& audio, int32_t channel, int64_t first,
+                                   int64_t last)
 {
     std::vector<double> strengths;
     for (int32_t note = kLowestNote; note <= kHighestNote; ++note)
@@ -66,8 +67,8 @@ protected:
         music_requests().requested_cue_track = -1;
         const std::string game = m_home.path() + "/game";
         std::filesystem::create_directories(game + "/Modules");
-        std::filesystem::copy(std::filesystem::path(test_support::source_dir()) / "game/Modules/Sample", game + "/Modules/Sample",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(test_support::source_dir()) / "game/Modules/Sample",
+                              game + "/Modules/Sample", std::filesystem::copy_options::recursive);
         std::filesystem::current_path(game);
 
         sounds = std::make_unique<SoundSystem>(device_sound_hooks());
@@ -91,7 +92,8 @@ protected:
     // The file a sound or track of the module plays, decoded.
     static test_support::RecordedAudio decoded(const core::EngineString& path)
     {
-        std::optional<test_support::RecordedAudio> audio = test_support::read_audio_file(platform::resolve_path(path.c_str()));
+        std::optional<test_support::RecordedAudio> audio = test_support::read_audio_file(
+            platform::resolve_path(path.c_str()));
         EXPECT_TRUE(audio) << path.c_str();
         return audio ? *audio : test_support::RecordedAudio{};
     }
@@ -100,8 +102,8 @@ protected:
     // over a second or the rest of the file: audible in both output channels
     // at `gain` times the file's level (within a factor of two either way,
     // for the output's panning law), and strong at the file's strongest note.
-    static void expect_heard(const test_support::RecordedAudio& recorded, int64_t recorded_first, const test_support::RecordedAudio& file,
-                             double file_seconds, double gain)
+    static void expect_heard(const test_support::RecordedAudio& recorded, int64_t recorded_first,
+                             const test_support::RecordedAudio& file, double file_seconds, double gain)
     {
         ASSERT_EQ(file.channels, 1);
         ASSERT_GT(file.sample_rate, 0);
@@ -224,8 +226,8 @@ TEST_F(SampleOutputTest, EffectsAndVoicesAreHeardFlatAtTheirSampleVolume)
         SCOPED_TRACE(names[i]);
         // Each starts after a silence, so its own onset places it.
         if (i > 0)
-            onset = recorded->first_frame_above(
-                kOnset, onset + static_cast<int64_t>((played[i] - played[i - 1] - 0.1) * kWaveRate));
+            onset = recorded->first_frame_above(kOnset, onset + static_cast<int64_t>((played[i] - played[i - 1] - 0.1) *
+                                                                                     kWaveRate));
         ASSERT_GE(onset, 0);
         const double gain = sample_volume_step(files[i].second) / 15.0 * config::settings::SoundSettings().fSoundVolume;
         expect_heard(*recorded, onset, files[i].first, 0.0, gain);

@@ -30,10 +30,13 @@ struct WaveOutputSetup {
                "drivers=wave\n"
                "channels=stereo\n"
                "sample-type=float32\n"
-               "frequency=" << kWaveRate << "\n"
+               "frequency="
+            << kWaveRate
+            << "\n"
                "hrtf=false\n"
                "[wave]\n"
-               "file=" << file << "\n";
+               "file="
+            << file << "\n";
         out.close();
         setenv("ALSOFT_CONF", config.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -58,15 +61,9 @@ const bool kConfigured = !setup().file.empty();
 
 }  // namespace
 
-const std::string& wave_output_path()
-{
-    return setup().file;
-}
+const std::string& wave_output_path() { return setup().file; }
 
-const std::string& wave_scratch_folder()
-{
-    return setup().folder;
-}
+const std::string& wave_scratch_folder() { return setup().folder; }
 
 double Stopwatch::seconds() const
 {
@@ -82,8 +79,8 @@ void play_for(platform::OpenAlAudio& audio, double seconds)
     }
 }
 
-std::optional<test_support::RecordedAudio> record_wave(uint32_t init_flags,
-                                         const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script)
+std::optional<test_support::RecordedAudio> record_wave(
+    uint32_t init_flags, const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script)
 {
     EXPECT_TRUE(kConfigured);
     std::filesystem::remove(wave_output_path());
@@ -122,7 +119,8 @@ std::string scratch_tone(const std::string& name, const test_support::ToneSpec& 
 }
 
 // One bin of a discrete Fourier transform (Goertzel), scaled to the sine's peak.
-double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel, double frequency, int64_t first, int64_t last)
+double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel, double frequency, int64_t first,
+                      int64_t last)
 {
     first = std::clamp<int64_t>(first, 0, audio.frames());
     last = std::clamp<int64_t>(last, first, audio.frames());

@@ -40,8 +40,8 @@ void play_for(platform::OpenAlAudio& audio, double seconds);
 
 // Starts an OpenAL backend on the wave device with these init flags, runs
 // the script, closes the backend and reads back what was written.
-std::optional<test_support::RecordedAudio> record_wave(uint32_t init_flags,
-                                         const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script);
+std::optional<test_support::RecordedAudio> record_wave(
+    uint32_t init_flags, const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script);
 
 // A sound system's hooks for the machine's own backend (the wave writer):
 // sound on, the backend chosen as the program chooses it, English.
@@ -51,6 +51,7 @@ SoundSystemHooks device_sound_hooks();
 std::string scratch_tone(const std::string& name, const test_support::ToneSpec& tone);
 
 // The amplitude of a sine of this frequency in one channel over [first, last) frames.
-double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel, double frequency, int64_t first, int64_t last);
+double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel, double frequency, int64_t first,
+                      int64_t last);
 
 }  // namespace zyn::sound

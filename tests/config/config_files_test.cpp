@@ -35,7 +35,10 @@ struct IniLine {
 
 class ConfigFilesTest : public ConfigFixture {
 protected:
-    [[nodiscard]] std::string user_file() const { return home_path(".local/share/Torvane Kaldrin ZYN2/qel_config.ini"); }
+    [[nodiscard]] std::string user_file() const
+    {
+        return home_path(".local/share/Torvane Kaldrin ZYN2/qel_config.ini");
+    }
     [[nodiscard]] std::string module_file() const
     {
         return home_path(".local/share/Torvane Kaldrin ZYN2/Sample/module_config.ini");
@@ -82,7 +85,8 @@ std::vector<IniLine> read_ini_lines(const std::string& bytes)
 std::string value_in(const std::vector<IniLine>& lines, const std::string& section, const std::string& key)
 {
     for (const IniLine& l : lines)
-        if (l.section == section && l.key == key) return l.value;
+        if (l.section == section && l.key == key)
+            return l.value;
     return "<none>";
 }
 
@@ -149,7 +153,8 @@ TEST_F(ConfigFilesTest, FirstStartInAnEmptyHomeWritesEveryKeySortedWithItsDefaul
         {"TerrainGenerator", "iMaxNumGrassInstances", "262144"},
         {"Threads", "iNumTaskThreads", "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(value_in(lines, c.section, c.key), c.value) << c.section << "/" << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(value_in(lines, c.section, c.key), c.value) << c.section << "/" << c.key;
     EXPECT_EQ(settings::agent_replicated_value_count, 28);
     EXPECT_EQ(settings::team_record_count, 251);
 
@@ -161,7 +166,8 @@ TEST_F(ConfigFilesTest, FirstStartInAnEmptyHomeWritesEveryKeySortedWithItsDefaul
 
 TEST_F(ConfigFilesTest, OutOfRangeValuesAreReadAndWrittenBackCorrected)
 {
-    write_user_file("[Battle]\niMaxNumCorpses=5000\nfFirstPersonFieldOfView=75\n[ShadowMap]\niShadowMapTextureSize=1536\n");
+    write_user_file(
+        "[Battle]\niMaxNumCorpses=5000\nfFirstPersonFieldOfView=75\n[ShadowMap]\niShadowMapTextureSize=1536\n");
     load();
     EXPECT_EQ(settings::battle.iMaxNumCorpses, 2000);
     EXPECT_EQ(settings::shadow_map.iShadowMapTextureSize, 1024);
@@ -297,7 +303,8 @@ TEST_F(ConfigFilesTest, AMissingConfigPathFileIsCreatedEmptyByASave)
 
 TEST_F(ConfigFilesTest, AReadOnlyUserFileIsReadButNeverChanged)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
     const std::string original = "[Battle]\niMaxNumCorpses=5000\n";
     write_user_file(original);
     ASSERT_EQ(chmod(user_file().c_str(), 0444), 0);

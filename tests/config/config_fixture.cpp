@@ -59,10 +59,7 @@ void ConfigFixture::TearDown()
     restore_default_settings();
 }
 
-std::string ConfigFixture::home_path(const std::string& relative) const
-{
-    return m_home.path() + "/" + relative;
-}
+std::string ConfigFixture::home_path(const std::string& relative) const { return m_home.path() + "/" + relative; }
 
 std::string ConfigFixture::write_home_file(const std::string& relative, const std::string& bytes) const
 {

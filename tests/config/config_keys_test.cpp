@@ -24,9 +24,11 @@ namespace {
 const ConfigKey* find_key(const char* section, const char* name)
 {
     for (const ConfigSection& s : config_sections()) {
-        if (std::strcmp(s.name, section) != 0) continue;
+        if (std::strcmp(s.name, section) != 0)
+            continue;
         for (const ConfigKey& k : s.keys)
-            if (std::strcmp(k.name, name) == 0) return &k;
+            if (std::strcmp(k.name, name) == 0)
+                return &k;
     }
     return nullptr;
 }
@@ -34,8 +36,10 @@ const ConfigKey* find_key(const char* section, const char* name)
 // The value of a numeric setting, whatever its kind.
 double numeric_value(const ConfigKey& k)
 {
-    if (auto* i = std::get_if<int32_t*>(&k.setting)) return **i;
-    if (auto* f = std::get_if<float*>(&k.setting)) return **f;
+    if (auto* i = std::get_if<int32_t*>(&k.setting))
+        return **i;
+    if (auto* f = std::get_if<float*>(&k.setting))
+        return **f;
     ADD_FAILURE() << k.name << " is not numeric";
     return 0;
 }
@@ -45,8 +49,8 @@ protected:
     // Reads one file that sets one key and gives the setting's value.
     double read_one(const char* section, const char* key, const char* text)
     {
-        const std::string path =
-            write_home_file("one.ini", std::string("[") + section + "]\r\n" + key + " = " + text + "\r\n");
+        const std::string path = write_home_file("one.ini",
+                                                 std::string("[") + section + "]\r\n" + key + " = " + text + "\r\n");
         read_config_keys(path.c_str());
         const ConfigKey* k = find_key(section, key);
         EXPECT_NE(k, nullptr) << section << "/" << key;
@@ -82,7 +86,8 @@ TEST(ConfigKeyList, Has519KeysIn28SectionsWithTheirKindsAndRanges)
     EXPECT_EQ(config_sections().size(), 28u);
     EXPECT_EQ(total, 519);
     const int expected_kinds[] = {181, 6, 131, 176, 16, 5, 1, 2, 1};
-    for (size_t i = 0; i < std::size(expected_kinds); ++i) EXPECT_EQ(kinds[i], expected_kinds[i]) << "kind " << i;
+    for (size_t i = 0; i < std::size(expected_kinds); ++i)
+        EXPECT_EQ(kinds[i], expected_kinds[i]) << "kind " << i;
     EXPECT_EQ(ranges[RangeRule::clamp_int], 49);
     EXPECT_EQ(ranges[RangeRule::clamp_float], 16);
     EXPECT_EQ(ranges[RangeRule::snap], 6);
@@ -185,14 +190,13 @@ TEST_F(ConfigKeysTest, DerivedSettingsFollowTheirKeys)
 
 TEST_F(ConfigKeysTest, EveryKindReadsItsTextForm)
 {
-    read_config_keys(write_home_file("kinds.ini",
-                                     "[Battle]\nvStickItemToLeftHandOffset=0.1,0.2\n"
-                                     "uBannerOutlineColorEnemy=ABCDEF\n"
-                                     "[Campaign]\nvMapCameraMinPosition=-100\n"
-                                     "[DedicatedServer]\ncLogSeparatorChar=;x\nvConsoleWindowSize=800\n"
-                                     "vConsoleWindowPosition=10,20\n"
-                                     "[Network]\nsRCONServerPassword=\nbFastDLUrl=http://fast.example/dl\n"
-                                     "[Log]\nsLogPath=\n")
+    read_config_keys(write_home_file("kinds.ini", "[Battle]\nvStickItemToLeftHandOffset=0.1,0.2\n"
+                                                  "uBannerOutlineColorEnemy=ABCDEF\n"
+                                                  "[Campaign]\nvMapCameraMinPosition=-100\n"
+                                                  "[DedicatedServer]\ncLogSeparatorChar=;x\nvConsoleWindowSize=800\n"
+                                                  "vConsoleWindowPosition=10,20\n"
+                                                  "[Network]\nsRCONServerPassword=\nbFastDLUrl=http://fast.example/dl\n"
+                                                  "[Log]\nsLogPath=\n")
                          .c_str());
     EXPECT_EQ(settings::battle.vStickItemToLeftHandOffset.x, 0.1f);
     EXPECT_EQ(settings::battle.vStickItemToLeftHandOffset.y, 0.1f);
@@ -220,8 +224,8 @@ TEST_F(ConfigKeysTest, LaterFilesOverrideAndAMissingFileReappliesRanges)
     EXPECT_EQ(settings::battle.iMaxNumRagdolls, 30);
 
     // A key with no entry keeps its setting, whose range still applies.
-    settings::battle.iMaxNumCorpses = 4000;    // has an entry: read again from the store
-    settings::graphics.iShaderQuality = 9;     // has none: the setting is the default
+    settings::battle.iMaxNumCorpses = 4000;  // has an entry: read again from the store
+    settings::graphics.iShaderQuality = 9;   // has none: the setting is the default
     read_config_keys(home_path("missing.ini").c_str());
     EXPECT_EQ(settings::battle.iMaxNumCorpses, 100);
     EXPECT_EQ(settings::graphics.iShaderQuality, 3);
@@ -229,13 +233,12 @@ TEST_F(ConfigKeysTest, LaterFilesOverrideAndAMissingFileReappliesRanges)
 
 TEST_F(ConfigKeysTest, TheLogReceivesItsSettings)
 {
-    read_config_keys(write_home_file("log.ini",
-                                     "[DedicatedServer]\nbAdvancedLogFormat=true\n"
-                                     "[General]\nbEditMode=true\nbSuppressWarnings=true\n"
-                                     "bSuppressPerformanceWarnings=true\nbSuppressScriptErrors=true\n"
-                                     "[Log]\nsLogPath=my_log.txt\nbAutoFlushLog=false\nbBackupOnExit=false\n"
-                                     "sStoredLogDirectory=Old\niMaxNumStoredLogs=7\n"
-                                     "[Threads]\nbThreadedLogger=false\n")
+    read_config_keys(write_home_file("log.ini", "[DedicatedServer]\nbAdvancedLogFormat=true\n"
+                                                "[General]\nbEditMode=true\nbSuppressWarnings=true\n"
+                                                "bSuppressPerformanceWarnings=true\nbSuppressScriptErrors=true\n"
+                                                "[Log]\nsLogPath=my_log.txt\nbAutoFlushLog=false\nbBackupOnExit=false\n"
+                                                "sStoredLogDirectory=Old\niMaxNumStoredLogs=7\n"
+                                                "[Threads]\nbThreadedLogger=false\n")
                          .c_str());
     const core::LogSettings& log = core::log_settings();
     EXPECT_TRUE(log.advanced_format);

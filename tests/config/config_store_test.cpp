@@ -32,26 +32,25 @@ std::string text_of(const ConfigStore& store, const char* section, const char* k
 
 TEST_F(ConfigStoreTest, LinesParseWithTheDocumentedQuirks)
 {
-    const ConfigStore store = parse(
-        "top=level\n"
-        "[General]\n"
-        "  sUrl = http://example.org/a  \r\n"
-        "iA = 7 # note\n"
-        "iB = 7 ; a # b // c\n"
-        "iC=5 ; note\n"
-        "k=a=b\n"
-        "=empty key\n"
-        "blank =   \t\n"
-        "no equals here\n"
-        "[Other] ; trailing comment\n"
-        "stays=in General\n"
-        "[ Spaced ]\n"
-        "x=1\n"
-        "[]\n"
-        "y=2\n"
-        "[Broken\n"
-        "z=3\n"
-        "x=later wins");
+    const ConfigStore store = parse("top=level\n"
+                                    "[General]\n"
+                                    "  sUrl = http://example.org/a  \r\n"
+                                    "iA = 7 # note\n"
+                                    "iB = 7 ; a # b // c\n"
+                                    "iC=5 ; note\n"
+                                    "k=a=b\n"
+                                    "=empty key\n"
+                                    "blank =   \t\n"
+                                    "no equals here\n"
+                                    "[Other] ; trailing comment\n"
+                                    "stays=in General\n"
+                                    "[ Spaced ]\n"
+                                    "x=1\n"
+                                    "[]\n"
+                                    "y=2\n"
+                                    "[Broken\n"
+                                    "z=3\n"
+                                    "x=later wins");
     struct Case {
         const char* section;
         const char* key;
@@ -74,7 +73,8 @@ TEST_F(ConfigStoreTest, LinesParseWithTheDocumentedQuirks)
         {"Other", "stays", "<none>"},
         {"General", "no equals here", "<none>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(text_of(store, c.section, c.key), c.text) << c.section << "/" << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(text_of(store, c.section, c.key), c.text) << c.section << "/" << c.key;
     EXPECT_EQ(store.sections().count(std::string_view("Other")), 0u);
     EXPECT_EQ(store.sections().count(std::string_view("Broken")), 0u);
 }
@@ -109,9 +109,8 @@ TEST_F(ConfigStoreTest, FileIndicesFollowTheOrderOfFirstParse)
 
 TEST_F(ConfigStoreTest, WriteFileSortsByBytesEndsLinesWithCrLfAndKeepsOnlyItsFile)
 {
-    const std::string path = write_home_file("w.ini",
-                                             "[b]\nz=1\nB=2\na=3\n[B]\nk=v\n[a]\nkey=x\nfree=\n"
-                                             "[]\nroot=1\n");
+    const std::string path = write_home_file("w.ini", "[b]\nz=1\nB=2\na=3\n[B]\nk=v\n[a]\nkey=x\nfree=\n"
+                                                      "[]\nroot=1\n");
     ConfigStore store;
     store.parse_file(path.c_str());
     store.entry("a", "created").text = "by setter";  // index 0: this file's
@@ -120,11 +119,10 @@ TEST_F(ConfigStoreTest, WriteFileSortsByBytesEndsLinesWithCrLfAndKeepsOnlyItsFil
     store.parse_file(other.c_str());  // takes a/key and c/c away from w.ini
 
     store.write_file(path.c_str());
-    EXPECT_EQ(read_whole_file(path),
-              "[]\r\nroot=1\r\n"
-              "[B]\r\nk=v\r\n"
-              "[a]\r\ncreated=by setter\r\nfree=\r\n"
-              "[b]\r\nB=2\r\na=3\r\nz=1\r\n");
+    EXPECT_EQ(read_whole_file(path), "[]\r\nroot=1\r\n"
+                                     "[B]\r\nk=v\r\n"
+                                     "[a]\r\ncreated=by setter\r\nfree=\r\n"
+                                     "[b]\r\nB=2\r\na=3\r\nz=1\r\n");
 }
 
 TEST_F(ConfigStoreTest, WriteFileOfAnUnknownPathCreatesNothing)

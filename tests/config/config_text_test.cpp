@@ -31,7 +31,8 @@ TEST(ConfigText, IntReadsTheLongestDecimalBeginningAndSaturates)
         {"99999999999999999999999999", std::numeric_limits<int32_t>::max()},
         {"0x10", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_config_int(c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_config_int(c.text), c.expected) << c.text;
 }
 
 TEST(ConfigText, HexAcceptsPrefixSignAndSaturatesAt32Bits)
@@ -56,7 +57,8 @@ TEST(ConfigText, HexAcceptsPrefixSignAndSaturatesAt32Bits)
         {"", 0u},
         {"12g4", 0x12u},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_config_hex(c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_config_hex(c.text), c.expected) << c.text;
 }
 
 TEST(ConfigText, FloatReadsTheLongestValidBeginning)
@@ -66,26 +68,12 @@ TEST(ConfigText, FloatReadsTheLongestValidBeginning)
         float expected;
     };
     const Case cases[] = {
-        {"75", 75.0f},
-        {"0.3422", 0.3422f},
-        {" -2.5", -2.5f},
-        {"+.5", 0.5f},
-        {"5.", 5.0f},
-        {"1e3", 1000.0f},
-        {"1E-2x", 0.01f},
-        {"1e", 1.0f},
-        {"1e+", 1.0f},
-        {"2.5.3", 2.5f},
-        {"abc", 0.0f},
-        {".", 0.0f},
-        {"", 0.0f},
-        {"inf", 0.0f},
-        {"nan", 0.0f},
-        {"0x1p3", 0.0f},
-        {"1,5", 1.0f},
-        {"1e-400", 0.0f},
+        {"75", 75.0f},    {"0.3422", 0.3422f}, {" -2.5", -2.5f}, {"+.5", 0.5f},   {"5.", 5.0f},  {"1e3", 1000.0f},
+        {"1E-2x", 0.01f}, {"1e", 1.0f},        {"1e+", 1.0f},    {"2.5.3", 2.5f}, {"abc", 0.0f}, {".", 0.0f},
+        {"", 0.0f},       {"inf", 0.0f},       {"nan", 0.0f},    {"0x1p3", 0.0f}, {"1,5", 1.0f}, {"1e-400", 0.0f},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_config_float(c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_config_float(c.text), c.expected) << c.text;
     EXPECT_EQ(parse_config_float("1e400"), std::numeric_limits<float>::infinity());
     EXPECT_EQ(parse_config_float("-1e400"), -std::numeric_limits<float>::infinity());
 }
@@ -97,11 +85,11 @@ TEST(ConfigText, BoolIsTrueForTrueOrANonZeroNumber)
         bool expected;
     };
     const Case cases[] = {
-        {"true", true}, {"TRUE", true}, {"tRuE", true}, {"2", true},   {"-1", true},
-        {"False", false}, {"false", false}, {"yes", false}, {"", false}, {"0", false},
-        {"true ", false},
+        {"true", true},   {"TRUE", true}, {"tRuE", true}, {"2", true},  {"-1", true},     {"False", false},
+        {"false", false}, {"yes", false}, {"", false},    {"0", false}, {"true ", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_config_bool(c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_config_bool(c.text), c.expected) << c.text;
 }
 
 TEST(ConfigText, CharIsTheFirstByte)
@@ -118,12 +106,7 @@ TEST(ConfigText, PairsWithoutAUsableCommaReadTheWholeText)
         float x, y;
     };
     const Case cases[] = {
-        {"3", 3, 3},
-        {",3", 0, 0},
-        {"3,", 3, 3},
-        {"0.1,-2", 0.1f, -2},
-        {"1,2,3", 1, 2},
-        {"-100", -100, -100},
+        {"3", 3, 3}, {",3", 0, 0}, {"3,", 3, 3}, {"0.1,-2", 0.1f, -2}, {"1,2,3", 1, 2}, {"-100", -100, -100},
     };
     for (const Case& c : cases) {
         const FloatPair v = parse_config_vec2(c.text);
@@ -139,13 +122,8 @@ TEST(ConfigText, TriplesNeedTwoCommasBeforeTheEnd)
         float x, y, z;
     };
     const Case cases[] = {
-        {"1,2", 1, 1, 1},
-        {"0.1,0.2", 0.1f, 0.1f, 0.1f},
-        {",2,3", 0, 2, 3},
-        {"1,2,", 1, 1, 1},
-        {"1,,3", 1, 0, 3},
-        {"0,-0.37,-0.04", 0, -0.37f, -0.04f},
-        {"5", 5, 5, 5},
+        {"1,2", 1, 1, 1},  {"0.1,0.2", 0.1f, 0.1f, 0.1f},        {",2,3", 0, 2, 3}, {"1,2,", 1, 1, 1},
+        {"1,,3", 1, 0, 3}, {"0,-0.37,-0.04", 0, -0.37f, -0.04f}, {"5", 5, 5, 5},
     };
     for (const Case& c : cases) {
         const FloatTriple v = parse_config_vec3(c.text);
@@ -191,7 +169,8 @@ TEST(ConfigText, FormatsMatchTheFileForms)
         {format_config_vec3({0, -0.37f, -0.04f}), "0.000000,-0.370000,-0.040000"},
         {format_config_ivec2({-1, 600}), "-1,600"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, c.expected);
     // Large floats are printed in full, never cut.
     EXPECT_EQ(format_config_float(std::numeric_limits<float>::max()).size(), 46u);
 }
@@ -199,11 +178,14 @@ TEST(ConfigText, FormatsMatchTheFileForms)
 TEST(ConfigText, FormattedValuesReadBackUnchanged)
 {
     const float floats[] = {0.0f, 2.2f, -40.0f, 0.25f, 12000000.0f};
-    for (float f : floats) EXPECT_EQ(parse_config_float(format_config_float(f)), f) << f;
+    for (float f : floats)
+        EXPECT_EQ(parse_config_float(format_config_float(f)), f) << f;
     const uint32_t words[] = {0u, 1u, 0xFF000915u, 0xFFFFFFFFu};
-    for (uint32_t w : words) EXPECT_EQ(parse_config_hex(format_config_hex(w)), w) << w;
+    for (uint32_t w : words)
+        EXPECT_EQ(parse_config_hex(format_config_hex(w)), w) << w;
     const int32_t ints[] = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
-    for (int32_t i : ints) EXPECT_EQ(parse_config_int(format_config_int(i)), i) << i;
+    for (int32_t i : ints)
+        EXPECT_EQ(parse_config_int(format_config_int(i)), i) << i;
 }
 
 }  // namespace zyn::config

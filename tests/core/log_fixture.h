@@ -38,7 +38,10 @@ protected:
     static std::string read_text(const std::string& path) { return test_support::read_file_text(path); }
 
     // The lines of a file written with "\r\n" line breaks.
-    static std::vector<std::string> read_lines(const std::string& path) { return test_support::split_crlf_lines(read_text(path)); }
+    static std::vector<std::string> read_lines(const std::string& path)
+    {
+        return test_support::split_crlf_lines(read_text(path));
+    }
 
     test_support::TempHome m_home;
     std::optional<test_support::LogCapture> m_log;

@@ -77,9 +77,9 @@ TEST(OsHelpers, ArgumentsReachTheProgramWhole)
     test_support::TempHome home;
     const std::string out = home.path() + "/out.txt";
     // Each argument arrives as one, blanks and shell characters included.
-    const platform::ProcessId process = launch_process(
-        "/bin/sh", std::vector<EngineString>{"-c", "printf '%s|%s' \"$1\" \"$2\" > \"$3\"", "sh", "a b; rm -rf x",
-                                             "$HOME `id`", out.c_str()});
+    const platform::ProcessId process =
+        launch_process("/bin/sh", std::vector<EngineString>{"-c", "printf '%s|%s' \"$1\" \"$2\" > \"$3\"", "sh",
+                                                            "a b; rm -rf x", "$HOME `id`", out.c_str()});
     ASSERT_NE(process, 0);
     EXPECT_TRUE(platform::wait_process(process, 0));
     EXPECT_EQ(test_support::read_file_text(out), "a b; rm -rf x|$HOME `id`");

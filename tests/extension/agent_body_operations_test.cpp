@@ -80,7 +80,8 @@ TEST_F(AgentBodyOperationsTest, TheGroundPropIsTheScenePropStoodOn)
         int64_t stored;
     };
     const Case cases[] = {
-        {"the prop's body", static_cast<const resources::FaceBody*>(m.get_mission_object(floor).entity->physics_body), floor},
+        {"the prop's body", static_cast<const resources::FaceBody*>(m.get_mission_object(floor).entity->physics_body),
+         floor},
         {"no ground face", nullptr, -1},
         {"a face no entity holds", &loose_face, -1},
     };
@@ -104,7 +105,8 @@ TEST_F(AgentBodyOperationsTest, EntityFieldTakesZeroToFive)
     agent.entity->flags = scene::kEntityFakeShadow;
     for (const Case& c : cases) {
         run_statements({{script::kOpSetAgentEntityField, {agent.id(), c.value}}});
-        EXPECT_EQ((agent.entity->flags & scene::kEntityForcedLodMask) >> scene::kEntityForcedLodShift, c.field) << c.value;
+        EXPECT_EQ((agent.entity->flags & scene::kEntityForcedLodMask) >> scene::kEntityForcedLodShift, c.field)
+            << c.value;
         EXPECT_EQ(agent.entity->flags & scene::kEntityFakeShadow, scene::kEntityFakeShadow) << "other bits stay";
     }
     mission::Agent& bare = add_agent();
@@ -117,7 +119,8 @@ TEST_F(AgentBodyOperationsTest, FigureSlotMeshesAnimateAndHide)
     mission::Agent& agent = add_agent();
     resources::MetaMesh& mesh = give_slot_mesh(agent);
 
-    run_statements({{script::kOpSetAgentMeshAnimTime, {agent.id(), kSlot, 40}}, {script::kOpStoreAgentMeshAnimTime, {register_operand(0), agent.id(), kSlot}}});
+    run_statements({{script::kOpSetAgentMeshAnimTime, {agent.id(), kSlot, 40}},
+                    {script::kOpStoreAgentMeshAnimTime, {register_operand(0), agent.id(), kSlot}}});
     EXPECT_EQ(reg(0), 40);
 
     run_statements({{script::kOpSetAgentMeshVisible, {agent.id(), kSlot, 0}}});
@@ -187,7 +190,8 @@ TEST_F(AgentBodyOperationsTest, ForwardSpeedSetsAHorsesGait)
         mission::Agent& agent = add_agent(c.kind);
         agent.movement_flags = 0x30 | 0x1;
         reg(0) = kUntouched;
-        run_statements({{script::kOpSetForwardSpeed, {agent.id(), c.speed}}, {script::kOpStoreForwardSpeed, {register_operand(0), agent.id()}}});
+        run_statements({{script::kOpSetForwardSpeed, {agent.id(), c.speed}},
+                        {script::kOpStoreForwardSpeed, {register_operand(0), agent.id()}}});
         EXPECT_EQ(reg(0), c.speed) << c.what;
         EXPECT_EQ(agent.movement_flags & 0x30u, c.gait_bits) << c.what;
         EXPECT_EQ(agent.movement_flags & 0x1u, 0x1u) << c.what << ": the gait stays";

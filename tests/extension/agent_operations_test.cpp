@@ -53,14 +53,16 @@ TEST_F(AgentOperationsTest, AmmunitionOfASlotSetWithinItsMaximum)
         mission::Agent& agent = add_fighter(10.0f, 10.0f);
         agent.items[2] = script::ItemSlot(0);
         r(0) = kUntouched;
-        run_statements({{script::kOpSetItemSlotAmmo, {agent.id(), 2, c.count}}, {script::kOpStoreItemSlotAmount, {reg(0), agent.id(), 2}}});
+        run_statements({{script::kOpSetItemSlotAmmo, {agent.id(), 2, c.count}},
+                        {script::kOpStoreItemSlotAmount, {reg(0), agent.id(), 2}}});
         EXPECT_EQ(agent.items[2].get_ammo_left(), c.left) << c.what;
         EXPECT_EQ(r(0), 30 - c.left) << c.what;  // the amount field counts what was used
     }
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
     agent.items[2] = script::ItemSlot(0);
     const script::ItemSlot before = agent.items[2];
-    run_statements({{script::kOpSetItemSlotAmmo, {agent.id(), 10, 5}}, {script::kOpSetItemSlotAmmo, {agent.id(), -1, 5}}});
+    run_statements(
+        {{script::kOpSetItemSlotAmmo, {agent.id(), 10, 5}}, {script::kOpSetItemSlotAmmo, {agent.id(), -1, 5}}});
     EXPECT_EQ(agent.items[2], before);
     EXPECT_FALSE(logged("SCRIPT ERROR"));
 }
@@ -140,7 +142,8 @@ TEST_F(AgentOperationsTest, OwnActionTableMapsActionsToTheirSources)
 TEST_F(AgentOperationsTest, ActionSpeedFactorOutsideItsRangeChangesNothing)
 {
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
-    run_statements({{script::kOpSetActionSpeedFactor, {agent.id(), 150}}, {script::kOpSetActionSpeedFactor, {agent.id(), 1001}},
+    run_statements({{script::kOpSetActionSpeedFactor, {agent.id(), 150}},
+                    {script::kOpSetActionSpeedFactor, {agent.id(), 1001}},
                     {script::kOpStoreActionSpeedFactor, {reg(0), agent.id()}}});
     EXPECT_EQ(r(0), 150);
 }

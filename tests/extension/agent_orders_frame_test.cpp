@@ -76,7 +76,8 @@ protected:
     {
         std::vector<mission::Agent*> agents;
         mission::Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human() && m.get_agent(id).team == number)
                 agents.push_back(&m.get_agent(id));
         return agents;
@@ -232,7 +233,7 @@ TEST_F(AgentOrdersFrameTest, APushThrowsTheAgentAndKeepsItOffItsFeetForItsTime)
     for (int32_t frame = 0; frame < 5; ++frame)
         the_mission().update(kFrame, false);
     const core::Vec4 before = pushed.position;
-    set_target(6.0f, 0.0f, 4.0f);  // metres per second
+    set_target(6.0f, 0.0f, 4.0f);                                // metres per second
     run({{script::kOpPushAgent, {pushed.id(), kTarget, 150}}});  // 1.5 s
     EXPECT_EQ(pushed.grounded, 0);
     EXPECT_LT(pushed.control_timer.get_elapsed_seconds(), -1.4f);

@@ -45,13 +45,15 @@ protected:
         mission::Mission& m = the_mission();
         mission::Missile& missile = m.get_missile(m.missile_pool.allocate());
         for (int32_t i = 0; i < mission::kMissilePathSamples; ++i)
-            missile.path[static_cast<size_t>(i)] = core::Vec4{static_cast<float>(i), 0.0f, 0.1f * static_cast<float>(i), 0.0f};
+            missile.path[static_cast<size_t>(i)] = core::Vec4{static_cast<float>(i), 0.0f, 0.1f * static_cast<float>(i),
+                                                              0.0f};
         missile.launch_direction = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
         missile.speed = 40.0f;
         return missile;
     }
 
-    static void expect_frame(const core::Position& frame, const core::Vec4& origin, const core::Vec4& forward, const char* what)
+    static void expect_frame(const core::Position& frame, const core::Vec4& origin, const core::Vec4& forward,
+                             const char* what)
     {
         const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
         EXPECT_NEAR(frame.origin.x, origin.x, kTolerance) << what;
@@ -81,24 +83,60 @@ TEST_F(BattleOperationsTest, CollisionWindowsTakePercentAndChangeNothingOutOfRan
         bool changes;
     };
     const Case cases[] = {
-        {"ally collision", {script::kOpSetAllyCollisionProgress, {20, 70}}, &BattleSettings::fMinActionProgressForAllyCollision,
-         &BattleSettings::fMaxActionProgressForAllyCollision, "fMinActionProgressForAllyCollision", true},
-        {"ally collision, max 101", {script::kOpSetAllyCollisionProgress, {20, 101}}, &BattleSettings::fMinActionProgressForAllyCollision,
-         &BattleSettings::fMaxActionProgressForAllyCollision, "fMinActionProgressForAllyCollision", false},
-        {"ally collision, min -1", {script::kOpSetAllyCollisionProgress, {-1, 70}}, &BattleSettings::fMinActionProgressForAllyCollision,
-         &BattleSettings::fMaxActionProgressForAllyCollision, "fMinActionProgressForAllyCollision", false},
-        {"thrust", {script::kOpSetPropCollisionProgress, {0, 20, 70}}, &BattleSettings::fMinActionProgressForPropCollisionThrust,
-         &BattleSettings::fMaxActionProgressForPropCollisionThrust, "fMinActionProgressForPropCollisionThrust", true},
-        {"swing right", {script::kOpSetPropCollisionProgress, {1, 20, 70}}, &BattleSettings::fMinActionProgressForPropCollisionSwingRight,
-         &BattleSettings::fMaxActionProgressForPropCollisionSwingRight, "fMinActionProgressForPropCollisionSwingRight", true},
-        {"swing left", {script::kOpSetPropCollisionProgress, {2, 20, 70}}, &BattleSettings::fMinActionProgressForPropCollisionSwingLeft,
-         &BattleSettings::fMaxActionProgressForPropCollisionSwingLeft, "fMinActionProgressForPropCollisionSwingLeft", true},
-        {"overswing", {script::kOpSetPropCollisionProgress, {3, 20, 70}}, &BattleSettings::fMinActionProgressForPropCollisionOverswing,
-         &BattleSettings::fMaxActionProgressForPropCollisionOverswing, "fMinActionProgressForPropCollisionOverswing", true},
-        {"direction 4", {script::kOpSetPropCollisionProgress, {4, 20, 70}}, &BattleSettings::fMinActionProgressForPropCollisionOverswing,
-         &BattleSettings::fMaxActionProgressForPropCollisionOverswing, "fMinActionProgressForPropCollisionOverswing", false},
-        {"thrust, max 101", {script::kOpSetPropCollisionProgress, {0, 20, 101}}, &BattleSettings::fMinActionProgressForPropCollisionThrust,
-         &BattleSettings::fMaxActionProgressForPropCollisionThrust, "fMinActionProgressForPropCollisionThrust", false},
+        {"ally collision",
+         {script::kOpSetAllyCollisionProgress, {20, 70}},
+         &BattleSettings::fMinActionProgressForAllyCollision,
+         &BattleSettings::fMaxActionProgressForAllyCollision,
+         "fMinActionProgressForAllyCollision",
+         true},
+        {"ally collision, max 101",
+         {script::kOpSetAllyCollisionProgress, {20, 101}},
+         &BattleSettings::fMinActionProgressForAllyCollision,
+         &BattleSettings::fMaxActionProgressForAllyCollision,
+         "fMinActionProgressForAllyCollision",
+         false},
+        {"ally collision, min -1",
+         {script::kOpSetAllyCollisionProgress, {-1, 70}},
+         &BattleSettings::fMinActionProgressForAllyCollision,
+         &BattleSettings::fMaxActionProgressForAllyCollision,
+         "fMinActionProgressForAllyCollision",
+         false},
+        {"thrust",
+         {script::kOpSetPropCollisionProgress, {0, 20, 70}},
+         &BattleSettings::fMinActionProgressForPropCollisionThrust,
+         &BattleSettings::fMaxActionProgressForPropCollisionThrust,
+         "fMinActionProgressForPropCollisionThrust",
+         true},
+        {"swing right",
+         {script::kOpSetPropCollisionProgress, {1, 20, 70}},
+         &BattleSettings::fMinActionProgressForPropCollisionSwingRight,
+         &BattleSettings::fMaxActionProgressForPropCollisionSwingRight,
+         "fMinActionProgressForPropCollisionSwingRight",
+         true},
+        {"swing left",
+         {script::kOpSetPropCollisionProgress, {2, 20, 70}},
+         &BattleSettings::fMinActionProgressForPropCollisionSwingLeft,
+         &BattleSettings::fMaxActionProgressForPropCollisionSwingLeft,
+         "fMinActionProgressForPropCollisionSwingLeft",
+         true},
+        {"overswing",
+         {script::kOpSetPropCollisionProgress, {3, 20, 70}},
+         &BattleSettings::fMinActionProgressForPropCollisionOverswing,
+         &BattleSettings::fMaxActionProgressForPropCollisionOverswing,
+         "fMinActionProgressForPropCollisionOverswing",
+         true},
+        {"direction 4",
+         {script::kOpSetPropCollisionProgress, {4, 20, 70}},
+         &BattleSettings::fMinActionProgressForPropCollisionOverswing,
+         &BattleSettings::fMaxActionProgressForPropCollisionOverswing,
+         "fMinActionProgressForPropCollisionOverswing",
+         false},
+        {"thrust, max 101",
+         {script::kOpSetPropCollisionProgress, {0, 20, 101}},
+         &BattleSettings::fMinActionProgressForPropCollisionThrust,
+         &BattleSettings::fMaxActionProgressForPropCollisionThrust,
+         "fMinActionProgressForPropCollisionThrust",
+         false},
     };
     for (const Case& c : cases) {
         config::settings::battle = BattleSettings{};
@@ -118,7 +156,8 @@ TEST_F(BattleOperationsTest, CollisionWindowsTakePercentAndChangeNothingOutOfRan
     // Only the window named changes.
     config::settings::battle = BattleSettings{};
     run_statements({{script::kOpSetPropCollisionProgress, {1, 0, 100}}});
-    EXPECT_EQ(config::settings::battle.fMaxActionProgressForPropCollisionThrust, BattleSettings{}.fMaxActionProgressForPropCollisionThrust);
+    EXPECT_EQ(config::settings::battle.fMaxActionProgressForPropCollisionThrust,
+              BattleSettings{}.fMaxActionProgressForPropCollisionThrust);
     EXPECT_FLOAT_EQ(config::settings::battle.fMaxActionProgressForPropCollisionSwingRight, 1.0f);
     EXPECT_FALSE(logged("SCRIPT ERROR"));
 }
@@ -182,16 +221,31 @@ TEST_F(BattleOperationsTest, MissileFramesLookAlongItsPath)
         core::Vec4 forward;
     };
     const Case cases[] = {
-        {"the launch point looks along the launch", {script::kOpStoreMissilePathFrame, {1, 0, id}}, mission::kMissileFlying,
-         core::Vec4{0.0f, 0.0f, 0.0f, 0.0f}, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}},
-        {"a later point looks along the step reaching it", {script::kOpStoreMissilePathFrame, {1, 3, id}}, mission::kMissileFlying,
-         core::Vec4{3.0f, 0.0f, 0.3f, 0.0f}, core::Vec4{1.0f, 0.0f, 0.1f, 0.0f}},
-        {"the last point", {script::kOpStoreMissilePathFrame, {1, 499, id}}, mission::kMissileFlying,
-         core::Vec4{499.0f, 0.0f, 49.9f, 0.0f}, core::Vec4{1.0f, 0.0f, 0.1f, 0.0f}},
-        {"a flying missile looks along its flight", {script::kOpStoreMissileFrame, {1, id}}, mission::kMissileFlying,
-         core::Vec4{9.0f, 8.0f, 7.0f, 0.0f}, core::Vec4{1.0f, 0.0f, 0.1f, 0.0f}},
-        {"a stuck missile looks along its last step", {script::kOpStoreMissileFrame, {1, id}}, mission::kMissileInScene,
-         core::Vec4{9.0f, 8.0f, 7.0f, 0.0f}, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}},
+        {"the launch point looks along the launch",
+         {script::kOpStoreMissilePathFrame, {1, 0, id}},
+         mission::kMissileFlying,
+         core::Vec4{0.0f, 0.0f, 0.0f, 0.0f},
+         core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}},
+        {"a later point looks along the step reaching it",
+         {script::kOpStoreMissilePathFrame, {1, 3, id}},
+         mission::kMissileFlying,
+         core::Vec4{3.0f, 0.0f, 0.3f, 0.0f},
+         core::Vec4{1.0f, 0.0f, 0.1f, 0.0f}},
+        {"the last point",
+         {script::kOpStoreMissilePathFrame, {1, 499, id}},
+         mission::kMissileFlying,
+         core::Vec4{499.0f, 0.0f, 49.9f, 0.0f},
+         core::Vec4{1.0f, 0.0f, 0.1f, 0.0f}},
+        {"a flying missile looks along its flight",
+         {script::kOpStoreMissileFrame, {1, id}},
+         mission::kMissileFlying,
+         core::Vec4{9.0f, 8.0f, 7.0f, 0.0f},
+         core::Vec4{1.0f, 0.0f, 0.1f, 0.0f}},
+        {"a stuck missile looks along its last step",
+         {script::kOpStoreMissileFrame, {1, id}},
+         mission::kMissileInScene,
+         core::Vec4{9.0f, 8.0f, 7.0f, 0.0f},
+         core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
         missile.state = c.state;

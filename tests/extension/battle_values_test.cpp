@@ -61,7 +61,10 @@ protected:
         MissionOperationTest::TearDown();
     }
 
-    static int32_t add_prop() { return the_mission().add_mission_object(mission::kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1); }
+    static int32_t add_prop()
+    {
+        return the_mission().add_mission_object(mission::kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1);
+    }
     static mission::MissionObject& prop(int32_t id) { return the_mission().get_mission_object(id); }
 
     int32_t m_saved_multiplier = 1;
@@ -292,7 +295,8 @@ TEST_F(PropSoundTest, ProgressInPercentOfThePropsSoundAndMinusOneWithoutOne)
         int64_t percent;
     };
     for (const Case c : {Case{0, 0}, Case{500, 25}, Case{1990, 99}}) {
-        ASSERT_EQ(audio.set_channel_position(channel, c.milliseconds, platform::TimeUnit::milliseconds), platform::AudioResult::ok);
+        ASSERT_EQ(audio.set_channel_position(channel, c.milliseconds, platform::TimeUnit::milliseconds),
+                  platform::AudioResult::ok);
         EXPECT_TRUE(run_block({{script::kOpStorePropSoundProgress, {kRegister0, crate}}}));
         EXPECT_EQ(reg(0), c.percent) << c.milliseconds;
     }
@@ -303,7 +307,8 @@ TEST_F(PropSoundTest, ProgressInPercentOfThePropsSoundAndMinusOneWithoutOne)
     EXPECT_EQ(reg(0), -1) << "the sound system says the channel does not play";
     EXPECT_FALSE(logged("SCRIPT ERROR"));
 
-    expect_refused({script::kOpStorePropSoundProgress, {kRegister0, kNoInstance}, "Invalid Scene_prop Instance ID: 99"});
+    expect_refused(
+        {script::kOpStorePropSoundProgress, {kRegister0, kNoInstance}, "Invalid Scene_prop Instance ID: 99"});
 }
 
 TEST_F(BattleValuesTest, TheGroundAheadOfAnAgentIsTheRegistersOrigin)

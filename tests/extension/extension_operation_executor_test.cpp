@@ -50,10 +50,11 @@ TEST_F(ExtensionExecutorTest, MissingOperandsReadZero)
 TEST_F(ExtensionExecutorTest, EveryExtensionOpcodeBelongsToOneFamilyOutsideTheBaseSet)
 {
     operations::expect_families_registered(extension_operation_families(), kExtensionFamilyOpcodes,
-                               extension_operation_executor());
+                                           extension_operation_executor());
     for (const operations::OpcodeList list : kExtensionFamilyOpcodes) {
         for (const script::Opcode opcode : list)
-            EXPECT_EQ(operations::base_operation_executor().find_handler(opcode), nullptr) << opcode << " has a base handler";
+            EXPECT_EQ(operations::base_operation_executor().find_handler(opcode), nullptr)
+                << opcode << " has a base handler";
     }
 }
 

@@ -26,10 +26,10 @@ namespace {
 using test_support::gvar;
 using test_support::reg;
 
-constexpr int64_t kCount = 0;   // global variable: the rounds a loop ran
-constexpr int64_t kTrace = 1;   // global variable: the ids it yielded, two digits each
-constexpr int32_t kNear = 5;    // position register at the first agent
-constexpr int32_t kAway = 6;    // position register far from it
+constexpr int64_t kCount = 0;  // global variable: the rounds a loop ran
+constexpr int64_t kTrace = 1;  // global variable: the ids it yielded, two digits each
+constexpr int32_t kNear = 5;   // position register at the first agent
+constexpr int32_t kAway = 6;   // position register far from it
 constexpr int64_t kIdBase = 100;
 
 class GameWorldAgentsTest : public mission::FlatSiteBattleTest {
@@ -204,7 +204,8 @@ TEST_F(GameWorldAgentsTest, ALoopBodyNamingNoAgentIsRefusedWithItsMessageEachRou
     clear_log();
     run_counting_loop({script::kOpLoopAgents, {reg(1)}}, {{script::kOpAgentIsAlive, {4096}}});
     EXPECT_EQ(global(kCount), static_cast<int64_t>(ids.size()));
-    const std::string line = "- agent loop (line 3, opcode " + std::to_string(script::kOpAgentIsAlive) + ", modifier 0x0)";
+    const std::string line = "- agent loop (line 3, opcode " + std::to_string(script::kOpAgentIsAlive) +
+                             ", modifier 0x0)";
     std::vector<std::string> expected;
     for (size_t i = 0; i < ids.size(); ++i) {
         expected.push_back("SCRIPT ERROR: Invalid Agent ID: 4096");
@@ -227,10 +228,8 @@ TEST_F(GameWorldAgentsTest, TheAgentIdCheckAsksTheMissionsPool)
         bool valid;
     };
     const Case cases[] = {
-        {"a live agent", ids.front(), true},
-        {"a dead agent still in the pool", fallen.id(), true},
-        {"a free slot", free_slot, false},
-        {"-1", -1, false},
+        {"a live agent", ids.front(), true}, {"a dead agent still in the pool", fallen.id(), true},
+        {"a free slot", free_slot, false},   {"-1", -1, false},
         {"beyond the pool", 4096, false},
     };
     for (const Case& c : cases) {

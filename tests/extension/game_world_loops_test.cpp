@@ -23,7 +23,6 @@ namespace zyn::extension {
 
 namespace {
 
-
 class GameWorldLoopsTest : public operations::MissionOperationTest {
 protected:
     void SetUp() override
@@ -56,8 +55,10 @@ protected:
     std::vector<int64_t> run_loop(const test_support::TestStatement& opener)
     {
         m_executor.trace.clear();
-        script::StatementBlock block = test_support::make_block(
-            {opener, {script::kTestTrace, {test_support::reg(0)}}, {script::kOpTryEnd}, {script::kTestTrace, {test_support::reg(0)}}});
+        script::StatementBlock block = test_support::make_block({opener,
+                                                                 {script::kTestTrace, {test_support::reg(0)}},
+                                                                 {script::kOpTryEnd},
+                                                                 {script::kTestTrace, {test_support::reg(0)}}});
         EXPECT_TRUE(script::run_block(block));
         return m_executor.trace;
     }
@@ -94,18 +95,23 @@ TEST_F(GameWorldLoopsTest, TheConnectedPlayersAndTheCampaignsParties)
     for (const int32_t slot : {0, 3, 7, 12})
         (void)m_network.connect(slot);
     EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0)}}), (std::vector<int64_t>{0, 3, 7, 7}));
-    EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0), 1}}), (std::vector<int64_t>{3, 7, 7})) << "from slot 1";
+    EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0), 1}}), (std::vector<int64_t>{3, 7, 7}))
+        << "from slot 1";
     m_network.disconnect_all();
-    EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0)}}), std::vector<int64_t>{10}) << "none: the player limit";
+    EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0)}}), std::vector<int64_t>{10})
+        << "none: the player limit";
 
-    EXPECT_EQ(run_loop({script::kOpLoopParties, {test_support::reg(0)}}), std::vector<int64_t>{0}) << "the Game keeps no parties";
+    EXPECT_EQ(run_loop({script::kOpLoopParties, {test_support::reg(0)}}), std::vector<int64_t>{0})
+        << "the Game keeps no parties";
     EXPECT_TRUE(log_lines().empty());
 }
 
 TEST_F(GameWorldLoopsTest, AnAgentLoopWithABadPositionRegisterWalksEveryAgentAndEnds)
 {
     script::StatementBlock block = test_support::make_block(
-        {{script::kOpLoopAgents, {test_support::reg(0), 200, 250, 1}}, {script::kTestTrace, {test_support::reg(0)}}, {script::kOpTryEnd}});
+        {{script::kOpLoopAgents, {test_support::reg(0), 200, 250, 1}},
+         {script::kTestTrace, {test_support::reg(0)}},
+         {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_block(block));
     EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{0, 3, 4}));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: Invalid Register ID: 200",
@@ -122,7 +128,8 @@ TEST_F(GameWorldLoopsTest, WithoutAMissionNoLoopOverItRunsARound)
     };
     for (const test_support::TestStatement& opener : openers)
         EXPECT_EQ(run_loop(opener), std::vector<int64_t>{0}) << opener.word;
-    EXPECT_EQ(run_loop({script::kOpLoopAgents, {test_support::reg(0), 1, 250, 1}}), std::vector<int64_t>{-1}) << "the grid's search";
+    EXPECT_EQ(run_loop({script::kOpLoopAgents, {test_support::reg(0), 1, 250, 1}}), std::vector<int64_t>{-1})
+        << "the grid's search";
     mission::mission_holder().create_mission();
 }
 

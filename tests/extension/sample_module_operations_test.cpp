@@ -61,7 +61,8 @@ TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
         "The sum passed its check.",
         "The saved dictionary came back with gold=350 in 1 key.",
         "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4.",
-        "'\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333.",
+        "'\xC3\x86r\xC3\xB8sk\xC3\xB8"
+        "bing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333.",
     };
     EXPECT_EQ(screen_lines(), expected);
     for (const std::string& line : expected)

@@ -51,7 +51,10 @@ protected:
 
     static bool run_statements(std::initializer_list<TestStatement> statements) { return run_block(statements); }
 
-    static int32_t add_prop() { return the_mission().add_mission_object(mission::kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1); }
+    static int32_t add_prop()
+    {
+        return the_mission().add_mission_object(mission::kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1);
+    }
     static mission::MissionObject& prop(int32_t id) { return the_mission().get_mission_object(id); }
 };
 
@@ -59,8 +62,10 @@ TEST_F(ScenePropExtensionTest, MissionSwitchesZeroToTen)
 {
     mission::Mission& m = the_mission();
     m.hud_switches.fill(true);
-    run_statements({{script::kOpSetMissionSwitch, {0, 0}}, {script::kOpSetMissionSwitch, {10, 0}},
-                    {script::kOpSetMissionSwitch, {11, 0}}, {script::kOpSetMissionSwitch, {-1, 0}}});
+    run_statements({{script::kOpSetMissionSwitch, {0, 0}},
+                    {script::kOpSetMissionSwitch, {10, 0}},
+                    {script::kOpSetMissionSwitch, {11, 0}},
+                    {script::kOpSetMissionSwitch, {-1, 0}}});
     for (int32_t i = 0; i < mission::kHudSwitchCount; ++i)
         EXPECT_EQ(m.hud_switches[static_cast<size_t>(i)], i != 0 && i != 10) << i;
     run_statements({{script::kOpSetMissionSwitch, {10, 5}}});
@@ -132,7 +137,8 @@ TEST_F(ScenePropExtensionTest, ParticleSystemsOfTheTriggersTarget)
     context.current_meta_mesh = &mesh_set;
 
     const auto run_under = [](int32_t code, std::initializer_list<int64_t> operands) {
-        script::StatementBlock block = test_support::make_block({TestStatement{script::kOpRemoveTargetParticles, operands}});
+        script::StatementBlock block = test_support::make_block(
+            {TestStatement{script::kOpRemoveTargetParticles, operands}});
         return script::run_block(block, {}, code);
     };
     EXPECT_TRUE(run_under(0, {4})) << "no target";
@@ -211,10 +217,8 @@ TEST_F(RayAtAgentsTest, TheFirstAgentStruckIsStoredWithItsBone)
         int64_t bone;
     };
     const Case cases[] = {
-        {"through the body", 8.0f, 1.2f, 400, true, 1},
-        {"through the head", 8.0f, 1.7f, 400, true, 9},
-        {"length 0 reaches far", -200.0f, 1.2f, 0, true, 1},
-        {"too short", 8.0f, 1.2f, 100, false, 0},
+        {"through the body", 8.0f, 1.2f, 400, true, 1},      {"through the head", 8.0f, 1.7f, 400, true, 9},
+        {"length 0 reaches far", -200.0f, 1.2f, 0, true, 1}, {"too short", 8.0f, 1.2f, 100, false, 0},
         {"over the head", 8.0f, 2.2f, 400, false, 0},
     };
     for (const Case& c : cases) {
@@ -232,7 +236,8 @@ TEST_F(RayAtAgentsTest, TheFirstAgentStruckIsStoredWithItsBone)
         EXPECT_NEAR(pos(1).origin.z, c.z, 0.05f) << c.what;
         EXPECT_GT(pos(1).origin.x, 9.7f) << c.what;
         EXPECT_LT(pos(1).origin.x, 10.3f) << c.what;
-        EXPECT_NEAR(pos(1).f.x * pos(1).f.x + pos(1).f.y * pos(1).f.y + pos(1).f.z * pos(1).f.z, 1.0f, kTolerance) << c.what;
+        EXPECT_NEAR(pos(1).f.x * pos(1).f.x + pos(1).f.y * pos(1).f.y + pos(1).f.z * pos(1).f.z, 1.0f, kTolerance)
+            << c.what;
     }
 
     // A miss fails, so the negated statement succeeds.

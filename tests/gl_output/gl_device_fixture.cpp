@@ -101,7 +101,10 @@ std::vector<uint32_t> GlDeviceFixture::read_back_buffer()
     return pixels;
 }
 
-uint32_t GlDeviceFixture::pixel(uint32_t x, uint32_t y) const { return pixels.at(static_cast<size_t>(y) * read_width + x); }
+uint32_t GlDeviceFixture::pixel(uint32_t x, uint32_t y) const
+{
+    return pixels.at(static_cast<size_t>(y) * read_width + x);
+}
 
 }  // namespace zyn::platform
 

@@ -26,8 +26,8 @@ TEST_F(GlDeviceTest, ClearFillsTheViewportOnly)
         uint32_t x, y, color;
     };
     // The viewport's top left is 8, 16 counted from the top of the picture.
-    const Case cases[] = {{8, 16, kRed}, {31, 23, kRed}, {7, 16, kGrey}, {8, 15, kGrey}, {32, 23, kGrey},
-                          {8, 24, kGrey}, {0, 0, kGrey}, {63, 63, kGrey}};
+    const Case cases[] = {{8, 16, kRed},   {31, 23, kRed}, {7, 16, kGrey}, {8, 15, kGrey},
+                          {32, 23, kGrey}, {8, 24, kGrey}, {0, 0, kGrey},  {63, 63, kGrey}};
     for (const Case& c : cases)
         EXPECT_TRUE(colors_near(c.color, pixel(c.x, c.y))) << "at " << c.x << ", " << c.y;
 }
@@ -93,18 +93,12 @@ TEST_F(GlDeviceTest, MisuseIsRefusedAsOnTheRecordingDevice)
         GfxResult (*call)(GraphicsDevice&, VertexBufferId, VertexBufferId, IndexBufferId, void*&);
     };
     const Case cases[] = {
-        {"a lock of a buffer not held",
-         [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId, void*& b) {
-             return d.lock_vertex_buffer(12345, 0, 0, 0, b);
-         }},
-        {"a lock past the end",
-         [](GraphicsDevice& d, VertexBufferId f, VertexBufferId, IndexBufferId, void*& b) {
-             return d.lock_vertex_buffer(f, 48, 32, 0, b);
-         }},
-        {"an unlock of a buffer not locked",
-         [](GraphicsDevice& d, VertexBufferId f, VertexBufferId, IndexBufferId, void*&) {
-             return d.unlock_vertex_buffer(f);
-         }},
+        {"a lock of a buffer not held", [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId,
+                                           void*& b) { return d.lock_vertex_buffer(12345, 0, 0, 0, b); }},
+        {"a lock past the end", [](GraphicsDevice& d, VertexBufferId f, VertexBufferId, IndexBufferId,
+                                   void*& b) { return d.lock_vertex_buffer(f, 48, 32, 0, b); }},
+        {"an unlock of a buffer not locked", [](GraphicsDevice& d, VertexBufferId f, VertexBufferId, IndexBufferId,
+                                                void*&) { return d.unlock_vertex_buffer(f); }},
         {"an index buffer of no index format",
          [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId, void*&) {
              IndexBufferId made = 0;

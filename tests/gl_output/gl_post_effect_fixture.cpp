@@ -25,11 +25,16 @@ struct Layout {
 Layout layout_of(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::a16b16g16r16f: return {4, true};
-    case PixelFormat::g16r16f: return {2, true};
-    case PixelFormat::r16f: return {1, true};
-    case PixelFormat::a16b16g16r16: return {4, false};
-    default: return {};
+    case PixelFormat::a16b16g16r16f:
+        return {4, true};
+    case PixelFormat::g16r16f:
+        return {2, true};
+    case PixelFormat::r16f:
+        return {1, true};
+    case PixelFormat::a16b16g16r16:
+        return {4, false};
+    default:
+        return {};
     }
 }
 
@@ -99,7 +104,8 @@ void GlPostEffectTest::load_effect(const PostSettings& settings)
         {"ZYN2", "1"},
     };
     std::string errors;
-    ASSERT_EQ(device->create_effect_from_file(std::string(ZYN_SOURCE_DIR) + "/game/PostFx.fx", macros, 0, effect, errors),
+    ASSERT_EQ(device->create_effect_from_file(std::string(ZYN_SOURCE_DIR) + "/game/PostFx.fx", macros, 0, effect,
+                                              errors),
               GfxResult::ok)
         << errors;
 }
@@ -111,7 +117,8 @@ TextureId GlPostEffectTest::make_picture(PixelFormat format, uint32_t width, uin
     std::vector<uint8_t> bytes;
     for (float value : texels) {
         const uint16_t word = layout.half ? ::float_to_half(value)
-                                          : static_cast<uint16_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 65535.0f));
+                                          : static_cast<uint16_t>(
+                                                std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 65535.0f));
         bytes.push_back(static_cast<uint8_t>(word));
         bytes.push_back(static_cast<uint8_t>(word >> 8));
     }

@@ -20,17 +20,35 @@ constexpr float kNear = 0.01f;
 
 // Every pass the renderer names (all final combinations among them).
 constexpr const char* kPostTechniques[] = {
-    "postFX_Convert_FP2I", "postFX_brightPass", "postFX_brightPass_WithLuminance", "postFX_blurX", "postFX_blurY",
-    "postFX_DofBlurHDR_Depth", "postFX_DofBlurLDR_Depth", "postFX_Average", "postFX_AverageAvgMax",
-    "postFX_AverageAvgMax_Smooth", "postFX_postprocess", "postFX_TrueColor", "postFX_final_0_0_0",
-    "postFX_final_0_1_0", "postFX_final_0_1_1", "postFX_final_0_2_0", "postFX_final_0_2_1", "postFX_final_1_0_0",
-    "postFX_final_1_1_0", "postFX_final_1_1_1", "postFX_final_1_2_0", "postFX_final_1_2_1",
+    "postFX_Convert_FP2I",
+    "postFX_brightPass",
+    "postFX_brightPass_WithLuminance",
+    "postFX_blurX",
+    "postFX_blurY",
+    "postFX_DofBlurHDR_Depth",
+    "postFX_DofBlurLDR_Depth",
+    "postFX_Average",
+    "postFX_AverageAvgMax",
+    "postFX_AverageAvgMax_Smooth",
+    "postFX_postprocess",
+    "postFX_TrueColor",
+    "postFX_final_0_0_0",
+    "postFX_final_0_1_0",
+    "postFX_final_0_1_1",
+    "postFX_final_0_2_0",
+    "postFX_final_0_2_1",
+    "postFX_final_1_0_0",
+    "postFX_final_1_1_0",
+    "postFX_final_1_1_1",
+    "postFX_final_1_2_0",
+    "postFX_final_1_2_1",
 };
 
 TEST_F(GlPostEffectTest, EveryPassTheRendererNamesHasAProgramOfItsOwn)
 {
     for (const char* technique : kPostTechniques) {
-        EXPECT_NE(static_cast<int>(gl_program_family(technique)), static_cast<int>(GlProgramFamily::plain)) << technique;
+        EXPECT_NE(static_cast<int>(gl_program_family(technique)), static_cast<int>(GlProgramFamily::plain))
+            << technique;
         ASSERT_EQ(effect->set_technique(effect->get_technique_by_name(technique)), GfxResult::ok) << technique;
         uint32_t passes = 0;
         ASSERT_EQ(effect->begin(0, passes), GfxResult::ok);
@@ -98,14 +116,14 @@ TEST_F(GlPostEffectTest, FinalPassToneMapsByTheSettingsOperator)
 {
     struct Case {
         int op;
-        float plain;      // 1.0 mapped
-        float bloomed;    // 2.0 mapped
+        float plain;    // 1.0 mapped
+        float bloomed;  // 2.0 mapped
     };
     const Case cases[] = {
-        {0, 0.5f, 2.0f / 3.0f},                                               // Reinhard
-        {1, (1 + 1 / 1.44f) / 2, 1.0f},                                       // extended: 2 lies above white (1.2)
-        {2, 1 - std::exp(-1.0f), 1 - std::exp(-2.0f)},                         // exponential
-        {3, 1.0f, 1.0f},                                                       // none: clamped
+        {0, 0.5f, 2.0f / 3.0f},                         // Reinhard
+        {1, (1 + 1 / 1.44f) / 2, 1.0f},                 // extended: 2 lies above white (1.2)
+        {2, 1 - std::exp(-1.0f), 1 - std::exp(-2.0f)},  // exponential
+        {3, 1.0f, 1.0f},                                // none: clamped
     };
     std::vector<float> bloom = repeat_texel({0, 0, 0, 1}, 2);
     bloom[4] = bloom[5] = bloom[6] = 1.0f / kHdrRange;
@@ -140,7 +158,8 @@ TEST_F(GlPostEffectTest, AutoExposureAdaptsToTheAverageLuminance)
     const PassTarget smooth[2] = {make_target(1, 1, PixelFormat::g16r16f), make_target(1, 1, PixelFormat::g16r16f)};
     const TextureId no_bloom = make_picture(PixelFormat::a16b16g16r16, 1, 1, {0, 0, 0, 1});
     const auto frame = [&](float grey, float frame_time, int into) {
-        const TextureId picture = make_picture(PixelFormat::a16b16g16r16f, 64, 64, repeat_texel({grey, grey, grey, 1}, 64 * 64));
+        const TextureId picture = make_picture(PixelFormat::a16b16g16r16f, 64, 64,
+                                               repeat_texel({grey, grey, grey, 1}, 64 * 64));
         set_float("g_HDR_frameTime", frame_time);
         run_pass("postFX_Convert_FP2I", {{4, picture}}, &converted);
         run_pass("postFX_Average", {{0, converted.texture}}, &average);

@@ -35,9 +35,12 @@ TEST_F(GlRendererProbeTest, FormatsAreNamedAsGlKeepsThem)
         const char* name;
     };
     const Case cases[] = {
-        {PixelFormat::x8r8g8b8, "GL_RGBA8"},           {PixelFormat::r5g6b5, "GL_RGB565"},
-        {PixelFormat::d24s8, "GL_DEPTH24_STENCIL8"},    {PixelFormat::d16, "GL_DEPTH_COMPONENT16"},
-        {PixelFormat::a16b16g16r16f, "GL_RGBA16F"},     {PixelFormat::r16f, "GL_R16F"},
+        {PixelFormat::x8r8g8b8, "GL_RGBA8"},
+        {PixelFormat::r5g6b5, "GL_RGB565"},
+        {PixelFormat::d24s8, "GL_DEPTH24_STENCIL8"},
+        {PixelFormat::d16, "GL_DEPTH_COMPONENT16"},
+        {PixelFormat::a16b16g16r16f, "GL_RGBA16F"},
+        {PixelFormat::r16f, "GL_R16F"},
         {PixelFormat::dxt5, "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT"},
     };
     for (const Case& c : cases)

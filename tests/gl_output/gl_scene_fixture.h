@@ -158,4 +158,3 @@ protected:
 };
 
 }  // namespace zyn::platform
-

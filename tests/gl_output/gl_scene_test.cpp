@@ -33,8 +33,8 @@ TEST_F(GlSceneTest, LitMeshTakesTheSunAndTheAmbientLight)
     ASSERT_EQ(device->set_vertex_declaration(lit_layout), GfxResult::ok);
     // An indexed mesh from a vertex and an index buffer: two quads.
     const LitVertex vertices[8] = {
-        {-1, 1, 0.5f, 0, 0, -1, 0, 0},  {0, 1, 0.5f, 0, 0, -1, 1, 0},  {0, -1, 0.5f, 0, 0, -1, 1, 1},
-        {-1, -1, 0.5f, 0, 0, -1, 0, 1}, {0, 1, 0.5f, 1, 0, 0, 0, 0},   {1, 1, 0.5f, 1, 0, 0, 1, 0},
+        {-1, 1, 0.5f, 0, 0, -1, 0, 0},  {0, 1, 0.5f, 0, 0, -1, 1, 0}, {0, -1, 0.5f, 0, 0, -1, 1, 1},
+        {-1, -1, 0.5f, 0, 0, -1, 0, 1}, {0, 1, 0.5f, 1, 0, 0, 0, 0},  {1, 1, 0.5f, 1, 0, 0, 1, 0},
         {1, -1, 0.5f, 1, 0, 0, 1, 1},   {0, -1, 0.5f, 1, 0, 0, 0, 1},
     };
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
@@ -42,8 +42,9 @@ TEST_F(GlSceneTest, LitMeshTakesTheSunAndTheAmbientLight)
     IndexBufferId ib = 0;
     ASSERT_EQ(device->create_vertex_buffer(BufferDesc{sizeof vertices, kUsageWriteOnly, MemoryPool::managed}, vb),
               GfxResult::ok);
-    ASSERT_EQ(device->create_index_buffer(
-                  BufferDesc{sizeof indices, kUsageWriteOnly, MemoryPool::managed, PixelFormat::index16}, ib),
+    ASSERT_EQ(device->create_index_buffer(BufferDesc{sizeof indices, kUsageWriteOnly, MemoryPool::managed,
+                                                     PixelFormat::index16},
+                                          ib),
               GfxResult::ok);
     void* bytes = nullptr;
     ASSERT_EQ(device->lock_vertex_buffer(vb, 0, 0, 0, bytes), GfxResult::ok);
@@ -107,7 +108,8 @@ TEST_F(GlSceneTest, DepthTestKeepsTheNearerObjectAndBackFacesAreCulled)
         draw_quad(-1, -1, 0.5f, 1, 0.2f, kGreen);
         draw_quad(-0.5f, -1, 1, 1, 0.8f, kRed);
         // Wound the other way round: a back face.
-        const QuadVertex back[3] = {{-1, 1, 0.1f, kWhite, 0, 0}, {-1, -1, 0.1f, kWhite, 0, 1},
+        const QuadVertex back[3] = {{-1, 1, 0.1f, kWhite, 0, 0},
+                                    {-1, -1, 0.1f, kWhite, 0, 1},
                                     {1, -1, 0.1f, kWhite, 1, 1}};
         EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 1, back, sizeof(QuadVertex)), GfxResult::ok);
     });

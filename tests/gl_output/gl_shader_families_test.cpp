@@ -72,7 +72,7 @@ const std::vector<VertexElement> kTangentElements = {
 template <class Vertex, class Make>
 std::vector<Vertex> quad(float x0, float x1, Make make)
 {
-    return {make(x0, 1, 0, 0), make(x1, 1, 1, 0), make(x1, -1, 1, 1),
+    return {make(x0, 1, 0, 0), make(x1, 1, 1, 0),  make(x1, -1, 1, 1),
             make(x0, 1, 0, 0), make(x1, -1, 1, 1), make(x0, -1, 0, 1)};
 }
 
@@ -268,7 +268,8 @@ TEST_F(GlShaderFamiliesTest, InstancesArePlacedByTheirRecords)
                                    {-0.25f, -1, 0.5f, 0, 0, -1, 0, 1}};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     const auto buffer_of = [&](const void* data, uint32_t size, VertexBufferId& id) {
-        ASSERT_EQ(device->create_vertex_buffer(BufferDesc{size, kUsageWriteOnly, MemoryPool::managed}, id), GfxResult::ok);
+        ASSERT_EQ(device->create_vertex_buffer(BufferDesc{size, kUsageWriteOnly, MemoryPool::managed}, id),
+                  GfxResult::ok);
         void* bytes = nullptr;
         ASSERT_EQ(device->lock_vertex_buffer(id, 0, 0, 0, bytes), GfxResult::ok);
         std::memcpy(bytes, data, size);
@@ -279,8 +280,9 @@ TEST_F(GlShaderFamiliesTest, InstancesArePlacedByTheirRecords)
     IndexBufferId index_buffer = 0;
     buffer_of(vertices, sizeof vertices, quad_buffer);
     buffer_of(instances, sizeof instances, instance_buffer);
-    ASSERT_EQ(device->create_index_buffer(
-                  BufferDesc{sizeof indices, kUsageWriteOnly, MemoryPool::managed, PixelFormat::index16}, index_buffer),
+    ASSERT_EQ(device->create_index_buffer(BufferDesc{sizeof indices, kUsageWriteOnly, MemoryPool::managed,
+                                                     PixelFormat::index16},
+                                          index_buffer),
               GfxResult::ok);
     void* bytes = nullptr;
     ASSERT_EQ(device->lock_index_buffer(index_buffer, 0, 0, 0, bytes), GfxResult::ok);
@@ -333,7 +335,7 @@ TEST_F(GlShaderFamiliesTest, TheFakeShadowTechniqueClampsItsTextureWhereOthersRe
         push_argb(bytes, argb);
     const TextureId stripes = make_texture(PixelFormat::a8r8g8b8, 4, 1, bytes);
     const QuadVertex quad[6] = {
-        {-1, 1, 0.5f, kWhite, 0, 0}, {1, 1, 0.5f, kWhite, 2, 0}, {1, -1, 0.5f, kWhite, 2, 1},
+        {-1, 1, 0.5f, kWhite, 0, 0}, {1, 1, 0.5f, kWhite, 2, 0},  {1, -1, 0.5f, kWhite, 2, 1},
         {-1, 1, 0.5f, kWhite, 0, 0}, {1, -1, 0.5f, kWhite, 2, 1}, {-1, -1, 0.5f, kWhite, 0, 1},
     };
     struct Case {
@@ -350,7 +352,8 @@ TEST_F(GlShaderFamiliesTest, TheFakeShadowTechniqueClampsItsTextureWhereOthersRe
         SCOPED_TRACE(c.technique);
         begin_frame(kBlack);
         with_technique(c.technique, stripes, [&] {
-            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, quad, sizeof(QuadVertex)), GfxResult::ok);
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, quad, sizeof(QuadVertex)),
+                      GfxResult::ok);
         });
         end_frame();
         EXPECT_TRUE(colors_near(kRed, pixel(8, 32), 8)) << "u = 0.27, inside the texture";

@@ -26,7 +26,7 @@ protected:
             {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
             {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
         };
-        const LitVertex vertices[6] = {{x0, 1, 0.5f, 0, 0, -1, 0, 0}, {x1, 1, 0.5f, 0, 0, -1, 1, 0},
+        const LitVertex vertices[6] = {{x0, 1, 0.5f, 0, 0, -1, 0, 0},  {x1, 1, 0.5f, 0, 0, -1, 1, 0},
                                        {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, 1, 0.5f, 0, 0, -1, 0, 0},
                                        {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, -1, 0.5f, 0, 0, -1, 0, 1}};
         VertexDeclarationId declaration = 0;
@@ -59,8 +59,7 @@ TEST_F(GlSurfaceFamiliesTest, FontTakesItsColourFromTheVerticesAndItsAlphaFromTh
         uint32_t covered;
     };
     const Case cases[] = {
-        {0xFFFF0000, kRed},
-        {0x80FF0000, 0xFF80007F},  // half of the red over the blue
+        {0xFFFF0000, kRed}, {0x80FF0000, 0xFF80007F},  // half of the red over the blue
     };
     for (const Case& c : cases) {
         begin_frame(kBlue);

@@ -29,7 +29,8 @@ protected:
             return;
         // The post effects' shaders, which the renderer's declarations load.
         for (const char* name : {"PostFx.fx", "earlyZ.fxo"}) {
-            const std::optional<std::string> bytes = test_support::read_file_bytes(test_support::source_dir() + "/game/" + name);
+            const std::optional<std::string> bytes = test_support::read_file_bytes(test_support::source_dir() +
+                                                                                   "/game/" + name);
             ASSERT_TRUE(bytes.has_value()) << name;
             write_file(name, *bytes);
         }

@@ -149,10 +149,7 @@ std::string source_game_folder()
 }
 
 // The final pass's tone map (Reinhard, exposure 1) of a scene value, as a byte.
-uint32_t mapped(float value)
-{
-    return static_cast<uint32_t>(std::lround(value / (1.0f + value) * 255.0f));
-}
+uint32_t mapped(float value) { return static_cast<uint32_t>(std::lround(value / (1.0f + value) * 255.0f)); }
 
 uint32_t rgb(float r, float g, float b) { return 0xFF000000u | mapped(r) << 16 | mapped(g) << 8 | mapped(b); }
 

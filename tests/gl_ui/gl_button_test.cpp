@@ -82,7 +82,8 @@ protected:
     }
 
     // A quad of one colour (a unit square by default) in the core resources' flat material.
-    void add_quad_mesh(const char* name, uint32_t argb, core::Vec3 size = core::Vec3(1.0f, 1.0f, 0.0f), core::Vec3 origin = core::Vec3())
+    void add_quad_mesh(const char* name, uint32_t argb, core::Vec3 size = core::Vec3(1.0f, 1.0f, 0.0f),
+                       core::Vec3 origin = core::Vec3())
     {
         auto mesh = std::make_unique<resources::Mesh>();
         const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
@@ -184,7 +185,8 @@ TEST_F(GlButtonTest, AMeshCopyPlacedAsLoadedShowsOverAnEarlierSibling)
         SCOPED_TRACE(c.name);
         ui_manager().reset();
         ScreenRoot& root = create_screen_root(core::EngineString("gl_siblings"), false);
-        create_image_widget(root, core::EngineString("background"), core::EngineString("button5_up"), 0.0f, 0.0f, 1.0f, 0.75f);
+        create_image_widget(root, core::EngineString("background"), core::EngineString("button5_up"), 0.0f, 0.0f, 1.0f,
+                            0.75f);
         auto face = std::make_unique<Widget>();
         face->set_position(core::Vec2(0.25f, 0.25f));
         face->set_extent(core::Vec2(0.5f, 0.25f));
@@ -269,7 +271,8 @@ TEST_F(GlButtonTest, AScreenOfTheButtonFamilyDrawsEachWidgetWhereItStands)
     for (const char* item : {"Low", "Medium", "High"})
         combo.add_item(core::EngineString(item));
 
-    TextButton& done = create_medium_text_button(root, core::EngineString("done"), core::EngineString("Done"), 0.75f, 0.25f, 0.03f);
+    TextButton& done = create_medium_text_button(root, core::EngineString("done"), core::EngineString("Done"), 0.75f,
+                                                 0.25f, 0.03f);
     done.set_text_color(0xFFFFFFFF);
 
     auto tabs_made = std::make_unique<TabPanel>(core::EngineString("tabs"), 1, 0.15f);

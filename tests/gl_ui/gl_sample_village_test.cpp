@@ -99,16 +99,21 @@ TEST_F(GlSampleVillageTest, FromAboveTheGroundIsGreenAndTheRoofsRedWhereTheyStan
         const char* what;
         float x, y;
     };
-    const Case grounds[] = {{"south of the gate", 0.0f, -25.0f}, {"the square", 2.0f, 6.0f},
-                            {"the north-east corner", 37.0f, 37.0f}, {"the south-west corner", -37.0f, -37.0f},
+    const Case grounds[] = {{"south of the gate", 0.0f, -25.0f},
+                            {"the square", 2.0f, 6.0f},
+                            {"the north-east corner", 37.0f, 37.0f},
+                            {"the south-west corner", -37.0f, -37.0f},
                             {"between the houses", 0.0f, 25.0f}};
     for (const Case& c : grounds) {
         const Rgb p = at(c.x, c.y);
         EXPECT_TRUE(p.green > p.red && p.green > p.blue && p.green > 20)
             << c.what << ": " << p.red << " " << p.green << " " << p.blue;
     }
-    const Case roofs[] = {{"house 1", -14.0f, -3.0f}, {"house 2", 14.0f, -1.0f}, {"house 3", -6.0f, 17.0f},
-                          {"house 4", 10.0f, 12.0f},  {"the well", -3.0f, 3.5f}};
+    const Case roofs[] = {{"house 1", -14.0f, -3.0f},
+                          {"house 2", 14.0f, -1.0f},
+                          {"house 3", -6.0f, 17.0f},
+                          {"house 4", 10.0f, 12.0f},
+                          {"the well", -3.0f, 3.5f}};
     for (const Case& c : roofs) {
         const Rgb p = at(c.x, c.y);
         EXPECT_TRUE(p.red > p.green + 10 && p.red > p.blue + 10 && p.red > 30)

@@ -68,32 +68,54 @@ struct UiQuad {
 constexpr UiQuad kUiQuads[] = {
     {"ui_test_background", 1.0f, 0.75f, 0xFF8A8070},
     {"ui_test_picture", 0.1f, 0.1f, 0xFF20A0A0},
-    {"short_button", 0.216f, 0.072f, 0xFFB08040}, {"short_button_down", 0.216f, 0.072f, 0xFF704010},
-    {"medium_button", 0.2664f, 0.072f, 0xFF9070C0}, {"medium_button_down", 0.2664f, 0.072f, 0xFF503080},
-    {"checkbox_on", 0.02f, 0.02f, 0xFF20C020}, {"checkbox_off", 0.02f, 0.02f, 0xFF404040},
-    {"slider_hor", 0.25f, 0.03f, 0xFF404040}, {"handle_hor", 0.015f, 0.03f, 0xFFE0C040},
-    {"button_drop", 0.22f, 0.06f, 0xFF3050A0}, {"button_drop_clicked", 0.22f, 0.06f, 0xFF203070},
+    {"short_button", 0.216f, 0.072f, 0xFFB08040},
+    {"short_button_down", 0.216f, 0.072f, 0xFF704010},
+    {"medium_button", 0.2664f, 0.072f, 0xFF9070C0},
+    {"medium_button_down", 0.2664f, 0.072f, 0xFF503080},
+    {"checkbox_on", 0.02f, 0.02f, 0xFF20C020},
+    {"checkbox_off", 0.02f, 0.02f, 0xFF404040},
+    {"slider_hor", 0.25f, 0.03f, 0xFF404040},
+    {"handle_hor", 0.015f, 0.03f, 0xFFE0C040},
+    {"button_drop", 0.22f, 0.06f, 0xFF3050A0},
+    {"button_drop_clicked", 0.22f, 0.06f, 0xFF203070},
     {"button_drop_hl", 0.22f, 0.06f, 0xFF4060C0},
-    {"button_drop_child", 0.2265f, 0.058f, 0xFFC0C0E0}, {"button_drop_child_clicked", 0.2265f, 0.058f, 0xFF8080B0},
+    {"button_drop_child", 0.2265f, 0.058f, 0xFFC0C0E0},
+    {"button_drop_child_clicked", 0.2265f, 0.058f, 0xFF8080B0},
     {"button_drop_child_hl", 0.2265f, 0.058f, 0xFFE0E0FF},
-    {"cb_ui_comp_arrow_l_d", 0.03f, 0.03f, 0xFFD06020}, {"cb_ui_comp_arrow_l_p", 0.03f, 0.03f, 0xFF803010},
-    {"cb_ui_comp_arrow_l_hl", 0.03f, 0.03f, 0xFFFF8040}, {"cb_ui_comp_arrow_r_d", 0.03f, 0.03f, 0xFFD06020},
-    {"cb_ui_comp_arrow_r_p", 0.03f, 0.03f, 0xFF803010}, {"cb_ui_comp_arrow_r_hl", 0.03f, 0.03f, 0xFFFF8040},
+    {"cb_ui_comp_arrow_l_d", 0.03f, 0.03f, 0xFFD06020},
+    {"cb_ui_comp_arrow_l_p", 0.03f, 0.03f, 0xFF803010},
+    {"cb_ui_comp_arrow_l_hl", 0.03f, 0.03f, 0xFFFF8040},
+    {"cb_ui_comp_arrow_r_d", 0.03f, 0.03f, 0xFFD06020},
+    {"cb_ui_comp_arrow_r_p", 0.03f, 0.03f, 0xFF803010},
+    {"cb_ui_comp_arrow_r_hl", 0.03f, 0.03f, 0xFFFF8040},
     {"cb_ui_title_panel", 0.2f, 0.04f, 0xFFE0D0A0},
-    {"text_box_border_l", 0.01f, 0.026f, 0xFF202020}, {"text_box_border_r", 0.01f, 0.026f, 0xFF202020},
-    {"text_box_border_m", 0.02f, 0.026f, 0xFF303848}, {"text_box_cursor", 0.003f, 0.026f, 0xFF000000},
-    {"small_arrow_up", 0.012f, 0.012f, 0xFFC08030}, {"small_arrow_down", 0.012f, 0.012f, 0xFFC08030},
-    {"small_arrow_up_clicked", 0.012f, 0.012f, 0xFF804010}, {"small_arrow_down_clicked", 0.012f, 0.012f, 0xFF804010},
-    {"small_arrow_up_hl", 0.012f, 0.012f, 0xFFFFA050}, {"small_arrow_down_hl", 0.012f, 0.012f, 0xFFFFA050},
-    {"slidebar_new_light", 0.01f, 0.01f, 0xFF505050}, {"slidebar_new_mid", 0.01f, 0.01f, 0xFF606060},
-    {"slidebar_new_dark", 0.01f, 0.01f, 0xFF505050}, {"scrollbar_new_light", 0.01f, 0.01f, 0xFFD0D0D0},
-    {"scrollbar_new_mid", 0.01f, 0.01f, 0xFFB0B0B0}, {"scrollbar_new_dark", 0.01f, 0.01f, 0xFFD0D0D0},
-    {"mp_frame_a_v", 0.005f, 0.05f, 0xFF6060E0}, {"mp_frame_a_h", 0.05f, 0.005f, 0xFF6060E0},
+    {"text_box_border_l", 0.01f, 0.026f, 0xFF202020},
+    {"text_box_border_r", 0.01f, 0.026f, 0xFF202020},
+    {"text_box_border_m", 0.02f, 0.026f, 0xFF303848},
+    {"text_box_cursor", 0.003f, 0.026f, 0xFF000000},
+    {"small_arrow_up", 0.012f, 0.012f, 0xFFC08030},
+    {"small_arrow_down", 0.012f, 0.012f, 0xFFC08030},
+    {"small_arrow_up_clicked", 0.012f, 0.012f, 0xFF804010},
+    {"small_arrow_down_clicked", 0.012f, 0.012f, 0xFF804010},
+    {"small_arrow_up_hl", 0.012f, 0.012f, 0xFFFFA050},
+    {"small_arrow_down_hl", 0.012f, 0.012f, 0xFFFFA050},
+    {"slidebar_new_light", 0.01f, 0.01f, 0xFF505050},
+    {"slidebar_new_mid", 0.01f, 0.01f, 0xFF606060},
+    {"slidebar_new_dark", 0.01f, 0.01f, 0xFF505050},
+    {"scrollbar_new_light", 0.01f, 0.01f, 0xFFD0D0D0},
+    {"scrollbar_new_mid", 0.01f, 0.01f, 0xFFB0B0B0},
+    {"scrollbar_new_dark", 0.01f, 0.01f, 0xFFD0D0D0},
+    {"mp_frame_a_v", 0.005f, 0.05f, 0xFF6060E0},
+    {"mp_frame_a_h", 0.05f, 0.005f, 0xFF6060E0},
     {"white_plane", 1.0f, 1.0f, 0xFFFFFFFF},
-    {"mp_table_arrow_up", 0.02f, 0.02f, 0xFFFFFF00}, {"mp_table_arrow_down", 0.02f, 0.02f, 0xFFFFFF00},
-    {"button3_up", 0.1f, 0.04f, 0xFF707070}, {"button3_down", 0.1f, 0.04f, 0xFFD0B070},
-    {"button3_hl", 0.1f, 0.04f, 0xFF909090}, {"ui_options_bg", 0.3f, 0.03f, 0xFFD0B070},
-    {"map_bar", 1.0f, 0.05f, 0xFF402818}, {"mesh_button_face", 0.05f, 0.05f, 0xFFE040E0},
+    {"mp_table_arrow_up", 0.02f, 0.02f, 0xFFFFFF00},
+    {"mp_table_arrow_down", 0.02f, 0.02f, 0xFFFFFF00},
+    {"button3_up", 0.1f, 0.04f, 0xFF707070},
+    {"button3_down", 0.1f, 0.04f, 0xFFD0B070},
+    {"button3_hl", 0.1f, 0.04f, 0xFF909090},
+    {"ui_options_bg", 0.3f, 0.03f, 0xFFD0B070},
+    {"map_bar", 1.0f, 0.05f, 0xFF402818},
+    {"mesh_button_face", 0.05f, 0.05f, 0xFFE040E0},
     {"overlay_picture", 0.05f, 0.05f, 0xFF40E0E0},
 };
 
@@ -110,8 +132,8 @@ std::string ui_quads_description()
         const bool blended = name == "white_plane" || name == "mp_frame_a_v" || name == "mp_frame_a_h";
         out << "mesh " << quad.name << "\n  flags 0x20000\n  material " << (blended ? "ui_test_blended" : "matte")
             << '\n'
-            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' '
-            << quad.height << " 0\n  position 0 " << quad.height << " 0\n";
+            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' ' << quad.height
+            << " 0\n  position 0 " << quad.height << " 0\n";
         const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
         for (int v = 0; v < 4; ++v)
             out << "  vertex " << v << " 0x" << std::hex << quad.argb << std::dec << " 0 0 1 " << uvs[v] << '\n';
@@ -182,21 +204,23 @@ protected:
 
         std::vector<std::pair<std::string, Widget*>> shown;
         ScreenRoot& root = create_screen_root(core::EngineString("test_screen"), false);
-        create_image_widget(root, core::EngineString("background"), core::EngineString("ui_test_background"), 0.0f, 0.0f, 1.0f,
-                            0.75f);
+        create_image_widget(root, core::EngineString("background"), core::EngineString("ui_test_background"), 0.0f,
+                            0.0f, 1.0f, 0.75f);
         const auto keep = [&shown](const char* kind, Widget& widget) -> Widget& {
             shown.emplace_back(kind, &widget);
             return widget;
         };
 
         // The left column.
-        keep("label", create_text_widget(root, core::EngineString("title"), core::EngineString("Widgets"), 0.03f, 0.62f, 0.035f));
-        keep("image", create_image_widget(root, core::EngineString("picture"), core::EngineString("ui_test_picture"), 0.2f, 0.6f,
-                                          0.06f, 0.06f));
+        keep("label", create_text_widget(root, core::EngineString("title"), core::EngineString("Widgets"), 0.03f, 0.62f,
+                                         0.035f));
+        keep("image", create_image_widget(root, core::EngineString("picture"), core::EngineString("ui_test_picture"),
+                                          0.2f, 0.6f, 0.06f, 0.06f));
         keep("image button", create_short_button(root, core::EngineString("Play"), 0.03f, 0.54f, 0.05f));
-        keep("text button", create_medium_text_button(root, core::EngineString("options"), core::EngineString("Options"), 0.03f,
-                                                      0.49f, 0.02f));
-        CheckBox& check = create_check_box(root, core::EngineString("sound"), core::EngineString("Sound"), 0.03f, 0.44f, 0.02f);
+        keep("text button", create_medium_text_button(root, core::EngineString("options"),
+                                                      core::EngineString("Options"), 0.03f, 0.49f, 0.02f));
+        CheckBox& check = create_check_box(root, core::EngineString("sound"), core::EngineString("Sound"), 0.03f, 0.44f,
+                                           0.02f);
         check.set_int_value(1);
         keep("check box", check);
         Slider& slider = create_slider(root, core::EngineString("volume"), 0.03f, 0.39f, 0.02f);
@@ -209,8 +233,8 @@ protected:
         selector.add_item(core::EngineString("Hard"));
         selector.add_item(core::EngineString("Easy"));
         keep("arrow selector", selector);
-        keep("text box", create_text_box(root, core::EngineString("name"), core::EngineString("Ann"), 0.03f, 0.23f, 0.2f, 0.02f,
-                                         kTextAutoOffset));
+        keep("text box", create_text_box(root, core::EngineString("name"), core::EngineString("Ann"), 0.03f, 0.23f,
+                                         0.2f, 0.02f, kTextAutoOffset));
         NumberBox& number = create_number_box(root, core::EngineString("count"), 0, 100, 0.03f, 0.17f, 0.08f, 0.02f);
         number.set_int_value(42);
         keep("number box", number);
@@ -275,7 +299,8 @@ protected:
         camera.near = 1.0f;
         camera.far = 100.0f;
         keep("scene view", root.add_child(std::move(view)));
-        TableWidget& table = create_table(root, core::EngineString("servers"), 0.62f, 0.05f, 0.35f, 0.32f, 0.02f, 0.004f);
+        TableWidget& table = create_table(root, core::EngineString("servers"), 0.62f, 0.05f, 0.35f, 0.32f, 0.02f,
+                                          0.004f);
         table.add_column(0.5f, core::EngineString("Server"), 0, core::EngineString());
         table.add_column(0.25f, core::EngineString("Players"), 1, core::EngineString());
         table.add_column(0.25f, core::EngineString("Ping"), 2, core::EngineString());
@@ -288,7 +313,8 @@ protected:
         } servers[] = {{"Fort", 12, 80}, {"Ashford", 3, 40}, {"Brook", 30, 120}, {"Coldwater", 7, 60}};
         for (const auto& server : servers) {
             TableRow& row = table.add_row();
-            static_cast<TextCell&>(table.add_cell(row, 0.0f, 0.5f * width, 3)).set_value(core::EngineString(server.name));
+            static_cast<TextCell&>(table.add_cell(row, 0.0f, 0.5f * width, 3))
+                .set_value(core::EngineString(server.name));
             static_cast<Count64Cell&>(table.add_cell(row, 0.5f * width, 0.25f * width, 2)).set_value(server.players);
             static_cast<IntegerCell&>(table.add_cell(row, 0.75f * width, 0.25f * width, 1)).set_value(server.ping);
         }
@@ -374,7 +400,8 @@ TEST_F(GlTestScreenTest, EveryWidgetKindShowsOnTheScreen)
               0);
     // The scroll bar's track is built of tiles, which keep their meshes' colour (0x606060 in the middle).
     const Widget& bar = *panel->bars[1];
-    const uint32_t track = pixels[pixel_at(bar.position + core::Vec2(0.5f * bar.extent_max.x, 0.15f * bar.extent_max.y))];
+    const uint32_t track =
+        pixels[pixel_at(bar.position + core::Vec2(0.5f * bar.extent_max.x, 0.15f * bar.extent_max.y))];
     EXPECT_LE(channel_distance(track, 0xFF606060), 12) << std::hex << track;
 
     // The table's planes take their tints and alpha: under the sorted column,

@@ -50,7 +50,8 @@ void GlUiTest::SetUp()
     renew_renderer_objects();
     zyn::ui::load_ui_fonts();
     ui_manager().reset();
-    graphics::graphics_manager().screen.set_size(static_cast<int32_t>(screen_width), static_cast<int32_t>(screen_height));
+    graphics::graphics_manager().screen.set_size(static_cast<int32_t>(screen_width),
+                                                 static_cast<int32_t>(screen_height));
 }
 
 void GlUiTest::TearDown()

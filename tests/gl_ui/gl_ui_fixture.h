@@ -16,7 +16,9 @@
 #include "platform/gfx/gfx_types.h"
 #include "resource_fixture.h"
 
-namespace zyn::scene { class Scene; }
+namespace zyn::scene {
+class Scene;
+}
 
 namespace zyn::ui {
 

@@ -40,9 +40,9 @@ namespace zyn::ui {
 
 namespace {
 
-constexpr uint32_t kPicture = 512;           // the glyph picture's edge
+constexpr uint32_t kPicture = 512;  // the glyph picture's edge
 constexpr size_t kDdsHeaderBytes = 128;
-constexpr int kTolerance = 3;                // of 255, for the device's rounding
+constexpr int kTolerance = 3;  // of 255, for the device's rounding
 
 using GlUiTextTest = GlUiTest;
 
@@ -146,7 +146,8 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverageInItsColour)
 int bright_pixels(const std::vector<uint32_t>& pixels, uint32_t top, uint32_t bottom)
 {
     int count = 0;
-    for (size_t i = static_cast<size_t>(top) * GlUiTest::kWidth; i < static_cast<size_t>(bottom) * GlUiTest::kWidth && i < pixels.size(); ++i)
+    for (size_t i = static_cast<size_t>(top) * GlUiTest::kWidth;
+         i < static_cast<size_t>(bottom) * GlUiTest::kWidth && i < pixels.size(); ++i)
         count += ((pixels[i] >> 16) & 0xFF) >= 0x80 && ((pixels[i] >> 8) & 0xFF) >= 0x80 && (pixels[i] & 0xFF) >= 0x80;
     return count;
 }

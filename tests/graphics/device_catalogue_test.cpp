@@ -56,7 +56,8 @@ TEST(DeviceCatalogueHelpers, ChannelBitsAndModeOrder)
     const struct {
         uint32_t format;
         uint32_t bits;
-    } bits[] = {{20, 8}, {21, 8}, {22, 8}, {23, 5}, {24, 5}, {25, 5}, {26, 4}, {30, 4}, {27, 2}, {29, 2}, {31, 10}, {35, 10}, {28, 0}, {75, 0}};
+    } bits[] = {{20, 8}, {21, 8}, {22, 8}, {23, 5},  {24, 5},  {25, 5}, {26, 4},
+                {30, 4}, {27, 2}, {29, 2}, {31, 10}, {35, 10}, {28, 0}, {75, 0}};
     for (const auto& c : bits)
         EXPECT_EQ(color_channel_bits(static_cast<PixelFormat>(c.format)), c.bits) << c.format;
 
@@ -64,11 +65,9 @@ TEST(DeviceCatalogueHelpers, ChannelBitsAndModeOrder)
         DisplayMode a, b;
         int32_t expected;
     } orders[] = {
-        {{800, 600, 60, X8}, {1024, 480, 50, R565}, -1},
-        {{1024, 600, 60, X8}, {1024, 480, 50, R565}, 1},
+        {{800, 600, 60, X8}, {1024, 480, 50, R565}, -1},  {{1024, 600, 60, X8}, {1024, 480, 50, R565}, 1},
         {{1024, 768, 85, X8}, {1024, 768, 60, R565}, -1},  // format before refresh rate
-        {{1024, 768, 60, X8}, {1024, 768, 75, X8}, -1},
-        {{1024, 768, 60, X8}, {1024, 768, 60, X8}, 0},
+        {{1024, 768, 60, X8}, {1024, 768, 75, X8}, -1},   {{1024, 768, 60, X8}, {1024, 768, 60, X8}, 0},
     };
     for (const auto& c : orders)
         EXPECT_EQ(compare_display_modes(c.a, c.b), c.expected) << c.a.width << "x" << c.a.height;
@@ -88,14 +87,21 @@ TEST(DeviceCatalogueHelpers, EntryListGrowsToSixteenThenDoubles)
 
 TEST(DeviceCatalogue, KeepsOnlyModesOfAtLeast640By480SortedAndFailsWithoutASystem)
 {
-    Catalogue c(profile_with_modes({{1024, 768, 60, X8}, {320, 240, 60, X8}, {640, 480, 75, X8}, {639, 480, 60, X8},
-                                    {640, 479, 60, X8}, {640, 480, 60, R565}, {640, 480, 60, X8}}));
+    Catalogue c(profile_with_modes({{1024, 768, 60, X8},
+                                    {320, 240, 60, X8},
+                                    {640, 480, 75, X8},
+                                    {639, 480, 60, X8},
+                                    {640, 479, 60, X8},
+                                    {640, 480, 60, R565},
+                                    {640, 480, 60, X8}}));
     ASSERT_EQ(c.enumerated, platform::GfxResult::ok);
     ASSERT_EQ(c.catalogue.adapters.count(), 1u);
     std::vector<DisplayMode> kept(c.catalogue.adapters.get(0)->display_modes.begin(),
                                   c.catalogue.adapters.get(0)->display_modes.end());
-    const std::vector<DisplayMode> expected = {
-        {640, 480, 60, X8}, {640, 480, 75, X8}, {640, 480, 60, R565}, {1024, 768, 60, X8}};
+    const std::vector<DisplayMode> expected = {{640, 480, 60, X8},
+                                               {640, 480, 75, X8},
+                                               {640, 480, 60, R565},
+                                               {1024, 768, 60, X8}};
     EXPECT_EQ(kept, expected);
 
     DeviceCatalogue without_system;
@@ -116,7 +122,8 @@ TEST(DeviceCatalogue, CombinationListsFollowTheCapsAndChecks)
             (combination->windowed ? windowed : fullscreen) = combination.get();
     }
     ASSERT_TRUE(windowed && fullscreen);
-    EXPECT_EQ(std::vector<PixelFormat>(fullscreen->depth_stencil_formats.begin(), fullscreen->depth_stencil_formats.end()),
+    EXPECT_EQ(std::vector<PixelFormat>(fullscreen->depth_stencil_formats.begin(),
+                                       fullscreen->depth_stencil_formats.end()),
               (std::vector<PixelFormat>{PixelFormat::d16, PixelFormat::d24x8, PixelFormat::d24s8, PixelFormat::d32}));
     EXPECT_EQ(std::vector<uint32_t>(fullscreen->multisample_types.begin(), fullscreen->multisample_types.end()),
               (std::vector<uint32_t>{0, 2, 4}));
@@ -125,7 +132,8 @@ TEST(DeviceCatalogue, CombinationListsFollowTheCapsAndChecks)
     EXPECT_EQ(std::vector<VertexProcessing>(fullscreen->vertex_processing.begin(), fullscreen->vertex_processing.end()),
               (std::vector<VertexProcessing>{VertexProcessing::pure_hardware, VertexProcessing::hardware,
                                              VertexProcessing::software}));
-    EXPECT_EQ(std::vector<uint32_t>(fullscreen->presentation_intervals.begin(), fullscreen->presentation_intervals.end()),
+    EXPECT_EQ(std::vector<uint32_t>(fullscreen->presentation_intervals.begin(),
+                                    fullscreen->presentation_intervals.end()),
               (std::vector<uint32_t>{platform::kPresentIntervalImmediate, 0, 1, 2, 4, 8}));
     // A window presents at most once a refresh.
     EXPECT_EQ(std::vector<uint32_t>(windowed->presentation_intervals.begin(), windowed->presentation_intervals.end()),
@@ -158,8 +166,8 @@ TEST_F(DeviceCatalogueTest, WantedFullscreenModeFromTheFourKeys)
 
 TEST(DeviceChoiceTest, FullscreenModeAndCombination)
 {
-    const std::vector<DisplayMode> modes = {{1920, 1080, 59, X8}, {1920, 1200, 60, X8}, {1280, 720, 60, X8},
-                                            {1280, 720, 60, R565}, {1600, 900, 60, R565}};
+    const std::vector<DisplayMode> modes = {
+        {1920, 1080, 59, X8}, {1920, 1200, 60, X8}, {1280, 720, 60, X8}, {1280, 720, 60, R565}, {1600, 900, 60, R565}};
     Catalogue c(profile_with_modes(modes));
     struct Case {
         DisplayMode wanted;
@@ -258,7 +266,8 @@ TEST_F(DeviceCatalogueTest, PresentParamsForVsyncPostEffectsAndHalves)
         platform::PresentParams params;
         platform::DisplayModeEx mode_ex;
         build_present_params(choice, PresentSettings{nullptr, k.post_effect, 4, k.vsync}, params, mode_ex);
-        SCOPED_TRACE(testing::Message() << "windowed " << k.windowed << " vsync " << k.vsync << " post " << k.post_effect);
+        SCOPED_TRACE(testing::Message() << "windowed " << k.windowed << " vsync " << k.vsync << " post "
+                                        << k.post_effect);
         EXPECT_EQ(params.presentation_interval, k.interval);
         EXPECT_EQ(params.back_buffer_count, k.back_buffers);
         EXPECT_EQ(params.multisample_type, k.multisample);
@@ -271,7 +280,8 @@ TEST_F(DeviceCatalogueTest, PresentParamsForVsyncPostEffectsAndHalves)
         } else {
             EXPECT_EQ(params.back_buffer_width, 1280u);
             EXPECT_EQ(params.fullscreen_refresh_rate, 60u);
-            EXPECT_EQ(mode_ex, (platform::DisplayModeEx{24, 1280, 720, 60, X8, platform::kScanlineOrderingProgressive}));
+            EXPECT_EQ(mode_ex,
+                      (platform::DisplayModeEx{24, 1280, 720, 60, X8, platform::kScanlineOrderingProgressive}));
         }
     }
 }

@@ -45,11 +45,17 @@ TEST_F(GraphicsDeviceTest, DeviceObjectsAreReleasedAndRestoredInTheirFixedOrder)
         Calls expected;
     };
     const Case cases[] = {
-        {"reset", [](GraphicsManager& g) { g.reset_device(); },
+        {"reset",
+         [](GraphicsManager& g) { g.reset_device(); },
          {"device_reset_begins", "device_releasing", "device_lost", "device_reset", "device_restored"}},
         {"release", [](GraphicsManager& g) { g.release_device(); }, {"device_releasing", "device_deleted"}},
         {"create", [](GraphicsManager& g) { g.create_device(); }, kInitAndRestore},
-        {"recreate", [](GraphicsManager& g) { g.release_device(); g.choose_device_settings(); g.create_device(); },
+        {"recreate",
+         [](GraphicsManager& g) {
+             g.release_device();
+             g.choose_device_settings();
+             g.create_device();
+         },
          concat({{"device_releasing", "device_deleted"}, kInitAndRestore})},
     };
     for (const Case& c : cases) {
@@ -133,8 +139,8 @@ TEST_F(GraphicsDeviceTest, StartCreatesTheDeviceAndUnpauses)
     const platform::HeadlessGraphicsStats stats = device_stats();
     EXPECT_EQ(stats.devices_created, 1);
     // Hardware transform with a pure device, the FPU kept, no second thread.
-    EXPECT_EQ(stats.last_create_flags, platform::kCreateHardwareVertexProcessing | platform::kCreatePureDevice |
-                                           platform::kCreateFpuPreserve);
+    EXPECT_EQ(stats.last_create_flags,
+              platform::kCreateHardwareVertexProcessing | platform::kCreatePureDevice | platform::kCreateFpuPreserve);
     const std::vector<std::string> lines = logged();
     // The lines name what really draws and the formats it keeps.
     EXPECT_TRUE(contains_line(lines, "Using the headless device"));

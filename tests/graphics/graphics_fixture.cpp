@@ -67,10 +67,14 @@ void RecordingRenderer::handle_device_event(DeviceEvent event)
         const char* name;
     };
     static constexpr Name kNames[] = {
-        {DeviceEvent::created, "device_created"},   {DeviceEvent::restored, "device_restored"},
-        {DeviceEvent::reset_begins, "device_reset_begins"}, {DeviceEvent::releasing, "device_releasing"},
-        {DeviceEvent::lost, "device_lost"},         {DeviceEvent::reset, "device_reset"},
-        {DeviceEvent::reset_failed, "device_reset failed"}, {DeviceEvent::deleted, "device_deleted"},
+        {DeviceEvent::created, "device_created"},
+        {DeviceEvent::restored, "device_restored"},
+        {DeviceEvent::reset_begins, "device_reset_begins"},
+        {DeviceEvent::releasing, "device_releasing"},
+        {DeviceEvent::lost, "device_lost"},
+        {DeviceEvent::reset, "device_reset"},
+        {DeviceEvent::reset_failed, "device_reset failed"},
+        {DeviceEvent::deleted, "device_deleted"},
     };
     for (const Name& n : kNames) {
         if (n.event == event) {

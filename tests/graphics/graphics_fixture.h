@@ -59,7 +59,7 @@ public:
     std::atomic<int32_t> start_ups{0};
     std::atomic<int32_t> shut_downs{0};
     int32_t game_frames = 0;
-    float frame_seconds = 0.0f;  // of the last game frame
+    float frame_seconds = 0.0f;            // of the last game frame
     bool frame_built_during_frame = true;  // render_thread().frame_built, seen in the last game frame
     int32_t last_char = -1;
     bool quit_in_next_frame = false;
@@ -113,7 +113,6 @@ public:
 private:
     CallRecord& m_record;
 };
-
 
 class RecordingScriptErrors final : public ScriptErrorSink {
 public:

@@ -104,10 +104,10 @@ TEST_F(GraphicsManagerTest, FrameLimitFollowsVsyncAndTheRefreshRate)
         double expected_budget;
     };
     const Case cases[] = {
-        {true, 60, 90, 1.0 / 60, 0.0},        // the refresh rate wins
+        {true, 60, 90, 1.0 / 60, 0.0},  // the refresh rate wins
         {true, 30, 90, 1.0 / 90, static_cast<float>(1.0 / 90 - 1.0 / 450)},
         {false, 60, 120, 1.0 / 120, static_cast<float>(1.0 / 120 - 1.0 / 600)},
-        {false, 60, 0, 0.0, 0.0},             // no limit rather than an endless wait
+        {false, 60, 0, 0.0, 0.0},  // no limit rather than an endless wait
     };
     for (const Case& c : cases) {
         config::settings::graphics.bForceVSync = c.force_vsync;
@@ -297,19 +297,26 @@ TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
         int64_t lparam = 0;
     };
     const Case cases[] = {
-        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, true, kCommandToggleFullscreen},
-        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt | platform::kModifierControl, true, kCommandPauseTimer},
-        {WindowMessageKind::sys_key_down, platform::kVirtualKeySpace, platform::kModifierAlt | platform::kModifierControl, true, kCommandSingleStep},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, true,
+         kCommandToggleFullscreen},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter,
+         platform::kModifierAlt | platform::kModifierControl, true, kCommandPauseTimer},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeySpace,
+         platform::kModifierAlt | platform::kModifierControl, true, kCommandSingleStep},
         {WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, platform::kModifierAlt, true, kCommandClose},
         {WindowMessageKind::key_down, platform::kVirtualKeyEnter, 0, false, 0},
         {WindowMessageKind::key_up, platform::kVirtualKeyF4, platform::kModifierAlt, false, 0},
-        {WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, platform::kModifierAlt | platform::kModifierShift, false, 0},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, platform::kModifierAlt | platform::kModifierShift,
+         false, 0},
         // A held alt-enter toggles once: its auto-repeats are no commands.
-        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, false, 0, platform::kKeyWasDown},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, false, 0,
+         platform::kKeyWasDown},
     };
     for (const Case& c : cases) {
         uint32_t command = 0;
-        EXPECT_EQ(platform::translate_accelerator(main_accelerator_table(), {c.kind, c.key, c.lparam, c.modifiers}, command), c.matches)
+        EXPECT_EQ(platform::translate_accelerator(main_accelerator_table(), {c.kind, c.key, c.lparam, c.modifiers},
+                                                  command),
+                  c.matches)
             << c.key << " " << c.modifiers;
         if (c.matches) {
             EXPECT_EQ(command, c.command);
@@ -338,7 +345,8 @@ TEST_F(GraphicsManagerTest, AHeldAltEnterTogglesTheModeOnce)
     start_manager();
     config::settings::general.bEnableAltF4 = true;
     ASSERT_TRUE(graphics->windowed);
-    const platform::WindowMessage press{WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, 0, platform::kModifierAlt};
+    const platform::WindowMessage press{WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, 0,
+                                        platform::kModifierAlt};
     platform::WindowMessage repeat = press;
     repeat.lparam = platform::kKeyWasDown;
     window->post_message(press);
@@ -506,7 +514,7 @@ TEST_F(GraphicsManagerTest, TheScreenStateFollowsTheBackBufferAndAWideScreenIsAn
     struct Case {
         uint32_t width;
         uint32_t height;
-        bool auto_adjust;     // the UI's [Graphics] bAutoAdjustAspectRatio
+        bool auto_adjust;  // the UI's [Graphics] bAutoAdjustAspectRatio
         bool forced_wide;
         const char* message;  // shown by this size on screen; null for none
     };

@@ -24,12 +24,12 @@ class Watchdog {
 public:
     explicit Watchdog(std::chrono::seconds limit)
         : m_thread([this, limit] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done_cv.wait_for(lock, limit, [this] { return m_done; })) {
-                  std::fprintf(stderr, "watchdog: the render thread test hung\n");
-                  std::_Exit(2);
-              }
-          })
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done_cv.wait_for(lock, limit, [this] { return m_done; })) {
+                std::fprintf(stderr, "watchdog: the render thread test hung\n");
+                std::_Exit(2);
+            }
+        })
     {
     }
     ~Watchdog()
@@ -81,7 +81,7 @@ TEST_F(RenderCallTest, KindsThatSkipTheDrawStillLetTheNextFrameStart)
         EXPECT_TRUE(render_thread().frame_start_event.is_set()) << c.kind;
         EXPECT_TRUE(render_thread().calls.empty());
     }
-    EXPECT_TRUE(graphics->force_reset);  // kind 7
+    EXPECT_TRUE(graphics->force_reset);   // kind 7
     EXPECT_EQ(renderer.views_copied, 0);  // drawn where it was built: nothing to hand over
 }
 
@@ -95,9 +95,9 @@ TEST_F(RenderCallTest, CallsWaitForADeviceAndEffectParametersAreCheckedByName)
     queue_shader_float(0.5f, core::EngineString("g_fTime"));
     queue_shader_vector(1, 2, 3, 4, core::EngineString("g_vMissing"));
     execute_render_calls(false);
-    EXPECT_EQ(record.calls(), (std::vector<std::string>{
-                                  "resolve_shader_techniques", "effect parameter g_fTime",
-                                  "script error Unable to find shader parameter named: g_vMissing"}));
+    EXPECT_EQ(record.calls(),
+              (std::vector<std::string>{"resolve_shader_techniques", "effect parameter g_fTime",
+                                        "script error Unable to find shader parameter named: g_vMissing"}));
 }
 
 TEST_F(RenderCallTest, APresentThatFailsMarksTheDeviceLost)
@@ -105,7 +105,8 @@ TEST_F(RenderCallTest, APresentThatFailsMarksTheDeviceLost)
     start_manager();
     const struct {
         platform::GfxResult lost_answer;
-    } cases[] = {{platform::GfxResult::device_not_reset}, {platform::GfxResult::device_removed},
+    } cases[] = {{platform::GfxResult::device_not_reset},
+                 {platform::GfxResult::device_removed},
                  {platform::GfxResult::device_hung}};
     for (const auto& c : cases) {
         render_device().device_lost = false;

@@ -37,7 +37,6 @@ public:
     bool save_succeeds = false;
 };
 
-
 class ScreenshotTest : public core::LogFixture {
 protected:
     void SetUp() override

@@ -64,18 +64,30 @@ TEST_F(GameKeysTest, DefinitionsFollowTheTable)
         int32_t group, key, modifier_count, modifier;
     };
     const Case cases[] = {
-        {0, "MoveForward", 3, 17, 0, -1},        {6, "Attack", 3, 224, 0, -1},
-        {8, "Kick", 1, 18, 0, -1},               {14, "EquipPrimaryWeapon", 3, 238, 0, -1},
-        {17, "SheathPrimaryWeapon", 3, 43, 0, -1}, {28, "Order6", 3, 64, 0, -1},
-        {29, "ControlEveryone", 3, 11, 0, -1},   {30, "ControlGroup1", 3, 2, 0, -1},
-        {38, "ControlGroup9", 3, 10, 0, -1},     {39, "ControlReverse", 3, 13, 0, -1},
-        {41, "Chat", 7, 20, 0, -1},              {48, "QuickSave", 7, 88, 0, -1},
-        {49, "Crouch", 1, 44, 0, -1},            {53, "WalkToggle", 3, -1, 0, -1},
-        {54, "RearHorse", 2, 36, 1, 29},         {56, "HideTooltips", 7, 24, 1, 29},
-        {59, "Dismount", 2, -1, 0, -1},          {60, "CommandLine", 7, -1, 0, -1},
-        {63, "SpectatorCameraMoveForward", 4, 17, 0, -1}, {68, "SpectatorCameraSlower", 4, 42, 0, -1},
-        {69, "MapMoveForward", 8, 17, 0, -1},    {73, "MapWait", 8, 57, 0, -1},
-        {74, "TakeScreenshot", 15, 183, 0, -1},  {75, "Custom1", 0, -1, 0, -1},
+        {0, "MoveForward", 3, 17, 0, -1},
+        {6, "Attack", 3, 224, 0, -1},
+        {8, "Kick", 1, 18, 0, -1},
+        {14, "EquipPrimaryWeapon", 3, 238, 0, -1},
+        {17, "SheathPrimaryWeapon", 3, 43, 0, -1},
+        {28, "Order6", 3, 64, 0, -1},
+        {29, "ControlEveryone", 3, 11, 0, -1},
+        {30, "ControlGroup1", 3, 2, 0, -1},
+        {38, "ControlGroup9", 3, 10, 0, -1},
+        {39, "ControlReverse", 3, 13, 0, -1},
+        {41, "Chat", 7, 20, 0, -1},
+        {48, "QuickSave", 7, 88, 0, -1},
+        {49, "Crouch", 1, 44, 0, -1},
+        {53, "WalkToggle", 3, -1, 0, -1},
+        {54, "RearHorse", 2, 36, 1, 29},
+        {56, "HideTooltips", 7, 24, 1, 29},
+        {59, "Dismount", 2, -1, 0, -1},
+        {60, "CommandLine", 7, -1, 0, -1},
+        {63, "SpectatorCameraMoveForward", 4, 17, 0, -1},
+        {68, "SpectatorCameraSlower", 4, 42, 0, -1},
+        {69, "MapMoveForward", 8, 17, 0, -1},
+        {73, "MapWait", 8, 57, 0, -1},
+        {74, "TakeScreenshot", 15, 183, 0, -1},
+        {75, "Custom1", 0, -1, 0, -1},
         {94, "Custom20", 0, -1, 0, -1},
     };
     for (const Case& c : cases) {
@@ -111,9 +123,10 @@ TEST_F(GameKeysTest, SavedFilesHoldSixLinesPerKeyInByteOrder)
         std::vector<std::string> includes;
     };
     const Case cases[] = {
-        {documents() + "controls.ini", 75 * 6,
-         {"MoveForward[0]=17", "MoveForward[0][0]=-1", "MoveForward[0][1]=-1", "MoveForward[1]=-1",
-          "RearHorse[0]=36", "RearHorse[0][0]=29", "RearHorse[0][1]=-1", "ControlGroup9[0]=10"}},
+        {documents() + "controls.ini",
+         75 * 6,
+         {"MoveForward[0]=17", "MoveForward[0][0]=-1", "MoveForward[0][1]=-1", "MoveForward[1]=-1", "RearHorse[0]=36",
+          "RearHorse[0][0]=29", "RearHorse[0][1]=-1", "ControlGroup9[0]=10"}},
         {documents() + "TestModule/module_controls.ini", 20 * 6, {"Custom1[0]=-1", "Custom20[1][1]=-1"}},
     };
     for (const Case& c : cases) {
@@ -127,7 +140,8 @@ TEST_F(GameKeysTest, SavedFilesHoldSixLinesPerKeyInByteOrder)
         for (const std::string& want : c.includes)
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
     }
-    EXPECT_EQ(test_support::split_crlf_lines(test_support::read_file_text(documents() + "controls.ini")).front(), "Attack[0]=224");
+    EXPECT_EQ(test_support::split_crlf_lines(test_support::read_file_text(documents() + "controls.ini")).front(),
+              "Attack[0]=224");
 }
 
 TEST_F(GameKeysTest, SavedBindingsReadBackOverTheDefaults)
@@ -167,23 +181,22 @@ TEST_F(GameKeysTest, ReadingRules)
         int32_t key, modifier_count, modifier0;
     };
     const Case cases[] = {
-        {"-2 keeps the default main key without modifiers", "MoveForward[0]=-2\nMoveForward[0][0]=29\n", 0, 0,
-         17, 0, -1},
+        {"-2 keeps the default main key without modifiers", "MoveForward[0]=-2\nMoveForward[0][0]=29\n", 0, 0, 17, 0,
+         -1},
         {"-2 on a key with a default modifier", "RearHorse[0]=-2\nRearHorse[0][0]=29\n", 54, 0, 36, 0, 29},
         {"blanks around = and a CR LF", "MoveForward[0] = 20 \r\n MoveForward[0][0] =29\r\n", 0, 0, 20, 1, 29},
         {"byte-order mark", "\xEF\xBB\xBFMoveForward[0]=21\n", 0, 0, 21, 0, -1},
         {"text that is no number gives 0", "MoveForward[0]=abc\n", 0, 0, 0, 0, -1},
         {"any negative is unassigned", "MoveForward[0]=-7\n", 0, 0, -7, 0, -1},
         {"a missing entry keeps the main key but not its modifiers", "MoveForward[0]=20\n", 54, 0, 36, 0, 29},
-        {"a modifier below 0 is skipped, the next one kept",
-         "Jump[1]=57\nJump[1][0]=-1\nJump[1][1]=42\n", 5, 1, 57, 1, 42},
+        {"a modifier below 0 is skipped, the next one kept", "Jump[1]=57\nJump[1][0]=-1\nJump[1][1]=42\n", 5, 1, 57, 1,
+         42},
         {"a later line replaces an earlier one", "MoveForward[0]=20\nMoveForward[0]=22\n", 0, 0, 22, 0, -1},
         {"a line with all three comment markers is cut", "# ; // MoveForward[0]=5\n", 0, 0, 17, 0, -1},
         {"a main key above 255 is not a key", "MoveForward[0]=300\n", 0, 0, -1, 0, -1},
-        {"a modifier above 255 is dropped", "MoveForward[0]=20\nMoveForward[0][0]=999\nMoveForward[0][1]=42\n",
-         0, 0, 20, 1, 42},
-        {"a huge number saturates and is still no key", "MoveForward[0]=99999999999999999999\n", 0, 0, -1, 0,
-         -1},
+        {"a modifier above 255 is dropped", "MoveForward[0]=20\nMoveForward[0][0]=999\nMoveForward[0][1]=42\n", 0, 0,
+         20, 1, 42},
+        {"a huge number saturates and is still no key", "MoveForward[0]=99999999999999999999\n", 0, 0, -1, 0, -1},
     };
     for (const Case& c : cases) {
         clear_game_keys();
@@ -221,7 +234,8 @@ TEST_F(GameKeysTest, ModuleTemplateGivesTheCustomDefaultsAndTheUserFileOverrides
 
 TEST_F(GameKeysTest, TheSampleModuleShipsCustomDefaults)
 {
-    core::module_selection().module_path = core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str());
+    core::module_selection().module_path = core::EngineString(
+        (test_support::source_dir() + "/game/Modules/Sample/").c_str());
     clear_game_keys();
     define_game_keys();
     load_game_keys();
@@ -244,9 +258,7 @@ TEST_F(GameKeysTest, BindingRemovesTheCombinationFromKeysOfASharedGroupOnly)
          {{5, 0, 17}},
          {{5, 0, 17}, {0, 0, -1}, {63, 0, 17}, {69, 0, 17}}},
         {"slot 1 of a key without slot 0 lands in slot 0", {{53, 1, 37}}, {{53, 0, 37}, {53, 1, -1}}},
-        {"slot 1 moves up when slot 0 is taken away",
-         {{0, 1, 200}, {5, 0, 17}},
-         {{0, 0, 200}, {0, 1, -1}, {5, 0, 17}}},
+        {"slot 1 moves up when slot 0 is taken away", {{0, 1, 200}, {5, 0, 17}}, {{0, 0, 200}, {0, 1, -1}, {5, 0, 17}}},
         {"the same key with a modifier is another combination", {{5, 0, 17, 29}}, {{5, 0, 17}, {0, 0, 17}}},
         {"groups sharing the mounted bit", {{55, 0, 36, 29}}, {{55, 0, 36}, {54, 0, -1}}},
         {"modifiers must match in order", {{55, 0, 36, 29, 42}, {56, 0, 36, 42, 29}}, {{55, 0, 36}, {56, 0, 36}}},
@@ -374,12 +386,8 @@ TEST_F(GameKeysTest, BindingTexts)
         bool unassigned;
     };
     const Case cases[] = {
-        {54, 0, "Left Ctrl+J", false},
-        {0, 0, "W", false},
-        {5, 0, "Left Ctrl+Left Shift+Space", false},
-        {6, 0, "Left Mouse Btn", false},
-        {0, 1, "/", true},
-        {53, 0, "STR NOT FOUND: ui_no_key_assigned", true},
+        {54, 0, "Left Ctrl+J", false},   {0, 0, "W", false}, {5, 0, "Left Ctrl+Left Shift+Space", false},
+        {6, 0, "Left Mouse Btn", false}, {0, 1, "/", true},  {53, 0, "STR NOT FOUND: ui_no_key_assigned", true},
     };
     for (const Case& c : cases) {
         core::EngineString text;

@@ -26,10 +26,7 @@ protected:
         config::settings::input.fMouseScrollTime = 0.5f;
         input.init(queue);
     }
-    void TearDown() override
-    {
-        std::copy(std::begin(saved_ticks), std::end(saved_ticks), core::clock_ticks);
-    }
+    void TearDown() override { std::copy(std::begin(saved_ticks), std::end(saved_ticks), core::clock_ticks); }
 
     // One application tick's worth of clock and input.
     void frame(float seconds = 0.1f)
@@ -51,7 +48,7 @@ TEST_F(InputStateTest, AHeldKeyIsPressedInItsFirstFrameAndReleasedOnce)
         bool down, pressed, released;
     };
     const Case cases[] = {
-        {+1, true, true, false}, {0, true, false, false}, {0, true, false, false},
+        {+1, true, true, false},  {0, true, false, false},  {0, true, false, false},
         {-1, false, false, true}, {0, false, false, false},
     };
     constexpr int32_t kW = 0x11;
@@ -141,10 +138,16 @@ TEST_F(InputStateTest, SmoothedMotionFollowsTheFrameSumsDampedAndCapped)
         {"no damping from 0.02 s", {{10, 0, 0, 2, 0.02f, 10.0f, 2.0f}, {4, 0, 1, 0, 0.02f, 5.0f, 0.0f}}},
         {"half damping at 0.01 s", {{6, 0, 4, 0, 0.01f, 10.0f, 0.0f}, {0, 0, 5, 0, 0.01f, 7.5f, 0.0f}}},
         {"halved for eight still frames, then held",
-         {{8, 0, 8, 0, 0.02f, 16.0f, 0.0f}, {0, 0, 0, 0, 0.02f, 8.0f, 0.0f}, {0, 0, 0, 0, 0.02f, 4.0f, 0.0f},
-          {0, 0, 0, 0, 0.02f, 2.0f, 0.0f}, {0, 0, 0, 0, 0.02f, 1.0f, 0.0f}, {0, 0, 0, 0, 0.02f, 0.5f, 0.0f},
-          {0, 0, 0, 0, 0.02f, 0.25f, 0.0f}, {0, 0, 0, 0, 0.02f, 0.125f, 0.0f},
-          {0, 0, 0, 0, 0.02f, 0.0625f, 0.0f}, {0, 0, 0, 0, 0.02f, 0.0625f, 0.0f}}},
+         {{8, 0, 8, 0, 0.02f, 16.0f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 8.0f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 4.0f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 2.0f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 1.0f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 0.5f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 0.25f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 0.125f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 0.0625f, 0.0f},
+          {0, 0, 0, 0, 0.02f, 0.0625f, 0.0f}}},
     };
     for (const Case& c : cases) {
         InputState fresh;
@@ -241,11 +244,33 @@ TEST(KeyNamesTest, NamesFollowTheTable)
         const char* name;
     };
     const Case cases[] = {
-        {0, "unknown"}, {1, "Esc"}, {11, "0"}, {14, "Back Space"}, {29, "Left Ctrl"}, {41, "~"},
-        {43, "\\"}, {55, "Numpad *"}, {68, "F10"}, {70, "unknown"}, {83, "Numpad ."}, {84, "unknown"},
-        {87, "F11"}, {156, "Numpad Enter"}, {183, "Print Screen"}, {200, "Up Arrow"}, {202, "unknown"},
-        {211, "Delete"}, {212, "unknown"}, {224, "Left Mouse Btn"}, {231, "Mouse Btn 8"}, {232, "unknown"},
-        {238, "Scroll Up"}, {239, "Scroll Down"}, {240, "unknown"}, {255, "unknown"}, {-1, "unknown"},
+        {0, "unknown"},
+        {1, "Esc"},
+        {11, "0"},
+        {14, "Back Space"},
+        {29, "Left Ctrl"},
+        {41, "~"},
+        {43, "\\"},
+        {55, "Numpad *"},
+        {68, "F10"},
+        {70, "unknown"},
+        {83, "Numpad ."},
+        {84, "unknown"},
+        {87, "F11"},
+        {156, "Numpad Enter"},
+        {183, "Print Screen"},
+        {200, "Up Arrow"},
+        {202, "unknown"},
+        {211, "Delete"},
+        {212, "unknown"},
+        {224, "Left Mouse Btn"},
+        {231, "Mouse Btn 8"},
+        {232, "unknown"},
+        {238, "Scroll Up"},
+        {239, "Scroll Down"},
+        {240, "unknown"},
+        {255, "unknown"},
+        {-1, "unknown"},
         {1000, "unknown"},
     };
     for (const Case& c : cases)

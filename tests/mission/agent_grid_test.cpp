@@ -85,7 +85,12 @@ TEST_F(AgentGridTest, AQueryAsWideAsTheGridOrWiderVisitsEveryCellOnce)
     const Case cases[] = {
         {2.0f, 3},      // cells 255, 0 and 1
         {191.0f, 255},  // 255 cells: all but the one opposite the centre
-        {192.0f, 256},  {200.0f, 256}, {384.0f, 256}, {1000.0f, 256}, {1e9f, 256}, {huge, 256},
+        {192.0f, 256},
+        {200.0f, 256},
+        {384.0f, 256},
+        {1000.0f, 256},
+        {1e9f, 256},
+        {huge, 256},
         {std::numeric_limits<float>::infinity(), 256},
     };
     for (const Case& c : cases) {

@@ -39,13 +39,15 @@ TEST(SpotChunkTest, TheLeastDistanceNeverExceedsThatOfASpotInTheBox)
             std::vector<core::Vec4> spots;
             SpotChunk chunk;
             for (int32_t i = 0; i < AgentSpots::kChunkSize; ++i) {
-                spots.push_back(centre + core::Vec4{spread * unit(draw), spread * unit(draw), spread * unit(draw), 0.0f});
+                spots.push_back(centre +
+                                core::Vec4{spread * unit(draw), spread * unit(draw), spread * unit(draw), 0.0f});
                 chunk.widen(spots.back());
             }
             for (int32_t ask = 0; ask < 20; ++ask) {
                 // Askers near the box, on its faces and far off.
                 const float reach = ask % 4 == 0 ? 0.0f : spread * static_cast<float>(ask);
-                core::Vec4 asker = centre + core::Vec4{reach * unit(draw), reach * unit(draw), reach * unit(draw), 0.0f};
+                core::Vec4 asker = centre +
+                                   core::Vec4{reach * unit(draw), reach * unit(draw), reach * unit(draw), 0.0f};
                 if (ask % 5 == 1)
                     asker.x = chunk.high.x;
                 if (ask % 5 == 2)

@@ -67,7 +67,8 @@ protected:
     static Agent* human_of_team(int32_t team)
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
                 return &m.get_agent(id);
         return nullptr;

@@ -38,7 +38,8 @@ protected:
         std::filesystem::create_directories(game + "/Modules/Rain/Sounds");
         ASSERT_TRUE(test_support::write_tone_file(game + "/Modules/Rain/Sounds/rain.wav",
                                                   test_support::SoundFileKind::wav_pcm16, test_support::ToneSpec{}));
-        m_home.write_file("game/Modules/Rain/sounds.txt", "soundsfile version 3\n1\n rain.wav 2\n1\nsnd_rain 0 1 0 0\n");
+        m_home.write_file("game/Modules/Rain/sounds.txt",
+                          "soundsfile version 3\n1\n rain.wav 2\n1\nsnd_rain 0 1 0 0\n");
         m_saved_folder = std::filesystem::current_path();
         std::filesystem::current_path(game);
         m_saved_selection = core::module_selection();

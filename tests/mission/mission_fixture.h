@@ -129,7 +129,7 @@ public:
     std::vector<MissionEvent> events;
     std::vector<int32_t> replication_resets;
     std::vector<std::pair<int32_t, int32_t>> player_agents;  // player, agent
-    int32_t server_version = 0;  // of the server this program joined, 0 none
+    int32_t server_version = 0;                              // of the server this program joined, 0 none
 };
 
 class MissionTest : public script::RecordTest {

@@ -42,7 +42,8 @@ protected:
              << "0 4098 0 0 2 0\n"
              << "1 8193 0 0 2 0\n"
              << "1\n"
-             << "0 0 0\n" << script::block_text({{script::kTestTrace, {kPeriodicTrace}}}) << script::block_text({});
+             << "0 0 0\n"
+             << script::block_text({{script::kTestTrace, {kPeriodicTrace}}}) << script::block_text({});
         load_flat_site_battle(text.str());
         campaign().parties = {
             {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 8, 0, 0, 0}}}},
@@ -74,13 +75,15 @@ TEST_F(MissionFrameTest, StepsRunInTheirOrderHumansBeforeHorsesBeforeAnyPose)
     bool every_step_before_poses = true;
     auto stepped = [&m](int32_t kind) {
         bool all = true;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (kind < 0 || m.get_agent(id).kind == kind)
                 all = all && m.get_agent(id).last_step_time == kFrame;
         return all;
     };
     auto none_stepped = [&m](int32_t kind) {
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).kind == kind && m.get_agent(id).last_step_time == kFrame)
                 return false;
         return true;
@@ -110,7 +113,8 @@ TEST_F(MissionFrameTest, TheStartWarmsUpTwiceAndPeriodicTriggersSkipOnlyTheFirst
     m.start();
     // The two warm-up frames of 0.1 s; the second checked the periodic trigger.
     EXPECT_EQ(m.frame_counter, 2);
-    EXPECT_EQ(core::clock_ticks[core::kMissionClock] - before, static_cast<uint64_t>(2 * core::clock_units_to_ticks(0.1f)));
+    EXPECT_EQ(core::clock_ticks[core::kMissionClock] - before,
+              static_cast<uint64_t>(2 * core::clock_units_to_ticks(0.1f)));
     EXPECT_EQ(periodic_checks(), 1);
     // Once more from a first frame.
     m_executor.trace.clear();
@@ -200,12 +204,14 @@ TEST_F(MissionFrameTest, TheCountStampMovesOnlyWhenACountChanges)
     const int32_t alive = m.agent_counts[0][kAgentAlive];
     EXPECT_GT(alive, 0);
     // Moving agents change no count.
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         m.get_agent(id).position.y += 1.0f;
     m.update(kFrame, true);
     EXPECT_EQ(m.agent_counts_changed_at, stamp);
     // One soldier of team 0 wounded.
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         if (m.get_agent(id).team == 0 && m.get_agent(id).is_human()) {
             m.get_agent(id).status = kAgentWounded;
             break;

@@ -208,9 +208,15 @@ TEST_F(PropUseMissionTest, StoppingDyingOrLettingGoEndsTheUseWithoutItsTrigger)
         run_frames(0.5f);
         bool holding = true;
         switch (c.end) {
-        case End::stop: m.start_using_scene_prop(soldier->id(), door_id, true); break;
-        case End::death: soldier->die(-1, 0); break;
-        case End::key_released: holding = false; break;
+        case End::stop:
+            m.start_using_scene_prop(soldier->id(), door_id, true);
+            break;
+        case End::death:
+            soldier->die(-1, 0);
+            break;
+        case End::key_released:
+            holding = false;
+            break;
         }
         run_frames(0.1f, holding);
         EXPECT_EQ(soldier->used_prop, -1);
@@ -333,7 +339,8 @@ TEST_F(PropUseMissionTest, AServerTellsThePlayerWhoseAgentBegan)
         EXPECT_EQ(soldier->used_prop, door_id);
         std::vector<MissionEvent> told;
         for (const MissionEvent& event : m_network.events)
-            if (event.kind == MissionEventKind::prop_used) told.push_back(event);
+            if (event.kind == MissionEventKind::prop_used)
+                told.push_back(event);
         ASSERT_EQ(told.size(), c.told ? 1u : 0u);
         if (c.told) {
             EXPECT_EQ(told[0].player, c.network_player);

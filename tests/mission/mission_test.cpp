@@ -84,10 +84,10 @@ TEST_F(MissionObjectTest, PrepareFillsTheSidesAndGivesEveryTeamNineDivisions)
         std::vector<int32_t> side1;
     };
     const Case cases[] = {
-        {{4, -1}, 0, {4}, {3, 4}},     // the main party (with party 4 attached) joins side 1
-        {{4, -1}, 1, {4, 3, 4}, {}},   // or side 0; an id already there is not looked for
-        {{-1, -1}, 0, {}, {3, 4}},     // without sides, still the player's side
-        {{9, 4}, 0, {}, {4, 3, 4}},    // party 9 is not in use
+        {{4, -1}, 0, {4}, {3, 4}},    // the main party (with party 4 attached) joins side 1
+        {{4, -1}, 1, {4, 3, 4}, {}},  // or side 0; an id already there is not looked for
+        {{-1, -1}, 0, {}, {3, 4}},    // without sides, still the player's side
+        {{9, 4}, 0, {}, {4, 3, 4}},   // party 9 is not in use
     };
     for (const Case& c : cases) {
         campaign().mission_request_pending = true;
@@ -258,10 +258,10 @@ protected:
         load_troops(player.text(), 1);
         campaign().player_troop = 0;
         script::Troop& troop = script::get_troop(0);
-        troop.equipment[0] = script::ItemSlot(0, 0);             // a plain sword
-        troop.equipment[1] = script::ItemSlot(1, 5);             // arrows, 5 used
-        troop.inventory[2] = script::ItemSlot(0, 0);             // a second plain sword
-        troop.inventory[3] = script::ItemSlot(1, 7);             // arrows, 7 used
+        troop.equipment[0] = script::ItemSlot(0, 0);  // a plain sword
+        troop.equipment[1] = script::ItemSlot(1, 5);  // arrows, 5 used
+        troop.inventory[2] = script::ItemSlot(0, 0);  // a second plain sword
+        troop.inventory[3] = script::ItemSlot(1, 7);  // arrows, 7 used
         the_mission().template_flags = 0x10000;
         the_mission().copy_player_items_in();
     }
@@ -331,8 +331,9 @@ TEST_F(PlayerItemsTest, AResetCopiesTheItemsInOnlyInSinglePlayerWithTheFlag)
         core::NetworkMode mode;
         bool copied;
     };
-    for (const Case& c : {Case{1, core::NetworkMode::single_player, true}, Case{0, core::NetworkMode::single_player, false},
-                          Case{1, core::NetworkMode::hosted_server, false}}) {
+    for (const Case& c :
+         {Case{1, core::NetworkMode::single_player, true}, Case{0, core::NetworkMode::single_player, false},
+          Case{1, core::NetworkMode::hosted_server, false}}) {
         m.player_equipment.fill(script::ItemSlot());
         core::game_context().network_mode = c.mode;
         m.template_no = c.template_no;

@@ -18,7 +18,8 @@ protected:
     {
         MissionTest::SetUp();
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         the_mission().scene = std::make_unique<scene::Scene>();
     }
     void TearDown() override

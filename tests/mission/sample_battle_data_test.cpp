@@ -72,9 +72,14 @@ TEST_F(SampleBattleDataTest, EveryActionTheBattleStartsHasItsOwnPart)
         const char* what;
     };
     const Range ranges[] = {
-        {0, 19, "stands, jumps, turns"},  {26, 121, "runs and walks"},    {123, 142, "crouching and riding"},
-        {143, 199, "wielding and ranged"}, {200, 383, "attacks and defences"}, {388, 442, "reactions and deaths"},
-        {466, 493, "crouched stands, reloads and the last attack groups"},      {553, 569, "the horse"},
+        {0, 19, "stands, jumps, turns"},
+        {26, 121, "runs and walks"},
+        {123, 142, "crouching and riding"},
+        {143, 199, "wielding and ranged"},
+        {200, 383, "attacks and defences"},
+        {388, 442, "reactions and deaths"},
+        {466, 493, "crouched stands, reloads and the last attack groups"},
+        {553, 569, "the horse"},
     };
     for (const Range& range : ranges) {
         for (int32_t number = range.first; number <= range.last; ++number) {

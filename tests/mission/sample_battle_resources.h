@@ -43,12 +43,14 @@ inline void load_sample_battle_data(std::unique_ptr<resources::ResourceManager>&
         if (::testing::Test::HasFatalFailure())
             return;
     }
-    ASSERT_EQ(load_actions_file(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str())), kSampleActionCount);
+    ASSERT_EQ(load_actions_file(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str())),
+              kSampleActionCount);
 }
 
 // The Sample's human skeleton, posed by a fresh two-channel animator that
 // the entity takes; the animator, null (with a test failure) without the skeleton.
-inline resources::SkeletonAnimator* animate_sample_human(const resources::ResourceManager& resources, scene::Entity& entity)
+inline resources::SkeletonAnimator* animate_sample_human(const resources::ResourceManager& resources,
+                                                         scene::Entity& entity)
 {
     const resources::Skeleton* human = resources.find_skeleton(core::EngineString("skel_human"));
     EXPECT_NE(human, nullptr);

@@ -41,8 +41,8 @@ TEST_F(SampleWeaponsTest, EachWeaponAndTheShieldGoToTheirHand)
 {
     struct Case {
         const char* weapon;
-        int32_t shield_slot;     // what the shield hand wields once the shield is asked for
-        bool shield_hand_free;   // the weapon takes both hands
+        int32_t shield_slot;    // what the shield hand wields once the shield is asked for
+        bool shield_hand_free;  // the weapon takes both hands
     };
     const Case cases[] = {
         {"itm_arming_sword", 1, false},
@@ -67,10 +67,8 @@ TEST_F(SampleWeaponsTest, TheAttackOfEachDirectionFollowsTheWeaponAndTheShieldHa
         int32_t ready[kDirectionCount];  // thrust, right, left, overswing
     };
     const Case cases[] = {
-        {"itm_arming_sword", false, {295, 305, 300, 290}},
-        {"itm_arming_sword", true, {240, 255, 260, 265}},
-        {"itm_bearded_axe", false, {kNone, 220, 225, 235}},
-        {"itm_ash_spear", false, {295, kNone, kNone, 290}},
+        {"itm_arming_sword", false, {295, 305, 300, 290}},  {"itm_arming_sword", true, {240, 255, 260, 265}},
+        {"itm_bearded_axe", false, {kNone, 220, 225, 235}}, {"itm_ash_spear", false, {295, kNone, kNone, 290}},
         {"itm_ash_spear", true, {240, kNone, kNone, 265}},
     };
     for (const Case& c : cases) {

@@ -43,7 +43,6 @@
 
 namespace zyn::network {
 
-
 constexpr int32_t kSword = 0;
 constexpr int32_t kHorse = 1;
 constexpr int32_t kArrows = 2;
@@ -91,10 +90,10 @@ protected:
 
         mission::mission_holder().create_mission();
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         client_mission().scene = std::make_unique<scene::Scene>();
         mission::add_scene_floor(*client_mission().scene, -100.0f, -100.0f, 100.0f, 100.0f, 0.0f);
-
     }
     void TearDown() override
     {
@@ -120,8 +119,8 @@ protected:
     // A client whose session plays the program's mission, the client's.
     int32_t join(const char* name)
     {
-        const int32_t index = world.add_client(name, core::EngineString(), SessionWorld::settings(core::NetworkMode::client),
-                                               0, &client_mission());
+        const int32_t index = world.add_client(name, core::EngineString(),
+                                               SessionWorld::settings(core::NetworkMode::client), 0, &client_mission());
         EXPECT_TRUE(world.run_until([&] { return world.client(index).has_joined(); }));
         return index;
     }
@@ -148,7 +147,8 @@ protected:
         for (int32_t i = 0; i < kSoldiers; ++i) {
             mission::SpawnRequest request;
             request.frame.set_identity();
-            request.frame.origin = core::Vec4{-20.0f + 7.3f * static_cast<float>(i), 15.25f - 2.5f * static_cast<float>(i), 0.0f, 0.0f};
+            request.frame.origin = core::Vec4{-20.0f + 7.3f * static_cast<float>(i),
+                                              15.25f - 2.5f * static_cast<float>(i), 0.0f, 0.0f};
             request.troop = i % 3 == 1 ? kRider : kFootman;
             request.team = i % 2;
             request.command_group = i % 2;
@@ -167,9 +167,10 @@ protected:
     bool mirrored(mission::Mission& client)
     {
         return world.run_until([&] {
-            for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
-                 server_mission.agent_pool.next_live_index(id))
-                if (!client.is_live_agent(id)) return false;
+            for (int32_t id = server_mission.agent_pool.first_live_index();
+                 id < server_mission.agent_pool.count_in_use(); server_mission.agent_pool.next_live_index(id))
+                if (!client.is_live_agent(id))
+                    return false;
             return client.is_live_mission_object(dropped);
         });
     }
@@ -209,12 +210,15 @@ protected:
     {
         const int32_t slot = world.server_slot_of(client);
         int32_t own = -1;
-        for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && own < 0;
-             server_mission.agent_pool.next_live_index(id))
-            if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount < 0) own = id;
-        if (own < 0) return -1;
+        for (int32_t id = server_mission.agent_pool.first_live_index();
+             id < server_mission.agent_pool.count_in_use() && own < 0; server_mission.agent_pool.next_live_index(id))
+            if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount < 0)
+                own = id;
+        if (own < 0)
+            return -1;
         {
-            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(),
+                                                                     server_network.get()};
             core::game_context().network_mode = core::NetworkMode::hosted_server;
             server_mission.set_player_agent(slot, own);
             core::game_context().network_mode = core::NetworkMode::client;

@@ -20,7 +20,7 @@ enum PlayerExit : int { kPlayerJoined = 0, kPlayerNeverJoined = 1, kPlayerNoSock
 
 struct ChildProcess {
     pid_t pid = -1;
-    int to_child = -1;    // the parent's ends of the two pipes
+    int to_child = -1;  // the parent's ends of the two pipes
     int from_child = -1;
 };
 

@@ -54,7 +54,8 @@ std::vector<ReplicatedAgentValue> agent_values(const SessionMissionSide& side, i
 {
     std::vector<ReplicatedAgentValue> values;
     for (const Told& told : side.told())
-        if (told.kind == Told::Kind::agent_field && told.player == agent && told.value == field) values.push_back(told.agent_value);
+        if (told.kind == Told::Kind::agent_field && told.player == agent && told.value == field)
+            values.push_back(told.agent_value);
     return values;
 }
 
@@ -69,7 +70,8 @@ std::vector<int32_t> server_event_types(const SessionMissionSide& side)
 {
     std::vector<int32_t> types;
     for (const Told& told : side.told())
-        if (told.kind == Told::Kind::server_event) types.push_back(told.value);
+        if (told.kind == Told::Kind::server_event)
+            types.push_back(told.value);
     return types;
 }
 
@@ -98,7 +100,8 @@ FixtureSites::FixtureSites()
 {
     const std::string path = m_home.write_file("scenes.txt", kScenes);
     core::TextFileReader reader;
-    if (reader.open(core::EngineString(path.c_str()))) scene::read_sites(reader);
+    if (reader.open(core::EngineString(path.c_str())))
+        scene::read_sites(reader);
 }
 
 FixtureSites::~FixtureSites() { scene::clear_sites(); }
@@ -126,7 +129,8 @@ bool WorldClient::has_joined()
 SessionWorld::SessionWorld(WorldTransport transport, uint32_t link_seed)
     : next_client_address{kFirstClientIpv4, 0}, m_transport(transport)
 {
-    if (transport == WorldTransport::memory) m_link = std::make_unique<platform::MemoryLink>(link_seed);
+    if (transport == WorldTransport::memory)
+        m_link = std::make_unique<platform::MemoryLink>(link_seed);
 }
 
 // The goodbyes go out, but no side waits for the others' acknowledgements.
@@ -135,8 +139,10 @@ SessionWorld::~SessionWorld() { stop_sessions(); }
 void SessionWorld::stop_sessions()
 {
     for (WorldClient& client : m_clients)
-        if (client.session) client.session->stop(0.0);
-    if (server) server->stop(0.0);
+        if (client.session)
+            client.session->stop(0.0);
+    if (server)
+        server->stop(0.0);
 }
 
 SessionSettings SessionWorld::settings(core::NetworkMode mode)
@@ -180,35 +186,41 @@ JoinProfile SessionWorld::profile(const char* name)
 
 std::unique_ptr<platform::DatagramSocket> SessionWorld::open_socket(const platform::NetAddress& address)
 {
-    if (m_transport == WorldTransport::memory) return m_link->open(address);
+    if (m_transport == WorldTransport::memory)
+        return m_link->open(address);
     return platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0});
 }
 
 void SessionWorld::start_server(const SessionSettings& server_settings, mission::Mission* own_mission)
 {
     server = std::make_unique<NetworkSession>(server_settings, own_mission != nullptr ? own_mission : &server_mission);
-    if (random_seed != 0) server->peers().seed_random(random_seed);
+    if (random_seed != 0)
+        server->peers().seed_random(random_seed);
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
     auto tap = std::make_unique<wire::TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
     server_tap = tap.get();
     (void)server->start_server(std::move(tap), profile("Host"), mission(), threads);
 }
 
-int32_t SessionWorld::add_client(const char* name, const core::EngineString& password, const SessionSettings& client_settings,
-                                 uint64_t player_id, mission::Mission* own_mission)
+int32_t SessionWorld::add_client(const char* name, const core::EngineString& password,
+                                 const SessionSettings& client_settings, uint64_t player_id,
+                                 mission::Mission* own_mission)
 {
     WorldClient client;
     client.session = std::make_unique<NetworkSession>(client_settings, own_mission);
-    if (random_seed != 0) client.session->peers().seed_random(random_seed + 1 + static_cast<uint32_t>(m_clients.size()));
+    if (random_seed != 0)
+        client.session->peers().seed_random(random_seed + 1 + static_cast<uint32_t>(m_clients.size()));
     ClientConnect connect;
     connect.server = server->local_address();
-    if (m_transport == WorldTransport::udp) connect.server.ipv4 = platform::kLoopbackIpv4;
+    if (m_transport == WorldTransport::udp)
+        connect.server.ipv4 = platform::kLoopbackIpv4;
     connect.profile = profile(name);
     connect.password = password;
     connect.player_id = player_id != 0 ? player_id : 0x1000000ull + m_clients.size() * 977;
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
     std::unique_ptr<platform::DatagramSocket> socket = open_socket(next_client_address);
-    if (socket) socket = std::make_unique<CableSocket>(std::move(socket), client.cable_cut);
+    if (socket)
+        socket = std::make_unique<CableSocket>(std::move(socket), client.cable_cut);
     (void)client.session->start_client(std::move(socket), connect, threads);
     ++next_client_address.ipv4;
     m_clients.push_back(std::move(client));
@@ -217,17 +229,21 @@ int32_t SessionWorld::add_client(const char* name, const core::EngineString& pas
 
 void SessionWorld::frame()
 {
-    if (server) server->run_frame();
+    if (server)
+        server->run_frame();
     for (WorldClient& client : m_clients)
-        if (!client.silent && client.session) client.session->run_frame();
+        if (!client.silent && client.session)
+            client.session->run_frame();
     wire::advance_network_clock(kFrameSeconds);
-    if (m_transport == WorldTransport::udp) platform::sleep_milliseconds(kUdpFramePauseMs);
+    if (m_transport == WorldTransport::udp)
+        platform::sleep_milliseconds(kUdpFramePauseMs);
 }
 
 bool SessionWorld::run_until(const std::function<bool()>& condition, int32_t max_frames)
 {
     for (int32_t i = 0; i < max_frames; ++i) {
-        if (condition()) return true;
+        if (condition())
+            return true;
         frame();
     }
     return condition();
@@ -252,7 +268,8 @@ int32_t SessionWorld::server_slot_of(int32_t client_index)
     const wire::PeerTable& peers = server->peers();
     for (int32_t slot = 1; slot < peers.slot_count(); ++slot) {
         const wire::Peer& peer = peers.peer_at(slot);
-        if (!peer.in_use()) continue;
+        if (!peer.in_use())
+            continue;
         if (peer.address.port == address.port &&
             (m_transport == WorldTransport::udp || peer.address.ipv4 == address.ipv4))
             return slot;

@@ -27,7 +27,8 @@ using Told = SessionMissionSide::Told;
 // What a session's mission side was handed: the values of one agent field,
 // whether the connection's end with the status, the server events' types,
 // each oldest first.
-[[nodiscard]] std::vector<ReplicatedAgentValue> agent_values(const SessionMissionSide& side, int32_t agent, int32_t field);
+[[nodiscard]] std::vector<ReplicatedAgentValue> agent_values(const SessionMissionSide& side, int32_t agent,
+                                                             int32_t field);
 [[nodiscard]] bool was_told_status(const SessionMissionSide& side, int32_t status);
 [[nodiscard]] std::vector<int32_t> server_event_types(const SessionMissionSide& side);
 
@@ -103,8 +104,8 @@ public:
     // A client joining as the name, from a new address; returns its index.
     // Its session plays `own_mission` when given, else none.
     int32_t add_client(const char* name, const core::EngineString& password = core::EngineString(),
-                       const SessionSettings& client_settings = settings(core::NetworkMode::client), uint64_t player_id = 0,
-                       mission::Mission* own_mission = nullptr);
+                       const SessionSettings& client_settings = settings(core::NetworkMode::client),
+                       uint64_t player_id = 0, mission::Mission* own_mission = nullptr);
     WorldClient& client(int32_t index) { return m_clients[static_cast<size_t>(index)]; }
 
     // One frame of every session (the server first), then the clock 1/30 s on.
@@ -116,7 +117,8 @@ public:
 
     // An alive man of server_mission under exactly that id, at the place,
     // looking along the facing, on no team.
-    mission::Agent& place_agent(int32_t id, const core::Vec3& position, const core::Vec3& facing = core::Vec3(0.0f, 1.0f, 0.0f));
+    mission::Agent& place_agent(int32_t id, const core::Vec3& position,
+                                const core::Vec3& facing = core::Vec3(0.0f, 1.0f, 0.0f));
     [[nodiscard]] const SessionMissionSide& server_side() const { return server->mission_side(); }
 
     // Made before the sessions, so it outlives them.

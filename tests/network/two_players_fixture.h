@@ -65,7 +65,8 @@ protected:
         alice = world.add_client("Alice", core::EngineString(), SessionWorld::settings(core::NetworkMode::client), 0,
                                  alice_plays_the_mission ? &the_mission() : nullptr);
         bob = world.add_client("Bob");
-        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
+        ASSERT_TRUE(
+            world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
         alice_slot = world.server_slot_of(alice);
         bob_slot = world.server_slot_of(bob);
         ASSERT_GT(alice_slot, 0);
@@ -115,7 +116,8 @@ protected:
     void tell(int32_t slot, const EventValues& values)
     {
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, values, world.server->settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, values, world.server->settings().events, event));
         world.server->send_event_to(slot, event);
     }
     static EventValues request(ClientEvent type, int64_t value)
@@ -151,7 +153,10 @@ protected:
         }
         return kinds;
     }
-    void settle() { world.run_until([] { return false; }, 10); }
+    void settle()
+    {
+        world.run_until([] { return false; }, 10);
+    }
 
     // The sessions go first, then the mission they play.
     FixtureSites sites;

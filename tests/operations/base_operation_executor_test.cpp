@@ -80,11 +80,8 @@ TEST_F(BaseExecutorTest, OrChainEvaluatesMembersUntilOneSucceeds)
         bool block_result;
     };
     const Case cases[] = {
-        {10, 0, 0, {10, 1}, true},
-        {0, 20, 0, {10, 20, 1}, true},
-        {0, 0, 30, {10, 20, 30, 1}, true},
-        {0, 0, 0, {10, 20, 30}, false},
-        {10, 20, 30, {10, 1}, true},
+        {10, 0, 0, {10, 1}, true},      {0, 20, 0, {10, 20, 1}, true}, {0, 0, 30, {10, 20, 30, 1}, true},
+        {0, 0, 0, {10, 20, 30}, false}, {10, 20, 30, {10, 1}, true},
     };
     for (const Case& c : cases) {
         script::StatementBlock block = test_support::make_block({
@@ -141,7 +138,8 @@ TEST_F(BaseExecutorTest, OperandsBeyondTheCountReadZero)
 {
     script::Statement statement = test_support::make_statement(script::kOpInRange, {5, -10});
     statement.operands[2] = 1000;  // not part of the statement
-    EXPECT_FALSE(script::execute_operation(statement, m_locals, 0, false)) << "5 lies in [-10, 0) only if op2 read 1000";
+    EXPECT_FALSE(script::execute_operation(statement, m_locals, 0, false))
+        << "5 lies in [-10, 0) only if op2 read 1000";
     script::Statement negative = test_support::make_statement(script::kOpInRange, {-5, -10});
     negative.operands[2] = 1000;
     EXPECT_TRUE(script::execute_operation(negative, m_locals, 0, false));
@@ -155,7 +153,8 @@ TEST_F(BaseExecutorTest, DeclinedHookStoresOnlyItsValueAndFails)
     m_hook.given_value = 77;
     EXPECT_FALSE(run(script::kOpAssign, {test_support::reg(4), 5}));
     EXPECT_EQ(context().registers[4], 77);
-    EXPECT_FALSE(run(script::kOpAssign | test_support::kNeg, {test_support::reg(4), 5})) << "neither flag applies after a decline";
+    EXPECT_FALSE(run(script::kOpAssign | test_support::kNeg, {test_support::reg(4), 5}))
+        << "neither flag applies after a decline";
     EXPECT_FALSE(script::g_or_chain_flag);
 
     m_hook.give_value = false;

@@ -101,17 +101,19 @@ TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
 {
     // Registers 0, 1 and 2: a store reads the last two, the others the first
     // two; zero divisors and the smallest value divided by -1 among them.
-    const std::vector<std::vector<int64_t>> starts = {
-        {0, 0, 0}, {5, -3, 2}, {kMax, 1, -1}, {kMin, -1, 0}, {-7, 7, -2}, {12, 12, 5}, {9, kMin, -1}, {3, -8, 3}};
+    const std::vector<std::vector<int64_t>> starts = {{0, 0, 0},   {5, -3, 2},  {kMax, 1, -1}, {kMin, -1, 0},
+                                                      {-7, 7, -2}, {12, 12, 5}, {9, kMin, -1}, {3, -8, 3}};
     for (const auto list : {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
         for (const ValueOperationEntry& entry : list) {
             ASSERT_NE(entry.value, nullptr) << entry.opcode;
             for (const std::vector<int64_t>& start : starts) {
                 // The operation, then a mark that shows the run went on.
-                const std::vector<int64_t> operands = entry.form == script::ValueForm::kStore
-                                                              ? std::vector<int64_t>{test_support::reg(0), test_support::reg(1), test_support::reg(2)}
-                                                              : std::vector<int64_t>{test_support::reg(0), test_support::reg(1)};
-                const script::StatementBlock block = test_support::make_block({{entry.opcode, operands}, {script::kOpAssign, {test_support::reg(5), 1}}});
+                const std::vector<int64_t> operands =
+                    entry.form == script::ValueForm::kStore
+                        ? std::vector<int64_t>{test_support::reg(0), test_support::reg(1), test_support::reg(2)}
+                        : std::vector<int64_t>{test_support::reg(0), test_support::reg(1)};
+                const script::StatementBlock block = test_support::make_block(
+                    {{entry.opcode, operands}, {script::kOpAssign, {test_support::reg(5), 1}}});
                 expect_same_both_ways(block, start, std::to_string(entry.opcode).c_str());
             }
         }
@@ -141,7 +143,8 @@ TEST_F(DirectDispatchTest, TheEverydayValueOperationsRunInline)
     for (const auto& [opcode, expected] : cases) {
         const bool store = opcode >= script::kOpStoreRemainder && opcode <= script::kOpStoreQuotient;
         script::StatementBlock block = test_support::make_block(
-            {{opcode, store ? std::vector<int64_t>{test_support::reg(0), test_support::reg(1), test_support::reg(2)} : std::vector<int64_t>{test_support::reg(0), test_support::reg(1)}}});
+            {{opcode, store ? std::vector<int64_t>{test_support::reg(0), test_support::reg(1), test_support::reg(2)}
+                            : std::vector<int64_t>{test_support::reg(0), test_support::reg(1)}}});
         script::compile_block(block);
         EXPECT_EQ(block.compiled.statements[0].value_operator, expected) << opcode;
     }
@@ -154,26 +157,50 @@ TEST_F(DirectDispatchTest, FlagsChainsAndFallbacksMatchTheExecutor)
         script::StatementBlock block;
     };
     const Case cases[] = {
-        {"a negated test", test_support::make_block({{script::kOpEqual | test_support::kNeg, {test_support::reg(0), 7}}, {script::kOpAssign, {test_support::reg(5), 3}}})},
+        {"a negated test", test_support::make_block({{script::kOpEqual | test_support::kNeg, {test_support::reg(0), 7}},
+                                                     {script::kOpAssign, {test_support::reg(5), 3}}})},
         {"an or-chain whose first member fails",
-         test_support::make_block({{script::kOpGreaterOrEqual | test_support::kOr, {test_support::reg(0), 10}}, {script::kOpEqual, {test_support::reg(0), 7}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
+         test_support::make_block({{script::kOpGreaterOrEqual | test_support::kOr, {test_support::reg(0), 10}},
+                                   {script::kOpEqual, {test_support::reg(0), 7}},
+                                   {script::kOpAssign, {test_support::reg(5), 1}}})},
         {"an or-chain whose first member holds skips the second",
-         test_support::make_block({{script::kOpGreaterOrEqual | test_support::kOr, {test_support::reg(0), 5}}, {script::kOpEqual, {test_support::reg(0), 99}}, {script::kOpAssign, {test_support::reg(5), 2}}})},
-        {"a negated update fails", test_support::make_block({{script::kOpAdd | test_support::kNeg, {test_support::reg(0), 1}}, {script::kOpAssign, {test_support::reg(5), 4}}})},
+         test_support::make_block({{script::kOpGreaterOrEqual | test_support::kOr, {test_support::reg(0), 5}},
+                                   {script::kOpEqual, {test_support::reg(0), 99}},
+                                   {script::kOpAssign, {test_support::reg(5), 2}}})},
+        {"a negated update fails",
+         test_support::make_block({{script::kOpAdd | test_support::kNeg, {test_support::reg(0), 1}},
+                                   {script::kOpAssign, {test_support::reg(5), 4}}})},
         {"a false test inside a try left open ends the block",
-         test_support::make_block({{script::kOpTryBegin}, {script::kOpGreater, {test_support::reg(0), 100}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
+         test_support::make_block({{script::kOpTryBegin},
+                                   {script::kOpGreater, {test_support::reg(0), 100}},
+                                   {script::kOpAssign, {test_support::reg(5), 1}}})},
         {"a false test inside a try skips to its end",
-         test_support::make_block({{script::kOpTryBegin}, {script::kOpGreater, {test_support::reg(0), 100}}, {script::kOpAssign, {test_support::reg(5), 1}}, {script::kOpTryEnd},
-                     {script::kOpAssign, {test_support::reg(4), 9}}})},
-        {"an update into a global variable", test_support::make_block({{script::kOpAdd, {test_support::gvar(0), test_support::reg(0)}}})},
-        {"an update into a literal", test_support::make_block({{script::kOpAdd, {5, test_support::reg(0)}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
-        {"a bad register read", test_support::make_block({{script::kOpAdd, {test_support::reg(1), test_support::reg(script::kRegisterCount)}}})},
-        {"a bad register store", test_support::make_block({{script::kOpAssign, {test_support::reg(script::kRegisterCount), 4}}})},
-        {"a bad local read", test_support::make_block({{script::kOpEqual, {test_support::reg(0), test_support::local(script::kLocalVariableCount)}}})},
-        {"a third operand", test_support::make_block({{script::kOpAdd, {test_support::reg(1), 2, test_support::reg(script::kRegisterCount)}}})},
-        {"a single operand", test_support::make_block({{script::kOpGreaterOrEqual, {test_support::reg(0)}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
-        {"locals as both operands", test_support::make_block({{script::kOpAssign, {test_support::local(2), test_support::reg(0)}}, {script::kOpAdd, {test_support::local(2), test_support::local(2)}},
-                                                {script::kOpAssign, {test_support::reg(5), test_support::local(2)}}})},
+         test_support::make_block({{script::kOpTryBegin},
+                                   {script::kOpGreater, {test_support::reg(0), 100}},
+                                   {script::kOpAssign, {test_support::reg(5), 1}},
+                                   {script::kOpTryEnd},
+                                   {script::kOpAssign, {test_support::reg(4), 9}}})},
+        {"an update into a global variable",
+         test_support::make_block({{script::kOpAdd, {test_support::gvar(0), test_support::reg(0)}}})},
+        {"an update into a literal", test_support::make_block({{script::kOpAdd, {5, test_support::reg(0)}},
+                                                               {script::kOpAssign, {test_support::reg(5), 1}}})},
+        {"a bad register read",
+         test_support::make_block(
+             {{script::kOpAdd, {test_support::reg(1), test_support::reg(script::kRegisterCount)}}})},
+        {"a bad register store",
+         test_support::make_block({{script::kOpAssign, {test_support::reg(script::kRegisterCount), 4}}})},
+        {"a bad local read",
+         test_support::make_block(
+             {{script::kOpEqual, {test_support::reg(0), test_support::local(script::kLocalVariableCount)}}})},
+        {"a third operand",
+         test_support::make_block(
+             {{script::kOpAdd, {test_support::reg(1), 2, test_support::reg(script::kRegisterCount)}}})},
+        {"a single operand", test_support::make_block({{script::kOpGreaterOrEqual, {test_support::reg(0)}},
+                                                       {script::kOpAssign, {test_support::reg(5), 1}}})},
+        {"locals as both operands",
+         test_support::make_block({{script::kOpAssign, {test_support::local(2), test_support::reg(0)}},
+                                   {script::kOpAdd, {test_support::local(2), test_support::local(2)}},
+                                   {script::kOpAssign, {test_support::reg(5), test_support::local(2)}}})},
     };
     for (const Case& c : cases)
         expect_same_both_ways(c.block, {7, 1}, c.what);
@@ -190,26 +217,42 @@ TEST_F(DirectDispatchTest, CountingLoopsMatchTheExecutor)
     };
     const Case cases[] = {
         {"the bound is read again every round",
-         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::reg(1)}}, {script::kOpAdd, {test_support::reg(3), test_support::reg(2)}}, {script::kOpSubtract, {test_support::reg(1), 1}},
-                     {script::kOpTryEnd}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::reg(1)}},
+                                   {script::kOpAdd, {test_support::reg(3), test_support::reg(2)}},
+                                   {script::kOpSubtract, {test_support::reg(1), 1}},
+                                   {script::kOpTryEnd}}),
          0 + 1 + 2 + 3 + 4},
         {"writing the loop value does not change the rounds",
-         test_support::make_block({{script::kOpLoopCountDown, {test_support::local(0), 2, 6}}, {script::kOpAdd, {test_support::reg(3), test_support::local(0)}},
-                     {script::kOpAssign, {test_support::local(0), 100}}, {script::kOpTryEnd}}),
+         test_support::make_block({{script::kOpLoopCountDown, {test_support::local(0), 2, 6}},
+                                   {script::kOpAdd, {test_support::reg(3), test_support::local(0)}},
+                                   {script::kOpAssign, {test_support::local(0), 100}},
+                                   {script::kOpTryEnd}}),
          5 + 4 + 3 + 2},
         {"a failed test ends only the round",
-         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, 8}}, {script::kOpGreater, {test_support::reg(2), 4}}, {script::kOpAdd, {test_support::reg(3), 1}},
-                     {script::kOpTryEnd}, {script::kOpAssign, {test_support::reg(5), 1}}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, 8}},
+                                   {script::kOpGreater, {test_support::reg(2), 4}},
+                                   {script::kOpAdd, {test_support::reg(3), 1}},
+                                   {script::kOpTryEnd},
+                                   {script::kOpAssign, {test_support::reg(5), 1}}}),
          3},
         {"nested loops",
-         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, 3}}, {script::kOpLoopCountDown, {test_support::reg(4), 0, test_support::reg(2)}},
-                     {script::kOpAdd, {test_support::reg(3), test_support::reg(4)}}, {script::kOpTryEnd}, {script::kOpTryEnd}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, 3}},
+                                   {script::kOpLoopCountDown, {test_support::reg(4), 0, test_support::reg(2)}},
+                                   {script::kOpAdd, {test_support::reg(3), test_support::reg(4)}},
+                                   {script::kOpTryEnd},
+                                   {script::kOpTryEnd}}),
          0 + (1 + 0)},
         {"a bound in a global variable",
-         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::gvar(0)}}, {script::kOpTryEnd}, {script::kOpAssign, {test_support::reg(5), 1}}}), 0},
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::gvar(0)}},
+                                   {script::kOpTryEnd},
+                                   {script::kOpAssign, {test_support::reg(5), 1}}}),
+         0},
         {"a bound that is a bad register",
-         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::reg(script::kRegisterCount)}}, {script::kOpAdd, {test_support::reg(3), 1}}, {script::kOpTryEnd},
-                     {script::kOpAssign, {test_support::reg(5), 1}}}),
+         test_support::make_block(
+             {{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::reg(script::kRegisterCount)}},
+              {script::kOpAdd, {test_support::reg(3), 1}},
+              {script::kOpTryEnd},
+              {script::kOpAssign, {test_support::reg(5), 1}}}),
          0},
     };
     for (const Case& c : cases) {
@@ -228,20 +271,22 @@ TEST_F(DirectDispatchTest, EveryNestingLevelRunsOnItsOwnLocals)
     ASSERT_TRUE(reader.open(m_home.write_file("scripts.txt", "scriptsfile version 1\n1\nsums 0\n0\n").c_str()));
     script::read_scripts(reader);
     // sums(n): r3 += n; when n > 0, sums(n - 1) then r4 += n; r5 += 0 + .. + n-1.
-    script::get_script(0).block = test_support::make_block({{script::kOpStoreFirstParameter, {test_support::local(0)}},
-                                      {script::kOpAssign, {test_support::local(1), test_support::local(0)}},
-                                      {script::kOpAdd, {test_support::reg(3), test_support::local(1)}},
-                                      {script::kOpTryBegin},
-                                      {script::kOpGreater, {test_support::local(0), 0}},
-                                      {script::kOpAssign, {test_support::local(2), test_support::local(0)}},
-                                      {script::kOpSubtract, {test_support::local(2), 1}},
-                                      {script::kOpCallScript, {0, test_support::local(2)}},
-                                      {script::kOpAdd, {test_support::reg(4), test_support::local(1)}},
-                                      {script::kOpTryEnd},
-                                      {script::kOpLoopCountUp, {test_support::local(3), 0, test_support::local(1)}},
-                                      {script::kOpAdd, {test_support::reg(5), test_support::local(3)}},
-                                      {script::kOpTryEnd}});
-    const script::StatementBlock block = test_support::make_block({{script::kOpCallScript, {0, 4}}, {script::kOpCallScript, {0, 2}}});
+    script::get_script(0).block = test_support::make_block(
+        {{script::kOpStoreFirstParameter, {test_support::local(0)}},
+         {script::kOpAssign, {test_support::local(1), test_support::local(0)}},
+         {script::kOpAdd, {test_support::reg(3), test_support::local(1)}},
+         {script::kOpTryBegin},
+         {script::kOpGreater, {test_support::local(0), 0}},
+         {script::kOpAssign, {test_support::local(2), test_support::local(0)}},
+         {script::kOpSubtract, {test_support::local(2), 1}},
+         {script::kOpCallScript, {0, test_support::local(2)}},
+         {script::kOpAdd, {test_support::reg(4), test_support::local(1)}},
+         {script::kOpTryEnd},
+         {script::kOpLoopCountUp, {test_support::local(3), 0, test_support::local(1)}},
+         {script::kOpAdd, {test_support::reg(5), test_support::local(3)}},
+         {script::kOpTryEnd}});
+    const script::StatementBlock block = test_support::make_block(
+        {{script::kOpCallScript, {0, 4}}, {script::kOpCallScript, {0, 2}}});
     expect_same_both_ways(block, {}, "sums(4), sums(2)");
     const RunOutcome outcome = run_from(block, {});
     EXPECT_EQ(outcome.registers, (std::vector<int64_t>{0, 0, 0, 10 + 3, 10 + 3, 10 + 1}));
@@ -267,7 +312,8 @@ TEST_F(DirectDispatchTest, LoopShapesRunAlikeInTheFastLaneAndTheGeneralPath)
     };
     const auto run_shape = [this](const test_support::LoopShape& shape, bool lane) {
         core::TextFileReader reader;
-        EXPECT_TRUE(reader.open(m_home.write_file("scripts.txt", test_support::loop_shape_scripts_text(shape)).c_str()));
+        EXPECT_TRUE(
+            reader.open(m_home.write_file("scripts.txt", test_support::loop_shape_scripts_text(shape)).c_str()));
         script::read_scripts(reader);
         test_support::reset_script_machine();
         static_cast<void>(script::set_global_variable(0, test_support::kShapeThreshold));
@@ -304,8 +350,10 @@ TEST_F(DirectDispatchTest, AHookInstalledDuringARunIsConsultedFromTheNextStateme
     HookInstaller installer;
     installer.hook = &m_idle;
     set_extension_operations(&installer);
-    script::StatementBlock block = test_support::make_block({{script::kOpAdd, {test_support::reg(1), 1}}, {script::kOpExtensionFalse}, {script::kOpAdd, {test_support::reg(1), 1}},
-                                       {script::kOpGreaterOrEqual, {test_support::reg(1), 0}}});
+    script::StatementBlock block = test_support::make_block({{script::kOpAdd, {test_support::reg(1), 1}},
+                                                             {script::kOpExtensionFalse},
+                                                             {script::kOpAdd, {test_support::reg(1), 1}},
+                                                             {script::kOpGreaterOrEqual, {test_support::reg(1), 0}}});
     EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(context().registers[1], 2);
     EXPECT_EQ(m_idle.consulted, (std::vector<uint32_t>{script::kOpAdd, script::kOpGreaterOrEqual}));

@@ -77,8 +77,8 @@ protected:
         values.type = event.type;
         const bool read = network::read_event_values(network::EventDirection::server_to_client, event.type, stream,
                                                      context, values) ||
-                          client_game.read_foreign_payload(network::EventDirection::server_to_client, event.type, stream,
-                                                           values);
+                          client_game.read_foreign_payload(network::EventDirection::server_to_client, event.type,
+                                                           stream, values);
         EXPECT_TRUE(read);
         EXPECT_FALSE(stream.read_failed());
         return values;

@@ -68,4 +68,3 @@ int64_t OperationTest::compute(uint32_t opcode, int64_t initial, std::initialize
 }
 
 }  // namespace zyn::test_support
-

@@ -102,4 +102,3 @@ namespace zyn::operations {
 using test_support::expect_families_registered;
 using test_support::OperationTest;
 }  // namespace zyn::operations
-

@@ -21,7 +21,10 @@ std::vector<std::string>& captured_lines()
     return lines;
 }
 
-void capture_line(const core::EngineString& message) { captured_lines().emplace_back(message.c_str(), message.get_length()); }
+void capture_line(const core::EngineString& message)
+{
+    captured_lines().emplace_back(message.c_str(), message.get_length());
+}
 
 // The line without the log's "hh:mm:ss - " prefix.
 std::string without_time(const std::string& line)
@@ -96,8 +99,9 @@ platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::
     params.back_buffer_count = 1;
     std::unique_ptr<platform::GraphicsDevice> made;
     const uint32_t flags = platform::kCreateHardwareVertexProcessing;
-    result = extended ? m_system->create_device_ex(0, platform::DeviceType::hal, &m_window, flags, params, nullptr, made)
-                      : m_system->create_device(0, platform::DeviceType::hal, &m_window, flags, params, made);
+    result = extended
+                 ? m_system->create_device_ex(0, platform::DeviceType::hal, &m_window, flags, params, nullptr, made)
+                 : m_system->create_device(0, platform::DeviceType::hal, &m_window, flags, params, made);
     EXPECT_EQ(result, platform::GfxResult::ok);
     m_device = static_cast<platform::HeadlessDevice*>(made.get());
     graphics::render_device().device = std::move(made);

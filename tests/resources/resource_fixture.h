@@ -30,8 +30,8 @@ protected:
     void TearDown() override;
 
     // The program's device becomes a headless one of the profile.
-    platform::HeadlessDevice& install_device(bool extended = true,
-                                             platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile());
+    platform::HeadlessDevice& install_device(
+        bool extended = true, platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile());
     platform::HeadlessDevice& device() { return *m_device; }
     // The program's device becomes an offscreen OpenGL one (EGL) of the
     // size; the caller skips first where platform::egl_available says no.

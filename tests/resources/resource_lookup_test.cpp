@@ -18,12 +18,11 @@ protected:
     void load(const std::string& description) { ASSERT_TRUE(read_brf(brf_bytes(description), "lookup.brf")); }
 };
 
-constexpr const char* kMeshes =
-    "mesh first_mesh\nend\n"
-    "mesh track\nend\n"
-    "mesh Barrel_B\nend\n"
-    "mesh barrel_a\nend\n"
-    "mesh \xC3\xA9toile\nend\n";  // a name beginning with a byte above 0x7F
+constexpr const char* kMeshes = "mesh first_mesh\nend\n"
+                                "mesh track\nend\n"
+                                "mesh Barrel_B\nend\n"
+                                "mesh barrel_a\nend\n"
+                                "mesh \xC3\xA9toile\nend\n";  // a name beginning with a byte above 0x7F
 
 }  // namespace
 
@@ -55,7 +54,8 @@ TEST_F(ResourceLookupTest, WithoutTheDefaultTheFirstOfTheListAnswersAndAnEmptyLi
 
 TEST_F(ResourceLookupTest, TexturesAreFoundWithTheirExtensionsInOrder)
 {
-    load("texture grass\nend\ntexture grass.dds\nend\ntexture bark.tga\nend\ntexture bark.jpg\nend\ntexture stone\nend\n");
+    load("texture grass\nend\ntexture grass.dds\nend\ntexture bark.tga\nend\ntexture bark.jpg\nend\ntexture "
+         "stone\nend\n");
     struct Case {
         const char* asked;
         const char* found;
@@ -63,9 +63,7 @@ TEST_F(ResourceLookupTest, TexturesAreFoundWithTheirExtensionsInOrder)
     const Case cases[] = {
         {"grass", "grass.dds"},  // name + ".dds" before the bare name
         {"bark", "bark.jpg"},    // ".jpg" before ".tga"
-        {"stone", "stone"},
-        {"grass.dds", "grass.dds"},
-        {"moss", nullptr},
+        {"stone", "stone"},     {"grass.dds", "grass.dds"}, {"moss", nullptr},
     };
     for (const Case& c : cases) {
         const Texture* texture = manager->find_texture(core::EngineString(c.asked));
@@ -142,7 +140,7 @@ end
     EXPECT_EQ(logged("WARNING: Unable to find material no_such_material_bind"), 1);
     EXPECT_EQ(walls->textures[0], manager->find_texture(core::EngineString("bricks")));
     EXPECT_EQ(walls->textures[1], manager->find_texture(core::EngineString("cursor")));  // the default texture
-    EXPECT_EQ(walls->textures[2], nullptr);                                        // "none"
+    EXPECT_EQ(walls->textures[2], nullptr);                                              // "none"
     EXPECT_EQ(logged("WARNING: Unable to find texture missing_bind"), 1);
     // Binding again changes nothing: a mesh keeps the material it has.
     manager->bind_mesh_materials();
@@ -178,7 +176,8 @@ end
 
 TEST_F(ResourceLookupTest, CachedDefaultsAreLookedUpAgainAfterTheDevicesTexturesGo)
 {
-    load("material default\nend\nmaterial matte\nend\ntexture cursor.dds\nend\nshader def_shader\nend\nmesh track\nend\n");
+    load("material default\nend\nmaterial matte\nend\ntexture cursor.dds\nend\nshader def_shader\nend\nmesh "
+         "track\nend\n");
     EXPECT_EQ(manager->get_default_material(), manager->materials[0]);
     EXPECT_EQ(manager->get_matte_material(), manager->materials[1]);
     EXPECT_EQ(manager->get_default_mesh(), manager->meshes[0]);
@@ -189,7 +188,7 @@ TEST_F(ResourceLookupTest, CachedDefaultsAreLookedUpAgainAfterTheDevicesTextures
     for (int32_t slot = 0; slot < kDeviceDefaultSlots; ++slot)
         EXPECT_EQ(manager->defaults[static_cast<size_t>(slot)], nullptr) << slot;
     EXPECT_NE(manager->defaults[static_cast<size_t>(DefaultSlot::mesh)], nullptr);  // meshes stay cached
-    EXPECT_EQ(manager->get_default_material(), manager->materials[1]);  // searched again
+    EXPECT_EQ(manager->get_default_material(), manager->materials[1]);              // searched again
     EXPECT_EQ(manager->get_default_texture(), manager->textures[0]);
 }
 

@@ -18,7 +18,9 @@ namespace zyn::platform {
 class FakePhysicsKit;
 class FakePhysicsWorld;
 }  // namespace zyn::platform
-namespace zyn::resources { class Skeleton; }
+namespace zyn::resources {
+class Skeleton;
+}
 
 namespace zyn::scene {
 

@@ -29,8 +29,8 @@ TEST(MissionLookupsTest, AmmunitionFitsOnlyItsWeapons)
         int32_t weapon;
         bool fits;
     };
-    const Case cases[] = {{5, 8, true}, {6, 9, true}, {18, 16, true}, {18, 17, true},
-                          {5, 9, false}, {6, 8, false}, {8, 8, false}, {18, 15, false}};
+    const Case cases[] = {{5, 8, true},  {6, 9, true},  {18, 16, true}, {18, 17, true},
+                          {5, 9, false}, {6, 8, false}, {8, 8, false},  {18, 15, false}};
     for (const Case& c : cases)
         EXPECT_EQ(is_ammo_for_weapon(c.ammo, c.weapon), c.fits) << c.ammo << " " << c.weapon;
 }
@@ -42,8 +42,8 @@ TEST(MissionLookupsTest, DirectionCodesMatchTheirCounterparts)
         int32_t b;
         bool match;
     };
-    const Case cases[] = {{5, 4, true},  {2, 1, true},  {1, 2, true}, {3, 3, true}, {1, 1, false},
-                          {0, 0, true},  {0, 4, false}, {4, 4, false}, {0, 1, false}, {5, 0, true}};
+    const Case cases[] = {{5, 4, true}, {2, 1, true},  {1, 2, true},  {3, 3, true},  {1, 1, false},
+                          {0, 0, true}, {0, 4, false}, {4, 4, false}, {0, 1, false}, {5, 0, true}};
     for (const Case& c : cases)
         EXPECT_EQ(directions_match(c.a, c.b), c.match) << c.a << " " << c.b;
 }

@@ -81,7 +81,8 @@ TEST_F(SceneEntitiesTest, AdmissionLinksEveryEntityWithABodyIntoTheObjectGrid)
         std::function<void(Entity&, const core::Position&)> place;
     };
     const Case cases[] = {
-        {"scaled frame", [](Entity& e, const core::Position& frame) { e.set_frame_scaled(frame, core::Vec3(2.0f, 2.0f, 2.0f)); }},
+        {"scaled frame",
+         [](Entity& e, const core::Position& frame) { e.set_frame_scaled(frame, core::Vec3(2.0f, 2.0f, 2.0f)); }},
         {"frame", [](Entity& e, const core::Position& frame) { e.set_frame(frame, core::Vec3(1.0f, 1.0f, 1.0f)); }},
         {"frame written directly", [](Entity& e, const core::Position& frame) { e.frame = frame; }},
     };
@@ -105,9 +106,11 @@ TEST_F(SceneEntitiesTest, AdmissionLinksEveryEntityWithABodyIntoTheObjectGrid)
         for (int frame = 0; frame < 3; ++frame) {
             scene.update(0.02f);
             std::vector<Entity*> found;
-            scene.gather_objects_between(core::Vec4{8.0f, 10.0f, -4.0f, 0.0f}, core::Vec4{16.0f, 18.0f, 4.0f, 0.0f}, found);
+            scene.gather_objects_between(core::Vec4{8.0f, 10.0f, -4.0f, 0.0f}, core::Vec4{16.0f, 18.0f, 4.0f, 0.0f},
+                                         found);
             EXPECT_EQ(found, std::vector<Entity*>{made}) << c.name << ", update " << frame + 2;
-            scene.gather_objects_between(core::Vec4{-16.0f, -18.0f, -4.0f, 0.0f}, core::Vec4{-8.0f, -10.0f, 4.0f, 0.0f}, found);
+            scene.gather_objects_between(core::Vec4{-16.0f, -18.0f, -4.0f, 0.0f}, core::Vec4{-8.0f, -10.0f, 4.0f, 0.0f},
+                                         found);
             EXPECT_TRUE(found.empty()) << c.name;
         }
         int32_t links = 0;
@@ -297,7 +300,8 @@ TEST_F(SceneEntitiesTest, FogDensityIsThreeOverTheEndWithinItsLimits)
 
 TEST_F(SceneEntitiesTest, FakeShadowDistanceFollowsTheShadowsDrawnLastFrame)
 {
-    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard{config::settings::fake_character_shadows};
+    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard{
+        config::settings::fake_character_shadows};
     struct Case {
         float detail;
         int32_t drawn;

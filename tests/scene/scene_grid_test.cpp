@@ -120,7 +120,8 @@ TEST(SceneGridTest, BodiesAreBinnedIntoEveryCellUnderTheirBoxInTheOrderTheyJoine
     Scene fine = eight_by_eight();
     std::vector<std::unique_ptr<resources::Body>> bodies;
     for (int32_t i = 0; i < 20; ++i)
-        bodies.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(-15.0f + 2.0f * static_cast<float>(i), 5.0f, 0)));
+        bodies.push_back(
+            std::make_unique<resources::SphereBody>(1.0f, p4(-15.0f + 2.0f * static_cast<float>(i), 5.0f, 0)));
     // Binned at descending addresses, so that an order by address would
     // reverse every cell that holds two.
     std::vector<resources::Body*> joined;
@@ -215,7 +216,7 @@ TEST(SceneGridTest, EntitiesLinkIntoEveryCellUnderTheirBoxAndUnlinkWithoutAlloca
 {
     Scene scene = eight_by_eight();
     Entity& wide = add_entity(scene, p4(-15, -15, 0), p4(-5, 5, 0));  // x 2 .. 3, y 2 .. 4
-    Entity& point = add_entity(scene, p4(-12, 1, 0), p4(-12, 1, 0));   // cell (2, 4)
+    Entity& point = add_entity(scene, p4(-12, 1, 0), p4(-12, 1, 0));  // cell (2, 4)
     scene.link_entity(wide);
     scene.link_entity(point);
     EXPECT_EQ(total_links(scene), 6 + 1);
@@ -381,13 +382,33 @@ TEST(SceneGridTest, CountsOutsideTheBoundAndCornersThatAreNoNumbersAreKeptInChec
         const char* warning;
     };
     const Case cases[] = {
-        {{0, 0}, {100, 100}, 40, 3, 4096, 8,
+        {{0, 0},
+         {100, 100},
+         40,
+         3,
+         4096,
+         8,
          "WARNING: Scene grid of 2^40 x 2^3 cells is outside 2^0..2^12 a side; 2^12 x 2^3 are used"},
-        {{0, 0}, {100, 100}, -1, 13, 1, 4096,
+        {{0, 0},
+         {100, 100},
+         -1,
+         13,
+         1,
+         4096,
          "WARNING: Scene grid of 2^-1 x 2^13 cells is outside 2^0..2^12 a side; 2^0 x 2^12 are used"},
-        {{nan, 0}, {100, 100}, 4, 4, 1, 16,
+        {{nan, 0},
+         {100, 100},
+         4,
+         4,
+         1,
+         16,
          "WARNING: Scene grid corners (nan, 0)..(100, 100) are not all numbers; one cell is used on their axis"},
-        {{0, 0}, {100, std::numeric_limits<float>::infinity()}, 4, 4, 16, 1,
+        {{0, 0},
+         {100, std::numeric_limits<float>::infinity()},
+         4,
+         4,
+         16,
+         1,
          "WARNING: Scene grid corners (0, 0)..(100, inf) are not all numbers; one cell is used on their axis"},
         {{0, 0}, {100, 100}, 12, 0, 4096, 1, nullptr},
     };

@@ -28,7 +28,7 @@ core::Vec4 p4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
 std::unique_ptr<resources::FaceBody> floor_at(float x, float y, float z, float half = 1.0f)
 {
     const core::Vec4 points[] = {p4(x - half, y - half, z), p4(x + half, y - half, z), p4(x + half, y + half, z),
-                           p4(x - half, y + half, z)};
+                                 p4(x - half, y + half, z)};
     auto face = std::make_unique<resources::FaceBody>(points, 4);
     face->set_frame(core::kIdentityPosition);
     face->owner = 0;
@@ -49,11 +49,15 @@ std::vector<GridCellIndex> walk(const Scene& scene, const core::Vec3& start, con
     return cells;
 }
 
-std::vector<resources::Body*> listed(const BodyList& list) { return std::vector<resources::Body*>(list.begin(), list.end()); }
+std::vector<resources::Body*> listed(const BodyList& list)
+{
+    return std::vector<resources::Body*>(list.begin(), list.end());
+}
 
 // Adds the bodies in a shuffled order, so that the order they join the grid
 // is not the order of their addresses; returns them in the order they joined.
-std::vector<resources::Body*> add_shuffled(Scene& scene, std::vector<std::unique_ptr<resources::Body>> bodies, uint32_t seed)
+std::vector<resources::Body*> add_shuffled(Scene& scene, std::vector<std::unique_ptr<resources::Body>> bodies,
+                                           uint32_t seed)
 {
     std::shuffle(bodies.begin(), bodies.end(), std::mt19937(seed));
     std::vector<resources::Body*> joined;
@@ -116,7 +120,8 @@ TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInTheOrderTh
     resources::Body* masked = made[3].get();
     masked->flags |= 0x100;
     resources::Body* far = made[4].get();
-    std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return std::greater<resources::Body*>()(a.get(), b.get()); });
+    std::sort(made.begin(), made.end(),
+              [](const auto& a, const auto& b) { return std::greater<resources::Body*>()(a.get(), b.get()); });
     std::vector<resources::Body*> joined;
     for (std::unique_ptr<resources::Body>& body : made)
         joined.push_back(&add_static(scene, std::move(body)));
@@ -183,7 +188,7 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
             break;
         case 1:
             body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at,
-                                                 p4(at.x + size(random), at.y - size(random), at.z + 1.0f));
+                                                            p4(at.x + size(random), at.y - size(random), at.z + 1.0f));
             break;
         default:
             body = floor_at(at.x, at.y, at.z, size(random));
@@ -206,7 +211,8 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
         const resources::CapsuleBody ray(0.015f, resources::to_point4(start), resources::to_point4(clipped));
         resources::Body* expected = nullptr;
         for (resources::Body* body : joined) {
-            if (!is_skipped(body->flags, Scene::kRayMask) && resources::collide_bodies(ray, *body, 0, nullptr, false) > 0) {
+            if (!is_skipped(body->flags, Scene::kRayMask) &&
+                resources::collide_bodies(ray, *body, 0, nullptr, false) > 0) {
                 expected = body;
                 break;
             }
@@ -236,7 +242,8 @@ std::vector<resources::Body*> plain_along_segment(const Scene& scene, const core
                 found.push_back(body);
         }
     }
-    std::sort(found.begin(), found.end(), [](const resources::Body* a, const resources::Body* b) { return a->grid_order < b->grid_order; });
+    std::sort(found.begin(), found.end(),
+              [](const resources::Body* a, const resources::Body* b) { return a->grid_order < b->grid_order; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
@@ -273,7 +280,7 @@ core::Position placed_at(float x, float y)
 TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
 {
     Scene scene(core::Vec2(-40.0f, -40.0f), core::Vec2(40.0f, 40.0f), 3, 3, 0);  // cells of 80 / 6
-    const float edge = -40.0f + 80.0f / 6.0f;                                      // between cells 1 and 2
+    const float edge = -40.0f + 80.0f / 6.0f;                                    // between cells 1 and 2
     std::mt19937 random(4920261218u);
     std::uniform_real_distribution<float> across(-50.0f, 50.0f);
     std::uniform_real_distribution<float> height(0.0f, 6.0f);
@@ -288,7 +295,8 @@ TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
             body = std::make_unique<resources::SphereBody>(size(random), at);
             break;
         case 1:
-            body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at, p4(size(random), -size(random), at.z + 1.0f));
+            body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at,
+                                                            p4(size(random), -size(random), at.z + 1.0f));
             break;
         case 2:
             body = floor_at(0.0f, 0.0f, at.z, size(random));
@@ -331,11 +339,11 @@ TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
     int32_t blocked = 0;
     const auto check = [&](const char* stage) {
         std::vector<std::pair<core::Vec3, core::Vec3>> segments = {
-            {core::Vec3(edge, -45, 1), core::Vec3(edge, 45, 1)},      // along a cell edge
+            {core::Vec3(edge, -45, 1), core::Vec3(edge, 45, 1)},  // along a cell edge
             {core::Vec3(-45, edge, 2), core::Vec3(45, edge, 2)},
             {core::Vec3(edge, edge, 1), core::Vec3(edge + 30, edge + 30, 3)},  // through corners
-            {core::Vec3(edge, edge, 0), core::Vec3(edge, edge, 9)},   // straight up
-            {core::Vec3(edge, edge, 1), core::Vec3(edge, edge, 1)},   // no length
+            {core::Vec3(edge, edge, 0), core::Vec3(edge, edge, 9)},            // straight up
+            {core::Vec3(edge, edge, 1), core::Vec3(edge, edge, 1)},            // no length
         };
         for (int32_t i = 0; i < 150; ++i)
             segments.emplace_back(core::Vec3(across(random), across(random), height(random)),

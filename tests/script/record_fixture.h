@@ -62,9 +62,9 @@ protected:
     static core::EngineString sample_module_path();
     [[nodiscard]] bool logged(const std::string& text) const;
 
-
 private:
-    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};  // general: ScriptTest's guard
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{
+        config::settings::battle};  // general: ScriptTest's guard
     uint32_t m_saved_rand_state = 0;
 };
 

@@ -26,8 +26,7 @@ int64_t value_of(const Statement& statement, int64_t* locals, int32_t index)
 
 }  // namespace
 
-OperationResult FakeExecutor::run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
-                                            bool)
+OperationResult FakeExecutor::run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code, bool)
 {
     ++runs;
     trigger_codes.push_back(trigger_code);

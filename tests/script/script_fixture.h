@@ -24,24 +24,28 @@
 #include "support/temp_home.h"
 #include "support/test_statements.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
-namespace zyn::script { class ScriptCallStack; }
+namespace zyn::script {
+class ScriptCallStack;
+}
 
 namespace zyn::test_support {
 
 enum TestOpcode : uint32_t {
-    kTestSucceed = 3000,  // true
-    kTestFail = 3001,     // false
-    kTestAssign = 3002,   // op0 = op1
-    kTestTrace = 3003,    // records op0's value
-    kTestEquals = 3004,   // op0 == op1
-    kTestError = 3005,    // reports "test error <op0>", true
-    kTestAdd = 3006,      // op0 += op1
-    kTestDecline = 3007,  // the Lua hook declines the operation
-    kTestTraceText = 3008,  // records the text of string register op0
-    kTestRunNested = 3009,  // runs FakeExecutor::nested as a top-level block
-    kTestSetResult = 3010,  // the trigger result = op0
+    kTestSucceed = 3000,        // true
+    kTestFail = 3001,           // false
+    kTestAssign = 3002,         // op0 = op1
+    kTestTrace = 3003,          // records op0's value
+    kTestEquals = 3004,         // op0 == op1
+    kTestError = 3005,          // reports "test error <op0>", true
+    kTestAdd = 3006,            // op0 += op1
+    kTestDecline = 3007,        // the Lua hook declines the operation
+    kTestTraceText = 3008,      // records the text of string register op0
+    kTestRunNested = 3009,      // runs FakeExecutor::nested as a top-level block
+    kTestSetResult = 3010,      // the trigger result = op0
     kTestSetResultText = 3011,  // the result string = the text of string register op0
 };
 
@@ -70,11 +74,11 @@ public:
     script::LoopStep continue_walk(const script::Statement& opener, int64_t* locals, int32_t cursor,
                                    script::LoopWalkState& state) override;
 
-    std::vector<int32_t> walk;                 // the values of every walk, ascending
-    int32_t walk_end = 0;                      // the value a walk ends with
-    std::vector<uint32_t> walked_openers;      // the opener of each walk begun
-    bool skip_blocks = false;                  // the Lua block hook answers false
-    std::vector<int64_t> replaced_params;      // the Lua block hook gives these parameters when not empty
+    std::vector<int32_t> walk;             // the values of every walk, ascending
+    int32_t walk_end = 0;                  // the value a walk ends with
+    std::vector<uint32_t> walked_openers;  // the opener of each walk begun
+    bool skip_blocks = false;              // the Lua block hook answers false
+    std::vector<int64_t> replaced_params;  // the Lua block hook gives these parameters when not empty
 };
 
 class ScriptTest : public ::testing::Test {

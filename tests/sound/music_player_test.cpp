@@ -36,13 +36,13 @@ protected:
         for (const auto& file : files)
             write_game_file(std::string("Modules/Sample/music/") + file.name, wave_bytes(file.seconds * 1000, 1000));
         write_music_txt("7\n"
-                        "menu.wav 4194432 0\n"     // 0x400080: the menu, at once
-                        "travel.wav 641 1024\n"    // 0x281: travel (0x200), culture 1, at once; goes on in 0x400
-                        "battle.wav 2176 0\n"      // 0x880: battle (0x800), at once
-                        "jingle.wav 384 0\n"       // 0x180: plays through, at once
+                        "menu.wav 4194432 0\n"   // 0x400080: the menu, at once
+                        "travel.wav 641 1024\n"  // 0x281: travel (0x200), culture 1, at once; goes on in 0x400
+                        "battle.wav 2176 0\n"    // 0x880: battle (0x800), at once
+                        "jingle.wav 384 0\n"     // 0x180: plays through, at once
                         "cue.wav 0 0\n"
-                        "slow.wav 4096 0\n"        // 0x1000, after a random pause
-                        "other.wav 8192 0\n");     // 0x2000, after a random pause
+                        "slow.wav 4096 0\n"     // 0x1000, after a random pause
+                        "other.wav 8192 0\n");  // 0x2000, after a random pause
         start_sounds();
         music = std::make_unique<MusicPlayer>(*sounds, [this] { return music_on; });
         read_music();
@@ -253,7 +253,7 @@ TEST_F(MusicPlayerTest, ARequestPastTheTableIsDroppedWhileATrackPlays)
     ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
     const platform::ChannelHandle channel = music->slot_channel[0];
     music_requests().requested_music_track = music->track_count();  // one past the last track
-    music_requests().requested_music_fade = 2;                        // would cut at once
+    music_requests().requested_music_fade = 2;                      // would cut at once
     run(1.3f);
     EXPECT_EQ(music_requests().requested_music_track, -1);
     EXPECT_EQ(playing(0), kMenu);
@@ -366,7 +366,8 @@ TEST_F(MusicPlayerTest, TheWeightedChoiceFollowsTheRandomSequenceDrawByDraw)
         int32_t selections = 0;
         for (; selections < 5000; ++selections) {
             const uint32_t state = core::crt_rand_state();
-            int32_t r = static_cast<int32_t>(static_cast<float>(core::crt_rand() % 15817) / 15817.0f * (w_slow + w_other));
+            int32_t r = static_cast<int32_t>(static_cast<float>(core::crt_rand() % 15817) / 15817.0f *
+                                             (w_slow + w_other));
             int32_t choice = -1;
             r = static_cast<int32_t>(static_cast<float>(r) - w_slow);
             if (r < 0) {
@@ -404,8 +405,8 @@ TEST_F(MusicPlayerTest, TheLastTrackIsLeftOutWhileItCouldGoOnUnlessItIsTheOnlyOn
     const Case cases[] = {
         {0x1000 | 0x2000, kSlow, kOther},  // slow could go on: left out
         {0x1000 | 0x2000, kOther, kSlow},
-        {0x1000, kSlow, kSlow},            // no other candidate: the left-out track itself
-        {0x2000, kSlow, kOther},           // slow could not go on: not left out, and does not fit
+        {0x1000, kSlow, kSlow},   // no other candidate: the left-out track itself
+        {0x2000, kSlow, kOther},  // slow could not go on: not left out, and does not fit
     };
     for (const Case& c : cases) {
         for (int round = 0; round < 5; ++round) {

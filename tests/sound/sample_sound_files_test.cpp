@@ -66,8 +66,9 @@ TEST_F(SampleSoundFilesTest, EverySampleOfTheSoundTableIsAShortAudibleWaveFile)
         // The engine found each one: loaded, or a streamed one's path kept.
         const bool streamed = (sample.flags & kSampleStreamed) != 0;
         EXPECT_TRUE(streamed ? !sample.file_name.empty() : static_cast<bool>(sample.sound));
-        const core::EngineString path =
-            streamed ? sample.file_name : core::EngineString("Modules\\Sample\\Sounds\\").concat(sample.file_name);
+        const core::EngineString path = streamed
+                                            ? sample.file_name
+                                            : core::EngineString("Modules\\Sample\\Sounds\\").concat(sample.file_name);
         const std::optional<test_support::RecordedAudio> audio = decode(path);
         ASSERT_TRUE(audio);
         EXPECT_EQ(audio->container, SF_FORMAT_WAV);

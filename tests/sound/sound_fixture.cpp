@@ -113,10 +113,7 @@ void SoundFixture::advance_seconds(float seconds)
     }
 }
 
-std::vector<std::string> SoundFixture::log_lines()
-{
-    return m_log->file_lines();
-}
+std::vector<std::string> SoundFixture::log_lines() { return m_log->file_lines(); }
 
 bool SoundFixture::log_has(const std::string& line)
 {

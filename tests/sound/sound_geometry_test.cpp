@@ -91,9 +91,8 @@ TEST_F(SoundGeometryTest, NothingIsBuiltWithoutFacesOrWithOcclusionOff)
     };
     const CompositeBody hollow{{&sphere, &empty_face}};
     const Case cases[] = {
-        {"null body", nullptr, true, true},  {"sphere", &sphere, true, true},
-        {"no vertices", &hollow, true, true}, {"occlusion off", &wall, false, true},
-        {"sound off", &wall, true, false},
+        {"null body", nullptr, true, true},    {"sphere", &sphere, true, true},   {"no vertices", &hollow, true, true},
+        {"occlusion off", &wall, false, true}, {"sound off", &wall, true, false},
     };
     for (const Case& c : cases) {
         config::settings::sound.bOcclusion = c.occlusion;

@@ -67,8 +67,8 @@ TEST_F(SoundPlayTest, DistanceVariantsStepToFartherRecordsAndPullTheSourceIn)
     std::vector<std::string> lines;
     // 0-2: a sound heard near, far and distant; 4-10: a long chain whose last
     // two records also stand for a chain that ends at the table's end.
-    const uint32_t variant_flags[11] = {0x1000000, 0x1000000, 0, 0, 0x1000000, 0x1000000, 0x1000000,
-                                        0x1000000, 0x1000000, 0x1000000, 0x1000000};
+    const uint32_t variant_flags[11] = {0x1000000, 0x1000000, 0,         0,         0x1000000, 0x1000000,
+                                        0x1000000, 0x1000000, 0x1000000, 0x1000000, 0x1000000};
     for (int i = 0; i < 11; ++i) {
         samples.push_back({"v" + std::to_string(i) + ".wav", 0, 8000});
         lines.push_back("snd_v" + std::to_string(i) + " " + std::to_string(variant_flags[i]) + " 1 " +
@@ -90,9 +90,9 @@ TEST_F(SoundPlayTest, DistanceVariantsStepToFartherRecordsAndPullTheSourceIn)
         {0, {0, 0, 0}, {0, 20, 0}, "v1.wav", {0, 20 * 0.35f, 0}},
         {0, {0, 0, 0}, {0, 100, 0}, "v2.wav", {0, 100 * pull2, 0}},
         {0, {10, 0, 0}, {110, 0, 0}, "v2.wav", {10 + 100 * pull2, 0, 0}},
-        {9, {0, 0, 0}, {0, 0, 100}, "v10.wav", {0, 0, 35}},      // the walk stops at the last record
+        {9, {0, 0, 0}, {0, 0, 100}, "v10.wav", {0, 0, 35}},                    // the walk stops at the last record
         {4, {0, 0, 0}, {1e6f, 0, 0}, "v8.wav", {1e6f * pull2 * pull2, 0, 0}},  // four steps at most
-        {2, {0, 0, 0}, {0, 100, 0}, "v2.wav", {0, 100, 0}},       // no variants flag
+        {2, {0, 0, 0}, {0, 100, 0}, "v2.wav", {0, 100, 0}},                    // no variants flag
     };
     for (const Case& c : cases) {
         core::Position frame;
@@ -117,14 +117,10 @@ TEST_F(SoundPlayTest, PriorityFormula)
         int32_t expected;
     };
     const Case cases[] = {
-        {0x00, 0.0f, 0.47f, 108},   // class 0 counts as 5
-        {0x50, 0.0f, 0.47f, 108},
-        {0x00, 100.0f, 0.47f, 250},
-        {0xF0, 0.0f, 0.47f, 15},
-        {0xF0, 0.0f, 1.0f, 31},
-        {0x10, 50.0f, 0.47f, 246},
-        {0x00, 3.5f, 0.0f, 127},    // exactly 127.5 rounds down
-        {0x00, 0.01f, 0.0f, 2},     // 0.73 clamped up to 2
+        {0x00, 0.0f, 0.47f, 108},  // class 0 counts as 5
+        {0x50, 0.0f, 0.47f, 108}, {0x00, 100.0f, 0.47f, 250}, {0xF0, 0.0f, 0.47f, 15},
+        {0xF0, 0.0f, 1.0f, 31},   {0x10, 50.0f, 0.47f, 246},  {0x00, 3.5f, 0.0f, 127},  // exactly 127.5 rounds down
+        {0x00, 0.01f, 0.0f, 2},                                                         // 0.73 clamped up to 2
         {0x00, 1e9f, 0.47f, 255},
     };
     for (const Case& c : cases)
@@ -135,8 +131,8 @@ TEST_F(SoundPlayTest, PriorityFormula)
         int32_t priority;
         int32_t volume_step;
     };
-    const DefaultCase defaults[] = {{0x000, 176, 10}, {0x050, 176, 10}, {0x010, 240, 10}, {0xF00, 176, 15},
-                                    {0x0F0, 16, 10}, {0x5A3, 96, 5}};
+    const DefaultCase defaults[] = {{0x000, 176, 10}, {0x050, 176, 10}, {0x010, 240, 10},
+                                    {0xF00, 176, 15}, {0x0F0, 16, 10},  {0x5A3, 96, 5}};
     for (const DefaultCase& c : defaults) {
         EXPECT_EQ(sample_default_priority(c.flags), c.priority) << c.flags;
         EXPECT_EQ(sample_volume_step(c.flags), c.volume_step) << c.flags;
@@ -229,16 +225,16 @@ TEST_F(SoundPlayTest, SampleChoiceFollowsTagsAndTheRandomSequence)
     struct Case {
         int32_t id;
         int32_t tag;
-        int32_t candidates;                  // the number rand() is taken modulo; < 2: no draw
-        std::vector<const char*> in_order;   // candidates in table order
+        int32_t candidates;                 // the number rand() is taken modulo; < 2: no draw
+        std::vector<const char*> in_order;  // candidates in table order
     };
     const Case cases[] = {
-        {0, 5, 0, {"t1.wav"}},                         // no entry carries the tag: the first plays
+        {0, 5, 0, {"t1.wav"}},  // no entry carries the tag: the first plays
         {0, 2, 1, {"t2.wav"}},
         {0, 0, 2, {"t1.wav", "t2.wav"}},
         {0, -3, 2, {"t1.wav", "t2.wav"}},
-        {0, 0x102, 1, {"t2.wav"}},                     // only the low byte counts
-        {1, 1, 3, {"t1.wav", "t0.wav", "t257.wav"}},   // tag 0 matches every tag
+        {0, 0x102, 1, {"t2.wav"}},                    // only the low byte counts
+        {1, 1, 3, {"t1.wav", "t0.wav", "t257.wav"}},  // tag 0 matches every tag
         {1, 9, 1, {"t0.wav"}},
     };
     for (int round = 0; round < 3; ++round) {
@@ -279,7 +275,10 @@ TEST_F(SoundPlayTest, RandomStartAndPitchVariation)
         bool disabled;
         float frequency;
     };
-    const Case cases[] = {{1.5f, false, 12000.0f}, {0.5f, false, 4000.0f}, {1.5f, true, 8000.0f}, {1.0f, false, 8000.0f}};
+    const Case cases[] = {{1.5f, false, 12000.0f},
+                          {0.5f, false, 4000.0f},
+                          {1.5f, true, 8000.0f},
+                          {1.0f, false, 8000.0f}};
     for (const Case& c : cases) {
         config::settings::sound.bDisableFrequencyVariation = c.disabled;
         channel = play(2, core::Vec3(), 0, 0, c.factor);

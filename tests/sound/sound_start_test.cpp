@@ -39,15 +39,31 @@ TEST_F(SoundStartTest, DriverAndSettingsShapeTheStart)
     };
     const std::string init = "init 200 " + std::to_string(0x2 | 0x4000000 | 0x10 | 0x200);
     const Case cases[] = {
-        {"plain", 0, "Silent output", 1, false,
+        {"plain",
+         0,
+         "Silent output",
+         1,
+         false,
          {"set_hardware_channels 64", "set_software_channels 64", "set_speaker_mode 2", init}},
-        {"emulated", platform::kDriverCapsEmulated, "x", 1, false,
+        {"emulated",
+         platform::kDriverCapsEmulated,
+         "x",
+         1,
+         false,
          {"set_hardware_channels 64", "set_software_channels 64", "set_speaker_mode 2", "set_buffer_size 1024 10",
           init}},
-        {"SigmaTel", 0, "SigmaTel High Definition Audio", 1, false,
+        {"SigmaTel",
+         0,
+         "SigmaTel High Definition Audio",
+         1,
+         false,
          {"set_hardware_channels 64", "set_software_channels 64", "set_speaker_mode 2",
           "set_software_format 48000 4 0 0 1", init}},
-        {"legacy setting", 0, "x", 1, true,
+        {"legacy setting",
+         0,
+         "x",
+         1,
+         true,
          {"set_hardware_channels 64", "set_software_channels 64", "set_speaker_mode 2", "set_output 2", init}},
         {"no driver", 0, "x", 0, true, {"set_hardware_channels 64", "set_software_channels 64", "set_output 1", init}},
     };
@@ -105,15 +121,20 @@ TEST_F(SoundStartTest, FailedInitsFallBackThroughStereoAutoDetectionOutputsAndFe
         all_fail.insert(all_fail.end(), pass.begin(), pass.end());
     }
     const Case cases[] = {
-        {"buffer", [](int32_t, int32_t, platform::SpeakerMode mode) {
+        {"buffer",
+         [](int32_t, int32_t, platform::SpeakerMode mode) {
              return mode == platform::SpeakerMode::stereo ? AudioResult::ok : AudioResult::output_buffer_failed;
          },
-         {"init 40 67109394", "init 40 67109394"}, true},
-        {"auto-detect", [inits = std::make_shared<int>(0)](int32_t, int32_t, platform::SpeakerMode) {
+         {"init 40 67109394", "init 40 67109394"},
+         true},
+        {"auto-detect",
+         [inits = std::make_shared<int>(0)](int32_t, int32_t, platform::SpeakerMode) {
              return ++*inits == 2 ? AudioResult::ok : AudioResult::output_failed;
          },
-         {"init 40 67109394", "set_output 0", "init 40 67109394"}, true},
-        {"device 8", [](int32_t output, int32_t, platform::SpeakerMode) {
+         {"init 40 67109394", "set_output 0", "init 40 67109394"},
+         true},
+        {"device 8",
+         [](int32_t output, int32_t, platform::SpeakerMode) {
              return output == 8 ? AudioResult::ok : AudioResult::output_failed;
          },
          {"init 40 67109394", "set_output 0", "init 40 67109394", "set_output 6", "init 40 67109394", "set_output 7",

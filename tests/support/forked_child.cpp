@@ -10,10 +10,7 @@
 // report: the children that exhaust memory on purpose then reach the
 // program's out-of-memory handling, which is what they check. (Read by the
 // sanitizer's runtime at start; unused in other builds.)
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace zyn::test_support {
 
@@ -39,7 +36,8 @@ ChildResult run_in_child(const std::function<void()>& body)
 {
     ChildResult result;
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return result;
+    if (pipe(pipe_fds) != 0)
+        return result;
     const pid_t child = fork();
     if (child < 0) {
         close(pipe_fds[0]);
@@ -57,7 +55,8 @@ ChildResult run_in_child(const std::function<void()>& body)
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         result.error_output.append(buffer, static_cast<size_t>(got));
     }
     close(pipe_fds[0]);

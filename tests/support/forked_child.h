@@ -10,9 +10,9 @@
 namespace zyn::test_support {
 
 struct ChildResult {
-    bool exited = false;     // ended through exit or _exit
-    int exit_code = -1;      // when exited
-    int signal_number = 0;   // when killed by a signal
+    bool exited = false;    // ended through exit or _exit
+    int exit_code = -1;     // when exited
+    int signal_number = 0;  // when killed by a signal
     std::string error_output;
 };
 

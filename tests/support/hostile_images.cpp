@@ -21,16 +21,16 @@ void put_be(std::string& bytes, uint32_t value, int count)
 std::string tga_with_header(uint16_t width, uint16_t height, bool run_length, size_t body_bytes)
 {
     std::string bytes;
-    bytes.push_back(0);                           // no id
-    bytes.push_back(0);                           // no colour map
+    bytes.push_back(0);  // no id
+    bytes.push_back(0);  // no colour map
     bytes.push_back(static_cast<char>(run_length ? 10 : 2));
-    bytes.append(5, '\0');                        // colour-map specification
-    put_le(bytes, 0, 2);                          // x origin
-    put_le(bytes, 0, 2);                          // y origin
+    bytes.append(5, '\0');  // colour-map specification
+    put_le(bytes, 0, 2);    // x origin
+    put_le(bytes, 0, 2);    // y origin
     put_le(bytes, width, 2);
     put_le(bytes, height, 2);
-    bytes.push_back(32);                          // bits per pixel
-    bytes.push_back(0x28);                        // 8 alpha bits, top-left origin
+    bytes.push_back(32);    // bits per pixel
+    bytes.push_back(0x28);  // 8 alpha bits, top-left origin
     bytes.append(body_bytes, '\x7F');
     return bytes;
 }
@@ -43,7 +43,7 @@ std::string png_with_header(uint32_t width, uint32_t height)
     put_be(bytes, width, 4);
     put_be(bytes, height, 4);
     bytes += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-    put_be(bytes, 0, 4);                               // CRC (not checked by the decoder)
+    put_be(bytes, 0, 4);                              // CRC (not checked by the decoder)
     put_be(bytes, 0, 4);
     bytes += "IEND";
     put_be(bytes, 0, 4);

@@ -34,7 +34,7 @@ constexpr const char* kShapeText2 = "abd";
 
 [[nodiscard]] inline std::vector<LoopShape> script_loop_shapes(int64_t rounds)
 {
-    constexpr uint32_t kNeq = script::kOpEqual | kNeg;          // a != b
+    constexpr uint32_t kNeq = script::kOpEqual | kNeg;            // a != b
     constexpr uint32_t kLess = script::kOpGreaterOrEqual | kNeg;  // a < b
     return {
         // A try with two else_try branches in a loop, the failing condition

@@ -14,11 +14,16 @@ namespace {
 int format_of(SoundFileKind kind)
 {
     switch (kind) {
-    case SoundFileKind::wav_pcm16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case SoundFileKind::wav_float: return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    case SoundFileKind::ogg_vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case SoundFileKind::flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    case SoundFileKind::mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case SoundFileKind::wav_pcm16:
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case SoundFileKind::wav_float:
+        return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    case SoundFileKind::ogg_vorbis:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case SoundFileKind::flac:
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case SoundFileKind::mp3:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     }
     return 0;
 }

@@ -15,8 +15,8 @@ struct ToneSpec {
     int32_t sample_rate = 44100;  // Hz
     int32_t channels = 1;         // every channel gets the same tone
     double seconds = 1.0;
-    double frequency = 440.0;     // Hz
-    double amplitude = 0.5;       // peak, [0, 1]
+    double frequency = 440.0;  // Hz
+    double amplitude = 0.5;    // peak, [0, 1]
 };
 
 // Writes the tone; false when libsndfile cannot write the kind.

@@ -19,7 +19,8 @@ std::filesystem::path folder_for_new_home()
 {
     const char* outer = std::getenv(kOuterHomeVariable);
     std::error_code ec;
-    if (outer != nullptr && std::filesystem::is_directory(outer, ec)) return outer;
+    if (outer != nullptr && std::filesystem::is_directory(outer, ec))
+        return outer;
     return std::filesystem::temp_directory_path();
 }
 }  // namespace
@@ -30,14 +31,16 @@ TempHome::TempHome()
     char* made = mkdtemp(pattern.data());
     m_path = made ? made : pattern;
     m_saved_cwd = std::filesystem::current_path().string();
-    if (const char* outer = std::getenv(kOuterHomeVariable)) m_saved_outer = outer;
+    if (const char* outer = std::getenv(kOuterHomeVariable))
+        m_saved_outer = outer;
     m_had_outer = std::getenv(kOuterHomeVariable) != nullptr;
     setenv(kOuterHomeVariable, m_path.c_str(), 1);
     const std::string values[3] = {m_path, m_path + "/.config", m_path + "/.local/share"};
     for (int i = 0; i < 3; ++i) {
         const char* old = std::getenv(kVariables[i]);
         m_had_env[i] = old != nullptr;
-        if (old) m_saved_env[i] = old;
+        if (old)
+            m_saved_env[i] = old;
         setenv(kVariables[i], values[i].c_str(), 1);
     }
 }

@@ -36,7 +36,7 @@ struct TestStatement {
 }
 
 [[nodiscard]] inline script::StatementBlock make_block(std::initializer_list<TestStatement> statements,
-                                               const char* name = "test block")
+                                                       const char* name = "test block")
 {
     script::StatementBlock block;
     block.name = name;

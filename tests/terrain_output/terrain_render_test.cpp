@@ -227,8 +227,8 @@ TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours
     ASSERT_LT(deepest.z, -0.5f);
     const Rgb water = pixel_of({deepest.x, deepest.y, -0.3f});
     const Rgb land = pixel_of(highest);
-    SCOPED_TRACE(::testing::Message() << "water " << water.r << " " << water.g << " " << water.b << ", land "
-                                      << land.r << " " << land.g << " " << land.b << "");
+    SCOPED_TRACE(::testing::Message() << "water " << water.r << " " << water.g << " " << water.b << ", land " << land.r
+                                      << " " << land.g << " " << land.b << "");
     EXPECT_GT(water.b, water.g);
     EXPECT_GT(land.g, land.b);
     EXPECT_GT(std::abs(water.b - land.b) + std::abs(water.g - land.g), 60);
@@ -237,4 +237,3 @@ TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours
 }  // namespace
 
 }  // namespace zyn::scene
-

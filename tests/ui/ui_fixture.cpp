@@ -25,14 +25,16 @@ constexpr char kLetters[] = "abcdefx";
 std::string fixture_font_description()
 {
     std::ostringstream out;
-    out << "<FontData padding=\"6\" width=\"128\" height=\"64\" font_scale=\"100\" line_spacing=\"100\" font_size=\"16\">\n"
+    out << "<FontData padding=\"6\" width=\"128\" height=\"64\" font_scale=\"100\" line_spacing=\"100\" "
+           "font_size=\"16\">\n"
         << "  <FontDetails>\n"
         << "    <Glyph code=\"32\" u=\"4\" v=\"4\" w=\"0\" h=\"0\" preshift=\"4\" yadjust=\"-4\" postshift=\"12\"/>\n";
     for (int i = 0; kLetters[i]; ++i) {
         out << "    <Glyph code=\"" << static_cast<int>(kLetters[i]) << "\" u=\"" << 4 + 16 * i << "\" v=\"4\" w=\""
             << 16 + 16 * i << "\" h=\"20\" preshift=\"4\" yadjust=\"12\" postshift=\"12\"/>\n";
     }
-    out << "    <Glyph code=\"8364\" u=\"4\" v=\"4\" w=\"16\" h=\"20\" preshift=\"4\" yadjust=\"12\" postshift=\"12\"/>\n"
+    out << "    <Glyph code=\"8364\" u=\"4\" v=\"4\" w=\"16\" h=\"20\" preshift=\"4\" yadjust=\"12\" "
+           "postshift=\"12\"/>\n"
         << "  </FontDetails>\n</FontData>\n";
     return out.str();
 }
@@ -98,12 +100,12 @@ std::vector<Submitted> submitted_to(const resources::RenderView& view)
         const float got[] = {a.x0, a.y0, a.x1, a.y1, a.u0, a.v0, a.u1, a.v1};
         for (int k = 0; k < 8; ++k) {
             if (std::fabs(want[k] - got[k]) > kTolerance)
-                return ::testing::AssertionFailure() << "quad " << i << " value " << k << ": expected " << want[k]
-                                                     << ", got " << got[k];
+                return ::testing::AssertionFailure()
+                       << "quad " << i << " value " << k << ": expected " << want[k] << ", got " << got[k];
         }
         if (e.color != a.color)
-            return ::testing::AssertionFailure() << "quad " << i << std::hex << ": colour " << a.color << ", expected "
-                                                 << e.color;
+            return ::testing::AssertionFailure()
+                   << "quad " << i << std::hex << ": colour " << a.color << ", expected " << e.color;
     }
     return ::testing::AssertionSuccess();
 }

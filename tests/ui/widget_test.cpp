@@ -97,7 +97,7 @@ TEST_F(WidgetTest, AnimationsMixLinearlyAndEndOnTheirTarget)
     widget.animate_color(2.0f, 0x00FF0000);
     advance_seconds(1.0f);
     widget.update(0.0f);
-    EXPECT_EQ(widget.color >> 24, 127u);  // 127.5 rounds down
+    EXPECT_EQ(widget.color >> 24, 127u);            // 127.5 rounds down
     EXPECT_EQ(widget.color & 0xFFFFFF, 0x8F1820u);  // 143.5 down, 24 and 32 exactly
     advance_seconds(1.5f);
     widget.update(0.0f);
@@ -136,7 +136,9 @@ TEST_F(WidgetTest, AValueStepStaysWithinItsBoundsAndCanCloseTheTop)
         int32_t value;
         int32_t expected;
     };
-    const Case cases[] = {{kStepIncrement, 1, 1}, {kStepIncrement, 0, 1}, {kStepDecrement, 0, 0},
+    const Case cases[] = {{kStepIncrement, 1, 1},
+                          {kStepIncrement, 0, 1},
+                          {kStepDecrement, 0, 0},
                           {kStepIncrement | kStepDecrement, 0, 1}};
     for (const Case& c : cases) {
         Widget widget;
@@ -161,7 +163,7 @@ TEST_F(WidgetTest, AValueStepStaysWithinItsBoundsAndCanCloseTheTop)
 TEST_F(WidgetTest, TwoQuickPressesRaiseTheDoublePressOnce)
 {
     struct Step {
-        float after;   // seconds after the previous press
+        float after;  // seconds after the previous press
         bool double_press;
     };
     const Step steps[] = {{0.0f, false}, {0.3f, true}, {0.1f, false}, {0.5f, false}, {0.39f, true}};

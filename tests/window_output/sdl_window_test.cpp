@@ -55,8 +55,10 @@ protected:
             case WindowMessageKind::activate_app:
             case WindowMessageKind::set_focus:
             case WindowMessageKind::kill_focus:
-            case WindowMessageKind::mouse_move: break;
-            default: messages.push_back(message);
+            case WindowMessageKind::mouse_move:
+                break;
+            default:
+                messages.push_back(message);
             }
         }
         return messages;

@@ -70,14 +70,17 @@ protected:
         // The test's troops have no skin, so their figures were made at
         // scale 0: each is a man of scale 1 from the first frame on, with
         // the body such a man has.
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             m.get_agent(id).scale = 1.0f;
         m.update(kFrame, true);
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             scene::Entity* entity = m.get_agent(id).entity;
             if (!entity || !m.get_agent(id).is_human())
                 continue;
-            entity->collision_body = std::make_unique<resources::CapsuleBody>(kManRadius, core::Vec4{0.0f, 0.0f, kManLow, 0.0f},
+            entity->collision_body = std::make_unique<resources::CapsuleBody>(kManRadius,
+                                                                              core::Vec4{0.0f, 0.0f, kManLow, 0.0f},
                                                                               core::Vec4{0.0f, 0.0f, kManHigh, 0.0f});
             entity->sync_bounds_from_body();
             m.scene->unlink_entity(*entity);
@@ -292,9 +295,10 @@ TEST_F(MissionDebugWindowTest, ItRunsTheModulesPresentationWhileOpenAndStopsItOn
     // The window's presentation sets global variable 5 when it starts and
     // records the milliseconds since then every frame; another record comes first.
     core::TextFileReader reader;
-    open_text(reader, "presentationsfile version 1\n2\nprsnt_other 0 0\n0\nprsnt_zyn_mission_debug_window 0 0\n2\n-60\n" +
-                          script::block_text({{script::kTestAssign, {test_support::gvar(5), 42}}}) + "-61\n" +
-                          script::block_text({{script::kTestTrace, {test_support::reg(0)}}}));
+    open_text(reader,
+              "presentationsfile version 1\n2\nprsnt_other 0 0\n0\nprsnt_zyn_mission_debug_window 0 0\n2\n-60\n" +
+                  script::block_text({{script::kTestAssign, {test_support::gvar(5), 42}}}) + "-61\n" +
+                  script::block_text({{script::kTestTrace, {test_support::reg(0)}}}));
     script::read_presentations(reader);
     m_executor.trace.clear();
 
@@ -363,7 +367,8 @@ TEST_F(MissionDebugWindowTest, HoldingForwardFliesTheCameraAndItsSpeedIsClampedB
         window.yaw = window.pitch = window.yaw_rate = window.pitch_rate = 0.0f;
         window.forward_speed = c.start_speed;
         const core::Vec4 start = window.camera_position;
-        const std::vector<int32_t> keys = c.faster ? std::vector<int32_t>{kKeyW, kKeyLeftShift} : std::vector<int32_t>{kKeyW};
+        const std::vector<int32_t> keys = c.faster ? std::vector<int32_t>{kKeyW, kKeyLeftShift}
+                                                   : std::vector<int32_t>{kKeyW};
         frame_with({}, keys);
         EXPECT_NEAR(window.forward_speed, c.after_one_step, 1e-4f) << c.what;
         for (int32_t i = 0; i < 200; ++i)
@@ -372,7 +377,8 @@ TEST_F(MissionDebugWindowTest, HoldingForwardFliesTheCameraAndItsSpeedIsClampedB
         const core::Vec4 moved = window.camera_position - start;
         EXPECT_GT(moved.to_vec3().length(), 10.0f) << c.what;
         EXPECT_NEAR(moved.z, 0.0f, 1e-3f) << "level flight at pitch 0";
-        EXPECT_NEAR(the_mission().camera_frame.origin.y, window.camera_position.y, 1e-4f) << "the mission's camera follows";
+        EXPECT_NEAR(the_mission().camera_frame.origin.y, window.camera_position.y, 1e-4f)
+            << "the mission's camera follows";
     }
     frame_with({});
     EXPECT_EQ(window.forward_speed, 0.0f) << "no movement key stops the camera";

@@ -17,7 +17,8 @@ protected:
         NetworkClockTest::SetUp();
         table.reset_peer_table(4, NetworkSide::server);
         for (int32_t i = 0; i < 4; ++i) {
-            const int32_t slot = table.allocate_peer(i, platform::NetAddress{0x0A000001u + static_cast<uint32_t>(i), 1});
+            const int32_t slot = table.allocate_peer(i,
+                                                     platform::NetAddress{0x0A000001u + static_cast<uint32_t>(i), 1});
             PlayerJoin join;
             join.join_type = JoinType::administrator;
             ASSERT_TRUE(table.add_player(slot, join));
@@ -76,9 +77,11 @@ TEST_F(BandwidthControlTest, CountersRollOverAndTheIntervalFollows)
 TEST_F(BandwidthControlTest, AllLimitsTogetherAreScaledToTheUploadLimit)
 {
     control_bandwidth(table, 1.0, 200000);
-    for (int32_t slot = 0; slot < 4; ++slot) EXPECT_EQ(table.peer_at(slot).bandwidth_limit, 50000) << slot;
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(table.peer_at(slot).bandwidth_limit, 50000) << slot;
     control_bandwidth(table, 1.0, 4000);
-    for (int32_t slot = 0; slot < 4; ++slot) EXPECT_EQ(table.peer_at(slot).bandwidth_limit, 3000) << slot;
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(table.peer_at(slot).bandwidth_limit, 3000) << slot;
 }
 
 TEST_F(BandwidthControlTest, PacketsUnacknowledgedForThreeSecondsCountAsLost)

@@ -100,10 +100,13 @@ public:
         }
         case 11: {
             std::string text(static_cast<size_t>(draw(0, 60)), ' ');
-            for (char& c : text) c = static_cast<char>(draw(1, 255));
+            for (char& c : text)
+                c = static_cast<char>(draw(1, 255));
             const int32_t max = draw(1, 80);
             stream.write_string(text.data(), static_cast<int32_t>(text.size()), max);
-            const std::string travels = static_cast<int32_t>(text.size()) >= max ? text.substr(0, static_cast<size_t>(max - 1)) : text;
+            const std::string travels = static_cast<int32_t>(text.size()) >= max
+                                            ? text.substr(0, static_cast<size_t>(max - 1))
+                                            : text;
             return [=](BitStream& s) {
                 char buffer[128];
                 EXPECT_EQ(s.read_string(buffer, sizeof buffer), static_cast<int32_t>(travels.size()));
@@ -112,7 +115,8 @@ public:
         }
         case 12: {
             std::vector<uint8_t> bytes(static_cast<size_t>(draw(0, 450)));
-            for (uint8_t& b : bytes) b = static_cast<uint8_t>(draw_u32());
+            for (uint8_t& b : bytes)
+                b = static_cast<uint8_t>(draw_u32());
             stream.write_byte_block(bytes.data(), static_cast<int32_t>(bytes.size()));
             return [=](BitStream& s) {
                 std::vector<uint8_t> read(450);
@@ -125,7 +129,8 @@ public:
             core::Position frame;
             frame.rotate_z(draw_float() * 3.0f);
             frame.rotate_x(draw_float() * 3.0f);
-            frame.origin = core::Vec4{grid(-100.0f, 0.25f, 12), grid(-100.0f, 0.25f, 12), grid(-100.0f, 0.25f, 12), 0.0f};
+            frame.origin = core::Vec4{grid(-100.0f, 0.25f, 12), grid(-100.0f, 0.25f, 12), grid(-100.0f, 0.25f, 12),
+                                      0.0f};
             stream.write_position(frame, 12, -100.0f, 0.25f, -1.01f, 0.0005f);
             return [=](BitStream& s) {
                 core::Position read;
@@ -155,13 +160,16 @@ TEST(BitStreamProperty, EveryCodecReadsBackWhatWasWrittenInAnyMix)
         BitStream stream;
         std::vector<Check> checks;
         const int fields = 1 + round % 120;
-        for (int i = 0; i < fields; ++i) checks.push_back(mix.write_random_field(stream));
+        for (int i = 0; i < fields; ++i)
+            checks.push_back(mix.write_random_field(stream));
         const int32_t written = stream.length_bits();
         stream.set_cursor(0);
-        for (const Check& check : checks) check(stream);
+        for (const Check& check : checks)
+            check(stream);
         ASSERT_FALSE(stream.read_failed()) << "round " << round;
         ASSERT_EQ(stream.cursor(), written) << "round " << round;
-        if (HasFailure()) FAIL() << "round " << round;
+        if (HasFailure())
+            FAIL() << "round " << round;
     }
 }
 

@@ -30,8 +30,8 @@ std::string bits_of_stream(const BitStream& stream)
 TEST(BitStream, PacksLeastSignificantBitFirstAcrossBytes)
 {
     BitStream stream;
-    stream.write_bits(0x5, 3);     // 101
-    stream.write_bits(0x1FF, 9);   // 111111111
+    stream.write_bits(0x5, 3);    // 101
+    stream.write_bits(0x1FF, 9);  // 111111111
     stream.write_bits(0xABCD, 16);
     EXPECT_EQ(stream.length_bits(), 28);
     EXPECT_EQ(stream.cursor(), 28);
@@ -50,9 +50,11 @@ TEST(BitStream, RawBitsRoundTripAtEveryWidthAndOffset)
             const uint32_t values[] = {0, 1, max, max >> 1, 0xA5A5A5A5u & max};
             BitStream stream;
             stream.write_bits(0x7F, lead);
-            for (uint32_t v : values) stream.write_bits(v, n);
+            for (uint32_t v : values)
+                stream.write_bits(v, n);
             stream.set_cursor(lead);
-            for (uint32_t v : values) EXPECT_EQ(stream.read_bits(n), v) << "lead " << lead << " width " << n;
+            for (uint32_t v : values)
+                EXPECT_EQ(stream.read_bits(n), v) << "lead " << lead << " width " << n;
             EXPECT_FALSE(stream.read_failed());
         }
     }
@@ -67,8 +69,8 @@ TEST(BitStream, FieldsOfTheCommonWidthsKeepTheirWireBytes)
         int32_t width;
     };
     const Field fields[] = {
-        {1, 1}, {0x55, 7}, {0xA5, 8}, {0x1C3, 9}, {0x5A5A5A5A, 31}, {0xDEADBEEF, 32},  // 88 bits
-        {0, 1}, {0x7F, 7}, {0x12345678, 31}, {0xCAFEF00D, 32}, {0x0F, 8}, {0x101, 9},  // 176 bits
+        {1, 1}, {0x55, 7}, {0xA5, 8},        {0x1C3, 9},       {0x5A5A5A5A, 31}, {0xDEADBEEF, 32},  // 88 bits
+        {0, 1}, {0x7F, 7}, {0x12345678, 31}, {0xCAFEF00D, 32}, {0x0F, 8},        {0x101, 9},        // 176 bits
     };
     const uint8_t wire[] = {0xAB, 0xA5, 0xC3, 0xB5, 0xB4, 0xB4, 0xB4, 0xEF, 0xBE, 0xAD, 0xDE,
                             0xFE, 0x78, 0x56, 0x34, 0x92, 0x06, 0x78, 0x7F, 0xE5, 0x87, 0x80};
@@ -166,13 +168,18 @@ TEST(BitStream, TypedIntegersApplyOffsetsAndSignExtension)
     };
     for (const Case& c : cases) {
         BitStream stream;
-        if (c.signed_write) stream.write_signed_value(c.value, c.bits, c.offset == 0x8000 ? 0 : c.offset);
-        else stream.write_offset_value(c.value, c.bits, c.offset);
+        if (c.signed_write)
+            stream.write_signed_value(c.value, c.bits, c.offset == 0x8000 ? 0 : c.offset);
+        else
+            stream.write_offset_value(c.value, c.bits, c.offset);
         stream.set_cursor(0);
         int64_t read = 0;
-        if (c.reader == 'u') read = stream.read_u32(c.bits, static_cast<uint32_t>(c.offset == INT_MIN ? 0 : c.offset));
-        else if (c.reader == 'i') read = stream.read_i32(c.bits, c.offset);
-        else read = stream.read_i16(c.bits, c.offset);
+        if (c.reader == 'u')
+            read = stream.read_u32(c.bits, static_cast<uint32_t>(c.offset == INT_MIN ? 0 : c.offset));
+        else if (c.reader == 'i')
+            read = stream.read_i32(c.bits, c.offset);
+        else
+            read = stream.read_i16(c.bits, c.offset);
         EXPECT_EQ(read, c.expected) << c.name;
         EXPECT_EQ(stream.cursor(), c.bits) << c.name;
     }
@@ -183,9 +190,11 @@ TEST(BitStream, SixtyFourBitValuesTravelRaw)
     const uint64_t values[] = {0, 1, 0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull, 0x0123456789ABCDEFull};
     BitStream stream;
     stream.write_bits(1, 1);
-    for (uint64_t v : values) stream.write_u64(v);
+    for (uint64_t v : values)
+        stream.write_u64(v);
     stream.set_cursor(1);
-    for (uint64_t v : values) EXPECT_EQ(stream.read_u64(), v);
+    for (uint64_t v : values)
+        EXPECT_EQ(stream.read_u64(), v);
 }
 
 TEST(BitStream, QuantizedFloatRoundsHalfDown)
@@ -272,7 +281,8 @@ TEST(BitStream, UnitVectorRebuildsZFromTheUnitLength)
 {
     const float min = -1.0f;
     const float step = 2.0f / 255.0f;
-    const core::Vec3 directions[] = {core::Vec3{0.6f, 0.0f, -0.8f}, core::Vec3{0.0f, 0.6f, 0.8f}, core::Vec3{0.0f, 0.0f, 1.0f}};
+    const core::Vec3 directions[] = {core::Vec3{0.6f, 0.0f, -0.8f}, core::Vec3{0.0f, 0.6f, 0.8f},
+                                     core::Vec3{0.0f, 0.0f, 1.0f}};
     for (const core::Vec3& d : directions) {
         BitStream stream;
         stream.write_unit_vector(d, min, step);
@@ -349,14 +359,13 @@ TEST(BitStream, SequencesUnwrapAgainstTheirReference)
         uint32_t expected;
     };
     const Case cases[] = {
-        {3, 65500, 65503},        // wrapped ahead
-        {65499, 131000, 130999},  // just behind in the same epoch
-        {0, 70000, 0},            // wire 0 is no sequence
-        {1, 65500, 65501},        // the first packet after a reset
-        {7, 0, 65507},            // no reference yet: below 32,750 is raised
-        {40000, 0, 40000},
-        {65500, 65510, 65500},    // one epoch back
-        {32000, 65501, 97500},    // still the same epoch as 65501 (wire 1)
+        {3, 65500, 65503},                               // wrapped ahead
+        {65499, 131000, 130999},                         // just behind in the same epoch
+        {0, 70000, 0},                                   // wire 0 is no sequence
+        {1, 65500, 65501},                               // the first packet after a reset
+        {7, 0, 65507},                                   // no reference yet: below 32,750 is raised
+        {40000, 0, 40000},       {65500, 65510, 65500},  // one epoch back
+        {32000, 65501, 97500},                           // still the same epoch as 65501 (wire 1)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(unwrap_sequence(c.wire, c.reference), c.expected) << c.wire << " against " << c.reference;
@@ -393,11 +402,15 @@ TEST(BitStream, VarintsCoverTheirWholeRange)
     const uint32_t nibbles[] = {0, 1, 255, 256, 65535, 0x7FFFFFFF, 0xFFFFFFFF};
     const uint64_t longs[] = {0, 64, 63 << 6, (uint64_t{1} << 29), 0xFFFFFFFFFFFFFFC0ull, 0x0123456789ABCDC0ull};
     BitStream stream;
-    for (uint32_t v : nibbles) stream.write_nibble_varint(v);
-    for (uint64_t v : longs) stream.write_varint64(v);
+    for (uint32_t v : nibbles)
+        stream.write_nibble_varint(v);
+    for (uint64_t v : longs)
+        stream.write_varint64(v);
     stream.set_cursor(0);
-    for (uint32_t v : nibbles) EXPECT_EQ(stream.read_nibble_varint(), v);
-    for (uint64_t v : longs) EXPECT_EQ(stream.read_varint64(), v);
+    for (uint32_t v : nibbles)
+        EXPECT_EQ(stream.read_nibble_varint(), v);
+    for (uint64_t v : longs)
+        EXPECT_EQ(stream.read_varint64(), v);
     EXPECT_FALSE(stream.read_failed());
 }
 
@@ -408,7 +421,10 @@ TEST(BitStream, Varint64DropsTheLowSixBitsAndGroupsBy23)
         uint64_t read;
         int32_t bits;
     };
-    const Case cases[] = {{0, 0, 24}, {63, 0, 24}, {100, 64, 24}, {uint64_t{1} << 29, uint64_t{1} << 29, 48},
+    const Case cases[] = {{0, 0, 24},
+                          {63, 0, 24},
+                          {100, 64, 24},
+                          {uint64_t{1} << 29, uint64_t{1} << 29, 48},
                           {~uint64_t{0}, ~uint64_t{63}, 72}};
     for (const Case& c : cases) {
         BitStream stream;
@@ -422,13 +438,15 @@ TEST(BitStream, Varint64DropsTheLowSixBitsAndGroupsBy23)
 TEST(BitStream, EndlessVarintGroupsMarkTheStreamBad)
 {
     BitStream nibbles;
-    for (int i = 0; i < 12; ++i) nibbles.write_bits(0x1F, 5);  // every group says "more"
+    for (int i = 0; i < 12; ++i)
+        nibbles.write_bits(0x1F, 5);  // every group says "more"
     nibbles.set_cursor(0);
     (void)nibbles.read_nibble_varint();
     EXPECT_TRUE(nibbles.read_failed());
 
     BitStream longs;
-    for (int i = 0; i < 5; ++i) longs.write_bits(0xFFFFFF, 24);
+    for (int i = 0; i < 5; ++i)
+        longs.write_bits(0xFFFFFF, 24);
     longs.set_cursor(0);
     (void)longs.read_varint64();
     EXPECT_TRUE(longs.read_failed());
@@ -441,8 +459,11 @@ TEST(BitStream, StringsAreCutBelowTheirMaximum)
         int32_t max;
         std::string travels;
     };
-    const Case cases[] = {{"", 50, ""}, {"Ragnar", 50, "Ragnar"}, {std::string(49, 'a'), 50, std::string(49, 'a')},
-                          {std::string(50, 'b'), 50, std::string(49, 'b')}, {"abc", 1, ""}};
+    const Case cases[] = {{"", 50, ""},
+                          {"Ragnar", 50, "Ragnar"},
+                          {std::string(49, 'a'), 50, std::string(49, 'a')},
+                          {std::string(50, 'b'), 50, std::string(49, 'b')},
+                          {"abc", 1, ""}};
     for (const Case& c : cases) {
         BitStream stream;
         stream.write_bits(1, 3);  // unaligned, so the bytes go over bit by bit
@@ -471,7 +492,8 @@ TEST(BitStream, StringTooLongForTheReaderIsRefused)
 TEST(BitStream, ByteBlocksCopyAtMost450Bytes)
 {
     std::vector<uint8_t> bytes(450);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
     for (int32_t count : {0, 1, 449, 450}) {
         BitStream stream;
         stream.write_byte_block(bytes.data(), count);
@@ -511,18 +533,21 @@ TEST(BitStream, ReadingPastTheEndGivesZeroAndMarksTheStream)
         {"sequence", 15, [](BitStream& s) { return s.read_sequence(65500) == 0; }},
         {"nibble varint", 4, [](BitStream& s) { return s.read_nibble_varint() == 0; }},
         {"varint64", 23, [](BitStream& s) { return s.read_varint64() == 0; }},
-        {"byte block count", 9, [](BitStream& s) {
+        {"byte block count", 9,
+         [](BitStream& s) {
              uint8_t b[4];
              return s.read_byte_block(b) == 0;
          }},
-        {"bytes", 15, [](BitStream& s) {
+        {"bytes", 15,
+         [](BitStream& s) {
              uint8_t b[2] = {7, 7};
              return !s.read_bits_to_bytes(b, 16) && b[0] == 7;
          }},
     };
     for (const Case& c : cases) {
         BitStream stream;
-        for (int32_t i = 0; i < c.present; ++i) stream.write_bits(1, 1);
+        for (int32_t i = 0; i < c.present; ++i)
+            stream.write_bits(1, 1);
         stream.set_cursor(0);
         EXPECT_TRUE(c.read_is_zero(stream)) << c.name;
         EXPECT_EQ(stream.cursor(), 0) << c.name;
@@ -530,7 +555,8 @@ TEST(BitStream, ReadingPastTheEndGivesZeroAndMarksTheStream)
     }
 
     BitStream frame;
-    for (int32_t i = 0; i < 3 * 17 + 47; ++i) frame.write_bits(0, 1);
+    for (int32_t i = 0; i < 3 * 17 + 47; ++i)
+        frame.write_bits(0, 1);
     frame.set_cursor(0);
     core::Position pos;
     pos.origin = core::Vec4{1.0f, 2.0f, 3.0f, 4.0f};
@@ -542,18 +568,21 @@ TEST(BitStream, ReadingPastTheEndGivesZeroAndMarksTheStream)
 TEST(BitStream, GrowingPastTheInlineBufferKeepsEveryBit)
 {
     BitStream stream;
-    for (uint32_t i = 0; i < 1000; ++i) stream.write_bits(i * 2654435761u, 31);
+    for (uint32_t i = 0; i < 1000; ++i)
+        stream.write_bits(i * 2654435761u, 31);
     EXPECT_TRUE(stream.is_on_heap());
     EXPECT_GE(stream.capacity_bits(), 31000);
     stream.set_cursor(0);
-    for (uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(stream.read_bits(31), (i * 2654435761u) & 0x7FFFFFFF) << i;
+    for (uint32_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(stream.read_bits(31), (i * 2654435761u) & 0x7FFFFFFF) << i;
 }
 
 TEST(BitStream, CopiesAreIndependentOfTheirSource)
 {
     for (int32_t words : {10, 1000}) {  // inline and heap
         BitStream source;
-        for (int32_t i = 0; i < words; ++i) source.write_bits(static_cast<uint32_t>(i), 32);
+        for (int32_t i = 0; i < words; ++i)
+            source.write_bits(static_cast<uint32_t>(i), 32);
         source.number = 77;
         BitStream copy(source);
         source.set_cursor(0);
@@ -583,12 +612,14 @@ TEST(BitStream, BulkBytesMatchBitByBitWriting)
             bulk.write_bits_from_bytes(bytes, n);
             BitStream single;
             single.write_bits(0, lead);
-            for (int32_t i = 0; i < n; ++i) single.write_bits((bytes[i / 8] >> (i % 8)) & 1, 1);
+            for (int32_t i = 0; i < n; ++i)
+                single.write_bits((bytes[i / 8] >> (i % 8)) & 1, 1);
             EXPECT_EQ(bits_of_stream(bulk), bits_of_stream(single)) << lead << " " << n;
             uint8_t read[9] = {};
             bulk.set_cursor(lead);
             ASSERT_TRUE(bulk.read_bits_to_bytes(read, n));
-            for (int32_t i = 0; i < n; ++i) EXPECT_EQ((read[i / 8] >> (i % 8)) & 1, (bytes[i / 8] >> (i % 8)) & 1);
+            for (int32_t i = 0; i < n; ++i)
+                EXPECT_EQ((read[i / 8] >> (i % 8)) & 1, (bytes[i / 8] >> (i % 8)) & 1);
             if (n % 8) {
                 EXPECT_EQ(read[n / 8] >> (n % 8), 0);  // unused high bits cleared
             }
@@ -621,7 +652,8 @@ TEST(BitStream, RawAppendingEndsWhereTheWriterSays)
                 std::memcpy(at + kWordBytes, &word, kWordBytes);
             }
             raw.finish_raw_append(lead + n);
-            for (int32_t i = 0; i < n; ++i) plain.write_bits(1, 1);
+            for (int32_t i = 0; i < n; ++i)
+                plain.write_bits(1, 1);
             ASSERT_EQ(raw.length_bits(), plain.length_bits()) << lead << " " << n;
             EXPECT_EQ(bits_of_stream(raw), bits_of_stream(plain)) << lead << " " << n;
             raw.write_bits(0x15, 5);
@@ -642,14 +674,15 @@ TEST(BitStream, AClearedStreamShowsNoneOfItsOldBits)
         stream.write_bits(1, 1);
         stream.write_bits(0x1234, 16);
         stream.write_bits(0, 4);
-        stream.write_bits_from_bytes(block, 77);   // aligned, whole bytes
+        stream.write_bits_from_bytes(block, 77);  // aligned, whole bytes
         stream.write_bits(0x3FFFFFFF, 30);
     };
     BitStream fresh;
     write_mix(fresh);
     for (int32_t used_bits : {64, 1000, 20000}) {  // inline and heap storage full of ones
         BitStream reused;
-        for (int32_t i = 0; i < used_bits; i += 32) reused.write_bits(0xFFFFFFFF, 32);
+        for (int32_t i = 0; i < used_bits; i += 32)
+            reused.write_bits(0xFFFFFFFF, 32);
         reused.clear();
         write_mix(reused);
         ASSERT_EQ(reused.length_bits(), fresh.length_bits());
@@ -676,7 +709,8 @@ TEST(BitStream, WritingInsideAStreamKeepsTheBitsAroundTheField)
 
     const uint8_t bytes[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     BitStream bulk;
-    for (int i = 0; i < 4; ++i) bulk.write_bits(0xFFFFFFFF, 32);
+    for (int i = 0; i < 4; ++i)
+        bulk.write_bits(0xFFFFFFFF, 32);
     bulk.set_cursor(3);
     bulk.write_bits_from_bytes(bytes, 70);
     const std::string bulk_bits = bits_of_stream(bulk);

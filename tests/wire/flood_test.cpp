@@ -24,7 +24,8 @@ std::vector<uint8_t> random_datagram(std::mt19937& random, int32_t player_width)
 {
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<uint8_t> datagram(static_cast<size_t>(std::uniform_int_distribution<int>(0, 600)(random)));
-    for (uint8_t& b : datagram) b = static_cast<uint8_t>(byte(random));
+    for (uint8_t& b : datagram)
+        b = static_cast<uint8_t>(byte(random));
     if (datagram.size() >= 8 && random() % 2 == 0) {
         const uint32_t length = static_cast<uint32_t>(datagram.size());
         const uint32_t has_index = random() % 3 == 0 ? 1 : 0;
@@ -37,7 +38,8 @@ std::vector<uint8_t> random_datagram(std::mt19937& random, int32_t player_width)
             bits += player_width;
         }
         header |= uint64_t{key} << bits;
-        for (int32_t i = 0; i < (bits + 12 + 7) / 8; ++i) datagram[static_cast<size_t>(i)] = static_cast<uint8_t>(header >> (8 * i));
+        for (int32_t i = 0; i < (bits + 12 + 7) / 8; ++i)
+            datagram[static_cast<size_t>(i)] = static_cast<uint8_t>(header >> (8 * i));
     }
     return datagram;
 }
@@ -65,11 +67,13 @@ TEST_F(FloodTest, TenThousandRandomDatagramsLeaveJoinedPlayersJoined)
         players.push_back(std::move(client));
     }
     const auto frame_all = [&] {
-        for (auto& client : players) client->frame();
+        for (auto& client : players)
+            client->frame();
         server.frame();
         advance_network_clock(1.0 / 30.0);
     };
-    for (int i = 0; i < 3; ++i) frame_all();
+    for (int i = 0; i < 3; ++i)
+        frame_all();
 
     const platform::NetAddress attacker{0x0B000001, 5000};
     std::mt19937 random(99);
@@ -78,7 +82,8 @@ TEST_F(FloodTest, TenThousandRandomDatagramsLeaveJoinedPlayersJoined)
     for (int32_t sent = 0; sent < 10000; ++sent) {
         const std::vector<uint8_t> datagram = random_datagram(random, server.table.player_width());
         // Half from one address, half from addresses that change every time.
-        const platform::NetAddress from = sent % 2 == 0 ? attacker : platform::NetAddress{static_cast<uint32_t>(random()), 1};
+        const platform::NetAddress from = sent % 2 == 0 ? attacker
+                                                        : platform::NetAddress{static_cast<uint32_t>(random()), 1};
         link.send_from(from, server.address(), datagram.data(), static_cast<int32_t>(datagram.size()));
         if (sent % 250 == 249) {
             frame_all();
@@ -89,8 +94,10 @@ TEST_F(FloodTest, TenThousandRandomDatagramsLeaveJoinedPlayersJoined)
                 most_queued = std::max(most_queued, static_cast<int32_t>(peer.events.size()));
             }
             std::vector<int32_t> expired;
-            server.table.collect_timed_out_slots(1, server.table.slot_count(), PeerTimeouts{}, network_seconds(), expired);
-            for (int32_t slot : expired) server.table.free_slot(slot);
+            server.table.collect_timed_out_slots(1, server.table.slot_count(), PeerTimeouts{}, network_seconds(),
+                                                 expired);
+            for (int32_t slot : expired)
+                server.table.free_slot(slot);
         }
     }
     EXPECT_LE(most_attacker_slots, kMaxUnjoinedSlotsPerAddress);
@@ -105,7 +112,8 @@ TEST_F(FloodTest, TenThousandRandomDatagramsLeaveJoinedPlayersJoined)
         players[static_cast<size_t>(i)]->table.queue_event(0, make_value_event(100 + static_cast<uint32_t>(i)));
         server.table.send_event(slots[static_cast<size_t>(i)], make_value_event(200 + static_cast<uint32_t>(i)));
     }
-    for (int i = 0; i < 4; ++i) frame_all();
+    for (int i = 0; i < 4; ++i)
+        frame_all();
     for (int32_t i = 0; i < kPlayers; ++i) {
         EXPECT_EQ(server.reader.count_applied(100 + static_cast<uint32_t>(i)), 1) << i;
         EXPECT_EQ(players[static_cast<size_t>(i)]->reader.count_applied(200 + static_cast<uint32_t>(i)), 1) << i;
@@ -117,14 +125,16 @@ TEST_F(FloodTest, TenThousandRandomDatagramsLeaveJoinedPlayersJoined)
         frame_all();
         std::vector<int32_t> expired;
         server.table.collect_timed_out_slots(1, server.table.slot_count(), PeerTimeouts{}, network_seconds(), expired);
-        for (int32_t slot : expired) server.table.free_slot(slot);
+        for (int32_t slot : expired)
+            server.table.free_slot(slot);
     }
     EXPECT_EQ(server.table.in_use_count(), 1 + kPlayers);
     // A slot holds records for the packets of the last 3 s at most: 0.1 s
     // apart while connecting, whatever the flood sent.
     for (int32_t slot = 0; slot < server.table.slot_count(); ++slot) {
         const Peer& peer = server.table.peer_at(slot);
-        if (peer.joined) continue;
+        if (peer.joined)
+            continue;
         EXPECT_LE(peer.packet_records.allocated_count(), 32) << slot;
     }
 }

@@ -33,7 +33,8 @@ NetworkEvent make_test_event(uint16_t type, uint32_t value, int32_t value_bits, 
     event.expiry_class = expiry;
     BitStream payload;
     payload.write_bits(value, value_bits);
-    for (int32_t i = 0; i < filler_bits; i += 32) payload.write_bits(0, std::min(32, filler_bits - i));
+    for (int32_t i = 0; i < filler_bits; i += 32)
+        payload.write_bits(0, std::min(32, filler_bits - i));
     (void)event.set_payload(payload);
     return event;
 }
@@ -54,17 +55,27 @@ bool RecordingReader::read_event(const ReceivedEvent& event, BitStream& stream, 
 {
     uint32_t value = 0;
     switch (event.type) {
-    case kValueEvent: value = stream.read_bits(32); break;
-    case kSmallEvent: value = stream.read_bits(8); break;
-    case kServerEventHeaderIndex: value = static_cast<uint32_t>(read_header_index_event(stream, m_table.player_width())); break;
+    case kValueEvent:
+        value = stream.read_bits(32);
+        break;
+    case kSmallEvent:
+        value = stream.read_bits(8);
+        break;
+    case kServerEventHeaderIndex:
+        value = static_cast<uint32_t>(read_header_index_event(stream, m_table.player_width()));
+        break;
     case kClientEventLeave:
     case kServerEventLeaveNotice:
-    case kServerEventKick: break;
-    default: return false;
+    case kServerEventKick:
+        break;
+    default:
+        return false;
     }
-    if (pass != ReadPass::apply) return true;
+    if (pass != ReadPass::apply)
+        return true;
     ++apply_reads;
-    if (!event.is_newer()) return true;
+    if (!event.is_newer())
+        return true;
     if (event.type == kServerEventHeaderIndex && m_table.side() == NetworkSide::client)
         m_table.peer_at(event.slot).remote_index = static_cast<int32_t>(value);
     applied.push_back({event.slot, event.type, value, event.frame});
@@ -75,7 +86,8 @@ int32_t RecordingReader::count_applied(uint32_t value) const
 {
     int32_t count = 0;
     for (const AppliedEvent& event : applied)
-        if (event.value == value && (event.type == kValueEvent || event.type == kSmallEvent)) ++count;
+        if (event.value == value && (event.type == kValueEvent || event.type == kSmallEvent))
+            ++count;
     return count;
 }
 
@@ -121,18 +133,22 @@ void TestServer::frame()
     (void)receive_datagrams(table, socket, ReceiveThread::main);
     for (int32_t slot = 1; slot < table.slot_count(); ++slot) {
         Peer& peer = table.peer_at(slot);
-        if (!peer.in_use()) continue;
+        if (!peer.in_use())
+            continue;
         std::vector<BitStream> packets;
         packets.swap(peer.incoming_packets);
-        for (BitStream& packet : packets) reads.push_back(read_client_packet(table, slot, packet, reader));
+        for (BitStream& packet : packets)
+            reads.push_back(read_client_packet(table, slot, packet, reader));
     }
     ++table.sequence_counter;
     for (int32_t slot = 1; slot < table.slot_count(); ++slot) {
         Peer& peer = table.peer_at(slot);
-        if (!peer.in_use()) continue;
+        if (!peer.in_use())
+            continue;
         // A connecting slot gets a packet every 0.1 s, a player every frame.
         if (peer.state == PeerState::connecting) {
-            if (now < peer.next_send_time) continue;
+            if (now < peer.next_send_time)
+                continue;
             peer.next_send_time = now + kConnectingSendInterval;
         }
         table.release_deferred_events(slot, now);
@@ -166,7 +182,8 @@ void TestServer::admit(int32_t slot)
 int32_t TestServer::slot_of(const platform::NetAddress& client) const
 {
     for (int32_t slot = 1; slot < table.slot_count(); ++slot)
-        if (table.peer_at(slot).in_use() && table.peer_at(slot).address == client) return slot;
+        if (table.peer_at(slot).in_use() && table.peer_at(slot).address == client)
+            return slot;
     return -1;
 }
 
@@ -184,7 +201,8 @@ void TestClient::frame()
     Peer& server = table.peer_at(0);
     std::vector<BitStream> packets;
     packets.swap(server.incoming_packets);
-    for (BitStream& packet : packets) outcomes.push_back(read_server_packet(table, 0, packet, reader, true));
+    for (BitStream& packet : packets)
+        outcomes.push_back(read_server_packet(table, 0, packet, reader, true));
     ++table.sequence_counter;
     BitStream& body = open_outgoing_body(server);
     (void)begin_server_packet(server, table.sequence_counter, body, now);

@@ -20,7 +20,9 @@
 #include "wire/peer_table.h"
 #include "wire/server_side_packets.h"
 
-namespace zyn::platform { class MemoryLink; }
+namespace zyn::platform {
+class MemoryLink;
+}
 
 namespace zyn::test_support {
 
@@ -154,4 +156,3 @@ using test_support::TestClient;
 using test_support::TestServer;
 using test_support::Transport;
 }  // namespace zyn::wire
-

@@ -64,7 +64,8 @@ TEST(NetworkEvent, PayloadIsSetWholeOrAppendedPieceByPiece)
 TEST(NetworkEvent, APayloadPastItsRoomIsRefused)
 {
     BitStream full;
-    for (int i = 0; i < NetworkEvent::kMaxPayloadBits / 8; ++i) full.write_bits(0xAB, 8);
+    for (int i = 0; i < NetworkEvent::kMaxPayloadBits / 8; ++i)
+        full.write_bits(0xAB, 8);
     NetworkEvent event;
     ASSERT_TRUE(event.set_payload(full));
     EXPECT_EQ(event.bit_count, 4080);
@@ -76,7 +77,8 @@ TEST(NetworkEvent, APayloadPastItsRoomIsRefused)
     EXPECT_EQ(too_long.bit_count, 0);
 
     BitStream almost;
-    for (int i = 0; i < NetworkEvent::kMaxPayloadBits / 8; ++i) almost.write_bits(0xCD, 8);
+    for (int i = 0; i < NetworkEvent::kMaxPayloadBits / 8; ++i)
+        almost.write_bits(0xCD, 8);
     BitStream one;
     one.write_bits(1, 1);
     NetworkEvent appended;
@@ -123,7 +125,8 @@ TEST(EventBitWidths, FollowTheRecordCountsAndThePlayerLimit)
         int32_t player_width;
     };
     const Case cases[] = {{1, 2}, {2, 2}, {6, 3}, {126, 7}, {127, 8}, {250, 8}, {254, 8}, {255, 9}, {1000, 10}};
-    for (const Case& c : cases) EXPECT_EQ(compute_event_bit_widths({}, c.players, false).player, c.player_width) << c.players;
+    for (const Case& c : cases)
+        EXPECT_EQ(compute_event_bit_widths({}, c.players, false).player, c.player_width) << c.players;
 
     ModuleRecordCounts counts;
     counts.factions = 20;
@@ -136,8 +139,8 @@ TEST(EventBitWidths, FollowTheRecordCountsAndThePlayerLimit)
     const EventBitWidths widths = compute_event_bit_widths(counts, 250, false);
     EXPECT_EQ(widths.team, 3);
     EXPECT_EQ(widths.faction, 5);
-    EXPECT_EQ(widths.troop, 9);   // 256
-    EXPECT_EQ(widths.item, 10);   // 901
+    EXPECT_EQ(widths.troop, 9);  // 256
+    EXPECT_EQ(widths.item, 10);  // 901
     EXPECT_EQ(widths.scene_prop, 9);
     EXPECT_EQ(widths.sound, 1);
     EXPECT_EQ(widths.skin, 1);

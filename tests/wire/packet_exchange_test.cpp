@@ -51,7 +51,8 @@ TEST_P(PacketExchangeTest, EventsCrossBothWaysOnceAndLeaveTheQueues)
     EXPECT_TRUE(pair.server.table.peer_at(slot).events.empty()) << "acknowledged by the client";
     // Only the packets of the last frames wait for their acknowledgement.
     EXPECT_LE(pair.server.table.peer_at(slot).packet_records.in_flight().size(), 2u);
-    for (const ClientPacketRead& read : pair.server.reads) EXPECT_TRUE(read.accepted);
+    for (const ClientPacketRead& read : pair.server.reads)
+        EXPECT_TRUE(read.accepted);
     // Once the client knew its slot, its headers carried it.
     const std::vector<uint8_t>& last = pair.client.tap->sent.back();
     BitStream packet(last.data(), static_cast<int32_t>(last.size()));
@@ -64,7 +65,8 @@ TEST_P(PacketExchangeTest, ThreeHundredEventsArriveInOrderAcrossTwoPackets)
     const int32_t slot = pair.connect_and_admit();
     ASSERT_GT(slot, 0);
     pair.client.reader.applied.clear();
-    for (int i = 0; i < 300; ++i) pair.server.table.send_event(slot, make_small_event(static_cast<uint8_t>(i)));
+    for (int i = 0; i < 300; ++i)
+        pair.server.table.send_event(slot, make_small_event(static_cast<uint8_t>(i)));
 
     pair.server.frame();  // 250 events and the more marker
     EXPECT_TRUE(pair.server.table.peer_at(slot).events_waiting);
@@ -78,7 +80,8 @@ TEST_P(PacketExchangeTest, ThreeHundredEventsArriveInOrderAcrossTwoPackets)
     pair.run_frames(4);
 
     ASSERT_EQ(pair.client.reader.applied.size(), 300u);
-    for (int i = 0; i < 300; ++i) EXPECT_EQ(pair.client.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i & 0xFF));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(pair.client.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i & 0xFF));
     EXPECT_TRUE(pair.server.table.peer_at(slot).events.empty());
     EXPECT_TRUE(pair.client.table.peer_at(0).partial_packets.empty());
 }
@@ -89,14 +92,16 @@ TEST_P(PacketExchangeTest, AClientPacketWithTheMoreMarkerIsReadAsSent)
     const int32_t slot = pair.connect_and_admit();
     ASSERT_GT(slot, 0);
     pair.server.reader.applied.clear();
-    for (int i = 0; i < 300; ++i) pair.client.table.queue_event(0, make_small_event(static_cast<uint8_t>(i)));
+    for (int i = 0; i < 300; ++i)
+        pair.client.table.queue_event(0, make_small_event(static_cast<uint8_t>(i)));
     pair.client.frame();
     pair.server.frame();
     ASSERT_EQ(pair.server.reads.back().accepted, true);
     EXPECT_EQ(pair.server.reader.applied.size(), 250u) << "the server reads the count after the marker";
     pair.run_frames(4);
     ASSERT_EQ(pair.server.reader.applied.size(), 300u);
-    for (int i = 0; i < 300; ++i) EXPECT_EQ(pair.server.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i & 0xFF));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(pair.server.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i & 0xFF));
 }
 
 // A server's sequence moves on with every frame it runs, sent or not: one
@@ -120,9 +125,11 @@ TEST_P(PacketExchangeTest, AServerRunningManyFramesBetweenItsPacketsIsStillHeard
     }
     pair.run_frames(4);
 
-    for (ServerPacketOutcome outcome : pair.client.outcomes) EXPECT_NE(outcome, ServerPacketOutcome::bad);
+    for (ServerPacketOutcome outcome : pair.client.outcomes)
+        EXPECT_NE(outcome, ServerPacketOutcome::bad);
     ASSERT_EQ(pair.client.reader.applied.size(), static_cast<size_t>(kPackets));
-    for (int32_t i = 0; i < kPackets; ++i) EXPECT_EQ(pair.client.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i));
+    for (int32_t i = 0; i < kPackets; ++i)
+        EXPECT_EQ(pair.client.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i));
     EXPECT_TRUE(pair.server.table.peer_at(slot).events.empty()) << "all acknowledged";
 }
 
@@ -162,15 +169,18 @@ TEST_F(ServerPacketJumpTest, AJumpPastTheWindowNeedsAnAcknowledgementOfTheClient
         const uint32_t previous = server.last_received_sequence;
         BitStream body;
         body.write_sequence(previous + c.jump);
-        if (c.acknowledgement == 0) body.write_bits(1, kSequenceBits);
-        else body.write_sequence(c.acknowledgement);
+        if (c.acknowledgement == 0)
+            body.write_bits(1, kSequenceBits);
+        else
+            body.write_sequence(c.acknowledgement);
         body.write_bits(1, kEventCountBits);  // no events
         body.write_bits(0, kOffsetWidthBits);
         BitStream packet;
         ASSERT_TRUE(build_packet(body, server.key, index, pair.client.table.player_width(), packet)) << c.name;
         BitStream received(packet.data(), packet.byte_length());
         EXPECT_EQ(read_server_packet(pair.client.table, 0, received, pair.client.reader, false), c.expected) << c.name;
-        EXPECT_EQ(server.last_received_sequence, c.expected == ServerPacketOutcome::bad ? previous : previous + c.jump) << c.name;
+        EXPECT_EQ(server.last_received_sequence, c.expected == ServerPacketOutcome::bad ? previous : previous + c.jump)
+            << c.name;
     }
 }
 

@@ -137,8 +137,10 @@ TEST_F(PacketFaultsTest, ALossyLinkDeliversEveryEventOnceAndInOrder)
     pair->client.reader.applied.clear();
     for (uint32_t i = 0; i < 150; ++i) {
         pair->client.table.queue_event(0, make_value_event(1000 + i));
-        if (i % 2 == 0) pair->server.table.send_event(slot, make_value_event(5000 + i, SendPolicy::resend_on_loss));
-        else pair->server.table.send_event(slot, make_value_event(5000 + i));
+        if (i % 2 == 0)
+            pair->server.table.send_event(slot, make_value_event(5000 + i, SendPolicy::resend_on_loss));
+        else
+            pair->server.table.send_event(slot, make_value_event(5000 + i));
         pair->run_frames(1);
     }
     pair->run_frames(150);

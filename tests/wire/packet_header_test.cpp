@@ -15,7 +15,8 @@ namespace {
 BitStream body_of(int32_t bytes)
 {
     BitStream body;
-    for (int32_t i = 0; i < bytes; ++i) body.write_bits(static_cast<uint32_t>(i * 37 + 1), 8);
+    for (int32_t i = 0; i < bytes; ++i)
+        body.write_bits(static_cast<uint32_t>(i * 37 + 1), 8);
     body.number = 65501;
     body.time_stamp = 12.5;
     return body;
@@ -26,7 +27,8 @@ TEST(PacketHeader, FramesEveryPlayerLimitFromOneToAThousand)
     for (int32_t players = 1; players <= 1000; ++players) {
         const int32_t width = compute_event_bit_widths({}, players, false).player;
         for (int32_t remote : {0, 1, players - 1}) {
-            if (remote < 0) continue;
+            if (remote < 0)
+                continue;
             const BitStream body = body_of(7);
             BitStream packet;
             ASSERT_TRUE(build_packet(body, 0xABC, remote, width, packet));
@@ -40,7 +42,8 @@ TEST(PacketHeader, FramesEveryPlayerLimitFromOneToAThousand)
             // The body starts where both ends expect it, byte aligned.
             EXPECT_EQ(packet.cursor() % 8, 0);
             EXPECT_EQ(packet.cursor(), packet_header_bits(remote != 0, width));
-            for (int32_t i = 0; i < 7; ++i) ASSERT_EQ(packet.read_bits(8), static_cast<uint32_t>((i * 37 + 1) & 0xFF));
+            for (int32_t i = 0; i < 7; ++i)
+                ASSERT_EQ(packet.read_bits(8), static_cast<uint32_t>((i * 37 + 1) & 0xFF));
             BitStream again(packet.data(), packet.byte_length());
             skip_packet_header(again, width);
             EXPECT_EQ(again.cursor(), packet.cursor() - 7 * 8);
@@ -70,7 +73,8 @@ BitStream header_written_field_by_field(int32_t length, int32_t key, int32_t rem
     BitStream header;
     header.write_bits(static_cast<uint32_t>(length), 11);
     header.write_bits(remote_index != 0 ? 1u : 0u, 1);
-    if (remote_index != 0) header.write_bits(static_cast<uint32_t>(remote_index) + 1u, width);
+    if (remote_index != 0)
+        header.write_bits(static_cast<uint32_t>(remote_index) + 1u, width);
     header.write_bits(static_cast<uint32_t>(key), 12);
     header.write_bits(0, packet_header_bits(remote_index != 0, width) - header.length_bits());
     return header;
@@ -86,7 +90,8 @@ TEST(PacketHeader, HeaderBytesAreTheFieldsAsAStreamWritesThem)
         const int32_t remote = trial % 5 == 0 ? 0 : trial % 7 == 0 ? -1 : static_cast<int32_t>(random() % 1200);
         const int32_t body_bytes = trial % 11 == 0 ? 2047 - 8 : static_cast<int32_t>(random() % 1500);
         BitStream body = body_of(body_bytes);
-        if (trial % 3 == 0) body.write_bits(1, 1 + static_cast<int32_t>(random() % 7));  // a body ending inside a byte
+        if (trial % 3 == 0)
+            body.write_bits(1, 1 + static_cast<int32_t>(random() % 7));  // a body ending inside a byte
         PacketHeaderBytes header;
         ASSERT_TRUE(write_packet_header(body, key, remote, width, header));
         const int32_t length = packet_header_bits(remote != 0, width) / 8 + body.byte_length();

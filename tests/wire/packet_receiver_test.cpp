@@ -84,8 +84,11 @@ TEST_F(PacketReceiverTest, MalformedPacketsAreDroppedWithoutStalling)
     std::vector<uint8_t> too_long = valid;
     too_long[0] = static_cast<uint8_t>(valid.size() + 1);
     std::vector<uint8_t> index_past_table = packet_bytes(5, 8, data_body(65501));
-    const Case cases[] = {{"zero length", zero_length}, {"longer than the datagram", too_long},
-                          {"one byte", {0x01}}, {"index past the table", index_past_table}, {"empty", {}}};
+    const Case cases[] = {{"zero length", zero_length},
+                          {"longer than the datagram", too_long},
+                          {"one byte", {0x01}},
+                          {"index past the table", index_past_table},
+                          {"empty", {}}};
     for (const Case& c : cases) {
         send(c.bytes);
         EXPECT_EQ(receive(), 1) << c.name;
@@ -143,7 +146,8 @@ TEST_F(PacketReceiverTest, PingsAreAnsweredAndRepliesMeasured)
 TEST_F(PacketReceiverTest, OneAddressGetsABoundedNumberOfUnjoinedSlots)
 {
     server_end.start(64);
-    for (int32_t key = 0; key < 40; ++key) send(packet_bytes(key, 0, data_body(65501)));
+    for (int32_t key = 0; key < 40; ++key)
+        send(packet_bytes(key, 0, data_body(65501)));
     receive();
     EXPECT_EQ(server_end.table.count_unjoined_slots(kSender.ipv4), kMaxUnjoinedSlotsPerAddress);
     EXPECT_EQ(server_end.table.in_use_count(), 1 + kMaxUnjoinedSlotsPerAddress);
@@ -157,11 +161,11 @@ TEST_F(PacketReceiverTest, OneAddressGetsABoundedNumberOfUnjoinedSlots)
 // slot 0): which senders hold a slot afterwards.
 struct NewSenderCase {
     const char* what;
-    int32_t proven_slots;     // senders that proved their address first (kept whatever comes)
-    int32_t joined_slots;     // players admitted first
-    bool first_keeps_talking; // the first newcomer repeats its request between the others'
-    int32_t answered;         // the first newcomers the server has answered (they may know their slot)
-    int32_t newcomers;        // senders of one request each, one address each
+    int32_t proven_slots;          // senders that proved their address first (kept whatever comes)
+    int32_t joined_slots;          // players admitted first
+    bool first_keeps_talking;      // the first newcomer repeats its request between the others'
+    int32_t answered;              // the first newcomers the server has answered (they may know their slot)
+    int32_t newcomers;             // senders of one request each, one address each
     std::vector<int32_t> holding;  // which newcomers (numbered from 0) hold a slot at the end
 };
 
@@ -182,21 +186,26 @@ TEST_P(NewSendersTest, UnprovenSendersHoldHalfTheTableAndTheStalestMakesRoom)
     const NewSenderCase& c = GetParam();
     std::vector<int32_t> kept;  // slots that must stay as they are
     for (int32_t i = 0; i < c.proven_slots + c.joined_slots; ++i) {
-        const int32_t slot = server_end.table.allocate_peer(50 + i, platform::NetAddress{0x0C000000u + static_cast<uint32_t>(i), 1});
+        const int32_t slot = server_end.table.allocate_peer(50 + i,
+                                                            platform::NetAddress{0x0C000000u + static_cast<uint32_t>(i),
+                                                                                 1});
         ASSERT_GT(slot, 0);
         server_end.table.peer_at(slot).proven = true;
-        if (i >= c.proven_slots) server_end.admit(slot);
+        if (i >= c.proven_slots)
+            server_end.admit(slot);
         kept.push_back(slot);
     }
     for (int32_t n = 0; n < c.newcomers; ++n) {
         request_from(n);
         if (n < c.answered && server_end.slot_of(newcomer(n)) > 0)
             server_end.table.peer_at(server_end.slot_of(newcomer(n))).unproven_bytes_sent = 1;
-        if (c.first_keeps_talking && n > 0) request_from(0);
+        if (c.first_keeps_talking && n > 0)
+            request_from(0);
     }
     std::vector<int32_t> holding;
     for (int32_t n = 0; n < c.newcomers; ++n)
-        if (server_end.slot_of(newcomer(n)) > 0) holding.push_back(n);
+        if (server_end.slot_of(newcomer(n)) > 0)
+            holding.push_back(n);
     EXPECT_EQ(holding, c.holding) << c.what;
     for (int32_t slot : kept) {
         EXPECT_TRUE(server_end.table.peer_at(slot).in_use()) << c.what << " slot " << slot;
@@ -207,14 +216,21 @@ TEST_P(NewSendersTest, UnprovenSendersHoldHalfTheTableAndTheStalestMakesRoom)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewSendersTest,
-    ::testing::Values(NewSenderCase{"under the share, everyone", 0, 0, false, 0, 3, {0, 1, 2}},
-                      NewSenderCase{"past the share, the last four", 0, 0, false, 0, 10, {6, 7, 8, 9}},
-                      NewSenderCase{"one that keeps talking stays", 0, 0, true, 0, 10, {0, 7, 8, 9}},
-                      NewSenderCase{"answered senders stay", 0, 0, false, 2, 10, {0, 1, 8, 9}},
-                      NewSenderCase{"a share of answered senders gives way, the stalest first, yet after the unanswered", 0, 0, false, 4, 6, {1, 2, 3, 5}},
-                      NewSenderCase{"an answered sender that keeps talking stays", 0, 0, true, 4, 6, {0, 2, 3, 5}},
-                      NewSenderCase{"proven and joined slots stay, a full table still takes newcomers", 2, 3, false, 0, 6, {4, 5}},
-                      NewSenderCase{"a table of players and proven senders takes none", 3, 4, false, 0, 2, {}}));
+    ::testing::Values(
+        NewSenderCase{"under the share, everyone", 0, 0, false, 0, 3, {0, 1, 2}},
+        NewSenderCase{"past the share, the last four", 0, 0, false, 0, 10, {6, 7, 8, 9}},
+        NewSenderCase{"one that keeps talking stays", 0, 0, true, 0, 10, {0, 7, 8, 9}},
+        NewSenderCase{"answered senders stay", 0, 0, false, 2, 10, {0, 1, 8, 9}},
+        NewSenderCase{"a share of answered senders gives way, the stalest first, yet after the unanswered",
+                      0,
+                      0,
+                      false,
+                      4,
+                      6,
+                      {1, 2, 3, 5}},
+        NewSenderCase{"an answered sender that keeps talking stays", 0, 0, true, 4, 6, {0, 2, 3, 5}},
+        NewSenderCase{"proven and joined slots stay, a full table still takes newcomers", 2, 3, false, 0, 6, {4, 5}},
+        NewSenderCase{"a table of players and proven senders takes none", 3, 4, false, 0, 2, {}}));
 
 TEST_F(PacketReceiverTest, KeepAlivesGoToConnectedSlotsAfterHalfASecond)
 {

@@ -33,9 +33,9 @@ TEST(PacketRecordTest, FieldSetsKeepTheirObjectsAndTheLowestThatFit)
 {
     constexpr uint64_t kAll = ~uint64_t{0};
     constexpr size_t kMost = PacketRecord::kMaxReplicatedEntries;
-    constexpr size_t kFullWords = kMost / 64;  // the room in whole words of objects
+    constexpr size_t kFullWords = kMost / 64;                   // the room in whole words of objects
     const std::vector<uint64_t> filling(kFullWords - 1, kAll);  // the room but for one word
-    std::vector<uint64_t> cut_words = filling;  // then the first 64 of 70 objects
+    std::vector<uint64_t> cut_words = filling;                  // then the first 64 of 70 objects
     cut_words.push_back(0x3);
     cut_words.push_back(low_bits(62));
     std::vector<uint64_t> whole_words = filling;
@@ -44,13 +44,25 @@ TEST(PacketRecordTest, FieldSetsKeepTheirObjectsAndTheLowestThatFit)
         {"nothing", {{0, 3, {}}, {0, 4, {0, 0}}}, {0, 0}, {}, {}},
         {"one field", {{0, 3, {0x5}}}, {2}, {{0, 3, 0, 0, 1}}, {0x5}},
         {"the words before the first object and after the last are left out",
-         {{0, 7, {0, 0, 0x10, 0, 0x1, 0}}}, {2}, {{0, 7, 2, 0, 3}}, {0x10, 0, 0x1}},
-        {"fields and tables one after the other", {{0, 1, {0x3}}, {0, 5, {0, 0x8}}, {1, 0, {0x6}}},
-         {2, 1, 2}, {{0, 1, 0, 0, 1}, {0, 5, 1, 1, 2}, {1, 0, 0, 2, 3}}, {0x3, 0x8, 0x6}},
-        {"past the room the lowest objects are kept", {{0, 0, filling}, {1, 1, {0x3, kAll, 0xF}}, {1, 0, {0x1}}},
-         {kMost - 64, 64, 0}, {{0, 0, 0, 0, kFullWords - 1}, {1, 1, 0, kFullWords - 1, kFullWords + 1}}, cut_words},
-        {"a set that fills the room to the last object is kept whole", {{0, 0, filling}, {0, 2, {0, kAll}}},
-         {kMost - 64, 64}, {{0, 0, 0, 0, kFullWords - 1}, {0, 2, 1, kFullWords - 1, kFullWords}}, whole_words},
+         {{0, 7, {0, 0, 0x10, 0, 0x1, 0}}},
+         {2},
+         {{0, 7, 2, 0, 3}},
+         {0x10, 0, 0x1}},
+        {"fields and tables one after the other",
+         {{0, 1, {0x3}}, {0, 5, {0, 0x8}}, {1, 0, {0x6}}},
+         {2, 1, 2},
+         {{0, 1, 0, 0, 1}, {0, 5, 1, 1, 2}, {1, 0, 0, 2, 3}},
+         {0x3, 0x8, 0x6}},
+        {"past the room the lowest objects are kept",
+         {{0, 0, filling}, {1, 1, {0x3, kAll, 0xF}}, {1, 0, {0x1}}},
+         {kMost - 64, 64, 0},
+         {{0, 0, 0, 0, kFullWords - 1}, {1, 1, 0, kFullWords - 1, kFullWords + 1}},
+         cut_words},
+        {"a set that fills the room to the last object is kept whole",
+         {{0, 0, filling}, {0, 2, {0, kAll}}},
+         {kMost - 64, 64},
+         {{0, 0, 0, 0, kFullWords - 1}, {0, 2, 1, kFullWords - 1, kFullWords}},
+         whole_words},
     };
     PacketRecordPool pool;
     for (const Case& c : cases) {
@@ -60,7 +72,8 @@ TEST(PacketRecordTest, FieldSetsKeepTheirObjectsAndTheLowestThatFit)
         size_t total = 0;
         for (size_t i = 0; i < c.added.size(); ++i) {
             const Added& added = c.added[i];
-            const size_t taken = record->add_field_set(added.table, added.field, added.words.data(), added.words.size());
+            const size_t taken = record->add_field_set(added.table, added.field, added.words.data(),
+                                                       added.words.size());
             EXPECT_EQ(taken, c.taken[i]) << c.name << " " << i;
             total += taken;
         }

@@ -33,7 +33,8 @@ protected:
     {
         BitStream& body = open_outgoing_body(peer());
         body.write_bits(number, 8);
-        for (int32_t done = 8; done < bits; done += 32) body.write_bits(random(), std::min(32, bits - done));
+        for (int32_t done = 8; done < bits; done += 32)
+            body.write_bits(random(), std::min(32, bits - done));
         body.number = number;
         return body;
     }
@@ -111,8 +112,10 @@ TEST_F(PacketSenderTest, AnUnprovenAddressGetsNoMoreBytesThanItSent)
     }
     ASSERT_TRUE(flush_outgoing_packets(server_end.table, server_end.socket, network_seconds()));
     std::vector<size_t> sizes;
-    for (const std::vector<uint8_t>& datagram : server_end.tap->sent) sizes.push_back(datagram.size());
-    EXPECT_EQ(sizes, (std::vector<size_t>{40, 50, 10})) << "each packet that would pass the bytes received is held back";
+    for (const std::vector<uint8_t>& datagram : server_end.tap->sent)
+        sizes.push_back(datagram.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{40, 50, 10}))
+        << "each packet that would pass the bytes received is held back";
     EXPECT_EQ(peer().unproven_bytes_sent, 100);
 
     peer().proven = true;
@@ -125,7 +128,10 @@ TEST_F(PacketSenderTest, AnUnprovenAddressGetsNoMoreBytesThanItSent)
 // Fails every datagram to one address, as a socket with a hard error would.
 class RefusingSocket final : public platform::DatagramSocket {
 public:
-    RefusingSocket(platform::DatagramSocket& inner, const platform::NetAddress& refused) : m_inner(inner), m_refused(refused) {}
+    RefusingSocket(platform::DatagramSocket& inner, const platform::NetAddress& refused)
+        : m_inner(inner), m_refused(refused)
+    {
+    }
     platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override
     {
         return to == m_refused ? platform::NetStatus::failed : m_inner.send_to(to, bytes, byte_count);
@@ -135,7 +141,10 @@ public:
     {
         return to == m_refused ? platform::NetStatus::failed : m_inner.send_parts_to(to, head, body);
     }
-    platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override { return m_inner.receive_from(buffer, capacity); }
+    platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
+    {
+        return m_inner.receive_from(buffer, capacity);
+    }
     platform::NetAddress local_address() const override { return m_inner.local_address(); }
 
 private:
@@ -173,7 +182,8 @@ TEST_F(PacketSenderTest, AFailedSendEndsTheFlushAtItsSlot)
         }
         EXPECT_FALSE(flushed);
         EXPECT_EQ(server_end.tap->sent.size(), 2u) << "the first slot's two packets went";
-        EXPECT_TRUE(server_end.table.peer_at(refused_slot).outgoing_packets.empty()) << "the failed slot's queue is spent";
+        EXPECT_TRUE(server_end.table.peer_at(refused_slot).outgoing_packets.empty())
+            << "the failed slot's queue is spent";
         EXPECT_EQ(server_end.table.peer_at(later_slot).outgoing_packets.size(), 2u) << "the later slot's queue waits";
         server_end.table.peer_at(later_slot).outgoing_packets.clear();
     }

@@ -30,7 +30,8 @@ WrittenPacket parse(BitStream packet, const std::vector<int32_t>& filler = {})
     WrittenPacket written;
     packet.set_cursor(0);
     written.count_byte = packet.read_bits(kEventCountBits);
-    if (written.count_byte == 0) written.count_byte = packet.read_bits(kEventCountBits);
+    if (written.count_byte == 0)
+        written.count_byte = packet.read_bits(kEventCountBits);
     packet.set_cursor(0);
     written.section = read_event_section_header(packet);
     for (int32_t i = 0; i < written.section.event_count; ++i) {
@@ -104,7 +105,8 @@ TEST_F(PeerEventsTest, TimedExpiryDropsAnEventAfterItsFirstSend)
 
 TEST_F(PeerEventsTest, ThreeHundredEventsLeaveAsTwoHundredFiftyWithTheMoreMarkerThenTheRest)
 {
-    for (int i = 0; i < 300; ++i) peer.events.push_back(make_small_event(static_cast<uint8_t>(i)));
+    for (int i = 0; i < 300; ++i)
+        peer.events.push_back(make_small_event(static_cast<uint8_t>(i)));
     const WrittenPacket first = write_packet(1.0);
     EXPECT_TRUE(first.section.more);
     EXPECT_FALSE(last_result.all_fitted);
@@ -135,7 +137,7 @@ TEST_F(PeerEventsTest, AnEventPastTheBudgetStopsTheCountEvenWhenLaterOnesWouldFi
 TEST_F(PeerEventsTest, PolicyOneIsResentOnlyAfterALaterPacketWasAcknowledged)
 {
     peer.events.push_back(make_small_event(7, SendPolicy::resend_on_loss));
-    ASSERT_EQ(write_packet(1.0).events.size(), 1u);  // sequence S+1
+    ASSERT_EQ(write_packet(1.0).events.size(), 1u);   // sequence S+1
     EXPECT_TRUE(write_packet(1.1).events.empty());    // S+2: waits
     peer.acknowledged_sequence = kSequenceStart + 1;  // the peer got S+1 but the event stayed: lost
     const WrittenPacket resent = write_packet(1.2);   // S+3

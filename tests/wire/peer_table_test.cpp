@@ -42,19 +42,22 @@ protected:
 
 TEST_F(PeerTableTest, ASlotFreedByTimeOutRestsFiftySecondsWhileOthersAreReady)
 {
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(table.allocate_peer(i, kAddress), i);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(table.allocate_peer(i, kAddress), i);
     table.free_slot(1);
     EXPECT_EQ(table.allocate_peer(9, kAddress), 3) << "the resting slot is passed over";
     advance(49.9);
     table.free_slot(3);
-    for (int32_t expected = 4; expected < 8; ++expected) EXPECT_EQ(table.allocate_peer(9, kAddress), expected);
+    for (int32_t expected = 4; expected < 8; ++expected)
+        EXPECT_EQ(table.allocate_peer(9, kAddress), expected);
     advance(0.2);
     EXPECT_EQ(table.allocate_peer(9, kAddress), 1) << "rested after 50 s";
 }
 
 TEST_F(PeerTableTest, WhenAllFreeSlotsRestTheOneClosestToReadyIsTaken)
 {
-    for (int i = 0; i < 8; ++i) ASSERT_GE(table.allocate_peer(i, kAddress), 0);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_GE(table.allocate_peer(i, kAddress), 0);
     EXPECT_EQ(table.allocate_peer(9, kAddress), -1) << "a full table";
     table.free_slot(2);
     advance(10.0);
@@ -291,11 +294,11 @@ TEST(PeerSendRate, FreshValuesGiveAThirtiethOfASecondAndFullPackets)
         int32_t budget;
     };
     const Case cases[] = {
-        {200, 3000, 0.1f, 300},          // (25 + 300) / 3000 is past 0.1
+        {200, 3000, 0.1f, 300},  // (25 + 300) / 3000 is past 0.1
         {8000, 100000, 1.0f / 30.0f, 1350},
         {200, 10000, 1.0f / 30.0f, 333},  // 325 / 10000 is below a thirtieth
         {400, 10000, 0.035f, 350},        // 350 / 10000
-        {16000, 3000, 0.45f, 1350},      // 1.2 x 2000 bytes, clamped, stretches the interval
+        {16000, 3000, 0.45f, 1350},       // 1.2 x 2000 bytes, clamped, stretches the interval
     };
     for (const Case& c : cases) {
         peer.packet_size_average = c.average;

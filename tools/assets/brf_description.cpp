@@ -71,8 +71,14 @@ private:
     std::string m_where;
 };
 
-zyn::core::Vec3 point_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2)}; }
-zyn::core::Vec4 point4_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2), 0.0f}; }
+zyn::core::Vec3 point_at(Line& line, size_t first)
+{
+    return {line.f32(first), line.f32(first + 1), line.f32(first + 2)};
+}
+zyn::core::Vec4 point4_at(Line& line, size_t first)
+{
+    return {line.f32(first), line.f32(first + 1), line.f32(first + 2), 0.0f};
+}
 
 // Six faces of four vertices each, facing out, uvs (0, 0) to (1, 1) per
 // face, tangents along u; every face has positions of its own.
@@ -87,7 +93,9 @@ void add_box(zyn::resources::Mesh& mesh, const zyn::core::Vec3& low, const zyn::
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
         {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
-    const auto scaled = [&half](const zyn::core::Vec3& axis) { return zyn::core::Vec3{axis.x * half.x, axis.y * half.y, axis.z * half.z}; };
+    const auto scaled = [&half](const zyn::core::Vec3& axis) {
+        return zyn::core::Vec3{axis.x * half.x, axis.y * half.y, axis.z * half.z};
+    };
     for (const Side& side : sides) {
         const zyn::core::Vec3 middle = centre + scaled(side.normal);
         const zyn::core::Vec3 u = scaled(side.u), v = scaled(side.v);
@@ -122,7 +130,8 @@ struct NearestSkinRequest {
     std::string where;
 };
 
-void field_mesh(zyn::resources::Mesh& mesh, Line& line, const std::string& where, std::vector<NearestSkinRequest>& skin_requests)
+void field_mesh(zyn::resources::Mesh& mesh, Line& line, const std::string& where,
+                std::vector<NearestSkinRequest>& skin_requests)
 {
     const std::string& key = line.key();
     if (key == "flags") {
@@ -234,7 +243,8 @@ void field_shader(zyn::resources::Shader& shader, Line& line)
     } else if (key == "alternatives") {
         if (line.values() > static_cast<size_t>(zyn::resources::kMaxShaderAlternatives))
             line.fail("at most 3 alternatives");
-        shader.alternative_count = static_cast<int32_t>(std::min<size_t>(line.values(), zyn::resources::kMaxShaderAlternatives));
+        shader.alternative_count = static_cast<int32_t>(
+            std::min<size_t>(line.values(), zyn::resources::kMaxShaderAlternatives));
         for (int32_t i = 0; i < shader.alternative_count; ++i)
             shader.alternatives[static_cast<size_t>(i)] = line.word(static_cast<size_t>(i)).c_str();
     } else {
@@ -356,7 +366,8 @@ void field_skeleton(zyn::resources::Skeleton& skeleton, Line& line)
     bone.parent = line.i32(0);
     bone.name = line.word(1).c_str();
     bone.flags = line.u32(2);
-    zyn::core::Vec4* rows[4] = {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u, &bone.local_frame.origin};
+    zyn::core::Vec4* rows[4] = {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u,
+                                &bone.local_frame.origin};
     for (size_t r = 0; r < 4; ++r)
         *rows[r] = point4_at(line, 3 + 3 * r);
     skeleton.bones.push_back(bone);
@@ -374,7 +385,8 @@ void field_skeleton_anim(zyn::resources::SkeletonAnim& anim, Line& line)
             return;
         }
         anim.tracks.back().frames.push_back(line.i32(0));
-        anim.tracks.back().rotations.push_back(zyn::core::Quaternion{line.f32(4), line.f32(1), line.f32(2), line.f32(3)});
+        anim.tracks.back().rotations.push_back(
+            zyn::core::Quaternion{line.f32(4), line.f32(1), line.f32(2), line.f32(3)});
     } else if (key == "root") {
         line.expect(4);
         anim.root.frames.push_back(line.i32(0));

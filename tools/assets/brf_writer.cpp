@@ -15,15 +15,24 @@ namespace {
 const char* section_token(zyn::resources::ResourceType type)
 {
     switch (type) {
-    case zyn::resources::ResourceType::mesh: return "mesh";
-    case zyn::resources::ResourceType::texture: return "texture";
-    case zyn::resources::ResourceType::shader: return "shader";
-    case zyn::resources::ResourceType::material: return "material";
-    case zyn::resources::ResourceType::body: return "body";
-    case zyn::resources::ResourceType::skeleton: return "skeleton";
-    case zyn::resources::ResourceType::skeleton_anim: return "skeleton_anim";
-    case zyn::resources::ResourceType::physics_material: return "physics_material";
-    case zyn::resources::ResourceType::technique: return nullptr;
+    case zyn::resources::ResourceType::mesh:
+        return "mesh";
+    case zyn::resources::ResourceType::texture:
+        return "texture";
+    case zyn::resources::ResourceType::shader:
+        return "shader";
+    case zyn::resources::ResourceType::material:
+        return "material";
+    case zyn::resources::ResourceType::body:
+        return "body";
+    case zyn::resources::ResourceType::skeleton:
+        return "skeleton";
+    case zyn::resources::ResourceType::skeleton_anim:
+        return "skeleton_anim";
+    case zyn::resources::ResourceType::physics_material:
+        return "physics_material";
+    case zyn::resources::ResourceType::technique:
+        return nullptr;
     }
     return nullptr;
 }
@@ -31,15 +40,32 @@ const char* section_token(zyn::resources::ResourceType type)
 void write_record(zyn::resources::ResourceFileWriter& writer, zyn::resources::Resource& record, int32_t version)
 {
     switch (record.get_type()) {
-    case zyn::resources::ResourceType::mesh: static_cast<zyn::resources::Mesh&>(record).transfer(writer, version); break;
-    case zyn::resources::ResourceType::texture: static_cast<zyn::resources::Texture&>(record).transfer(writer); break;
-    case zyn::resources::ResourceType::shader: static_cast<zyn::resources::Shader&>(record).transfer(writer); break;
-    case zyn::resources::ResourceType::material: static_cast<zyn::resources::Material&>(record).transfer(writer); break;
-    case zyn::resources::ResourceType::body: static_cast<zyn::resources::BodyResource&>(record).write(writer); break;
-    case zyn::resources::ResourceType::skeleton: static_cast<zyn::resources::Skeleton&>(record).transfer(writer); break;
-    case zyn::resources::ResourceType::skeleton_anim: static_cast<zyn::resources::SkeletonAnim&>(record).transfer(writer); break;
-    case zyn::resources::ResourceType::physics_material: static_cast<zyn::resources::PhysicsMaterial&>(record).transfer(writer); break;
-    case zyn::resources::ResourceType::technique: break;
+    case zyn::resources::ResourceType::mesh:
+        static_cast<zyn::resources::Mesh&>(record).transfer(writer, version);
+        break;
+    case zyn::resources::ResourceType::texture:
+        static_cast<zyn::resources::Texture&>(record).transfer(writer);
+        break;
+    case zyn::resources::ResourceType::shader:
+        static_cast<zyn::resources::Shader&>(record).transfer(writer);
+        break;
+    case zyn::resources::ResourceType::material:
+        static_cast<zyn::resources::Material&>(record).transfer(writer);
+        break;
+    case zyn::resources::ResourceType::body:
+        static_cast<zyn::resources::BodyResource&>(record).write(writer);
+        break;
+    case zyn::resources::ResourceType::skeleton:
+        static_cast<zyn::resources::Skeleton&>(record).transfer(writer);
+        break;
+    case zyn::resources::ResourceType::skeleton_anim:
+        static_cast<zyn::resources::SkeletonAnim&>(record).transfer(writer);
+        break;
+    case zyn::resources::ResourceType::physics_material:
+        static_cast<zyn::resources::PhysicsMaterial&>(record).transfer(writer);
+        break;
+    case zyn::resources::ResourceType::technique:
+        break;
     }
 }
 

@@ -40,7 +40,8 @@ std::string write_dds(const zyn::platform::Image& image)
     put32(out, 88, pixel.bits);
     for (size_t i = 0; i < 4; ++i)
         put32(out, 92 + 4 * i, pixel.masks[i]);
-    put32(out, 108, kCapsTexture | (image.levels > 1 || image.cube ? kCapsComplex : 0) | (image.levels > 1 ? kCapsMipmap : 0));
+    put32(out, 108,
+          kCapsTexture | (image.levels > 1 || image.cube ? kCapsComplex : 0) | (image.levels > 1 ? kCapsMipmap : 0));
     put32(out, 112, image.cube ? kCaps2CubeAllFaces : 0);
     for (uint32_t face = 0; face < image.face_count(); ++face) {
         for (uint32_t level = 0; level < image.levels; ++level) {
@@ -85,8 +86,8 @@ void put_solid_block(zyn::platform::PixelFormat format, uint32_t argb, uint8_t* 
 
 }  // namespace
 
-zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
-                                   uint32_t first_argb, uint32_t second_argb, uint32_t check_size)
+zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height,
+                                        uint32_t levels, uint32_t first_argb, uint32_t second_argb, uint32_t check_size)
 {
     using namespace zyn::platform;
     Image image;
@@ -131,8 +132,8 @@ zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint3
     return image;
 }
 
-zyn::platform::Image make_spot_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
-                                     uint32_t centre_argb, uint32_t edge_argb)
+zyn::platform::Image make_spot_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height,
+                                     uint32_t levels, uint32_t centre_argb, uint32_t edge_argb)
 {
     using namespace zyn::platform;
     const uint32_t size = pixel_format_layout(format).bits_per_pixel / 8;
@@ -153,7 +154,8 @@ zyn::platform::Image make_spot_image(zyn::platform::PixelFormat format, uint32_t
                 const float u = (static_cast<float>(x) + 0.5f - half_width) / half_width;
                 const float v = (static_cast<float>(y) + 0.5f - half_height) / half_height;
                 const float t = std::min(std::sqrt(u * u + v * v), 1.0f);
-                const float weight = (1.0f - t) * (1.0f - t) * (1.0f + 2.0f * t);  // smooth, 1 at the centre, 0 at the edge
+                const float weight = (1.0f - t) * (1.0f - t) *
+                                     (1.0f + 2.0f * t);  // smooth, 1 at the centre, 0 at the edge
                 uint32_t argb = 0;
                 for (uint32_t shift = 0; shift < 32; shift += 8) {
                     const float a = static_cast<float>((centre_argb >> shift) & 0xFFu);

@@ -14,8 +14,9 @@ std::string write_dds(const zyn::platform::Image& image);
 // a solid or checked pattern of the two colours (packed ARGB) with checks of
 // `check_size` pixels (0: solid), in a format encode_argb can write or a DXT
 // format (whose checks are made of whole 4 x 4 blocks).
-zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
-                                   uint32_t first_argb, uint32_t second_argb, uint32_t check_size);
+zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height,
+                                        uint32_t levels, uint32_t first_argb, uint32_t second_argb,
+                                        uint32_t check_size);
 
 // An image of one face whose every level is a round spot: the centre
 // colour in the middle, blending smoothly to the edge colour at the edge of
@@ -23,5 +24,5 @@ zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint3
 // blended), in a format encode_argb can write. A soft spot of alpha on a
 // transparent ground is what a blob shadow is drawn with. Levels below
 // 4 x 4 no longer show a spot.
-zyn::platform::Image make_spot_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
-                                     uint32_t centre_argb, uint32_t edge_argb);
+zyn::platform::Image make_spot_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height,
+                                     uint32_t levels, uint32_t centre_argb, uint32_t edge_argb);

@@ -50,9 +50,9 @@ struct RenderedGlyph {
     int32_t code = 0;
     int32_t ink_width = 0;
     int32_t ink_height = 0;
-    int32_t bearing_x = 0;  // pen to the ink's left edge
-    int32_t bearing_y = 0;  // baseline to the ink's top edge, upward
-    int32_t advance = 0;    // pen to the next pen
+    int32_t bearing_x = 0;          // pen to the ink's left edge
+    int32_t bearing_y = 0;          // baseline to the ink's top edge, upward
+    int32_t advance = 0;            // pen to the next pen
     std::vector<uint8_t> coverage;  // ink_width x ink_height, rows from the top
     int32_t x = 0;
     int32_t y = 0;
@@ -119,8 +119,8 @@ std::string describe(const std::vector<RenderedGlyph>& glyphs, const FontMakerSe
 {
     tinyxml2::XMLDocument document;
     document.InsertEndChild(document.NewDeclaration());
-    document.InsertEndChild(document.NewComment(
-        " The UI font: DejaVu Sans (Bitstream Vera license), rendered by zyn_font_maker "));
+    document.InsertEndChild(
+        document.NewComment(" The UI font: DejaVu Sans (Bitstream Vera license), rendered by zyn_font_maker "));
     tinyxml2::XMLElement* root = document.NewElement("FontData");
     root->SetAttribute("padding", settings.padding);
     root->SetAttribute("width", settings.width);
@@ -179,7 +179,8 @@ std::string draw(const std::vector<RenderedGlyph>& glyphs, const FontMakerSettin
         for (int32_t row = 0; row < glyph.ink_height; ++row) {
             const size_t stored_row = static_cast<size_t>(glyph.y + row);
             const uint8_t* source = glyph.coverage.data() + static_cast<size_t>(row) * glyph.ink_width;
-            std::copy(source, source + glyph.ink_width, top.bytes.begin() + static_cast<ptrdiff_t>(stored_row * top.width) + glyph.x);
+            std::copy(source, source + glyph.ink_width,
+                      top.bytes.begin() + static_cast<ptrdiff_t>(stored_row * top.width) + glyph.x);
         }
     }
     zyn::platform::Image image;

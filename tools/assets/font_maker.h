@@ -29,7 +29,7 @@ struct FontMakerSettings {
     int32_t padding = 2;       // the description's padding: 6 - 2 leaves 4 pixels right and below
     int32_t width = 512;       // picture size in pixels
     int32_t height = 512;
-    int32_t levels = 3;        // mip levels; the 4-pixel margins stay empty down to the last
+    int32_t levels = 3;  // mip levels; the 4-pixel margins stay empty down to the last
 };
 
 // The code points the game folder's languages (English and German) need:

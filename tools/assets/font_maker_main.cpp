@@ -26,8 +26,8 @@ int write_font(const std::string& game_folder, const char* font_file)
     MadeFont made;
     if (!make(font_file, made))
         return 1;
-    for (const auto& [relative, bytes] : {std::pair{kFontDescriptionPath, &made.description},
-                                          std::pair{kFontPicturePath, &made.picture}}) {
+    for (const auto& [relative, bytes] :
+         {std::pair{kFontDescriptionPath, &made.description}, std::pair{kFontPicturePath, &made.picture}}) {
         const std::string target = zyn::platform::join_path(game_folder, relative);
         if (!zyn::platform::make_folders(target.substr(0, target.find_last_of('/'))) ||
             !zyn::platform::write_file(target, *bytes)) {
@@ -45,9 +45,10 @@ int check_font(const std::string& game_folder, const char* font_file)
     if (!make(font_file, made))
         return 1;
     int failures = 0;
-    for (const auto& [relative, bytes] : {std::pair{kFontDescriptionPath, &made.description},
-                                          std::pair{kFontPicturePath, &made.picture}}) {
-        const std::optional<std::string> shipped = zyn::platform::read_file(zyn::platform::join_path(game_folder, relative));
+    for (const auto& [relative, bytes] :
+         {std::pair{kFontDescriptionPath, &made.description}, std::pair{kFontPicturePath, &made.picture}}) {
+        const std::optional<std::string> shipped = zyn::platform::read_file(
+            zyn::platform::join_path(game_folder, relative));
         if (!shipped || *shipped != *bytes) {
             std::fprintf(stderr, "%s/%s differs from what zyn_font_maker writes\n", game_folder.c_str(), relative);
             ++failures;

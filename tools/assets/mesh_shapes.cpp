@@ -8,10 +8,7 @@
 
 namespace {
 
-uint16_t index_of(size_t index)
-{
-    return static_cast<uint16_t>(index);
-}
+uint16_t index_of(size_t index) { return static_cast<uint16_t>(index); }
 
 uint16_t add_position(zyn::resources::Mesh& mesh, const zyn::core::Vec3& point)
 {
@@ -19,7 +16,8 @@ uint16_t add_position(zyn::resources::Mesh& mesh, const zyn::core::Vec3& point)
     return index_of(mesh.positions.size() - 1);
 }
 
-uint16_t add_vertex(zyn::resources::Mesh& mesh, uint16_t position, const zyn::core::Vec3& normal, float u, float v, uint32_t color)
+uint16_t add_vertex(zyn::resources::Mesh& mesh, uint16_t position, const zyn::core::Vec3& normal, float u, float v,
+                    uint32_t color)
 {
     zyn::resources::MeshVertex vertex;
     vertex.position_index = position;
@@ -43,8 +41,7 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
         const float v = static_cast<float>(r) / static_cast<float>(rings - 1);
         const float z = tube.bottom + (tube.top - tube.bottom) * v;
         for (size_t s = 0; s <= sides; ++s) {
-            const float angle =
-                zyn::core::kTwoPi * static_cast<float>(s % sides) / static_cast<float>(sides);
+            const float angle = zyn::core::kTwoPi * static_cast<float>(s % sides) / static_cast<float>(sides);
             const float c = std::cos(angle);
             const float n = std::sin(angle);
             if (s < sides)
@@ -72,8 +69,8 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
         const size_t r = top ? rings - 1 : 0;
         const float z = top ? tube.top : tube.bottom;
         const zyn::core::Vec3 normal{0.0f, 0.0f, top ? 1.0f : -1.0f};
-        const uint16_t centre =
-            add_vertex(mesh, add_position(mesh, {tube.x, tube.y, z}), normal, 0.5f, 0.5f, tube.color);
+        const uint16_t centre = add_vertex(mesh, add_position(mesh, {tube.x, tube.y, z}), normal, 0.5f, 0.5f,
+                                           tube.color);
         std::vector<uint16_t> rim;
         for (size_t s = 0; s < sides; ++s) {
             const float angle = zyn::core::kTwoPi * static_cast<float>(s) / static_cast<float>(sides);
@@ -83,7 +80,8 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
         for (size_t s = 0; s < sides; ++s) {
             const uint16_t a = rim[s];
             const uint16_t b = rim[(s + 1) % sides];
-            mesh.faces.push_back(top ? zyn::resources::MeshFace{{centre, a, b}} : zyn::resources::MeshFace{{centre, b, a}});
+            mesh.faces.push_back(top ? zyn::resources::MeshFace{{centre, a, b}}
+                                     : zyn::resources::MeshFace{{centre, b, a}});
         }
     }
 }
@@ -96,8 +94,11 @@ void add_roof(zyn::resources::Mesh& mesh, const RoofShape& roof)
     const float a0 = along_x ? roof.low.x : roof.low.y, a1 = along_x ? roof.high.x : roof.high.y;
     const float b0 = along_x ? roof.low.y : roof.low.x, b1 = along_x ? roof.high.y : roof.high.x;
     const float eave = roof.low.z, ridge = roof.high.z, middle = (b0 + b1) * 0.5f;
-    const auto world = [along_x](float a, float b, float z) { return along_x ? zyn::core::Vec3{a, b, z} : zyn::core::Vec3{b, a, z}; };
-    const auto add_polygon = [&](const std::vector<zyn::core::Vec3>& corners, const std::vector<std::array<float, 2>>& uvs) {
+    const auto world = [along_x](float a, float b, float z) {
+        return along_x ? zyn::core::Vec3{a, b, z} : zyn::core::Vec3{b, a, z};
+    };
+    const auto add_polygon = [&](const std::vector<zyn::core::Vec3>& corners,
+                                 const std::vector<std::array<float, 2>>& uvs) {
         zyn::core::Vec3 normal = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
         normal.normalize();
         const uint16_t first = index_of(mesh.vertices.size());

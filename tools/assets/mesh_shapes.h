@@ -28,7 +28,7 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube);
 struct RoofShape {
     zyn::core::Vec3 low{-1.0f, -1.0f, 0.0f};  // the eaves' corners lie at z low.z
     zyn::core::Vec3 high{1.0f, 1.0f, 1.0f};   // the ridge lies at z high.z
-    bool ridge_along_x = true;     // otherwise along y; the ridge runs over the middle
+    bool ridge_along_x = true;                // otherwise along y; the ridge runs over the middle
     uint32_t color = 0xFFFFFFFFu;
 };
 

@@ -12,10 +12,7 @@ struct Segment {
     zyn::core::Vec3 to;
 };
 
-zyn::core::Vec3 origin_of(const zyn::core::Position& frame)
-{
-    return {frame.origin.x, frame.origin.y, frame.origin.z};
-}
+zyn::core::Vec3 origin_of(const zyn::core::Position& frame) { return {frame.origin.x, frame.origin.y, frame.origin.z}; }
 
 // The bones' segments in the skeleton's model space (parents come before their children).
 std::vector<Segment> bone_segments(const zyn::resources::Skeleton& skeleton)
@@ -53,15 +50,16 @@ float distance_to(const Segment& segment, const zyn::core::Vec3& point)
 {
     const zyn::core::Vec3 along = segment.to - segment.from;
     const float length_squared = along.length_squared();
-    const float t =
-        length_squared > 0.0f ? std::clamp((point - segment.from).dot(along) / length_squared, 0.0f, 1.0f) : 0.0f;
+    const float t = length_squared > 0.0f ? std::clamp((point - segment.from).dot(along) / length_squared, 0.0f, 1.0f)
+                                          : 0.0f;
     return (point - (segment.from + along * t)).length();
 }
 
 }  // namespace
 
-bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::Skeleton& skeleton, const std::vector<int32_t>& bones,
-                       std::vector<zyn::resources::SkinRecord>& records, std::string& error)
+bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::Skeleton& skeleton,
+                       const std::vector<int32_t>& bones, std::vector<zyn::resources::SkinRecord>& records,
+                       std::string& error)
 {
     std::vector<int32_t> candidates = bones;
     if (candidates.empty()) {
@@ -75,7 +73,8 @@ bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::S
         }
     }
     const std::vector<Segment> segments = bone_segments(skeleton);
-    std::map<int32_t, std::vector<zyn::resources::SkinWeight>> by_bone;  // ordered by bone, so records come out the same each time
+    std::map<int32_t, std::vector<zyn::resources::SkinWeight>>
+        by_bone;  // ordered by bone, so records come out the same each time
     for (size_t p = 0; p < mesh.positions.size(); ++p) {
         int32_t nearest = -1;
         int32_t second = -1;

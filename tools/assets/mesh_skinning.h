@@ -26,5 +26,6 @@ constexpr float kMinSharedWeight = 0.01f;
 // each position to its nearest one or two of `bones` (all bones of the
 // skeleton when empty). False, with the reason in `error`, for a bone
 // outside the skeleton.
-bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::Skeleton& skeleton, const std::vector<int32_t>& bones,
-                       std::vector<zyn::resources::SkinRecord>& records, std::string& error);
+bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::Skeleton& skeleton,
+                       const std::vector<int32_t>& bones, std::vector<zyn::resources::SkinRecord>& records,
+                       std::string& error);

@@ -157,8 +157,10 @@ void brass(Samples& out, double start, double length, double hz, double amplitud
 // A kettle drum: a low skin whose pitch sinks, and the stick's knock.
 void timpani(Samples& out, double start, double length, double hz, double amplitude)
 {
-    const FmVoice skin{
-        .ratio = 1.5, .index = 1.0, .index_decay = 0.05, .envelope = {.attack = 0.002, .decay = 0.35, .release = 0.05}};
+    const FmVoice skin{.ratio = 1.5,
+                       .index = 1.0,
+                       .index_decay = 0.05,
+                       .envelope = {.attack = 0.002, .decay = 0.35, .release = 0.05}};
     add_fm_note(out, start, std::max(length, 0.8), hz * 1.15, hz, amplitude, skin);
     const NoiseBurst stick{.length = 0.02,
                            .filter = FilterKind::low_pass,

@@ -13,8 +13,8 @@ struct SampleSequence {
     std::string anim;
     int32_t first_frame = 0;
     int32_t last_frame = 0;
-    uint32_t flags = 0;        // sequence flags (blend byte, loop, events)
-    uint32_t event_word = 0;   // four event times, a byte each (byte / 255)
+    uint32_t flags = 0;       // sequence flags (blend byte, loop, events)
+    uint32_t event_word = 0;  // four event times, a byte each (byte / 255)
     float displacement[3] = {0.0f, 0.0f, 0.0f};
     float ragdoll_delay = 0.0f;
 };
@@ -24,7 +24,7 @@ struct SampleAction {
     uint32_t flags = 0;          // action flags
     uint32_t channel_flags = 0;  // priority in bits 0..11 and the playback flags
     std::vector<SampleSequence> sequences;
-    bool horse = false;          // plays on the horse's skeleton
+    bool horse = false;  // plays on the horse's skeleton
 };
 
 // Actions 0 .. kSampleActionCount - 1.

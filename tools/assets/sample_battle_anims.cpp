@@ -76,8 +76,8 @@ BattleAnim horse(std::string name, std::string about, int32_t last_frame, std::v
 
 // The four gaits of the horse differ in how far and how fast the legs swing
 // and in the order the feet fall (phases of fore left, fore right, hind left, hind right).
-BattleAnim horse_gait(std::string name, std::string about, int32_t period, float amplitude,
-                      const float (&phases)[4], float bob)
+BattleAnim horse_gait(std::string name, std::string about, int32_t period, float amplitude, const float (&phases)[4],
+                      float bob)
 {
     return horse(std::move(name), std::move(about), period,
                  {swing(kFrontLeftUpper, amplitude, period, phases[0]),
@@ -110,20 +110,24 @@ std::vector<BattleAnim> make_anims()
     const float canter[4] = {0.1f, 0.3f, 0.0f, 0.2f};
     const float gallop[4] = {0.3f, 0.4f, 0.0f, 0.1f};
     return {
-        human("anim_human_stand_ready", "Standing with a weapon ready: the right forearm raised, the left arm forward.", 40,
+        human("anim_human_stand_ready", "Standing with a weapon ready: the right forearm raised, the left arm forward.",
+              40,
               {keys(kUpperArmR, {{0, {15.0f, 0.0f, 0.0f}}, {40, {15.0f, 0.0f, 0.0f}}}),
                keys(kForearmR, {{0, {60.0f, 0.0f, 0.0f}}, {40, {60.0f, 0.0f, 0.0f}}}),
                keys(kUpperArmL, {{0, {30.0f, 0.0f, 0.0f}}, {40, {30.0f, 0.0f, 0.0f}}}),
                swing(kThorax, 1.5f, 40, 0.0f)}),
         human("anim_human_turn", "Turning on the spot: short steps of both legs.", 20,
-              {swing(kThighL, 15.0f, 20, 0.0f), swing(kThighR, 15.0f, 20, 0.5f), swing(kCalfL, 10.0f, 20, 0.25f, -10.0f),
-               swing(kCalfR, 10.0f, 20, 0.75f, -10.0f)}),
+              {swing(kThighL, 15.0f, 20, 0.0f), swing(kThighR, 15.0f, 20, 0.5f),
+               swing(kCalfL, 10.0f, 20, 0.25f, -10.0f), swing(kCalfR, 10.0f, 20, 0.75f, -10.0f)}),
         human("anim_human_run", "Running: long strides, the knees high, the arms swinging against the legs.", 24,
               {swing(kThighL, 45.0f, 24, 0.0f), swing(kThighR, 45.0f, 24, 0.5f),
                swing(kCalfL, 40.0f, 24, 0.25f, -45.0f), swing(kCalfR, 40.0f, 24, 0.75f, -45.0f),
                swing(kUpperArmL, 40.0f, 24, 0.5f), swing(kUpperArmR, 40.0f, 24, 0.0f),
                keys(kSpine, {{0, {-10.0f, 0.0f, 0.0f}}, {24, {-10.0f, 0.0f, 0.0f}}})},
-              {{0, 0.0f, 0.0f, 0.0f}, {6, 0.0f, 0.0f, 0.04f}, {12, 0.0f, 0.0f, 0.0f}, {18, 0.0f, 0.0f, 0.04f},
+              {{0, 0.0f, 0.0f, 0.0f},
+               {6, 0.0f, 0.0f, 0.04f},
+               {12, 0.0f, 0.0f, 0.0f},
+               {18, 0.0f, 0.0f, 0.04f},
                {24, 0.0f, 0.0f, 0.0f}}),
         human("anim_human_jump", "Jumping: the knees bend, the body rises and lands.", 20,
               {keys(kThighL, {{0, {}}, {4, {40.0f, 0.0f, 0.0f}}, {10, {20.0f, 0.0f, 0.0f}}, {20, {}}}),
@@ -145,14 +149,17 @@ std::vector<BattleAnim> make_anims()
                keys(kForearmR, {{0, {}}, {10, {70.0f, 0.0f, 0.0f}}, {20, {}}})}),
         attack("anim_human_swing_right",
                "A swing from the right: the arm raised to the right and back, then swept across the front to the left.",
-               {{0, {}}, {10, {0.0f, -80.0f, -40.0f}}, {20, {0.0f, -80.0f, 40.0f}}, {30, {0.0f, -80.0f, 120.0f}},
+               {{0, {}},
+                {10, {0.0f, -80.0f, -40.0f}},
+                {20, {0.0f, -80.0f, 40.0f}},
+                {30, {0.0f, -80.0f, 120.0f}},
                 {40, {}}},
                {{0, {}}, {10, {20.0f, 0.0f, 0.0f}}, {30, {10.0f, 0.0f, 0.0f}}, {40, {}}}, 20.0f),
-        attack("anim_human_swing_left",
-               "A swing from the left: the arm raised across the chest to the left, then swept out to the right.",
-               {{0, {}}, {10, {0.0f, 80.0f, 30.0f}}, {20, {0.0f, 80.0f, -60.0f}}, {30, {0.0f, 80.0f, -150.0f}},
-                {40, {}}},
-               {{0, {}}, {10, {30.0f, 0.0f, 0.0f}}, {30, {10.0f, 0.0f, 0.0f}}, {40, {}}}, -20.0f),
+        attack(
+            "anim_human_swing_left",
+            "A swing from the left: the arm raised across the chest to the left, then swept out to the right.",
+            {{0, {}}, {10, {0.0f, 80.0f, 30.0f}}, {20, {0.0f, 80.0f, -60.0f}}, {30, {0.0f, 80.0f, -150.0f}}, {40, {}}},
+            {{0, {}}, {10, {30.0f, 0.0f, 0.0f}}, {30, {10.0f, 0.0f, 0.0f}}, {40, {}}}, -20.0f),
         attack("anim_human_overswing", "An overhead swing: the arm raised above the head, then brought down in front.",
                {{0, {}}, {10, {170.0f, 0.0f, 0.0f}}, {20, {110.0f, 0.0f, 0.0f}}, {30, {40.0f, 0.0f, 0.0f}}, {40, {}}},
                {{0, {}}, {10, {40.0f, 0.0f, 0.0f}}, {30, {5.0f, 0.0f, 0.0f}}, {40, {}}}, 0.0f),
@@ -166,12 +173,19 @@ std::vector<BattleAnim> make_anims()
         human("anim_human_shield_block", "A shield raised before the chest, held, then lowered.", 20,
               {keys(kUpperArmL, {{0, {}}, {6, {80.0f, 0.0f, 0.0f}}, {12, {80.0f, 0.0f, 0.0f}}, {20, {}}}),
                keys(kForearmL, {{0, {}}, {6, {30.0f, -30.0f, 0.0f}}, {12, {30.0f, -30.0f, 0.0f}}, {20, {}}})}),
-        human("anim_human_bow", "A bow drawn (0-15), held (15-25) and loosed (25-35): the left arm points, the right pulls.", 40,
+        human("anim_human_bow",
+              "A bow drawn (0-15), held (15-25) and loosed (25-35): the left arm points, the right pulls.", 40,
               {keys(kUpperArmL, {{0, {}}, {15, {90.0f, 0.0f, 0.0f}}, {35, {90.0f, 0.0f, 0.0f}}, {40, {}}}),
-               keys(kUpperArmR, {{0, {}}, {15, {90.0f, 0.0f, 20.0f}}, {25, {90.0f, 0.0f, 20.0f}},
-                                 {35, {80.0f, 0.0f, -10.0f}}, {40, {}}}),
-               keys(kForearmR, {{0, {}}, {15, {140.0f, 0.0f, 0.0f}}, {25, {140.0f, 0.0f, 0.0f}},
-                                {35, {60.0f, 0.0f, 0.0f}}, {40, {}}})}),
+               keys(kUpperArmR, {{0, {}},
+                                 {15, {90.0f, 0.0f, 20.0f}},
+                                 {25, {90.0f, 0.0f, 20.0f}},
+                                 {35, {80.0f, 0.0f, -10.0f}},
+                                 {40, {}}}),
+               keys(kForearmR, {{0, {}},
+                                {15, {140.0f, 0.0f, 0.0f}},
+                                {25, {140.0f, 0.0f, 0.0f}},
+                                {35, {60.0f, 0.0f, 0.0f}},
+                                {40, {}}})}),
         human("anim_human_reload", "Reloading: the body bends over the weapon and both arms work it.", 60,
               {keys(kSpine, {{0, {}}, {20, {-25.0f, 0.0f, 0.0f}}, {40, {-25.0f, 0.0f, 0.0f}}, {60, {}}}),
                swing(kUpperArmR, 25.0f, 60, 0.0f, 30.0f), swing(kUpperArmL, 15.0f, 60, 0.5f, 30.0f),
@@ -188,7 +202,8 @@ std::vector<BattleAnim> make_anims()
                keys(kThighR, {{0, {}}, {10, {-60.0f, 0.0f, 0.0f}}, {30, {-60.0f, 0.0f, 0.0f}}, {40, {}}})},
               {{0, 0.0f, 0.0f, 0.0f}, {10, 0.0f, -0.3f, -0.75f}, {30, 0.0f, -0.3f, -0.75f}, {40, 0.0f, 0.0f, 0.0f}}),
         human("anim_human_death", "Dying: the body falls on its back and lies still.", 40,
-              {keys(kAbdomen, {{0, {}}, {12, {60.0f, 0.0f, 10.0f}}, {24, {85.0f, 0.0f, 15.0f}}, {40, {85.0f, 0.0f, 15.0f}}}),
+              {keys(kAbdomen,
+                    {{0, {}}, {12, {60.0f, 0.0f, 10.0f}}, {24, {85.0f, 0.0f, 15.0f}}, {40, {85.0f, 0.0f, 15.0f}}}),
                keys(kThighL, {{0, {}}, {24, {-70.0f, 0.0f, 0.0f}}, {40, {-80.0f, 0.0f, 0.0f}}}),
                keys(kThighR, {{0, {}}, {24, {-60.0f, 0.0f, 0.0f}}, {40, {-85.0f, 0.0f, 0.0f}}}),
                keys(kUpperArmL, {{0, {}}, {24, {0.0f, 60.0f, 0.0f}}, {40, {0.0f, 70.0f, 0.0f}}}),
@@ -200,8 +215,11 @@ std::vector<BattleAnim> make_anims()
                keys(kUpperArmL, {{0, {}}, {10, {120.0f, 0.0f, 0.0f}}, {30, {}}})},
               {{0, 0.0f, 0.0f, 0.0f}, {20, 0.0f, 0.0f, 0.9f}, {30, 0.0f, 0.0f, 0.9f}}),
         human("anim_human_cheer", "Cheering: the right arm raised high and shaken.", 30,
-              {keys(kUpperArmR, {{0, {}}, {8, {165.0f, 0.0f, 0.0f}}, {15, {155.0f, 0.0f, 0.0f}},
-                                 {22, {165.0f, 0.0f, 0.0f}}, {30, {}}})}),
+              {keys(kUpperArmR, {{0, {}},
+                                 {8, {165.0f, 0.0f, 0.0f}},
+                                 {15, {155.0f, 0.0f, 0.0f}},
+                                 {22, {165.0f, 0.0f, 0.0f}},
+                                 {30, {}}})}),
         human("anim_human_kick", "A kick: the right leg driven forward and drawn back.", 20,
               {keys(kThighR, {{0, {}}, {8, {70.0f, 0.0f, 0.0f}}, {20, {}}}),
                keys(kCalfR, {{0, {}}, {4, {-60.0f, 0.0f, 0.0f}}, {8, {-5.0f, 0.0f, 0.0f}}, {20, {}}})}),
@@ -214,9 +232,10 @@ std::vector<BattleAnim> make_anims()
         horse("anim_horse_stand", "The horse standing: the neck rises and falls, the tail sways.", 40,
               {swing(kNeck1, 2.0f, 40, 0.0f), swing(kTail1, 5.0f, 40, 0.25f)}),
         horse_gait("anim_horse_trot", "The horse trotting: diagonal pairs of legs together.", 20, 25.0f, trot, 0.05f),
-        horse_gait("anim_horse_canter", "The horse cantering: three beats, the body rocking.", 24, 32.0f, canter, 0.08f),
-        horse_gait("anim_horse_gallop", "The horse galloping: four quick beats, the legs reaching far.", 16, 42.0f, gallop,
-                   0.1f),
+        horse_gait("anim_horse_canter", "The horse cantering: three beats, the body rocking.", 24, 32.0f, canter,
+                   0.08f),
+        horse_gait("anim_horse_gallop", "The horse galloping: four quick beats, the legs reaching far.", 16, 42.0f,
+                   gallop, 0.1f),
         horse("anim_horse_rear", "The horse rearing: the front rises on the hind legs, the front legs fold.", 40,
               {keys(kPelvis, {{0, {}}, {15, {40.0f, 0.0f, 0.0f}}, {25, {40.0f, 0.0f, 0.0f}}, {40, {}}}),
                keys(kFrontLeftUpper, {{0, {}}, {15, {70.0f, 0.0f, 0.0f}}, {25, {70.0f, 0.0f, 0.0f}}, {40, {}}}),
@@ -235,8 +254,7 @@ std::vector<BattleAnim> make_anims()
               {{0, 0.0f, 0.0f, 0.0f}, {20, 0.0f, 0.0f, -0.6f}, {40, 0.0f, 0.0f, -0.9f}}),
         horse("anim_horse_neck", "The horse turning its neck: right to frame 10, left to frame 20.", 20,
               {keys(kNeck1, {{0, {}}, {10, {0.0f, 0.0f, -25.0f}}, {20, {0.0f, 0.0f, 25.0f}}}),
-               keys(kNeck2, {{0, {}}, {10, {0.0f, 0.0f, -15.0f}}, {20, {0.0f, 0.0f, 15.0f}}}),
-               still(kHorseHead)}),
+               keys(kNeck2, {{0, {}}, {10, {0.0f, 0.0f, -15.0f}}, {20, {0.0f, 0.0f, 15.0f}}}), still(kHorseHead)}),
         horse("anim_horse_knockback", "The horse knocked back: the head thrown up, the hind legs braced.", 30,
               {keys(kNeck1, {{0, {}}, {8, {30.0f, 0.0f, 0.0f}}, {30, {}}}),
                keys(kHindLeftThigh, {{0, {}}, {8, {-20.0f, 0.0f, 0.0f}}, {30, {}}}),
@@ -283,11 +301,10 @@ const std::vector<BattleAnim>& sample_battle_anims()
 
 std::string write_battle_anims_description()
 {
-    std::string text =
-        "# Written by zyn_battle_data from tools/sample_battle_anims.cpp; change it there.\n"
-        "# The Sample module's battle animations: the human's (twenty bones) and the\n"
-        "# horse's (twenty-eight bones), z up, facing y. Frames are key frame numbers;\n"
-        "# rotations are x y z w, one track per bone of the animation's skeleton.\n";
+    std::string text = "# Written by zyn_battle_data from tools/sample_battle_anims.cpp; change it there.\n"
+                       "# The Sample module's battle animations: the human's (twenty bones) and the\n"
+                       "# horse's (twenty-eight bones), z up, facing y. Frames are key frame numbers;\n"
+                       "# rotations are x y z w, one track per bone of the animation's skeleton.\n";
     for (const BattleAnim& anim : sample_battle_anims())
         write_anim(text, anim);
     return text;

@@ -30,16 +30,10 @@ Samples finish_loop(Samples samples, double peak = kEffectPeak)
     return samples;
 }
 
-Envelope strike(double decay, double attack = 0.001)
-{
-    return {.attack = attack, .decay = decay, .release = 0.005};
-}
+Envelope strike(double decay, double attack = 0.001) { return {.attack = attack, .decay = decay, .release = 0.005}; }
 
 // A noise that holds its level for its whole length (the body of loops).
-Envelope steady()
-{
-    return {.attack = 0.0, .decay = 0.0, .release = 0.0};
-}
+Envelope steady() { return {.attack = 0.0, .decay = 0.0, .release = 0.0}; }
 
 NoiseBurst burst(FilterKind filter, double length, double from_hz, double to_hz, double damping, Envelope envelope,
                  uint32_t seed)
@@ -309,20 +303,11 @@ Samples battle(double nearness, uint32_t seed)
     return finish_loop(out, 0.7);
 }
 
-Samples battle_near()
-{
-    return battle(1.0, 42);
-}
+Samples battle_near() { return battle(1.0, 42); }
 
-Samples battle_far()
-{
-    return battle(0.5, 46);
-}
+Samples battle_far() { return battle(0.5, 46); }
 
-Samples battle_distant()
-{
-    return battle(0.15, 50);
-}
+Samples battle_distant() { return battle(0.15, 50); }
 
 // Wind over open ground and leaves stirring in it.
 Samples ambience()

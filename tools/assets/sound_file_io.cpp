@@ -133,8 +133,8 @@ bool write_sound_file(const std::string& path, const Samples& samples, SoundFile
     SF_INFO info{};
     info.samplerate = kSoundRate;
     info.channels = 1;
-    info.format =
-        format == SoundFileFormat::wav_pcm16 ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    info.format = format == SoundFileFormat::wav_pcm16 ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+                                                       : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     if (!sf_format_check(&info)) {
         error = path + ": libsndfile cannot write this format (built without Vorbis?)";
         return false;

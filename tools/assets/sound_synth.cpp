@@ -47,9 +47,12 @@ public:
         m_ic1 = 2.0 * v1 - m_ic1;
         m_ic2 = 2.0 * v2 - m_ic2;
         switch (kind) {
-        case FilterKind::low_pass: return v2;
-        case FilterKind::band_pass: return v1 * damping;  // unity gain at the centre
-        case FilterKind::high_pass: return input - damping * v1 - v2;
+        case FilterKind::low_pass:
+            return v2;
+        case FilterKind::band_pass:
+            return v1 * damping;  // unity gain at the centre
+        case FilterKind::high_pass:
+            return input - damping * v1 - v2;
         }
         return v2;
     }
@@ -61,15 +64,9 @@ private:
 
 }  // namespace
 
-int64_t frames_of(double seconds)
-{
-    return std::max<int64_t>(0, std::llround(seconds * kSoundRate));
-}
+int64_t frames_of(double seconds) { return std::max<int64_t>(0, std::llround(seconds * kSoundRate)); }
 
-Samples silence(double seconds)
-{
-    return Samples(static_cast<size_t>(frames_of(seconds)), 0.0f);
-}
+Samples silence(double seconds) { return Samples(static_cast<size_t>(frames_of(seconds)), 0.0f); }
 
 float NoiseSource::next()
 {
@@ -79,10 +76,7 @@ float NoiseSource::next()
     return static_cast<float>(static_cast<double>(m_state) / 2147483648.0 - 1.0);
 }
 
-double NoiseSource::unit()
-{
-    return (static_cast<double>(next()) + 1.0) * 0.5 * (1.0 - 1e-9);
-}
+double NoiseSource::unit() { return (static_cast<double>(next()) + 1.0) * 0.5 * (1.0 - 1e-9); }
 
 double Envelope::level(double t, double length) const
 {
@@ -233,8 +227,8 @@ void fade_out_tail(Samples& samples, double seconds)
 
 void close_loop(Samples& samples, double seconds)
 {
-    const size_t overlap =
-        static_cast<size_t>(std::min<int64_t>(frames_of(seconds), static_cast<int64_t>(samples.size() / 2)));
+    const size_t overlap = static_cast<size_t>(
+        std::min<int64_t>(frames_of(seconds), static_cast<int64_t>(samples.size() / 2)));
     const size_t length = samples.size() - overlap;
     // Equal power: the two parts are uncorrelated noise and sounds more often than not.
     for (size_t i = 0; i < overlap; ++i) {
@@ -248,8 +242,8 @@ void close_loop(Samples& samples, double seconds)
 
 void fold_loop(Samples& samples, double loop_seconds)
 {
-    const auto length =
-        static_cast<size_t>(std::min<int64_t>(frames_of(loop_seconds), static_cast<int64_t>(samples.size())));
+    const auto length = static_cast<size_t>(
+        std::min<int64_t>(frames_of(loop_seconds), static_cast<int64_t>(samples.size())));
     if (length == 0)
         return;
     for (size_t i = length; i < samples.size(); ++i)

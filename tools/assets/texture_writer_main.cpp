@@ -26,11 +26,16 @@ struct FormatName {
     zyn::platform::PixelFormat format;
 };
 constexpr FormatName kFormats[] = {
-    {"a8r8g8b8", zyn::platform::PixelFormat::a8r8g8b8}, {"x8r8g8b8", zyn::platform::PixelFormat::x8r8g8b8},
-    {"r5g6b5", zyn::platform::PixelFormat::r5g6b5},     {"a8", zyn::platform::PixelFormat::a8},
-    {"l8", zyn::platform::PixelFormat::l8},             {"dxt1", zyn::platform::PixelFormat::dxt1},
-    {"dxt3", zyn::platform::PixelFormat::dxt3},         {"dxt5", zyn::platform::PixelFormat::dxt5},
-    {"rgba", zyn::platform::PixelFormat::a8b8g8r8},     {"rgb", zyn::platform::PixelFormat::x8b8g8r8},
+    {"a8r8g8b8", zyn::platform::PixelFormat::a8r8g8b8},
+    {"x8r8g8b8", zyn::platform::PixelFormat::x8r8g8b8},
+    {"r5g6b5", zyn::platform::PixelFormat::r5g6b5},
+    {"a8", zyn::platform::PixelFormat::a8},
+    {"l8", zyn::platform::PixelFormat::l8},
+    {"dxt1", zyn::platform::PixelFormat::dxt1},
+    {"dxt3", zyn::platform::PixelFormat::dxt3},
+    {"dxt5", zyn::platform::PixelFormat::dxt5},
+    {"rgba", zyn::platform::PixelFormat::a8b8g8r8},
+    {"rgb", zyn::platform::PixelFormat::x8b8g8r8},
 };
 
 bool ends_with(const std::string& text, const char* suffix)
@@ -91,8 +96,10 @@ bool make_file(const std::string& line, const std::string& root, std::string& er
         return true;
     }
     static const std::pair<const char*, zyn::platform::ImageFileFormat> kImageFiles[] = {
-        {".png", zyn::platform::ImageFileFormat::png}, {".tga", zyn::platform::ImageFileFormat::tga},
-        {".bmp", zyn::platform::ImageFileFormat::bmp}, {".jpg", zyn::platform::ImageFileFormat::jpg}};
+        {".png", zyn::platform::ImageFileFormat::png},
+        {".tga", zyn::platform::ImageFileFormat::tga},
+        {".bmp", zyn::platform::ImageFileFormat::bmp},
+        {".jpg", zyn::platform::ImageFileFormat::jpg}};
     for (const auto& [extension, file_format] : kImageFiles) {
         if (!ends_with(path, extension))
             continue;

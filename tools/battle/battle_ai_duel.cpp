@@ -25,11 +25,16 @@ constexpr uint32_t kDuelSeed = 1;
 const char* status_name(int32_t status)
 {
     switch (status) {
-    case mission::kAgentAlive: return "alive";
-    case mission::kAgentWounded: return "wounded";
-    case mission::kAgentKilled: return "killed";
-    case mission::kAgentLeft: return "left the battle";
-    default: return "not spawned";
+    case mission::kAgentAlive:
+        return "alive";
+    case mission::kAgentWounded:
+        return "wounded";
+    case mission::kAgentKilled:
+        return "killed";
+    case mission::kAgentLeft:
+        return "left the battle";
+    default:
+        return "not spawned";
     }
 }
 
@@ -53,10 +58,11 @@ float distance(const Agent& a, const Agent& b)
 
 void print_second(double seconds, const Agent& agent, const Agent& other)
 {
-    std::printf("  %.2f s: agent %d (team %d): behaviour %d, combat state %d, alarm %d, %s with %.0f hp, %.2f m from agent %d\n",
+    std::printf("  %.2f s: agent %d (team %d): behaviour %d, combat state %d, alarm %d, %s with %.0f hp, %.2f m from "
+                "agent %d\n",
                 seconds, agent.id(), agent.team, agent.ai.behaviour, agent.ai.combat_state,
-                (agent.ai.ai_flags & kAiAlarmed) != 0 ? 1 : 0, status_name(agent.status), static_cast<double>(agent.health),
-                static_cast<double>(distance(agent, other)), other.id());
+                (agent.ai.ai_flags & kAiAlarmed) != 0 ? 1 : 0, status_name(agent.status),
+                static_cast<double>(agent.health), static_cast<double>(distance(agent, other)), other.id());
 }
 
 }  // namespace
@@ -65,7 +71,8 @@ bool run_ai_duel(int32_t frames)
 {
     const InlineSkeletons one_thread;
     // One swordsman a side: the army's first stack alone.
-    if (!start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>{ArmyStack{kSampleArmy[0].troop, 1}}), 1, kDuelSeed))
+    if (!start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>{ArmyStack{kSampleArmy[0].troop, 1}}), 1,
+                              kDuelSeed))
         return false;
     Mission& m = *mission::mission();
     const int32_t first = find_team_human(m, 0);
@@ -86,8 +93,8 @@ bool run_ai_duel(int32_t frames)
     place_agent(b, x, y + 0.5f * kApart, kHalfTurn);
     a.ai.ai_flags &= ~kAiAlarmed;
     b.ai.ai_flags &= ~kAiAlarmed;
-    std::printf("AI duel: agent %d (team %d, %s) and agent %d (team %d, %s), %.2f m apart, for at most %d frames\n", a.id(),
-                a.team, equipment(a).c_str(), b.id(), b.team, equipment(b).c_str(),
+    std::printf("AI duel: agent %d (team %d, %s) and agent %d (team %d, %s), %.2f m apart, for at most %d frames\n",
+                a.id(), a.team, equipment(a).c_str(), b.id(), b.team, equipment(b).c_str(),
                 static_cast<double>(distance(a, b)), frames);
     print_second(0.0, a, b);
     print_second(0.0, b, a);

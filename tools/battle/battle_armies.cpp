@@ -70,7 +70,6 @@ std::vector<ArmyStack> scaled_army(int32_t scale)
     return army;
 }
 
-
 int32_t find_site_by_id(const char* id)
 {
     for (int32_t i = 0; i < scene::site_count(); ++i) {
@@ -86,7 +85,8 @@ bool start_pitched_battle(mission::MissionCampaign campaign, int32_t scale, uint
     const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
     const int32_t site_no = find_site_by_id(kPitchedBattleSite);
     if (template_no < 0 || site_no < 0) {
-        std::fprintf(stderr, "zyn_battle: the module has no %s\n", template_no < 0 ? kPitchedBattleTemplate : kPitchedBattleSite);
+        std::fprintf(stderr, "zyn_battle: the module has no %s\n",
+                     template_no < 0 ? kPitchedBattleTemplate : kPitchedBattleSite);
         return false;
     }
     mission::Mission& m = *mission::mission();
@@ -118,7 +118,8 @@ bool start_pitched_battle(mission::MissionCampaign campaign, int32_t scale, uint
 
 int32_t find_team_human(const mission::Mission& m, int32_t team)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const mission::Agent& agent = m.get_agent(id);
         if (agent.is_human() && agent.is_alive() && agent.team == team)
             return id;

@@ -23,15 +23,15 @@ using zyn::mission::Agent;
 using zyn::mission::Mission;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr int32_t kMaxFrames = 60 * 120;       // two minutes of fighting at most
-constexpr float kDuelDistance = 1.0f;          // metres between the two
-constexpr float kClearance = 15.0f;            // beyond every other agent
-constexpr uint32_t kSwingRightBit = 0x400;     // attack direction 1
+constexpr int32_t kMaxFrames = 60 * 120;    // two minutes of fighting at most
+constexpr float kDuelDistance = 1.0f;       // metres between the two
+constexpr float kClearance = 15.0f;         // beyond every other agent
+constexpr uint32_t kSwingRightBit = 0x400;  // attack direction 1
 constexpr uint32_t kBlockSwingRightBit = 0x4000;
 constexpr float kFullyReady = 0.99f;
-constexpr int32_t kClearDrawing = -100;        // lets go of an upper-body action of priority up to 100
-constexpr int32_t kBlockedAttacksOf = 3;       // the defender blocks one attack in three...
-constexpr int32_t kBlockedAttack = 0;          // ...the first of each three
+constexpr int32_t kClearDrawing = -100;   // lets go of an upper-body action of priority up to 100
+constexpr int32_t kBlockedAttacksOf = 3;  // the defender blocks one attack in three...
+constexpr int32_t kBlockedAttack = 0;     // ...the first of each three
 
 const char* const kSwordId = "itm_arming_sword";
 const char* const kShieldId = "itm_round_shield";
@@ -55,7 +55,11 @@ int32_t watch_sweep(Agent& agent, const zyn::script::ItemSlot& weapon, zyn::miss
     const int32_t result = zyn::mission::hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
     if (result != zyn::mission::kSweepNothing) {
         const Agent& defender = zyn::mission::mission()->get_agent(g_defender);
-        g_contact = Contact{true, result, hit.raw_damage, hit.soaked, hit.damage,
+        g_contact = Contact{true,
+                            result,
+                            hit.raw_damage,
+                            hit.soaked,
+                            hit.damage,
                             defender.channels[zyn::mission::kUpperChannel].requested,
                             -defender.melee_timers[2].get_elapsed_seconds()};
     }
@@ -65,14 +69,22 @@ int32_t watch_sweep(Agent& agent, const zyn::script::ItemSlot& weapon, zyn::miss
 const char* result_name(int32_t result)
 {
     switch (result) {
-    case zyn::mission::kSweepAgentStruck: return "struck";
-    case zyn::mission::kSweepSceneStruck: return "scene";
-    case zyn::mission::kSweepBlocked: return "blocked";
-    case zyn::mission::kSweepTimedParry: return "parried";
-    case zyn::mission::kSweepChamberBlock: return "chambered";
-    case zyn::mission::kSweepFriendInTheWay: return "friend";
-    case zyn::mission::kSweepNeutralStruck: return "neutral";
-    default: return "other";
+    case zyn::mission::kSweepAgentStruck:
+        return "struck";
+    case zyn::mission::kSweepSceneStruck:
+        return "scene";
+    case zyn::mission::kSweepBlocked:
+        return "blocked";
+    case zyn::mission::kSweepTimedParry:
+        return "parried";
+    case zyn::mission::kSweepChamberBlock:
+        return "chambered";
+    case zyn::mission::kSweepFriendInTheWay:
+        return "friend";
+    case zyn::mission::kSweepNeutralStruck:
+        return "neutral";
+    default:
+        return "other";
     }
 }
 
@@ -100,10 +112,14 @@ std::string block_reaction_text(const Agent& defender, const Contact& contact)
 const char* status_name(int32_t status)
 {
     switch (status) {
-    case zyn::mission::kAgentAlive: return "alive";
-    case zyn::mission::kAgentWounded: return "wounded";
-    case zyn::mission::kAgentKilled: return "killed";
-    default: return "gone";
+    case zyn::mission::kAgentAlive:
+        return "alive";
+    case zyn::mission::kAgentWounded:
+        return "wounded";
+    case zyn::mission::kAgentKilled:
+        return "killed";
+    default:
+        return "gone";
     }
 }
 
@@ -116,7 +132,8 @@ std::string troop_name(const Agent& agent)
 // The first human on foot of the team that nobody plays.
 Agent* find_swordsman(Mission& m, int32_t team)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         Agent& agent = m.get_agent(id);
         if (agent.is_human() && agent.is_alive() && !agent.has_mount() && agent.team == team && id != m.player_agent)
             return &agent;
@@ -157,7 +174,8 @@ void script_controls(Agent& attacker, Agent& defender, int32_t attacks_released)
     // A press that found no attack to ready (the sword still being drawn)
     // is let go for a frame and pressed afresh.
     const bool refused = (attacker.sound_value & kSwingRightBit) != 0 && attacker.melee.chosen_attack.ready == -1;
-    const bool hold = (attack.attack_phase == zyn::mission::kAttackIdle && !refused) || (readying && progress < kFullyReady);
+    const bool hold = (attack.attack_phase == zyn::mission::kAttackIdle && !refused) ||
+                      (readying && progress < kFullyReady);
     attacker.action_controls = hold ? kSwingRightBit : 0u;
     attacker.movement_controls = 0;
     const bool blocks = attacks_released % kBlockedAttacksOf == kBlockedAttack;
@@ -195,7 +213,8 @@ bool run_duel(Mission& m)
     }
     // Away from the armies, a metre apart, facing each other.
     float far_x = attacker->position.x;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         far_x = std::max(far_x, m.get_agent(id).position.x);
     for (Agent* agent : {attacker, defender}) {
         agent->position.x = far_x + kClearance;
@@ -211,8 +230,7 @@ bool run_duel(Mission& m)
     std::printf("Duel: agent %d (%s, team %d) attacks, agent %d (%s, team %d) holds the block during one attack in %d; "
                 "health %.0f and %.0f\n",
                 attacker->id(), troop_name(*attacker).c_str(), attacker->team, defender->id(),
-                troop_name(*defender).c_str(), defender->team, kBlockedAttacksOf, attacker->health,
-                defender->health);
+                troop_name(*defender).c_str(), defender->team, kBlockedAttacksOf, attacker->health, defender->health);
 
     g_defender = defender->id();
     zyn::mission::HitSweepStep* const held = zyn::mission::hit_sweep_seam().current();
@@ -240,22 +258,24 @@ bool run_duel(Mission& m)
         const bool struck = g_contact.result == zyn::mission::kSweepAgentStruck;
         if (struck && defender->is_alive())
             m.update(kFrameSeconds, true), ++frame;
-        std::printf("  contact %d, frame %d: result %d %s, raw damage %.1f, soaked %d, damage %.1f%s, reaction %s / %s, "
-                    "defender %s with %.0f hp\n",
-                    contacts, frame, g_contact.result, result_name(g_contact.result), g_contact.raw_damage,
-                    g_contact.soaked, g_contact.damage, block_reaction_text(*defender, g_contact).c_str(),
-                    action_name(*defender, zyn::mission::kLowerChannel).c_str(),
-                    action_name(*defender, zyn::mission::kUpperChannel).c_str(), status_name(defender->status),
-                    defender->health);
+        std::printf(
+            "  contact %d, frame %d: result %d %s, raw damage %.1f, soaked %d, damage %.1f%s, reaction %s / %s, "
+            "defender %s with %.0f hp\n",
+            contacts, frame, g_contact.result, result_name(g_contact.result), g_contact.raw_damage, g_contact.soaked,
+            g_contact.damage, block_reaction_text(*defender, g_contact).c_str(),
+            action_name(*defender, zyn::mission::kLowerChannel).c_str(),
+            action_name(*defender, zyn::mission::kUpperChannel).c_str(), status_name(defender->status),
+            defender->health);
     }
     zyn::mission::hit_sweep_seam().set(held);
     std::printf("Duel over after %d frames (%.2f s), %d attacks, %d contacts: defender %s, attacker %s\n", frame,
-                static_cast<double>(frame * kFrameSeconds), attacks_released, contacts,
-                status_name(defender->status), status_name(attacker->status));
-    std::printf("Casualties: %s\n", defender->is_alive() ? "none"
-                                    : (std::string("agent ") + std::to_string(defender->id()) + " (" +
-                                       troop_name(*defender) + ") " + status_name(defender->status) + " by agent " +
-                                       std::to_string(attacker->id()))
-                                          .c_str());
+                static_cast<double>(frame * kFrameSeconds), attacks_released, contacts, status_name(defender->status),
+                status_name(attacker->status));
+    std::printf("Casualties: %s\n",
+                defender->is_alive()
+                    ? "none"
+                    : (std::string("agent ") + std::to_string(defender->id()) + " (" + troop_name(*defender) + ") " +
+                       status_name(defender->status) + " by agent " + std::to_string(attacker->id()))
+                          .c_str());
     return !defender->is_alive();
 }

@@ -24,13 +24,13 @@ namespace {
 
 using mission::Mission;
 
-constexpr int32_t kJoinFrames = 120000;     // frames of the session the client has to join
-constexpr int32_t kPlayFrames = 3600000;    // frames of the session while the server fights its battle
-constexpr int32_t kSettleFrames = 3000;     // frames for the last events once the server's lines are there
-constexpr int32_t kFileCheckFrames = 100;   // frames between two looks for the server's lines
+constexpr int32_t kJoinFrames = 120000;    // frames of the session the client has to join
+constexpr int32_t kPlayFrames = 3600000;   // frames of the session while the server fights its battle
+constexpr int32_t kSettleFrames = 3000;    // frames for the last events once the server's lines are there
+constexpr int32_t kFileCheckFrames = 100;  // frames between two looks for the server's lines
 constexpr uint32_t kSessionPauseMs = 1;
 constexpr int32_t kListedDifferences = 8;
-constexpr uint32_t kNameNumbers = 10000;    // a joining player's name ends in a number below this
+constexpr uint32_t kNameNumbers = 10000;  // a joining player's name ends in a number below this
 constexpr double kGoodbyeSeconds = 1.5;
 
 struct JoinOptions {
@@ -113,7 +113,8 @@ bool run_join(const JoinOptions& options)
         std::fprintf(stderr, "zyn_battle: the module has no site %s\n", kPitchedBattleSite);
         return false;
     }
-    prepare_client_mission(m, site_no, network::SessionSettings::from_configuration(core::NetworkMode::client).player_limit);
+    prepare_client_mission(m, site_no,
+                           network::SessionSettings::from_configuration(core::NetworkMode::client).player_limit);
     context.network_mode = core::NetworkMode::client;
 
     network::NetworkManager& manager = network::network_manager();
@@ -153,8 +154,8 @@ bool run_join(const JoinOptions& options)
         std::printf("The server wrote no mirror lines to %s\n", options.mirror_file.c_str());
     } else if (differences.empty()) {
         mirrored = true;
-        std::printf("Join mirrors the server: %d agents; %s; %s\n", count_live_agents(m), theirs[theirs.size() - 2].c_str(),
-                    theirs.back().c_str());
+        std::printf("Join mirrors the server: %d agents; %s; %s\n", count_live_agents(m),
+                    theirs[theirs.size() - 2].c_str(), theirs.back().c_str());
     } else {
         std::printf("Join differs from the server in %zu ways:", differences.size());
         for (size_t i = 0; i < differences.size() && i < static_cast<size_t>(kListedDifferences); ++i)

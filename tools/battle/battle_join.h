@@ -20,7 +20,9 @@
 
 #include "network/join/join_messages.h"
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Mission;
+}
 
 namespace zyn::tools {
 

@@ -10,11 +10,10 @@
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
-//   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
-//   zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>]
-//   zyn_battle --ai-duel [--frames <N>] [--module <name>]
-//   zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K> --mirror-file <path>]
-//   zyn_battle --join <a.b.c.d:port> --mirror-file <path>
+//   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--module <name>] [--template
+//   <id>] [--site <id>] zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>] zyn_battle --ai-duel
+//   [--frames <N>] [--module <name>] zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K>
+//   --mirror-file <path>] zyn_battle --join <a.b.c.d:port> --mirror-file <path>
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -90,15 +89,15 @@ struct Options {
     std::string template_id = "mt_sample_field_battle";
     std::string site_id = "scn_sample_battlefield";
     bool prepare_only = false;
-    int32_t frames = -1;   // -1: not asked
-    std::string scripted;  // "melee": the scripted duel
-    bool duel = false;     // the scripted duel fought until one falls
-    bool range = false;    // the archery range
-    std::string pictures;  // the pictures' folder; empty: no pictures
-    int32_t every = -1;    // mission frames between pictures; -1: not asked
-    bool battle = false;   // the pitched battle of two AI armies
-    bool ai_duel = false;  // two swordsmen left to the AI
-    uint32_t seed = 1;     // the pitched battle's random sequences
+    int32_t frames = -1;                                       // -1: not asked
+    std::string scripted;                                      // "melee": the scripted duel
+    bool duel = false;                                         // the scripted duel fought until one falls
+    bool range = false;                                        // the archery range
+    std::string pictures;                                      // the pictures' folder; empty: no pictures
+    int32_t every = -1;                                        // mission frames between pictures; -1: not asked
+    bool battle = false;                                       // the pitched battle of two AI armies
+    bool ai_duel = false;                                      // two swordsmen left to the AI
+    uint32_t seed = 1;                                         // the pitched battle's random sequences
     float cap_seconds = zyn::tools::kDefaultBattleCapSeconds;  // of battle time, above 0
 };
 
@@ -238,15 +237,17 @@ void print_pools(const Mission& m, const char* when)
 {
     int32_t by_team[2] = {0, 0};
     int32_t live = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         ++live;
         const int32_t team = m.get_agent(id).team;
         if (team == 0 || team == 1)
             ++by_team[team];
     }
-    std::printf("%s: %d live agents (team 0: %d, team 1: %d), agent pool capacity %d, %d missiles, %d mission objects\n",
-                when, live, by_team[0], by_team[1], m.agent_pool.capacity(), m.missile_pool.live_count(),
-                m.mission_object_pool.live_count());
+    std::printf(
+        "%s: %d live agents (team 0: %d, team 1: %d), agent pool capacity %d, %d missiles, %d mission objects\n", when,
+        live, by_team[0], by_team[1], m.agent_pool.capacity(), m.missile_pool.live_count(),
+        m.mission_object_pool.live_count());
 }
 
 void print_teams(const Mission& m)
@@ -339,7 +340,8 @@ std::string item_list(const Agent& agent)
 void print_agents(const Mission& m)
 {
     std::printf("Agents: %d\n", m.agent_pool.live_count());
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         const zyn::core::Vec4& p = agent.position;
         if (agent.is_human()) {
@@ -357,10 +359,12 @@ void print_agents(const Mission& m)
 // The world frame of an agent's right-hand bone; false without a skeleton.
 bool right_hand_frame(const Agent& agent, zyn::core::Position& frame)
 {
-    auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
+    auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get())
+                                  : nullptr;
     if (!animated || animated->animator().bone_count() <= zyn::resources::kRightHandBone)
         return false;
-    frame = agent.entity->frame.transform_to_global(animated->animator().get_bone_frame(zyn::resources::kRightHandBone));
+    frame = agent.entity->frame.transform_to_global(
+        animated->animator().get_bone_frame(zyn::resources::kRightHandBone));
     return true;
 }
 
@@ -371,29 +375,35 @@ void print_weapon_meshes(const Mission& m)
 {
     int32_t in_hand = 0;
     int32_t hanging = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
-        auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
+        auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get())
+                                      : nullptr;
         if (!agent.is_human() || !agent.visual || !animated)
             continue;
         zyn::resources::SkeletonAnimator& skeleton = animated->animator();
         zyn::core::Position hand;
         const bool has_hand = right_hand_frame(agent, hand);
         for (int32_t slot = 0; slot < zyn::mission::kWeaponSlotCount; ++slot) {
-            const zyn::resources::VisualSlot& mesh_slot = agent.visual->slots[static_cast<size_t>(zyn::resources::kSlotFirstWeapon + slot)];
+            const zyn::resources::VisualSlot& mesh_slot =
+                agent.visual->slots[static_cast<size_t>(zyn::resources::kSlotFirstWeapon + slot)];
             const zyn::script::ItemKind* kind = agent.items[static_cast<size_t>(slot)].find_kind();
             if (!kind || !mesh_slot.mesh || mesh_slot.attachment != zyn::resources::VisualAttachment::bone ||
                 mesh_slot.bone < 0 || mesh_slot.bone >= skeleton.bone_count() || mesh_slot.mesh->visibility_mask() == 0)
                 continue;
             const bool held = agent.wielded[0] == slot || agent.wielded[1] == slot;
-            const zyn::core::Position bone = agent.entity->frame.transform_to_global(skeleton.get_bone_frame(mesh_slot.bone));
+            const zyn::core::Position bone = agent.entity->frame.transform_to_global(
+                skeleton.get_bone_frame(mesh_slot.bone));
             const zyn::core::Position placed = bone.transform_to_global(mesh_slot.mesh->local_frame);
             const zyn::core::Vec4 apart = placed.origin - bone.origin;
-            std::printf("  weapon of agent %d: %s %s on bone %d at (%.3f, %.3f, %.3f), %.3f from the bone; right hand at (%.3f, %.3f, %.3f)\n",
+            std::printf("  weapon of agent %d: %s %s on bone %d at (%.3f, %.3f, %.3f), %.3f from the bone; right hand "
+                        "at (%.3f, %.3f, %.3f)\n",
                         id, kind->id.c_str(), held ? "in hand" : "carried", mesh_slot.bone, placed.origin.x,
                         placed.origin.y, placed.origin.z,
-                        std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z), has_hand ? hand.origin.x : 0.0f,
-                        has_hand ? hand.origin.y : 0.0f, has_hand ? hand.origin.z : 0.0f);
+                        std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z),
+                        has_hand ? hand.origin.x : 0.0f, has_hand ? hand.origin.y : 0.0f,
+                        has_hand ? hand.origin.z : 0.0f);
             (held ? in_hand : hanging) += 1;
         }
     }
@@ -465,7 +475,8 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch, double clock_a
     // Agents spawned during the run have no first frame to compare with.
     const int32_t started_agents = m.agent_pool.count_in_use();
     std::vector<zyn::core::Position> hands(static_cast<size_t>(started_agents));
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         (void)right_hand_frame(m.get_agent(id), hands[static_cast<size_t>(id)]);
     for (int32_t frame = 1; frame <= n; ++frame)
         m.update(kFrameSeconds, true);
@@ -481,7 +492,8 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch, double clock_a
     int32_t standing = 0;
     int32_t hands_moved = 0;
     int32_t with_hands = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         const int32_t lower = agent.channels[zyn::mission::kLowerChannel].action;
         const zyn::mission::ActionTable& table = agent.get_actions();
@@ -602,11 +614,14 @@ int main(int argc, char** argv)
     // Pictures are drawn by the OpenGL device without a window.
     if (!options.pictures.empty() && !zyn::tools::prepare_pictures(options.pictures))
         return 1;
-    return zyn::tools::run_battle_program(options.module, [&options] {
-        return options.prepare_only ? prepare_only(options)
-               : options.range      ? range(options)
-               : options.battle     ? pitched_battle(options)
-               : options.ai_duel    ? zyn::tools::run_ai_duel(options.frames)
-                                    : start_battle(options);
-    }, options.pictures.empty() ? "headless" : "egl");
+    return zyn::tools::run_battle_program(
+        options.module,
+        [&options] {
+            return options.prepare_only ? prepare_only(options)
+                   : options.range      ? range(options)
+                   : options.battle     ? pitched_battle(options)
+                   : options.ai_duel    ? zyn::tools::run_ai_duel(options.frames)
+                                        : start_battle(options);
+        },
+        options.pictures.empty() ? "headless" : "egl");
 }

@@ -52,7 +52,8 @@ void compare_agent(const Agent& sent, const Agent& got, std::vector<std::string>
     if (got.troop != sent.troop || got.kind != sent.kind)
         differences.push_back(agent + " is another troop or kind");
     if (got.team != sent.team)
-        differences.push_back(agent + " is on team " + std::to_string(got.team) + " (the server's " + std::to_string(sent.team) + ")");
+        differences.push_back(agent + " is on team " + std::to_string(got.team) + " (the server's " +
+                              std::to_string(sent.team) + ")");
     if (got.is_alive() != sent.is_alive())
         differences.push_back(agent + (sent.is_alive() ? " fell" : " stands"));
     if (got.rider != sent.rider || got.mount != sent.mount)
@@ -87,7 +88,8 @@ std::map<std::string, std::string> by_key(const std::vector<std::string>& lines)
 std::array<SideCount, kSides> count_sides(const Mission& m)
 {
     std::array<SideCount, kSides> sides{};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         if (!agent.is_human() || agent.team < 0 || agent.team >= kSides)
             continue;
@@ -120,16 +122,20 @@ std::string casualties(const Mission& m, const SideMen& men)
 
 const char* battle_end(const std::array<SideCount, kSides>& sides)
 {
-    if (sides[0].alive == 0 && sides[1].alive == 0) return "neither team has a live agent";
-    if (sides[0].alive == 0) return "team 0 has no live agent";
-    if (sides[1].alive == 0) return "team 1 has no live agent";
+    if (sides[0].alive == 0 && sides[1].alive == 0)
+        return "neither team has a live agent";
+    if (sides[0].alive == 0)
+        return "team 0 has no live agent";
+    if (sides[1].alive == 0)
+        return "team 1 has no live agent";
     return "both teams stand";
 }
 
 int32_t count_live_agents(const Mission& m)
 {
     int32_t n = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         ++n;
     return n;
 }
@@ -159,7 +165,8 @@ std::vector<std::string> compare(const Mission& server, const Mission& client, i
     }
     for (int32_t id = client.missile_pool.first_live_index(); id < client.missile_pool.count_in_use();
          client.missile_pool.next_live_index(id)) {
-        const bool flying_there = server.is_live_missile(id) && !has_sent_its_end(const_cast<Mission&>(server).get_missile(id));
+        const bool flying_there = server.is_live_missile(id) &&
+                                  !has_sent_its_end(const_cast<Mission&>(server).get_missile(id));
         if (!flying_there)
             differences.push_back("missile " + std::to_string(id) + " still flies");
     }
@@ -175,8 +182,8 @@ std::vector<std::string> compare(const Mission& server, const Mission& client, i
                  (object.kind <= largest_kind && client.get_mission_object(id).kind != object.kind))
             differences.push_back("object " + std::to_string(id) + " is another kind (type " +
                                   std::to_string(client.get_mission_object(id).type) + ", kind " +
-                                  std::to_string(client.get_mission_object(id).kind) + " for " + std::to_string(object.type) +
-                                  ", " + std::to_string(object.kind) + ")");
+                                  std::to_string(client.get_mission_object(id).kind) + " for " +
+                                  std::to_string(object.type) + ", " + std::to_string(object.kind) + ")");
         else if (object.kind > largest_kind)
             ++narrow_kinds;
     }
@@ -186,20 +193,23 @@ std::vector<std::string> compare(const Mission& server, const Mission& client, i
 std::vector<std::string> mirror_lines(const Mission& m)
 {
     std::vector<std::string> lines;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         lines.push_back("agent " + std::to_string(id) + ": troop " + std::to_string(agent.troop) + ", team " +
                         std::to_string(agent.team) + (agent.is_human() ? ", human" : ", horse") +
-                        (agent.is_alive() ? ", alive" : ", fallen") + ", rider " + std::to_string(agent.rider) + ", mount " +
-                        std::to_string(agent.mount) + ", wields " + wielding(agent));
+                        (agent.is_alive() ? ", alive" : ", fallen") + ", rider " + std::to_string(agent.rider) +
+                        ", mount " + std::to_string(agent.mount) + ", wields " + wielding(agent));
     }
     const std::array<SideCount, kSides> sides = count_sides(m);
-    lines.push_back("sides: team 0: " + std::to_string(sides[0].alive) + " alive; team 1: " + std::to_string(sides[1].alive) + " alive");
+    lines.push_back("sides: team 0: " + std::to_string(sides[0].alive) +
+                    " alive; team 1: " + std::to_string(sides[1].alive) + " alive");
     lines.push_back(std::string("end: ") + battle_end(sides));
     return lines;
 }
 
-std::vector<std::string> mirror_differences(const std::vector<std::string>& theirs, const std::vector<std::string>& mine)
+std::vector<std::string> mirror_differences(const std::vector<std::string>& theirs,
+                                            const std::vector<std::string>& mine)
 {
     const std::map<std::string, std::string> server = by_key(theirs);
     const std::map<std::string, std::string> client = by_key(mine);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Mission;
+}
 
 namespace zyn::tools {
 
@@ -45,8 +47,8 @@ using SideMen = std::array<int32_t, kSides>;
 // object's kind travels in the kind field (as wide as the module's scene
 // prop kinds need): an item kind past it arrives as the largest the field
 // carries, so such a kind is not compared (`narrow_kinds` counts them).
-[[nodiscard]] std::vector<std::string> compare(const mission::Mission& server, const mission::Mission& client, int32_t kind_bits,
-                                               int32_t& narrow_kinds);
+[[nodiscard]] std::vector<std::string> compare(const mission::Mission& server, const mission::Mission& client,
+                                               int32_t kind_bits, int32_t& narrow_kinds);
 
 // The mission as a client in another process checks it: a line per live
 // agent, then who stands on each side and how the battle stands.

@@ -29,7 +29,7 @@ namespace zyn::tools {
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr int32_t kPngFormat = 1;  // the screenshot formats' PNG
+constexpr int32_t kPngFormat = 1;           // the screenshot formats' PNG
 constexpr float kFieldOfView = 1.0471976f;  // 60 degrees across the width
 constexpr float kNear = 0.5f;
 constexpr float kFar = 1250.0f;
@@ -67,7 +67,8 @@ bool project(const core::Camera& camera, const core::Vec3& point, float width, f
 bool agents_in_view(const mission::Mission& m, const core::Camera& camera, float width, float height, float (&box)[4])
 {
     bool any = false;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const core::Vec4& p = m.get_agent(id).position;
         for (const float up : {0.0f, kFigureHeight}) {
             float x = 0.0f;
@@ -146,8 +147,8 @@ void BattlePictures::place_camera(const mission::Mission& m)
         sum[team] = sum[team] + m.entry_points[static_cast<size_t>(group.entry_point)].placed_frame.origin.to_vec3();
         ++count[team];
     }
-    const core::Vec3 centre{0.5f * (m.inner_bounds[0] + m.inner_bounds[2]), 0.5f * (m.inner_bounds[1] + m.inner_bounds[3]),
-                            0.0f};
+    const core::Vec3 centre{0.5f * (m.inner_bounds[0] + m.inner_bounds[2]),
+                            0.5f * (m.inner_bounds[1] + m.inner_bounds[3]), 0.0f};
     const core::Vec3 a = count[0] > 0 ? sum[0] * (1.0f / static_cast<float>(count[0])) : centre;
     const core::Vec3 b = count[1] > 0 ? sum[1] * (1.0f / static_cast<float>(count[1])) : centre;
     core::Vec3 across{b.x - a.x, b.y - a.y, 0.0f};
@@ -223,8 +224,8 @@ void BattlePictures::take_picture(mission::Mission& m)
     if (agents_in_view(m, m_camera, static_cast<float>(screen.width), static_cast<float>(screen.height), box))
         std::snprintf(where, sizeof where, "agents in view within (%d, %d)-(%d, %d)", static_cast<int>(box[0]),
                       static_cast<int>(box[1]), static_cast<int>(box[2]) + 1, static_cast<int>(box[3]) + 1);
-    const std::string flying =
-        missiles_in_view(m, m_camera, static_cast<float>(screen.width), static_cast<float>(screen.height));
+    const std::string flying = missiles_in_view(m, m_camera, static_cast<float>(screen.width),
+                                                static_cast<float>(screen.height));
     std::printf("Picture %s: %ux%u, mission frame %d, %d live agents, %d missiles, %s%s%s%s\n", path.c_str(),
                 screen.width, screen.height, m.frame_counter, m.agent_pool.live_count(), m.missile_pool.live_count(),
                 where, flying.empty() ? "" : "; missiles in flight at", flying.c_str(), saved ? "" : "; not saved");

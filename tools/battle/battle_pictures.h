@@ -10,7 +10,9 @@
 
 #include "core/math/camera.h"
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Mission;
+}
 
 namespace zyn::tools {
 

@@ -43,7 +43,8 @@ struct SideCount {
 std::array<SideCount, kSides> count_sides(const Mission& m)
 {
     std::array<SideCount, kSides> sides{};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         if (!agent.is_human() || agent.team < 0 || agent.team >= kSides)
             continue;
@@ -74,7 +75,8 @@ void mix(uint32_t& digest, const void* data, size_t size)
 uint32_t battle_digest(const Mission& m)
 {
     uint32_t digest = kDigestBasis;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         const std::array<float, 4> state = {agent.health, agent.position.x, agent.position.y, agent.position.z};
         mix(digest, &id, sizeof id);
@@ -147,10 +149,11 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
 
     const double battle_seconds = static_cast<double>(frames) / kBattleFramesPerSecond;
     const char* end = sides[0].alive == 0 && sides[1].alive == 0 ? "neither team has a live agent"
-                      : sides[0].alive == 0                       ? "team 0 has no live agent"
-                      : sides[1].alive == 0                       ? "team 1 has no live agent"
-                                                                  : "the cap was reached";
-    std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n", battle_seconds, static_cast<long long>(frames), end);
+                      : sides[0].alive == 0                      ? "team 0 has no live agent"
+                      : sides[1].alive == 0                      ? "team 1 has no live agent"
+                                                                 : "the cap was reached";
+    std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n", battle_seconds,
+                static_cast<long long>(frames), end);
     for (int32_t team = 0; team < kSides; ++team) {
         const SideCount& side = sides[static_cast<size_t>(team)];
         std::printf("Team %d casualties: %d killed, %d wounded; %d alive, %d left the battle\n", team, side.killed,

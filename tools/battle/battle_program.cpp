@@ -48,7 +48,8 @@ public:
 private:
     static bool module_loaded()
     {
-        const auto* loading = dynamic_cast<const windows::LoadingWindow*>(ui::window_stack().window(ui::WindowId::loading));
+        const auto* loading = dynamic_cast<const windows::LoadingWindow*>(
+            ui::window_stack().window(ui::WindowId::loading));
         return loading && loading->stage() == windows::LoadStage::done;
     }
 

@@ -65,7 +65,8 @@ int32_t find_troop_by_id(const char* id)
 // The first live human of the team (of the troop, unless -1); -1 when none.
 int32_t find_human(const Mission& m, int32_t team, int32_t troop)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         if (agent.is_human() && agent.team == team && (troop < 0 || agent.troop == troop))
             return id;
@@ -106,10 +107,10 @@ struct Arrow {
     int32_t shot = 0;
     bool ended = false;
     int32_t state = mission::kMissileFlying;
-    core::Vec4 at;       // where it stuck
-    core::Vec4 ended_at;  // where its flight ended
+    core::Vec4 at;              // where it stuck
+    core::Vec4 ended_at;        // where its flight ended
     bool struck_agent = false;  // it struck an agent, whether it stayed in it or not
-    int32_t item = -1;  // the pick-up item it left
+    int32_t item = -1;          // the pick-up item it left
 };
 
 int32_t count_items(const Mission& m, std::vector<int32_t>& ids)
@@ -173,10 +174,10 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
     }
     const int32_t ammunition_before = archer.count_ammo();
     const core::Vec4 gap = dummy.position - archer.position;
-    std::printf("Range: archer agent %d (%s) at (%.2f, %.2f, %.2f), dummy agent %d at (%.2f, %.2f, %.2f), %.1f m apart\n",
-                archer_id, script::find_troop(archer.troop)->id.c_str(), archer.position.x, archer.position.y,
-                archer.position.z, dummy_id, dummy.position.x, dummy.position.y, dummy.position.z,
-                std::sqrt(gap.dot3(gap)));
+    std::printf(
+        "Range: archer agent %d (%s) at (%.2f, %.2f, %.2f), dummy agent %d at (%.2f, %.2f, %.2f), %.1f m apart\n",
+        archer_id, script::find_troop(archer.troop)->id.c_str(), archer.position.x, archer.position.y,
+        archer.position.z, dummy_id, dummy.position.x, dummy.position.y, dummy.position.z, std::sqrt(gap.dot3(gap)));
     std::printf("Ammunition before: %d\n", ammunition_before);
 
     std::map<int32_t, Arrow> flying;  // by missile id, while in the pool
@@ -218,8 +219,9 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
             Arrow arrow = it->second;
             arrow.ended = true;
             arrow.state = missile ? missile->state : mission::kMissileEnded;
-            arrow.at = missile ? (arrow.state == mission::kMissileFlying ? missile->position : missile->stuck_frame.origin)
-                               : core::Vec4{};
+            arrow.at = missile
+                           ? (arrow.state == mission::kMissileFlying ? missile->position : missile->stuck_frame.origin)
+                           : core::Vec4{};
             if (missile) {
                 arrow.ended_at = missile->position;
                 arrow.struck_agent = missile->attack.hit_agent != 0;
@@ -256,12 +258,13 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
         } else if (hit) {
             std::printf("  arrow %d: hit agent %d, did not stay in it\n", arrow.shot, dummy_id);
         } else {
-            std::printf("  arrow %d: miss, ended without sticking at (%.2f, %.2f, %.2f)\n", arrow.shot, arrow.ended_at.x,
-                        arrow.ended_at.y, arrow.ended_at.z);
+            std::printf("  arrow %d: miss, ended without sticking at (%.2f, %.2f, %.2f)\n", arrow.shot,
+                        arrow.ended_at.x, arrow.ended_at.y, arrow.ended_at.z);
         }
     }
-    std::printf("Arrows shot: %d in %.2f s; hits: %d; misses: %d; arrows stuck: %d; pick-up items where arrows landed: %d\n",
-                shots, static_cast<float>(frame) * kFrameSeconds, hits, shots - hits, stuck, items_left);
+    std::printf(
+        "Arrows shot: %d in %.2f s; hits: %d; misses: %d; arrows stuck: %d; pick-up items where arrows landed: %d\n",
+        shots, static_cast<float>(frame) * kFrameSeconds, hits, shots - hits, stuck, items_left);
     std::printf("Dummy health: %.1f -> %.1f\n", health_before, dummy.health);
     std::printf("Ammunition: %d -> %d\n", ammunition_before, archer.count_ammo());
     m.clear();

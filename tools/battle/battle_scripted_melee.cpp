@@ -31,8 +31,8 @@ using zyn::mission::Mission;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 using zyn::core::kPi;
-constexpr float kDuelSideStep = 12.0f;   // metres beside the attacker's place in the line
-constexpr float kDuelDistance = 1.2f;    // metres between the duellists
+constexpr float kDuelSideStep = 12.0f;  // metres beside the attacker's place in the line
+constexpr float kDuelDistance = 1.2f;   // metres between the duellists
 constexpr int32_t kAttackHoldFrames = 40;
 constexpr int32_t kAttackCycleFrames = 120;  // the release and the recovery after it take about 60
 // The attacker's direction of each cycle, in turn.
@@ -62,7 +62,8 @@ const char* defence_state_name(int32_t state)
 // The first live human of the team; -1 when none.
 int32_t first_human_of_team(const Mission& m, int32_t team)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         if (agent.is_human() && agent.is_alive() && !agent.has_mount() && agent.team == team)
             return id;
@@ -110,8 +111,9 @@ void write_controls(Agent& attacker, Agent& defender, int32_t frame)
 {
     constexpr int32_t kDirections = static_cast<int32_t>(std::size(kCycleDirections));
     const int32_t direction = kCycleDirections[(frame / kAttackCycleFrames) % kDirections];
-    attacker.action_controls =
-        frame % kAttackCycleFrames < kAttackHoldFrames ? zyn::mission::attack_direction_to_bit(direction) : 0u;
+    attacker.action_controls = frame % kAttackCycleFrames < kAttackHoldFrames
+                                   ? zyn::mission::attack_direction_to_bit(direction)
+                                   : 0u;
     defender.action_controls = in_block_window(frame) ? zyn::mission::kInputDefendOverswing : 0u;
     attacker.movement_controls = 0;
     defender.movement_controls = 0;

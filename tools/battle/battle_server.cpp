@@ -45,12 +45,13 @@ constexpr std::array<ArmyStack, 3> kServerArmy = {{
 }};
 constexpr int32_t kClients = 2;
 constexpr int32_t kMaxOutsidePlayers = 4;
-constexpr int32_t kJoinFrames = 3000;          // frames of the sessions a client of this process has to join
+constexpr int32_t kJoinFrames = 3000;           // frames of the sessions a client of this process has to join
 constexpr int32_t kOutsideJoinFrames = 120000;  // and a client of another process, which loads the module first
-constexpr int32_t kOutsideLeaveFrames = 120000;  // frames for the other processes' clients to check themselves and leave
-constexpr int32_t kSettleFrames = 3000;        // frames of the sessions for the last events to arrive
+constexpr int32_t kOutsideLeaveFrames =
+    120000;                              // frames for the other processes' clients to check themselves and leave
+constexpr int32_t kSettleFrames = 3000;  // frames of the sessions for the last events to arrive
 constexpr int32_t kCheckFrames = 10 * kBattleFramesPerSecond;  // battle frames between two checks of the clients
-constexpr uint32_t kSessionPauseMs = 1;        // between frames while only the sessions run
+constexpr uint32_t kSessionPauseMs = 1;                        // between frames while only the sessions run
 constexpr int32_t kListedDifferences = 8;
 constexpr uint64_t kFirstPlayerId = 0x5E5E0001;
 constexpr float kMaxCapSeconds = 24.0f * 3600.0f;
@@ -198,14 +199,16 @@ bool all_mirror(const Mission& server, const std::vector<std::unique_ptr<Client>
 }
 
 // The clients of other processes that have joined the server, or are still in the game.
-int32_t count_outside_players(network::NetworkSession& server, const std::vector<std::unique_ptr<Client>>& clients, bool joined_only)
+int32_t count_outside_players(network::NetworkSession& server, const std::vector<std::unique_ptr<Client>>& clients,
+                              bool joined_only)
 {
     std::lock_guard<std::recursive_mutex> hold(server.lock());
     const wire::PeerTable& peers = server.peers();
     int32_t count = 0;
     for (int32_t slot = 0; slot < peers.slot_count(); ++slot) {
         const wire::Peer& peer = peers.peer_at(slot);
-        if (slot == peers.local_player_index || peer.state != wire::PeerState::connected || (joined_only && !peer.joined))
+        if (slot == peers.local_player_index || peer.state != wire::PeerState::connected ||
+            (joined_only && !peer.joined))
             continue;
         ++count;
     }
@@ -222,7 +225,8 @@ void print_differences(const char* who, const char* when, const std::vector<std:
 
 // The sessions run, the battle held, until every client of this process
 // mirrors the server or the frames run out; whether they all do.
-bool settle(network::NetworkSession& server, std::vector<std::unique_ptr<Client>>& clients, const Mission& m, int32_t kind_bits)
+bool settle(network::NetworkSession& server, std::vector<std::unique_ptr<Client>>& clients, const Mission& m,
+            int32_t kind_bits)
 {
     for (int32_t frame = 0; frame < kSettleFrames; ++frame) {
         if (all_mirror(m, clients, kind_bits))
@@ -238,9 +242,9 @@ bool settle(network::NetworkSession& server, std::vector<std::unique_ptr<Client>
 class ServerSettings {
 public:
     explicit ServerSettings(int32_t port)
-        : m_address(config::settings::network.sServerAddress),
-          m_port(config::settings::network.iServerPort),
-          m_threaded(config::settings::threads.bThreadedNetwork)
+        : m_address(config::settings::network.sServerAddress)
+        , m_port(config::settings::network.iServerPort)
+        , m_threaded(config::settings::threads.bThreadedNetwork)
     {
         config::settings::network.sServerAddress = core::EngineString("127.0.0.1");
         config::settings::network.iServerPort = port;
@@ -266,11 +270,11 @@ private:
 class ServerBattle {
 public:
     explicit ServerBattle(const ServerOptions& options)
-        : m_options(options),
-          m_saved_mode(core::game_context().network_mode),
-          m_mission(*mission::mission()),
-          m_template_no(script::find_mission_template_by_id(kPitchedBattleTemplate)),
-          m_site_no(find_site_by_id(kPitchedBattleSite))
+        : m_options(options)
+        , m_saved_mode(core::game_context().network_mode)
+        , m_mission(*mission::mission())
+        , m_template_no(script::find_mission_template_by_id(kPitchedBattleTemplate))
+        , m_site_no(find_site_by_id(kPitchedBattleSite))
     {
     }
     ServerBattle(const ServerBattle&) = delete;
@@ -299,11 +303,12 @@ public:
     bool start_battle()
     {
         if (m_template_no < 0 || m_site_no < 0 ||
-            !start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end())), 1,
-                                  m_options.seed))
+            !start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end())),
+                                  1, m_options.seed))
             return false;
-        std::printf("Server battle: %s on %s, seed %u, cap %.0f s of battle, %d clients on 127.0.0.1\n", kPitchedBattleTemplate,
-                    kPitchedBattleSite, m_options.seed, static_cast<double>(m_options.cap_seconds), kClients);
+        std::printf("Server battle: %s on %s, seed %u, cap %.0f s of battle, %d clients on 127.0.0.1\n",
+                    kPitchedBattleTemplate, kPitchedBattleSite, m_options.seed,
+                    static_cast<double>(m_options.cap_seconds), kClients);
         std::printf("Server listens on 127.0.0.1:%u\n", static_cast<unsigned>(m_server->local_address().port));
         std::fflush(stdout);
         m_men = count_men(m_mission);
@@ -318,10 +323,11 @@ public:
         wait_for_joins(started);
         for (const std::unique_ptr<Client>& client : m_clients)
             std::printf("%s %s\n", client->name,
-                        client->has_joined() ? ("joined as player " + std::to_string(client->local_player())).c_str() : "did not join");
+                        client->has_joined() ? ("joined as player " + std::to_string(client->local_player())).c_str()
+                                             : "did not join");
         if (m_options.outside_players > 0)
-            std::printf("%d of %d players of other processes joined\n", std::max(count_outside_players(*m_server, m_clients, true), 0),
-                        m_options.outside_players);
+            std::printf("%d of %d players of other processes joined\n",
+                        std::max(count_outside_players(*m_server, m_clients, true), 0), m_options.outside_players);
     }
 
     // The battle, on the server; the clients apply what it tells them, and
@@ -341,7 +347,8 @@ public:
             if (m_frames % kCheckFrames == 0)
                 check_clients();
         }
-        const char* end = m_frames >= cap_frames && sides[0].alive > 0 && sides[1].alive > 0 ? "the cap was reached" : battle_end(sides);
+        const char* end = m_frames >= cap_frames && sides[0].alive > 0 && sides[1].alive > 0 ? "the cap was reached"
+                                                                                             : battle_end(sides);
         std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n",
                     static_cast<double>(m_frames) / kBattleFramesPerSecond, static_cast<long long>(m_frames), end);
         // The last events reach the clients.
@@ -366,11 +373,13 @@ public:
     {
         bool written = true;
         if (!write_mirror_file(m_options.mirror_file, mirror_lines(m_mission))) {
-            std::fprintf(stderr, "zyn_battle: the mirror lines could not be written to %s\n", m_options.mirror_file.c_str());
+            std::fprintf(stderr, "zyn_battle: the mirror lines could not be written to %s\n",
+                         m_options.mirror_file.c_str());
             written = false;
         }
         std::fflush(stdout);
-        for (int32_t frame = 0; frame < kOutsideLeaveFrames && count_outside_players(*m_server, m_clients, false) > 0; ++frame) {
+        for (int32_t frame = 0; frame < kOutsideLeaveFrames && count_outside_players(*m_server, m_clients, false) > 0;
+             ++frame) {
             run_sessions(*m_server, m_clients);
             platform::sleep_milliseconds(kSessionPauseMs);
         }
@@ -415,13 +424,15 @@ private:
             network::SessionSettings settings = network::SessionSettings::from_configuration(core::NetworkMode::client);
             settings.threaded_send = false;
             client->session = std::make_unique<network::NetworkSession>(settings, client->mission.get());
-            client->network = std::make_unique<network::SessionMissionNetwork>(client->session.get(), client->mission.get());
+            client->network = std::make_unique<network::SessionMissionNetwork>(client->session.get(),
+                                                                               client->mission.get());
             network::ClientConnect connect;
             connect.server = m_server->local_address();
             connect.server.ipv4 = platform::kLoopbackIpv4;
             connect.profile = join_profile(player_names[i]);
             connect.player_id = kFirstPlayerId + static_cast<uint64_t>(i);
-            started = started && client->session->start_client(platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0}),
+            started = started && client->session->start_client(platform::UdpSocket::open(
+                                                                   platform::NetAddress{platform::kLoopbackIpv4, 0}),
                                                                connect, network::SessionThreads::network);
             m_clients.push_back(std::move(client));
         }
@@ -467,7 +478,8 @@ private:
         bool mirrored = true;
         if (m_missed_at[i] >= 0) {
             mirrored = false;
-            const std::string when = " after " + std::to_string(m_missed_at[i] / kBattleFramesPerSecond) + " s of battle";
+            const std::string when = " after " + std::to_string(m_missed_at[i] / kBattleFramesPerSecond) +
+                                     " s of battle";
             print_differences(client.name, when.c_str(), m_first_misses[i]);
         } else if (m_joined) {
             std::printf("%s mirrored the server's agents, wielded items and teams at each of %d checks of the battle\n",
@@ -483,8 +495,8 @@ private:
         std::printf("%s mirrors the server: %d agents, %d missiles, %d mission objects\n", client.name,
                     count_live_agents(seen), seen.missile_pool.live_count(), seen.mission_object_pool.live_count());
         if (narrow_kinds > 0)
-            std::printf("%s: %d objects' item kinds do not fit the %d-bit kind field and arrived clamped\n", client.name,
-                        narrow_kinds, m_kind_bits);
+            std::printf("%s: %d objects' item kinds do not fit the %d-bit kind field and arrived clamped\n",
+                        client.name, narrow_kinds, m_kind_bits);
         return mirrored;
     }
 

@@ -31,7 +31,10 @@ int usage()
     return 2;
 }
 
-uint32_t big_endian(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+uint32_t big_endian(const uint8_t* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
 
 // An X window dump of 24 or 32 bits per pixel in Z format:
 //   0   25 big-endian 32-bit header fields: header size, version 7, format 2,
@@ -52,8 +55,8 @@ bool decode_window_dump(const std::string& file, zyn::platform::Image& out)
         field[i] = big_endian(bytes + i * 4);
     const uint32_t header = field[0], width = field[4], height = field[5], lsb_first = field[7] == 0;
     const uint32_t bits = field[11], row_bytes = field[12], colours = field[19];
-    if (field[1] != 7 || field[2] != 2 || (bits != 24 && bits != 32) || width == 0 || height == 0 ||
-        width > 16384 || height > 16384 || row_bytes < width * (bits / 8))
+    if (field[1] != 7 || field[2] != 2 || (bits != 24 && bits != 32) || width == 0 || height == 0 || width > 16384 ||
+        height > 16384 || row_bytes < width * (bits / 8))
         return false;
     const uint64_t start = uint64_t{header} + uint64_t{colours} * 12;
     if (start + uint64_t{row_bytes} * height > file.size())
@@ -108,9 +111,10 @@ bool load_picture(const char* path, zyn::platform::Image& image)
     }
     std::string error;
     const bool decoded = decode_window_dump(*bytes, image) ||
-                         zyn::platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error);
-    if (!decoded ||
-        (image.format != zyn::platform::PixelFormat::a8r8g8b8 && image.format != zyn::platform::PixelFormat::x8r8g8b8)) {
+                         zyn::platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0,
+                                                     image, error);
+    if (!decoded || (image.format != zyn::platform::PixelFormat::a8r8g8b8 &&
+                     image.format != zyn::platform::PixelFormat::x8r8g8b8)) {
         std::fprintf(stderr, "%s: not a picture this reads (%s)\n", path, error.c_str());
         return false;
     }

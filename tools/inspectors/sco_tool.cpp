@@ -34,7 +34,7 @@ struct SampleFile {
 // (side_x, side_y): the unit side axis, turning the object about z; literals
 // rather than cos and sin, so the bytes do not depend on the maths library.
 zyn::scene::SceneObjectRecord make_object(int32_t kind, int32_t kind_id, const char* name, float x, float y, float z,
-                              float side_x = 1.0f, float side_y = 0.0f)
+                                          float side_x = 1.0f, float side_y = 0.0f)
 {
     zyn::scene::SceneObjectRecord record;
     record.kind = kind;
@@ -125,10 +125,13 @@ zyn::scene::SceneObjectFile make_meadow()
     file.version = 4;
     file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 1, "spr_sample_crate", 30.0f, 40.0f, 0.0f));
     // Without its prefix and with a stale id: resolved by name as spr_sample_crate.
-    file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 7, "sample_crate", 31.5f, 40.0f, 0.0f, 0.921061f, 0.389418f));
-    file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 2, "spr_sample_gate", 50.0f, 20.0f, 0.0f, 0.0f, 1.0f));
+    file.objects.push_back(
+        make_object(zyn::scene::kSceneObjectProp, 7, "sample_crate", 31.5f, 40.0f, 0.0f, 0.921061f, 0.389418f));
+    file.objects.push_back(
+        make_object(zyn::scene::kSceneObjectProp, 2, "spr_sample_gate", 50.0f, 20.0f, 0.0f, 0.0f, 1.0f));
     file.objects.push_back(make_object(zyn::scene::kSceneObjectItem, 6, "itm_round_shield", 32.0f, 42.0f, 0.1f));
-    zyn::scene::SceneObjectRecord pine = make_object(zyn::scene::kSceneObjectFlora, 1, "sample_pine", 70.0f, 75.0f, 0.0f);
+    zyn::scene::SceneObjectRecord pine = make_object(zyn::scene::kSceneObjectFlora, 1, "sample_pine", 70.0f, 75.0f,
+                                                     0.0f);
     pine.scale = {1.2f, 1.2f, 1.4f};
     pine.variation_1 = 1;
     file.objects.push_back(pine);
@@ -147,7 +150,8 @@ zyn::scene::SceneObjectFile make_village()
     file.version = 3;
     file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 2, "spr_sample_gate", 0.0f, -12.0f, 0.0f));
     for (int32_t i = 0; i < 3; ++i)
-        file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 1, "spr_sample_crate", 4.0f + 1.6f * static_cast<float>(i), 3.0f, 0.0f));
+        file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 1, "spr_sample_crate",
+                                           4.0f + 1.6f * static_cast<float>(i), 3.0f, 0.0f));
     file.objects.push_back(make_object(zyn::scene::kSceneObjectFlora, 2, "sample_oak", -10.0f, 6.0f, 0.0f));
     zyn::scene::SceneObjectRecord walker = make_object(kEntryPointMarker, 0, "entry", 0.0f, -20.0f, 0.0f);
     walker.variation_1 = 0;
@@ -166,9 +170,9 @@ zyn::scene::SceneObjectFile make_battlefield()
     file.version = 3;
     for (int32_t entry = 0; entry < 2; ++entry) {
         const float side = entry == 0 ? 1.0f : -1.0f;
-        zyn::scene::SceneObjectRecord marker =
-            make_object(kEntryPointMarker, 0, "entry", 94.0f + 12.0f * static_cast<float>(entry), entry == 0 ? 70.0f : 130.0f,
-                        0.0f, side, 0.0f);
+        zyn::scene::SceneObjectRecord marker = make_object(kEntryPointMarker, 0, "entry",
+                                                           94.0f + 12.0f * static_cast<float>(entry),
+                                                           entry == 0 ? 70.0f : 130.0f, 0.0f, side, 0.0f);
         marker.variation_1 = entry;
         file.objects.push_back(marker);
     }
@@ -205,8 +209,8 @@ int dump(const std::string& path)
     std::printf("%s: version %d, %zu objects\n", path.c_str(), file.version, file.objects.size());
     for (const zyn::scene::SceneObjectRecord& r : file.objects) {
         std::printf("  kind %d id %d %-24s at (%g, %g, %g) variations %d %d scale (%g, %g, %g)\n", r.kind, r.kind_id,
-                    r.name.c_str(), r.frame.origin.x, r.frame.origin.y, r.frame.origin.z, r.variation_1,
-                    r.variation_2, r.scale.x, r.scale.y, r.scale.z);
+                    r.name.c_str(), r.frame.origin.x, r.frame.origin.y, r.frame.origin.z, r.variation_1, r.variation_2,
+                    r.scale.x, r.scale.y, r.scale.z);
     }
     std::printf("  navigation block: %zu bytes\n", file.nav_mesh.size());
     if (parse.bad_paint_magic)
@@ -262,6 +266,7 @@ int main(int argc, char** argv)
         return write_or_check_sample(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "check-sample") == 0)
         return write_or_check_sample(argv[2], true);
-    std::fprintf(stderr, "usage: zyn_sco dump <file.sco> | sample <SceneObj folder> | check-sample <SceneObj folder>\n");
+    std::fprintf(stderr,
+                 "usage: zyn_sco dump <file.sco> | sample <SceneObj folder> | check-sample <SceneObj folder>\n");
     return 2;
 }

@@ -64,8 +64,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("code %s\n", generator.code.to_text().c_str());
-    std::printf("region %s, %d x %d cells of %g m (%g x %g m)\n", zyn::scene::terrain_region_name(generator.code.region_type()),
-                generator.cells_x, generator.cells_y, generator.cell_size, generator.extent_x, generator.extent_y);
+    std::printf("region %s, %d x %d cells of %g m (%g x %g m)\n",
+                zyn::scene::terrain_region_name(generator.code.region_type()), generator.cells_x, generator.cells_y,
+                generator.cell_size, generator.extent_x, generator.extent_y);
     std::printf("heights %.3f .. %.3f, noise scale %.3f\n", low, high, generator.height_noise_scale);
     std::printf("river: %d bed vertices, %d bank vertices, widened %d times\n", bed, bank, generator.river_widen_steps);
     std::printf("steep cells %d, gradient-noise calls %lld\n", generator.count_steep_cells(),

@@ -112,9 +112,10 @@ void describe_flora(zyn::scene::TerrainGenerator& g, zyn::scene::Scene& scene)
             grass.vertices += c.vertices;
         }
     }
-    std::printf("  flora bodies %zu, chunk batches %d (%zu vertices), tree entities %zu, billboard batches %d (%zu vertices)\n",
-                scene.static_bodies.size(), batches.meshes, batches.vertices, scene.flora_entities.size(),
-                billboards.meshes, billboards.vertices);
+    std::printf(
+        "  flora bodies %zu, chunk batches %d (%zu vertices), tree entities %zu, billboard batches %d (%zu vertices)\n",
+        scene.static_bodies.size(), batches.meshes, batches.vertices, scene.flora_entities.size(), billboards.meshes,
+        billboards.vertices);
     std::printf("  grass cells %d x %d, %d with grass (%zu vertices)\n", g.grass_cells.columns, g.grass_cells.rows,
                 grass_cells, grass.vertices);
     std::printf("  flora mesh hash %016llx\n", static_cast<unsigned long long>(hash.value));
@@ -177,8 +178,9 @@ bool read_resource_folder(const std::string& folder)
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         zyn::core::EngineString reason;
-        if (!in || !zyn::resources::resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                                          zyn::core::EngineString(file.string().c_str()), reason)) {
+        if (!in || !zyn::resources::resource_manager().read_resource_file(
+                       reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                       zyn::core::EngineString(file.string().c_str()), reason)) {
             std::fprintf(stderr, "cannot read %s: %s\n", file.string().c_str(), reason.c_str());
             return false;
         }

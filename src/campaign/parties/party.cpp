@@ -22,17 +22,14 @@ constexpr int32_t kDrawModulus = 15817;
 constexpr uint32_t kPersonalityNibble = 0xF;
 constexpr int32_t kAggressivenessShift = 4;
 
-float draw_unit()
-{
-    return static_cast<float>(core::crt_rand() % kDrawModulus) / static_cast<float>(kDrawModulus);
-}
+float draw_unit() { return static_cast<float>(core::crt_rand() % kDrawModulus) / static_cast<float>(kDrawModulus); }
 
 }  // namespace
 
 Party::Party()
 {
-    for (core::Timer* timer : {&ai_decision_timer, &patrol_timer, &behaviour_timer, &path_timer, &creation_stamp,
-                               &avoid_player_timer})
+    for (core::Timer* timer :
+         {&ai_decision_timer, &patrol_timer, &behaviour_timer, &path_timer, &creation_stamp, &avoid_player_timer})
         timer->init(core::kCampaignClock);
     icon_sound_timer.init(core::kApplicationClock);
     reset();
@@ -128,10 +125,7 @@ bool Party::is_busy() const
     return (flags & kPartyBusy) != 0 || creation_stamp.get_elapsed_seconds() < kNewPartyBusyHours;
 }
 
-bool Party::is_free() const
-{
-    return attached_to < 0 && (flags & (kPartyDisabled | kPartyNoLabel | kPartyBusy)) == 0;
-}
+bool Party::is_free() const { return attached_to < 0 && (flags & (kPartyDisabled | kPartyNoLabel | kPartyBusy)) == 0; }
 
 void Party::set_icon(int32_t icon)
 {

@@ -25,9 +25,15 @@
 #include "core/tasks/timer.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class FileStreamBase; }
-namespace zyn::resources { class Mesh; }
-namespace zyn::scene { class Entity; }
+namespace zyn::core {
+class FileStreamBase;
+}
+namespace zyn::resources {
+class Mesh;
+}
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::campaign {
 
@@ -49,7 +55,7 @@ constexpr int32_t kPartyRemoved = 2;
 
 // Filter bits of Party::count_troops: each names stacks that count 0
 // (kCountHealthyRegulars: a regular stack counts its unwounded troops).
-constexpr uint32_t kCountNoLeaderHero = 0x1;      // stack 0 when it holds a hero
+constexpr uint32_t kCountNoLeaderHero = 0x1;  // stack 0 when it holds a hero
 constexpr uint32_t kCountNoHeroes = 0x2;
 constexpr uint32_t kCountNoWoundedHeroes = 0x4;
 constexpr uint32_t kCountNoRegulars = 0x8;
@@ -158,39 +164,39 @@ public:
     void set_icon(int32_t icon);
     void set_second_icon(int32_t icon) { second_icon = icon; }
     void set_third_icon(int32_t icon, float amplitude, float frequency, float spin, float fade);
-    void set_courage(int32_t n);           // clamped to 0..15
-    void set_aggressiveness(int32_t n);    // clamped to 0..15
+    void set_courage(int32_t n);         // clamped to 0..15
+    void set_aggressiveness(int32_t n);  // clamped to 0..15
 
     // What network mode 5 tells the clients: true unless the party is network-local.
     [[nodiscard]] bool tells_clients() const;
 
     // Identity and text.
-    int32_t id = -1;                       // the PartyTable's id of this slot's party
+    int32_t id = -1;  // the PartyTable's id of this slot's party
     core::EngineString name;
-    bool custom_name = false;              // name set explicitly: the localised name is no longer used
-    core::EngineString string_id;          // module id, key of the localised name
-    core::Vec3 position;                   // world map x, y and height z
-    core::Vec2 direction{1.0f, 0.0f};      // unit vector of the last movement
-    float bearing = 0.0f;                  // facing, radians
-    core::EngineString extra_text;         // set by scripts, kept by the savegame
-    float radius = 0.15f;                  // map units; two parties meet below the sum of their radii
-    float visibility = -1000.0f;           // fade 0..1 of the map entity
-    int32_t spotted = 0;                   // 1 while the main party has spotted it
+    bool custom_name = false;          // name set explicitly: the localised name is no longer used
+    core::EngineString string_id;      // module id, key of the localised name
+    core::Vec3 position;               // world map x, y and height z
+    core::Vec2 direction{1.0f, 0.0f};  // unit vector of the last movement
+    float bearing = 0.0f;              // facing, radians
+    core::EngineString extra_text;     // set by scripts, kept by the savegame
+    float radius = 0.15f;              // map units; two parties meet below the sum of their radii
+    float visibility = -1000.0f;       // fade 0..1 of the map entity
+    int32_t spotted = 0;               // 1 while the main party has spotted it
     int32_t faction = -1;
-    uint32_t personality = 0;              // bits 0-3 courage, 4-7 aggressiveness, 8 banditry
-    int32_t player_like_target = 0;        // other AIs treat it like the main party
-    float bandit_attraction = 0.0f;        // 0..0.5 from parties.txt
+    uint32_t personality = 0;        // bits 0-3 courage, 4-7 aggressiveness, 8 banditry
+    int32_t player_like_target = 0;  // other AIs treat it like the main party
+    float bandit_attraction = 0.0f;  // 0..0.5 from parties.txt
     float morale = 0.7f;
-    int32_t map_event = -1;                // the battle it takes part in; -1 none
-    int32_t party_template = 0;            // the template it was spawned from
-    int32_t menu = 0;                      // stored and saved only
-    int32_t second_icon = 0;               // map icon id; 0 none
-    int32_t third_icon = 0;                // animated map icon id; 0 none
+    int32_t map_event = -1;      // the battle it takes part in; -1 none
+    int32_t party_template = 0;  // the template it was spawned from
+    int32_t menu = 0;            // stored and saved only
+    int32_t second_icon = 0;     // map icon id; 0 none
+    int32_t third_icon = 0;      // animated map icon id; 0 none
     float third_icon_bob_amplitude = 0.0f;
     float third_icon_bob_frequency = 0.0f;
     float third_icon_spin_frequency = 0.0f;
     float third_icon_fade_frequency = 0.0f;
-    uint64_t flags = 0;                    // kParty*
+    uint64_t flags = 0;  // kParty*
 
     // Troops: stacks[0 .. stack_count) are in use; the storage never
     // shrinks below kMinStackStorage records.
@@ -200,28 +206,28 @@ public:
     // Speed and AI.
     int32_t soft_scaling = 0;
     float base_speed = 0.0f;
-    float speed_multiplier = 1.0f;         // 1.0 = 100 of the speed hook
-    bool speed_dirty = true;               // base speed and multiplier must be recomputed
-    bool label_dirty = true;               // the map label must be rebuilt
+    float speed_multiplier = 1.0f;  // 1.0 = 100 of the speed hook
+    bool speed_dirty = true;        // base speed and multiplier must be recomputed
+    bool label_dirty = true;        // the map label must be rebuilt
     std::vector<int32_t> attached_parties;
     int32_t attached_to = -1;
-    bool joined_for_battle = false;        // attached for an encounter
-    core::Timer ai_decision_timer;         // campaign clock
-    float ai_decision_interval = 0.0f;     // hours
+    bool joined_for_battle = false;     // attached for an encounter
+    core::Timer ai_decision_timer;      // campaign clock
+    float ai_decision_interval = 0.0f;  // hours
     int32_t ai_behaviour = 0;
     int32_t ai_object = 0;
     core::Vec2 ai_target_point;
     float patrol_divisor = 10.0f;
     bool patrol_leg_active = false;
-    core::Timer patrol_timer;              // campaign clock
-    core::Timer icon_sound_timer;          // application clock
+    core::Timer patrol_timer;      // campaign clock
+    core::Timer icon_sound_timer;  // application clock
     int32_t current_behaviour = 0;
     int32_t current_target = -1;
     core::Vec2 current_target_point;
-    core::Vec2 follow_offset;              // both in [-1, 1)
-    float behaviour_interval = 0.0f;       // hours
-    core::Timer behaviour_timer;           // campaign clock
-    core::Timer path_timer;                // campaign clock
+    core::Vec2 follow_offset;         // both in [-1, 1)
+    float behaviour_interval = 0.0f;  // hours
+    core::Timer behaviour_timer;      // campaign clock
+    core::Timer path_timer;           // campaign clock
     float aggression_scale = 1.0f;
     float helping_scale = 1.0f;
     core::Vec2 final_destination;
@@ -233,32 +239,32 @@ public:
     std::array<std::array<float, 4>, kMaxPathFaces> path_points{};
     int32_t path_index = 0;
     int32_t path_length = 0;
-    int32_t current_face = -1;             // world map face under the party; -1 none
-    int32_t current_terrain = 0;           // terrain code of that face
+    int32_t current_face = -1;    // world map face under the party; -1 none
+    int32_t current_terrain = 0;  // terrain code of that face
     int32_t path_valid = 0;
     int32_t path_destination_face = -1;
     int32_t replan_requested = 0;
-    bool path_blocked = false;             // the last path search failed
+    bool path_blocked = false;  // the last path search failed
     core::Vec2 accompany_reference_point;
     PartyMovement movement_mode = PartyMovement::none;
     core::Vec2 destination_point;
-    int32_t destination_face = -1;         // world map face id; -1 none
+    int32_t destination_face = -1;  // world map face id; -1 none
     int32_t followed_party = -1;
-    core::Timer creation_stamp;            // campaign clock, one hour before construction
+    core::Timer creation_stamp;  // campaign clock, one hour before construction
 
     // On the world map (the map entity and its meshes belong to the map scene).
     scene::Entity* map_entity = nullptr;
     float track_threshold = 0.5f;
     core::Vec3 last_track_point;
-    std::vector<int64_t> slots;            // script slots, grown by the slot operations
+    std::vector<int64_t> slots;  // script slots, grown by the slot operations
     resources::Mesh* label_mesh = nullptr;
     std::array<resources::Mesh*, 3> icon_meshes{};
-    std::vector<int32_t> particle_systems; // particle-system kinds on the map entity
+    std::vector<int32_t> particle_systems;  // particle-system kinds on the map entity
     bool particle_systems_dirty = false;
     StringSlots string_slots;
-    core::Timer avoid_player_timer;        // campaign clock; its start may lie ahead
+    core::Timer avoid_player_timer;  // campaign clock; its start may lie ahead
     int32_t path_search_result = 0;
-    int32_t player_slot = -1;              // multiplayer player bound to it; -1 none
+    int32_t player_slot = -1;  // multiplayer player bound to it; -1 none
     int32_t control_kind = kPartyAiControlled;
 
 private:

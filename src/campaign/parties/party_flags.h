@@ -6,21 +6,21 @@
 
 namespace zyn::campaign {
 
-constexpr uint64_t kPartyIconMask = 0xFF;               // map icon id
-constexpr uint64_t kPartyDisabled = 0x100;              // neither updated nor shown; set on removal
-constexpr uint64_t kPartyOnWater = 0x200;               // travels as a ship
-constexpr uint64_t kPartyStatic = 0x400;                // a settlement: never moves, no AI, a name label
-constexpr uint64_t kPartyLabelSizeMask = 0x3000;        // 0 small, 0x1000 medium, else large
+constexpr uint64_t kPartyIconMask = 0xFF;         // map icon id
+constexpr uint64_t kPartyDisabled = 0x100;        // neither updated nor shown; set on removal
+constexpr uint64_t kPartyOnWater = 0x200;         // travels as a ship
+constexpr uint64_t kPartyStatic = 0x400;          // a settlement: never moves, no AI, a name label
+constexpr uint64_t kPartyLabelSizeMask = 0x3000;  // 0 small, 0x1000 medium, else large
 constexpr uint64_t kPartyLabelMedium = 0x1000;
 constexpr uint64_t kPartyAlwaysVisible = 0x4000;
-constexpr uint64_t kPartyNetworkLocal = 0x8000;         // never replicated to clients
-constexpr uint64_t kPartyNoReactions = 0x10000;         // its AI never reacts to other parties by itself
+constexpr uint64_t kPartyNetworkLocal = 0x8000;  // never replicated to clients
+constexpr uint64_t kPartyNoReactions = 0x10000;  // its AI never reacts to other parties by itself
 constexpr uint64_t kPartyRemoveAtBehaviourEnd = 0x20000;
 constexpr uint64_t kPartyLabelByAttitude = 0x40000;
-constexpr uint64_t kPartyNoLabel = 0x80000;             // also not spotted, not free, not healed hourly
-constexpr uint64_t kPartyLimitMembers = 0x100000;       // companion and prisoner limits apply to adds
+constexpr uint64_t kPartyNoLabel = 0x80000;        // also not spotted, not free, not healed hourly
+constexpr uint64_t kPartyLimitMembers = 0x100000;  // companion and prisoner limits apply to adds
 constexpr uint64_t kPartyBusy = 0x1000000;
-constexpr uint64_t kPartyIgnoresMarked = 0x2000000;     // ignores parties that carry kPartyMarked
+constexpr uint64_t kPartyIgnoresMarked = 0x2000000;  // ignores parties that carry kPartyMarked
 constexpr uint64_t kPartyMarked = 0x4000000;
 // Bits 24..27 of a parties.txt record, as 0..15, are thirtieths of its bandit attraction.
 constexpr int32_t kBanditAttractionShift = 24;

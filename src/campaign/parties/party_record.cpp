@@ -187,8 +187,8 @@ bool Party::read_text_record(core::FileStreamBase& stream)
     if (!read_stacks(stream))
         return false;
     io.f32(bearing);
-    bandit_attraction =
-        static_cast<float>((flags >> kBanditAttractionShift) & kBanditAttractionMask) / kBanditAttractionSteps;
+    bandit_attraction = static_cast<float>((flags >> kBanditAttractionShift) & kBanditAttractionMask) /
+                        kBanditAttractionSteps;
     return stream.is_ok();
 }
 

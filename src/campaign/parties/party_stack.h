@@ -16,13 +16,13 @@ constexpr int32_t kMinStackStorage = 32;
 constexpr uint32_t kPrisonerStack = 0x1;
 
 struct PartyStack {
-    int32_t count = 0;         // troops in the stack
-    int32_t troop = -1;        // troop id; -1 marks a cleared record
-    uint32_t flags = 0;        // kPrisonerStack; other bits kept and compared
-    int32_t reserved = 0;      // 0 in every stack made
-    int32_t wounded = 0;       // of count, regular troops only
-    int32_t upgradable = 0;    // of count, earned an upgrade
-    float experience = 0.0f;   // gathered toward the next upgrade
+    int32_t count = 0;        // troops in the stack
+    int32_t troop = -1;       // troop id; -1 marks a cleared record
+    uint32_t flags = 0;       // kPrisonerStack; other bits kept and compared
+    int32_t reserved = 0;     // 0 in every stack made
+    int32_t wounded = 0;      // of count, regular troops only
+    int32_t upgradable = 0;   // of count, earned an upgrade
+    float experience = 0.0f;  // gathered toward the next upgrade
 
     [[nodiscard]] bool is_prisoner() const { return (flags & kPrisonerStack) != 0; }
 };

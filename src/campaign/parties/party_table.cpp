@@ -180,8 +180,8 @@ bool PartyTable::read(core::FileStreamBase& stream, int32_t version)
             return false;
         }
         if (!insert(id, slot)) {
-            core::log_warning("%s: party table slot %d: id %d is already in the table or the table is full", file,
-                              slot, id);
+            core::log_warning("%s: party table slot %d: id %d is already in the table or the table is full", file, slot,
+                              id);
             return false;
         }
         (void)m_pool.allocate_at(slot);

@@ -17,7 +17,9 @@
 #include "campaign/parties/party.h"
 #include "core/containers/block_pool.h"
 
-namespace zyn::core { class FileStreamBase; }
+namespace zyn::core {
+class FileStreamBase;
+}
 
 namespace zyn::campaign {
 

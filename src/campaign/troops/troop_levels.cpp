@@ -34,7 +34,8 @@ int32_t get_troop_skill_level(int32_t troop, int32_t skill, bool with_modifier)
     const int32_t maximum = script::skills()[static_cast<size_t>(skill)].max_level;
     int32_t level = record->get_skill_level(skill);
     if (with_modifier)
-        level += static_cast<int32_t>(script::ask_engine_hook_number(script::kHookGameGetSkillModifierForTroop, 0, {troop, skill}));
+        level += static_cast<int32_t>(
+            script::ask_engine_hook_number(script::kHookGameGetSkillModifierForTroop, 0, {troop, skill}));
     return std::clamp(level, 0, std::max(maximum, 0));
 }
 
@@ -53,7 +54,8 @@ int32_t get_upgrade_xp(int32_t troop)
     const script::Troop* record = script::find_troop(troop);
     if (!record)
         return kDefaultUpgradeXp;
-    if (const auto answer = script::ask_engine_hook_answer(script::kHookGameGetUpgradeXp, kDefaultUpgradeXp, {troop, 0}))
+    if (const auto answer = script::ask_engine_hook_answer(script::kHookGameGetUpgradeXp, kDefaultUpgradeXp,
+                                                           {troop, 0}))
         return static_cast<int32_t>(*answer);
     const int32_t row = std::clamp(record->level + kUpgradeLevelsAhead, 0, script::kExperienceLevels - 1);
     return static_cast<int32_t>(script::kExperienceTable[row] * kUpgradeTableScale + kUpgradeBase);

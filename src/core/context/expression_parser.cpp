@@ -98,8 +98,8 @@ struct ExpressionParser::State {
         for (int32_t i = 0; i < kRegisterCount; ++i)
             float_registers[i] = static_cast<float>(float_values[i]);
         for (const int32_t slot : bound_slots)
-            position_float(slot) =
-                static_cast<float>(position_values[slot / kFloatsPerPosition][slot % kFloatsPerPosition]);
+            position_float(slot) = static_cast<float>(
+                position_values[slot / kFloatsPerPosition][slot % kFloatsPerPosition]);
     }
 
     // The library's factory for names it does not know: posN coordinates.

@@ -32,8 +32,10 @@ namespace zyn::core {
 // Settings the game context reads; the configuration layer copies them here
 // when it reads its keys. The defaults are the keys' built-in defaults.
 struct GameContextSettings {
-    EngineString storage_path;  // [General] sStoragePath: base of the extension's storage, ends in a separator; empty: the game's documents folder
-    EngineString module_download_url = "http://www.zynthar2.example/tv_kaldrin_download_module.html";  // [General] sModuleDownloadUrl
+    EngineString storage_path;  // [General] sStoragePath: base of the extension's storage, ends in a separator; empty:
+                                // the game's documents folder
+    EngineString module_download_url =
+        "http://www.zynthar2.example/tv_kaldrin_download_module.html";  // [General] sModuleDownloadUrl
 };
 GameContextSettings& game_context_settings();
 
@@ -86,12 +88,12 @@ struct GameContext {
     int32_t screenshot_counter = 0;  // last screenshot number tried; reset: 0
     ScriptRegisters script;          // reset with the context
     NetworkMode network_mode = NetworkMode::single_player;
-    bool restart_requested = false;  // start the program again when its message loop ends
-    EngineString requested_module_name;  // --module
-    ConsoleHistory console;          // reset: emptied
-    uint8_t* mumble_link = nullptr;  // the mapped link; never unmapped
+    bool restart_requested = false;                        // start the program again when its message loop ends
+    EngineString requested_module_name;                    // --module
+    ConsoleHistory console;                                // reset: emptied
+    uint8_t* mumble_link = nullptr;                        // the mapped link; never unmapped
     Timer script_timers[ScriptRegisters::kRegisterCount];  // application clock, started at construction
-    ExpressionParser parser;         // bound to script.float_registers and script.position_registers
+    ExpressionParser parser;  // bound to script.float_registers and script.position_registers
 };
 
 GameContext& game_context();

@@ -53,7 +53,7 @@ private:
 
     std::vector<std::unique_ptr<std::string>> m_type_names;
     std::vector<std::unique_ptr<HandleSlot>> m_slots;  // the index is the handle
-    std::vector<int32_t> m_free;                        // a stack: the top is handed out next
+    std::vector<int32_t> m_free;                       // a stack: the top is handed out next
 };
 
 }  // namespace zyn::core

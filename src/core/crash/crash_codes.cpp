@@ -67,23 +67,40 @@ uint32_t code_for_cause(platform::CrashCause cause)
 {
     using platform::CrashCause;
     switch (cause) {
-    case CrashCause::kAccessViolation: return 0xC0000005;
-    case CrashCause::kMisalignedAccess: return 0x80000002;
-    case CrashCause::kPageError: return 0xC0000006;
-    case CrashCause::kIntDivideByZero: return 0xC0000094;
-    case CrashCause::kIntOverflow: return 0xC0000095;
-    case CrashCause::kFloatDivideByZero: return 0xC000008E;
-    case CrashCause::kFloatOverflow: return 0xC0000091;
-    case CrashCause::kFloatUnderflow: return 0xC0000093;
-    case CrashCause::kFloatInexact: return 0xC000008F;
-    case CrashCause::kFloatInvalid: return 0xC0000090;
-    case CrashCause::kFloatSubscript: return 0xC000008C;
-    case CrashCause::kIllegalInstruction: return 0xC000001D;
-    case CrashCause::kPrivilegedInstruction: return 0xC0000096;
-    case CrashCause::kAbort: return kAbortCode;
-    case CrashCause::kTerminate: return kTerminateCode;
-    case CrashCause::kUncaughtException: return kUncaughtExceptionCode;
-    case CrashCause::kOutOfMemory: return kOutOfMemoryCode;
+    case CrashCause::kAccessViolation:
+        return 0xC0000005;
+    case CrashCause::kMisalignedAccess:
+        return 0x80000002;
+    case CrashCause::kPageError:
+        return 0xC0000006;
+    case CrashCause::kIntDivideByZero:
+        return 0xC0000094;
+    case CrashCause::kIntOverflow:
+        return 0xC0000095;
+    case CrashCause::kFloatDivideByZero:
+        return 0xC000008E;
+    case CrashCause::kFloatOverflow:
+        return 0xC0000091;
+    case CrashCause::kFloatUnderflow:
+        return 0xC0000093;
+    case CrashCause::kFloatInexact:
+        return 0xC000008F;
+    case CrashCause::kFloatInvalid:
+        return 0xC0000090;
+    case CrashCause::kFloatSubscript:
+        return 0xC000008C;
+    case CrashCause::kIllegalInstruction:
+        return 0xC000001D;
+    case CrashCause::kPrivilegedInstruction:
+        return 0xC0000096;
+    case CrashCause::kAbort:
+        return kAbortCode;
+    case CrashCause::kTerminate:
+        return kTerminateCode;
+    case CrashCause::kUncaughtException:
+        return kUncaughtExceptionCode;
+    case CrashCause::kOutOfMemory:
+        return kOutOfMemoryCode;
     }
     return 0;
 }
@@ -91,9 +108,12 @@ uint32_t code_for_cause(platform::CrashCause cause)
 uint64_t access_parameter(platform::MemoryAccess access)
 {
     switch (access) {
-    case platform::MemoryAccess::kRead: return 0;
-    case platform::MemoryAccess::kWrite: return 1;
-    case platform::MemoryAccess::kExecute: return 8;
+    case platform::MemoryAccess::kRead:
+        return 0;
+    case platform::MemoryAccess::kWrite:
+        return 1;
+    case platform::MemoryAccess::kExecute:
+        return 8;
     }
     return 0;
 }
@@ -120,13 +140,15 @@ const char* exception_code_name(uint32_t code)
     if (code == kFatalErrorCode)
         return get_crash_text().c_str();
     for (const CodeName& entry : kCodeNames)
-        if (entry.code == code) return entry.name;
+        if (entry.code == code)
+            return entry.name;
     return "EXCEPTION_UNKNOWN";
 }
 
 size_t format_exception_line(char* buffer, size_t size, const CrashException& exception, const char* name)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     int length = snprintf(buffer, size, "%s", name);
     if (exception.code != kFatalErrorCode) {
         auto append = [&](const char* fmt, auto value) {
@@ -138,25 +160,29 @@ size_t format_exception_line(char* buffer, size_t size, const CrashException& ex
             append(", 0x%08" PRIX64, exception.parameters[i]);
         append("%s", ")");
     }
-    if (length < 0) length = 0;
+    if (length < 0)
+        length = 0;
     return static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size - 1;
 }
 
 const char* find_blamed_program(const char* module_name)
 {
     for (const BlamedProgram& entry : kBlamedPrograms)
-        if (strstr(module_name, entry.module_pattern)) return entry.program;
+        if (strstr(module_name, entry.module_pattern))
+            return entry.program;
     return nullptr;
 }
 
 size_t format_malfunction_message(char* buffer, size_t size, const char* program)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const int length = snprintf(buffer, size,
                                 "A malfunction in %s has caused the game to stop working. Consider updating or "
                                 "disabling %s if this problem persists.",
                                 program, program);
-    if (length < 0) return 0;
+    if (length < 0)
+        return 0;
     return static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size - 1;
 }
 

@@ -7,16 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zyn::platform { struct CrashInfo; }
+namespace zyn::platform {
+struct CrashInfo;
+}
 
 namespace zyn::core {
 
-constexpr uint32_t kFatalErrorCode = 0xE0000001;      // fatal_error; the text is in the crash text
-constexpr uint32_t kAbortCode = 0xE0000002;           // SIGABRT
+constexpr uint32_t kFatalErrorCode = 0xE0000001;  // fatal_error; the text is in the crash text
+constexpr uint32_t kAbortCode = 0xE0000002;       // SIGABRT
 constexpr uint32_t kUnexpectedCode = 0xE0000003;
-constexpr uint32_t kTerminateCode = 0xE0000004;       // std::terminate
+constexpr uint32_t kTerminateCode = 0xE0000004;  // std::terminate
 constexpr uint32_t kPureCallCode = 0xE0000005;
-constexpr uint32_t kOutOfMemoryCode = 0xE0000006;     // one parameter: the bytes asked for
+constexpr uint32_t kOutOfMemoryCode = 0xE0000006;  // one parameter: the bytes asked for
 constexpr uint32_t kUncaughtExceptionCode = 0xE06D7363;
 constexpr uint32_t kAccessViolationCode = 0xC0000005;  // parameters: access (0 read, 1 write, 8 execute), address
 

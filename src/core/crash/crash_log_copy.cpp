@@ -21,11 +21,13 @@ size_t copy_folder(char* buffer, size_t size, const CrashLogPaths& paths)
     if (paths.stored_folder[0] != '\0') {
         for (const char* c = paths.stored_folder; *c && length + 2 < size; ++c)
             buffer[length++] = *c == '\\' ? '/' : *c;
-        if (buffer[length - 1] != '/') buffer[length++] = '/';
+        if (buffer[length - 1] != '/')
+            buffer[length++] = '/';
     } else {
         const char* last_separator = nullptr;
         for (const char* c = paths.log_path; *c; ++c)
-            if (*c == '/' || *c == '\\') last_separator = c;
+            if (*c == '/' || *c == '\\')
+                last_separator = c;
         for (const char* c = paths.log_path; last_separator && c <= last_separator && length + 1 < size; ++c)
             buffer[length++] = *c == '\\' ? '/' : *c;
     }
@@ -42,7 +44,8 @@ void write_prefixed(int fd, const char* prefix, const char* text)
         platform::crash_write(fd, prefix);
         platform::crash_write_bytes(fd, start, end ? static_cast<size_t>(end - start) : strlen(start));
         platform::crash_write(fd, "\r\n");
-        if (!end) break;
+        if (!end)
+            break;
         start = end + 1;
     }
 }
@@ -56,14 +59,16 @@ size_t format_crash_copy_path(char* buffer, size_t size, const CrashLogPaths& pa
 
     const char* base = paths.log_path;
     for (const char* c = paths.log_path; *c; ++c)
-        if (*c == '/' || *c == '\\') base = c + 1;
+        if (*c == '/' || *c == '\\')
+            base = c + 1;
     const char* dot = strrchr(base, '.');
     const int base_length = static_cast<int>(dot ? static_cast<size_t>(dot - base) : strlen(base));
 
-    const int length = snprintf(buffer, size, "%s%.*s_%02d.%02d.%d_%02d.%02d.%02d_crash.txt", folder, base_length,
-                                base, time.day, time.month, time.year, time.hour, time.minute, time.second);
+    const int length = snprintf(buffer, size, "%s%.*s_%02d.%02d.%d_%02d.%02d.%02d_crash.txt", folder, base_length, base,
+                                time.day, time.month, time.year, time.hour, time.minute, time.second);
     if (length < 0 || static_cast<size_t>(length) >= size) {
-        if (size > 0) buffer[0] = '\0';
+        if (size > 0)
+            buffer[0] = '\0';
         return 0;
     }
     return static_cast<size_t>(length);
@@ -82,7 +87,8 @@ bool write_crash_log_copy(const CrashReportLines& lines, const CrashLogPaths& pa
         write_prefixed(log, prefix, lines.line(i));
     platform::crash_close_file(log);
 
-    if (format_crash_copy_path(copy_path, size, paths, time) == 0) return false;
+    if (format_crash_copy_path(copy_path, size, paths, time) == 0)
+        return false;
     char folder[kPathBytes];
     const size_t folder_length = copy_folder(folder, sizeof folder, paths);
     if (folder_length > 1) {

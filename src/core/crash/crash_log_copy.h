@@ -7,20 +7,23 @@
 
 #include <cstddef>
 
-namespace zyn::platform { struct CrashTime; }
+namespace zyn::platform {
+struct CrashTime;
+}
 
 namespace zyn::core {
 
 class CrashReportLines;
 
 struct CrashLogPaths {
-    const char* log_path;        // the open log file
-    const char* stored_folder;   // [Log] sStoredLogDirectory; empty: the log's own folder
-    bool advanced_format;        // [DedicatedServer] bAdvancedLogFormat: "[hh:mm:ss] " instead of "hh:mm:ss - "
+    const char* log_path;       // the open log file
+    const char* stored_folder;  // [Log] sStoredLogDirectory; empty: the log's own folder
+    bool advanced_format;       // [DedicatedServer] bAdvancedLogFormat: "[hh:mm:ss] " instead of "hh:mm:ss - "
 };
 
 // "<folder>/<base>_DD.MM.YYYY_hh.mm.ss_crash.txt", base being the log file's
-// name without folders and extension: the name the logger gives crash copies. Returns the length (0 when it does not fit).
+// name without folders and extension: the name the logger gives crash copies. Returns the length (0 when it does not
+// fit).
 size_t format_crash_copy_path(char* buffer, size_t size, const CrashLogPaths& paths, const platform::CrashTime& time);
 
 // Appends the lines to the log file and makes the crash copy; the copy's

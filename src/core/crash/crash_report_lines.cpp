@@ -14,7 +14,8 @@ void CrashReportLines::clear()
 
 char* CrashReportLines::begin_line(size_t& room)
 {
-    if (m_count >= kMaxLines || m_used >= kPoolBytes) return nullptr;
+    if (m_count >= kMaxLines || m_used >= kPoolBytes)
+        return nullptr;
     room = kPoolBytes - m_used;
     return m_pool + m_used;
 }
@@ -29,7 +30,8 @@ void CrashReportLines::add(const char* fmt, ...)
 {
     size_t room = 0;
     char* target = begin_line(room);
-    if (!target) return;
+    if (!target)
+        return;
     va_list args;
     va_start(args, fmt);
     const int written = vsnprintf(target, room, fmt, args);
@@ -46,9 +48,11 @@ void CrashReportLines::add_text(const char* text)
 {
     size_t room = 0;
     char* target = begin_line(room);
-    if (!target) return;
+    if (!target)
+        return;
     size_t length = strlen(text);
-    if (length >= room) length = room - 1;
+    if (length >= room)
+        length = room - 1;
     memcpy(target, text, length);
     target[length] = '\0';
     end_line(length);

@@ -24,7 +24,7 @@ namespace {
 constexpr int kMaxFrames = 64;
 constexpr unsigned kDefaultReportTimeLimitSeconds = 10;  // a healthy report takes milliseconds
 constexpr size_t kPathBytes = 1024;
-constexpr size_t kMessageBytes = 2400;            // room for a full fatal-error text
+constexpr size_t kMessageBytes = 2400;  // room for a full fatal-error text
 const char* const kLogThreadName = "Log Thread";
 
 // Everything one report needs, in static storage: nothing is allocated
@@ -67,7 +67,8 @@ const char* file_name_of(const char* path)
 {
     const char* name = path;
     for (const char* c = path; *c; ++c)
-        if (*c == '/' || *c == '\\') name = c + 1;
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
     return name;
 }
 
@@ -122,10 +123,11 @@ void write_dump_file(const CrashContext* context)
     snprintf(g_state.dump_path, sizeof g_state.dump_path, "Dumps/crash_%02d.%02d.%d_%02d.%02d.%02d.dmp", t.day, t.month,
              t.year, t.hour, t.minute, t.second);
     const int fd = platform::crash_create_file(g_state.dump_path);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     char text[512];
-    snprintf(text, sizeof text, "Crash report %02d.%02d.%d %02d:%02d:%02d\n", t.day, t.month, t.year, t.hour,
-             t.minute, t.second);
+    snprintf(text, sizeof text, "Crash report %02d.%02d.%d %02d:%02d:%02d\n", t.day, t.month, t.year, t.hour, t.minute,
+             t.second);
     platform::crash_write(fd, text);
     if (context && context->signal_number != 0) {
         snprintf(text, sizeof text, "Signal: %d (%s), address 0x%016" PRIX64 ", instruction 0x%016" PRIX64 "\n",
@@ -147,7 +149,8 @@ void write_dump_file(const CrashContext* context)
     }
     platform::crash_write(fd, "Process memory (/proc/self/status):\n");
     char memory_lines[2048];
-    platform::crash_write_bytes(fd, memory_lines, platform::read_process_memory_lines(memory_lines, sizeof memory_lines));
+    platform::crash_write_bytes(fd, memory_lines,
+                                platform::read_process_memory_lines(memory_lines, sizeof memory_lines));
     platform::crash_close_file(fd);
     g_state.dump_written.store(true);
 }
@@ -223,8 +226,10 @@ void claim_report()
         platform::end_process_now(1);
     const uint64_t self = platform::crash_thread_id();
     uint64_t expected = 0;
-    if (g_state.reporting_thread.compare_exchange_strong(expected, self)) return;
-    if (expected == self) salvage_report_and_end();
+    if (g_state.reporting_thread.compare_exchange_strong(expected, self))
+        return;
+    if (expected == self)
+        salvage_report_and_end();
     platform::crash_wait_forever();
 }
 
@@ -284,20 +289,11 @@ void raise_fatal_error(const EngineString& text)
     report_crash(context, kFatalErrorExitCode);
 }
 
-void set_crash_report_time_limit(unsigned seconds)
-{
-    g_report_time_limit_seconds.store(seconds < 1 ? 1 : seconds);
-}
+void set_crash_report_time_limit(unsigned seconds) { g_report_time_limit_seconds.store(seconds < 1 ? 1 : seconds); }
 
-void set_crash_in_progress()
-{
-    g_quiet_exit.store(true);
-}
+void set_crash_in_progress() { g_quiet_exit.store(true); }
 
-const EngineString& get_crash_text()
-{
-    return crash_text_storage();
-}
+const EngineString& get_crash_text() { return crash_text_storage(); }
 
 Seam<ScriptCallStackView>& script_call_stack_view_seam()
 {

@@ -6,15 +6,9 @@
 
 namespace zyn::core {
 
-bool BinaryFileWriter::open(const EngineString& path)
-{
-    return open_for_writing(path, "wb");
-}
+bool BinaryFileWriter::open(const EngineString& path) { return open_for_writing(path, "wb"); }
 
-void BinaryFileWriter::put_bytes(const char* bytes, int32_t count)
-{
-    m_buffer.append_bytes(bytes, count);
-}
+void BinaryFileWriter::put_bytes(const char* bytes, int32_t count) { m_buffer.append_bytes(bytes, count); }
 
 void BinaryFileWriter::put_value(uint64_t value, int32_t width)
 {

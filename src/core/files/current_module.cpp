@@ -30,10 +30,7 @@ bool module_exists(const EngineString& name)
     return platform::file_exists(platform::resolve_path(path.c_str()));
 }
 
-bool is_workshop_module_name(const EngineString& name)
-{
-    return name.find(EngineString("(Steam Workshop)"), 0) >= 0;
-}
+bool is_workshop_module_name(const EngineString& name) { return name.find(EngineString("(Steam Workshop)"), 0) >= 0; }
 
 EngineString strip_workshop_suffix(const EngineString& name)
 {

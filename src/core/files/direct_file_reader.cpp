@@ -26,10 +26,7 @@ bool DirectFileReader::close()
     return true;
 }
 
-bool DirectFileReader::at_end() const
-{
-    return !m_file || std::feof(m_file);
-}
+bool DirectFileReader::at_end() const { return !m_file || std::feof(m_file); }
 
 bool DirectFileReader::read_bytes(void* out, int32_t count)
 {

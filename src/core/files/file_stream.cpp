@@ -31,10 +31,7 @@ bool FileStreamBase::close()
     return true;
 }
 
-bool FileStreamBase::at_end() const
-{
-    return m_buffer.get_read_pos() >= m_buffer.get_length();
-}
+bool FileStreamBase::at_end() const { return m_buffer.get_read_pos() >= m_buffer.get_length(); }
 
 void FileStreamBase::clear_buffer()
 {

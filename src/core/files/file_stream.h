@@ -93,14 +93,14 @@ protected:
     // Writers: logs a write failure once and makes is_ok false until the next open.
     void report_write_failure(const char* what);
 
-    EngineString m_path;          // the path given to the last open
-    bool m_auto_flush = false;    // text writers: flush after every value
-    int32_t m_flushed_pos = 0;    // writers: bytes of m_buffer handed to the file
-    EngineString m_buffer;        // see get_buffer
-    FILE* m_file = nullptr;       // the open file, if any
-    bool m_failed = true;         // closed, last open failed, or a read past the end / failed write since
-    bool m_writing = false;       // writers: open for writing
-    bool m_text_mode = false;     // writers: line feeds go to the file as CR LF
+    EngineString m_path;        // the path given to the last open
+    bool m_auto_flush = false;  // text writers: flush after every value
+    int32_t m_flushed_pos = 0;  // writers: bytes of m_buffer handed to the file
+    EngineString m_buffer;      // see get_buffer
+    FILE* m_file = nullptr;     // the open file, if any
+    bool m_failed = true;       // closed, last open failed, or a read past the end / failed write since
+    bool m_writing = false;     // writers: open for writing
+    bool m_text_mode = false;   // writers: line feeds go to the file as CR LF
 };
 
 }  // namespace zyn::core

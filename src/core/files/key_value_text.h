@@ -27,10 +27,7 @@ struct KeyByteOrder {
     bool operator()(const EngineString& a, const EngineString& b) const { return view(a) < view(b); }
     bool operator()(const EngineString& a, std::string_view b) const { return view(a) < b; }
     bool operator()(std::string_view a, const EngineString& b) const { return a < view(b); }
-    static std::string_view view(const EngineString& s)
-    {
-        return {s.c_str(), static_cast<size_t>(s.get_length())};
-    }
+    static std::string_view view(const EngineString& s) { return {s.c_str(), static_cast<size_t>(s.get_length())}; }
 };
 
 using KeyValueMap = std::map<EngineString, EngineString, KeyByteOrder>;

@@ -6,10 +6,7 @@
 
 namespace zyn::core {
 
-LineFileReader::~LineFileReader()
-{
-    close();
-}
+LineFileReader::~LineFileReader() { close(); }
 
 bool LineFileReader::open(const EngineString& path)
 {

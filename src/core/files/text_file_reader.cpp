@@ -82,10 +82,7 @@ float parse_c_float(const char* text, int32_t length)
 
 }  // namespace
 
-bool TextFileReader::open(const EngineString& path)
-{
-    return load_whole_file(path, true);
-}
+bool TextFileReader::open(const EngineString& path) { return load_whole_file(path, true); }
 
 TextFileReader::Token TextFileReader::next_token()
 {

@@ -18,8 +18,8 @@ public:
 
     // A count token, one separating byte, then that many bytes taken as they are.
     void read_stream(FileStreamBase& target) override;
-    void read_float(float& value) override;   // strtod in the "C" locale, narrowed
-    void read_bool(bool& value) override;     // "true"/"false" in any case, else strtol != 0
+    void read_float(float& value) override;  // strtod in the "C" locale, narrowed
+    void read_bool(bool& value) override;    // "true"/"false" in any case, else strtol != 0
     void read_uint64(uint64_t& value) override;
     void read_int64(int64_t& value) override;
     void read_uint(uint32_t& value) override;  // parse_decimal_int, taken as unsigned

@@ -18,10 +18,7 @@ int32_t print_integer(T value, char (&out)[kNumberBufferSize])
 
 }  // namespace
 
-TextFileWriter::TextFileWriter()
-{
-    m_text_mode = true;
-}
+TextFileWriter::TextFileWriter() { m_text_mode = true; }
 
 bool TextFileWriter::open(const EngineString& path, bool append)
 {
@@ -45,10 +42,7 @@ void TextFileWriter::write_float(float value)
     put_token(text, static_cast<int32_t>(result.ptr - text));
 }
 
-void TextFileWriter::write_bool(bool value)
-{
-    put_token(value ? "1" : "0", 1);
-}
+void TextFileWriter::write_bool(bool value) { put_token(value ? "1" : "0", 1); }
 
 void TextFileWriter::write_uint64(uint64_t value)
 {
@@ -73,20 +67,11 @@ void TextFileWriter::write_int(int32_t value)
     put_token(text, print_integer(value, text));
 }
 
-void TextFileWriter::write_uint8(uint8_t value)
-{
-    write_int(value);
-}
+void TextFileWriter::write_uint8(uint8_t value) { write_int(value); }
 
-void TextFileWriter::write_cstr(const char* text)
-{
-    put_token(text, static_cast<int32_t>(std::strlen(text)));
-}
+void TextFileWriter::write_cstr(const char* text) { put_token(text, static_cast<int32_t>(std::strlen(text))); }
 
-void TextFileWriter::write_token(const EngineString& text)
-{
-    put_token(text.c_str(), text.get_length());
-}
+void TextFileWriter::write_token(const EngineString& text) { put_token(text.c_str(), text.get_length()); }
 
 void TextFileWriter::write_stream(const FileStreamBase& source)
 {

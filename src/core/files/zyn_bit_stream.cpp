@@ -12,7 +12,8 @@ namespace {
 constexpr std::array<uint32_t, 33> make_masks()
 {
     std::array<uint32_t, 33> masks{};
-    for (int n = 0; n < 32; ++n) masks[n] = (uint32_t{1} << n) - 1;
+    for (int n = 0; n < 32; ++n)
+        masks[n] = (uint32_t{1} << n) - 1;
     masks[32] = 0xFFFFFFFFu;
     return masks;
 }
@@ -24,10 +25,7 @@ constexpr size_t kFileBufferBytes = 64 * 1024;
 
 }  // namespace
 
-ZYNBitStream::~ZYNBitStream()
-{
-    (void)close();
-}
+ZYNBitStream::~ZYNBitStream() { (void)close(); }
 
 bool ZYNBitStream::open(const char* path)
 {
@@ -45,15 +43,18 @@ void ZYNBitStream::write_word(uint32_t word)
 {
     const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
                                     static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
-    if (!m_file.is_open()) return;
+    if (!m_file.is_open())
+        return;
     m_pending.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    if (m_pending.size() >= kFileBufferBytes) flush();
+    if (m_pending.size() >= kFileBufferBytes)
+        flush();
 }
 
 void ZYNBitStream::write_bits(uint32_t value, int32_t bit_count)
 {
     assert(bit_count >= 0 && bit_count <= 32 && "size <= 32");
-    if (bit_count <= 0) return;
+    if (bit_count <= 0)
+        return;
     value &= kMasks[bit_count];
     m_total_bits += static_cast<uint64_t>(bit_count);
     const int32_t room = 32 - m_bit_count;
@@ -68,10 +69,7 @@ void ZYNBitStream::write_bits(uint32_t value, int32_t bit_count)
     m_bit_buffer = m_bit_count > 0 ? value >> room : 0;
 }
 
-void ZYNBitStream::write_varint(uint32_t value)
-{
-    write_varint64(value);
-}
+void ZYNBitStream::write_varint(uint32_t value) { write_varint64(value); }
 
 void ZYNBitStream::write_varint64(uint64_t value)
 {
@@ -102,7 +100,8 @@ void ZYNBitStream::write_string(const EngineString& text)
 
 void ZYNBitStream::pad_to_word()
 {
-    if (m_bit_count == 0) return;
+    if (m_bit_count == 0)
+        return;
     m_total_bits += static_cast<uint64_t>(32 - m_bit_count);
     write_word(m_bit_buffer);
     m_bit_buffer = 0;
@@ -112,13 +111,15 @@ void ZYNBitStream::pad_to_word()
 void ZYNBitStream::flush()
 {
     // A failed write is kept by the file and reported by close.
-    if (!m_pending.empty()) (void)m_file.write(m_pending.data(), m_pending.size());
+    if (!m_pending.empty())
+        (void)m_file.write(m_pending.data(), m_pending.size());
     m_pending.clear();
 }
 
 bool ZYNBitStream::close()
 {
-    if (!m_file.is_open()) return true;
+    if (!m_file.is_open())
+        return true;
     if (m_bit_count > 0) {
         write_word(m_bit_buffer);
         m_bit_buffer = 0;

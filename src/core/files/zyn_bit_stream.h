@@ -66,10 +66,10 @@ private:
     void write_word(uint32_t word);
 
     platform::ReplacingFile m_file;
-    std::string m_pending;       // whole words not yet handed to the file
-    uint32_t m_bit_buffer = 0;   // bits not yet written; the next goes to position m_bit_count
-    int32_t m_bit_count = 0;     // 0..31 between writes
-    uint64_t m_total_bits = 0;   // bits written since the stream was (re)built
+    std::string m_pending;      // whole words not yet handed to the file
+    uint32_t m_bit_buffer = 0;  // bits not yet written; the next goes to position m_bit_count
+    int32_t m_bit_count = 0;    // 0..31 between writes
+    uint64_t m_total_bits = 0;  // bits written since the stream was (re)built
     int64_t m_previous_time = 0;
 };
 

@@ -134,9 +134,9 @@ void emit(const char* prefix, OnceSet* once, Screen screen, uint32_t argb, const
     if (once != nullptr && !once->first_time(text, keyed ? &key : nullptr))
         return;
     log_write(text);
-    const bool shown = screen == Screen::warnings ? warnings_on_screen()
+    const bool shown = screen == Screen::warnings        ? warnings_on_screen()
                        : screen == Screen::script_errors ? !log_settings().suppress_script_errors
-                                                          : false;
+                                                         : false;
     if (shown)
         show_on_screen(text, argb);
 }
@@ -146,12 +146,12 @@ void emit(const char* prefix, OnceSet* once, Screen screen, uint32_t argb, const
 }  // namespace zyn::core
 
 // The body of every front-end: its arguments go to emit() the front-end's way.
-#define ZYN_EMIT(prefix, once, screen, argb)                 \
-    do {                                                     \
-        va_list args;                                        \
-        va_start(args, fmt);                                 \
-        emit(prefix, once, screen, argb, fmt, args);         \
-        va_end(args);                                        \
+#define ZYN_EMIT(prefix, once, screen, argb)         \
+    do {                                             \
+        va_list args;                                \
+        va_start(args, fmt);                         \
+        emit(prefix, once, screen, argb, fmt, args); \
+        va_end(args);                                \
     } while (false)
 
 namespace zyn::core {

@@ -46,17 +46,17 @@ void log_write(const EngineString& message);
 // The settings the log and the front-ends read. The configuration layer
 // fills them when it reads its keys; the defaults are the keys' defaults.
 struct LogSettings {
-    bool edit_mode = false;                        // [General] bEditMode
-    bool suppress_warnings = false;                // [General] bSuppressWarnings
-    bool suppress_performance_warnings = false;    // [General] bSuppressPerformanceWarnings
-    bool suppress_script_errors = false;           // [General] bSuppressScriptErrors
-    EngineString log_path = "qel_log.txt";         // [Log] sLogPath
-    bool auto_flush = true;                        // [Log] bAutoFlushLog
-    bool threaded = true;                          // [Threads] bThreadedLogger
-    bool advanced_format = false;                  // [DedicatedServer] bAdvancedLogFormat
-    bool backup_on_exit = true;                    // [Log] bBackupOnExit
-    EngineString stored_log_directory = "Logs";    // [Log] sStoredLogDirectory; empty: the log's own folder
-    int32_t max_stored_logs = 50;                  // [Log] iMaxNumStoredLogs; normal copies kept, the newest always
+    bool edit_mode = false;                      // [General] bEditMode
+    bool suppress_warnings = false;              // [General] bSuppressWarnings
+    bool suppress_performance_warnings = false;  // [General] bSuppressPerformanceWarnings
+    bool suppress_script_errors = false;         // [General] bSuppressScriptErrors
+    EngineString log_path = "qel_log.txt";       // [Log] sLogPath
+    bool auto_flush = true;                      // [Log] bAutoFlushLog
+    bool threaded = true;                        // [Threads] bThreadedLogger
+    bool advanced_format = false;                // [DedicatedServer] bAdvancedLogFormat
+    bool backup_on_exit = true;                  // [Log] bBackupOnExit
+    EngineString stored_log_directory = "Logs";  // [Log] sStoredLogDirectory; empty: the log's own folder
+    int32_t max_stored_logs = 50;                // [Log] iMaxNumStoredLogs; normal copies kept, the newest always
 };
 // The front-ends' copy: read and written on the main thread.
 LogSettings& log_settings();

@@ -7,8 +7,18 @@ namespace zyn::core {
 namespace {
 
 // What a conversion takes from the arguments.
-enum class Argument { int_value, long_value, long_long_value, size_value, intmax_value, ptrdiff_value,
-                      double_value, string, pointer, unsupported };
+enum class Argument {
+    int_value,
+    long_value,
+    long_long_value,
+    size_value,
+    intmax_value,
+    ptrdiff_value,
+    double_value,
+    string,
+    pointer,
+    unsupported
+};
 
 // The length modifiers a conversion may carry, folded to the argument they select.
 enum class Length { none, half, long_one, long_two, size, intmax, ptrdiff, long_double };
@@ -50,13 +60,20 @@ Argument integer_argument(Length length)
 {
     switch (length) {
     case Length::none:
-    case Length::half: return Argument::int_value;
-    case Length::long_one: return Argument::long_value;
-    case Length::long_two: return Argument::long_long_value;
-    case Length::size: return Argument::size_value;
-    case Length::intmax: return Argument::intmax_value;
-    case Length::ptrdiff: return Argument::ptrdiff_value;
-    case Length::long_double: return Argument::unsupported;
+    case Length::half:
+        return Argument::int_value;
+    case Length::long_one:
+        return Argument::long_value;
+    case Length::long_two:
+        return Argument::long_long_value;
+    case Length::size:
+        return Argument::size_value;
+    case Length::intmax:
+        return Argument::intmax_value;
+    case Length::ptrdiff:
+        return Argument::ptrdiff_value;
+    case Length::long_double:
+        return Argument::unsupported;
     }
     return Argument::unsupported;
 }
@@ -64,11 +81,23 @@ Argument integer_argument(Length length)
 Argument argument_of(char conversion, Length length)
 {
     switch (conversion) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
         return integer_argument(length);
     case 'c':
         return length == Length::none ? Argument::int_value : Argument::unsupported;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
         return length == Length::none || length == Length::long_one ? Argument::double_value : Argument::unsupported;
     case 's':
         return length == Length::none ? Argument::string : Argument::unsupported;
@@ -105,10 +134,7 @@ bool LogOnceKey::append(const void* bytes, size_t count)
 }
 
 // A string with its terminator, so that "ab" then "c" never equals "a" then "bc".
-bool LogOnceKey::append_string(const char* text)
-{
-    return append(text, std::strlen(text) + 1);
-}
+bool LogOnceKey::append_string(const char* text) { return append(text, std::strlen(text) + 1); }
 
 template <class T>
 bool LogOnceKey::append_argument(va_list& args)
@@ -157,14 +183,30 @@ bool LogOnceKey::build_from(const char* prefix, const char* fmt, va_list& args)
         const Length length = read_length(p);
         bool added = false;
         switch (argument_of(*p, length)) {
-        case Argument::int_value: added = append_argument<int>(args); break;
-        case Argument::long_value: added = append_argument<long>(args); break;
-        case Argument::long_long_value: added = append_argument<long long>(args); break;
-        case Argument::size_value: added = append_argument<size_t>(args); break;
-        case Argument::intmax_value: added = append_argument<intmax_t>(args); break;
-        case Argument::ptrdiff_value: added = append_argument<ptrdiff_t>(args); break;
-        case Argument::double_value: added = append_argument<double>(args); break;
-        case Argument::pointer: added = append_argument<const void*>(args); break;
+        case Argument::int_value:
+            added = append_argument<int>(args);
+            break;
+        case Argument::long_value:
+            added = append_argument<long>(args);
+            break;
+        case Argument::long_long_value:
+            added = append_argument<long long>(args);
+            break;
+        case Argument::size_value:
+            added = append_argument<size_t>(args);
+            break;
+        case Argument::intmax_value:
+            added = append_argument<intmax_t>(args);
+            break;
+        case Argument::ptrdiff_value:
+            added = append_argument<ptrdiff_t>(args);
+            break;
+        case Argument::double_value:
+            added = append_argument<double>(args);
+            break;
+        case Argument::pointer:
+            added = append_argument<const void*>(args);
+            break;
         case Argument::string: {
             // A null string prints as "(null)"; its mark cannot be the start of any text.
             const char* text = va_arg(args, const char*);

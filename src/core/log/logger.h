@@ -79,10 +79,10 @@ private:
     bool m_auto_flush = false;      // [Log] bAutoFlushLog; lines reach the file at once anyway (unbuffered)
     std::FILE* m_file = nullptr;    // written by the log thread alone while it runs
     // Written by whoever writes the file (see m_file).
-    uint64_t m_bytes_in_file = 0;   // what the file holds of the lines written
-    bool m_write_failed = false;    // a line did not fit; nothing more is written
-    EngineString m_failure;         // see failure()
-    std::string m_full_path;        // the open file's path from the root, for messages
+    uint64_t m_bytes_in_file = 0;  // what the file holds of the lines written
+    bool m_write_failed = false;   // a line did not fit; nothing more is written
+    EngineString m_failure;        // see failure()
+    std::string m_full_path;       // the open file's path from the root, for messages
     EngineString m_path;
     LogSettings m_settings;
     char m_crash_log_path[kCrashPathBytes] = {};

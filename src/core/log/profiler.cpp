@@ -59,7 +59,8 @@ void write_int64(ZYNBitStream& stream, int64_t value)
 // The event kind's leading bits, first bit first.
 void write_kind(ZYNBitStream& stream, std::initializer_list<uint32_t> bits)
 {
-    for (uint32_t bit : bits) stream.write_bits(bit, 1);
+    for (uint32_t bit : bits)
+        stream.write_bits(bit, 1);
 }
 
 EngineString profile_path(const EngineString& module_name)
@@ -76,7 +77,8 @@ bool g_profiler_running = false;
 void start_profiling(const EngineString& module_name)
 {
     ProfilerState& profiler = state();
-    if (profiler.profiling) return;
+    if (profiler.profiling)
+        return;
     profiler.profiling = true;
     g_profiler_running = true;
     profiler.path = profile_path(module_name);
@@ -86,7 +88,8 @@ void start_profiling(const EngineString& module_name)
 
     ZYNBitStream& stream = profiler.stream;
     stream.write_bits(kMagic, 32);
-    for (uint32_t value : kHeaderValues) stream.write_bits(value, 16);
+    for (uint32_t value : kHeaderValues)
+        stream.write_bits(value, 16);
 
     profiler.frequency = read_frequency();
     int64_t total = 0;
@@ -112,7 +115,8 @@ void stop_profiling()
     profiler.profiling = false;
     g_profiler_running = false;
     ZYNBitStream& stream = profiler.stream;
-    if (!stream.is_open()) return;
+    if (!stream.is_open())
+        return;
     const int64_t now = read_counter();
     const uint64_t event_bits = stream.total_bits();
     stream.pad_to_word();
@@ -127,16 +131,14 @@ void stop_profiling()
         report_unsaved_file(profiler.path, std::strerror(stream.error()));
 }
 
-bool is_profiling()
-{
-    return state().profiling;
-}
+bool is_profiling() { return state().profiling; }
 
 int32_t register_profile_name(const EngineString& name)
 {
     ProfilerState& profiler = state();
     const auto found = profiler.names.find(name);
-    if (found != profiler.names.end()) return found->second;
+    if (found != profiler.names.end())
+        return found->second;
     write_kind(profiler.stream, {1, 1});
     profiler.stream.write_string(name);
     const int32_t id = profiler.next_name_id++;
@@ -147,7 +149,8 @@ int32_t register_profile_name(const EngineString& name)
 void profile_frame_mark()
 {
     ProfilerState& profiler = state();
-    if (!profiler.profiling) return;
+    if (!profiler.profiling)
+        return;
     write_kind(profiler.stream, {1, 0, 0});
     profiler.stream.write_delta(read_counter());
 }
@@ -155,7 +158,8 @@ void profile_frame_mark()
 void record_profile_block_enter(const EngineString& block_name)
 {
     ProfilerState& profiler = state();
-    if (!profiler.profiling) return;
+    if (!profiler.profiling)
+        return;
     const int32_t id = register_profile_name(block_name);
     write_kind(profiler.stream, {0, 1});
     profiler.stream.write_varint(static_cast<uint32_t>(id));
@@ -165,11 +169,13 @@ void record_profile_block_enter(const EngineString& block_name)
 void record_profile_block_leave(bool no_flush)
 {
     ProfilerState& profiler = state();
-    if (!profiler.profiling) return;
+    if (!profiler.profiling)
+        return;
     const int64_t now = read_counter();
     write_kind(profiler.stream, {0, 0});
     profiler.stream.write_delta(now);
-    if (no_flush || profiler.flush_interval <= 0 || profiler.frequency <= 0) return;
+    if (no_flush || profiler.flush_interval <= 0 || profiler.frequency <= 0)
+        return;
     if ((now - profiler.last_flush_time) / profiler.frequency >= profiler.flush_interval) {
         profiler.stream.flush();
         profiler.last_flush_time = now;
@@ -179,17 +185,15 @@ void record_profile_block_leave(bool no_flush)
 void profile_mark(const EngineString& name)
 {
     ProfilerState& profiler = state();
-    if (!profiler.profiling) return;
+    if (!profiler.profiling)
+        return;
     const int32_t id = register_profile_name(name);
     write_kind(profiler.stream, {1, 0, 1});
     profiler.stream.write_varint(static_cast<uint32_t>(id));
     profiler.stream.write_delta(read_counter());
 }
 
-void set_profile_flush_interval(int64_t seconds)
-{
-    state().flush_interval = seconds;
-}
+void set_profile_flush_interval(int64_t seconds) { state().flush_interval = seconds; }
 
 void shutdown_profiler()
 {

@@ -16,10 +16,7 @@ namespace zyn::core {
 
 namespace {
 
-size_t last_separator(const std::string& path)
-{
-    return path.find_last_of("/\\");
-}
+size_t last_separator(const std::string& path) { return path.find_last_of("/\\"); }
 
 // The folder the copies go to, ending in '/' (or empty for the working folder).
 // An empty setting means the log's own folder.
@@ -114,8 +111,8 @@ void rotate_stored_copies(const std::string& folder, const std::string& base, co
         if (classify_copy(entry.name, base, date) == CopyKind::normal)
             older.push_back(StoredCopy{entry.modified_time, date, entry.name});
     }
-    const size_t kept_older =
-        new_copy_is_normal ? static_cast<size_t>(std::max(keep, 1) - 1) : static_cast<size_t>(std::max(keep, 0));
+    const size_t kept_older = new_copy_is_normal ? static_cast<size_t>(std::max(keep, 1) - 1)
+                                                 : static_cast<size_t>(std::max(keep, 0));
     if (older.size() <= kept_older)
         return;
     std::sort(older.begin(), older.end(), older_than);
@@ -145,8 +142,8 @@ EngineString close_log_and_store(const CrashTime* crash_time)
     const std::string folder = stored_log_folder(settings.stored_log_directory.c_str(), log_path);
     const std::string base = log_base_name(log_path);
     char date[96];
-    std::snprintf(date, sizeof date, "_%02d.%02d.%d_%02d.%02d.%02d%s.txt", time.day, time.month, time.year,
-                  time.hour, time.minute, time.second, crash_time ? "_crash" : "");
+    std::snprintf(date, sizeof date, "_%02d.%02d.%d_%02d.%02d.%02d%s.txt", time.day, time.month, time.year, time.hour,
+                  time.minute, time.second, crash_time ? "_crash" : "");
     const std::string name = base + date;
     const std::string copy_path = folder + name;
 

@@ -15,7 +15,8 @@ EngineString tidy_name(const std::string& text)
 {
     std::string tidy;
     for (char c : text) {
-        if (c == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+        if (c == ' ' && !tidy.empty() && tidy.back() == ' ')
+            continue;
         tidy.push_back(c);
     }
     const char* const kWhiteSpace = " \t\r\n";
@@ -29,9 +30,12 @@ EngineString tidy_name(const std::string& text)
 
 std::string server_2016_or_later(int32_t build)
 {
-    if (build < 14394) return "Windows Server 2016";
-    if (build < 17764) return "Windows Server 2019";
-    if (build < 20349) return "Windows Server 2022";
+    if (build < 14394)
+        return "Windows Server 2016";
+    if (build < 17764)
+        return "Windows Server 2019";
+    if (build < 20349)
+        return "Windows Server 2022";
     return "Windows Server 2025";
 }
 
@@ -43,9 +47,11 @@ void parse_release(const std::string& release, int32_t& major, int32_t& minor, i
     for (int32_t* part : parts) {
         char* end = nullptr;
         const long value = std::strtol(p, &end, 10);
-        if (end == p) return;
+        if (end == p)
+            return;
         *part = static_cast<int32_t>(value);
-        if (*end != '.') return;
+        if (*end != '.')
+            return;
         p = end + 1;
     }
 }
@@ -109,7 +115,8 @@ SystemInfo build_system_info(const platform::SystemValues& values)
     info.cpu_name = tidy_name(values.cpu_brand.empty() ? values.cpu_vendor
                                                        : values.cpu_brand + " (" + values.cpu_vendor + ")");
     info.hyper_threading = values.has_feature_flags && values.hyper_threading_flag;
-    if (info.hyper_threading) info.core_count /= 2;
+    if (info.hyper_threading)
+        info.core_count /= 2;
 
     info.memory_megabytes = megabytes_rounded_up(values.total_memory_bytes);
     info.available_megabytes = megabytes_rounded_up(values.available_memory_bytes);
@@ -158,9 +165,6 @@ SystemInfo& system_info()
     return info;
 }
 
-void collect_system_info()
-{
-    system_info() = build_system_info(platform::read_system_values());
-}
+void collect_system_info() { system_info() = build_system_info(platform::read_system_values()); }
 
 }  // namespace zyn::core

@@ -15,21 +15,21 @@ struct WindowsVersion;
 namespace zyn::core {
 
 struct SystemInfo {
-    EngineString cpu_name;             // "brand (vendor)", or the vendor alone
-    int32_t core_count = 0;            // logical processors, halved when hyper-threading is reported
+    EngineString cpu_name;   // "brand (vendor)", or the vendor alone
+    int32_t core_count = 0;  // logical processors, halved when hyper-threading is reported
     bool hyper_threading = false;
-    int32_t memory_megabytes = 0;      // total physical memory, MB of 2^20 bytes, rounded up
-    int32_t available_megabytes = 0;   // available physical memory, rounded up
-    EngineString os_name;              // empty when the system's version has no name
+    int32_t memory_megabytes = 0;     // total physical memory, MB of 2^20 bytes, rounded up
+    int32_t available_megabytes = 0;  // available physical memory, rounded up
+    EngineString os_name;             // empty when the system's version has no name
     int32_t os_major = 0;
     int32_t os_minor = 0;
     int32_t os_build = 0;
     bool is_x64 = false;
-    EngineString wine_version;         // empty when not under Wine
+    EngineString wine_version;  // empty when not under Wine
     bool is_wine = false;
-    std::vector<EngineString> gpu_names;             // one per video controller
-    std::vector<int32_t> gpu_memory_megabytes;       // same order, rounded down
-    std::vector<EngineString> gpu_driver_versions;   // same order
+    std::vector<EngineString> gpu_names;            // one per video controller
+    std::vector<int32_t> gpu_memory_megabytes;      // same order, rounded down
+    std::vector<EngineString> gpu_driver_versions;  // same order
 
     // Writes the description to the log, one log_message per line.
     void print() const;

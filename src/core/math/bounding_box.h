@@ -10,9 +10,9 @@ namespace zyn::core {
 struct Position;
 
 struct BoundingBox {
-    Vec4 min;        // smallest x, y, z
-    Vec4 max;        // largest x, y, z
-    Vec4 center;     // centre of the bounding sphere, kept by the box's owners
+    Vec4 min;             // smallest x, y, z
+    Vec4 max;             // largest x, y, z
+    Vec4 center;          // centre of the bounding sphere, kept by the box's owners
     float radius = 0.0f;  // radius of that sphere
 
     // The empty box: min at +FLT_MAX, max at -FLT_MAX; sphere cleared.

@@ -58,10 +58,22 @@ Matrix4 Camera::get_view_matrix() const
     const Vec4& u = frame.u;
     const Vec4& o = frame.origin;
     Matrix4 m;
-    m.m[0][0] = s.x; m.m[0][1] = f.x; m.m[0][2] = u.x; m.m[0][3] = 0.0f;
-    m.m[1][0] = s.y; m.m[1][1] = f.y; m.m[1][2] = u.y; m.m[1][3] = 0.0f;
-    m.m[2][0] = s.z; m.m[2][1] = f.z; m.m[2][2] = u.z; m.m[2][3] = 0.0f;
-    m.m[3][0] = -o.dot3(s); m.m[3][1] = -o.dot3(f); m.m[3][2] = -o.dot3(u); m.m[3][3] = 1.0f;
+    m.m[0][0] = s.x;
+    m.m[0][1] = f.x;
+    m.m[0][2] = u.x;
+    m.m[0][3] = 0.0f;
+    m.m[1][0] = s.y;
+    m.m[1][1] = f.y;
+    m.m[1][2] = u.y;
+    m.m[1][3] = 0.0f;
+    m.m[2][0] = s.z;
+    m.m[2][1] = f.z;
+    m.m[2][2] = u.z;
+    m.m[2][3] = 0.0f;
+    m.m[3][0] = -o.dot3(s);
+    m.m[3][1] = -o.dot3(f);
+    m.m[3][2] = -o.dot3(u);
+    m.m[3][3] = 1.0f;
     return m;
 }
 

@@ -19,8 +19,8 @@ constexpr int32_t kFrustumFar = 4;
 constexpr int32_t kFrustumNear = 5;
 
 struct Camera {
-    bool perspective = true;   // false: orthographic
-    PlaneSet frustum;          // built by update_frustum, count 6
+    bool perspective = true;  // false: orthographic
+    PlaneSet frustum;         // built by update_frustum, count 6
     Position frame;
     // View extents along s (left, right) and f (bottom, top) from the camera
     // origin: on the near plane for a perspective camera, the edges of the
@@ -29,8 +29,8 @@ struct Camera {
     float right = 1.0f;
     float top = 1.0f;
     float bottom = -1.0f;
-    float near = 1.0f;         // distance of the near plane along -u
-    float far = 1000.0f;       // distance of the far plane along -u
+    float near = 1.0f;           // distance of the near plane along -u
+    float far = 1000.0f;         // distance of the far plane along -u
     float field_of_view = 0.0f;  // horizontal, radians; set by set_perspective only
 
     Camera();

@@ -10,18 +10,18 @@
 namespace zyn::core {
 
 // Light kinds and flag bits.
-constexpr int32_t kLightDirectional = 1;  // Light::kind of a directional light; any other kind is a point light
-constexpr uint8_t kLightFill = 0x1;            // the fill light beside the sun
-constexpr uint8_t kLightNoFakeShadows = 0x2;   // the sun casts no fake character shadows
+constexpr int32_t kLightDirectional = 1;      // Light::kind of a directional light; any other kind is a point light
+constexpr uint8_t kLightFill = 0x1;           // the fill light beside the sun
+constexpr uint8_t kLightNoFakeShadows = 0x2;  // the sun casts no fake character shadows
 
 struct Light {
-    int32_t kind = 0;            // kLightDirectional: the sun or the fill light; else a point light
-    Color color;                 // scaled by the flicker
-    Color second_color;          // the users keep it equal to color
+    int32_t kind = 0;    // kLightDirectional: the sun or the fill light; else a point light
+    Color color;         // scaled by the flicker
+    Color second_color;  // the users keep it equal to color
     Vec4 position;
     Vec4 second_position;
     Vec4 direction{0.0f, 1.0f, 0.0f, 0.0f};  // of a directional light
-    float radius = 0.0f;         // reach of the light
+    float radius = 0.0f;                     // reach of the light
     float value_a = 0.0f;
     float value_b = 1.0f;
     float value_c = 0.0f;

@@ -10,7 +10,7 @@ namespace zyn::core {
 
 float abs_float(float x);
 float sqrt_float(float x);
-float tan_float(float x);   // x in radians; computed in double and narrowed
+float tan_float(float x);  // x in radians; computed in double and narrowed
 inline float square_float(float x) { return x * x; }
 
 inline float deg_to_rad(float degrees) { return degrees * kDegreesToRadians; }

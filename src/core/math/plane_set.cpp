@@ -26,8 +26,7 @@ bool is_point_inside_planes(const PlaneSet& planes, float tolerance, const Vec3&
     return true;
 }
 
-bool is_box_inside_planes(const PlaneSet& planes, const BoundingBox& box, const Position& frame,
-                          const Vec3& scale)
+bool is_box_inside_planes(const PlaneSet& planes, const BoundingBox& box, const Position& frame, const Vec3& scale)
 {
     // The sphere's centre uses the frame's axes as they are; its radius
     // grows with the scale but never shrinks below the box's own.

@@ -13,8 +13,8 @@ struct BoundingBox;
 struct Position;
 
 struct Plane {
-    Vec4 point;    // a point on the plane
-    Vec4 normal;   // inward normal
+    Vec4 point;   // a point on the plane
+    Vec4 normal;  // inward normal
 };
 
 // Room for a camera's frustum: top, bottom, right, left, far, near.
@@ -32,7 +32,6 @@ bool is_point_inside_planes(const PlaneSet& planes, float tolerance, const Vec3&
 // one plane. Conservative: true means it may be visible. Decides by the
 // box's bounding sphere first and looks at the corners only for the planes
 // that cut the sphere.
-bool is_box_inside_planes(const PlaneSet& planes, const BoundingBox& box, const Position& frame,
-                          const Vec3& scale);
+bool is_box_inside_planes(const PlaneSet& planes, const BoundingBox& box, const Position& frame, const Vec3& scale);
 
 }  // namespace zyn::core

@@ -9,10 +9,7 @@ namespace zyn::core {
 namespace {
 
 // A local vector (row) in the frame's parent: r.x*s + r.y*f + r.z*u.
-Vec4 rotate_row(const Rotation& frame, const Vec4& r)
-{
-    return frame.s * r.x + frame.f * r.y + frame.u * r.z;
-}
+Vec4 rotate_row(const Rotation& frame, const Vec4& r) { return frame.s * r.x + frame.f * r.y + frame.u * r.z; }
 
 // The row's dot products with each axis: the row expressed in the frame,
 // when the frame is orthonormal.
@@ -35,10 +32,7 @@ void Position::assign(const Position& other)
     origin = with_w(other.origin, 1.0f);
 }
 
-Vec3 Position::transform_point(const Vec3& p) const
-{
-    return (origin + s * p.x + f * p.y + u * p.z).to_vec3();
-}
+Vec3 Position::transform_point(const Vec3& p) const { return (origin + s * p.x + f * p.y + u * p.z).to_vec3(); }
 
 Position Position::transform_to_global(const Position& child) const
 {
@@ -127,8 +121,8 @@ void Position::serialize(FileStreamBase& stream)
 
 bool Position::equals(const Position& other) const
 {
-    return s.to_vec3() == other.s.to_vec3() && f.to_vec3() == other.f.to_vec3() &&
-           u.to_vec3() == other.u.to_vec3() && origin.to_vec3() == other.origin.to_vec3();
+    return s.to_vec3() == other.s.to_vec3() && f.to_vec3() == other.f.to_vec3() && u.to_vec3() == other.u.to_vec3() &&
+           origin.to_vec3() == other.origin.to_vec3();
 }
 
 }  // namespace zyn::core

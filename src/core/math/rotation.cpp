@@ -15,10 +15,7 @@ namespace {
 float cos_of(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 float sin_of(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 
-Vec4 normalized_row(const Vec3& v)
-{
-    return v.normalized().to_vec4();
-}
+Vec4 normalized_row(const Vec3& v) { return v.normalized().to_vec4(); }
 
 Vec4 normalized_row(const Vec4& row) { return normalized_row(row.to_vec3()); }
 

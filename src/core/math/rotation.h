@@ -28,9 +28,9 @@ struct Rotation {
     void rotate_parent_y(float a);
     void rotate_parent_z(float a);
 
-    void rebuild_s();          // s = normalise(f x u)
-    void rebuild_f();          // f = normalise(u x s)
-    void rebuild_u();          // u = normalise(s x f)
+    void rebuild_s();  // s = normalise(f x u)
+    void rebuild_f();  // f = normalise(u x s)
+    void rebuild_u();  // u = normalise(s x f)
     // Keeps the direction of f and rebuilds a right-handed orthonormal frame around it.
     void orthonormalize();
     void normalize_axes();

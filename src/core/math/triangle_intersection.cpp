@@ -15,8 +15,8 @@ float component(const Vec3& v, int32_t axis) { return axis == 0 ? v.x : (axis ==
 float snap_to_plane(float d) { return std::fabs(static_cast<double>(d)) < kPlaneEpsilon ? 0.0f : d; }
 
 // Cuts the two edges that leave the vertex alone on its side, a.
-void cut_edges(const Vec3& a, const Vec3& b, const Vec3& c, float pa, float pb, float pc, float da, float db,
-               float dc, TriangleInterval& out)
+void cut_edges(const Vec3& a, const Vec3& b, const Vec3& c, float pa, float pb, float pc, float da, float db, float dc,
+               TriangleInterval& out)
 {
     float k = da / (da - db);
     out.end0 = pa + (pb - pa) * k;
@@ -75,11 +75,11 @@ int32_t compute_triangle_interval(const Vec3& a0, const Vec3& a1, const Vec3& a2
                                   float d0, float d1, float d2, float d0d1, float d0d2, TriangleInterval& out)
 {
     if (d0d1 > 0.0f)
-        cut_edges(a2, a0, a1, p2, p0, p1, d2, d0, d1, out);          // vertex 2 alone
+        cut_edges(a2, a0, a1, p2, p0, p1, d2, d0, d1, out);  // vertex 2 alone
     else if (d0d2 > 0.0f)
-        cut_edges(a1, a0, a2, p1, p0, p2, d1, d0, d2, out);          // vertex 1 alone
+        cut_edges(a1, a0, a2, p1, p0, p2, d1, d0, d2, out);  // vertex 1 alone
     else if (d1 * d2 > 0.0f || d0 != 0.0f)
-        cut_edges(a0, a1, a2, p0, p1, p2, d0, d1, d2, out);          // vertex 0 alone
+        cut_edges(a0, a1, a2, p0, p1, p2, d0, d1, d2, out);  // vertex 0 alone
     else if (d1 != 0.0f)
         cut_edges(a1, a0, a2, p1, p0, p2, d1, d0, d2, out);
     else if (d2 != 0.0f)
@@ -158,16 +158,16 @@ int32_t intersect_triangles(const Vec3& v0, const Vec3& v1, const Vec3& v2, cons
         axis = 1;
 
     TriangleInterval a;
-    if (compute_triangle_interval(v0, v1, v2, component(v0, axis), component(v1, axis), component(v2, axis), dv0,
-                                  dv1, dv2, dv0dv1, dv0dv2, a)) {
+    if (compute_triangle_interval(v0, v1, v2, component(v0, axis), component(v1, axis), component(v2, axis), dv0, dv1,
+                                  dv2, dv0dv1, dv0dv2, a)) {
         out.coplanar = 1;
         return coplanar_triangles_intersect(n1, v0, v1, v2, u0, u1, u2);
     }
     out.coplanar = 0;
 
     TriangleInterval b;
-    compute_triangle_interval(u0, u1, u2, component(u0, axis), component(u1, axis), component(u2, axis), du0, du1,
-                              du2, du0du1, du0du2, b);
+    compute_triangle_interval(u0, u1, u2, component(u0, axis), component(u1, axis), component(u2, axis), du0, du1, du2,
+                              du0du1, du0du2, b);
 
     if (a.end0 > a.end1) {
         std::swap(a.end0, a.end1);

@@ -26,8 +26,8 @@ int32_t intersect_triangles(const Vec3& v0, const Vec3& v1, const Vec3& v2, cons
 struct TriangleInterval {
     float end0 = 0.0f;
     float end1 = 0.0f;
-    Vec3 point0;   // the point of end0
-    Vec3 point1;   // the point of end1
+    Vec3 point0;  // the point of end0
+    Vec3 point1;  // the point of end1
 };
 
 // The interval of triangle (a0, a1, a2) given its projections p0..p2 on the

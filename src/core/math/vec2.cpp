@@ -28,15 +28,12 @@ Vec2 Vec2::normalized() const
     return copy;
 }
 
-float Vec2::angle() const
-{
-    return static_cast<float>(std::atan2(static_cast<double>(-x), static_cast<double>(y)));
-}
+float Vec2::angle() const { return static_cast<float>(std::atan2(static_cast<double>(-x), static_cast<double>(y))); }
 
 float Vec2::angle_to(const Vec2& other) const
 {
-    const float c = x * other.x + y * other.y;   // |a||b| cos
-    const float k = x * other.y - y * other.x;   // |a||b| sin
+    const float c = x * other.x + y * other.y;  // |a||b| cos
+    const float k = x * other.y - y * other.x;  // |a||b| sin
     const float d = std::sqrt(c * c + k * k);
     if (!(d > 0.0f))
         return 0.0f;

@@ -13,9 +13,17 @@ struct Vec2 {
     constexpr Vec2() = default;
     constexpr Vec2(float x_value, float y_value) : x(x_value), y(y_value) {}
 
-    void set(float x_value, float y_value) { x = x_value; y = y_value; }
+    void set(float x_value, float y_value)
+    {
+        x = x_value;
+        y = y_value;
+    }
     void assign(const Vec2& other) { *this = other; }
-    Vec2& copy_to(Vec2& output) const { output = *this; return output; }
+    Vec2& copy_to(Vec2& output) const
+    {
+        output = *this;
+        return output;
+    }
 
     float length() const;
     // Divides by the length when it is above 0, else becomes (0, 1); returns the length.

@@ -25,7 +25,12 @@ struct Vec3 {
     Vec3 add(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vec3 sub(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     Vec3 scale(float s) const { return {x * s, y * s, z * s}; }
-    void add_assign(const Vec3& o) { x += o.x; y += o.y; z += o.z; }
+    void add_assign(const Vec3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+    }
     float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
     Vec3 cross(const Vec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
 
@@ -50,8 +55,18 @@ struct Vec3 {
     Vec3 operator-(const Vec3& o) const { return sub(o); }
     Vec3 operator-() const { return {-x, -y, -z}; }
     Vec3 operator*(float s) const { return scale(s); }
-    Vec3& operator+=(const Vec3& o) { add_assign(o); return *this; }
-    Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    Vec3& operator+=(const Vec3& o)
+    {
+        add_assign(o);
+        return *this;
+    }
+    Vec3& operator-=(const Vec3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     bool operator==(const Vec3&) const = default;
 };
 

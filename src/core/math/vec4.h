@@ -22,7 +22,14 @@ struct Vec4 {
     Vec4 operator-(const Vec4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
     Vec4 operator-() const { return {-x, -y, -z, -w}; }
     Vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
-    Vec4& operator+=(const Vec4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
+    Vec4& operator+=(const Vec4& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
     bool operator==(const Vec4&) const = default;
 };
 

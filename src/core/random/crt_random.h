@@ -12,8 +12,8 @@ namespace zyn::core {
 constexpr int32_t kCrtRandMax = 0x7FFF;
 
 void crt_srand(uint32_t seed);
-int32_t crt_rand();                 // 0..kCrtRandMax
-uint32_t crt_rand_state();          // for tests and savegames
+int32_t crt_rand();         // 0..kCrtRandMax
+uint32_t crt_rand_state();  // for tests and savegames
 void crt_set_rand_state(uint32_t state);
 
 }  // namespace zyn::core

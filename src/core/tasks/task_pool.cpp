@@ -11,10 +11,7 @@ struct TaskPool::Worker {
 
 TaskPool::TaskPool() : m_jobs(new Job[kMaxBatchJobs]) {}
 
-TaskPool::~TaskPool()
-{
-    stop_workers_from(0);
-}
+TaskPool::~TaskPool() { stop_workers_from(0); }
 
 void TaskPool::start(int32_t thread_count)
 {
@@ -22,7 +19,8 @@ void TaskPool::start(int32_t thread_count)
         log_warning("Task pool: cannot change the number of threads while a batch runs");
         return;
     }
-    if (thread_count < 0) thread_count = 0;
+    if (thread_count < 0)
+        thread_count = 0;
     if (thread_count > kMaxThreads) {
         log_warning("Task pool: %d threads asked for; using %d", thread_count, kMaxThreads);
         thread_count = kMaxThreads;
@@ -99,7 +97,8 @@ void TaskPool::submit(JobFunction function, void* argument)
 int32_t TaskPool::try_take_job()
 {
     std::lock_guard<std::mutex> guard(m_queue_mutex);
-    if (m_untaken == 0) return -1;
+    if (m_untaken == 0)
+        return -1;
     --m_untaken;
     return m_next_job++;
 }
@@ -134,7 +133,8 @@ void TaskPool::run_worker(int32_t index)
         {
             std::unique_lock<std::mutex> guard(m_queue_mutex);
             m_queue_signal.wait(guard, [&] { return index >= m_running_workers || m_untaken > 0; });
-            if (index >= m_running_workers) return;
+            if (index >= m_running_workers)
+                return;
             --m_untaken;
             job_index = m_next_job++;
         }

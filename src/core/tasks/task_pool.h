@@ -64,7 +64,7 @@ private:
     void run_job(int32_t index);
     void stop_workers_from(int32_t first_stopped);
 
-    std::unique_ptr<Job[]> m_jobs;               // kMaxBatchJobs entries
+    std::unique_ptr<Job[]> m_jobs;  // kMaxBatchJobs entries
     std::vector<std::unique_ptr<Worker>> m_workers;
     platform::CriticalSection m_lock;
 
@@ -77,8 +77,8 @@ private:
     int32_t m_untaken = 0;          // queued jobs no thread has taken yet
     int32_t m_running_workers = 0;  // workers below this index keep running
 
-    int32_t m_next_job = 0;         // index of the next queued job to take
-    int32_t m_submitted = 0;        // owner only: jobs submitted this batch, queued or run at once
+    int32_t m_next_job = 0;   // index of the next queued job to take
+    int32_t m_submitted = 0;  // owner only: jobs submitted this batch, queued or run at once
     std::atomic<int32_t> m_completed{0};
     std::atomic<bool> m_active{false};
 };

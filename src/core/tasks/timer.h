@@ -12,8 +12,8 @@
 namespace zyn::core {
 
 struct Timer {
-    int32_t clock = 0;    // index of the clock it measures, [0, kClockCount)
-    uint64_t start = 0;   // clock ticks at which the timer reads 0; may lie in the future
+    int32_t clock = 0;   // index of the clock it measures, [0, kClockCount)
+    uint64_t start = 0;  // clock ticks at which the timer reads 0; may lie in the future
 
     void init(int32_t clock_index);
     void reset();

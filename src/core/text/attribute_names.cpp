@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kAttributeKeys[4] = {"ui_strength", "ui_agility", "ui_intelligence", "ui_charisma"};
 constexpr const char* kAttributeShortKeys[4] = {"ui_str", "ui_agi", "ui_int", "ui_cha"};
 constexpr const char* kProficiencyIds[7] = {"one_handed_weapons", "two_handed_weapons", "polearms", "archery",
-                                            "crossbows", "throwing", "firearms"};
+                                            "crossbows",          "throwing",           "firearms"};
 
 }  // namespace
 

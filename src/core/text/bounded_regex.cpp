@@ -17,7 +17,10 @@ constexpr uint32_t kCompileOptions = PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY | PCR
 // The escapes ECMAScript gives a meaning; any other escaped letter stands for
 // itself there, while PCRE2 reads many of them (\A \z \Q \e \h \R \K ...)
 // as something else.
-bool is_ecmascript_letter_escape(char c) { return std::string_view("dDsSwWbBfnrtvcxu").find(c) != std::string_view::npos; }
+bool is_ecmascript_letter_escape(char c)
+{
+    return std::string_view("dDsSwWbBfnrtvcxu").find(c) != std::string_view::npos;
+}
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -80,8 +83,8 @@ bool BoundedRegex::compile(std::string_view pattern, std::string& error)
     pcre2_set_newline(compile_context, PCRE2_NEWLINE_ANYCRLF);
     int code = 0;
     PCRE2_SIZE offset = 0;
-    m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), kCompileOptions,
-                           &code, &offset, compile_context);
+    m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), kCompileOptions, &code,
+                           &offset, compile_context);
     pcre2_compile_context_free(compile_context);
     if (m_code == nullptr) {
         error = error_message(code);
@@ -136,8 +139,7 @@ RegexOutcome BoundedRegex::run(std::string_view subject, size_t offset, uint32_t
     return RegexOutcome::match;
 }
 
-RegexOutcome BoundedRegex::search(std::string_view subject, size_t offset, RegexMatch& match,
-                                  std::string& error) const
+RegexOutcome BoundedRegex::search(std::string_view subject, size_t offset, RegexMatch& match, std::string& error) const
 {
     return run(subject, offset, 0, &match, error);
 }
@@ -176,8 +178,7 @@ RegexOutcome RegexMatchWalker::next(RegexMatch& match, std::string& error)
     return RegexOutcome::no_match;
 }
 
-void append_regex_format(std::string& out, std::string_view format, std::string_view subject,
-                         const RegexMatch& match)
+void append_regex_format(std::string& out, std::string_view format, std::string_view subject, const RegexMatch& match)
 {
     auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     size_t i = 0;

@@ -103,8 +103,7 @@ private:
 // previous match and this one, "$'" the text after the match, "$n" and "$nn"
 // a group (nothing for a group number beyond the groups or a group that
 // took no part); any other "$" stays.
-void append_regex_format(std::string& out, std::string_view format, std::string_view subject,
-                         const RegexMatch& match);
+void append_regex_format(std::string& out, std::string_view format, std::string_view subject, const RegexMatch& match);
 
 // The subject with every match replaced by the format: match when something
 // was replaced, no_match when out is the subject; failed with the engine's

@@ -36,15 +36,9 @@ int32_t grown_capacity(int32_t capacity, int32_t n)
 // blank; a byte of 0x80 and above never is.
 inline bool is_trim_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-inline int32_t clamp_position(int32_t pos, int32_t length)
-{
-    return pos < 0 ? 0 : (pos > length ? length : pos);
-}
+inline int32_t clamp_position(int32_t pos, int32_t length) { return pos < 0 ? 0 : (pos > length ? length : pos); }
 
-std::string_view view_of(const EngineString& s)
-{
-    return {s.c_str(), static_cast<size_t>(s.get_length())};
-}
+std::string_view view_of(const EngineString& s) { return {s.c_str(), static_cast<size_t>(s.get_length())}; }
 
 }  // namespace
 
@@ -58,10 +52,7 @@ EngineString::EngineString(const char* text) : EngineString()
         append_bytes(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-EngineString::EngineString(const EngineString& other) : EngineString()
-{
-    append_bytes(other.m_data, other.m_length);
-}
+EngineString::EngineString(const EngineString& other) : EngineString() { append_bytes(other.m_data, other.m_length); }
 
 EngineString::EngineString(EngineString&& other) noexcept : EngineString()
 {
@@ -70,8 +61,7 @@ EngineString::EngineString(EngineString&& other) noexcept : EngineString()
 
 EngineString::EngineString(char c) : EngineString() { append_char(c); }
 
-EngineString::EngineString(const std::vector<EngineString>& strings, const EngineString& separator)
-    : EngineString()
+EngineString::EngineString(const std::vector<EngineString>& strings, const EngineString& separator) : EngineString()
 {
     for (size_t i = 0; i < strings.size(); ++i) {
         if (i > 0)
@@ -280,14 +270,10 @@ EngineString EngineString::concat_char(char c) const
 
 bool EngineString::equals(const EngineString& other) const
 {
-    return m_length == other.m_length &&
-           std::memcmp(m_data, other.m_data, static_cast<size_t>(m_length)) == 0;
+    return m_length == other.m_length && std::memcmp(m_data, other.m_data, static_cast<size_t>(m_length)) == 0;
 }
 
-bool EngineString::equals_cstr(const char* text) const
-{
-    return std::strcmp(m_data, text ? text : "") == 0;
-}
+bool EngineString::equals_cstr(const char* text) const { return std::strcmp(m_data, text ? text : "") == 0; }
 
 bool EngineString::equals_ignore_case(const char* text) const
 {
@@ -306,8 +292,7 @@ bool EngineString::equals_ignore_case(const char* text) const
 
 bool EngineString::starts_with(const EngineString& other) const
 {
-    return other.m_length <= m_length &&
-           std::memcmp(m_data, other.m_data, static_cast<size_t>(other.m_length)) == 0;
+    return other.m_length <= m_length && std::memcmp(m_data, other.m_data, static_cast<size_t>(other.m_length)) == 0;
 }
 
 // --- Searching ---------------------------------------------------------------

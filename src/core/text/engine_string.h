@@ -14,7 +14,8 @@ namespace zyn::core {
 class EngineString {
 public:
     static constexpr int32_t kInlineCapacity = 48;
-    static constexpr int32_t kFormatBufferSize = 2048;  // append_format: 2047 bytes and the terminator; format: 2048 characters
+    static constexpr int32_t kFormatBufferSize =
+        2048;  // append_format: 2047 bytes and the terminator; format: 2048 characters
     static constexpr int32_t kMaxDecodedChars = 16384;  // decode_utf8 destination size
 
     EngineString();
@@ -36,7 +37,7 @@ public:
 
     EngineString& operator=(const EngineString& other);  // same as assign: the cursor is copied too
     EngineString& operator=(EngineString&& other) noexcept;
-    EngineString& operator=(const char* text);            // same as assign_cstr
+    EngineString& operator=(const char* text);  // same as assign_cstr
 
     // printf-style formatting; a result longer than 2048 characters is cut to 2048.
     [[nodiscard]] static EngineString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -105,10 +106,10 @@ public:
     [[nodiscard]] std::vector<EngineString> split(char separator, bool skip_empty) const;
 
     // Numbers and tests.
-    [[nodiscard]] int32_t to_int() const;        // strtol base 10, saturated to 32 bits; 0 without a number
-    [[nodiscard]] int64_t to_int64() const;      // unchecked digit sum, see the .cpp
+    [[nodiscard]] int32_t to_int() const;    // strtol base 10, saturated to 32 bits; 0 without a number
+    [[nodiscard]] int64_t to_int64() const;  // unchecked digit sum, see the .cpp
     [[nodiscard]] uint64_t to_uint64() const;
-    [[nodiscard]] float to_float() const;        // strtod in the "C" locale, narrowed
+    [[nodiscard]] float to_float() const;  // strtod in the "C" locale, narrowed
     [[nodiscard]] bool to_bool() const;
     [[nodiscard]] bool is_integer() const;
     [[nodiscard]] bool is_unsigned_integer() const;

@@ -39,8 +39,7 @@ int32_t walk_code_points(const char* text, int32_t length, int32_t* destination,
             }
         } else if (b0 >= 0xE0 && b0 <= 0xEF) {
             if (p + 2 < length) {
-                code_point = static_cast<int32_t>(((b0 & 0x0F) << 12) | ((s[p + 1] & 0x3Fu) << 6) |
-                                                  (s[p + 2] & 0x3Fu));
+                code_point = static_cast<int32_t>(((b0 & 0x0F) << 12) | ((s[p + 1] & 0x3Fu) << 6) | (s[p + 2] & 0x3Fu));
                 advance = 3;
             }
         } else if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -130,8 +129,7 @@ int32_t utf8_to_utf16(const char* text, int32_t n, char16_t* out)
 int32_t read_utf16(const std::u16string& text, size_t i, char32_t& code_point)
 {
     const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
         code_point = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00);
         return 2;
     }
@@ -188,8 +186,8 @@ struct EscapeRule {
 
 bool is_scheme_char(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.';
 }
 
 bool scheme_is(const char* text, int32_t scheme_length, const char* name)
@@ -225,8 +223,19 @@ bool needs_escape(unsigned char c, const EscapeRule& rule)
     if (c <= 0x1F || c >= 0x7F)
         return true;
     switch (c) {
-    case ' ': case '<': case '>': case '"': case '{': case '}':
-    case '|': case '\\': case '^': case '[': case ']': case '`': case '&':
+    case ' ':
+    case '<':
+    case '>':
+    case '"':
+    case '{':
+    case '}':
+    case '|':
+    case '\\':
+    case '^':
+    case '[':
+    case ']':
+    case '`':
+    case '&':
         return true;
     case '/':
         return rule.escape_slash;

@@ -23,13 +23,31 @@ struct Conversion {
 char conversion_kind(char c)
 {
     switch (c) {
-    case 'd': case 'i': return 'd';
-    case 'o': case 'u': case 'x': case 'X': return 'u';
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return 'f';
-    case 'c': return 'c';
-    case 's': return 's';
-    case 'p': return 'p';
-    default: return 0;
+    case 'd':
+    case 'i':
+        return 'd';
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        return 'u';
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+        return 'f';
+    case 'c':
+        return 'c';
+    case 's':
+        return 's';
+    case 'p':
+        return 'p';
+    default:
+        return 0;
     }
 }
 

@@ -12,10 +12,7 @@ EngineString format_int_list(const std::vector<int32_t>& values)
     return text;
 }
 
-void remove_char(std::string& text, char c)
-{
-    text.erase(std::remove(text.begin(), text.end(), c), text.end());
-}
+void remove_char(std::string& text, char c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
 std::vector<std::string> split_by_comma(const std::string& text)
 {
@@ -57,10 +54,7 @@ float parse_hex_literal(const std::string& text)
     return sign * static_cast<float>(sum);
 }
 
-int32_t parse_decimal_int(const char* text)
-{
-    return parse_decimal_int(text, kMaxDecimalIntChars);
-}
+int32_t parse_decimal_int(const char* text) { return parse_decimal_int(text, kMaxDecimalIntChars); }
 
 int32_t parse_decimal_int(const char* text, int32_t length)
 {
@@ -82,10 +76,7 @@ int32_t parse_decimal_int(const char* text, int32_t length)
 
 namespace {
 
-char16_t fold_ascii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
+char16_t fold_ascii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 template <typename Fold>
 int compare_units(const std::u16string& a, const std::u16string& b, Fold fold)

@@ -39,8 +39,8 @@ EngineString find_next_screenshot_path(int32_t format)
     GameContext& context = game_context();
     for (;;) {
         ++context.screenshot_counter;
-        const EngineString path =
-            context.get_screenshot_path(EngineString::format("tv%d.%s", context.screenshot_counter, extension));
+        const EngineString path = context.get_screenshot_path(
+            EngineString::format("tv%d.%s", context.screenshot_counter, extension));
         if (path.empty() || !(platform::file_exists(path.c_str()) || platform::folder_exists(path.c_str())))
             return path;
     }

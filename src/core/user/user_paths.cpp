@@ -116,8 +116,8 @@ EngineString GameContext::get_screenshot_path(const EngineString& name) const
     const EngineString& module_name = module_selection().current_module_name;
     if (!check_pieces(module_name, name))
         return EngineString();
-    const std::string folder =
-        title_folder(platform::get_documents_folder()) + "Screenshots/" + module_name.c_str() + "/";
+    const std::string folder = title_folder(platform::get_documents_folder()) + "Screenshots/" + module_name.c_str() +
+                               "/";
     platform::make_folders(folder);
     return from_standard(folder + name.c_str());
 }

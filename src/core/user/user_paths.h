@@ -19,13 +19,13 @@ namespace zyn::core {
 // "..", that does not start with a separator and names no drive ("C:").
 bool is_safe_relative_path(const EngineString& name);
 
-EngineString get_app_data_path(const EngineString& name);        // APPDATA/TITLE/name
-EngineString get_documents_path(const EngineString& name);       // DOCUMENTS/TITLE/name
+EngineString get_app_data_path(const EngineString& name);          // APPDATA/TITLE/name
+EngineString get_documents_path(const EngineString& name);         // DOCUMENTS/TITLE/name
 EngineString get_module_documents_path(const EngineString& name);  // DOCUMENTS/TITLE/MODULE/name
 // The same for a given module name rather than the current module.
 EngineString get_module_documents_path_for(const EngineString& module_name, const EngineString& name);
-EngineString get_scene_obj_path(const EngineString& name);       // DOCUMENTS/TITLE/MODULE/SceneObj/name
+EngineString get_scene_obj_path(const EngineString& name);         // DOCUMENTS/TITLE/MODULE/SceneObj/name
 EngineString get_module_savegames_path(const EngineString& name);  // DOCUMENTS/TITLE/MODULE/Savegames/name
-EngineString get_characters_path();                              // DOCUMENTS/TITLE/Characters/
+EngineString get_characters_path();                                // DOCUMENTS/TITLE/Characters/
 
 }  // namespace zyn::core

@@ -37,7 +37,10 @@ bool holds(int order, int32_t comparison)
 
 int three_way(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-std::string_view bytes_of(const core::EngineString& text) { return {text.c_str(), static_cast<size_t>(text.get_length())}; }
+std::string_view bytes_of(const core::EngineString& text)
+{
+    return {text.c_str(), static_cast<size_t>(text.get_length())};
+}
 
 }  // namespace
 
@@ -49,7 +52,8 @@ bool compare_array_element(const script::OperationCall& call, int32_t comparison
     const int32_t index_count = call.operand_count() > 2 ? call.operand_count() - 2 : 0;
     const std::span<const int32_t> path(call.ints + 2, static_cast<size_t>(index_count));
     if (!array->index_path_is_valid(path)) {
-        script::report_script_error("failed to get index: %s", core::format_int_list({path.begin(), path.end()}).c_str());
+        script::report_script_error("failed to get index: %s",
+                                    core::format_int_list({path.begin(), path.end()}).c_str());
         return false;
     }
     switch (array->kind()) {

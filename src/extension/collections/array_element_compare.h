@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-namespace zyn::script { struct OperationCall; }
+namespace zyn::script {
+struct OperationCall;
+}
 
 namespace zyn::extension {
 

@@ -34,7 +34,10 @@ std::span<const int32_t> ints_from(const script::OperationCall& call, int32_t fi
     return {call.ints + first, static_cast<size_t>(count)};
 }
 
-core::EngineString format_path(std::span<const int32_t> path) { return core::format_int_list({path.begin(), path.end()}); }
+core::EngineString format_path(std::span<const int32_t> path)
+{
+    return core::format_int_list({path.begin(), path.end()});
+}
 
 MultiArray* get_array_operand(const script::OperationCall& call, int32_t operand)
 {
@@ -376,7 +379,10 @@ void element_greater_or_equal(script::OperationCall& call)
     call.condition = compare_array_element(call, kElementGreaterOrEqual);
 }
 void element_less(script::OperationCall& call) { call.condition = compare_array_element(call, kElementLess); }
-void element_less_or_equal(script::OperationCall& call) { call.condition = compare_array_element(call, kElementLessOrEqual); }
+void element_less_or_equal(script::OperationCall& call)
+{
+    call.condition = compare_array_element(call, kElementLessOrEqual);
+}
 
 constexpr operations::OperationEntry kOperations[] = {
     {script::kOpArrayCreate, create_array},

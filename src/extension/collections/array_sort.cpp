@@ -146,8 +146,7 @@ void merge_runs(const std::vector<SortPair<Element>>& x, int32_t start, int32_t 
 // One pass from x to y; the number of runs x held (1 when it was already in
 // order, and then nothing is copied).
 template <class Element, class Compare>
-int32_t merge_sort_pass(const std::vector<SortPair<Element>>& x, std::vector<SortPair<Element>>& y,
-                        Compare& compare)
+int32_t merge_sort_pass(const std::vector<SortPair<Element>>& x, std::vector<SortPair<Element>>& y, Compare& compare)
 {
     const auto n = static_cast<int32_t>(x.size());
     int32_t runs = 0;
@@ -171,8 +170,8 @@ int32_t merge_sort_pass(const std::vector<SortPair<Element>>& x, std::vector<Sor
 // The sorted sequence: a or b, or null when an inconsistent comparator keeps
 // the passes from converging within n rounds.
 template <class Element, class Compare>
-const std::vector<SortPair<Element>>* merge_sort(std::vector<SortPair<Element>>& a,
-                                                 std::vector<SortPair<Element>>& b, Compare& compare)
+const std::vector<SortPair<Element>>* merge_sort(std::vector<SortPair<Element>>& a, std::vector<SortPair<Element>>& b,
+                                                 Compare& compare)
 {
     const auto n = static_cast<int32_t>(a.size());
     int32_t runs = merge_sort_pass(a, b, compare);
@@ -238,8 +237,7 @@ ArraySortOptions& array_sort_options()
 }
 
 template <class Element>
-bool TypedArray<Element>::sort(std::span<const int32_t> key_path, const ArraySortOptions& options,
-                               int32_t trigger_code)
+bool TypedArray<Element>::sort(std::span<const int32_t> key_path, const ArraySortOptions& options, int32_t trigger_code)
 {
     if (!is_valid() || m_sorting || key_path.size() + 1 != m_dimensions.size())
         return false;

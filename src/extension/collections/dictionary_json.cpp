@@ -145,8 +145,8 @@ bool decode_dictionary_json(std::string_view text, const char* source, core::Key
         return false;
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (it->isArray() || it->isObject()) {
-            core::log_warning("Dictionary JSON %s: member '%s' is an array or an object, which has no text form", source,
-                        it.name().c_str());
+            core::log_warning("Dictionary JSON %s: member '%s' is an array or an object, which has no text form",
+                              source, it.name().c_str());
             return false;
         }
     }

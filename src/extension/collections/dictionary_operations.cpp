@@ -193,7 +193,8 @@ void get_dictionary_string(script::OperationCall& call)
     const KeyValueDictionary* dictionary = get_dictionary_operand(call, 1);
     if (dictionary == nullptr)
         return;
-    const core::EngineString fallback = has_default ? operations::get_expanded_string_operand(call, 3) : core::EngineString();
+    const core::EngineString fallback = has_default ? operations::get_expanded_string_operand(call, 3)
+                                                    : core::EngineString();
     script::script_context().string_registers[call.ints[0]] =
         dictionary->get_string(operations::get_expanded_string_operand(call, 2), fallback);
 }
@@ -218,7 +219,8 @@ void set_dictionary_string(script::OperationCall& call)
     if (!operations::check_string_operand(call, 1) || !operations::check_string_operand(call, 2))
         return;
     if (KeyValueDictionary* dictionary = get_dictionary_operand(call, 0))
-        dictionary->set_string(operations::get_expanded_string_operand(call, 1), operations::get_expanded_string_operand(call, 2));
+        dictionary->set_string(operations::get_expanded_string_operand(call, 1),
+                               operations::get_expanded_string_operand(call, 2));
 }
 
 // 3213: dictionary, key, value.
@@ -254,7 +256,9 @@ void get_dictionary_position(script::OperationCall& call)
         return;
     script::ScriptContext& context = script::script_context();
     const core::Position fallback = has_default ? context.position_registers[call.ints[3]] : core::kIdentityPosition;
-    context.position_registers[call.ints[0]] = dictionary->get_position(operations::get_expanded_string_operand(call, 2), fallback);
+    context.position_registers[call.ints[0]] = dictionary->get_position(operations::get_expanded_string_operand(call,
+                                                                                                                2),
+                                                                        fallback);
 }
 
 // 3216: dictionary, key, position register.

@@ -20,7 +20,6 @@ std::optional<std::string> read_whole_file(const core::EngineString& path)
     return platform::read_file(platform::resolve_path(path.c_str()));
 }
 
-
 // Adds the entries decoded from a file only when the whole file is good.
 template <typename Decode>
 bool load_into(const core::EngineString& path, core::KeyValueMap& entries, Decode decode)
@@ -44,7 +43,8 @@ bool KeyValueDictionary::contains(const core::EngineString& key) const { return 
 
 void KeyValueDictionary::remove(const core::EngineString& key) { m_entries.erase(key); }
 
-const core::EngineString& KeyValueDictionary::get_string(const core::EngineString& key, const core::EngineString& default_value) const
+const core::EngineString& KeyValueDictionary::get_string(const core::EngineString& key,
+                                                         const core::EngineString& default_value) const
 {
     const auto found = m_entries.find(key);
     return found == m_entries.end() ? default_value : found->second;
@@ -56,7 +56,8 @@ int32_t KeyValueDictionary::get_int(const core::EngineString& key, int32_t defau
     return found == m_entries.end() ? default_value : found->second.to_int();
 }
 
-core::Position KeyValueDictionary::get_position(const core::EngineString& key, const core::Position& default_value) const
+core::Position KeyValueDictionary::get_position(const core::EngineString& key,
+                                                const core::Position& default_value) const
 {
     const auto found = m_entries.find(key);
     if (found == m_entries.end())
@@ -80,13 +81,16 @@ void KeyValueDictionary::set_string(const core::EngineString& key, const core::E
     m_entries.insert_or_assign(key, value);
 }
 
-void KeyValueDictionary::set_int(const core::EngineString& key, int32_t value) { set_string(key, core::EngineString(value)); }
+void KeyValueDictionary::set_int(const core::EngineString& key, int32_t value)
+{
+    set_string(key, core::EngineString(value));
+}
 
 void KeyValueDictionary::set_position(const core::EngineString& key, const core::Position& value)
 {
-    set_string(key, core::EngineString::format("%f,%f,%f,%f,%f,%f,%f,%f,%f", value.origin.x, value.origin.y,
-                                         value.origin.z, value.f.x, value.f.y, value.f.z, value.u.x, value.u.y,
-                                         value.u.z));
+    set_string(key,
+               core::EngineString::format("%f,%f,%f,%f,%f,%f,%f,%f,%f", value.origin.x, value.origin.y, value.origin.z,
+                                          value.f.x, value.f.y, value.f.z, value.u.x, value.u.y, value.u.z));
 }
 
 const core::EngineString& KeyValueDictionary::key_at(int32_t index, const core::EngineString& default_value) const
@@ -99,9 +103,15 @@ const core::EngineString& KeyValueDictionary::key_at(int32_t index, const core::
     return it->first;
 }
 
-bool KeyValueDictionary::load_text(const core::EngineString& path) { return core::load_key_value_text(path, m_entries); }
+bool KeyValueDictionary::load_text(const core::EngineString& path)
+{
+    return core::load_key_value_text(path, m_entries);
+}
 
-bool KeyValueDictionary::save_text(const core::EngineString& path) const { return core::save_key_value_text(path, m_entries); }
+bool KeyValueDictionary::save_text(const core::EngineString& path) const
+{
+    return core::save_key_value_text(path, m_entries);
+}
 
 bool KeyValueDictionary::load_binary(const core::EngineString& path)
 {

@@ -37,7 +37,8 @@ public:
     [[nodiscard]] bool contains(const core::EngineString& key) const;
     void remove(const core::EngineString& key);
     // The stored value, else the default itself.
-    [[nodiscard]] const core::EngineString& get_string(const core::EngineString& key, const core::EngineString& default_value) const;
+    [[nodiscard]] const core::EngineString& get_string(const core::EngineString& key,
+                                                       const core::EngineString& default_value) const;
     // The stored value read as a base-10 integer (strtol, saturated to 32
     // bits, no digits give 0), else the default.
     [[nodiscard]] int32_t get_int(const core::EngineString& key, int32_t default_value) const;

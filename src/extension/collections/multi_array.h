@@ -115,9 +115,9 @@ struct ArrayNode {
 template <class Element>
 class TypedArray final : public MultiArray {
 public:
-    static constexpr ArrayElementKind kKind = std::is_same_v<Element, int32_t>        ? kIntElements
+    static constexpr ArrayElementKind kKind = std::is_same_v<Element, int32_t>              ? kIntElements
                                               : std::is_same_v<Element, core::EngineString> ? kStringElements
-                                                                                      : kPositionElements;
+                                                                                            : kPositionElements;
 
     // Built with new elements; invalid for invalid sizes.
     explicit TypedArray(std::span<const int32_t> sizes);

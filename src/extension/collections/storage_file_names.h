@@ -10,12 +10,15 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::script { struct OperationCall; }
+namespace zyn::script {
+struct OperationCall;
+}
 
 namespace zyn::extension {
 
 // The cleaned name of file-name operand i; false after the check reported.
-[[nodiscard]] bool check_file_name_operand(const script::OperationCall& call, int32_t operand, core::EngineString& name);
+[[nodiscard]] bool check_file_name_operand(const script::OperationCall& call, int32_t operand,
+                                           core::EngineString& name);
 // The storage path of the cleaned name formatted with a pattern such as "%s.ini".
 [[nodiscard]] core::EngineString storage_file_path(const core::EngineString& name, const char* pattern);
 // Deletes the file; a missing file is not an error.

@@ -22,10 +22,10 @@ struct LuaBudget {
     size_t limit = 0;            // bytes, set when the outermost call starts
     int32_t limit_mb = 0;
     int32_t time_ms = 0;
-    int32_t depth = 0;  // calls into Lua in progress, nested ones included
+    int32_t depth = 0;            // calls into Lua in progress, nested ones included
     int32_t calls_through_c = 0;  // [0, kMaxNestedCallsThroughC]
     Clock::time_point deadline;
-    bool spent = false;  // the outermost call has run past its deadline
+    bool spent = false;                // the outermost call has run past its deadline
     bool last_call_over_time = false;  // the last outermost call ended stopped by its deadline
 };
 
@@ -83,8 +83,8 @@ void push_stop_message(lua_State* L, const char* what, int32_t amount, const cha
     lua_Debug where{};
     for (int level = 0; lua_getstack(L, level, &where) != 0; ++level) {
         if (lua_getinfo(L, "Sl", &where) != 0 && where.currentline > 0) {
-            lua_pushfstring(L, "%s:%d: stopped: the script %s %d %s", where.short_src, where.currentline, what,
-                            amount, unit);
+            lua_pushfstring(L, "%s:%d: stopped: the script %s %d %s", where.short_src, where.currentline, what, amount,
+                            unit);
             return;
         }
     }

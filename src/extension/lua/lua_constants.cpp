@@ -112,7 +112,7 @@ void apply_flag_list(const std::string& path, const OperationList& lists, const 
         const auto found = operations.find(name);
         if (found == operations.end())
             core::log_error_on_screen("Lua: Warning reading %s, trying to set flag %s for non-existing operation [%s]",
-                                path.c_str(), list_name, name.c_str());
+                                      path.c_str(), list_name, name.c_str());
         else
             found->second->flags |= flag;
     }
@@ -142,8 +142,8 @@ void read_operation_table(const std::string& path)
             const bool hex = m.matched(4);
             const std::optional<uint32_t> value = parse_opcode_value(group_text(line, m, 2), hex ? 16 : 10);
             if (!value) {
-                core::log_error_on_screen("Lua: Warning reading %s, exception while processing line %i: %s", path.c_str(),
-                                    line_number, "value out of range");
+                core::log_error_on_screen("Lua: Warning reading %s, exception while processing line %i: %s",
+                                          path.c_str(), line_number, "value out of range");
                 continue;
             }
             operations[group_text(line, m, 1)] = std::make_shared<OperationInfo>(OperationInfo{*value, 0});
@@ -159,7 +159,8 @@ void read_operation_table(const std::string& path)
         } else if (kAlias.match(line, m)) {
             const auto target = operations.find(group_text(line, m, 2));
             if (target == operations.end()) {
-                core::log_error_on_screen("Lua: Error reading %s, line %i: invalid reference", path.c_str(), line_number);
+                core::log_error_on_screen("Lua: Error reading %s, line %i: invalid reference", path.c_str(),
+                                          line_number);
                 continue;
             }
             std::shared_ptr<OperationInfo> shared = target->second;
@@ -171,7 +172,7 @@ void read_operation_table(const std::string& path)
                 const auto found = lists.find(name);
                 if (found == lists.end()) {
                     core::log_error_on_screen("Lua: Error reading %s, line %i: trying to extend a non-existing list",
-                                        path.c_str(), line_number);
+                                              path.c_str(), line_number);
                     continue;
                 }
                 list = &found->second;
@@ -209,8 +210,7 @@ namespace {
 // Each folder is read once, known by its identity: a link to a folder above
 // (or to "." itself) would otherwise make the walk endless. An entry that
 // leads out of the walk's own folder through a link is skipped.
-void walk_constant_folder(const std::string& folder, const std::string& root,
-                          std::set<platform::FileIdentity>& visited)
+void walk_constant_folder(const std::string& folder, const std::string& root, std::set<platform::FileIdentity>& visited)
 {
     const std::string host_folder = platform::resolve_path(folder);
     const std::optional<platform::FileIdentity> identity = platform::file_identity(host_folder);
@@ -277,7 +277,8 @@ void read_constant_file(const std::string& path, const std::string& table_name)
             const double value = text.starts_with("0x") ? static_cast<double>(std::strtoull(text.c_str(), nullptr, 16))
                                                         : std::strtod(text.c_str(), nullptr);
             if (errno == ERANGE || !std::isfinite(value)) {
-                core::log_error_on_screen("Lua: Error reading %s, line %i: value out of range", path.c_str(), line_number);
+                core::log_error_on_screen("Lua: Error reading %s, line %i: value out of range", path.c_str(),
+                                          line_number);
                 continue;
             }
             table->entries.push_back({group_text(line, m, 1), value});
@@ -293,12 +294,13 @@ void read_constant_file(const std::string& path, const std::string& table_name)
             if (found == nullptr) {
                 if (warn)
                     core::log_error_on_screen("Lua: Error reading %s, line %i: could not find %s", path.c_str(),
-                                        line_number, target.c_str());
+                                              line_number, target.c_str());
                 continue;
             }
             table->entries.push_back({group_text(line, m, 1), found->value});
         } else if (warn) {
-            core::log_error_on_screen("Lua: Warning reading %s, line %i: could not process line", path.c_str(), line_number);
+            core::log_error_on_screen("Lua: Warning reading %s, line %i: could not process line", path.c_str(),
+                                      line_number);
         }
     }
 }

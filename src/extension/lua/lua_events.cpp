@@ -152,12 +152,15 @@ void lua_on_chat_message_received(bool to_all, int32_t player_id, const core::En
     }
     script::ScriptContext& context = script::script_context();
     switch (lua_type(L, -1)) {
-    case LUA_TBOOLEAN: context.trigger_result = lua_toboolean(L, -1) ? 1 : 0; break;
+    case LUA_TBOOLEAN:
+        context.trigger_result = lua_toboolean(L, -1) ? 1 : 0;
+        break;
     case LUA_TSTRING:
         context.trigger_result = 0;
         context.result_string = core::EngineString(lua_tostring(L, -1));
         break;
-    case LUA_TNIL: break;
+    case LUA_TNIL:
+        break;
     default:
         // Reported and ignored: the engine script's decision stands.
         core::log_error_on_screen("Lua error: OnChatMessageReceived: return value must be int, string or nil");

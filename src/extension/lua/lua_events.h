@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::extension {
 

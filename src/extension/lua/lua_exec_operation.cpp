@@ -85,8 +85,9 @@ int lua_exec_operation(lua_State* L)
         const int64_t number = statement.operands[0];
         if (n < 2 || number < 0 || number >= script::script_count())
             return luaL_error(L, "invalid script no %lld", static_cast<long long>(n < 2 ? -1 : number));
-        result = script::run_statement_block(script::get_script(static_cast<int32_t>(number)).block, kLuaScriptTriggerCode, 0,
-                                     statement.operand_count - 1, statement.operands + 1, nullptr);
+        result = script::run_statement_block(script::get_script(static_cast<int32_t>(number)).block,
+                                             kLuaScriptTriggerCode, 0, statement.operand_count - 1,
+                                             statement.operands + 1, nullptr);
         lua_pushboolean(L, result);
         return 1;
     }
@@ -105,8 +106,8 @@ int lua_exec_operation(lua_State* L)
     ++pushed;
 
     if (script::g_script_error_flag) {
-        core::log_message("- Lua (line 0, opcode %d, modifier 0x%X)", static_cast<int32_t>(info.value & script::kOpcodeMask),
-                    info.value & script::kModifierMask);
+        core::log_message("- Lua (line 0, opcode %d, modifier 0x%X)",
+                          static_cast<int32_t>(info.value & script::kOpcodeMask), info.value & script::kModifierMask);
         if (const script::ScriptCallStack* stack = script::get_active_call_stack())
             stack->print();
         script::g_script_error_flag = false;

@@ -62,10 +62,17 @@ int get_register(lua_State* L)
     const int32_t i = static_cast<int32_t>(index);
     script::ScriptContext& context = script::script_context();
     switch (lua_tointeger(L, 1)) {
-    case 0: lua_pushinteger(L, static_cast<int32_t>(context.registers[i])); break;
-    case 1: lua_pushstring(L, context.string_registers[i].c_str()); break;
-    case 2: push_position(L, context.position_registers[i]); break;
-    default: break;  // nothing pushed: the call answers its second argument
+    case 0:
+        lua_pushinteger(L, static_cast<int32_t>(context.registers[i]));
+        break;
+    case 1:
+        lua_pushstring(L, context.string_registers[i].c_str());
+        break;
+    case 2:
+        push_position(L, context.position_registers[i]);
+        break;
+    default:
+        break;  // nothing pushed: the call answers its second argument
     }
     return 1;
 }
@@ -97,7 +104,8 @@ int set_register(lua_State* L)
             return luaL_error(L, "val is not pos");
         read_position(L, 3, context.position_registers[i]);
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -195,12 +203,8 @@ constexpr LuaFunctionEntry kGameFunctions[] = {
 };
 
 constexpr LuaFunctionEntry kGlobalFunctions[] = {
-    {"lsdir", lua_list_folder},
-    {"mkdir", lua_make_folder},
-    {"rmdir", lua_remove_folder},
-    {"printStack", lua_print_stack},
-    {"_print", lua_print_on_screen},
-    {"_log", lua_log_line},
+    {"lsdir", lua_list_folder},      {"mkdir", lua_make_folder},      {"rmdir", lua_remove_folder},
+    {"printStack", lua_print_stack}, {"_print", lua_print_on_screen}, {"_log", lua_log_line},
     {"getTime", lua_get_time},
 };
 
@@ -362,8 +366,9 @@ core::Vec3 read_vector(lua_State* L, int index)
     if (!lua_istable(L, index))
         return core::Vec3{};
     index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-    return core::Vec3{static_cast<float>(field_number(L, index, "x", 1)), static_cast<float>(field_number(L, index, "y", 2)),
-                static_cast<float>(field_number(L, index, "z", 3))};
+    return core::Vec3{static_cast<float>(field_number(L, index, "x", 1)),
+                      static_cast<float>(field_number(L, index, "y", 2)),
+                      static_cast<float>(field_number(L, index, "z", 3))};
 }
 
 void read_position(lua_State* L, int index, core::Position& pos)

@@ -10,7 +10,9 @@ namespace zyn::core {
 struct Position;
 struct Vec3;
 }  // namespace zyn::core
-namespace zyn::script { struct StatementBlock; }
+namespace zyn::script {
+struct StatementBlock;
+}
 
 namespace zyn::extension {
 
@@ -18,8 +20,8 @@ namespace zyn::extension {
 constexpr int32_t kArgNil = 1;
 constexpr int32_t kArgBoolean = 2;
 constexpr int32_t kArgLightUserdata = 4;
-constexpr int32_t kArgNumber = 8;       // a number or a numeric string
-constexpr int32_t kArgString = 16;      // a string or a number
+constexpr int32_t kArgNumber = 8;   // a number or a numeric string
+constexpr int32_t kArgString = 16;  // a string or a number
 constexpr int32_t kArgTable = 32;
 constexpr int32_t kArgFunction = 64;
 constexpr int32_t kArgUserdata = 128;

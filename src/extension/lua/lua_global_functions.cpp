@@ -61,13 +61,19 @@ int next_folder_entry(lua_State* L)
 int32_t windows_error_code(int error)
 {
     switch (error) {
-    case EEXIST: return 183;    // already exists
-    case ENOENT: return 3;      // path not found
+    case EEXIST:
+        return 183;  // already exists
+    case ENOENT:
+        return 3;  // path not found
     case EACCES:
-    case EPERM: return 5;       // access denied
-    case ENOTEMPTY: return 145; // folder not empty
-    case ENOTDIR: return 267;   // not a folder
-    default: return 31;         // general failure
+    case EPERM:
+        return 5;  // access denied
+    case ENOTEMPTY:
+        return 145;  // folder not empty
+    case ENOTDIR:
+        return 267;  // not a folder
+    default:
+        return 31;  // general failure
     }
 }
 

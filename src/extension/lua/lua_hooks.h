@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-namespace zyn::script { struct StatementBlock; }
+namespace zyn::script {
+struct StatementBlock;
+}
 
 namespace zyn::extension {
 

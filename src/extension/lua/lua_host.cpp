@@ -40,8 +40,8 @@ bool LuaHost::is_hooked(uint32_t opcode)
            runtime.operation_hooks[opcode] != kNoLuaHook;
 }
 
-bool LuaHost::call(uint32_t opcode, int32_t operand_count, const int32_t* kinds, const int64_t* values,
-                   bool& condition, bool& value_given, int64_t& value)
+bool LuaHost::call(uint32_t opcode, int32_t operand_count, const int32_t* kinds, const int64_t* values, bool& condition,
+                   bool& value_given, int64_t& value)
 {
     value_given = false;
     if (!is_hooked(opcode))

@@ -6,7 +6,9 @@
 
 #include "operations/operation_hook.h"
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::extension {
 

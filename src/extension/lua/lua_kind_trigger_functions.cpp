@@ -35,15 +35,25 @@ script::SimpleTriggerList& scene_prop_triggers(int32_t kind) { return script::ge
 const core::EngineString& scene_prop_id(int32_t kind) { return script::get_scene_prop_kind(kind).id; }
 
 constexpr KindTable kItemKinds = {
-    "invalid item kind id: %s", "invalid item kind no: %d", "Item Kind [%d] %s Trigger [%d] (Lua)",
-    core::kApplicationClock,    script::item_kind_count,    script::find_item_kind_by_id,
-    item_triggers,              item_id,
+    "invalid item kind id: %s",
+    "invalid item kind no: %d",
+    "Item Kind [%d] %s Trigger [%d] (Lua)",
+    core::kApplicationClock,
+    script::item_kind_count,
+    script::find_item_kind_by_id,
+    item_triggers,
+    item_id,
 };
 
 constexpr KindTable kScenePropKinds = {
-    "invalid scene prop id: %s", "invalid scene prop no: %d", "Scene Prop [%d] %s Trigger [%d] (Lua)",
-    core::kMissionClock,         script::scene_prop_kind_count, script::find_scene_prop_kind_by_id,
-    scene_prop_triggers,         scene_prop_id,
+    "invalid scene prop id: %s",
+    "invalid scene prop no: %d",
+    "Scene Prop [%d] %s Trigger [%d] (Lua)",
+    core::kMissionClock,
+    script::scene_prop_kind_count,
+    script::find_scene_prop_kind_by_id,
+    scene_prop_triggers,
+    scene_prop_id,
 };
 
 // A kind given as its id or its number; raises when there is none.

@@ -50,8 +50,8 @@ int lua_add_presentation(lua_State* L)
         const int reference = luaL_ref(L, LUA_REGISTRYINDEX);  // takes the function off the stack
         // The Lua function sees the code the trigger runs for.
         make_lua_trigger_block(trigger.block, reference, kLuaTriggerBody, script::round_trigger_code(trigger.interval));
-        trigger.block.name = core::EngineString::format("Presentation [%d] %s Trigger [%d] (Lua)", id, kind->name.c_str(),
-                                                        kind->triggers.count());
+        trigger.block.name = core::EngineString::format("Presentation [%d] %s Trigger [%d] (Lua)", id,
+                                                        kind->name.c_str(), kind->triggers.count());
         (void)kind->triggers.add(trigger);
     }
     lua_pop(L, 1);

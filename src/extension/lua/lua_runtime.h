@@ -48,10 +48,10 @@ struct LuaRuntime {
     LuaRuntime(const LuaRuntime&) = delete;
     LuaRuntime& operator=(const LuaRuntime&) = delete;
 
-    lua_State* state = nullptr;      // null until the first module load
-    std::string lua_folder;          // the module folder with '\' separators, then "lua\"
-    std::string module_folder;       // as the module selection gives it, ending in '\'
-    bool active = false;             // create_lua_state has finished
+    lua_State* state = nullptr;  // null until the first module load
+    std::string lua_folder;      // the module folder with '\' separators, then "lua\"
+    std::string module_folder;   // as the module selection gives it, ending in '\'
+    bool active = false;         // create_lua_state has finished
     std::vector<PreloadEntry> preloads;
 
     int32_t operation_hooks[kLuaHookableOpcodes];  // registry references, kNoLuaHook where none

@@ -61,10 +61,7 @@ Statement* check_statement(lua_State* L, int index)
 // virtual machine and stops (SQLITE_INTERRUPT) once it is spent.
 constexpr int kStepsPerBudgetCheck = 10000;
 
-int stop_past_budget(void* budget)
-{
-    return lua_time_budget_spent(static_cast<LuaBudget*>(budget)) ? 1 : 0;
-}
+int stop_past_budget(void* budget) { return lua_time_budget_spent(static_cast<LuaBudget*>(budget)) ? 1 : 0; }
 
 // Opens by SQLite's own name and pushes the database, or nil, code, message.
 int push_opened(lua_State* L, const char* filename, int flags)
@@ -117,8 +114,10 @@ int bind_value(lua_State* L, sqlite3_stmt* stmt, int parameter, int index)
 {
     switch (lua_type(L, index)) {
     case LUA_TNONE:
-    case LUA_TNIL: return sqlite3_bind_null(stmt, parameter);
-    case LUA_TBOOLEAN: return sqlite3_bind_int(stmt, parameter, lua_toboolean(L, index));
+    case LUA_TNIL:
+        return sqlite3_bind_null(stmt, parameter);
+    case LUA_TBOOLEAN:
+        return sqlite3_bind_int(stmt, parameter, lua_toboolean(L, index));
     case LUA_TNUMBER: {
         const double n = lua_tonumber(L, index);
         if (n == std::floor(n) && std::fabs(n) <= kExactIntegerLimit)
@@ -138,15 +137,21 @@ int bind_value(lua_State* L, sqlite3_stmt* stmt, int parameter, int index)
 void push_column(lua_State* L, sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: lua_pushnumber(L, static_cast<lua_Number>(sqlite3_column_int64(stmt, column))); break;
-    case SQLITE_FLOAT: lua_pushnumber(L, sqlite3_column_double(stmt, column)); break;
+    case SQLITE_INTEGER:
+        lua_pushnumber(L, static_cast<lua_Number>(sqlite3_column_int64(stmt, column)));
+        break;
+    case SQLITE_FLOAT:
+        lua_pushnumber(L, sqlite3_column_double(stmt, column));
+        break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const void* data = sqlite3_column_blob(stmt, column);
         lua_pushlstring(L, static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
         break;
     }
-    default: lua_pushnil(L); break;
+    default:
+        lua_pushnil(L);
+        break;
     }
 }
 
@@ -321,9 +326,21 @@ int push_row_iterator(lua_State* L, int index, RowForm form, bool owned)
     return 1;
 }
 
-int stmt_nrows(lua_State* L) { check_statement(L, 1); return push_row_iterator(L, 1, RowForm::kNamed, false); }
-int stmt_rows(lua_State* L) { check_statement(L, 1); return push_row_iterator(L, 1, RowForm::kNumbered, false); }
-int stmt_urows(lua_State* L) { check_statement(L, 1); return push_row_iterator(L, 1, RowForm::kUnpacked, false); }
+int stmt_nrows(lua_State* L)
+{
+    check_statement(L, 1);
+    return push_row_iterator(L, 1, RowForm::kNamed, false);
+}
+int stmt_rows(lua_State* L)
+{
+    check_statement(L, 1);
+    return push_row_iterator(L, 1, RowForm::kNumbered, false);
+}
+int stmt_urows(lua_State* L)
+{
+    check_statement(L, 1);
+    return push_row_iterator(L, 1, RowForm::kUnpacked, false);
+}
 
 // ---- databases
 
@@ -409,19 +426,37 @@ int db_last_insert_rowid(lua_State* L)
 }
 
 const luaL_Reg kDatabaseMethods[] = {
-    {"close", db_close},           {"isopen", db_isopen},   {"exec", db_exec},
-    {"prepare", db_prepare},       {"nrows", db_nrows},     {"rows", db_rows},
-    {"urows", db_urows},           {"errcode", db_errcode}, {"errmsg", db_errmsg},
-    {"changes", db_changes},       {"last_insert_rowid", db_last_insert_rowid},
-    {"__gc", db_close},            {nullptr, nullptr},
+    {"close", db_close},
+    {"isopen", db_isopen},
+    {"exec", db_exec},
+    {"prepare", db_prepare},
+    {"nrows", db_nrows},
+    {"rows", db_rows},
+    {"urows", db_urows},
+    {"errcode", db_errcode},
+    {"errmsg", db_errmsg},
+    {"changes", db_changes},
+    {"last_insert_rowid", db_last_insert_rowid},
+    {"__gc", db_close},
+    {nullptr, nullptr},
 };
 
 const luaL_Reg kStatementMethods[] = {
-    {"bind", stmt_bind},           {"bind_values", stmt_bind_values}, {"bind_names", stmt_bind_names},
-    {"step", stmt_step},           {"reset", stmt_reset},             {"finalize", stmt_finalize},
-    {"get_value", stmt_get_value}, {"get_values", stmt_get_values},   {"get_named_values", stmt_get_named_values},
-    {"get_names", stmt_get_names}, {"columns", stmt_columns},         {"nrows", stmt_nrows},
-    {"rows", stmt_rows},           {"urows", stmt_urows},             {"__gc", stmt_finalize},
+    {"bind", stmt_bind},
+    {"bind_values", stmt_bind_values},
+    {"bind_names", stmt_bind_names},
+    {"step", stmt_step},
+    {"reset", stmt_reset},
+    {"finalize", stmt_finalize},
+    {"get_value", stmt_get_value},
+    {"get_values", stmt_get_values},
+    {"get_named_values", stmt_get_named_values},
+    {"get_names", stmt_get_names},
+    {"columns", stmt_columns},
+    {"nrows", stmt_nrows},
+    {"rows", stmt_rows},
+    {"urows", stmt_urows},
+    {"__gc", stmt_finalize},
     {nullptr, nullptr},
 };
 
@@ -437,19 +472,41 @@ struct NamedConstant {
     int value;
 };
 const NamedConstant kConstants[] = {
-    {"OK", SQLITE_OK},           {"ERROR", SQLITE_ERROR},         {"INTERNAL", SQLITE_INTERNAL},
-    {"PERM", SQLITE_PERM},       {"ABORT", SQLITE_ABORT},         {"BUSY", SQLITE_BUSY},
-    {"LOCKED", SQLITE_LOCKED},   {"NOMEM", SQLITE_NOMEM},         {"READONLY", SQLITE_READONLY},
-    {"INTERRUPT", SQLITE_INTERRUPT}, {"IOERR", SQLITE_IOERR},     {"CORRUPT", SQLITE_CORRUPT},
-    {"NOTFOUND", SQLITE_NOTFOUND}, {"FULL", SQLITE_FULL},         {"CANTOPEN", SQLITE_CANTOPEN},
-    {"PROTOCOL", SQLITE_PROTOCOL}, {"EMPTY", SQLITE_EMPTY},       {"SCHEMA", SQLITE_SCHEMA},
-    {"TOOBIG", SQLITE_TOOBIG},   {"CONSTRAINT", SQLITE_CONSTRAINT}, {"MISMATCH", SQLITE_MISMATCH},
-    {"MISUSE", SQLITE_MISUSE},   {"NOLFS", SQLITE_NOLFS},         {"AUTH", SQLITE_AUTH},
-    {"FORMAT", SQLITE_FORMAT},   {"RANGE", SQLITE_RANGE},         {"NOTADB", SQLITE_NOTADB},
-    {"ROW", SQLITE_ROW},         {"DONE", SQLITE_DONE},
-    {"OPEN_READONLY", SQLITE_OPEN_READONLY}, {"OPEN_READWRITE", SQLITE_OPEN_READWRITE},
-    {"OPEN_CREATE", SQLITE_OPEN_CREATE},     {"OPEN_NOMUTEX", SQLITE_OPEN_NOMUTEX},
-    {"OPEN_FULLMUTEX", SQLITE_OPEN_FULLMUTEX}, {"OPEN_SHAREDCACHE", SQLITE_OPEN_SHAREDCACHE},
+    {"OK", SQLITE_OK},
+    {"ERROR", SQLITE_ERROR},
+    {"INTERNAL", SQLITE_INTERNAL},
+    {"PERM", SQLITE_PERM},
+    {"ABORT", SQLITE_ABORT},
+    {"BUSY", SQLITE_BUSY},
+    {"LOCKED", SQLITE_LOCKED},
+    {"NOMEM", SQLITE_NOMEM},
+    {"READONLY", SQLITE_READONLY},
+    {"INTERRUPT", SQLITE_INTERRUPT},
+    {"IOERR", SQLITE_IOERR},
+    {"CORRUPT", SQLITE_CORRUPT},
+    {"NOTFOUND", SQLITE_NOTFOUND},
+    {"FULL", SQLITE_FULL},
+    {"CANTOPEN", SQLITE_CANTOPEN},
+    {"PROTOCOL", SQLITE_PROTOCOL},
+    {"EMPTY", SQLITE_EMPTY},
+    {"SCHEMA", SQLITE_SCHEMA},
+    {"TOOBIG", SQLITE_TOOBIG},
+    {"CONSTRAINT", SQLITE_CONSTRAINT},
+    {"MISMATCH", SQLITE_MISMATCH},
+    {"MISUSE", SQLITE_MISUSE},
+    {"NOLFS", SQLITE_NOLFS},
+    {"AUTH", SQLITE_AUTH},
+    {"FORMAT", SQLITE_FORMAT},
+    {"RANGE", SQLITE_RANGE},
+    {"NOTADB", SQLITE_NOTADB},
+    {"ROW", SQLITE_ROW},
+    {"DONE", SQLITE_DONE},
+    {"OPEN_READONLY", SQLITE_OPEN_READONLY},
+    {"OPEN_READWRITE", SQLITE_OPEN_READWRITE},
+    {"OPEN_CREATE", SQLITE_OPEN_CREATE},
+    {"OPEN_NOMUTEX", SQLITE_OPEN_NOMUTEX},
+    {"OPEN_FULLMUTEX", SQLITE_OPEN_FULLMUTEX},
+    {"OPEN_SHAREDCACHE", SQLITE_OPEN_SHAREDCACHE},
     {"OPEN_PRIVATECACHE", SQLITE_OPEN_PRIVATECACHE},
 };
 

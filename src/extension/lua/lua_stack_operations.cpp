@@ -55,10 +55,7 @@ bool check_lua_stack_index(int32_t index)
 }
 
 // The main state when the stack index is valid (the check reported otherwise).
-lua_State* state_at_index(int32_t index)
-{
-    return check_lua_stack_index(index) ? lua_runtime().state : nullptr;
-}
+lua_State* state_at_index(int32_t index) { return check_lua_stack_index(index) ? lua_runtime().state : nullptr; }
 
 // A Lua number as the script's 32-bit integer, sign-extended; values out of
 // range (and NaN) read as the lowest integer, as the hardware conversion gives.

@@ -97,7 +97,8 @@ const char* class_end(MatchState& ms, const char* p)
                 p++;
         } while (*p != ']');
         return p + 1;
-    default: return p;
+    default:
+        return p;
     }
 }
 
@@ -105,18 +106,41 @@ bool match_class(int c, int cl)
 {
     bool res = false;
     switch (std::tolower(cl)) {
-    case 'a': res = std::isalpha(c) != 0; break;
-    case 'c': res = std::iscntrl(c) != 0; break;
-    case 'd': res = std::isdigit(c) != 0; break;
-    case 'g': res = std::isgraph(c) != 0; break;
-    case 'l': res = std::islower(c) != 0; break;
-    case 'p': res = std::ispunct(c) != 0; break;
-    case 's': res = std::isspace(c) != 0; break;
-    case 'u': res = std::isupper(c) != 0; break;
-    case 'w': res = std::isalnum(c) != 0; break;
-    case 'x': res = std::isxdigit(c) != 0; break;
-    case 'z': res = c == 0; break;
-    default: return cl == c;
+    case 'a':
+        res = std::isalpha(c) != 0;
+        break;
+    case 'c':
+        res = std::iscntrl(c) != 0;
+        break;
+    case 'd':
+        res = std::isdigit(c) != 0;
+        break;
+    case 'g':
+        res = std::isgraph(c) != 0;
+        break;
+    case 'l':
+        res = std::islower(c) != 0;
+        break;
+    case 'p':
+        res = std::ispunct(c) != 0;
+        break;
+    case 's':
+        res = std::isspace(c) != 0;
+        break;
+    case 'u':
+        res = std::isupper(c) != 0;
+        break;
+    case 'w':
+        res = std::isalnum(c) != 0;
+        break;
+    case 'x':
+        res = std::isxdigit(c) != 0;
+        break;
+    case 'z':
+        res = c == 0;
+        break;
+    default:
+        return cl == c;
     }
     return std::islower(cl) != 0 ? res : !res;
 }
@@ -148,10 +172,14 @@ bool match_bracket_class(int c, const char* p, const char* ec)
 bool single_match(int c, const char* p, const char* ep)
 {
     switch (*p) {
-    case '.': return true;
-    case kEscape: return match_class(c, uchar(*(p + 1)));
-    case '[': return match_bracket_class(c, p, ep - 1);
-    default: return uchar(*p) == c;
+    case '.':
+        return true;
+    case kEscape:
+        return match_class(c, uchar(*(p + 1)));
+    case '[':
+        return match_bracket_class(c, p, ep - 1);
+    default:
+        return uchar(*p) == c;
     }
 }
 
@@ -248,8 +276,10 @@ const char* match_item(MatchState& ms, const char* s, const char* p)
             if (*(p + 1) == ')')
                 return start_capture(ms, s, p + 2, kCapturePosition);
             return start_capture(ms, s, p + 1, kCaptureUnfinished);
-        case ')': return end_capture(ms, s, p + 1);
-        case '\0': return s;
+        case ')':
+            return end_capture(ms, s, p + 1);
+        case '\0':
+            return s;
         case '$':
             if (*(p + 1) == '\0')
                 return s == ms.src_end ? s : nullptr;
@@ -282,7 +312,8 @@ const char* match_item(MatchState& ms, const char* s, const char* p)
                 continue;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         // A single character class, with its quantifier if any.
         const char* ep = class_end(ms, p);
@@ -295,9 +326,12 @@ const char* match_item(MatchState& ms, const char* s, const char* p)
             }
             p = ep + 1;
             continue;
-        case '*': return max_expand(ms, s, p, ep);
-        case '+': return m ? max_expand(ms, s + 1, p, ep) : nullptr;
-        case '-': return min_expand(ms, s, p, ep);
+        case '*':
+            return max_expand(ms, s, p, ep);
+        case '+':
+            return m ? max_expand(ms, s + 1, p, ep) : nullptr;
+        case '-':
+            return min_expand(ms, s, p, ep);
         default:
             if (!m)
                 return nullptr;
@@ -474,7 +508,9 @@ void add_replacement(MatchState& ms, luaL_Buffer& b, const char* s, const char* 
     lua_State* L = ms.L;
     switch (lua_type(L, 3)) {
     case LUA_TNUMBER:
-    case LUA_TSTRING: add_replacement_text(ms, b, s, e); return;
+    case LUA_TSTRING:
+        add_replacement_text(ms, b, s, e);
+        return;
     case LUA_TFUNCTION: {
         CallThroughC nested(L);
         lua_pushvalue(L, 3);
@@ -488,7 +524,8 @@ void add_replacement(MatchState& ms, luaL_Buffer& b, const char* s, const char* 
         lua_gettable(L, 3);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (lua_toboolean(L, -1) == 0) {
         lua_pop(L, 1);
@@ -549,8 +586,10 @@ void install_bounded_string_patterns(lua_State* L)
         lua_pop(L, 1);
         return;
     }
-    static constexpr luaL_Reg kFunctions[] = {
-        {"find", string_find}, {"match", string_match}, {"gmatch", string_gmatch}, {"gsub", string_gsub}};
+    static constexpr luaL_Reg kFunctions[] = {{"find", string_find},
+                                              {"match", string_match},
+                                              {"gmatch", string_gmatch},
+                                              {"gsub", string_gsub}};
     for (const luaL_Reg& function : kFunctions) {
         lua_pushcfunction(L, function.func);
         lua_setfield(L, -2, function.name);

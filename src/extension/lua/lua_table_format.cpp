@@ -367,7 +367,8 @@ std::string key_text(lua_State* L, int index)
         const char* text = lua_tolstring(L, index, &length);
         return std::string(text, length);
     }
-    case LUA_TNUMBER: return std::to_string(static_cast<long long>(lua_tonumber(L, index)));
+    case LUA_TNUMBER:
+        return std::to_string(static_cast<long long>(lua_tonumber(L, index)));
     default:
         // Only strings and numbers have a text form, and neither reaches here.
         return std::string(luaL_typename(L, index)) + ",";
@@ -393,8 +394,8 @@ void validate_lua_table(lua_State* L, std::string_view format)
         if (close != std::string::npos && close + 1 != text.size())
             error = "table format error: Structure does not stop behind closing bracket";
         else if (close == std::string::npos)
-            error = "table format error: " + (checker.format_error().empty() ? std::string("Missing opening bracket")
-                                                                              : checker.format_error());
+            error = "table format error: " +
+                    (checker.format_error().empty() ? std::string("Missing opening bracket") : checker.format_error());
         else if (!checker.check_table_spec(1, 1, close, "table", error))
             error = checker.format_error().empty() ? "bad table, " + error
                                                    : "table format error: " + checker.format_error();

@@ -28,9 +28,9 @@ constexpr int32_t kAnyLuaType = 65535;
 constexpr int32_t kNotGiven = -1;
 
 struct FormatValue {
-    int32_t value = 0;   // the type bit set, or the number
-    size_t start = 0;    // a nested table format's body: first position
-    size_t end = 0;      // and one past its last
+    int32_t value = 0;  // the type bit set, or the number
+    size_t start = 0;   // a nested table format's body: first position
+    size_t end = 0;     // and one past its last
     bool is_types = false;
     bool is_table = false;
 };

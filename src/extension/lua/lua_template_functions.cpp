@@ -95,8 +95,8 @@ int lua_get_template_id(lua_State* L)
 
 int lua_add_template_trigger(lua_State* L)
 {
-    static constexpr int32_t kKinds[] = {kArgNumber | kArgString, kArgNumber, kArgNumber,
-                                         kArgNumber,              kArgFunction, kArgFunction};
+    static constexpr int32_t kKinds[] = {
+        kArgNumber | kArgString, kArgNumber, kArgNumber, kArgNumber, kArgFunction, kArgFunction};
     const int count = check_lua_args(L, 5, 6, kKinds);
     const int32_t template_no = resolve_template(L, 1);
 

@@ -29,9 +29,18 @@ int64_t left(int64_t value, uint32_t count)
     return count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(value) << count);
 }
 
-void shift_right(script::OperationCall& call) { call.store(arithmetic_right(call.values[0], shift_count(call.values[1]))); }
-void store_shift_right(script::OperationCall& call) { call.store(arithmetic_right(call.values[1], shift_count(call.values[2]))); }
-void shift_right_logical(script::OperationCall& call) { call.store(logical_right(call.values[0], shift_count(call.values[1]))); }
+void shift_right(script::OperationCall& call)
+{
+    call.store(arithmetic_right(call.values[0], shift_count(call.values[1])));
+}
+void store_shift_right(script::OperationCall& call)
+{
+    call.store(arithmetic_right(call.values[1], shift_count(call.values[2])));
+}
+void shift_right_logical(script::OperationCall& call)
+{
+    call.store(logical_right(call.values[0], shift_count(call.values[1])));
+}
 void store_shift_right_logical(script::OperationCall& call)
 {
     call.store(logical_right(call.values[1], shift_count(call.values[2])));

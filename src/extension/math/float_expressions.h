@@ -3,7 +3,9 @@
 // expression parser on the float registers (fp0..fp127) and the position
 // registers. The value is discarded: expressions act by assigning registers.
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::extension {
 

@@ -95,8 +95,14 @@ void copy(script::OperationCall& call)
 }
 
 void equal(script::OperationCall& call) { compare(call, nearly_equal); }
-void greater(script::OperationCall& call) { compare(call, [](float a, float b) { return a > b; }); }
-void less(script::OperationCall& call) { compare(call, [](float a, float b) { return a < b; }); }
+void greater(script::OperationCall& call)
+{
+    compare(call, [](float a, float b) { return a > b; });
+}
+void less(script::OperationCall& call)
+{
+    compare(call, [](float a, float b) { return a < b; });
+}
 void greater_or_equal(script::OperationCall& call)
 {
     compare(call, [](float a, float b) { return a > b || nearly_equal(a, b); });
@@ -106,12 +112,30 @@ void less_or_equal(script::OperationCall& call)
     compare(call, [](float a, float b) { return a < b || nearly_equal(a, b); });
 }
 
-void subtract(script::OperationCall& call) { apply_binary(call, [](double a, double b) { return a - b; }); }
-void multiply(script::OperationCall& call) { apply_binary(call, [](double a, double b) { return a * b; }); }
-void divide(script::OperationCall& call) { apply_binary(call, [](double a, double b) { return a / b; }); }
-void maximum(script::OperationCall& call) { apply_binary(call, [](double a, double b) { return a > b ? a : b; }); }
-void minimum(script::OperationCall& call) { apply_binary(call, [](double a, double b) { return a < b ? a : b; }); }
-void add(script::OperationCall& call) { apply_binary(call, [](double a, double b) { return a + b; }); }
+void subtract(script::OperationCall& call)
+{
+    apply_binary(call, [](double a, double b) { return a - b; });
+}
+void multiply(script::OperationCall& call)
+{
+    apply_binary(call, [](double a, double b) { return a * b; });
+}
+void divide(script::OperationCall& call)
+{
+    apply_binary(call, [](double a, double b) { return a / b; });
+}
+void maximum(script::OperationCall& call)
+{
+    apply_binary(call, [](double a, double b) { return a > b ? a : b; });
+}
+void minimum(script::OperationCall& call)
+{
+    apply_binary(call, [](double a, double b) { return a < b ? a : b; });
+}
+void add(script::OperationCall& call)
+{
+    apply_binary(call, [](double a, double b) { return a + b; });
+}
 
 // The bounds may come in either order.
 void clamp(script::OperationCall& call)
@@ -127,13 +151,34 @@ void clamp(script::OperationCall& call)
     *f = *x < lo ? lo : (*x > hi ? hi : *x);
 }
 
-void square_root(script::OperationCall& call) { apply_unary(call, [](double x) { return std::sqrt(x); }); }
-void absolute(script::OperationCall& call) { apply_unary(call, [](double x) { return std::fabs(x); }); }
-void ceiling(script::OperationCall& call) { apply_unary(call, [](double x) { return std::ceil(x); }); }
-void floor_of(script::OperationCall& call) { apply_unary(call, [](double x) { return std::floor(x); }); }
-void exponential(script::OperationCall& call) { apply_unary(call, [](double x) { return std::exp(x); }); }
-void power(script::OperationCall& call) { apply_binary(call, [](double x, double y) { return std::pow(x, y); }); }
-void log10_of(script::OperationCall& call) { apply_unary(call, [](double x) { return std::log10(x); }); }
+void square_root(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::sqrt(x); });
+}
+void absolute(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::fabs(x); });
+}
+void ceiling(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::ceil(x); });
+}
+void floor_of(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::floor(x); });
+}
+void exponential(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::exp(x); });
+}
+void power(script::OperationCall& call)
+{
+    apply_binary(call, [](double x, double y) { return std::pow(x, y); });
+}
+void log10_of(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::log10(x); });
+}
 
 // The base is a plain integer operand, 10 when the statement leaves it out.
 void logarithm(script::OperationCall& call)
@@ -146,17 +191,50 @@ void logarithm(script::OperationCall& call)
     *f = static_cast<float>(std::log(static_cast<double>(*x)) / std::log(base));
 }
 
-void remainder_of(script::OperationCall& call) { apply_binary(call, [](double x, double y) { return std::fmod(x, y); }); }
-void sine(script::OperationCall& call) { apply_unary(call, [](double x) { return std::sin(x); }); }
-void cosine(script::OperationCall& call) { apply_unary(call, [](double x) { return std::cos(x); }); }
-void tangent(script::OperationCall& call) { apply_unary(call, [](double x) { return std::tan(x); }); }
-void hyperbolic_sine(script::OperationCall& call) { apply_unary(call, [](double x) { return std::sinh(x); }); }
-void hyperbolic_cosine(script::OperationCall& call) { apply_unary(call, [](double x) { return std::cosh(x); }); }
-void hyperbolic_tangent(script::OperationCall& call) { apply_unary(call, [](double x) { return std::tanh(x); }); }
-void arc_sine(script::OperationCall& call) { apply_unary(call, [](double x) { return std::asin(x); }); }
-void arc_cosine(script::OperationCall& call) { apply_unary(call, [](double x) { return std::acos(x); }); }
-void arc_tangent(script::OperationCall& call) { apply_unary(call, [](double x) { return std::atan(x); }); }
-void arc_tangent2(script::OperationCall& call) { apply_binary(call, [](double y, double x) { return std::atan2(y, x); }); }
+void remainder_of(script::OperationCall& call)
+{
+    apply_binary(call, [](double x, double y) { return std::fmod(x, y); });
+}
+void sine(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::sin(x); });
+}
+void cosine(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::cos(x); });
+}
+void tangent(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::tan(x); });
+}
+void hyperbolic_sine(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::sinh(x); });
+}
+void hyperbolic_cosine(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::cosh(x); });
+}
+void hyperbolic_tangent(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::tanh(x); });
+}
+void arc_sine(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::asin(x); });
+}
+void arc_cosine(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::acos(x); });
+}
+void arc_tangent(script::OperationCall& call)
+{
+    apply_unary(call, [](double x) { return std::atan(x); });
+}
+void arc_tangent2(script::OperationCall& call)
+{
+    apply_binary(call, [](double y, double x) { return std::atan2(y, x); });
+}
 
 // The value is discarded; assignments to fpN change the registers. A
 // parser error reports its message and fails the statement.

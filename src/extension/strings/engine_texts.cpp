@@ -72,7 +72,8 @@ void configuration_value(script::OperationCall& call)
     section.spaces_to_underscores();
     key.spaces_to_underscores();
     const std::lock_guard<std::recursive_mutex> lock(config::config_store_mutex());
-    const config::ConfigEntry* entry = config::config_store.find(config::ByteOrder::view(section), config::ByteOrder::view(key));
+    const config::ConfigEntry* entry = config::config_store.find(config::ByteOrder::view(section),
+                                                                 config::ByteOrder::view(key));
     *target = entry != nullptr ? entry->text : core::EngineString();
 }
 
@@ -123,7 +124,8 @@ void game_variable(script::OperationCall& call)
 // 4232, 4245: reg, skill 0..41.
 void skill_name(script::OperationCall& call)
 {
-    read_indexed(call, script::kSkillCount, [](int32_t skill) { return script::skills()[static_cast<size_t>(skill)].get_name(); });
+    read_indexed(call, script::kSkillCount,
+                 [](int32_t skill) { return script::skills()[static_cast<size_t>(skill)].get_name(); });
 }
 void skill_description(script::OperationCall& call)
 {

@@ -17,7 +17,10 @@ namespace zyn::extension {
 
 namespace {
 
-std::string_view bytes_of(const core::EngineString& text) { return {text.c_str(), static_cast<size_t>(text.get_length())}; }
+std::string_view bytes_of(const core::EngineString& text)
+{
+    return {text.c_str(), static_cast<size_t>(text.get_length())};
+}
 
 core::EngineString to_engine_string(std::string_view bytes)
 {
@@ -33,7 +36,8 @@ void report_regex_failure(script::OperationCall& call, const std::string& error)
 }
 
 // The text and the compiled pattern of operands first and first + 1.
-bool read_text_and_pattern(script::OperationCall& call, int32_t first, core::EngineString& text, core::BoundedRegex& regex)
+bool read_text_and_pattern(script::OperationCall& call, int32_t first, core::EngineString& text,
+                           core::BoundedRegex& regex)
 {
     core::EngineString pattern;
     if (!read_text_operand(call, first, text) || !read_text_operand(call, first + 1, pattern))
@@ -121,7 +125,8 @@ void regex_replace(script::OperationCall& call)
         return;
     std::string replaced;
     std::string error;
-    if (core::regex_replace_all(regex, bytes_of(text), bytes_of(format), replaced, error) == core::RegexOutcome::failed) {
+    if (core::regex_replace_all(regex, bytes_of(text), bytes_of(format), replaced, error) ==
+        core::RegexOutcome::failed) {
         report_regex_failure(call, error);
         return;
     }

@@ -167,7 +167,8 @@ void substring(script::OperationCall& call)
     const int64_t end = start + length;
     if (start < 0 || length < 0 || end > size)
         script::report_script_error("substring range (start: %d, length: %d) out of string bounds (length: %d).",
-                            static_cast<int32_t>(start), static_cast<int32_t>(length), static_cast<int32_t>(size));
+                                    static_cast<int32_t>(start), static_cast<int32_t>(length),
+                                    static_cast<int32_t>(size));
     const int64_t first = std::clamp<int64_t>(start, 0, size);
     const int64_t last = std::clamp<int64_t>(end, first, size);
     *target = from_wide(a.substr(static_cast<size_t>(first), static_cast<size_t>(last - first)));

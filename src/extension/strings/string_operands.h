@@ -7,7 +7,9 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::script { struct OperationCall; }
+namespace zyn::script {
+struct OperationCall;
+}
 
 namespace zyn::extension {
 

@@ -31,17 +31,17 @@ void start_timers(std::array<core::Timer, N>& timers)
 }  // namespace
 
 Agent::Agent()
-    : control_timer(mission_timer()),
-      prop_use_timer(mission_timer()),
-      weapon_timer(mission_timer()),
-      movement_action_timer(mission_timer()),
-      division_timer(mission_timer()),
-      scripted_defend_timer(mission_timer()),
-      server_position_timer(mission_timer()),
-      contact_timer(mission_timer()),
-      melee_timer(mission_timer()),
-      ragdoll_timer(mission_timer()),
-      knock_back_timer(mission_timer())
+    : control_timer(mission_timer())
+    , prop_use_timer(mission_timer())
+    , weapon_timer(mission_timer())
+    , movement_action_timer(mission_timer())
+    , division_timer(mission_timer())
+    , scripted_defend_timer(mission_timer())
+    , server_position_timer(mission_timer())
+    , contact_timer(mission_timer())
+    , melee_timer(mission_timer())
+    , ragdoll_timer(mission_timer())
+    , knock_back_timer(mission_timer())
 {
     start_timers(wield_timers);
     start_timers(melee_timers);

@@ -45,7 +45,9 @@
 #include "sound/sound_channel_index.h"
 
 // The horse under a rider's ragdoll is a body of the physics layer.
-namespace zyn::platform { class PhysicsBody; }
+namespace zyn::platform {
+class PhysicsBody;
+}
 namespace zyn::script {
 struct ItemKind;
 struct Troop;
@@ -65,7 +67,6 @@ class Entity;
 class NavFace;
 class ParticleSystem;
 }  // namespace zyn::scene
-
 
 namespace zyn::mission {
 
@@ -104,7 +105,7 @@ constexpr int32_t kDeathCorpse = 4;
 
 constexpr int32_t kWeaponSlotCount = 4;
 constexpr int32_t kAgentItemSlotCount = 10;  // 0..3 weapons, 4..7 armour, 8 horse, 9 spare
-constexpr int32_t kHandCount = 2;  // 0 the weapon hand, 1 the shield hand
+constexpr int32_t kHandCount = 2;            // 0 the weapon hand, 1 the shield hand
 constexpr int32_t kAgentFactorCount = 7;
 constexpr int32_t kAgentStateTimerCount = 9;
 constexpr int32_t kMeleeTimerCount = 6;
@@ -160,11 +161,11 @@ struct BoneContacts {
 // The ragdoll's state inside the agent.
 struct AgentRagdoll {
     uint8_t active = 0;
-    int32_t index = -1;          // slot in the physics bridge's ragdoll registry
-    int32_t force_bone = -1;     // bone pushed in the ragdoll's first 0.35 s; -1 none
+    int32_t index = -1;       // slot in the physics bridge's ragdoll registry
+    int32_t force_bone = -1;  // bone pushed in the ragdoll's first 0.35 s; -1 none
     core::Vec3 force_vector;
-    int32_t impulse_bone = -1;   // the killing shot's bone, kept by the hit until the death takes it
-    core::Vec3 impulse_vector;   // the killing shot's direction
+    int32_t impulse_bone = -1;    // the killing shot's bone, kept by the hit until the death takes it
+    core::Vec3 impulse_vector;    // the killing shot's direction
     float force_cooldown = 0.0f;  // seconds
     std::array<uint8_t, 2> first_frame{};
     core::Vec4 mount_velocity;
@@ -406,8 +407,7 @@ public:
     // A landing's damage (after the armour, as the pending hit) when the
     // speed and the smoothed descent pass the rule; the normal is the
     // ground's (or that of the agent landed on), `at` the feet.
-    void take_fall_damage(const core::Vec4& normal, const FallDamageRule& rule, int32_t attacker,
-                          const core::Vec4& at);
+    void take_fall_damage(const core::Vec4& normal, const FallDamageRule& rule, int32_t attacker, const core::Vec4& at);
 
     // Contacts (agent_capsules.cpp, agent_contacts.cpp,
     // agent_horse_contacts.cpp). The body capsule in the agent's frame (x
@@ -782,9 +782,9 @@ public:
 
     // Identity and body.
     core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
-    float facing_yaw = 0.0f;              // [-pi, pi]
+    float facing_yaw = 0.0f;                    // [-pi, pi]
     int32_t used_prop = -1;
-    int32_t kind = -1;                    // kAgentHuman, kAgentHorse
+    int32_t kind = -1;  // kAgentHuman, kAgentHorse
     // The relation team, 0..7 (-1 none). Beside the kind and status, on the
     // record's first cache line with the live flag: the searches over every
     // agent read all of them for each man.
@@ -819,26 +819,26 @@ public:
     std::vector<int32_t> relation_override_values;
     core::Timer prop_use_timer;
     AttackSweep attack_sweep;                    // ctor
-    std::array<core::Timer, 2> wield_timers;           // ctor
-    core::Timer weapon_timer;                          // ctor
+    std::array<core::Timer, 2> wield_timers;     // ctor
+    core::Timer weapon_timer;                    // ctor
     std::array<float, 2> action_state_values{};  // bank angle (radians) and its rate
     int32_t controller = kControllerRemotePlayer;
-    int32_t animation_value = 0;                 // -1, 0 or 1
-    core::Timer movement_action_timer;                 // ctor
+    int32_t animation_value = 0;        // -1, 0 or 1
+    core::Timer movement_action_timer;  // ctor
     float scale = 1.0f;
     float lance_shift = 0.0f;
     float ground_tilt = 0.0f;
     float contact_value = 0.0f;
     int32_t troop = -1;
-    script::ItemSlot horse_item;                         // ctor
+    script::ItemSlot horse_item;  // ctor
     float action_state_decay = 0.0f;
     int32_t party_member = -1;
     std::array<float, 3> push_offset{};
-    std::array<float, 2> local_speed{};          // side, forward
+    std::array<float, 2> local_speed{};  // side, forward
     std::array<float, 2> target_velocity{};
-    float move_value = 0.0f;                     // at most 1.8
-    uint32_t movement_flags = 1;                 // 0x10 walking
-    std::array<uint8_t, 2> step_flags{};         // run flag of the last and of this step
+    float move_value = 0.0f;              // at most 1.8
+    uint32_t movement_flags = 1;          // 0x10 walking
+    std::array<uint8_t, 2> step_flags{};  // run flag of the last and of this step
     uint8_t melee_flag = 0;
     std::array<core::Timer, kMeleeTimerCount> melee_timers;  // ctor; [1] the run timer, [2] the next attack
     uint32_t ranged_value = 0;
@@ -850,52 +850,52 @@ public:
     std::array<float, 4> nav_values{100000.0f, 10000.0f, 100000.0f, 0.0f};
     // The physics character proxy (and its cast collectors) that agent
     // movement makes and releases; null until then.
-    AgentProxy* proxy = nullptr;              // owned; destroy_character_proxy releases it
+    AgentProxy* proxy = nullptr;  // owned; destroy_character_proxy releases it
 
     // Actions, equipment and visuals.
     std::array<ActionChannel, kChannelCount> channels;
-    const ActionTable* actions = nullptr;   // action_table() after spawning, or own_actions
+    const ActionTable* actions = nullptr;  // action_table() after spawning, or own_actions
     uint8_t has_own_actions = 0;
-    ActionTable own_actions;                 // ctor
+    ActionTable own_actions;                        // ctor
     std::map<int32_t, int32_t> own_action_sources;  // ctor
     uint8_t order_flag = 0;
     int32_t weapon_class = 0;
     int32_t ai_target_value = -1;
     uint8_t visual_flag = 0;
-    std::array<resources::Mesh*, 4> armour_meshes{};    // head, body, foot, hand
+    std::array<resources::Mesh*, 4> armour_meshes{};  // head, body, foot, hand
     std::vector<resources::Mesh*> body_meshes;
     std::array<uint32_t, 4> visual_values{};
     std::array<resources::MetaMesh*, 3 * kWeaponSlotCount> item_meshes{};
     std::array<uint32_t, 7> visual_values2{};
-    std::unique_ptr<AgentMarker> marker;    // the mark over the head; none until given one
+    std::unique_ptr<AgentMarker> marker;  // the mark over the head; none until given one
     std::array<scene::ParticleSystem*, 4> effects{};
     int32_t party = -1;
     int32_t party_stack = -1;
     int32_t command_group = -1;
-    int32_t division = -1;                   // -1: the troop's default division
+    int32_t division = -1;  // -1: the troop's default division
     core::Timer division_timer;
     int32_t formation_slot = -1;
-    int32_t attacker_count = 0;              // live agents whose AI combat target this one is
+    int32_t attacker_count = 0;                               // live agents whose AI combat target this one is
     std::array<script::ItemSlot, kAgentItemSlotCount> items;  // ctor
     std::array<uint8_t, kAgentItemSlotCount> item_from_troop{};
     std::array<int32_t, kHandCount> wielded{-1, -1};
     std::array<int32_t, kHandCount> wielded_shown{-1, -1};
     uint8_t shield_hand_free = 0;
-    uint8_t shield_invulnerable = 0;         // a script operation keeps the held shield whole
+    uint8_t shield_invulnerable = 0;  // a script operation keeps the held shield whole
     std::array<int32_t, kWeaponSlotCount> alternate_mode{};
     std::array<uint32_t, 3> horse_ratings{};
     float equipment_weight = 0.0f;
-    float action_speed = 1.0f;               // the rider's horse-speed factor
+    float action_speed = 1.0f;  // the rider's horse-speed factor
     scene::Entity* entity = nullptr;
-    std::unique_ptr<resources::VisualSlots> visual;     // the figure's mesh slots while it has an entity
-    float upper_blend_weight = 0.0f;         // the upper animator channel's weight in the pose, 0..1
+    std::unique_ptr<resources::VisualSlots> visual;  // the figure's mesh slots while it has an entity
+    float upper_blend_weight = 0.0f;                 // the upper animator channel's weight in the pose, 0..1
 
     // AI, combat and state.
     AgentAi ai;
-    core::Timer scripted_defend_timer;             // ctor
+    core::Timer scripted_defend_timer;  // ctor
     int32_t ai_value = 0;
     AttackState attack;
-    WeaponTrail weapon_trail;                // the streak of a swung blade, for the renderer
+    WeaponTrail weapon_trail;  // the streak of a swung blade, for the renderer
     core::Vec4 server_position;
     core::Timer server_position_timer;
     std::array<float, 3> last_position{};
@@ -925,27 +925,27 @@ public:
     int32_t health_ceiling = 0;
     int16_t kill_icon = 0;
     std::array<uint32_t, 2> hit_counts{};
-    int32_t contact_agent = -1;              // a client's agent passed through (horse bumps); -1 none
-    uint32_t contact_word = 0;               // until then: mission clock, milliseconds
-    int32_t hit_total = 0;                   // experience earned by a non-hero troop, given to its stack at the battle's end
+    int32_t contact_agent = -1;  // a client's agent passed through (horse bumps); -1 none
+    uint32_t contact_word = 0;   // until then: mission clock, milliseconds
+    int32_t hit_total = 0;       // experience earned by a non-hero troop, given to its stack at the battle's end
     uint8_t fade_out = 0;
-    core::Timer contact_timer;                     // ctor; the dismount countdown
-    uint8_t contact_timer_armed = 0;         // ctor
+    core::Timer contact_timer;        // ctor; the dismount countdown
+    uint8_t contact_timer_armed = 0;  // ctor
     std::array<core::Timer, kAgentStateTimerCount> state_timers;
     int32_t action_state_word = 0;
     int32_t death_state = kDeathAnimated;
     uint8_t corpse = 0;
     int32_t mount_at_death = -1;
-    platform::PhysicsBody* horse_body = nullptr;        // stands in for the horse under a rider's ragdoll
+    platform::PhysicsBody* horse_body = nullptr;  // stands in for the horse under a rider's ragdoll
     int32_t leaving = 0;
     std::array<sound::SoundChannelIndex, 3> sound_channels;  // voice channels 1 and 2, then the reload sound
-    static constexpr size_t kReloadSoundChannel = 2;        // of sound_channels
+    static constexpr size_t kReloadSoundChannel = 2;         // of sound_channels
     int32_t action_state_count = 0;
     uint8_t marker_dirty = 1;
     const scene::NavFace* nav_face = nullptr;
     AgentRagdoll ragdoll;
-    core::Timer melee_timer;                       // ctor
-    core::Timer ragdoll_timer;                     // the end of the death animation
+    core::Timer melee_timer;    // ctor
+    core::Timer ragdoll_timer;  // the end of the death animation
     float last_step_time = 0.0f;
     float smoothed_turn = 0.0f;
     AttachedProps attached_props;
@@ -955,9 +955,9 @@ public:
     AgentGridHandle grid_cell;
     uint32_t sound_value = 0;
     LookDirection look;
-    uint32_t movement_controls = 0;          // the command word of this step
-    uint32_t action_controls = 0;            // the input word of this step
-    uint32_t control_extra = 0;              // low byte: the first-person flag
+    uint32_t movement_controls = 0;                // the command word of this step
+    uint32_t action_controls = 0;                  // the input word of this step
+    uint32_t control_extra = 0;                    // low byte: the first-person flag
     std::array<std::vector<int32_t>, 2> contacts;  // ctor
     uint8_t contacts_flag = 0;
     std::array<int32_t, 5> footstep_values{-2, -2, -2, -2, -2};
@@ -965,14 +965,14 @@ public:
     float dropped_item_prune_time = 180.0f;  // [Battle] fDroppedItemPruneTime at reset
     float missile_prune_time = 180.0f;       // [Battle] fMissileItemPruneTime at reset
     uint8_t script_flag = 0;
-    MeleeControl melee;                      // the melee machines' pairs and stamps
-    RangedControl ranged;                    // the ranged step's pairs, aim spread and rider twist
+    MeleeControl melee;    // the melee machines' pairs and stamps
+    RangedControl ranged;  // the ranged step's pairs, aim spread and rider twist
 
     // Hits and death (agent_hits.cpp, agent_death.cpp).
-    core::Timer knock_back_timer;                  // ctor; a push may not repeat before it passes
+    core::Timer knock_back_timer;  // ctor; a push may not repeat before it passes
     int32_t last_pusher = -1;
-    uint8_t frightened = 0;                  // a riderless horse hit by a human
-    uint8_t no_death = 0;                    // a script operation keeps the agent alive
+    uint8_t frightened = 0;  // a riderless horse hit by a human
+    uint8_t no_death = 0;    // a script operation keeps the agent alive
     int32_t kill_count = 0;
     int32_t knock_out_count = 0;
 
@@ -987,7 +987,8 @@ private:
     void reset_ai_combat_and_state();
     // The steps of update_ground (agent_ground.cpp).
     const resources::FaceBody* find_ground_below(core::Vec4& p, float& g);
-    void follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction, float dt);
+    void follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction,
+                       float dt);
     bool land_from_air(core::Vec4& p, float g);
     void take_landing(const core::Vec4& p, float g, const resources::FaceBody* face, bool replaying);
     void take_velocity_from_motion(const core::Vec4& p, const core::Vec3& correction, bool may_rear, bool replaying,
@@ -1000,8 +1001,8 @@ private:
     int32_t note_hit_attacker(Mission& m, Agent* attacker, int32_t a);
     [[nodiscard]] float scale_damage_on_player_side(const Mission& m, float d) const;
     float run_agent_hit_trigger(Mission& m, const Hit& hit, int32_t a, float d, const script::ItemKind* weapon);
-    bool react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, const script::ItemKind* weapon, int32_t& body,
-                      int32_t& upper);
+    bool react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, const script::ItemKind* weapon,
+                      int32_t& body, int32_t& upper);
     void finish_hit(Mission& m, const Hit& hit, Agent* attacker, int32_t a, int32_t person, float d, bool unstoppable,
                     int32_t body, int32_t upper);
     // Whether the running mission's pool holds the id as a live agent.
@@ -1012,7 +1013,8 @@ private:
     void continue_reload(const script::ItemKind& kind);
     void stop_reload_sound();
     void run_release_trigger(const script::ItemKind& kind);
-    [[nodiscard]] float aim_spread_target(const script::ItemSlot& weapon, const script::ItemKind& kind, float& sway) const;
+    [[nodiscard]] float aim_spread_target(const script::ItemSlot& weapon, const script::ItemKind& kind,
+                                          float& sway) const;
 };
 
 }  // namespace zyn::mission

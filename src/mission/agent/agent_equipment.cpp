@@ -17,8 +17,8 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kArmourSlotCount = 8;             // the slots that weigh: weapons and armour
-constexpr float kExtraShieldWeightFactor = 4.0f;    // each shield again when more than one is carried
+constexpr int32_t kArmourSlotCount = 8;           // the slots that weigh: weapons and armour
+constexpr float kExtraShieldWeightFactor = 4.0f;  // each shield again when more than one is carried
 constexpr uint64_t kHighFlagAlternateSwitch = 0x2000ull << 32;
 constexpr uint64_t kAlternateSwitchCapabilities = 0x70000;  // capability bits 16..18
 constexpr int32_t kSwitchPriority = 60;
@@ -62,16 +62,36 @@ constexpr int32_t kNoSound = -1;
 constexpr float kWieldSoundQuietSeconds = 1.0f;  // mission time before wield sounds play
 
 constexpr std::array<WieldRule, 13> kUnwieldRules{{
-    {0xC, 0, 150, 73}, {0x9, 0, 162, 81}, {0xA, 0, 164, 81}, {0x4, 0, 158, 83}, {0x1, 0, 146, 69},
-    {0x2, 0, 150, 73}, {0x3, 0, 156, 83}, {kFromSeven, 1, 154, 77}, {0, 1, 160, 75}, {0x1, 1, 148, 71},
-    {0x5, 1, 152, 79}, {0x2, 2, 168, 83}, {0x1, 2, 166, 69},
+    {0xC, 0, 150, 73},
+    {0x9, 0, 162, 81},
+    {0xA, 0, 164, 81},
+    {0x4, 0, 158, 83},
+    {0x1, 0, 146, 69},
+    {0x2, 0, 150, 73},
+    {0x3, 0, 156, 83},
+    {kFromSeven, 1, 154, 77},
+    {0, 1, 160, 75},
+    {0x1, 1, 148, 71},
+    {0x5, 1, 152, 79},
+    {0x2, 2, 168, 83},
+    {0x1, 2, 166, 69},
 }};
 constexpr WieldRule kUnwieldOther{0, 0, 144, kNoSound};
 
 constexpr std::array<WieldRule, 13> kWieldRules{{
-    {0x1, 2, 165, 68}, {0x2, 2, 167, 82}, {kFromSeven, 1, 153, 76}, {0, 1, 159, 74}, {0x1, 1, 147, 70},
-    {0x5, 1, 151, 78}, {0xC, 0, 149, 72}, {0x9, 0, 161, 80}, {0xA, 0, 163, 80}, {0x4, 0, 157, 82},
-    {0x1, 0, 145, 68}, {0x2, 0, 149, 72}, {0x3, 0, 155, 82},
+    {0x1, 2, 165, 68},
+    {0x2, 2, 167, 82},
+    {kFromSeven, 1, 153, 76},
+    {0, 1, 159, 74},
+    {0x1, 1, 147, 70},
+    {0x5, 1, 151, 78},
+    {0xC, 0, 149, 72},
+    {0x9, 0, 161, 80},
+    {0xA, 0, 163, 80},
+    {0x4, 0, 157, 82},
+    {0x1, 0, 145, 68},
+    {0x2, 0, 149, 72},
+    {0x3, 0, 155, 82},
 }};
 constexpr WieldRule kWieldPolearm{0, 0, 153, 76};
 constexpr WieldRule kWieldOther{0, 0, 143, 88};
@@ -160,8 +180,9 @@ void Agent::set_item_slot_data(int32_t slot, uint32_t data)
     after.word = data;
     if (kind && slot < kWeaponSlotCount && item_meshes[static_cast<size_t>(slot + 2 * kWeaponSlotCount)]) {
         const int32_t type = kind->get_type();
-        const bool shows_amount = type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown ||
-                                  type == script::kItemTypePistol || type == script::kItemTypeMusket;
+        const bool shows_amount = type == script::kItemTypeBow || type == script::kItemTypeCrossbow ||
+                                  type == script::kItemTypeThrown || type == script::kItemTypePistol ||
+                                  type == script::kItemTypeMusket;
         item.word = data;
         if (shows_amount && before.get_ammo_left() != after.get_ammo_left())
             update_quiver_meshes();
@@ -170,8 +191,8 @@ void Agent::set_item_slot_data(int32_t slot, uint32_t data)
     if (!is_human() || !entity || !kind)
         return;
     const bool modifier_changed = before.get_modifier() != after.get_modifier();
-    const bool shield_broke_or_mended =
-        kind->is_shield() && (before.get_current_hit_points() == 0) != (after.get_current_hit_points() == 0);
+    const bool shield_broke_or_mended = kind->is_shield() &&
+                                        (before.get_current_hit_points() == 0) != (after.get_current_hit_points() == 0);
     if (modifier_changed || shield_broke_or_mended)
         refresh_equipment();
 }
@@ -193,7 +214,8 @@ void Agent::set_alternate_mode(int32_t slot, int32_t value)
     if (!new_switches && !old_switches)
         return;
     attack.attack_phase = kAttackIdle;
-    const int32_t clear = channels[kUpperChannel].priority() == kSwitchPriority ? kSwitchPriority : kDefaultClearPriority;
+    const int32_t clear = channels[kUpperChannel].priority() == kSwitchPriority ? kSwitchPriority
+                                                                                : kDefaultClearPriority;
     set_action(kUpperChannel, -clear);
     const bool with_capabilities = new_kind && (new_kind->capabilities & kAlternateSwitchCapabilities) != 0;
     if (new_switches)
@@ -224,7 +246,8 @@ float Agent::get_equipment_weight() const
         if (!kind)
             continue;
         const int32_t type = kind->get_type();
-        if (type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown || type == script::kItemTypeBullets) {
+        if (type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown ||
+            type == script::kItemTypeBullets) {
             const int32_t maximum = item.get_max_ammo();
             if (maximum > 0)
                 weight += kind->weight * static_cast<float>(item.get_ammo_left()) / static_cast<float>(maximum);
@@ -263,7 +286,8 @@ bool Agent::can_kick() const
         if (weapon_kind->is_ranged_weapon()) {
             if (attack.attack_phase != kAttackIdle)
                 return false;
-        } else if (decode_attack_action(upper.action).phase == 1 && !config::settings::battle.bAllowKickDuringMeleeAttacks) {
+        } else if (decode_attack_action(upper.action).phase == 1 &&
+                   !config::settings::battle.bAllowKickDuringMeleeAttacks) {
             return false;
         }
     }
@@ -293,7 +317,9 @@ void Agent::choose_wield_actions()
         const script::ItemKind* now_kind = kind_of(now);
         if (!now_kind) {
             // Unwield: what the hand showed before goes away.
-            const script::ItemKind* shown = wielded_shown[h] >= 0 ? kind_of(items[static_cast<size_t>(wielded_shown[h])]) : nullptr;
+            const script::ItemKind* shown = wielded_shown[h] >= 0
+                                                ? kind_of(items[static_cast<size_t>(wielded_shown[h])])
+                                                : nullptr;
             if (hand == 1) {
                 if (!shield_hand_free)
                     hand_actions[h] = kShieldHandUnwieldAction;
@@ -322,8 +348,9 @@ void Agent::choose_wield_actions()
             hand_actions[h] = kShieldWieldAction;
         } else {
             const WieldRule* rule = match_rule(kWieldRules, *now_kind);
-            const WieldRule& chosen =
-                rule ? *rule : (now_kind->get_type() == script::kItemTypePolearm ? kWieldPolearm : kWieldOther);
+            const WieldRule& chosen = rule ? *rule
+                                           : (now_kind->get_type() == script::kItemTypePolearm ? kWieldPolearm
+                                                                                               : kWieldOther);
             hand_actions[h] = chosen.action;
             hand_sounds[h] = chosen.sound;
         }

@@ -22,8 +22,8 @@ namespace {
 
 constexpr int32_t kItemDroppedTrigger = -54;
 constexpr int32_t kMinShieldHitPointsToDrop = 2;
-constexpr float kDropLift = 0.1f;              // above the ground below the agent
-constexpr float kAmmunitionScatter = 1.0f;     // metres from the launcher's place
+constexpr float kDropLift = 0.1f;           // above the ground below the agent
+constexpr float kAmmunitionScatter = 1.0f;  // metres from the launcher's place
 using core::kTwoPi;
 constexpr uint32_t kMessageColour = 0xFFFFFFFF;
 
@@ -49,7 +49,8 @@ bool is_droppable(const script::ItemSlot& slot)
 
 bool is_launcher(int32_t type)
 {
-    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypePistol || type == script::kItemTypeMusket;
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypePistol ||
+           type == script::kItemTypeMusket;
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ core::Position left_hand_frame(const script::ItemKind& kind)
 {
     core::Position frame = kind.get_hold_frame();
     const core::Vec3& offset = config::settings::battle.vStickItemToLeftHandOffset;
-    frame.origin = core::Vec4{frame.origin.x + offset.x, frame.origin.y + offset.y, frame.origin.z + offset.z, frame.origin.w};
+    frame.origin = core::Vec4{frame.origin.x + offset.x, frame.origin.y + offset.y, frame.origin.z + offset.z,
+                              frame.origin.w};
     return frame;
 }
 
@@ -262,7 +263,8 @@ void Agent::take_visual_meshes()
     if (!visual)
         return;
     for (int32_t slot = 0; slot < kWeaponSlotCount; ++slot) {
-        item_meshes[static_cast<size_t>(slot)] = visual->slots[static_cast<size_t>(resources::kSlotFirstWeapon + slot)].mesh;
+        item_meshes[static_cast<size_t>(slot)] =
+            visual->slots[static_cast<size_t>(resources::kSlotFirstWeapon + slot)].mesh;
         item_meshes[static_cast<size_t>(slot + kWeaponSlotCount)] =
             visual->slots[static_cast<size_t>(resources::kSlotFirstSecondWeapon + slot)].mesh;
         item_meshes[static_cast<size_t>(slot + 2 * kWeaponSlotCount)] =

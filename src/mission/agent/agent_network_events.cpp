@@ -39,7 +39,10 @@ void set_agent_cell_offset(const Agent& agent, const core::Vec3& offset)
     mission_network().set_replicated_vector(agent.id(), kReplicatedCellOffset, offset);
 }
 
-void send_agent_fade(const Agent& agent) { mission_network().send_event(agent_event(MissionEventKind::agent_fade, agent)); }
+void send_agent_fade(const Agent& agent)
+{
+    mission_network().send_event(agent_event(MissionEventKind::agent_fade, agent));
+}
 
 void send_mount_change(const Agent& rider, int32_t horse_of_rider, const Agent& horse, int32_t rider_of_horse)
 {

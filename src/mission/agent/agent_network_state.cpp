@@ -78,25 +78,30 @@ bool is_own_recent_request(const Mission& m, int32_t channel, int32_t request)
 bool Agent::accepts_action_class(int32_t action_class) const
 {
     switch (action_class) {
-    case kClassOnFoot: return !(is_human() && has_mount());
-    case kClassAny: return true;
-    case kClassHorse: return kind == kAgentHorse;
-    default: return false;
+    case kClassOnFoot:
+        return !(is_human() && has_mount());
+    case kClassAny:
+        return true;
+    case kClassHorse:
+        return kind == kAgentHorse;
+    default:
+        return false;
     }
 }
 
 void Agent::apply_network_mount(int32_t mount_id, int32_t cell_x, int32_t cell_y, int32_t cell_z)
 {
     Mission& owner = *mission();
-    if (mount_id != -1 && (mount_id == id() || !owner.is_live_agent(mount_id) ||
-                           owner.get_agent(mount_id).kind != kAgentHorse)) {
+    if (mount_id != -1 &&
+        (mount_id == id() || !owner.is_live_agent(mount_id) || owner.get_agent(mount_id).kind != kAgentHorse)) {
         core::log_message("Synchronization error: agent %d mounts %d, which is no live horse", id(), mount_id);
         return;
     }
     const int32_t cells[3] = {cell_x, cell_y, cell_z};
     for (int32_t cell : cells) {
         if (std::abs(cell) > kMaxNetworkCell) {
-            core::log_message("Synchronization error: agent %d in network cell %d, %d, %d", id(), cell_x, cell_y, cell_z);
+            core::log_message("Synchronization error: agent %d in network cell %d, %d, %d", id(), cell_x, cell_y,
+                              cell_z);
             return;
         }
     }
@@ -171,7 +176,8 @@ void Agent::apply_remote_controls(uint32_t input_word, const core::Vec3& look_ve
     action_controls = input_word;
     const bool finite = std::isfinite(look_vector.x) && std::isfinite(look_vector.y) && std::isfinite(look_vector.z) &&
                         std::isfinite(yaw);
-    if (!finite || (look_vector.x == 0.0f && look_vector.y == 0.0f)) return;
+    if (!finite || (look_vector.x == 0.0f && look_vector.y == 0.0f))
+        return;
     set_direction_z(look.direction, look_vector.z);
     const float turned = wrap_yaw(yaw);
     turn_offsets[1] += wrap_yaw(look.yaw - turned);
@@ -200,7 +206,8 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     uint32_t flags = 0;
     if (request >= 0) {
         if (request >= table.count()) {
-            core::log_message("Synchronization error: agent %d action %d past the %d actions", id(), request, table.count());
+            core::log_message("Synchronization error: agent %d action %d past the %d actions", id(), request,
+                              table.count());
             return;
         }
         action = request;
@@ -242,7 +249,8 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);
     // A restart plays the channel's animation from its beginning.
     if ((flags & kChannelRestart) != 0) {
-        if (resources::SkeletonAnimator* skeleton = scene::agent_visual_animator(*entity); skeleton && channel < skeleton->channel_count()) {
+        if (resources::SkeletonAnimator* skeleton = scene::agent_visual_animator(*entity);
+            skeleton && channel < skeleton->channel_count()) {
             skeleton->channel(channel).progress = 0.0f;
             skeleton->channel(channel).last_step = 0.0f;
         }

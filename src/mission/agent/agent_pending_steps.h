@@ -10,9 +10,15 @@
 #include "core/math/vec3.h"
 #include "core/math/vec4.h"
 
-namespace zyn::core { struct Position; }
-namespace zyn::resources { class FaceBody; }
-namespace zyn::scene { class Entity; }
+namespace zyn::core {
+struct Position;
+}
+namespace zyn::resources {
+class FaceBody;
+}
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::mission {
 

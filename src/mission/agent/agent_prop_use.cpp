@@ -18,8 +18,8 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kPropReach = 2.7f;              // metres around the eyes, times the agent's scale
-constexpr uint32_t kBodyNotUsable = 0x2;        // a prop body with it cannot be used
+constexpr float kPropReach = 2.7f;        // metres around the eyes, times the agent's scale
+constexpr uint32_t kBodyNotUsable = 0x2;  // a prop body with it cannot be used
 constexpr uint64_t kPropTypeMask = 0xFF;
 constexpr uint64_t kPropTypeAlwaysReachable = 11;  // no line of sight needed
 constexpr int32_t kPropUseStopTrigger = -48;

@@ -21,13 +21,13 @@ namespace {
 constexpr int32_t kHeadBone = 9;
 constexpr float kMountedHeightFactor = 2.4f;
 constexpr float kStandingHeightFactor = 1.5f;
-constexpr float kDivisionChangeDelay = 1.5f;       // seconds the division timer moves ahead
-constexpr float kRagdollSoakSeconds = 3.0f;         // a fresh corpse stays physical this long
+constexpr float kDivisionChangeDelay = 1.5f;  // seconds the division timer moves ahead
+constexpr float kRagdollSoakSeconds = 3.0f;   // a fresh corpse stays physical this long
 constexpr float kZeroFacing = 1e-10f;
 constexpr uint64_t kCapabilityNoUse = 0x20;
 constexpr uint64_t kTroopFlagClassBit = 0x4000000;  // behaviour scoring's class bit
 constexpr float kVoiceDelaySeconds = 0.5f;
-constexpr int32_t kVoiceHeldBack = 7;  // the player's grunt when its attacks are held back
+constexpr int32_t kVoiceHeldBack = 7;      // the player's grunt when its attacks are held back
 constexpr float kDeathCameraDelay = 4.0f;  // seconds the camera stays on a fallen player in a network game
 constexpr int32_t kRelationEnemy = -1;
 
@@ -154,8 +154,7 @@ bool Agent::is_physical() const
     if (!config::settings::physics.bRagdollSoak)
         return false;
     return death_state == kDeathDying ||
-           (death_state == kDeathCorpse &&
-            state_timers[kTimerDeath].get_elapsed_seconds() < kRagdollSoakSeconds);
+           (death_state == kDeathCorpse && state_timers[kTimerDeath].get_elapsed_seconds() < kRagdollSoakSeconds);
 }
 
 core::Vec3 Agent::get_forward_2d() const
@@ -187,7 +186,7 @@ core::Vec3 Agent::get_world_velocity() const
         return core::Vec3{side, forward, 0.0f};
     const core::Position& axes = body.frame;
     return core::Vec3{axes.s.x * side + axes.f.x * forward, axes.s.y * side + axes.f.y * forward,
-                axes.s.z * side + axes.f.z * forward};
+                      axes.s.z * side + axes.f.z * forward};
 }
 
 void Agent::set_facing_vector(const core::Vec3& vector)
@@ -275,7 +274,8 @@ bool Agent::can_use_item(const script::ItemSlot& slot) const
 void Agent::delay_attacks(float seconds)
 {
     core::Timer& next_attack = melee_timers[2];
-    const int64_t stamp = static_cast<int64_t>(core::clock_ticks[core::kMissionClock]) + core::clock_units_to_ticks(seconds);
+    const int64_t stamp = static_cast<int64_t>(core::clock_ticks[core::kMissionClock]) +
+                          core::clock_units_to_ticks(seconds);
     if (static_cast<int64_t>(next_attack.start) < stamp)
         next_attack.start = static_cast<uint64_t>(stamp);
     if (core::game_context().is_server() && network_player > 0) {
@@ -303,7 +303,8 @@ int32_t Agent::count_enemies_following() const
 {
     const Mission& m = the_mission();
     int32_t count = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
         if (!other.is_human() || other.ai.followed_agent != index || m.get_relation(*this, other) != kRelationEnemy)
             continue;

@@ -18,7 +18,7 @@ constexpr int32_t kMoveFlagRunning = 0x20;
 constexpr int32_t kLookAtPosition = 1;
 constexpr float kRunAwaySpeedFactor = 1.333f;
 constexpr float kEdgeScorePerMetre = 0.04f;
-constexpr float kEnemyNearDistance = 40.0f;  // metres; closer enemies steer the choice of edge
+constexpr float kEnemyNearDistance = 40.0f;   // metres; closer enemies steer the choice of edge
 constexpr float kRiderDistanceFactor = 0.5f;  // an enemy rider counts as half as far
 constexpr float kOwnRidingFactor = 2.0f;      // a rider counts enemies twice as far
 
@@ -35,7 +35,8 @@ core::Vec3 choose_edge_point(const Mission& m, const Agent& agent)
     const float max_y = m.outer_bounds[3];
     float enemies_low_x = 0.0f;
     float enemies_high_x = 0.0f;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
         if (&other == &agent || !other.is_human() || !other.is_alive() || m.get_relation(agent, other) != -1)
             continue;

@@ -24,14 +24,14 @@ constexpr int32_t kAiTargetPoint = 1;
 constexpr int32_t kAiTargetAgent = 2;
 
 struct AgentScriptValues {
-    int32_t target_agent = -1;                // the AI's scripted target agent; -1 none
-    int32_t ai_target_kind = kAiTargetNone;   // kAiTargetNone, kAiTargetPoint, kAiTargetAgent
-    core::Vec4 ai_target_point;               // where kAiTargetPoint has the AI look
+    int32_t target_agent = -1;               // the AI's scripted target agent; -1 none
+    int32_t ai_target_kind = kAiTargetNone;  // kAiTargetNone, kAiTargetPoint, kAiTargetAgent
+    core::Vec4 ai_target_point;              // where kAiTargetPoint has the AI look
     core::Vec4 ai_target_direction{0.0f, 1.0f, 0.0f, 0.0f};
-    int32_t ai_movement_word = 0;             // stored for scripts to read back
-    int32_t weapon_slot = -1;                 // the weapon slot a script last wielded; -1 none
-    float movement_factor = 1.0f;             // stored for scripts to read back
-    uint8_t head_bone_choice = 0;             // the left-hand weapon flag: the blade follows bone 14, not 19
+    int32_t ai_movement_word = 0;  // stored for scripts to read back
+    int32_t weapon_slot = -1;      // the weapon slot a script last wielded; -1 none
+    float movement_factor = 1.0f;  // stored for scripts to read back
+    uint8_t head_bone_choice = 0;  // the left-hand weapon flag: the blade follows bone 14, not 19
     uint8_t jump_requested = 0;
 };
 

@@ -27,7 +27,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kPitchDeadZone = 0.001f;
-constexpr float kHeadBelowTop = 0.3f;          // the head sound sits this far below the agent's height
+constexpr float kHeadBelowTop = 0.3f;  // the head sound sits this far below the agent's height
 constexpr int32_t kHorseHeadBone = 7;
 constexpr float kNeighPitchBase = 0.8f;
 constexpr float kNeighPitchRange = 0.4f;
@@ -39,7 +39,7 @@ constexpr float kSwingPitchRange = 0.4f;
 constexpr float kCryPerHoldPower = 3.5f;  // the chance of a cry per unit of hold power above 1
 constexpr float kHighCryChance = 0.3f;
 constexpr int32_t kVoiceHighCry = 2;
-constexpr int32_t kVoiceLowCry = 3;           // the sample tag of an agent without a troop voice
+constexpr int32_t kVoiceLowCry = 3;  // the sample tag of an agent without a troop voice
 
 // The voice hash, as 32-bit arithmetic wraps; the remainder keeps the dividend's sign.
 constexpr uint32_t kVoiceIdBias = 29;

@@ -21,7 +21,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kStepLift = 0.1f;   // steps and splashes sound this far above the feet
+constexpr float kStepLift = 0.1f;  // steps and splashes sound this far above the feet
 constexpr float kStepPitchBase = 0.8f;
 constexpr float kStepPitchRange = 0.4f;
 constexpr float kSplashPitchBase = 0.95f;

@@ -115,7 +115,8 @@ void Agent::estimate_velocity(float dt)
     const core::Vec3 v{delta.x / dt, delta.y / dt, delta.z / dt};
     if (std::fabs(v.x + v.y + v.z) < kEstimateVelocityLimit) {
         const float a = std::min(kEstimateRate * dt, 1.0f);
-        estimated_velocity = {estimated_velocity[0] * (1.0f - a) + v.x * a, estimated_velocity[1] * (1.0f - a) + v.y * a,
+        estimated_velocity = {estimated_velocity[0] * (1.0f - a) + v.x * a,
+                              estimated_velocity[1] * (1.0f - a) + v.y * a,
                               estimated_velocity[2] * (1.0f - a) + v.z * a};
     }
     last_position = {shown.x, shown.y, shown.z};
@@ -136,7 +137,8 @@ void Agent::toggle_item_mode()
         (core::game_context().is_multiplayer() || config::settings::battle.iLanceControl != 0)) {
         if (couching_lance == 1)
             couching_lance = 0;
-        else if (lance_readiness > kCouchReadiness && get_mount().local_speed[1] > kCouchSpeed && attack.attack_phase == 0)
+        else if (lance_readiness > kCouchReadiness && get_mount().local_speed[1] > kCouchSpeed &&
+                 attack.attack_phase == 0)
             couching_lance = 1;
         return;
     }

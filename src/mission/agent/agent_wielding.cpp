@@ -13,9 +13,9 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr uint64_t kItemFlagNotMounted = 0x10000000;   // refused (or a shield kept off the hand) on horseback
-constexpr uint64_t kItemFlagWeaponHand = 0x400000;     // goes to the weapon hand
-constexpr uint64_t kItemFlagTwoHands = 0x200000;       // frees nothing for a shield
+constexpr uint64_t kItemFlagNotMounted = 0x10000000;  // refused (or a shield kept off the hand) on horseback
+constexpr uint64_t kItemFlagWeaponHand = 0x400000;    // goes to the weapon hand
+constexpr uint64_t kItemFlagTwoHands = 0x200000;      // frees nothing for a shield
 constexpr int32_t kUnwieldTrigger = -58;
 constexpr int32_t kWieldTrigger = -57;
 // Request bits of a client's movement controls: hand 0 or 1 to slot 0..3, and each hand to none.
@@ -235,8 +235,9 @@ void Agent::refresh_wielded_items()
     const script::ItemSlot weapon = get_wielded_item(0);
     const script::ItemKind* weapon_kind = kind_of(weapon);
     const int32_t shield_slot = wielded[1];
-    const script::ItemKind* shield_kind =
-        shield_slot >= 0 && shield_slot < kWeaponSlotCount ? kind_of(items[static_cast<size_t>(shield_slot)]) : nullptr;
+    const script::ItemKind* shield_kind = shield_slot >= 0 && shield_slot < kWeaponSlotCount
+                                              ? kind_of(items[static_cast<size_t>(shield_slot)])
+                                              : nullptr;
     shield_hand_free = (weapon_kind && weapon_kind->has_flag(kItemFlagTwoHands)) ||
                                (has_mount() && shield_kind && shield_kind->has_flag(kItemFlagNotMounted))
                            ? 1

@@ -22,14 +22,14 @@ int32_t EnemyList::find(int32_t agent) const
 }
 
 AgentAi::AgentAi()
-    : weapon_switch_timer(mission_timer()),
-      behaviour_timer(mission_timer()),
-      movement_timer(mission_timer()),
-      decision_timer(mission_timer()),
-      walking_timer(mission_timer()),
-      aim_timer(mission_timer()),
-      melee_timer(mission_timer()),
-      crouch_timer(mission_timer())
+    : weapon_switch_timer(mission_timer())
+    , behaviour_timer(mission_timer())
+    , movement_timer(mission_timer())
+    , decision_timer(mission_timer())
+    , walking_timer(mission_timer())
+    , aim_timer(mission_timer())
+    , melee_timer(mission_timer())
+    , crouch_timer(mission_timer())
 {
     enemy_list().clear();
 }

@@ -42,11 +42,11 @@ struct DelayedAction {
 
 // One of the nearest enemies, nearest first.
 struct EnemyListEntry {
-    core::Vec3 direction;                // unit, agent to enemy; computed on first use
+    core::Vec3 direction;  // unit, agent to enemy; computed on first use
     uint8_t direction_computed = 0;
     int32_t agent = -1;
     float squared_distance = 0.0f;
-    core::Vec3 delta;                    // enemy minus own position when the list was built
+    core::Vec3 delta;   // enemy minus own position when the list was built
     int32_t spare = 0;  // the last sight check of this enemy: 1 the way was blocked, 0 clear
 };
 
@@ -102,20 +102,20 @@ struct AgentAi {
     core::Vec4 move_target_position{-3.0f, 0.0f, 0.0f, 0.0f};
     core::Vec4 move_target_velocity;
     const scene::NavFace* move_target_face = nullptr;
-    const scene::NavFace* planned_face = nullptr;   // not reset
+    const scene::NavFace* planned_face = nullptr;  // not reset
     int32_t repath = 0;
-    float arrival_distance = 1.0f;           // metres
+    float arrival_distance = 1.0f;  // metres
     core::Vec4 heading{0.0f, 1.0f, 0.0f, 0.0f};
     core::Timer weapon_switch_timer;
     core::Timer behaviour_timer;
-    float behaviour_period = 0.1f;           // seconds
+    float behaviour_period = 0.1f;  // seconds
     uint8_t ranged_failed = 0;
-    int32_t ai_flags = 0;                    // bit 0: alarmed
-    int32_t behaviour = 0;                   // 0..15
-    int32_t behaviour_target_agent = -1;     // not reset
-    core::Vec4 behaviour_target_position;          // not reset
+    int32_t ai_flags = 0;                  // bit 0: alarmed
+    int32_t behaviour = 0;                 // 0..15
+    int32_t behaviour_target_agent = -1;   // not reset
+    core::Vec4 behaviour_target_position;  // not reset
     uint8_t ranged_blocked = 0;
-    int32_t melee_phase = 0;                 // 0 engaging, 1 falling back
+    int32_t melee_phase = 0;  // 0 engaging, 1 falling back
     int32_t last_melee_phase = -100000;
     float movement_period = 1.0f;
     core::Timer movement_timer;
@@ -126,17 +126,17 @@ struct AgentAi {
     int32_t followed_agent = -1;
     int32_t combat_target = -1;
     std::array<const scene::NavFace*, kMaxAiPathPoints> path_faces{};  // not cleared by reset
-    std::array<AiPathPoint, kMaxAiPathPoints> path_points{};    // edges cleared by the constructor
+    std::array<AiPathPoint, kMaxAiPathPoints> path_points{};           // edges cleared by the constructor
     int32_t path_valid = 0;
     int32_t path_index = 0;
     int32_t path_length = 0;
-    uint8_t no_path = 0;                     // not reset
+    uint8_t no_path = 0;  // not reset
     int32_t move_flags = 0;
     int32_t look_flags = 0;
     std::array<float, 4> formation_offset{};  // side, depth and two small extras
     core::Vec4 look_target_position;
     float desired_speed = 0.0f;
-    float steering_bias = 0.0f;              // -1..1
+    float steering_bias = 0.0f;  // -1..1
     std::array<float, 2> way_point_offset{};
     core::Timer aim_timer;
     core::Timer melee_timer;
@@ -144,21 +144,21 @@ struct AgentAi {
     uint8_t turning = 0;
     int32_t combat_state = 0;
     int32_t ranged_target_state = 0;
-    LookDirection look;                      // where the AI wants the agent to look
+    LookDirection look;  // where the AI wants the agent to look
     uint32_t command_word = 0;
     uint32_t input_word = 0;
     uint32_t decision_word = 0;
     std::deque<DelayedAction> delayed_actions;  // first in, first out; due times never decrease
-    AgentControls last_applied;                // the agent's controls when the last delayed action applied
+    AgentControls last_applied;                 // the agent's controls when the last delayed action applied
     std::array<EnemyListEntry, kEnemyListSize> enemies{};
     int32_t enemy_count = 0;
-    float progress = 1.0f;                   // -1..1, falls while stuck
+    float progress = 1.0f;  // -1..1, falls while stuck
     core::Position scripted_destination;
-    int32_t scripted_move_mode = 0;          // 0 none; 1 or 4 go to the scripted destination
+    int32_t scripted_move_mode = 0;  // 0 none; 1 or 4 go to the scripted destination
     int32_t no_fall_back = 0;
     int32_t last_attacker = -1;
-    int32_t movement_seed = 0;               // a raw rand() before every movement update
-    float speed_limit = 15.0f;               // metres per second
+    int32_t movement_seed = 0;  // a raw rand() before every movement update
+    float speed_limit = 15.0f;  // metres per second
     float retreat_urge_scale = 1.0f;
     uint8_t greet = 1;
     uint8_t crouch_allowed = 1;

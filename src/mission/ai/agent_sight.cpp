@@ -19,12 +19,12 @@ namespace zyn::mission {
 namespace {
 
 constexpr int32_t kHeadBone = 9;
-constexpr float kEyeForward = 0.2f;          // along the head's forward axis
-constexpr float kTargetEyeRaise = 0.2f;      // the target's eye, raised: its head and hat
+constexpr float kEyeForward = 0.2f;             // along the head's forward axis
+constexpr float kTargetEyeRaise = 0.2f;         // the target's eye, raised: its head and hat
 constexpr float kSightRangeSquared = 90000.0f;  // 300 units
 constexpr float kRayLength = 400.0f;
-constexpr float kBehindHead = -0.3f;         // cosine below which the target stands behind
-constexpr float kCloseEnoughBehind = 2.0f;   // units: closer than this is sensed anyway
+constexpr float kBehindHead = -0.3f;        // cosine below which the target stands behind
+constexpr float kCloseEnoughBehind = 2.0f;  // units: closer than this is sensed anyway
 constexpr float kSightCapsuleRadius = 0.01f;
 constexpr float kShortest = 1e-10f;
 constexpr float kSeeEnemiesRange = 300.0f;

@@ -56,7 +56,8 @@ namespace {
 // others are passed over before the relation lookup.
 bool list_passes_over(const EnemyList& list, float squared)
 {
-    return list.count == kEnemyListSize && list.entries[static_cast<size_t>(kEnemyListSize - 1)].squared_distance < squared;
+    return list.count == kEnemyListSize &&
+           list.entries[static_cast<size_t>(kEnemyListSize - 1)].squared_distance < squared;
 }
 
 void offer_nearby_enemy(const Agent& agent, const Mission& m, int32_t id, const core::Vec4& delta, float squared,
@@ -187,7 +188,8 @@ void Agent::collect_nearby_enemies()
         collect_by_spots(*this, m, list);
         return;
     }
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         offer_record(*this, m, id, list);
 }
 

@@ -34,7 +34,7 @@ constexpr uint64_t kTroopHero = 0x10;
 constexpr uint64_t kTroopMayMount = 0x1000000;
 constexpr int32_t kBowOrThrowingClasses = 0x30;  // Agent::weapon_class
 
-constexpr float kCertain = 10000.0f;        // a horse's or a script's choice
+constexpr float kCertain = 10000.0f;  // a horse's or a script's choice
 constexpr float kScriptedGoScore = 10.0f;
 constexpr float kPatrolBase = 0.3f;
 constexpr float kPatrolSpread = 0.15f;
@@ -133,7 +133,8 @@ void score_charge(Agent& agent, BehaviorScores& scores)
                   static_cast<float>(std::max(0, enemy.attacker_count) + 1);
         const float c = agent.facing.dot3(entry_direction(entry));
         if (c > 0.0f) {
-            const float f = enemy.has_mount() ? std::max(kMinimumMountedFacing, -enemy.facing.dot3(agent.facing)) : 1.0f;
+            const float f = enemy.has_mount() ? std::max(kMinimumMountedFacing, -enemy.facing.dot3(agent.facing))
+                                              : 1.0f;
             w *= kChargeAhead * c * c * f + 1.0f;
         }
         float value = (kChargeBase + kChargeSpread * unit()) * w;
@@ -173,7 +174,8 @@ void score_enemies(Agent& agent, int32_t attacker, int32_t t, float d, BehaviorS
             horse = 0.0f;
             if (m.is_live_agent(attacker)) {
                 const Agent& a = m.get_agent(attacker);
-                if (!a.has_mount() && !wields_ranged_weapon(a) && distance(a.position, agent.position) < kPressedDistance)
+                if (!a.has_mount() && !wields_ranged_weapon(a) &&
+                    distance(a.position, agent.position) < kPressedDistance)
                     foot *= kPressedArcher;
             }
             if (agent.ai.ranged_failed != 0)
@@ -209,7 +211,8 @@ void score_orders(Agent& agent, int32_t t, float d, BehaviorScores& scores)
             scores[kBehaviorChargeHorseback] = 0.0f;
         core::Vec4 place;
         agent.get_formation_position(place);
-        const float pull = std::clamp(kFormationPull * distance(place, agent.position), kFormationLow, kFormationHigh) + 1.0f;
+        const float pull = std::clamp(kFormationPull * distance(place, agent.position), kFormationLow, kFormationHigh) +
+                           1.0f;
         if (order == kOrderFollow && m.is_live_agent(followed)) {
             const core::Vec4& leader = m.get_agent(followed).position;
             set(scores, kBehaviorFlock, pull, leader);

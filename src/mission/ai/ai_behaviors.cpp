@@ -18,7 +18,7 @@ namespace zyn::mission {
 namespace {
 
 // Seconds; the next behaviour period is 0.75..1.25 times the base.
-constexpr std::array<float, kBehaviorCount> kPeriodBase = {5.0f, 5.0f, 5.0f, 5.0f, 8.0f, 10.0f, 10.0f, 9.0f,
+constexpr std::array<float, kBehaviorCount> kPeriodBase = {5.0f, 5.0f, 5.0f, 5.0f,  8.0f, 10.0f, 10.0f, 9.0f,
                                                            2.0f, 5.0f, 5.0f, 10.0f, 5.0f, 10.0f, 10.0f, 5.0f};
 constexpr float kPeriodLow = 0.75f;
 constexpr float kPeriodSpread = 0.5f;
@@ -59,8 +59,8 @@ void Agent::set_ai_behavior(int32_t behavior)
         choose_ai_weapon();
         order_flag = 0;
     }
-    ai.behaviour_period =
-        (kPeriodLow + kPeriodSpread * core::random_unit_float()) * kPeriodBase[static_cast<size_t>(behavior)];
+    ai.behaviour_period = (kPeriodLow + kPeriodSpread * core::random_unit_float()) *
+                          kPeriodBase[static_cast<size_t>(behavior)];
 }
 
 int32_t Agent::score_ai_behaviors()

@@ -90,8 +90,8 @@ bool Agent::is_in_priority_action() const
 
 int32_t Agent::check_ranged_accuracy(float distance, int32_t slot)
 {
-    const script::ItemSlot* item =
-        slot >= 0 && slot < kAgentItemSlotCount ? &items[static_cast<size_t>(slot)] : nullptr;
+    const script::ItemSlot* item = slot >= 0 && slot < kAgentItemSlotCount ? &items[static_cast<size_t>(slot)]
+                                                                           : nullptr;
     int32_t accuracy = kNoWeaponAccuracy;
     if (item && item->find_kind()) {
         accuracy = item->get_accuracy();
@@ -120,7 +120,8 @@ bool outside_firing_arc(const Agent& agent)
     const FiringArc arc = firing_arc(arc_class);
     const core::Vec4& facing = agent.facing;
     const core::Vec4& heading = agent.ai.heading;
-    const float angle = std::atan2(facing.x * heading.y - facing.y * heading.x, facing.x * heading.x + facing.y * heading.y);
+    const float angle = std::atan2(facing.x * heading.y - facing.y * heading.x,
+                                   facing.x * heading.x + facing.y * heading.y);
     return angle < arc.minimum || angle >= arc.maximum;
 }
 
@@ -135,7 +136,8 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
         return kFireWrongAngle;
     if (!has_line_of_sight(target_id, nullptr))
         return kFireNotInSight;
-    return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
+    return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) > kBlockedSum ? kFireNearAllies
+                                                                                              : kFireInSight;
 }
 
 namespace {
@@ -184,7 +186,8 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, const Mission& 
     const core::Vec4 velocity = smoothed_velocity_of(other);
     if (!may_weigh_against_shot(line.aim, offset, velocity))
         return false;
-    if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !is_friend_of_human(agent, other, m))
+    if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() ||
+        !is_friend_of_human(agent, other, m))
         return false;
     const float other_distance = length_3d(offset);
     if (other_distance <= 0.0f)
@@ -192,7 +195,8 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, const Mission& 
     const core::Vec4 w = offset * (1.0f / other_distance);
     core::Vec3 lifted{w.x, w.y, kLiftShare * (line.lift.at(offset.z, other_distance) + w.z)};
     lifted.normalize();
-    weight = friend_in_line_weight(lifted.dot(line.aim), speed_across(velocity, line.aim), other_distance, line.distance);
+    weight = friend_in_line_weight(lifted.dot(line.aim), speed_across(velocity, line.aim), other_distance,
+                                   line.distance);
     return true;
 }
 
@@ -256,7 +260,8 @@ float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mi
         const AgentSpot& spot = spots.at(id);
         if (spot.alive_human == 0 || (by_team && m.get_team_relation(agent.team, spot.team) != kRelationFriendly))
             continue;
-        if (!may_weigh_against_shot(line.aim, spot.position - agent.position, spots.velocity_at(id)) || !m.is_live_agent(id))
+        if (!may_weigh_against_shot(line.aim, spot.position - agent.position, spots.velocity_at(id)) ||
+            !m.is_live_agent(id))
             continue;
         float weight = 0.0f;
         if (!weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
@@ -281,7 +286,8 @@ float friends_in_line(const Agent& agent, const Agent& target, const Mission& m,
     if (m.agent_spots.tracking())
         return friends_in_line_by_spots(agent, target, m, line, enough, record);
     float sum = 0.0f;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         float weight = 0.0f;
         if (!weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
             continue;

@@ -49,8 +49,8 @@ constexpr std::array<FiringArc, 12> kFiringArcs = {{
 
 float ranged_aim_time(int32_t level, float horizontal_distance, bool thrown, float draw)
 {
-    const float factor =
-        std::clamp((horizontal_distance + kAimDistanceOffset) / kAimDistanceScale, kMinAimFactor, kMaxAimFactor);
+    const float factor = std::clamp((horizontal_distance + kAimDistanceOffset) / kAimDistanceScale, kMinAimFactor,
+                                    kMaxAimFactor);
     const float time = factor * kAimLevelOffset * (kAimBase + draw) / (static_cast<float>(level) + kAimLevelOffset);
     return thrown ? time * kThrownAimFactor : time;
 }

@@ -43,9 +43,8 @@ bool kneels_in_front_rank(const Agent& agent, const AiDecisionState& state)
 {
     const AgentAi& ai = agent.ai;
     const Division* division = find_ai_division(agent);
-    if (!division || ai.formation_offset[1] != 0.0f || state.on_prop ||
-        (ai.input_word & kInputFootMovement) != 0 || !in_crouching_behaviour(ai.behaviour) ||
-        !holds_firearm_or_crossbow(agent))
+    if (!division || ai.formation_offset[1] != 0.0f || state.on_prop || (ai.input_word & kInputFootMovement) != 0 ||
+        !in_crouching_behaviour(ai.behaviour) || !holds_firearm_or_crossbow(agent))
         return false;
     if (division->movement_order != kMoveHoldPosition)
         return false;

@@ -221,7 +221,8 @@ Crowd weigh_crowd(const Agent& agent, const Mission& m)
     if (m.agent_spots.tracking() && agent.is_human() && agent.relations_changed == 0)
         return weigh_crowd_by_spots(agent, m);
     Crowd crowd;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         add_record_to_crowd(crowd, agent, m.get_agent(id), m);
     return crowd;
 }

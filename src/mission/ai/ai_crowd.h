@@ -17,7 +17,7 @@ struct Crowd {
     float friend_weight = 0.0f;
     core::Vec3 enemy_vector;
     core::Vec3 friend_vector;
-    int32_t close_enemies = 0;     // enemies nearer than 5 m
+    int32_t close_enemies = 0;      // enemies nearer than 5 m
     int32_t last_close_enemy = -1;  // the highest id among them
 };
 

@@ -25,10 +25,7 @@ int32_t ai_troop_level(const Agent& agent)
     return record ? record->level : 0;
 }
 
-float horizontal_distance(const core::Vec4& a, const core::Vec4& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
+float horizontal_distance(const core::Vec4& a, const core::Vec4& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 core::Vec4 smoothed_velocity_of(const Agent& agent)
 {

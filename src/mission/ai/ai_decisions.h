@@ -20,11 +20,11 @@ struct Division;
 
 // AgentAi::combat_state
 constexpr int32_t kCombatFree = 0;
-constexpr int32_t kCombatPreparing = 1;    // missile: drawing and aiming
+constexpr int32_t kCombatPreparing = 1;  // missile: drawing and aiming
 constexpr int32_t kCombatParrying = 2;
-constexpr int32_t kCombatReadying = 3;     // melee: holding an attack ready; missile: about to loose
-constexpr int32_t kCombatReleasing = 4;    // melee: released; crossbows and firearms: pressing fire
-constexpr int32_t kCombatBlocking = 7;     // melee: blocking; missile: seeking a target
+constexpr int32_t kCombatReadying = 3;   // melee: holding an attack ready; missile: about to loose
+constexpr int32_t kCombatReleasing = 4;  // melee: released; crossbows and firearms: pressing fire
+constexpr int32_t kCombatBlocking = 7;   // melee: blocking; missile: seeking a target
 constexpr int32_t kCombatSeeking = 7;
 constexpr int32_t kCombatManoeuvring = 8;  // a rider turning its horse to bring the target into the arc
 
@@ -41,8 +41,8 @@ constexpr int32_t kStrideBackward = 0x4;
 constexpr int32_t kStrideRight = 0x8;
 constexpr int32_t kStrideLeft = 0x10;
 
-constexpr uint32_t kInputFootMovement = 0xf;     // forward, backward, right, left
-constexpr uint32_t kInputMovementKeys = 0xff;    // on foot and mounted
+constexpr uint32_t kInputFootMovement = 0xf;   // forward, backward, right, left
+constexpr uint32_t kInputMovementKeys = 0xff;  // on foot and mounted
 
 // The seconds an agent of the level draws and aims at a target h metres
 // away (horizontally) before it looses; thrown weapons take half as long.
@@ -72,8 +72,8 @@ struct FiringArc {
 // What an agent's line-of-fire tests take from him alone: a choice that
 // weighs many targets works it out once (nothing it weighs changes it).
 struct ShooterState {
-    BallisticLift lift;          // for his get_missile_speed()
-    bool outside_arc = false;    // a rider whose ready attack may not shoot where he heads
+    BallisticLift lift;        // for his get_missile_speed()
+    bool outside_arc = false;  // a rider whose ready attack may not shoot where he heads
 };
 [[nodiscard]] ShooterState shooter_state(const Agent& agent);
 // The friends who blocked the last few shots a choice found blocked (the
@@ -103,11 +103,11 @@ struct FireBlockers {
 
 // What one decision found out, for the steps after it.
 struct AiDecisionState {
-    core::Vec4 way_point;          // where the agent walks now
+    core::Vec4 way_point;            // where the agent walks now
     uint32_t previous_decision = 0;  // the decision word of the last decision
     bool on_prop = false;
-    bool fighting = false;         // the fight test of the combat step passed
-    float strafe = 0.0f;           // the sideways angle of the movement input (its sine)
+    bool fighting = false;  // the fight test of the combat step passed
+    float strafe = 0.0f;    // the sideways angle of the movement input (its sine)
 };
 
 // The path checked and followed, the way point chosen.

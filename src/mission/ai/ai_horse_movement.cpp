@@ -160,8 +160,10 @@ void move_horse_run_away(Agent& agent, MovementStep& step)
         const std::array<float, 4>& bounds = mission()->outer_bounds;  // min x, min y, max x, max y
         const core::Vec4& p = agent.position;
         const std::array<float, 4> distances{p.x - bounds[0], bounds[2] - p.x, p.y - bounds[1], bounds[3] - p.y};
-        const std::array<core::Vec4, 4> directions{core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f}, core::Vec4{1.0f, 0.0f, 0.0f, 0.0f},
-                                                   core::Vec4{0.0f, -1.0f, 0.0f, 0.0f}, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}};
+        const std::array<core::Vec4, 4> directions{core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f},
+                                                   core::Vec4{1.0f, 0.0f, 0.0f, 0.0f},
+                                                   core::Vec4{0.0f, -1.0f, 0.0f, 0.0f},
+                                                   core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}};
         size_t nearest = 0;
         for (size_t i = 1; i < distances.size(); ++i) {
             if (distances[i] <= distances[nearest])

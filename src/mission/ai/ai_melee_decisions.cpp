@@ -105,7 +105,7 @@ core::Vec4 predicted(const Agent& agent, float ahead)
 struct MeleeView {
     const script::ItemKind* weapon = nullptr;
     const script::ItemKind* target_weapon = nullptr;
-    float distance = 0.0f;     // D, now
+    float distance = 0.0f;  // D, now
     float reach = 0.0f;
     bool in_reach = false;
     bool threat = false;
@@ -148,10 +148,10 @@ MeleeView look_at(Agent& agent, Agent& target)
     if (target.has_mount())
         v.reach += kMountedTargetReach;
     v.in_reach = gap < v.reach;
-    const float target_reach =
-        (v.target_weapon ? static_cast<float>(v.target_weapon->weapon_length) / kCentimetres + kTargetReachExtra
-                         : kUnarmedReach) *
-        kTargetReachFactor;
+    const float target_reach = (v.target_weapon ? static_cast<float>(v.target_weapon->weapon_length) / kCentimetres +
+                                                      kTargetReachExtra
+                                                : kUnarmedReach) *
+                               kTargetReachFactor;
     const core::Vec4 towards = agent.position - target.position;
     const float towards_length = std::hypot(towards.x, towards.y);
     const bool faces = towards_length > 0.0f && (target.facing.x * towards.x + target.facing.y * towards.y) > 0.0f;
@@ -160,18 +160,17 @@ MeleeView look_at(Agent& agent, Agent& target)
     // A lance couched on a charging horse and facing the target.
     const core::Vec4 to_target = target.position - agent.position;
     const float to_length = std::hypot(to_target.x, to_target.y);
-    const float facing = to_length > 0.0f ? (agent.facing.x * to_target.x + agent.facing.y * to_target.y) / to_length : 0.0f;
+    const float facing = to_length > 0.0f ? (agent.facing.x * to_target.x + agent.facing.y * to_target.y) / to_length
+                                          : 0.0f;
     const bool lance = v.weapon && v.weapon->has_flag(kItemFlagLance);
     const bool charging = v.mounted && agent.get_mount().channels[kLowerChannel].action == kCouchedRidingAction;
-    v.couched = (lance && charging && v.distance < kCouchDistance && agent.couching_lance != 0 && facing > kCouchFacing) ||
+    v.couched = (lance && charging && v.distance < kCouchDistance && agent.couching_lance != 0 &&
+                 facing > kCouchFacing) ||
                 (agent.is_couching_lance() && facing > kCouchedFacing);
     return v;
 }
 
-void battle_cry(Agent& agent)
-{
-    agent.play_voice(true, kBattleCryVoice);
-}
+void battle_cry(Agent& agent) { agent.play_voice(true, kBattleCryVoice); }
 
 bool quiet_mission()
 {
@@ -189,7 +188,8 @@ void decide_free(Agent& agent, Agent& target, const MeleeView& v)
     const bool shield_up = v.shield && target_armed && (!lance || target_missile) && !v.couched;
     if (shield_up) {
         ai.decision_word |= kInputDefendHold;
-    } else if (((v.level > kShieldBearerLevel && v.shield) || !v.weapon) && !v.couched && v.distance < kShieldUpDistance) {
+    } else if (((v.level > kShieldBearerLevel && v.shield) || !v.weapon) && !v.couched &&
+               v.distance < kShieldUpDistance) {
         ai.decision_word |= kInputDefendHold;
     }
     if (agent.is_in_priority_action()) {
@@ -204,17 +204,20 @@ void decide_free(Agent& agent, Agent& target, const MeleeView& v)
     const float level = static_cast<float>(v.level);
     const int32_t target_phase = target.attack.attack_phase;
     const bool timer_passed = ai.melee_timer.get_elapsed_seconds() >= 0.0f;
-    if (v.in_reach && !v.couched && (v.mounted || ai_rand() < kAttackChanceBase + kAttackChancePerPoint * v.proficiency)) {
+    if (v.in_reach && !v.couched &&
+        (v.mounted || ai_rand() < kAttackChanceBase + kAttackChancePerPoint * v.proficiency)) {
         ai.aim_timer.reset();
         ai.combat_state = kCombatReadying;
     } else if (v.shield && is_melee_or_none(v.target_weapon) && v.target_weapon && timer_passed && v.threat &&
                ((target_phase == kAttackReadying && ai_rand() < kBlockReadyChance - kBlockReadyPerLevel * level) ||
-                (target_phase == kAttackReleasing && ai_rand() < kBlockReleaseChance + kBlockReleasePerLevel * level))) {
+                (target_phase == kAttackReleasing &&
+                 ai_rand() < kBlockReleaseChance + kBlockReleasePerLevel * level))) {
         ai.melee_timer.reset_delayed(kBlockTimeBase + kBlockTimeSpread * ai_rand());
         ai.combat_state = kCombatBlocking;
     } else if (!v.weapon && !v.target_weapon && timer_passed && v.target_reaches &&
                ((target_phase == kAttackReadying && ai_rand() < kUnarmedReadyChance + kUnarmedReadyPerLevel * level) ||
-                (target_phase == kAttackReleasing && ai_rand() < kBlockReleaseChance + kBlockReleasePerLevel * level))) {
+                (target_phase == kAttackReleasing &&
+                 ai_rand() < kBlockReleaseChance + kBlockReleasePerLevel * level))) {
         ai.melee_timer.reset_delayed(kBlockTimeBase + kBlockTimeSpread * ai_rand());
         ai.combat_state = kCombatBlocking;
     } else if (!v.shield && !v.couched && !(v.weapon && v.weapon->has_flag(kItemFlagNoParry)) && timer_passed &&
@@ -253,10 +256,11 @@ void decide_readying(Agent& agent, const MeleeView& v, const AiDecisionState& st
         if (v.in_reach) {
             const int32_t reduce = config::settings::battle_ai.iReduceBattleAi;
             const int32_t rating = agent.get_wielded_item(0).get_speed_rating();
-            const float scale = kSpeedRatingScale / static_cast<float>(rating > 0 ? rating : static_cast<int32_t>(kSpeedRatingScale));
-            ai.aim_timer.reset_delayed(
-                (kReleaseLevelFactor / (static_cast<float>(v.level) + kReleaseLevelOffset) +
-                 kReleasePerReduce * static_cast<float>(reduce) + kReleaseBase) * scale);
+            const float scale = kSpeedRatingScale /
+                                static_cast<float>(rating > 0 ? rating : static_cast<int32_t>(kSpeedRatingScale));
+            ai.aim_timer.reset_delayed((kReleaseLevelFactor / (static_cast<float>(v.level) + kReleaseLevelOffset) +
+                                        kReleasePerReduce * static_cast<float>(reduce) + kReleaseBase) *
+                                       scale);
             ai.combat_state = kCombatReleasing;
             ai.decision_word &= ~kInputAnyAttack;
         } else if (held > kHeldTooLong || v.distance > kTooFarFactor * v.reach) {

@@ -93,7 +93,8 @@ void engage(Agent& agent, const Agent& target, const Crowd& crowd, const Mission
     if (ai.no_fall_back == 0 && (m.template_flags & kTemplateNoFallBack) == 0) {
         const auto level = static_cast<float>(troop_level_or_one(agent));
         const auto reduce = static_cast<float>(config::settings::battle_ai.iReduceBattleAi);
-        const float outnumbered = std::clamp(crowd.enemy_weight - crowd.friend_weight, kOutnumberedMin, kOutnumberedMax);
+        const float outnumbered = std::clamp(crowd.enemy_weight - crowd.friend_weight, kOutnumberedMin,
+                                             kOutnumberedMax);
         u += (kUrgeLevelCap - level) * kUrgePerLevel + kUrgeRandom * core::random_unit_float() * outnumbered +
              kUrgePerReduction * reduce;
     }

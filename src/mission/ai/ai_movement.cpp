@@ -70,8 +70,8 @@ void move_to_position_behaviour(Agent& agent, MovementStep& step, const Mission&
         const std::array<float, 3>& v = agent.smoothed_velocity;
         const float speed_squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
         const bool archer = agent.ai_target_value == kAiWeaponMissile;
-        if (agent.has_mount() || speed_squared < kSlowSquaredSpeed || d < kLookNear || (d < kLookNearArcher && archer) ||
-            holds_ranged_weapon(target))
+        if (agent.has_mount() || speed_squared < kSlowSquaredSpeed || d < kLookNear ||
+            (d < kLookNearArcher && archer) || holds_ranged_weapon(target))
             ai.look_flags = holds_ranged_weapon(agent) ? (kLookAtTarget | kLookAiming) : kLookAtTarget;
     }
     ai.move_flags |= kMoveRunning;
@@ -229,8 +229,9 @@ void finish_movement(Agent& agent, MovementStep& step, Mission& m)
             ai.look_flags = 0;
     }
     // The weapon is chosen again against a live enemy.
-    if (step.fight && agent.is_human() && ai.weapon_rechoice != 0 && ai.weapon_switch_timer.get_elapsed_seconds() > 0.0f &&
-        m.is_live_agent(ai.combat_target) && agent.is_enemy_of(m.get_agent(ai.combat_target)))
+    if (step.fight && agent.is_human() && ai.weapon_rechoice != 0 &&
+        ai.weapon_switch_timer.get_elapsed_seconds() > 0.0f && m.is_live_agent(ai.combat_target) &&
+        agent.is_enemy_of(m.get_agent(ai.combat_target)))
         agent.choose_ai_weapon();
     // The action layer runs in the next frame.
     ai.decision_period = 0.0f;
@@ -279,9 +280,8 @@ void Agent::update_ai_movement()
         const Agent& attacker = m.get_agent(ai.last_attacker);
         step.attacker = ai.last_attacker;
         const bool target_live = m.is_live_agent(ai.combat_target);
-        if (is_enemy_of(attacker) &&
-            (!target_live || agent_distance(*this, m.get_agent(ai.combat_target)) >
-                                 agent_distance(*this, attacker) + kAttackerCloser))
+        if (is_enemy_of(attacker) && (!target_live || agent_distance(*this, m.get_agent(ai.combat_target)) >
+                                                          agent_distance(*this, attacker) + kAttackerCloser))
             ai.combat_target = -1;
     }
 

@@ -148,8 +148,8 @@ void decide_on_foot(Agent& agent, AiDecisionState& state)
             state.strafe = (r * ahead - side * f) / pressed;
     } else {
         Mission* m = mission();
-        const bool at_target = (ai.move_flags & kMoveToAgent) != 0 && ai.followed_agent == ai.combat_target &&
-                               m && m->is_live_agent(ai.combat_target);
+        const bool at_target = (ai.move_flags & kMoveToAgent) != 0 && ai.followed_agent == ai.combat_target && m &&
+                               m->is_live_agent(ai.combat_target);
         const float walked = ai.walking_timer.get_elapsed_seconds();
         if (state.fighting && at_target && (walked < kStepBackUntil || walked > kStepBackAgainAfter) &&
             !friend_right_behind(agent)) {

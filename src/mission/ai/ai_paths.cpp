@@ -61,11 +61,13 @@ ReusedPath find_reusable_path(const Agent& agent, const Mission& m, float e)
     const float own_to_target = horizontal_distance(agent.position, ai.move_target_position);
     ReusedPath best;
     float best_value = 0.0f;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& w = m.get_agent(id);
         if (&w == &agent || w.has_mount() != agent.has_mount() || w.ai.path_valid == 0 || w.ai.path_length <= 0)
             continue;
-        const float a = distance(w.ai.path_points[static_cast<size_t>(w.ai.path_length - 1)].point, ai.move_target_position);
+        const float a = distance(w.ai.path_points[static_cast<size_t>(w.ai.path_length - 1)].point,
+                                 ai.move_target_position);
         if (a >= t)
             continue;
         const float behind = std::max(0.0f, horizontal_distance(w.position, ai.move_target_position) - own_to_target);
@@ -138,13 +140,14 @@ bool Agent::plan_path()
         if (nav_face != nullptr && ai.move_target_face != nullptr) {
             static scene::NavPath found;  // 1024 faces and points: too large for the stack; main thread only
             const int32_t cost_class = (has_mount() || kind == kAgentHorse) ? 1 : 0;
-            m.ai_mesh.find_path(const_cast<scene::NavFace&>(*nav_face), const_cast<scene::NavFace&>(*ai.move_target_face),
-                                found, cost_class, f);
+            m.ai_mesh.find_path(const_cast<scene::NavFace&>(*nav_face),
+                                const_cast<scene::NavFace&>(*ai.move_target_face), found, cost_class, f);
             for (int32_t k = 0; k < found.face_count; ++k) {
                 const scene::NavPathPoint& point = found.points[static_cast<size_t>(k)];
                 ai.path_faces[static_cast<size_t>(k)] = found.faces[static_cast<size_t>(k)];
-                ai.path_points[static_cast<size_t>(k)] =
-                    AiPathPoint{core::Vec4{point.position.x, point.position.y, point.position.z, 0.0f}, point.edge};
+                ai.path_points[static_cast<size_t>(k)] = AiPathPoint{core::Vec4{point.position.x, point.position.y,
+                                                                                point.position.z, 0.0f},
+                                                                     point.edge};
             }
             ai.path_length = found.face_count;
         }

@@ -96,7 +96,8 @@ void move_ranged(Agent& agent, MovementStep& step)
         force_behaviour_selection(agent);
     } else {
         const auto reduce = static_cast<float>(config::settings::battle_ai.iReduceBattleAi);
-        if (core::random_unit_float() < static_cast<float>(troop_level_or_one(agent)) * kSwitchChancePerLevel * (3.0f - reduce)) {
+        if (core::random_unit_float() <
+            static_cast<float>(troop_level_or_one(agent)) * kSwitchChancePerLevel * (3.0f - reduce)) {
             nearest = agent.choose_best_listed_enemy();
             nearest_chosen = true;
             if (m.is_live_agent(nearest) && !m.get_agent(nearest).has_mount() &&
@@ -130,7 +131,8 @@ void move_ranged(Agent& agent, MovementStep& step)
             const float o = std::max(1.0f, d + kHeightShare * (target.position.z - agent.position.z));
             const Division& division = agent.get_division_record();
             const bool bound = division.movement_order == kMoveHoldPosition ||
-                               (division.movement_order == kMoveFollowCommander && division.last_commander != agent.id());
+                               (division.movement_order == kMoveFollowCommander &&
+                                division.last_commander != agent.id());
             core::Vec4 place;
             float b = 0.0f;
             if (bound) {
@@ -180,9 +182,10 @@ void move_ranged_horseback(Agent& agent, MovementStep& step)
     const int32_t nearest = agent.choose_best_listed_enemy();
     if (m.is_live_agent(nearest)) {
         const float near_squared = (m.get_agent(nearest).position - agent.position).to_vec3().length_squared();
-        const float target_squared = m.is_live_agent(ai.combat_target)
-                                         ? (m.get_agent(ai.combat_target).position - agent.position).to_vec3().length_squared()
-                                         : kNoSquaredDistance;
+        const float target_squared =
+            m.is_live_agent(ai.combat_target)
+                ? (m.get_agent(ai.combat_target).position - agent.position).to_vec3().length_squared()
+                : kNoSquaredDistance;
         if (near_squared < kHorseNearSquared && target_squared > kHorseFarFactorSquared * near_squared)
             ai.combat_target = nearest;
     }

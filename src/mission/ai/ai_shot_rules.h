@@ -44,9 +44,9 @@ inline float clamped(float v, float low, float high) { return v < low ? low : (h
 // for the many lines a shooter weighs; at(z, distance) gives
 // ballistic_lift(z, distance, speed) bit for bit.
 struct BallisticLift {
-    float speed = 0.0f;          // of the missile, m/s
+    float speed = 0.0f;  // of the missile, m/s
     float speed_squared = 0.0f;
-    float speed_power = 0.0f;    // speed^1.95
+    float speed_power = 0.0f;  // speed^1.95
 
     // How far up a missile must be aimed over that distance: the vertical
     // part z of the unit direction to the target gives the start.
@@ -84,7 +84,8 @@ struct BallisticLift {
                      (kFriendSpeedWidth * speed + kFriendBaseWidth) / (friend_distance + kFriendDistanceOffset);
     off_line = greater(off_line, 0.0f);
     if (friend_distance > target_distance)
-        off_line *= (friend_distance - target_distance + kBeyondTargetOffset) * kBeyondTargetFactor / kBeyondTargetOffset;
+        off_line *= (friend_distance - target_distance + kBeyondTargetOffset) * kBeyondTargetFactor /
+                    kBeyondTargetOffset;
     float closeness = (kClearWidth - off_line) / kClearWidth;
     if (closeness < kNegligible)
         closeness = 0.0f;
@@ -114,7 +115,8 @@ struct BallisticLift {
     const float across = std::abs(aim.x * offset.y - aim.y * offset.x);
     const float distance_bound = std::abs(offset.x) + std::abs(offset.y) + std::abs(offset.z);
     const float speed_bound = std::abs(velocity.x) + std::abs(velocity.y) + std::abs(velocity.z);
-    return across <= kWeighingMargin * (kWeighingSine * distance_bound + kFriendSpeedWidth * speed_bound + kFriendBaseWidth);
+    return across <=
+           kWeighingMargin * (kWeighingSine * distance_bound + kFriendSpeedWidth * speed_bound + kFriendBaseWidth);
 }
 
 }  // namespace zyn::mission

@@ -112,7 +112,8 @@ void probe_horses(Agent& agent, const core::Vec3& direction, float start, float 
     const core::Vec4 a = agent.position + direction.to_vec4() * start;
     const core::Vec4 b = agent.position + direction.to_vec4() * end;
     AgentGridQuery query;
-    for (bool more = m->agent_grid.begin_query((a + b) * 0.5f, end, query); more; more = m->agent_grid.next_in_query(query)) {
+    for (bool more = m->agent_grid.begin_query((a + b) * 0.5f, end, query); more;
+         more = m->agent_grid.next_in_query(query)) {
         const Agent* other = query.agent();
         if (!other || other == &agent || other->is_human() || other->id() == agent.mount || !other->is_alive())
             continue;

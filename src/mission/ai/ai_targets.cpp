@@ -100,7 +100,8 @@ void offer_record(const Agent& agent, const Mission& m, int32_t id, float bound,
 int32_t nearest_enemy_human_by_records(const Agent& agent, const Mission& m, float bound)
 {
     Nearest nearest;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         offer_record(agent, m, id, bound, nearest);
     return nearest.agent;
 }
@@ -384,8 +385,8 @@ InRange choose_in_range_by_spots(const Agent& agent, const Mission& m, float max
     // grows with the distance, so a man farther than `distance` cannot win
     // either.
     const auto out_of_reach = [&](float distance) {
-        return distance > max_distance ||
-               ((!mounted || distance >= kChargeReach) && !(distance_share(distance) / kFewestAttackersShift > best.value));
+        return distance > max_distance || ((!mounted || distance >= kChargeReach) &&
+                                           !(distance_share(distance) / kFewestAttackersShift > best.value));
     };
     const auto offer_spot = [&](int32_t id) {
         if (id >= spotted)
@@ -408,7 +409,10 @@ InRange choose_in_range_by_spots(const Agent& agent, const Mission& m, float max
     const int32_t team = by_team && spots.teams_complete() ? only_team_taken(agent, m, flags) : -1;
     if (team >= 0) {
         spots.visit_team(
-            team, [&](const SpotChunk& chunk) { return !out_of_reach(std::sqrt(chunk.least_squared_distance(agent.position))); },
+            team,
+            [&](const SpotChunk& chunk) {
+                return !out_of_reach(std::sqrt(chunk.least_squared_distance(agent.position)));
+            },
             offer_spot);
     } else {
         for (int32_t id = 0; id < spotted; ++id)
@@ -429,7 +433,8 @@ int32_t Agent::choose_target_in_range(float max_distance, uint32_t flags) const
     if (m.agent_spots.tracking() && (flags & kSeeHumansOnly) != 0 && (flags & kSeeLineOfSight) == 0)
         return choose_in_range_by_spots(*this, m, max_distance, flags).agent;
     InRange best;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         offer_if_seen(*this, m, id, max_distance, flags, best);
     return best.agent;
 }

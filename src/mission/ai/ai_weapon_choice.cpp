@@ -59,7 +59,8 @@ void Agent::choose_ai_weapon()
     const Mission& m = *mission();
     // The behaviour's family and the division's weapon order.
     const int32_t b = ai.behaviour;
-    const bool melee_family = b == kBehaviourMelee || b == kBehaviourChargeHorseback || b == kBehaviourManeuverHorseback;
+    const bool melee_family = b == kBehaviourMelee || b == kBehaviourChargeHorseback ||
+                              b == kBehaviourManeuverHorseback;
     const bool ranged_family = b == kBehaviourRanged || b == kBehaviourRangedHorseback;
     const int32_t w = get_division_record().weapon_order;
     const bool blunt_only = w == kWeaponOrderBlunt;
@@ -75,10 +76,11 @@ void Agent::choose_ai_weapon()
     // The missile's worth.
     float h = 0.0f;
     if (w != kWeaponOrderNoMissiles && (!melee_family || w == kWeaponOrderMissilesFirst)) {
-        const float min_distance =
-            has_mount() && horse_archery(*this) <= kPoorHorseArchery ? kMountedMissileMinDistance : kMissileMinDistance;
+        const float min_distance = has_mount() && horse_archery(*this) <= kPoorHorseArchery ? kMountedMissileMinDistance
+                                                                                            : kMissileMinDistance;
         if (g > min_distance && has_usable_weapon(kAiWeaponMissile))
-            h = best_weapon_quality(g, kAiWeaponMissile, target_mounted, blunt_only, wielded_flag) * g / kMissileDistanceScale;
+            h = best_weapon_quality(g, kAiWeaponMissile, target_mounted, blunt_only, wielded_flag) * g /
+                kMissileDistanceScale;
         else
             h = kMissileTrace;
     }

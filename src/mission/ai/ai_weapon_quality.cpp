@@ -57,7 +57,9 @@ float counted_damage(const script::ItemSlot& item, const script::ItemKind& kind,
 
 bool is_blunt_only_item(const script::ItemKind& kind)
 {
-    const auto fails = [](int32_t field) { return ((field >> 8) & 3) != kDamageBlunt && (field & kDamageAmountMask) > 1; };
+    const auto fails = [](int32_t field) {
+        return ((field >> 8) & 3) != kDamageBlunt && (field & kDamageAmountMask) > 1;
+    };
     return !fails(kind.swing_damage) && !fails(kind.thrust_damage);
 }
 
@@ -124,7 +126,8 @@ float Agent::weapon_quality(float distance, int32_t slot, bool target_mounted, b
     const script::ItemKind* kind = item.find_kind();
     if (kind == nullptr)
         return 1.0f;
-    const float o = std::max(counted_damage(item, *kind, false, blunt_only), counted_damage(item, *kind, true, blunt_only));
+    const float o = std::max(counted_damage(item, *kind, false, blunt_only),
+                             counted_damage(item, *kind, true, blunt_only));
     const int32_t type = kind->get_type();
     const auto speed = static_cast<float>(item.get_speed_rating());
     if (is_missile_weapon_type(type))

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-namespace zyn::script { struct ItemKind; }
+namespace zyn::script {
+struct ItemKind;
+}
 
 namespace zyn::mission {
 

@@ -200,13 +200,13 @@ float melee_reference_speed(bool anyone_rides, int32_t speed_rating, bool thrust
 
 float melee_speed_multiplier(float sweet_spot, float strike_dot_relative, float reference_speed)
 {
-    const float q = std::clamp(std::clamp(sweet_spot, 0.0f, kMaxSweetSpot) - strike_dot_relative / reference_speed, 0.0f,
-                               kMaxSpeedBase);
+    const float q = std::clamp(std::clamp(sweet_spot, 0.0f, kMaxSweetSpot) - strike_dot_relative / reference_speed,
+                               0.0f, kMaxSpeedBase);
     return std::pow(q, std::clamp(config::settings::battle.fMeleeDamageSpeedPower, 1.0f, 2.0f));
 }
 
-float crushthrough_ratio(float raw_damage, int32_t damage_type, const script::ItemKind* weapon, const AttackState& attack,
-                         const script::ItemKind* defender)
+float crushthrough_ratio(float raw_damage, int32_t damage_type, const script::ItemKind* weapon,
+                         const AttackState& attack, const script::ItemKind* defender)
 {
     const float k = damage_type == 0 ? 2.0f : 3.0f;
     if (weapon && !weapon->has_flag(kItemFlagMayCrush) && !weapon->has_flag(kItemFlagBreaksBlocks))
@@ -304,7 +304,8 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
             missile->base_damage * attack.power;
     } else if (!kind) {
         d = x && x->troop >= 0
-                ? (static_cast<float>(x->get_troop().attributes[script::kAttributeStrength]) * kFistStrengthFactor + kFistBase) *
+                ? (static_cast<float>(x->get_troop().attributes[script::kAttributeStrength]) * kFistStrengthFactor +
+                   kFistBase) *
                       attack.power
                 : kFistWithoutAttacker;
     } else {
@@ -354,8 +355,9 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
             const script::Troop& troop = x->get_troop();
             const bool shield_hand = !x->get_wielded_item(1).is_empty();
             const int32_t index = kind->get_proficiency_index(shield_hand);
-            const float proficiency =
-                index >= 0 && index < script::kProficiencyCount ? std::trunc(troop.proficiencies[static_cast<size_t>(index)]) : 0.0f;
+            const float proficiency = index >= 0 && index < script::kProficiencyCount
+                                          ? std::trunc(troop.proficiencies[static_cast<size_t>(index)])
+                                          : 0.0f;
             const int32_t type = kind->get_type();
             const Mission* m = live_mission();
             const bool rain = m && m->weather.precipitation == scene::Weather::kPrecipitationRain;
@@ -379,7 +381,8 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
                     d *= 1.0f + skill(kSkillPowerThrow) * battle.fPowerThrowSkillDamageBonus;
                     if (mounted)
                         d *= kMountedRangedBase + kMountedRangedStep * skill(kSkillHorseArchery);
-                } else if (type == script::kItemTypeOneHanded || type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm) {
+                } else if (type == script::kItemTypeOneHanded || type == script::kItemTypeTwoHanded ||
+                           type == script::kItemTypePolearm) {
                     d *= 1.0f + skill(kSkillPowerStrike) * battle.fPowerStrikeSkillDamageBonus;
                 }
                 d += static_cast<float>(troop.attributes[script::kAttributeStrength]) * kStrengthShare;

@@ -41,8 +41,8 @@ float melee_reference_speed(bool anyone_rides, int32_t speed_rating, bool thrust
 // The crush-through ratio of a blocked blow: attack strength over the
 // defending item's resistance; negative when the weapon can never break a
 // block. `defender` may be null (no blocking item).
-float crushthrough_ratio(float raw_damage, int32_t damage_type, const script::ItemKind* weapon, const AttackState& attack,
-                         const script::ItemKind* defender);
+float crushthrough_ratio(float raw_damage, int32_t damage_type, const script::ItemKind* weapon,
+                         const AttackState& attack, const script::ItemKind* defender);
 // Whether the blocked blow breaks through, after the template's crush-through
 // trigger (code -111) had its say.
 bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attack);

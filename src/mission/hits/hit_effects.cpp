@@ -25,17 +25,17 @@ namespace {
 
 constexpr float kBluntMarkFactor = 0.4f;
 constexpr float kPierceMarkFactor = 0.7f;
-constexpr float kBloodReachSquared = 2.25f;            // 1.5 m
-constexpr float kPolearmRiderReachSquared = 4.84f;     // 2.2 m
-constexpr float kPolearmFootReachSquared = 3.0625f;    // 1.75 m
+constexpr float kBloodReachSquared = 2.25f;          // 1.5 m
+constexpr float kPolearmRiderReachSquared = 4.84f;   // 2.2 m
+constexpr float kPolearmFootReachSquared = 3.0625f;  // 1.75 m
 constexpr float kMarkHeightBelowHit = 1.0f;
-constexpr float kOffsetReachSquared = 16.0f;           // an agent farther from the hit is not named
+constexpr float kOffsetReachSquared = 16.0f;  // an agent farther from the hit is not named
 constexpr int32_t kStainsNearPlayer = 1;
 constexpr int32_t kStainsEverywhere = 2;
 constexpr int32_t kDamagePierce = 1;
 constexpr uint32_t kTemplateNoBlood = 0x100;
 constexpr uint32_t kDefaultBloodColour = 0xFF660202;
-constexpr float kBluntBloodDamage = 30.0f;   // a blunt blow bleeds only above this, and only half the time
+constexpr float kBluntBloodDamage = 30.0f;  // a blunt blow bleeds only above this, and only half the time
 constexpr float kBluntBloodChance = 0.5f;
 constexpr float kBloodDamage = 1.0f;
 constexpr float kMissileSoundSpread = 0.1f;
@@ -162,7 +162,8 @@ bool Mission::are_hit_marks_shown(const core::Vec3& point) const
                              (point - camera_frame.origin.to_vec3()).length_squared() < kBloodViewReachSquared;
     const bool player_alive = is_live_agent(player_agent) && get_agent(player_agent).is_alive();
     const bool near_player = stains >= kStainsNearPlayer && player_alive &&
-                             (point - get_agent(player_agent).position.to_vec3()).length_squared() < kBloodViewReachSquared;
+                             (point - get_agent(player_agent).position.to_vec3()).length_squared() <
+                                 kBloodViewReachSquared;
     return near_camera || near_player;
 }
 
@@ -185,7 +186,8 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
     }
     // Marks on every agent near the hit, where someone may see them.
     if (are_hit_marks_shown(point)) {
-        for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+        for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use();
+             agent_pool.next_live_index(id)) {
             Agent& g = get_agent(id);
             if (is_within_blood_reach(g, point))
                 g.mark_blood(point, mark, colour);

@@ -159,8 +159,8 @@ int32_t missile_meets_shield(const Agent& v, const core::Vec4& a, const core::Ve
     // The entry point: bisected between the tip and half a metre behind the tail.
     core::Vec4 inside = b;
     core::Vec4 outside = a - d * kShieldEntryBack;
-    for (int32_t i = 0; i < kShieldEntrySteps && std::sqrt((inside - outside).dot3(inside - outside)) > kShieldEntryTolerance;
-         ++i) {
+    for (int32_t i = 0;
+         i < kShieldEntrySteps && std::sqrt((inside - outside).dot3(inside - outside)) > kShieldEntryTolerance; ++i) {
         const core::Vec4 middle = (inside + outside) * 0.5f;
         const resources::CapsuleBody probe(kShieldProbeRadius, outside, middle);
         if (resources::collide_bodies(probe, *v.entity->collision_body, 0, nullptr, false) > 0)
@@ -224,8 +224,8 @@ int32_t missile_meets_shield(const Agent& v, const core::Vec4& a, const core::Ve
 
 }  // namespace
 
-int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a, const core::Vec4& b,
-                          int32_t direction, float& recoil)
+int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a,
+                          const core::Vec4& b, int32_t direction, float& recoil)
 {
     recoil = 1.0f;
     Mission& m = *mission();
@@ -279,9 +279,9 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
     const int32_t speed = blocker.find_kind() ? blocker.get_speed_rating() : 100;
     float needed = kBlockSeconds * 100.0f / static_cast<float>(std::max(speed, 1));
     if (core::game_context().is_server() && v.network_player >= 0)
-        needed = std::clamp(
-            needed - kPingShare * static_cast<float>(network_players().player_ping(v.network_player)) / 1000.0f, 0.0f,
-            needed);
+        needed = std::clamp(needed - kPingShare * static_cast<float>(network_players().player_ping(v.network_player)) /
+                                         1000.0f,
+                            0.0f, needed);
     if (upper_elapsed(v) < needed)
         return 0;
     if (x && x->is_couching_lance() && !is_held_shield(v.get_wielded_item(1)))

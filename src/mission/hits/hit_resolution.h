@@ -8,7 +8,9 @@
 
 #include "core/math/vec4.h"
 
-namespace zyn::script { struct ItemSlot; }
+namespace zyn::script {
+struct ItemSlot;
+}
 
 namespace zyn::mission {
 
@@ -19,8 +21,8 @@ struct Hit;
 // 0 not blocked, 5 block or shield, 6 timed parry, 7 chamber block; may
 // change the recoil factor. A missile is stopped only by a held shield in
 // its way.
-int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a, const core::Vec4& b,
-                          int32_t direction, float& recoil);
+int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a,
+                          const core::Vec4& b, int32_t direction, float& recoil);
 
 struct BlockedHit {
     int32_t result = 0;    // as resolve_agent_hit, 0 when the block broke

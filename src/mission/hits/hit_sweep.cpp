@@ -158,11 +158,13 @@ void get_coarse_capsule(Agent& agent, resources::CapsuleBody& capsule)
     constexpr float kHorseRadius = 0.6f;
     const core::Vec4& p = agent.position;
     if (!agent.is_human()) {
-        capsule.set_segment(kHorseRadius, p + core::Vec4{0.0f, -0.3f, 0.8f, 0.0f}, p + core::Vec4{0.0f, 0.8f, 0.85f, 0.0f});
+        capsule.set_segment(kHorseRadius, p + core::Vec4{0.0f, -0.3f, 0.8f, 0.0f},
+                            p + core::Vec4{0.0f, 0.8f, 0.85f, 0.0f});
         return;
     }
     if (agent.entity) {
-        const core::Vec4 hips = (agent.get_bone_position(kLeftThighBone) + agent.get_bone_position(kRightThighBone)) * 0.5f;
+        const core::Vec4 hips = (agent.get_bone_position(kLeftThighBone) + agent.get_bone_position(kRightThighBone)) *
+                                0.5f;
         capsule.set_segment(kHumanRadius * agent.scale, hips, agent.get_bone_position(kHeadBone));
         return;
     }
@@ -171,14 +173,13 @@ void get_coarse_capsule(Agent& agent, resources::CapsuleBody& capsule)
                         p + core::Vec4{0.0f, 0.0f, c + kStandInHalfLength, 0.0f});
 }
 
-bool Mission::find_scene_contact(const resources::CapsuleBody& capsule, core::Vec4& point,
-                                 resources::Body*& body) const
+bool Mission::find_scene_contact(const resources::CapsuleBody& capsule, core::Vec4& point, resources::Body*& body) const
 {
     body = nullptr;
     if (!scene)
         return false;
-    const uint32_t mask =
-        config::settings::battle.bWeaponsCollideWithGround ? kSceneExclusionWithGround : kSceneExclusion;
+    const uint32_t mask = config::settings::battle.bWeaponsCollideWithGround ? kSceneExclusionWithGround
+                                                                             : kSceneExclusion;
     resources::CapsuleBody probe;
     probe.set_segment(capsule.radius, capsule.world_end1, capsule.world_end2);
     scene::BodyList bodies;

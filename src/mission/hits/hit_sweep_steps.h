@@ -24,10 +24,10 @@ class Mission;
 struct AttackState;
 struct Hit;
 
-constexpr float kSweepRadius = 0.1f;   // the blade's capsule
-constexpr float kCoarseRadius = 1.0f;  // the first, coarse test of the blade against a body
+constexpr float kSweepRadius = 0.1f;           // the blade's capsule
+constexpr float kCoarseRadius = 1.0f;          // the first, coarse test of the blade against a body
 constexpr float kNoSceneContact = 1000000.0f;  // squared distance when the scene pass found nothing
-constexpr float kCandidateMargin = 5.0f;  // agents this far beyond the weapon's stretch are candidates
+constexpr float kCandidateMargin = 5.0f;       // agents this far beyond the weapon's stretch are candidates
 constexpr int32_t kMaxCandidates = 1024;
 
 inline float distance_squared(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length_squared(); }

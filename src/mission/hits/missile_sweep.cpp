@@ -44,8 +44,8 @@ void fill_missile_hit(Agent& x, Agent& victim, Missile& missile, const BoneTouch
     hit.bone = touch.bone;
     hit.point = touch.point;
     hit.flags = 0;
-    compute_hit_damage(missile.launcher, &missile, hit.raw_damage, hit.uses_thrust, x.id(), victim.id(),
-                       missile.attack, true);
+    compute_hit_damage(missile.launcher, &missile, hit.raw_damage, hit.uses_thrust, x.id(), victim.id(), missile.attack,
+                       true);
     const core::Vec4 direction = missile.get_direction();
     hit.swing_direction = direction;
     hit.impact_direction = direction;
@@ -130,8 +130,8 @@ int32_t strike_scene_with_missile(Agent& x, Missile& missile, const SceneContact
     prop_missile.missile = &missile;
     prop_missile.direction = missile.get_direction();
     prop_missile.flying_item = missile.get_flying_item();
-    const int32_t code =
-        hit_scene_prop(contact.point, contact.body, x.id(), missile.launcher, &prop_missile, missile.attack, result);
+    const int32_t code = hit_scene_prop(contact.point, contact.body, x.id(), missile.launcher, &prop_missile,
+                                        missile.attack, result);
     switch (prop_missile.landing) {
     case MissileLanding::ended:
         end_flight(missile);
@@ -228,7 +228,7 @@ int32_t missile_sweep(Agent& x, Missile& missile, Hit& hit, float& recoil)
 int32_t missile_damage_type(const Missile& missile)
 {
     const script::ItemKind* kind = config::settings::battle.bUseMissileDamageType ? missile.ammunition.find_kind()
-                                                                         : missile.launcher.find_kind();
+                                                                                  : missile.launcher.find_kind();
     return kind ? kind->get_damage_type(true) : 0;
 }
 

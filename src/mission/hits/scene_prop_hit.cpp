@@ -27,9 +27,9 @@ namespace {
 constexpr int32_t kCouchedLanceCharge = 476;  // upper-body action of a lance couched at the charge
 
 // Scene prop kind flags.
-constexpr uint64_t kPropStopsBlades = 0x10000000;       // a destructible prop that still stops melee weapons
+constexpr uint64_t kPropStopsBlades = 0x10000000;  // a destructible prop that still stops melee weapons
 constexpr uint64_t kPropTakesMissiles = 0x8000 | 0x10000 | 0x40000;
-constexpr uint64_t kPropMissilesVanish = 0x80000;       // a missile vanishes instead of sticking
+constexpr uint64_t kPropMissilesVanish = 0x80000;  // a missile vanishes instead of sticking
 // Item property: extra damage to props.
 constexpr uint64_t kItemFlagBonusAgainstProps = 0x4000000;
 
@@ -82,8 +82,8 @@ core::Position hit_frame(const core::Vec4& point, const PropHitMissile* missile,
 
 // The damage a destructible prop takes from the blow before its trigger
 // has its say.
-float prop_damage(MissionObject& object, const Agent* attacker, int32_t attacker_id,
-                  const script::ItemSlot& weapon, const PropHitMissile* missile, const AttackState& attack)
+float prop_damage(MissionObject& object, const Agent* attacker, int32_t attacker_id, const script::ItemSlot& weapon,
+                  const PropHitMissile* missile, const AttackState& attack)
 {
     float g = 0.0f;
     uint8_t uses_thrust = 0;
@@ -167,8 +167,8 @@ float damp_repeated_prop_hit(core::Timer& hit_timer, float damage)
 }
 
 int32_t hit_scene_prop(const core::Vec4& point, const resources::Body* body, int32_t attacker_id,
-                       const script::ItemSlot& weapon,
-                       PropHitMissile* missile, AttackState& attack, int32_t result_word)
+                       const script::ItemSlot& weapon, PropHitMissile* missile, AttackState& attack,
+                       int32_t result_word)
 {
     Mission& m = *mission();
     const Agent* attacker = m.is_live_agent(attacker_id) ? &m.get_agent(attacker_id) : nullptr;

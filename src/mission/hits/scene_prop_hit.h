@@ -13,8 +13,12 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "script/items/item_slot.h"
 
-namespace zyn::core { struct Timer; }
-namespace zyn::resources { class Body; }
+namespace zyn::core {
+struct Timer;
+}
+namespace zyn::resources {
+class Body;
+}
 
 namespace zyn::mission {
 
@@ -32,9 +36,9 @@ enum class MissileLanding : int32_t {
 
 // A missile as this step sees it, and what the step decided for it.
 struct PropHitMissile {
-    const Missile* missile = nullptr;  // for its damage
-    core::Vec4 direction{0.0f, 1.0f, 0.0f, 0.0f};  // of flight, unit
-    script::ItemSlot flying_item;                  // what flies (arrow, bolt, javelin...)
+    const Missile* missile = nullptr;                 // for its damage
+    core::Vec4 direction{0.0f, 1.0f, 0.0f, 0.0f};     // of flight, unit
+    script::ItemSlot flying_item;                     // what flies (arrow, bolt, javelin...)
     MissileLanding landing = MissileLanding::flying;  // out
     int32_t object = -1;                              // out: the mission object it stays in
 };
@@ -51,7 +55,7 @@ float damp_repeated_prop_hit(core::Timer& hit_timer, float damage);
 // object), 11 (the prop's kind took the missile) or, for a blade passing
 // through a destructible prop, `result_word` with the attack's power gone.
 int32_t hit_scene_prop(const core::Vec4& point, const resources::Body* body, int32_t attacker,
-                       const script::ItemSlot& weapon,
-                       PropHitMissile* missile, AttackState& attack, int32_t result_word);
+                       const script::ItemSlot& weapon, PropHitMissile* missile, AttackState& attack,
+                       int32_t result_word);
 
 }  // namespace zyn::mission

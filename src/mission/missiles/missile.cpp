@@ -20,7 +20,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kGravityStep = 9.8f * kMissilePathStep;  // speed lost to gravity in one step
-constexpr int32_t kBlendSamples = 25;                   // the visible path joins the true one
+constexpr int32_t kBlendSamples = 25;                    // the visible path joins the true one
 constexpr float kCameraAheadLimit = 0.1f;
 constexpr float kLeastSpeed = 1e-5f;
 constexpr float kLeastLength = 1e-10f;
@@ -75,40 +75,40 @@ Missile::Missile()
 }
 
 Missile::Missile(const Missile& other)
-    : core::PoolElement(),
-      previous_sample(other.previous_sample),
-      next_sample(other.next_sample),
-      is_local(other.is_local),
-      above_water(other.above_water),
-      state(other.state),
-      stuck_object(other.stuck_object),
-      stuck_agent(other.stuck_agent),
-      stuck_bone(other.stuck_bone),
-      stuck_frame(other.stuck_frame),
-      visual_start(other.visual_start),
-      launch_position(other.launch_position),
-      position(other.position),
-      previous_position(other.previous_position),
-      launch_direction(other.launch_direction),
-      visual_start_velocity(other.visual_start_velocity),
-      path(other.path),
-      shooter(other.shooter),
-      speed(other.speed),
-      reference_speed(other.reference_speed),
-      base_damage(other.base_damage),
-      launch_timer(other.launch_timer),
-      launcher(other.launcher),
-      ammunition(other.ammunition),
-      struck_horse(other.struck_horse),
-      pass_by_start(other.pass_by_start),
-      removal_countdown(other.removal_countdown),
-      attack(other.attack),
-      spin_speed(other.spin_speed),
-      sound_mode(other.sound_mode),
-      pass_by_sound(other.pass_by_sound),
-      incoming_hit_sound(other.incoming_hit_sound),
-      outgoing_hit_sound(other.outgoing_hit_sound),
-      entity(other.entity)
+    : core::PoolElement()
+    , previous_sample(other.previous_sample)
+    , next_sample(other.next_sample)
+    , is_local(other.is_local)
+    , above_water(other.above_water)
+    , state(other.state)
+    , stuck_object(other.stuck_object)
+    , stuck_agent(other.stuck_agent)
+    , stuck_bone(other.stuck_bone)
+    , stuck_frame(other.stuck_frame)
+    , visual_start(other.visual_start)
+    , launch_position(other.launch_position)
+    , position(other.position)
+    , previous_position(other.previous_position)
+    , launch_direction(other.launch_direction)
+    , visual_start_velocity(other.visual_start_velocity)
+    , path(other.path)
+    , shooter(other.shooter)
+    , speed(other.speed)
+    , reference_speed(other.reference_speed)
+    , base_damage(other.base_damage)
+    , launch_timer(other.launch_timer)
+    , launcher(other.launcher)
+    , ammunition(other.ammunition)
+    , struck_horse(other.struck_horse)
+    , pass_by_start(other.pass_by_start)
+    , removal_countdown(other.removal_countdown)
+    , attack(other.attack)
+    , spin_speed(other.spin_speed)
+    , sound_mode(other.sound_mode)
+    , pass_by_sound(other.pass_by_sound)
+    , incoming_hit_sound(other.incoming_hit_sound)
+    , outgoing_hit_sound(other.outgoing_hit_sound)
+    , entity(other.entity)
 {
     pass_by_channel.set(other.pass_by_channel.get());
     live = other.live;
@@ -141,13 +141,14 @@ void Missile::setup()
     attack.power = 1.0f;
     pass_by_channel.set(-1);
     sound_mode = kMissileSilent;
-    if (const Mission* m = mission(); m && (m->camera_frame.origin - position).dot3(launch_direction) > kCameraAheadLimit)
+    if (const Mission* m = mission();
+        m && (m->camera_frame.origin - position).dot3(launch_direction) > kCameraAheadLimit)
         sound_mode = kMissileApproaching;
 
     const script::ItemKind* ammo = ammunition.find_kind();
     const uint64_t flags = ammo ? ammo->flags : 0;
     const float k = ammo && ammo->get_type() == script::kItemTypeBullets ? config::settings::battle.fAirFrictionBullet
-                                                            : config::settings::battle.fAirFrictionArrow;
+                                                                         : config::settings::battle.fAirFrictionArrow;
     const bool drag = (flags & kNoDragFlag) == 0;
     const bool gravity = (flags & kNoGravityFlag) == 0;
 
@@ -161,11 +162,10 @@ void Missile::setup()
         flight.step(gravity, drag, k);
         visual.step(gravity, drag, k);
         const auto n = static_cast<float>(i);
-        path[static_cast<size_t>(i)] =
-            i < kBlendSamples
-                ? (flight.position * n + visual.position * (static_cast<float>(kBlendSamples) - n)) *
-                      (1.0f / static_cast<float>(kBlendSamples))
-                : flight.position;
+        path[static_cast<size_t>(i)] = i < kBlendSamples ? (flight.position * n +
+                                                            visual.position * (static_cast<float>(kBlendSamples) - n)) *
+                                                               (1.0f / static_cast<float>(kBlendSamples))
+                                                         : flight.position;
     }
 }
 

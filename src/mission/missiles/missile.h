@@ -29,7 +29,9 @@ namespace zyn::resources {
 class CapsuleBody;
 class MetaMesh;
 }  // namespace zyn::resources
-namespace zyn::scene { class Entity; }
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::mission {
 
@@ -46,11 +48,11 @@ enum MissileState : int32_t {
 // Missile::sound_mode
 constexpr int32_t kMissileSilent = 0;
 constexpr int32_t kMissileApproaching = 1;  // flying towards the camera
-constexpr int32_t kMissilePassed = 3;  // has passed the camera
+constexpr int32_t kMissilePassed = 3;       // has passed the camera
 
 constexpr int32_t kMissilePathSamples = 500;
-constexpr float kMissilePathStep = 0.02f;  // seconds between samples
-constexpr int32_t kMissileRemovalFrames = 5;  // the slot is freed when the countdown reaches it
+constexpr float kMissilePathStep = 0.02f;          // seconds between samples
+constexpr int32_t kMissileRemovalFrames = 5;       // the slot is freed when the countdown reaches it
 constexpr float kMissileLengthWithoutItem = 0.8f;  // metres
 constexpr int32_t kMissileShieldBone = 12;
 
@@ -113,13 +115,13 @@ public:
     [[nodiscard]] float get_age() const;
 
     int32_t previous_sample = 0;  // 0..499: the sample at or before the age
-    int32_t next_sample = 1;  // at most 499
-    uint8_t is_local = 0;  // a client's copy of its own shot, outside the pool
-    uint8_t above_water = 1;  // until it first goes below the water level
+    int32_t next_sample = 1;      // at most 499
+    uint8_t is_local = 0;         // a client's copy of its own shot, outside the pool
+    uint8_t above_water = 1;      // until it first goes below the water level
     int32_t state = kMissileFlying;
-    int32_t stuck_object = -1;  // kMissileInObject
-    int32_t stuck_agent = -1;  // kMissileInBone, kMissileInShield
-    int32_t stuck_bone = -1;  // kMissileInBone; 12 in a shield
+    int32_t stuck_object = -1;   // kMissileInObject
+    int32_t stuck_agent = -1;    // kMissileInBone, kMissileInShield
+    int32_t stuck_bone = -1;     // kMissileInBone; 12 in a shield
     core::Position stuck_frame;  // world (scene), bone (agent, shield) or object entity space
     core::Vec4 visual_start;
     core::Vec4 launch_position;
@@ -128,23 +130,23 @@ public:
     core::Vec4 launch_direction;  // unit
     core::Vec4 visual_start_velocity;
     std::array<core::Vec4, kMissilePathSamples> path{};  // sample i lies i x 0.02 s after launch
-    int32_t shooter = -1;  // agent id; may be no longer live
-    float speed = 0.0f;  // launch speed, metres per second
-    float reference_speed = 0.0f;  // the speed the damage is scaled against
+    int32_t shooter = -1;                                // agent id; may be no longer live
+    float speed = 0.0f;                                  // launch speed, metres per second
+    float reference_speed = 0.0f;                        // the speed the damage is scaled against
     float base_damage = 0.0f;
-    core::Timer launch_timer;  // mission clock
-    script::ItemSlot launcher;  // kind -1: none
+    core::Timer launch_timer;     // mission clock
+    script::ItemSlot launcher;    // kind -1: none
     script::ItemSlot ammunition;  // a thrown weapon is its own ammunition
     uint8_t struck_horse = 0;
-    float pass_by_start = 0.0f;  // application clock seconds
+    float pass_by_start = 0.0f;     // application clock seconds
     int32_t removal_countdown = 0;  // 0 in use; counts frames after the end
-    AttackState attack;  // the sweep's record: direction -1, power 1
-    float spin_speed = 0.0f;  // radians per second of a tumbling thrown weapon
+    AttackState attack;             // the sweep's record: direction -1, power 1
+    float spin_speed = 0.0f;        // radians per second of a tumbling thrown weapon
     int32_t sound_mode = kMissileSilent;
     int32_t pass_by_sound = -1;  // engine sound indices
     int32_t incoming_hit_sound = -1;
     int32_t outgoing_hit_sound = -1;
-    scene::Entity* entity = nullptr;  // the flying entity; null once removed
+    scene::Entity* entity = nullptr;           // the flying entity; null once removed
     sound::SoundChannelIndex pass_by_channel;  // the pass-by sound's channel while it plays, else -1
 };
 

@@ -35,11 +35,11 @@ constexpr float kShowDistanceSquared = 2.89f;  // the entity shows 1.7 from the 
 constexpr float kPassByLead = 0.23f;           // seconds ahead at which the pass-by is judged
 constexpr float kPassByRangeSquared = 400.0f;
 constexpr float kHitSoundRangeSquared = 1600.0f;
-constexpr float kPassByStopWindow = 0.6f;      // seconds: a pass-by this young stops at the hit
+constexpr float kPassByStopWindow = 0.6f;  // seconds: a pass-by this young stops at the hit
 constexpr float kLowestSceneZ = -20.0f;
 constexpr float kHighestSceneZ = 999.0f;
 constexpr int32_t kTerrainBisections = 16;
-constexpr float kNormalProbe = 0.01f;          // metres between the terrain samples of a normal
+constexpr float kNormalProbe = 0.01f;  // metres between the terrain samples of a normal
 constexpr int32_t kContactTrigger = -52;
 constexpr int32_t kWaterTrigger = -104;
 constexpr int32_t kUnderWaterContact = 10;
@@ -226,14 +226,15 @@ void Missile::update_flight(float dt)
         return;
     const script::ItemKind* ammo = ammunition.find_kind();
     const int32_t type = ammo ? ammo->get_type() : -1;
-    if (state == kMissileInScene && (type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown)) {
+    if (state == kMissileInScene &&
+        (type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown)) {
         state = kMissileEnded;
         const core::Vec4 at = stuck_frame.origin;
         if (m.is_inside_scene(at) && at.z >= kLowestSceneZ && at.z < kHighestSceneZ) {
             const uint32_t left = static_cast<uint32_t>(std::max(ammunition.get_max_ammo() - 1, 0)) & 0xFFu;
             const uint32_t word = (ammunition.word & 0xFF000000u) | left;
             const float lifetime = m.is_live_agent(shooter) ? m.get_agent(shooter).missile_prune_time
-                                                             : config::settings::battle.fMissileItemPruneTime;
+                                                            : config::settings::battle.fMissileItemPruneTime;
             (void)m.spawn_mission_object(kObjectSpentMissile, ammunition.kind, static_cast<int32_t>(word), stuck_frame,
                                          -1, lifetime);
         }

@@ -8,7 +8,8 @@ namespace zyn::mission {
 
 void Mission::end_stuck_missiles_of(int32_t shooter)
 {
-    for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use(); missile_pool.next_live_index(id)) {
+    for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use();
+         missile_pool.next_live_index(id)) {
         Missile& missile = get_missile(id);
         if (missile.shooter != shooter || (missile.state != kMissileInScene && missile.state != kMissileInObject))
             continue;

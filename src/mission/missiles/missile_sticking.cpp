@@ -30,7 +30,7 @@ constexpr uint32_t kStyleMask = 0xff000;
 constexpr uint32_t kStoneStyle = 0x10000;
 constexpr uint32_t kNeverSticksA = 0x70000;
 constexpr uint32_t kNeverSticksB = 0x80000;
-constexpr float kSceneDepth = 0.02f;    // the tip's depth in the ground
+constexpr float kSceneDepth = 0.02f;  // the tip's depth in the ground
 constexpr float kPropDepth = 0.12f;
 constexpr float kBoneDepthShare = 0.08f;
 constexpr float kHorseDepthFactor = 1.5f;
@@ -41,7 +41,10 @@ constexpr uint32_t kPropKeepsNoMeshes = 0x80000;
 const core::Vec4 kShieldCentre{0.0f, 0.23f, 0.0f, 0.0f};
 constexpr float kPropPushStrength = 20.0f;  // the impulse of a missile stuck in a loose prop
 
-uint32_t style_of(const script::ItemKind* kind) { return kind ? static_cast<uint32_t>(kind->capabilities) & kStyleMask : 0; }
+uint32_t style_of(const script::ItemKind* kind)
+{
+    return kind ? static_cast<uint32_t>(kind->capabilities) & kStyleMask : 0;
+}
 
 // A frame along the direction, upright, at the point, turned as the missile sticks.
 core::Position stuck_along(const core::Vec4& direction, const core::Vec4& at, const core::Rotation& turn)
@@ -116,7 +119,8 @@ void Missile::stick_in_prop(int32_t object, const core::Position& object_frame, 
     if (refuses_to_stick(*this))
         return;
     const core::Vec4 direction = get_direction();
-    const core::Position world = stuck_along(direction, point + direction * (kPropDepth - get_length()), get_stick_rotation());
+    const core::Position world = stuck_along(direction, point + direction * (kPropDepth - get_length()),
+                                             get_stick_rotation());
     stuck_frame = object_frame.transform_to_local(world);
     push_prop_body(object, direction, point);
     update_entity();

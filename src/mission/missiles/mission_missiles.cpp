@@ -89,7 +89,8 @@ std::unique_ptr<resources::MetaMesh> flying_mesh(const script::ItemSlot& launche
 {
     if (script::ItemKind* kind = const_cast<script::ItemKind*>(ammunition.find_kind())) {
         if (kind->choose_variation(ammunition.get_modifier(), script::kItemMeshInFlight) >= 0) {
-            if (resources::MetaMesh* mesh = resources::create_mesh_for_modifier(*kind, ammunition.get_modifier(), script::kItemMeshInFlight))
+            if (resources::MetaMesh* mesh = resources::create_mesh_for_modifier(*kind, ammunition.get_modifier(),
+                                                                                script::kItemMeshInFlight))
                 return mesh->create_copy();
         }
         const script::ItemKind* thrower = launcher.find_kind();
@@ -112,7 +113,8 @@ void Missile::create_entity(const script::ItemSlot& launcher_slot, const script:
     const script::ItemKind* launcher_kind = launcher.find_kind();
     base_damage = static_cast<float>(launcher.get_damage(true));
     const int32_t type = launcher_kind ? launcher_kind->get_type() : -1;
-    if (type == script::kItemTypeBow || type == script::kItemTypeCrossbow || config::settings::battle.bApplyAllAmmoDamageModifiers)
+    if (type == script::kItemTypeBow || type == script::kItemTypeCrossbow ||
+        config::settings::battle.bApplyAllAmmoDamageModifiers)
         base_damage += static_cast<float>(ammunition.get_damage(true));
     const FlightKind flight = flight_kind(launcher_kind);
     pass_by_sound = flight.pass_by;
@@ -142,9 +144,9 @@ bool Mission::is_inside_scene(const core::Vec4& point) const
            point.y < outer_bounds[3];
 }
 
-int32_t Mission::launch_missile(bool local, const core::Vec4& at, const core::Vec4& direction, const script::ItemSlot& launcher,
-                                const script::ItemSlot& ammunition, int32_t shooter, float speed, float reference_speed,
-                                int32_t missile_id)
+int32_t Mission::launch_missile(bool local, const core::Vec4& at, const core::Vec4& direction,
+                                const script::ItemSlot& launcher, const script::ItemSlot& ammunition, int32_t shooter,
+                                float speed, float reference_speed, int32_t missile_id)
 {
     const core::GameContext& context = core::game_context();
     core::Vec4 visual_start = at;
@@ -232,8 +234,8 @@ int32_t Mission::launch_missile(bool local, const core::Vec4& at, const core::Ve
     return id;
 }
 
-int32_t Mission::shoot_missile(bool local, const core::Vec4& at, const core::Vec4& direction, const script::ItemSlot& launcher,
-                               const script::ItemSlot& ammunition, int32_t shooter)
+int32_t Mission::shoot_missile(bool local, const core::Vec4& at, const core::Vec4& direction,
+                               const script::ItemSlot& launcher, const script::ItemSlot& ammunition, int32_t shooter)
 {
     core::Vec4 v;
     float s = 0.0f;
@@ -266,7 +268,8 @@ int32_t Mission::shoot_missile(bool local, const core::Vec4& at, const core::Vec
 
 void Mission::update_missiles(float dt)
 {
-    for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use(); missile_pool.next_live_index(id))
+    for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use();
+         missile_pool.next_live_index(id))
         missile_pool.get(id).update_flight(dt);
     int32_t last_old = -1;
     for (size_t i = 0; i < local_missiles.size(); ++i) {

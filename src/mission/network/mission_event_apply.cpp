@@ -24,18 +24,18 @@ namespace {
 
 // What a server may name: ids that fit their fields, numbers within what
 // this mission and the module have.
-constexpr int32_t kLargestAgentId = 1022;      // an id + 1 in 10 bits
-constexpr int32_t kLargestMissileId = 1023;    // 10 bits
-constexpr int32_t kLargestObjectId = 16383;    // 14 bits
-constexpr int32_t kLargestBone = 63;           // 6 bits
-constexpr int32_t kLargestDeathAction = 510;   // an id + 1 in 9 bits
-constexpr int32_t kLargestKillIcon = 31;       // 5 bits
-constexpr int32_t kLargestCell = 124;          // a cell + 3 in 7 bits
+constexpr int32_t kLargestAgentId = 1022;     // an id + 1 in 10 bits
+constexpr int32_t kLargestMissileId = 1023;   // 10 bits
+constexpr int32_t kLargestObjectId = 16383;   // 14 bits
+constexpr int32_t kLargestBone = 63;          // 6 bits
+constexpr int32_t kLargestDeathAction = 510;  // an id + 1 in 9 bits
+constexpr int32_t kLargestKillIcon = 31;      // 5 bits
+constexpr int32_t kLargestCell = 124;         // a cell + 3 in 7 bits
 constexpr int32_t kSmallestCell = -3;
-constexpr int32_t kLargestDamageType = 3;      // 2 bits
+constexpr int32_t kLargestDamageType = 3;  // 2 bits
 constexpr int32_t kAxes = 3;
 
-constexpr float kPingDelayPerMs = 0.0008f;     // of an attack delay, per millisecond of the player's ping
+constexpr float kPingDelayPerMs = 0.0008f;  // of an attack delay, per millisecond of the player's ping
 constexpr float kShortestAttackDelay = 0.01f;
 constexpr uint32_t kDefaultBloodColour = 0xFF660202;
 constexpr float kShortestDirection = 1e-6f;
@@ -56,28 +56,47 @@ constexpr int32_t kFallAction = 4;
 const char* kind_name(MissionEventKind kind)
 {
     switch (kind) {
-    case MissionEventKind::attack_delay: return "an attack delay";
-    case MissionEventKind::object_removed: return "an object removal";
-    case MissionEventKind::object_sound: return "an object sound";
-    case MissionEventKind::agent_sound: return "an agent sound";
-    case MissionEventKind::hit_effects: return "a hit effect";
-    case MissionEventKind::agent_jump: return "a jump";
-    case MissionEventKind::agent_scripted_jump: return "a script's jump";
-    case MissionEventKind::agent_mount: return "a mount";
-    case MissionEventKind::horse_rider: return "a horse's rider";
-    case MissionEventKind::agent_removed: return "an agent removal";
-    case MissionEventKind::division_commander: return "a division commander";
-    case MissionEventKind::agent_fade: return "a fade-out";
-    case MissionEventKind::agent_fall: return "a fall";
-    case MissionEventKind::agent_cell_step: return "a cell step";
-    case MissionEventKind::missile_ended: return "a missile's end";
+    case MissionEventKind::attack_delay:
+        return "an attack delay";
+    case MissionEventKind::object_removed:
+        return "an object removal";
+    case MissionEventKind::object_sound:
+        return "an object sound";
+    case MissionEventKind::agent_sound:
+        return "an agent sound";
+    case MissionEventKind::hit_effects:
+        return "a hit effect";
+    case MissionEventKind::agent_jump:
+        return "a jump";
+    case MissionEventKind::agent_scripted_jump:
+        return "a script's jump";
+    case MissionEventKind::agent_mount:
+        return "a mount";
+    case MissionEventKind::horse_rider:
+        return "a horse's rider";
+    case MissionEventKind::agent_removed:
+        return "an agent removal";
+    case MissionEventKind::division_commander:
+        return "a division commander";
+    case MissionEventKind::agent_fade:
+        return "a fade-out";
+    case MissionEventKind::agent_fall:
+        return "a fall";
+    case MissionEventKind::agent_cell_step:
+        return "a cell step";
+    case MissionEventKind::missile_ended:
+        return "a missile's end";
     case MissionEventKind::missile_in_scene:
     case MissionEventKind::missile_in_bone:
     case MissionEventKind::missile_in_object:
-    case MissionEventKind::missile_in_shield: return "a stuck missile";
-    case MissionEventKind::order_message: return "an order message";
-    case MissionEventKind::agent_death: return "a death";
-    default: return "an event";
+    case MissionEventKind::missile_in_shield:
+        return "a stuck missile";
+    case MissionEventKind::order_message:
+        return "an order message";
+    case MissionEventKind::agent_death:
+        return "a death";
+    default:
+        return "an event";
     }
 }
 
@@ -86,8 +105,8 @@ bool is_in(int32_t value, int32_t low, int32_t high) { return value >= low && va
 // One refused event: what was wrong with it, in the log.
 bool refuse(const MissionEvent& event, const char* what, int32_t value)
 {
-    core::log_warning("Synchronization error: %s names %s %d, which this mission does not have", kind_name(event.kind), what,
-                      value);
+    core::log_warning("Synchronization error: %s names %s %d, which this mission does not have", kind_name(event.kind),
+                      what, value);
     return false;
 }
 
@@ -104,7 +123,8 @@ bool apply_attack_delay(Mission& m, const MissionEvent& event)
     if (!m.is_live_agent(m.player_agent))
         return true;  // the player has no agent to hold back
     const NetworkPlayers players = network_players();
-    const float rest = event.seconds - kPingDelayPerMs * static_cast<float>(players.player_ping(players.local_player()));
+    const float rest = event.seconds -
+                       kPingDelayPerMs * static_cast<float>(players.player_ping(players.local_player()));
     if (rest > kShortestAttackDelay)
         m.get_agent(m.player_agent).delay_attacks(rest);
     return true;
@@ -143,8 +163,9 @@ bool apply_agent_sound(Mission& m, const MissionEvent& event)
     }
     if (!is_live_agent_id(m, event.agent))
         return refuse(event, "agent", event.agent);
-    m.get_agent(event.agent).emit_sound(false, static_cast<AgentSoundType>(event.sound_type), event.own, event.sound,
-                                        event.sound, event.position, event.pitch);
+    m.get_agent(event.agent)
+        .emit_sound(false, static_cast<AgentSoundType>(event.sound_type), event.own, event.sound, event.sound,
+                    event.position, event.pitch);
     return true;
 }
 
@@ -168,7 +189,8 @@ bool apply_hit_effects(Mission& m, const MissionEvent& event)
         point = m.get_agent(victim).position.to_vec3() + event.other_offset;
     else
         return refuse(event, "agent", event.agent >= 0 ? event.agent : event.other_agent);
-    m.play_hit_effects(attacker, victim, point, event.direction, event.strength, event.damage_type, kDefaultBloodColour);
+    m.play_hit_effects(attacker, victim, point, event.direction, event.strength, event.damage_type,
+                       kDefaultBloodColour);
     return true;
 }
 
@@ -204,7 +226,8 @@ bool apply_mount(Mission& m, const MissionEvent& event)
 {
     if (!is_live_agent_id(m, event.agent) || !m.get_agent(event.agent).is_human())
         return refuse(event, "rider", event.agent);
-    if (!is_agent_or_none(m, event.other_agent) || (event.other_agent >= 0 && m.get_agent(event.other_agent).is_human()))
+    if (!is_agent_or_none(m, event.other_agent) ||
+        (event.other_agent >= 0 && m.get_agent(event.other_agent).is_human()))
         return refuse(event, "horse", event.other_agent);
     for (int32_t cell : event.cells)
         if (!is_in(cell, kSmallestCell, kLargestCell))
@@ -221,7 +244,8 @@ bool apply_horse_rider(Mission& m, const MissionEvent& event)
 {
     if (!is_live_agent_id(m, event.agent) || m.get_agent(event.agent).is_human())
         return refuse(event, "horse", event.agent);
-    if (!is_agent_or_none(m, event.other_agent) || (event.other_agent >= 0 && !m.get_agent(event.other_agent).is_human()))
+    if (!is_agent_or_none(m, event.other_agent) ||
+        (event.other_agent >= 0 && !m.get_agent(event.other_agent).is_human()))
         return refuse(event, "rider", event.other_agent);
     m.get_agent(event.agent).rider = event.other_agent;
     return true;
@@ -288,7 +312,9 @@ bool apply_missile_end(Mission& m, const MissionEvent& event)
     int32_t stuck_object = -1;
     int32_t bone = -1;
     switch (event.kind) {
-    case MissionEventKind::missile_in_scene: state = kMissileInScene; break;
+    case MissionEventKind::missile_in_scene:
+        state = kMissileInScene;
+        break;
     case MissionEventKind::missile_in_bone:
         state = kMissileInBone;
         stuck_agent = event.agent;
@@ -307,7 +333,8 @@ bool apply_missile_end(Mission& m, const MissionEvent& event)
         stuck_agent = event.agent;
         bone = kMissileShieldBone;
         break;
-    default: break;
+    default:
+        break;
     }
     if (stuck_agent != -1 || state == kMissileInBone || state == kMissileInShield)
         if (!is_live_agent_id(m, stuck_agent))
@@ -353,7 +380,8 @@ bool apply_death(Mission& m, const MissionEvent& event)
     const bool with_action = event.flags == kDeathFormWithAction;
     if (with_action && !is_in(event.counter, -1, kLargestDeathAction))
         return refuse(event, "death action", event.counter);
-    const bool with_cells = event.cells != std::array<int32_t, 3>{kDeathCellsAbsent, kDeathCellsAbsent, kDeathCellsAbsent};
+    const bool with_cells = event.cells !=
+                            std::array<int32_t, 3>{kDeathCellsAbsent, kDeathCellsAbsent, kDeathCellsAbsent};
     for (int32_t cell : event.cells)
         if (with_cells && !is_in(cell, kSmallestCell, kLargestCell))
             return refuse(event, "cell", cell);
@@ -365,7 +393,8 @@ bool apply_death(Mission& m, const MissionEvent& event)
     agent.no_death = 0;
     agent.die(event.other_agent, event.value);
     if (with_action && event.counter >= agent.get_actions().count())
-        core::log_warning("Synchronization error: a death names action %d, which this module does not have", event.counter);
+        core::log_warning("Synchronization error: a death names action %d, which this module does not have",
+                          event.counter);
     else if (with_action && event.counter >= 0 && agent.is_human())
         (void)agent.set_action(kLowerChannel, event.counter);
     if (with_cells)
@@ -378,35 +407,50 @@ bool apply_death(Mission& m, const MissionEvent& event)
 bool apply_mission_event(Mission& m, const MissionEvent& event)
 {
     switch (event.kind) {
-    case MissionEventKind::attack_delay: return apply_attack_delay(m, event);
+    case MissionEventKind::attack_delay:
+        return apply_attack_delay(m, event);
     case MissionEventKind::object_removed:
         if (!is_in(event.object, 0, kLargestObjectId) || !m.is_live_mission_object(event.object))
             return refuse(event, "object", event.object);
         m.remove_mission_object(event.object, false);
         return true;
-    case MissionEventKind::object_sound: return apply_object_sound(m, event);
-    case MissionEventKind::agent_sound: return apply_agent_sound(m, event);
-    case MissionEventKind::hit_effects: return apply_hit_effects(m, event);
-    case MissionEventKind::agent_jump: return apply_jump(m, event);
-    case MissionEventKind::agent_scripted_jump: return apply_scripted_jump(m, event);
-    case MissionEventKind::agent_mount: return apply_mount(m, event);
-    case MissionEventKind::horse_rider: return apply_horse_rider(m, event);
+    case MissionEventKind::object_sound:
+        return apply_object_sound(m, event);
+    case MissionEventKind::agent_sound:
+        return apply_agent_sound(m, event);
+    case MissionEventKind::hit_effects:
+        return apply_hit_effects(m, event);
+    case MissionEventKind::agent_jump:
+        return apply_jump(m, event);
+    case MissionEventKind::agent_scripted_jump:
+        return apply_scripted_jump(m, event);
+    case MissionEventKind::agent_mount:
+        return apply_mount(m, event);
+    case MissionEventKind::horse_rider:
+        return apply_horse_rider(m, event);
     case MissionEventKind::agent_removed:
         if (!is_live_agent_id(m, event.agent))
             return refuse(event, "agent", event.agent);
         m.remove_agent(event.agent, false);
         return true;
-    case MissionEventKind::division_commander: return apply_division_commander(m, event);
-    case MissionEventKind::agent_fade: return apply_fade(m, event);
-    case MissionEventKind::agent_fall: return apply_fall(m, event);
-    case MissionEventKind::agent_cell_step: return apply_cell_step(m, event);
+    case MissionEventKind::division_commander:
+        return apply_division_commander(m, event);
+    case MissionEventKind::agent_fade:
+        return apply_fade(m, event);
+    case MissionEventKind::agent_fall:
+        return apply_fall(m, event);
+    case MissionEventKind::agent_cell_step:
+        return apply_cell_step(m, event);
     case MissionEventKind::missile_ended:
     case MissionEventKind::missile_in_scene:
     case MissionEventKind::missile_in_bone:
     case MissionEventKind::missile_in_object:
-    case MissionEventKind::missile_in_shield: return apply_missile_end(m, event);
-    case MissionEventKind::order_message: return apply_order_message(m, event);
-    case MissionEventKind::agent_death: return apply_death(m, event);
+    case MissionEventKind::missile_in_shield:
+        return apply_missile_end(m, event);
+    case MissionEventKind::order_message:
+        return apply_order_message(m, event);
+    case MissionEventKind::agent_death:
+        return apply_death(m, event);
     case MissionEventKind::hit_confirmed:
         play_hit_confirmation_sound();
         return true;
@@ -415,17 +459,21 @@ bool apply_mission_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::prop_animation:
     case MissionEventKind::prop_animation_stop:
     case MissionEventKind::prop_position:
-    case MissionEventKind::prop_used: return apply_prop_event(m, event);
-    case MissionEventKind::prop_animation_from: return apply_prop_event(m, event);
+    case MissionEventKind::prop_used:
+        return apply_prop_event(m, event);
+    case MissionEventKind::prop_animation_from:
+        return apply_prop_event(m, event);
     default:
-        core::log_warning("Synchronization error: mission event %d is not one a client applies", static_cast<int32_t>(event.kind));
+        core::log_warning("Synchronization error: mission event %d is not one a client applies",
+                          static_cast<int32_t>(event.kind));
         return false;
     }
 }
 
 bool apply_release_request(Mission& m, int32_t player)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         Agent& agent = m.get_agent(id);
         if (agent.network_player == player && agent.controller == kControllerRemotePlayer && agent.is_alive()) {
             agent.release_requested = 1;
@@ -474,7 +522,8 @@ bool apply_drop_request(Mission& m, int32_t player, int32_t agent, int32_t hand)
     if (!is_own_agent(m, player, agent))
         return refuse_request(player, agent, core::EngineString::format("drop the item of hand %d", hand));
     if (!is_in(hand, -1, kHandCount - 1)) {
-        core::log_warning("Player %d asked agent %d to drop the item of hand %d, which it does not have", player, agent, hand);
+        core::log_warning("Player %d asked agent %d to drop the item of hand %d, which it does not have", player, agent,
+                          hand);
         return false;
     }
     m.drop_wielded_item(agent, hand);
@@ -487,8 +536,8 @@ bool apply_order_point_request(Mission& m, int32_t player, int32_t agent, const 
         return refuse_request(player, agent, core::EngineString("order its divisions to a point"));
     Agent& commander = m.get_agent(agent);
     if (!commander.is_alive() || !is_finite(point)) {
-        core::log_warning("Player %d asked agent %d to order its divisions to a point, but that agent cannot command", player,
-                          agent);
+        core::log_warning("Player %d asked agent %d to order its divisions to a point, but that agent cannot command",
+                          player, agent);
         return false;
     }
     commander.order_divisions_to_position(core::Vec4{point.x, point.y, point.z, 0.0f});

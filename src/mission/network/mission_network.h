@@ -39,29 +39,29 @@ enum class MissionEventKind : int32_t {
     hit_effects = 4,
     // Mission object `object` was added for `agent`, resting on `other_object` (-1: none); to every peer.
     object_spawned = 5,
-    agent_jump = 6,      // the agent jumped; to every peer but `except_player`
-    agent_mount = 7,     // rider `agent` mounted `other_agent` (-1: dismounted), with the rider's `cells`; to every peer
-    horse_rider = 8,     // horse `agent` carries rider `other_agent` (-1: none); to every peer
-    agent_kick = 9,      // the agent kicks; to every peer
-    agent_removed = 10,  // agent `agent` left the mission; to every peer
-    prop_hit = 11,       // `agent` struck scene prop `object` at `frame`, leaving `value` hit points;
-                         // flags bit 0: by a missile; to every peer
-    division_commander = 12, // `agent` (-1 none) commands `division` of the player's command group; to `player`
+    agent_jump = 6,   // the agent jumped; to every peer but `except_player`
+    agent_mount = 7,  // rider `agent` mounted `other_agent` (-1: dismounted), with the rider's `cells`; to every peer
+    horse_rider = 8,  // horse `agent` carries rider `other_agent` (-1: none); to every peer
+    agent_kick = 9,   // the agent kicks; to every peer
+    agent_removed = 10,       // agent `agent` left the mission; to every peer
+    prop_hit = 11,            // `agent` struck scene prop `object` at `frame`, leaving `value` hit points;
+                              // flags bit 0: by a missile; to every peer
+    division_commander = 12,  // `agent` (-1 none) commands `division` of the player's command group; to `player`
     // The agents' events of the frame, to every peer but `except_player` (-1: none).
-    agent_fade = 13,      // `agent` fades out and becomes a corpse
-    agent_fall = 14,      // `agent` starts falling; `value` 1 with the fall action
-    agent_cell_step = 15, // `agent`'s network cell steps by one along axis `value` (0..2); `flags` 1: down
+    agent_fade = 13,         // `agent` fades out and becomes a corpse
+    agent_fall = 14,         // `agent` starts falling; `value` 1 with the fall action
+    agent_cell_step = 15,    // `agent`'s network cell steps by one along axis `value` (0..2); `flags` 1: down
     missile_launched = 16,   // missile `missile` flies; to every peer
     missile_ended = 17,      // missile `missile` ended without sticking; to every peer
     missile_in_scene = 18,   // stuck at `frame` in the world; to every peer
     missile_in_bone = 19,    // stuck in `agent`'s `bone` at `frame` (bone space); to every peer
     missile_in_object = 20,  // stuck in mission object `object` at `frame`; to every peer
     missile_in_shield = 21,  // stuck in `agent`'s held shield at `frame`; to every peer
-    release_request = 22,   // a client asks to release its shot; `counter` its random draws
+    release_request = 22,    // a client asks to release its shot; `counter` its random draws
     // A battle-order line for `player`: commanding `agent`, kind `value` (0 a
     // selection, 1 an order) and its `values`.
     order_message = 23,
-    agent_spawned = 24,     // agent `agent` entered the mission; to every peer
+    agent_spawned = 24,  // agent `agent` entered the mission; to every peer
     // Deaths: `agent` fell to `other_agent` (-1 none) with kill icon `value`;
     // `flags` how it fell (0 plain, 2 with death action `counter`), `cells`
     // its network cells; to every peer.
@@ -70,7 +70,8 @@ enum class MissionEventKind : int32_t {
     // reload, 3 prop-use time) of `agent` became `strength`; to every peer.
     agent_factor = 26,
     // Scene prop operations of the scripts; to every peer.
-    prop_animation = 27,       // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
+    prop_animation =
+        27,  // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
     prop_animation_stop = 28,  // `object` stops where it stands
     prop_position = 29,        // `object` stands at `frame` at once
     // The agent of network player `player` began using scene prop `object`; to `player`.
@@ -110,9 +111,9 @@ struct MissionEvent {
     int32_t other_object = -1;
     std::array<int32_t, 3> cells{};  // an agent's network cells (x, y, z)
     int32_t except_player = -1;      // the network player not to send to; -1: none
-    core::Position frame;  // where a prop was struck
-    core::Position target;  // where a prop's animation goes (prop_animation_from)
-    int32_t value = 0;     // a prop's hit points after the hit
+    core::Position frame;            // where a prop was struck
+    core::Position target;           // where a prop's animation goes (prop_animation_from)
+    int32_t value = 0;               // a prop's hit points after the hit
     int32_t division = -1;
     int32_t missile = -1;  // a missile id
     int32_t bone = -1;
@@ -128,7 +129,7 @@ constexpr int32_t kReplicatedUpperAction = 5;  // channel 1's request as sent
 constexpr int32_t kReplicatedLookYaw = 6;      // a human's look yaw
 constexpr int32_t kReplicatedLookZ = 7;        // a human's look direction z
 // Vector fields of an agent's replication entry.
-constexpr int32_t kReplicatedCellOffset = 0;   // the position within the agent's network cell
+constexpr int32_t kReplicatedCellOffset = 0;  // the position within the agent's network cell
 
 // Servers from this build on changed a few movement rules (the turn of a
 // released thrust, a step's slowing, a horse's backing); a client that

@@ -206,10 +206,11 @@ bool apply_missile_state(Mission& m, const MissileFlightState& state)
         return refuse(kEvent, "item", state.launcher_kind);
     if (!is_in(state.shooter, -1, kLargestAgentId))
         return refuse(kEvent, "agent", state.shooter);
-    core::Vec4 velocity{state.direction.x * state.speed, state.direction.y * state.speed, state.direction.z * state.speed, 0.0f};
+    core::Vec4 velocity{state.direction.x * state.speed, state.direction.y * state.speed,
+                        state.direction.z * state.speed, 0.0f};
     const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
-    const core::Vec4 direction =
-        speed > kShortestDirection ? velocity * (1.0f / speed) : core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    const core::Vec4 direction = speed > kShortestDirection ? velocity * (1.0f / speed)
+                                                            : core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     const core::Vec4 at{state.position.x, state.position.y, state.position.z, 0.0f};
     const script::ItemSlot launcher(state.launcher_kind, state.launcher_word);
     const script::ItemSlot ammunition(state.missile_kind, state.missile_word);
@@ -231,15 +232,17 @@ bool apply_mission_object_state(Mission& m, const MissionObjectState& state)
     if (!is_in(state.type, kObjectSceneProp, kObjectAddedProp))
         return refuse(kEvent, "object type", state.type);
     const int32_t kinds = is_item_object_type(state.type) ? script::item_kind_count()
-                          : state.type == kObjectSceneProp || state.type == kObjectAddedProp ? script::scene_prop_kind_count()
-                                                                                             : kLargestObjectId + 1;
+                          : state.type == kObjectSceneProp || state.type == kObjectAddedProp
+                              ? script::scene_prop_kind_count()
+                              : kLargestObjectId + 1;
     if (!is_in(state.kind, 0, kinds - 1))
         return refuse(kEvent, is_item_object_type(state.type) ? "item" : "scene prop kind", state.kind);
     if (!is_in(state.agent, -1, kLargestAgentId))
         return refuse(kEvent, "agent", state.agent);
     if (!is_in(state.rests_on, -1, kLargestObjectId))
         return refuse(kEvent, "object", state.rests_on);
-    const int32_t id = m.add_mission_object(state.type, state.kind, state.value, state.frame, state.agent, state.object);
+    const int32_t id = m.add_mission_object(state.type, state.kind, state.value, state.frame, state.agent,
+                                            state.object);
     if (id != state.object)
         return false;
     MissionObject& object = m.get_mission_object(id);

@@ -44,13 +44,15 @@ void Mission::spawn_joining_players()
     const NetworkPlayers players = network_players();
     for (int32_t player = 0; player < players.player_slot_count(); ++player) {
         JoiningPlayer joining;
-        if (!players.joining_player(player, joining) || joining.team == kSpectatorTeam || joining.team == kUnassignedTeam)
+        if (!players.joining_player(player, joining) || joining.team == kSpectatorTeam ||
+            joining.team == kUnassignedTeam)
             continue;
         const script::Troop* troop = script::find_troop(joining.troop);
         if (troop == nullptr)
             continue;
         const int32_t group = std::clamp(joining.group, 0, mission_template.group_count() - 1);
-        const int32_t entry = std::clamp(mission_template.groups[static_cast<size_t>(group)].entry_point, 0, kEntryPointCount - 1);
+        const int32_t entry = std::clamp(mission_template.groups[static_cast<size_t>(group)].entry_point, 0,
+                                         kEntryPointCount - 1);
         SpawnRequest request;
         request.frame = entry_points[static_cast<size_t>(entry)].cursor;
         request.entry = entry;
@@ -75,7 +77,8 @@ void Mission::spawn_joining_players()
                 get_agent(spawned.mount).spawn_rider = -1;
             for (int32_t slot = 0; slot < kArmedSlots; ++slot)
                 if (!spawned.items[static_cast<size_t>(slot)].is_empty())
-                    spawned.item_from_troop[static_cast<size_t>(slot)] = joining.item_values[static_cast<size_t>(slot)] < 1 ? 1 : 0;
+                    spawned.item_from_troop[static_cast<size_t>(slot)] =
+                        joining.item_values[static_cast<size_t>(slot)] < 1 ? 1 : 0;
         }
         players.joining_player_spawned(player, agent);
     }

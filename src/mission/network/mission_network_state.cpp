@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kTeamSlotBits = 3;
 constexpr int32_t kWordBits = 32;
-constexpr float kFacingOffset = 4.0f;      // radians added before quantising
+constexpr float kFacingOffset = 4.0f;  // radians added before quantising
 constexpr float kFacingStep = 0.01f;
 constexpr int32_t kFacingBits = 10;
 constexpr int32_t kCellBias = 3;
@@ -81,9 +81,12 @@ void write_frame(wire::BitStream& stream, const core::Position& frame)
 {
     core::Position clamped = frame;
     const float high = largest_quantised(kStateOriginBits, kStateOriginMin, kStateOriginStep);
-    clamped.origin.x = std::clamp(std::isfinite(frame.origin.x) ? frame.origin.x : kStateOriginMin, kStateOriginMin, high);
-    clamped.origin.y = std::clamp(std::isfinite(frame.origin.y) ? frame.origin.y : kStateOriginMin, kStateOriginMin, high);
-    clamped.origin.z = std::clamp(std::isfinite(frame.origin.z) ? frame.origin.z : kStateOriginMin, kStateOriginMin, high);
+    clamped.origin.x = std::clamp(std::isfinite(frame.origin.x) ? frame.origin.x : kStateOriginMin, kStateOriginMin,
+                                  high);
+    clamped.origin.y = std::clamp(std::isfinite(frame.origin.y) ? frame.origin.y : kStateOriginMin, kStateOriginMin,
+                                  high);
+    clamped.origin.z = std::clamp(std::isfinite(frame.origin.z) ? frame.origin.z : kStateOriginMin, kStateOriginMin,
+                                  high);
     wire::write_frame(stream, clamped, kStateOriginBits, kStateOriginMin, kStateOriginStep);
 }
 
@@ -160,7 +163,8 @@ void read_missile_event(wire::BitStream& stream, const wire::EventBitWidths& wid
     state.launcher_word = stream.read_bits(kWordBits);
 }
 
-void write_mission_object_event(wire::BitStream& stream, const MissionObjectState& state, const wire::EventBitWidths& widths)
+void write_mission_object_event(wire::BitStream& stream, const MissionObjectState& state,
+                                const wire::EventBitWidths& widths)
 {
     write_value(stream, state.object, kStateObjectBits);
     write_id(stream, state.agent, kStateAgentBits);

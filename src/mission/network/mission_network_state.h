@@ -20,7 +20,9 @@
 #include "core/math/vec3.h"
 #include "wire/event_bit_widths.h"
 
-namespace zyn::wire { class BitStream; }
+namespace zyn::wire {
+class BitStream;
+}
 
 namespace zyn::mission {
 
@@ -40,7 +42,7 @@ struct AgentSpawnState {
     int32_t mount = -1;
     int32_t rider = -1;
     core::Vec3 position;
-    float facing = 0.0f;  // radians
+    float facing = 0.0f;            // radians
     std::array<int32_t, 3> cell{};  // floor of the position / 20 on each axis
     bool dead = false;
 };
@@ -84,7 +86,8 @@ void write_agent_spawn_event(wire::BitStream& stream, const AgentSpawnState& sta
 void read_agent_spawn_event(wire::BitStream& stream, const wire::EventBitWidths& widths, AgentSpawnState& state);
 void write_missile_event(wire::BitStream& stream, const MissileFlightState& state, const wire::EventBitWidths& widths);
 void read_missile_event(wire::BitStream& stream, const wire::EventBitWidths& widths, MissileFlightState& state);
-void write_mission_object_event(wire::BitStream& stream, const MissionObjectState& state, const wire::EventBitWidths& widths);
+void write_mission_object_event(wire::BitStream& stream, const MissionObjectState& state,
+                                const wire::EventBitWidths& widths);
 void read_mission_object_event(wire::BitStream& stream, const wire::EventBitWidths& widths, MissionObjectState& state);
 
 // Server: the state of a live agent, missile or object (no check); an

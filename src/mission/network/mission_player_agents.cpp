@@ -40,7 +40,7 @@ void Mission::set_player_agent(int32_t player, int32_t agent_id)
     // The local player controls the agent.
     const int32_t local_player = network_players().local_player();
     const bool local = context.network_mode == core::NetworkMode::single_player ? player == 0 || player == local_player
-                                                                                 : player == local_player;
+                                                                                : player == local_player;
     if (local) {
         agent.controller = kControllerLocalPlayer;
         player_agent = agent_id;
@@ -68,7 +68,8 @@ void Mission::reset_round()
 {
     NetworkHandOverLock lock;
     // Missiles in flight.
-    for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use(); missile_pool.next_live_index(id)) {
+    for (int32_t id = missile_pool.first_live_index(); id < missile_pool.count_in_use();
+         missile_pool.next_live_index(id)) {
         Missile& missile = missile_pool.get(id);
         remove_scene_entity(*this, missile.entity);
         missile.entity = nullptr;
@@ -88,7 +89,9 @@ void Mission::reset_round()
             continue;
         auto& meshes = entity->meta_meshes;
         const auto found = std::find_if(meshes.begin(), meshes.end(),
-                                        [&](const std::unique_ptr<resources::MetaMesh>& mesh) { return mesh.get() == stuck_meshes[i]; });
+                                        [&](const std::unique_ptr<resources::MetaMesh>& mesh) {
+                                            return mesh.get() == stuck_meshes[i];
+                                        });
         if (found != meshes.end()) {
             std::swap(*found, meshes.back());
             meshes.pop_back();

@@ -51,7 +51,8 @@ float seconds_since(const core::Timer& timer, uint64_t now)
 std::array<int32_t, 4> channel_words(const Agent& agent)
 {
     const ActionChannel& lower = agent.channels[kLowerChannel];
-    return {lower.action, lower.sequence, static_cast<int32_t>(lower.priority_word), agent.channels[kUpperChannel].action};
+    return {lower.action, lower.sequence, static_cast<int32_t>(lower.priority_word),
+            agent.channels[kUpperChannel].action};
 }
 
 void set_channel_words(Agent& agent, const std::array<int32_t, 4>& words)
@@ -140,8 +141,8 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
         body.look.yaw = yaw;
         body.frame_impulse = unpadded(entry.frame_impulse);
         body.control_timer.start = now - static_cast<uint64_t>(static_cast<int64_t>(entry.control_elapsed));
-        body.state_timers[kTimerKickCooldown].start =
-            now - static_cast<uint64_t>(static_cast<int64_t>(entry.kick_cooldown_elapsed));
+        body.state_timers[kTimerKickCooldown].start = now - static_cast<uint64_t>(
+                                                                static_cast<int64_t>(entry.kick_cooldown_elapsed));
         set_channel_words(body, entry.channel_words);
         if (animator)
             animator->channel(kAnimatorValueChannel).progress = entry.animator_value;
@@ -155,9 +156,10 @@ void Mission::apply_player_correction(int32_t agent_id, const PlayerCorrection& 
     // The kept controls and timers come back.
     body.frame_impulse = save.frame_impulse;
     body.movement_controls = save.movement_controls;
-    body.control_timer.start = now - static_cast<uint64_t>(static_cast<int64_t>(save.control_seconds * kTicksPerSecond));
-    body.state_timers[kTimerKickCooldown].start =
-        now - static_cast<uint64_t>(static_cast<int64_t>(save.kick_cooldown_seconds * kTicksPerSecond));
+    body.control_timer.start = now -
+                               static_cast<uint64_t>(static_cast<int64_t>(save.control_seconds * kTicksPerSecond));
+    body.state_timers[kTimerKickCooldown].start = now - static_cast<uint64_t>(static_cast<int64_t>(
+                                                            save.kick_cooldown_seconds * kTicksPerSecond));
     set_channel_words(body, save.channel_words);
     if (animator)
         animator->channel(kAnimatorValueChannel).progress = save.animator_value;

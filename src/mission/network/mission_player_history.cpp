@@ -15,7 +15,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kAnimatorValueChannel = 1;  // the upper body's channel of the skeleton animator
+constexpr int32_t kAnimatorValueChannel = 1;           // the upper body's channel of the skeleton animator
 constexpr uint64_t kServerTimeSilenceTicks = 1010000;  // 10.1 s of the mission clock
 
 // Ticks since a timer's stamp, in the record's 32 bits (the low word of the difference).

@@ -87,8 +87,8 @@ private:
 struct NetworkGameValues {
     static constexpr int32_t kDefaultCombatSpeed = 2;
     int32_t combat_speed = kDefaultCombatSpeed;  // 0 (slowest) .. 4 (fastest)
-    uint32_t options = 0;  // bit i: mission option i (3: a friendly rider's horse bumps infantry)
-    uint64_t last_server_time_stamp = 0;  // mission-clock tick of the server's last time event; 0 before any
+    uint32_t options = 0;                        // bit i: mission option i (3: a friendly rider's horse bumps infantry)
+    uint64_t last_server_time_stamp = 0;         // mission-clock tick of the server's last time event; 0 before any
 
     // Option `index` (0..31) as 0 or 1; 0 outside.
     [[nodiscard]] int32_t mission_option(int32_t index) const

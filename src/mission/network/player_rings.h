@@ -16,7 +16,9 @@
 #include "core/math/vec4.h"
 #include "mission/agent/motion/look_direction.h"
 
-namespace zyn::resources { class FaceBody; }
+namespace zyn::resources {
+class FaceBody;
+}
 
 namespace zyn::mission {
 
@@ -59,14 +61,14 @@ struct PlayerRing {
 
 // What the client did with its agent (or the horse it rides, the body) in one frame.
 struct PlayerStateRecord {
-    int32_t body_kind = 0;              // 0 human, 1 horse
-    LookDirection look;                 // the player agent's look
+    int32_t body_kind = 0;               // 0 human, 1 horse
+    LookDirection look;                  // the player agent's look
     std::array<uint32_t, 3> controls{};  // movement, action and extra control words
-    float step_time = 0.0f;             // written by the agent step afterwards
-    uint64_t stamp = 0;                 // mission clock at the start of the frame
+    float step_time = 0.0f;              // written by the agent step afterwards
+    uint64_t stamp = 0;                  // mission clock at the start of the frame
     std::array<float, 2> local_speed{};
     float facing_yaw = 0.0f;
-    core::Vec4 position;                      // the player agent's
+    core::Vec4 position;  // the player agent's
     float turn_rate = 0.0f;
     uint8_t grounded = 0;
     uint32_t movement_flags = 0;
@@ -76,8 +78,8 @@ struct PlayerStateRecord {
     core::Vec4 frame_impulse;
     core::Vec4 velocity;
     std::array<float, 2> action_state_values{};
-    int32_t control_elapsed = 0;        // ticks since the control timer's stamp
-    int32_t kick_cooldown_elapsed = 0;  // ticks since the kick cooldown's stamp
+    int32_t control_elapsed = 0;             // ticks since the control timer's stamp
+    int32_t kick_cooldown_elapsed = 0;       // ticks since the kick cooldown's stamp
     std::array<int32_t, 4> channel_words{};  // lower action, sequence, priority word; upper action
     float animator_value = 0.0f;
     int32_t equipment_weight = 0;
@@ -89,10 +91,10 @@ struct PlayerStateRecord {
 
 // One action request of the player's agent.
 struct PlayerActionRecord {
-    uint64_t stamp = 0;    // mission clock at the start of the frame
-    int32_t request = 0;   // as given to Agent::set_action: an action, or -flags for a clear
-    int32_t channel = 0;   // 0 lower, 1 upper body
-    int32_t mark = 0;      // 1: a client request with channel flag 0x20000000
+    uint64_t stamp = 0;   // mission clock at the start of the frame
+    int32_t request = 0;  // as given to Agent::set_action: an action, or -flags for a clear
+    int32_t channel = 0;  // 0 lower, 1 upper body
+    int32_t mark = 0;     // 1: a client request with channel flag 0x20000000
 };
 
 // The server's state of the player's body (the agent, or the horse it

@@ -8,7 +8,9 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::script { struct ItemSlot; }
+namespace zyn::script {
+struct ItemSlot;
+}
 
 namespace zyn::mission {
 

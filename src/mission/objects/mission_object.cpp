@@ -23,7 +23,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr uint32_t kBodyDisabled = 2;
-constexpr float kSettleLift = 1.0f;     // the ground is looked for from this far above the origin
+constexpr float kSettleLift = 1.0f;  // the ground is looked for from this far above the origin
 constexpr float kSettleClearance = 0.1f;
 // A scale axis of 0 could never be undone: the entity divides by the old
 // scale to rescale its body and to take the scale out of its frame. The

@@ -25,29 +25,32 @@
 #include "platform/audio/audio_system.h"
 #include "sound/sound_channel_index.h"
 
-namespace zyn::script { struct ScenePropKind; }
-namespace zyn::resources { class Body; }
+namespace zyn::script {
+struct ScenePropKind;
+}
+namespace zyn::resources {
+class Body;
+}
 namespace zyn::scene {
 class Entity;
 class Scene;
 struct SceneObjectRecord;
 }  // namespace zyn::scene
 
-
 namespace zyn::mission {
 
 // MissionObject::type
 enum MissionObjectType : int32_t {
-    kObjectSceneProp = 0,      // placed by the scene file
-    kObjectEntryPoint = 1,     // its frame becomes entry point number `value`
-    kObjectSceneItem = 2,      // an item placed by the scene file
+    kObjectSceneProp = 0,   // placed by the scene file
+    kObjectEntryPoint = 1,  // its frame becomes entry point number `value`
+    kObjectSceneItem = 2,   // an item placed by the scene file
     kObjectFlora = 4,
     kObjectPassage = 5,
-    kObjectDroppedItem = 6,    // dropped by an agent or added by a script
-    kObjectSpentMissile = 7,   // a missile lying where it landed
-    kObjectSpilledItem = 8,    // spilled beside a fallen agent
-    kObjectBrokenShield = 9,   // broke off, with a rigid body of its own
-    kObjectAddedProp = 10,     // a scene prop added while the mission runs
+    kObjectDroppedItem = 6,   // dropped by an agent or added by a script
+    kObjectSpentMissile = 7,  // a missile lying where it landed
+    kObjectSpilledItem = 8,   // spilled beside a fallen agent
+    kObjectBrokenShield = 9,  // broke off, with a rigid body of its own
+    kObjectAddedProp = 10,    // a scene prop added while the mission runs
 };
 
 // Hit points of an object read from the scene file before its kind's, and
@@ -134,16 +137,16 @@ public:
     core::Position animation_target;
     core::Position animation_start;
     core::Vec3 scale{1.0f, 1.0f, 1.0f};
-    int32_t animation_state = -1;    // -1 none, 0 running
-    float animation_duration = 1.0f; // seconds
-    core::Timer animation_timer;           // the animation's start
+    int32_t animation_state = -1;     // -1 none, 0 running
+    float animation_duration = 1.0f;  // seconds
+    core::Timer animation_timer;      // the animation's start
     float animation_fraction = 0.0f;
-    float animation_spin = 0.0f;     // degrees over the running animation
-    float spin_done = 0.0f;          // degrees
+    float animation_spin = 0.0f;  // degrees over the running animation
+    float spin_done = 0.0f;       // degrees
     bool spinning = false;
-    float spin_angle = 0.0f;         // degrees
-    float spin_base = 0.0f;          // degrees
-    core::Timer use_cooldown;              // agents may use the object while it reads 0 s or more
+    float spin_angle = 0.0f;   // degrees
+    float spin_base = 0.0f;    // degrees
+    core::Timer use_cooldown;  // agents may use the object while it reads 0 s or more
     int32_t type = kObjectSceneProp;
     int32_t kind = 0;
     core::EngineString name;
@@ -153,13 +156,13 @@ public:
     scene::Entity* entity = nullptr;
     float hit_points = kDefaultObjectHitPoints;
     float full_hit_points = kDefaultObjectHitPoints;
-    int32_t team = -1;               // hits by agents of this team do nothing
+    int32_t team = -1;  // hits by agents of this team do nothing
     bool added_in_mission = false;
     bool timed = false;
     core::Timer expiry;
     core::Timer damage_timer;
-    std::vector<int64_t> slots;      // script slots; a write to n grows to n + 1
-    sound::SoundChannelIndex sound_channel; // of the last sound, -1 none
+    std::vector<int64_t> slots;              // script slots; a write to n grows to n + 1
+    sound::SoundChannelIndex sound_channel;  // of the last sound, -1 none
     platform::GeometryHandle occlusion_geometry;
     const resources::Body* geometry_body = nullptr;  // the body the geometry was made from
     // The body that serves use and hit tests (passages, usable and

@@ -47,8 +47,8 @@ void MissionObject::update(float dt)
     if (animation_state >= 0) {
         const float elapsed = animation_timer.get_elapsed_seconds();
         if (is_scene_prop() && dt > 0.0f) {
-            script::script_context().registers[1] =
-                static_cast<int64_t>(animation_duration * kHundredths - elapsed * kHundredths);
+            script::script_context().registers[1] = static_cast<int64_t>(animation_duration * kHundredths -
+                                                                         elapsed * kHundredths);
             run_kind_trigger(kTriggerPropAnimating);
         }
         const float f = animation_duration > 0.0f ? elapsed / animation_duration : kFinishedFraction;
@@ -85,7 +85,8 @@ void MissionObject::update(float dt)
             current_frame.origin = entity->frame.origin;
             platform::AudioSystem* audio = sound::sound_system().audio();
             if (occlusion_geometry && audio != nullptr)
-                (void)audio->set_geometry_position(occlusion_geometry, sound::to_audio_vector(current_frame.origin.to_vec3()));
+                (void)audio->set_geometry_position(occlusion_geometry,
+                                                   sound::to_audio_vector(current_frame.origin.to_vec3()));
         }
         const int32_t channel_index = sound_channel.get();
         platform::AudioSystem* audio = sound::sound_system().audio();

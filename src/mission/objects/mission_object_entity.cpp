@@ -180,7 +180,10 @@ struct ObjectLook {
     script::ItemKind* item = nullptr;
 };
 
-std::unique_ptr<resources::MetaMesh> copy_of(const resources::MetaMesh* mesh) { return mesh != nullptr ? mesh->create_copy() : nullptr; }
+std::unique_ptr<resources::MetaMesh> copy_of(const resources::MetaMesh* mesh)
+{
+    return mesh != nullptr ? mesh->create_copy() : nullptr;
+}
 
 ObjectLook choose_look(MissionObject& object)
 {
@@ -290,11 +293,12 @@ bool wants_use_body(const MissionObject& object, const ObjectLook& look)
     if (!object.is_scene_prop() || look.prop == nullptr)
         return false;
     const auto code = static_cast<int32_t>(look.prop->flags & 0xFF);
-    return code == 5 || code == 10 || look.prop->triggers.has_trigger(-44) ||
-           look.prop->triggers.has_trigger(-42) || look.prop->triggers.has_trigger(-100);
+    return code == 5 || code == 10 || look.prop->triggers.has_trigger(-44) || look.prop->triggers.has_trigger(-42) ||
+           look.prop->triggers.has_trigger(-100);
 }
 
-void place_body(resources::Body& body, uint32_t flags, const core::Vec3& scale, const core::Position& frame, const scene::Entity& entity)
+void place_body(resources::Body& body, uint32_t flags, const core::Vec3& scale, const core::Position& frame,
+                const scene::Entity& entity)
 {
     body.set_owner(entity.id);
     body.flags = flags;
@@ -316,8 +320,9 @@ void fill_trigger_context(const MissionObject& object, const scene::Entity& enti
     context.current_object = object.index;
     context.current_agent = agent;
     context.current_mesh = entity.meshes.empty() ? nullptr : entity.meshes.front().get();
-    context.current_meta_mesh =
-        context.current_mesh == nullptr && !entity.meta_meshes.empty() ? entity.meta_meshes.front().get() : nullptr;
+    context.current_meta_mesh = context.current_mesh == nullptr && !entity.meta_meshes.empty()
+                                    ? entity.meta_meshes.front().get()
+                                    : nullptr;
 }
 
 void run_creation_trigger(Mission& mission, MissionObject& object, const ObjectLook& look, int32_t agent)
@@ -370,7 +375,8 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
         look.mesh->set_visibility_mask(visibility_mask(object, look));
         const int32_t item_type = look.item != nullptr ? look.item->get_type() : script::kItemTypeNone;
         if (object.is_item() && object.type != kObjectSpentMissile &&
-            (item_type == script::kItemTypeArrows || item_type == script::kItemTypeBolts || item_type == script::kItemTypeThrown)) {
+            (item_type == script::kItemTypeArrows || item_type == script::kItemTypeBolts ||
+             item_type == script::kItemTypeThrown)) {
             const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
             const int32_t left = slot.get_max_ammo() - slot.get_used_amount() + 1;
             look.mesh->set_vertex_anim_time(static_cast<float>(left) * 10.0f);
@@ -408,9 +414,11 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
         if (item_body) {
             place_body(*item_body, flags, object.scale, object.current_frame, *entity);
             if (object.type == kObjectSceneItem) {
-                const bool dynamic = config::settings::physics.bAllBodiesAreMoveable || (flags & kBodyDynamicFlags) != 0;
+                const bool dynamic = config::settings::physics.bAllBodiesAreMoveable ||
+                                     (flags & kBodyDynamicFlags) != 0;
                 entity->physics_body = item_body.get();
-                entity->rigid_body = scene->add_physics_body(std::move(item_body), upright(object.current_frame), dynamic);
+                entity->rigid_body = scene->add_physics_body(std::move(item_body), upright(object.current_frame),
+                                                             dynamic);
             } else {
                 object.use_body = std::move(item_body);
             }

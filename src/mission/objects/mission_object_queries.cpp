@@ -32,16 +32,16 @@ constexpr int32_t kCount = -1;
 
 int32_t Mission::count_scene_props(int32_t prop_kind) const
 {
-    return count_or_find(mission_object_pool, [prop_kind](const MissionObject& o) { return is_prop_of(o, prop_kind); },
-                         kCount);
+    return count_or_find(
+        mission_object_pool, [prop_kind](const MissionObject& o) { return is_prop_of(o, prop_kind); }, kCount);
 }
 
 int32_t Mission::find_scene_prop(int32_t prop_kind, int32_t n) const
 {
     if (n < 0)
         return -1;
-    return count_or_find(mission_object_pool, [prop_kind](const MissionObject& o) { return is_prop_of(o, prop_kind); },
-                         n);
+    return count_or_find(
+        mission_object_pool, [prop_kind](const MissionObject& o) { return is_prop_of(o, prop_kind); }, n);
 }
 
 int32_t Mission::count_scene_items(int32_t item_kind) const
@@ -78,7 +78,8 @@ int32_t Mission::find_loose_item(int32_t item_kind, int32_t n) const
 
 void Mission::replace_scene_props(int32_t old_kind, int32_t new_kind)
 {
-    if (old_kind < 0 || old_kind >= script::scene_prop_kind_count() || new_kind < 0 || new_kind >= script::scene_prop_kind_count())
+    if (old_kind < 0 || old_kind >= script::scene_prop_kind_count() || new_kind < 0 ||
+        new_kind >= script::scene_prop_kind_count())
         return;
     // By name: a prop replaced before is found under its new kind's name.
     const core::EngineString old_name = script::get_scene_prop_kind(old_kind).id;

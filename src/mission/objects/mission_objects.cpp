@@ -40,8 +40,8 @@ int32_t first_free_entry_number(const MissionObjectPool& pool)
 
 }  // namespace
 
-int32_t Mission::add_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame, int32_t agent,
-                                    int32_t id)
+int32_t Mission::add_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame,
+                                    int32_t agent, int32_t id)
 {
     if (id == -1) {
         id = mission_object_pool.allocate();

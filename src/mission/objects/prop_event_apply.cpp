@@ -22,19 +22,25 @@ constexpr int32_t kHitFrameRegister = 1;
 const char* kind_name(MissionEventKind kind)
 {
     switch (kind) {
-    case MissionEventKind::prop_hit: return "a prop hit";
-    case MissionEventKind::prop_animation: return "a prop animation";
-    case MissionEventKind::prop_animation_stop: return "a prop animation's stop";
-    case MissionEventKind::prop_used: return "a prop use";
-    case MissionEventKind::prop_animation_from: return "a prop animation under way";
-    default: return "a prop move";
+    case MissionEventKind::prop_hit:
+        return "a prop hit";
+    case MissionEventKind::prop_animation:
+        return "a prop animation";
+    case MissionEventKind::prop_animation_stop:
+        return "a prop animation's stop";
+    case MissionEventKind::prop_used:
+        return "a prop use";
+    case MissionEventKind::prop_animation_from:
+        return "a prop animation under way";
+    default:
+        return "a prop move";
     }
 }
 
 bool refuse(const MissionEvent& event, const char* what, int32_t value)
 {
-    core::log_warning("Synchronization error: %s names %s %d, which this mission does not have", kind_name(event.kind), what,
-                      value);
+    core::log_warning("Synchronization error: %s names %s %d, which this mission does not have", kind_name(event.kind),
+                      what, value);
     return false;
 }
 
@@ -110,8 +116,7 @@ bool is_prop_event(MissionEventKind kind)
 {
     return kind == MissionEventKind::prop_hit || kind == MissionEventKind::prop_animation ||
            kind == MissionEventKind::prop_animation_stop || kind == MissionEventKind::prop_position ||
-           kind == MissionEventKind::prop_used ||
-           kind == MissionEventKind::prop_animation_from;
+           kind == MissionEventKind::prop_used || kind == MissionEventKind::prop_animation_from;
 }
 
 bool apply_prop_event(Mission& m, const MissionEvent& event)
@@ -122,10 +127,14 @@ bool apply_prop_event(Mission& m, const MissionEvent& event)
     if (object == nullptr)
         return false;
     switch (event.kind) {
-    case MissionEventKind::prop_hit: return apply_hit(m, *object, event);
+    case MissionEventKind::prop_hit:
+        return apply_hit(m, *object, event);
     case MissionEventKind::prop_animation:
-    case MissionEventKind::prop_animation_from: return apply_animation(*object, event);
-    case MissionEventKind::prop_animation_stop: object->stop_animation(); return true;
+    case MissionEventKind::prop_animation_from:
+        return apply_animation(*object, event);
+    case MissionEventKind::prop_animation_stop:
+        object->stop_animation();
+        return true;
     case MissionEventKind::prop_used:
         // The server let the player's agent begin: the player's side of the start.
         if (!object->is_scene_prop())

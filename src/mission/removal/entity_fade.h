@@ -10,7 +10,9 @@
 #include "core/containers/block_pool.h"
 #include "core/tasks/timer.h"
 
-namespace zyn::scene { class Entity; }
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::mission {
 
@@ -38,8 +40,8 @@ public:
     int32_t entity = -1;
     core::Timer timer;                    // started when the fade starts
     float duration = kEntityFadeSeconds;  // seconds
-    bool remove_at_end = true;           // else the entity keeps its final transparency
-    bool fade_out = true;                // opaque to transparent; off: transparent to opaque
+    bool remove_at_end = true;            // else the entity keeps its final transparency
+    bool fade_out = true;                 // opaque to transparent; off: transparent to opaque
 };
 
 }  // namespace zyn::mission

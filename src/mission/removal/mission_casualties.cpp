@@ -59,8 +59,8 @@ void Mission::apply_casualties()
                     stack->xp += static_cast<int32_t>(xp);
             }
             if (troop->is_hero())
-                troop->hit_points =
-                    agent.health + recovered_health(agent, campaign.party_skill_level(party, kSkillFirstAid));
+                troop->hit_points = agent.health +
+                                    recovered_health(agent, campaign.party_skill_level(party, kSkillFirstAid));
             if (agent.status == kAgentKilled)
                 record_killed(agent);
             else if (agent.status == kAgentWounded)

@@ -22,14 +22,11 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kHangingHeight = 1.5f;      // a body this far from the ground below does not lie on it
-constexpr float kLiftOntoProp = 0.2f;       // a body lifted onto a movable prop lies this far above its floor
+constexpr float kHangingHeight = 1.5f;          // a body this far from the ground below does not lie on it
+constexpr float kLiftOntoProp = 0.2f;           // a body lifted onto a movable prop lies this far above its floor
 constexpr uint32_t kMovablePropBody = 0x60000;  // dynamic (0x20000) or carrying what lies on it (0x40000)
 
-size_t corpse_cap()
-{
-    return static_cast<size_t>(std::max(config::settings::battle.iMaxNumCorpses, 0));
-}
+size_t corpse_cap() { return static_cast<size_t>(std::max(config::settings::battle.iMaxNumCorpses, 0)); }
 
 }  // namespace
 

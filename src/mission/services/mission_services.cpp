@@ -55,7 +55,8 @@ void Mission::set_script_hold_value(int32_t value) { script_hold_value = value; 
 void Mission::schedule_end(int32_t seconds)
 {
     end_armed = true;
-    const auto ticks = static_cast<int64_t>(std::trunc(static_cast<float>(seconds) * static_cast<float>(kTicksPerSecond)));
+    const auto ticks = static_cast<int64_t>(
+        std::trunc(static_cast<float>(seconds) * static_cast<float>(kTicksPerSecond)));
     end_timer.start = core::clock_ticks[core::kMissionClock] + static_cast<uint64_t>(ticks);
 }
 
@@ -102,7 +103,8 @@ int32_t Mission::get_scaled_team_count(int32_t team) const
     float advantage = static_cast<float>(battle_advantage);
     if (get_team_relation(team, player_team) < 0)
         advantage = -advantage;
-    const float scale = std::clamp((advantage + kAdvantageSpan) / kAdvantageSpan, kMinAdvantageScale, kMaxAdvantageScale);
+    const float scale = std::clamp((advantage + kAdvantageSpan) / kAdvantageSpan, kMinAdvantageScale,
+                                   kMaxAdvantageScale);
     const float f = static_cast<float>(n) /
                     ((config::settings::battle.fBattleSize * kBattleSizeScale + kBattleSizeBase) * scale);
     const float whole = std::floor(f);

@@ -14,8 +14,8 @@ namespace zyn::mission {
 namespace {
 
 constexpr int32_t kRelationEnemy = -1;
-constexpr int32_t kOvercastSkyClass = 3;           // heavy weather: the darkest skies match
-constexpr float kOvercastFromStrength = 0.5f;      // stronger than half turns the sky overcast
+constexpr int32_t kOvercastSkyClass = 3;       // heavy weather: the darkest skies match
+constexpr float kOvercastFromStrength = 0.5f;  // stronger than half turns the sky overcast
 constexpr float kFogFactor = 1.0f;
 
 }  // namespace

@@ -188,8 +188,9 @@ private:
         float u = -1.0f;
         float v = kFarAway;
         if (m_mission.team_prop_kinds[0] >= 0 || m_mission.team_prop_kinds[1] >= 0) {
-            const int32_t own_kind =
-                m_team >= 0 && m_team < kTeamPropKindCount ? m_mission.team_prop_kinds[static_cast<size_t>(m_team)] : -1;
+            const int32_t own_kind = m_team >= 0 && m_team < kTeamPropKindCount
+                                         ? m_mission.team_prop_kinds[static_cast<size_t>(m_team)]
+                                         : -1;
             for (int32_t object : m_mission.marked_props) {
                 if (!m_mission.is_live_mission_object(object))
                     continue;

@@ -15,17 +15,17 @@ namespace zyn::mission {
 
 struct TerrainVariationInputs {
     bool network_game = false;
-    uint32_t shared_random = 0;   // network games: the network state's shared value
-    core::Vec2 party_position;          // single player: the main party on the map
+    uint32_t shared_random = 0;  // network games: the network state's shared value
+    core::Vec2 party_position;   // single player: the main party on the map
     int32_t campaign_seed = 0;
     int32_t mission_counter = 0;
-    int32_t region = 0;           // the map's region type under the main party
+    int32_t region = 0;                                       // the map's region type under the main party
     std::array<float, scene::kTerrainRegionCount> weights{};  // terrain weights near the main party
 };
 
 struct TerrainVariation {
-    int32_t region = 0;           // 3 in every network game, and where it was 7
-    uint32_t generator_state = 0; // the deterministic generator's state after the last draw
+    int32_t region = 0;            // 3 in every network game, and where it was 7
+    uint32_t generator_state = 0;  // the deterministic generator's state after the last draw
 };
 
 // Rewrites the seeds, the river flag, valley, hill height, ruggedness,

@@ -64,12 +64,14 @@ void Mission::advance_entry_point(int32_t entry_no)
                 scene->find_ground_below(candidate, ground, face);
             if (face) {
                 entry.ground_face = face;
-                const bool standable = (face->flags & kFaceWalkable) != 0 || std::fabs(face->normal.z) > kMinGroundNormalZ;
+                const bool standable = (face->flags & kFaceWalkable) != 0 ||
+                                       std::fabs(face->normal.z) > kMinGroundNormalZ;
                 resources::Body* blocker = nullptr;
                 const bool level = std::fabs(o.z - ground) < kMaxStepHeight;
                 if (standable && level &&
-                    scene->cast_ray(core::Vec3{o.x, o.y, o.z + kEyeHeight}, core::Vec3{candidate.x, candidate.y, ground + kEyeHeight},
-                                    blocker, kMaxSightLength)) {
+                    scene->cast_ray(core::Vec3{o.x, o.y, o.z + kEyeHeight},
+                                    core::Vec3{candidate.x, candidate.y, ground + kEyeHeight}, blocker,
+                                    kMaxSightLength)) {
                     o = core::Vec4{candidate.x, candidate.y, ground, o.w};
                     placed = true;
                     break;

@@ -14,7 +14,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 12;  // int32 layer count, int32 width, int32 height
+constexpr size_t kHeaderBytes = 12;   // int32 layer count, int32 width, int32 height
 constexpr int32_t kCellSizeBase = 2;  // metres: polygon size 0..3 gives cells of 2..5 m
 
 int32_t int_at(const std::vector<uint8_t>& bytes, size_t offset)
@@ -45,7 +45,7 @@ bool read_ground_paint(const std::vector<uint8_t>& section, const GroundPaintLim
         const int32_t height = int_at(section, 8);
         if (layers < 0 || width < 0 || height < 0 || width > limits.vertices_x || height > limits.vertices_y) {
             core::log_warning("Ground paint of site %s refused: %d layers of %d x %d vertices on a terrain of %d x %d",
-                        site_id.c_str(), layers, width, height, limits.vertices_x, limits.vertices_y);
+                              site_id.c_str(), layers, width, height, limits.vertices_x, limits.vertices_y);
             return false;
         }
     }

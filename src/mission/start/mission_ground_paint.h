@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 namespace zyn::scene {
 struct GroundPaint;
 struct TerrainCode;

@@ -72,7 +72,8 @@ bool is_mounted(const script::Troop& troop, const script::MissionTemplateGroup& 
 
 bool hero_fit_to_fight(const script::Troop& troop, bool player)
 {
-    const float threshold = player ? config::settings::campaign.fPlayerWoundedThreshold : config::settings::campaign.fHeroWoundedThreshold;
+    const float threshold = player ? config::settings::campaign.fPlayerWoundedThreshold
+                                   : config::settings::campaign.fHeroWoundedThreshold;
     return troop.hit_points >= threshold;
 }
 
@@ -113,7 +114,9 @@ void Mission::add_group_count(int32_t j, int32_t n)
         if ((flags & kGroupSingle) != 0) {
             n = 1;
         } else if ((flags & kGroupVisitors) != 0) {
-            n = j < scene::kSiteEntrySlotCount ? static_cast<int32_t>(get_site().entry_slots[static_cast<size_t>(j)].values.size()) : 0;
+            n = j < scene::kSiteEntrySlotCount
+                    ? static_cast<int32_t>(get_site().entry_slots[static_cast<size_t>(j)].values.size())
+                    : 0;
         } else {
             const float advantage = static_cast<float>(is_enemy_group(flags) ? -battle_advantage : battle_advantage);
             n = std::max(1, round_halves_down(battle_size_factor(advantage) * static_cast<float>(n)));
@@ -267,8 +270,9 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
             group_exhausted[static_cast<size_t>(j)] = true;
             return choice;
         }
-        const int32_t party = from_list ? parties[static_cast<size_t>(core::random_int(static_cast<int32_t>(parties.size())))]
-                                        : parties.front();
+        const int32_t party = from_list
+                                  ? parties[static_cast<size_t>(core::random_int(static_cast<int32_t>(parties.size())))]
+                                  : parties.front();
         choose_party_stack(j, party, parties, choice);
     }
     // The troop is in the battle; a hero has no seed.
@@ -284,7 +288,8 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
     return choice;
 }
 
-void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice)
+void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties,
+                                 GroupTroopChoice& choice)
 {
     const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     const uint32_t flags = group.spawn_flags;
@@ -380,7 +385,7 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
 }
 
 bool Mission::is_stack_eligible(const script::MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
-                                 const StackAvailability& available) const
+                                const StackAvailability& available) const
 {
     const uint32_t flags = group.spawn_flags;
     const script::Troop* troop = script::find_troop(stack.troop);

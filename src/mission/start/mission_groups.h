@@ -13,7 +13,7 @@ struct GroupTroopChoice {
     int32_t troop = -1;  // -1: no troop could be chosen
     int32_t team = -1;
     int32_t command_group = -1;
-    int32_t seed = -1;   // the party member: face and equipment; -1 for heroes
+    int32_t seed = -1;  // the party member: face and equipment; -1 for heroes
 };
 
 // Which kinds of soldier the group's parties still have to send.

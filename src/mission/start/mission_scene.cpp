@@ -108,9 +108,9 @@ void Mission::create_scene()
     std::unique_ptr<resources::Body> body;
     if (!terrain && !is_named(site_record.body_name)) {
         const core::Vec4 corners[] = {{min.x, min.y, 0.0f, 0.0f},
-                                {max.x, min.y, 0.0f, 0.0f},
-                                {max.x, max.y, 0.0f, 0.0f},
-                                {min.x, max.y, 0.0f, 0.0f}};
+                                      {max.x, min.y, 0.0f, 0.0f},
+                                      {max.x, max.y, 0.0f, 0.0f},
+                                      {min.x, max.y, 0.0f, 0.0f}};
         body = std::make_unique<resources::FaceBody>(corners, 4);
         body->set_frame(identity_frame());
     } else if (!terrain) {
@@ -131,7 +131,7 @@ void Mission::create_scene()
         }
     }
     scene = std::make_unique<scene::Scene>(min, max, grid_depth(max.x - min.x), grid_depth(max.y - min.y),
-                                    kSceneParticleClock);
+                                           kSceneParticleClock);
     if (terrain || !body)
         return;
     const core::Position identity = identity_frame();
@@ -148,7 +148,8 @@ void Mission::add_interior_meshes()
     if (!is_named(site_record.mesh_name) || !scene)
         return;
     scene::Entity* entity = scene->add_entity();
-    const std::vector<resources::Mesh*> found = resources::resource_manager().find_meshes_with_base_name(site_record.mesh_name);
+    const std::vector<resources::Mesh*> found = resources::resource_manager().find_meshes_with_base_name(
+        site_record.mesh_name);
     if (found.empty())
         core::fatal_error("Error unable to find interior mesh %s", site_record.mesh_name.c_str());
     for (const resources::Mesh* mesh : found) {
@@ -181,9 +182,9 @@ void Mission::add_boundary_walls()
         {0.0f, m + h, 2.0f * h + m},
     };
     const core::Vec4 corners[] = {{-h, 0.0f, kWallBottom, 0.0f},
-                            {h, 0.0f, kWallBottom, 0.0f},
-                            {h, 0.0f, kWallTop, 0.0f},
-                            {-h, 0.0f, kWallTop, 0.0f}};
+                                  {h, 0.0f, kWallBottom, 0.0f},
+                                  {h, 0.0f, kWallTop, 0.0f},
+                                  {-h, 0.0f, kWallTop, 0.0f}};
     for (const Wall& wall : walls) {
         core::Position frame = identity_frame();
         if (wall.turn != 0.0f)

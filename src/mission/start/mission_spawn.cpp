@@ -22,8 +22,8 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kClientSpawnRaise = 0.3f;   // clients wait for the server's ground
-constexpr int32_t kLastRelationTeam = 7;     // single player: command groups outside 0..7 land here
+constexpr float kClientSpawnRaise = 0.3f;  // clients wait for the server's ground
+constexpr int32_t kLastRelationTeam = 7;   // single player: command groups outside 0..7 land here
 constexpr float kNetworkCellSize = 20.0f;
 constexpr int32_t kBaseHealth = 35;
 constexpr int32_t kHealthPerIronflesh = 2;
@@ -65,8 +65,8 @@ bool is_overridden(const script::Troop& troop, uint32_t mask, int32_t slot)
 
 // Slot i of the troop as an agent takes it: the troop's own, or the first
 // entry of the list that fits (used up when `consume`).
-script::ItemSlot choose_agent_slot(const script::Troop& troop, uint32_t mask, int32_t slot, std::array<int32_t, kAgentItemSlotCount>& list,
-                           int32_t count, bool& from_troop)
+script::ItemSlot choose_agent_slot(const script::Troop& troop, uint32_t mask, int32_t slot,
+                                   std::array<int32_t, kAgentItemSlotCount>& list, int32_t count, bool& from_troop)
 {
     from_troop = !is_overridden(troop, mask, slot);
     if (from_troop)
@@ -82,7 +82,8 @@ script::ItemSlot choose_agent_slot(const script::Troop& troop, uint32_t mask, in
         const script::ItemKind* kind = candidate.find_kind();
         const int32_t type = kind ? kind->get_type() : 0;
         if (candidate.kind > 0 && !candidate.has_ammo_count() &&
-            (type == script::kItemTypeHorse || type == script::kItemTypeShield || type == script::kItemTypeWithHitPoints))
+            (type == script::kItemTypeHorse || type == script::kItemTypeShield ||
+             type == script::kItemTypeWithHitPoints))
             candidate.word = static_cast<uint32_t>(candidate.get_hit_points());
         return candidate;
     }
@@ -296,8 +297,8 @@ void Mission::equip_agent_from_troop(int32_t id)
     std::array<int32_t, kAgentItemSlotCount> list = agent.spawn_overrides;
     for (int32_t slot = 0; slot < kAgentItemSlotCount; ++slot) {
         bool from_troop = true;
-        agent.items[static_cast<size_t>(slot)] =
-            choose_agent_slot(*troop, agent.spawn_flags, slot, list, agent.spawn_override_count, from_troop);
+        agent.items[static_cast<size_t>(slot)] = choose_agent_slot(*troop, agent.spawn_flags, slot, list,
+                                                                   agent.spawn_override_count, from_troop);
         if (from_troop)
             agent.item_from_troop[static_cast<size_t>(slot)] = 1;
     }

@@ -299,7 +299,8 @@ void Mission::lay_out_world(MissionStartState& state)
             // The repeatable choices after it go on from where the land's draws ended.
             core::set_deterministic_random_state(varied.generator_state);
         }
-        outer_bounds = {0.0f, 0.0f, static_cast<float>(terrain.code.size_x()), static_cast<float>(terrain.code.size_y())};
+        outer_bounds = {0.0f, 0.0f, static_cast<float>(terrain.code.size_x()),
+                        static_cast<float>(terrain.code.size_y())};
         water_level = kGeneratedWaterLevel;
     } else {
         outer_bounds = {site_record.area_min_x, site_record.area_min_y, site_record.area_max_x, site_record.area_max_y};
@@ -319,13 +320,14 @@ void Mission::lay_out_world(MissionStartState& state)
     tell_start(MissionStartStep::occlusion_world_size);
     sound::SoundSystem& sound = sound::sound_system();
     if (sound.is_sound_on() && config::settings::sound.bOcclusion)
-        sound.set_occlusion_world_size(
-            std::max(inner_bounds[2] - inner_bounds[0], inner_bounds[3] - inner_bounds[1]) * 0.5f);
+        sound.set_occlusion_world_size(std::max(inner_bounds[2] - inner_bounds[0], inner_bounds[3] - inner_bounds[1]) *
+                                       0.5f);
 
     tell_start(MissionStartStep::physics_world);
-    (void)scene::physics_bridge().create_world(
-        core::Vec4{inner_bounds[0] - kWorldMargin, inner_bounds[1] - kWorldMargin, kWorldFloor, 0.0f},
-        core::Vec4{inner_bounds[2] + kWorldMargin, inner_bounds[3] + kWorldMargin, kWorldCeiling, 0.0f});
+    (void)scene::physics_bridge().create_world(core::Vec4{inner_bounds[0] - kWorldMargin,
+                                                          inner_bounds[1] - kWorldMargin, kWorldFloor, 0.0f},
+                                               core::Vec4{inner_bounds[2] + kWorldMargin,
+                                                          inner_bounds[3] + kWorldMargin, kWorldCeiling, 0.0f});
 
     tell_start(MissionStartStep::grow_outer_bounds);
     if (!state.generated)
@@ -361,7 +363,8 @@ void Mission::set_up_fog(MissionStartState& state)
         environment.fog_end = weather.fog_distance;
         if (state.sky)
             environment.fog_color = state.sky->packed_color;
-        environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity, kMaxOverrideFogDensity);
+        environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity,
+                                             kMaxOverrideFogDensity);
         weather.haze_density = environment.fog_density;
     }
     // The second fog set: what a camera below the site's water line sees.
@@ -399,7 +402,8 @@ void Mission::build_terrain_and_navigation(MissionStartState& state)
         // The generator keeps the target for the flora and the terrain body it builds later.
         terrain_target = std::make_unique<scene::SceneTerrainTarget>(*scene);
         const bool painted = has_stream_data(state.paint_stream) &&
-                             read_ground_paint(state.paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint);
+                             read_ground_paint(state.paint_stream, ground_paint_limits(terrain.code), site_record.id,
+                                               ground_paint);
         terrain.generate(*terrain_target, painted ? &ground_paint : nullptr, false);
     } else {
         add_interior_meshes();
@@ -440,7 +444,8 @@ void Mission::place_entry_points_and_objects(MissionStartState& state)
             entry.missing = 1;
             entry.placed_frame.set_identity();
             entry.placed_frame.origin = core::Vec4{cx + static_cast<float>(e % kEntryGridColumns) + 1.0f,
-                                             cy + static_cast<float>(e / kEntryGridColumns) + 1.0f, kDefaultEntryHeight, 0.0f};
+                                                   cy + static_cast<float>(e / kEntryGridColumns) + 1.0f,
+                                                   kDefaultEntryHeight, 0.0f};
         }
         layout_entry_points();
     }
@@ -615,8 +620,9 @@ void Mission::add_sky_entity()
 
 void Mission::add_precipitation_entity(const script::Skybox* sky)
 {
-    const script::EngineParticleSystem which =
-        weather.precipitation == scene::Weather::kPrecipitationRain ? script::EngineParticleSystem::rain : script::EngineParticleSystem::snow;
+    const script::EngineParticleSystem which = weather.precipitation == scene::Weather::kPrecipitationRain
+                                                   ? script::EngineParticleSystem::rain
+                                                   : script::EngineParticleSystem::snow;
     scene::Entity* entity = scene->add_entity();
     core::Position frame;
     frame.set_identity();
@@ -625,14 +631,14 @@ void Mission::add_precipitation_entity(const script::Skybox* sky)
     entity->set_cube_bounds(kPrecipitationBounds);
     precipitation_entity = entity;
     // A module without the effect still gets the entity; it stays empty.
-    std::unique_ptr<scene::ParticleSystem> system =
-        scene::create_particle_system(script::engine_particle_system(which), core::Vec3{}, scene->particle_clock);
+    std::unique_ptr<scene::ParticleSystem> system = scene::create_particle_system(script::engine_particle_system(which),
+                                                                                  core::Vec3{}, scene->particle_clock);
     if (!system)
         return;
     core::Position emitter;
     emitter.set_identity();
     const core::Vec4 box{kPrecipitationSpread * weather.map_factor_2, kPrecipitationSpread * weather.map_factor_3,
-                   kPrecipitationDepth, 0.0f};
+                         kPrecipitationDepth, 0.0f};
     system->set_emitter(emitter, box, system->emit_velocity, system->emit_velocity_randomness);
     system->emit_rate *= weather.precipitation_strength;
     if (sky) {
@@ -723,10 +729,12 @@ void Mission::take_entry_points_from_scene()
         // Levelled: up is straight up, side and forward lie flat (not normalised).
         core::Position& cursor = entry.cursor;
         cursor.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
-        cursor.s = core::Vec4{cursor.f.y * cursor.u.z - cursor.f.z * cursor.u.y, cursor.f.z * cursor.u.x - cursor.f.x * cursor.u.z,
-                        cursor.f.x * cursor.u.y - cursor.f.y * cursor.u.x, 0.0f};
-        cursor.f = core::Vec4{cursor.u.y * cursor.s.z - cursor.u.z * cursor.s.y, cursor.u.z * cursor.s.x - cursor.u.x * cursor.s.z,
-                        cursor.u.x * cursor.s.y - cursor.u.y * cursor.s.x, 0.0f};
+        cursor.s = core::Vec4{cursor.f.y * cursor.u.z - cursor.f.z * cursor.u.y,
+                              cursor.f.z * cursor.u.x - cursor.f.x * cursor.u.z,
+                              cursor.f.x * cursor.u.y - cursor.f.y * cursor.u.x, 0.0f};
+        cursor.f = core::Vec4{cursor.u.y * cursor.s.z - cursor.u.z * cursor.s.y,
+                              cursor.u.z * cursor.s.x - cursor.u.x * cursor.s.z,
+                              cursor.u.x * cursor.s.y - cursor.u.y * cursor.s.x, 0.0f};
         entry.missing = 0;
         entry.origin_frame = entry.row_start = entry.cursor;
         found.push_back(object.value);

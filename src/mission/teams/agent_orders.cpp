@@ -27,7 +27,7 @@ constexpr uint32_t kCommandOrderShift = 12;
 constexpr uint32_t kCommandOrderMask = 0xff;
 
 // The division command.
-constexpr int32_t kLastDivisionSelect = 12;   // 1..12 select division d - 1
+constexpr int32_t kLastDivisionSelect = 12;  // 1..12 select division d - 1
 constexpr int32_t kNetworkDivisionSelects = 3;
 constexpr int32_t kFormNewDivision = 13;
 constexpr int32_t kSelectAllItMayLead = 14;
@@ -75,7 +75,8 @@ void form_new_division(Mission& m, Agent& commander, bool keep)
     const int32_t h = choose_new_division(team, id);
     team.set_division_commander(h, id);
     const int32_t group = commander.get_command_group_index();
-    for (int32_t p = m.agent_pool.first_live_index(); p < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(p)) {
+    for (int32_t p = m.agent_pool.first_live_index(); p < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(p)) {
         if (team.get_division(h).member_count >= kNewDivisionSize)
             break;
         Agent& soldier = m.get_agent(p);
@@ -184,7 +185,8 @@ void Agent::clear_orphan_division_members()
     const int32_t group = get_command_group_index();
     Team& team = get_team();
     const int32_t n = static_cast<int32_t>(team.divisions.size());
-    for (int32_t p = m->agent_pool.first_live_index(); p < m->agent_pool.count_in_use(); m->agent_pool.next_live_index(p)) {
+    for (int32_t p = m->agent_pool.first_live_index(); p < m->agent_pool.count_in_use();
+         m->agent_pool.next_live_index(p)) {
         Agent& soldier = m->get_agent(p);
         if (soldier.get_command_group_index() != group || soldier.division < 0 || soldier.division >= n)
             continue;

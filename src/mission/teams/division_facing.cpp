@@ -17,7 +17,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kNearestWeighted = 2.0f;    // units: nearer enemies weigh as much as at 2
+constexpr float kNearestWeighted = 2.0f;  // units: nearer enemies weigh as much as at 2
 constexpr float kFarthestWeighted = 400.0f;
 constexpr float kTinyLength = 1e-10f;
 constexpr float kNoEnemies = 1e-11f;
@@ -55,7 +55,8 @@ int32_t enemy_column(const Mission& m, const Team& team)
 core::Vec4 enemy_pull(const Mission& m, int32_t column, const core::Vec4& target)
 {
     core::Vec4 sum;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         if (!agent.is_alive() || !agent.is_human() || !is_relation_team(agent.team) ||
             m.get_team_relation(agent.team, column) != -1)

@@ -52,7 +52,8 @@ bool is_placed(const Mission& m, const Agent& agent, int32_t& group, int32_t& di
 template <class Visit>
 void for_each_placed_agent(Mission& m, Visit visit)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         Agent& agent = m.get_agent(id);
         int32_t group = 0;
         int32_t division = 0;
@@ -135,7 +136,8 @@ void Mission::count_division_members()
             // read it test centroid_valid, never a mean of nothing.
             division.centroid_valid = division.member_count > 0;
             if (division.centroid_valid)
-                division.member_centroid = division.member_centroid * (1.0f / static_cast<float>(division.member_count));
+                division.member_centroid = division.member_centroid *
+                                           (1.0f / static_cast<float>(division.member_count));
         }
     }
 }

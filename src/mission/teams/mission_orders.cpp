@@ -3,7 +3,6 @@
 // the division's agents (weapons chosen again, volleys, a fresh behaviour
 // within one to two seconds), since the server owns the agents' decisions.
 
-
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
 #include "core/log/log.h"
@@ -36,9 +35,9 @@ enum Order : int32_t {
     kOrderMeleeWeapons = 15,
     kOrderRangedWeapons = 16,
     kOrderFireAtMyCommand = 17,
-    kOrderAllFireNow = 18,       // ..21: left, middle, right
+    kOrderAllFireNow = 18,  // ..21: left, middle, right
     kOrderRightFireNow = 21,
-    kOrderFormOneRow = 22,       // ..26: two to five rows
+    kOrderFormOneRow = 22,  // ..26: two to five rows
 };
 
 // Division::fire_order, and the value the fire orders work with.
@@ -59,11 +58,11 @@ constexpr int32_t kRangedMountedBehaviour = 6;
 constexpr int32_t kMissileWeaponClass = 2;
 constexpr int32_t kNoAiWeaponChoice = -1;
 
-constexpr float kStepLength = 7.0f;           // advance and fall back, units along the facing
+constexpr float kStepLength = 7.0f;  // advance and fall back, units along the facing
 constexpr float kMovementAreaMargin = 15.0f;
-constexpr float kVolleyReadyTime = 0.3f;      // seconds until a volley's shooters may loose
+constexpr float kVolleyReadyTime = 0.3f;         // seconds until a volley's shooters may loose
 constexpr float kForgottenBehaviour = 10000.0f;  // seconds: chooses a behaviour at the next think
-constexpr float kReconsiderTime = 1.0f;       // the division reconsiders within 1 to 2 s
+constexpr float kReconsiderTime = 1.0f;          // the division reconsiders within 1 to 2 s
 
 bool is_ranged_behaviour(int32_t behaviour)
 {
@@ -93,7 +92,8 @@ namespace {
 template <class Visit>
 void for_each_ordered_member(Mission& m, int32_t command_group, int32_t division, Visit visit)
 {
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         Agent& agent = m.get_agent(id);
         if (agent.is_alive() && agent.is_ai() && id != m.player_agent &&
             agent.get_command_group_index() == command_group && agent.get_division() == division)
@@ -156,7 +156,8 @@ void Mission::apply_order(int32_t command_group, int32_t division, int32_t order
     case kOrderHoldPosition:
         if (!client && is_live_agent(record.commander)) {
             Agent& commander = get_agent(record.commander);
-            record.set_order_target(commander.update_nav_face(), clamp_to_movement_area(commander.position), core::Vec4{});
+            record.set_order_target(commander.update_nav_face(), clamp_to_movement_area(commander.position),
+                                    core::Vec4{});
         }
         record.movement_order = kMoveHoldPosition;
         break;
@@ -183,7 +184,8 @@ void Mission::apply_order(int32_t command_group, int32_t division, int32_t order
         } else {
             // A charging division has no target of its own yet: it falls
             // back from where its members are, when it has any.
-            if (record.movement_order == kMoveCharge && record.centroid_valid && is_inside_scene(record.member_centroid))
+            if (record.movement_order == kMoveCharge && record.centroid_valid &&
+                is_inside_scene(record.member_centroid))
                 record.target_position = record.member_centroid;
             point = record.target_position - lead.facing * kStepLength;
         }
@@ -204,8 +206,8 @@ void Mission::apply_order(int32_t command_group, int32_t division, int32_t order
     case kOrderAnyWeapon:
     case kOrderMeleeWeapons:
     case kOrderRangedWeapons:
-        record.weapon_order = order == kOrderBluntWeapons  ? kWeaponsBlunt
-                              : order == kOrderAnyWeapon   ? kWeaponsAny
+        record.weapon_order = order == kOrderBluntWeapons   ? kWeaponsBlunt
+                              : order == kOrderAnyWeapon    ? kWeaponsAny
                               : order == kOrderMeleeWeapons ? kWeaponsMelee
                                                             : kWeaponsRanged;
         refresh_division_weapons(*this, command_group, division);

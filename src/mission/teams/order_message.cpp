@@ -113,7 +113,8 @@ core::EngineString OrderMessage::build_group_list() const
         if (i == first)
             text = name;
         else
-            text = core::EngineString::format(format_of(i + 1 == values.size() ? kAnd : kComma), text.c_str(), name.c_str());
+            text = core::EngineString::format(format_of(i + 1 == values.size() ? kAnd : kComma), text.c_str(),
+                                              name.c_str());
     }
     return text;
 }

@@ -130,8 +130,8 @@ void Team::list_commanded_divisions(int32_t agent, OrderMessage& message) const
         message.add_value(-1);
         return;
     }
-    const int32_t considered =
-        core::game_context().is_single_player() ? static_cast<int32_t>(divisions.size()) : elected;
+    const int32_t considered = core::game_context().is_single_player() ? static_cast<int32_t>(divisions.size())
+                                                                       : elected;
     for (int32_t d = 0; d < considered; ++d) {
         if (get_division(d).commander == agent)
             message.add_value(d);

@@ -26,9 +26,9 @@ constexpr int32_t kRelationHostile = -1;
 }
 
 struct TeamRelations {
-    int32_t team = 0;                                    // 0..7
+    int32_t team = 0;                                     // 0..7
     std::array<int32_t, kRelationTeamCount> relations{};  // towards team 0..7
-    script::SlotArray slots;                                     // script slots of the team
+    script::SlotArray slots;                              // script slots of the team
 
     // The start of a mission: team 7 neutral to all; any other team
     // friendly to itself, hostile to teams 0..6 and neutral to team 7;

@@ -12,8 +12,10 @@ namespace zyn::network {
 namespace {
 
 // The event's factor numbers in the agent's factor array.
-constexpr std::array<int32_t, kSentAgentFactorCount> kAgentFactorSlots = {
-    mission::kFactorRangedAccuracy, mission::kFactorMovementSpeed, mission::kFactorReloadSpeed, mission::kFactorPropUseTime};
+constexpr std::array<int32_t, kSentAgentFactorCount> kAgentFactorSlots = {mission::kFactorRangedAccuracy,
+                                                                          mission::kFactorMovementSpeed,
+                                                                          mission::kFactorReloadSpeed,
+                                                                          mission::kFactorPropUseTime};
 
 // Field order of the payload: agent, factor, value.
 constexpr int32_t kAgentValue = 0;

@@ -78,8 +78,10 @@ constexpr EventField kSceneDownload[] = {u(16), biased(16, 1)};
 
 // Server to client.
 constexpr EventField kTeamInfo[] = {id1(kTeam), u(kFaction), biased(13, 1000), biased(13, 1000), u(13), u(13)};
-constexpr EventField kPlayerJoined[] = {id1(kPlayer), str(256), u(WidthName::skin_or_one), id1(10),
-                                        u64(), u64(), u64(), u64(), id1(kTeam), id1(kTroop)};
+constexpr EventField kPlayerJoined[] = {id1(kPlayer), str(256), u(WidthName::skin_or_one),
+                                        id1(10),      u64(),    u64(),
+                                        u64(),        u64(),    id1(kTeam),
+                                        id1(kTroop)};
 constexpr EventField kPlayerStats[] = {id1(kPlayer), biased(13, 1000), u(13)};
 constexpr EventField kMissileLanded[] = {kMissileId, kSceneFrame};
 constexpr EventField kMissileInBone[] = {kMissileId, kAgent, kBone, kBoneFrame};
@@ -216,14 +218,22 @@ int32_t field_width(const EventField& field, const EventContext& context)
 {
     const wire::EventBitWidths& widths = context.widths;
     switch (field.width) {
-    case WidthName::fixed: return field.bits;
-    case WidthName::player: return widths.player;
-    case WidthName::team: return widths.team;
-    case WidthName::faction: return widths.faction;
-    case WidthName::troop: return widths.troop;
-    case WidthName::sound: return widths.sound;
-    case WidthName::skin_or_one: return context.break_compatibility ? widths.skin : 1;
-    case WidthName::player_value: return context.break_compatibility ? 30 : 17;
+    case WidthName::fixed:
+        return field.bits;
+    case WidthName::player:
+        return widths.player;
+    case WidthName::team:
+        return widths.team;
+    case WidthName::faction:
+        return widths.faction;
+    case WidthName::troop:
+        return widths.troop;
+    case WidthName::sound:
+        return widths.sound;
+    case WidthName::skin_or_one:
+        return context.break_compatibility ? widths.skin : 1;
+    case WidthName::player_value:
+        return context.break_compatibility ? 30 : 17;
     }
     return field.bits;
 }
@@ -247,17 +257,34 @@ void read_one(const EventField& field, wire::BitStream& stream, const EventConte
     EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
     const int32_t n = field_width(field, context);
     switch (field.kind) {
-    case FieldKind::unsigned_bits: value.integer = stream.read_bits(n); break;
-    case FieldKind::id_plus_one: value.integer = wire::read_id_plus_one(stream, n); break;
-    case FieldKind::biased: value.integer = wire::read_biased(stream, field.parameter, n); break;
+    case FieldKind::unsigned_bits:
+        value.integer = stream.read_bits(n);
+        break;
+    case FieldKind::id_plus_one:
+        value.integer = wire::read_id_plus_one(stream, n);
+        break;
+    case FieldKind::biased:
+        value.integer = wire::read_biased(stream, field.parameter, n);
+        break;
     case FieldKind::flag:
-    case FieldKind::optional: value.integer = wire::read_flag(stream) ? 1 : 0; break;
-    case FieldKind::quantized: value.number = stream.read_quantized_float(n, field.min, field.step); break;
-    case FieldKind::vector3: value.vector = stream.read_vector3_quantized(n, field.min, field.step); break;
-    case FieldKind::direction: value.vector = stream.read_unit_vector(field.min, field.step); break;
-    case FieldKind::word64: value.integer = static_cast<int64_t>(stream.read_u64()); break;
+    case FieldKind::optional:
+        value.integer = wire::read_flag(stream) ? 1 : 0;
+        break;
+    case FieldKind::quantized:
+        value.number = stream.read_quantized_float(n, field.min, field.step);
+        break;
+    case FieldKind::vector3:
+        value.vector = stream.read_vector3_quantized(n, field.min, field.step);
+        break;
+    case FieldKind::direction:
+        value.vector = stream.read_unit_vector(field.min, field.step);
+        break;
+    case FieldKind::word64:
+        value.integer = static_cast<int64_t>(stream.read_u64());
+        break;
     case FieldKind::frame:
-        if (at.frame < EventValues::kMaxFrames) wire::read_frame(stream, values.frames[static_cast<size_t>(at.frame)], n, field.min, field.step);
+        if (at.frame < EventValues::kMaxFrames)
+            wire::read_frame(stream, values.frames[static_cast<size_t>(at.frame)], n, field.min, field.step);
         ++at.frame;
         values.frame_count = std::min(at.frame, EventValues::kMaxFrames);
         return;
@@ -265,10 +292,12 @@ void read_one(const EventField& field, wire::BitStream& stream, const EventConte
         char buffer[512];
         const int32_t size = std::min(field.parameter, static_cast<int32_t>(sizeof buffer));
         const int32_t length = stream.read_string(buffer, size);
-        values.text = !stream.read_failed() && length >= 0 && length < size ? core::EngineString(buffer) : core::EngineString();
+        values.text = !stream.read_failed() && length >= 0 && length < size ? core::EngineString(buffer)
+                                                                            : core::EngineString();
         return;
     }
-    case FieldKind::repeat: return;
+    case FieldKind::repeat:
+        return;
     }
     ++at.value;
 }
@@ -279,22 +308,41 @@ void write_one(const EventField& field, const EventValues& values, const EventCo
     const EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
     const int32_t n = field_width(field, context);
     switch (field.kind) {
-    case FieldKind::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), n); break;
-    case FieldKind::id_plus_one: wire::write_id_plus_one(stream, static_cast<int32_t>(value.integer), n); break;
-    case FieldKind::biased: wire::write_biased(stream, static_cast<int32_t>(value.integer), field.parameter, n); break;
+    case FieldKind::unsigned_bits:
+        stream.write_bits(static_cast<uint32_t>(value.integer), n);
+        break;
+    case FieldKind::id_plus_one:
+        wire::write_id_plus_one(stream, static_cast<int32_t>(value.integer), n);
+        break;
+    case FieldKind::biased:
+        wire::write_biased(stream, static_cast<int32_t>(value.integer), field.parameter, n);
+        break;
     case FieldKind::flag:
-    case FieldKind::optional: wire::write_flag(stream, value.integer != 0); break;
-    case FieldKind::quantized: stream.write_quantized_float(value.number, n, field.min, field.step); break;
-    case FieldKind::vector3: stream.write_vector3_quantized(value.vector, n, field.min, field.step); break;
-    case FieldKind::direction: stream.write_unit_vector(value.vector, field.min, field.step); break;
-    case FieldKind::word64: stream.write_u64(static_cast<uint64_t>(value.integer)); break;
+    case FieldKind::optional:
+        wire::write_flag(stream, value.integer != 0);
+        break;
+    case FieldKind::quantized:
+        stream.write_quantized_float(value.number, n, field.min, field.step);
+        break;
+    case FieldKind::vector3:
+        stream.write_vector3_quantized(value.vector, n, field.min, field.step);
+        break;
+    case FieldKind::direction:
+        stream.write_unit_vector(value.vector, field.min, field.step);
+        break;
+    case FieldKind::word64:
+        stream.write_u64(static_cast<uint64_t>(value.integer));
+        break;
     case FieldKind::frame:
-        wire::write_frame(stream, values.frames[static_cast<size_t>(std::min(at.frame, EventValues::kMaxFrames - 1))], n,
-                    field.min, field.step);
+        wire::write_frame(stream, values.frames[static_cast<size_t>(std::min(at.frame, EventValues::kMaxFrames - 1))],
+                          n, field.min, field.step);
         ++at.frame;
         return;
-    case FieldKind::text: stream.write_string(values.text, field.parameter); return;
-    case FieldKind::repeat: return;
+    case FieldKind::text:
+        stream.write_string(values.text, field.parameter);
+        return;
+    case FieldKind::repeat:
+        return;
     }
     ++at.value;
 }
@@ -305,7 +353,8 @@ int32_t slots_of(std::span<const EventField> fields, size_t first, size_t count)
     int32_t slots = 0;
     for (size_t i = first; i < first + count && i < fields.size(); ++i) {
         const FieldKind kind = fields[i].kind;
-        if (kind != FieldKind::frame && kind != FieldKind::text && kind != FieldKind::repeat) ++slots;
+        if (kind != FieldKind::frame && kind != FieldKind::text && kind != FieldKind::repeat)
+            ++slots;
     }
     return slots;
 }
@@ -314,33 +363,39 @@ int32_t slots_of(std::span<const EventField> fields, size_t first, size_t count)
 
 void EventValues::add_int(int64_t value)
 {
-    if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].integer = value;
+    if (value_count < kMaxValues)
+        values[static_cast<size_t>(value_count++)].integer = value;
 }
 
 void EventValues::add_float(float value)
 {
-    if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].number = value;
+    if (value_count < kMaxValues)
+        values[static_cast<size_t>(value_count++)].number = value;
 }
 
 void EventValues::add_vector(const core::Vec3& value)
 {
-    if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].vector = value;
+    if (value_count < kMaxValues)
+        values[static_cast<size_t>(value_count++)].vector = value;
 }
 
 void EventValues::add_frame(const core::Position& frame)
 {
-    if (frame_count < kMaxFrames) frames[static_cast<size_t>(frame_count++)] = frame;
+    if (frame_count < kMaxFrames)
+        frames[static_cast<size_t>(frame_count++)] = frame;
 }
 
 const EventLayout& client_event_layout(int32_t type)
 {
-    if (type < 0 || type >= static_cast<int32_t>(kClientLayouts.size())) return kUnknownLayout;
+    if (type < 0 || type >= static_cast<int32_t>(kClientLayouts.size()))
+        return kUnknownLayout;
     return kClientLayouts[static_cast<size_t>(type)];
 }
 
 const EventLayout& server_event_layout(int32_t type)
 {
-    if (type < 0 || type >= static_cast<int32_t>(kServerLayouts.size())) return kUnknownLayout;
+    if (type < 0 || type >= static_cast<int32_t>(kServerLayouts.size()))
+        return kUnknownLayout;
     return kServerLayouts[static_cast<size_t>(type)];
 }
 
@@ -354,7 +409,8 @@ void read_fields(std::span<const EventField> fields, wire::BitStream& stream, co
             // The value before says how often the next field comes.
             const int32_t count = at.value > 0 ? std::clamp(values.int_at(at.value - 1), 0, kMaxRepeat) : 0;
             if (i + 1 < fields.size())
-                for (int32_t k = 0; k < count; ++k) read_one(fields[i + 1], stream, context, values, at);
+                for (int32_t k = 0; k < count; ++k)
+                    read_one(fields[i + 1], stream, context, values, at);
             ++i;
             continue;
         }
@@ -377,7 +433,8 @@ void write_fields(std::span<const EventField> fields, const EventValues& values,
         if (field.kind == FieldKind::repeat) {
             const int32_t count = at.value > 0 ? std::clamp(values.int_at(at.value - 1), 0, kMaxRepeat) : 0;
             if (i + 1 < fields.size())
-                for (int32_t k = 0; k < count; ++k) write_one(fields[i + 1], values, context, stream, at);
+                for (int32_t k = 0; k < count; ++k)
+                    write_one(fields[i + 1], values, context, stream, at);
             ++i;
             continue;
         }

@@ -17,32 +17,108 @@
 #include "wire/event_bit_widths.h"
 #include "wire/network_event.h"
 
-namespace zyn::wire { class BitStream; }
+namespace zyn::wire {
+class BitStream;
+}
 
 namespace zyn::network {
 
 struct EventValues;
 
 enum class ClientEvent : uint16_t {
-    mission_ready, control_flags, pick_up_item, drop_item, reload_request, effect_settings,
-    script_event_0, script_event_1, script_event_2, script_event_3, script_event_4, script_string_event,
-    team_chat, chat, division_order_point, player_in_menu, use_scene_prop, join_request, server_info_request,
-    leave, server_info_request_short, scene_download_request, script_message, map_party_order,
+    mission_ready,
+    control_flags,
+    pick_up_item,
+    drop_item,
+    reload_request,
+    effect_settings,
+    script_event_0,
+    script_event_1,
+    script_event_2,
+    script_event_3,
+    script_event_4,
+    script_string_event,
+    team_chat,
+    chat,
+    division_order_point,
+    player_in_menu,
+    use_scene_prop,
+    join_request,
+    server_info_request,
+    leave,
+    server_info_request_short,
+    scene_download_request,
+    script_message,
+    map_party_order,
     count
 };
 static_assert(static_cast<int32_t>(ClientEvent::count) == 24);
 
 enum class ServerEvent : uint16_t {
-    mission_info, mission_options, team_info, player_joined, player_stats, agent_spawn, missile,
-    mission_object_spawn, missile_landed, missile_in_bone, missile_in_prop, missile_in_agent, missile_freed,
-    agent_death, player_team, player_troop, player_left, prop_instance_removed, agent_removed, agent_expired,
-    sound_at_position, agent_sound, player_knockback, agent_leap, campaign_family, agent_value_wrap_23,
-    agent_value_wrap_24, agent_value_wrap_25, hit_effects, agent_mount, horse_rider, player_value, team_chat, chat,
-    script_event_0, script_event_1, script_event_2, script_event_3, script_event_4, script_string_event,
-    order_message, reset_round, scene_prop_used, prop_animation, prop_animation_from, prop_animation_stop,
-    prop_position, particle_burst, prop_hit, default_sound, player_agent, agent_factor, agent_sound_2, server_info,
-    header_index, leave_notice, server_info_short, division_agent, agent_jump, attack_delay, agent_action, kick,
-    scene_chunk, join_reply,
+    mission_info,
+    mission_options,
+    team_info,
+    player_joined,
+    player_stats,
+    agent_spawn,
+    missile,
+    mission_object_spawn,
+    missile_landed,
+    missile_in_bone,
+    missile_in_prop,
+    missile_in_agent,
+    missile_freed,
+    agent_death,
+    player_team,
+    player_troop,
+    player_left,
+    prop_instance_removed,
+    agent_removed,
+    agent_expired,
+    sound_at_position,
+    agent_sound,
+    player_knockback,
+    agent_leap,
+    campaign_family,
+    agent_value_wrap_23,
+    agent_value_wrap_24,
+    agent_value_wrap_25,
+    hit_effects,
+    agent_mount,
+    horse_rider,
+    player_value,
+    team_chat,
+    chat,
+    script_event_0,
+    script_event_1,
+    script_event_2,
+    script_event_3,
+    script_event_4,
+    script_string_event,
+    order_message,
+    reset_round,
+    scene_prop_used,
+    prop_animation,
+    prop_animation_from,
+    prop_animation_stop,
+    prop_position,
+    particle_burst,
+    prop_hit,
+    default_sound,
+    player_agent,
+    agent_factor,
+    agent_sound_2,
+    server_info,
+    header_index,
+    leave_notice,
+    server_info_short,
+    division_agent,
+    agent_jump,
+    attack_delay,
+    agent_action,
+    kick,
+    scene_chunk,
+    join_reply,
     count
 };
 static_assert(static_cast<int32_t>(ServerEvent::count) == 64);
@@ -54,21 +130,26 @@ enum class FieldKind : uint8_t {
     id_plus_one,    // id+1(n)
     biased,         // v+k(n), k in `parameter`
     flag,
-    quantized,      // q(n; min, step)
-    vector3,        // vec3(n; min, step)
-    frame,          // frame(n; min, step)
-    direction,      // dir(min, step)
-    text,           // str(max), max in `parameter`
-    word64,         // u64
-    optional,       // a flag; the next `parameter` fields follow only when it is set
-    repeat,         // the next field, as often as the value before it says
+    quantized,  // q(n; min, step)
+    vector3,    // vec3(n; min, step)
+    frame,      // frame(n; min, step)
+    direction,  // dir(min, step)
+    text,       // str(max), max in `parameter`
+    word64,     // u64
+    optional,   // a flag; the next `parameter` fields follow only when it is set
+    repeat,     // the next field, as often as the value before it says
 };
 
 // A field's width: a fixed number of bits, or one of the named widths.
 enum class WidthName : uint8_t {
-    fixed, player, team, faction, troop, sound,
-    skin_or_one,     // the skin width with the compatibility switch, else 1
-    player_value,    // 30 with the compatibility switch, else 17
+    fixed,
+    player,
+    team,
+    faction,
+    troop,
+    sound,
+    skin_or_one,   // the skin width with the compatibility switch, else 1
+    player_value,  // 30 with the compatibility switch, else 17
 };
 
 struct EventField {

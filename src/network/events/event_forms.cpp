@@ -51,14 +51,16 @@ void read_drop_item(wire::BitStream& stream, const EventContext& context, EventV
 }
 void write_drop_item(const EventValues& values, const EventContext& context, wire::BitStream& stream)
 {
-    if (context.peer_version >= kDropHandVersion) wire::write_biased(stream, values.int_at(0), 1, 2);
+    if (context.peer_version >= kDropHandVersion)
+        wire::write_biased(stream, values.int_at(0), 1, 2);
 }
 
 // Client 23.
 enum PartyOrderForm : int32_t { kPartyOrder = 0, kPartyMove = 1 };
 void read_map_party_order(wire::BitStream& stream, const EventContext& context, EventValues& values)
 {
-    if (context.peer_version < kPartyOrderVersion) return;
+    if (context.peer_version < kPartyOrderVersion)
+        return;
     const int32_t form = static_cast<int32_t>(stream.read_bits(4));
     set(values, 0, form);
     if (form == kPartyOrder) {
@@ -72,14 +74,16 @@ void read_map_party_order(wire::BitStream& stream, const EventContext& context, 
 }
 void write_map_party_order(const EventValues& values, const EventContext& context, wire::BitStream& stream)
 {
-    if (context.peer_version < kPartyOrderVersion) return;
+    if (context.peer_version < kPartyOrderVersion)
+        return;
     const int32_t form = values.int_at(0);
     stream.write_bits(static_cast<uint32_t>(form), 4);
     if (form == kPartyOrder) {
         stream.write_bits(static_cast<uint32_t>(values.int_at(1)), 4);
         wire::write_id_plus_one(stream, values.int_at(2), wire::kPartyIdBits);
     }
-    if (form == kPartyOrder || form == kPartyMove) wire::write_map_point(stream, core::Vec2(values.vector_at(3).x, values.vector_at(3).y));
+    if (form == kPartyOrder || form == kPartyMove)
+        wire::write_map_point(stream, core::Vec2(values.vector_at(3).x, values.vector_at(3).y));
 }
 
 // Server 13.
@@ -97,10 +101,12 @@ void read_agent_death(wire::BitStream& stream, EventValues& values)
     for (int32_t i = 0; i < 3; ++i)
         set(values, 5 + i, present ? wire::read_biased(stream, kCell.parameter, kCell.bits) : kAbsentDeathValue);
     set(values, 8, form == kDeathAtBone ? static_cast<int64_t>(stream.read_bits(kBone.bits)) : 0);
-    set_vector(values, 9, form == kDeathAtPoint || form == kDeathAtBone
-                              ? stream.read_vector3_quantized(kDeathPoint.bits, kDeathPoint.min, kDeathPoint.step)
-                              : core::Vec3());
-    set(values, 10, form == kDeathWithValue || form == kDeathAtBone ? wire::read_id_plus_one(stream, kDeathAction.bits) : -1);
+    set_vector(values, 9,
+               form == kDeathAtPoint || form == kDeathAtBone
+                   ? stream.read_vector3_quantized(kDeathPoint.bits, kDeathPoint.min, kDeathPoint.step)
+                   : core::Vec3());
+    set(values, 10,
+        form == kDeathWithValue || form == kDeathAtBone ? wire::read_id_plus_one(stream, kDeathAction.bits) : -1);
 }
 void write_agent_death(const EventValues& values, wire::BitStream& stream)
 {
@@ -112,11 +118,14 @@ void write_agent_death(const EventValues& values, wire::BitStream& stream)
     stream.write_bits(static_cast<uint32_t>(form), kDeathForm.bits);
     wire::write_flag(stream, values.int_at(4) != 0);
     if (values.int_at(4) != 0)
-        for (int32_t i = 0; i < 3; ++i) wire::write_biased(stream, values.int_at(5 + i), kCell.parameter, kCell.bits);
-    if (form == kDeathAtBone) stream.write_bits(static_cast<uint32_t>(values.int_at(8)), kBone.bits);
+        for (int32_t i = 0; i < 3; ++i)
+            wire::write_biased(stream, values.int_at(5 + i), kCell.parameter, kCell.bits);
+    if (form == kDeathAtBone)
+        stream.write_bits(static_cast<uint32_t>(values.int_at(8)), kBone.bits);
     if (form == kDeathAtPoint || form == kDeathAtBone)
         stream.write_vector3_quantized(values.vector_at(9), kDeathPoint.bits, kDeathPoint.min, kDeathPoint.step);
-    if (form == kDeathWithValue || form == kDeathAtBone) wire::write_id_plus_one(stream, values.int_at(10), kDeathAction.bits);
+    if (form == kDeathWithValue || form == kDeathAtBone)
+        wire::write_id_plus_one(stream, values.int_at(10), kDeathAction.bits);
 }
 
 // Server 20.
@@ -140,7 +149,8 @@ void write_sound(const EventValues& values, const EventContext& context, wire::B
 {
     using namespace field;
     const bool object_form = context.objects_make_sound && values.int_at(0) != 0;
-    if (context.objects_make_sound) wire::write_flag(stream, object_form);
+    if (context.objects_make_sound)
+        wire::write_flag(stream, object_form);
     if (object_form) {
         stream.write_bits(static_cast<uint32_t>(values.int_at(1)), kPropInstance.bits);
         stream.write_bits(static_cast<uint32_t>(values.int_at(2)), context.widths.sound);
@@ -176,14 +186,20 @@ bool read_event_values(EventDirection direction, int32_t type, wire::BitStream& 
         read_fields(layout.fields, stream, context, values);
         return true;
     }
-    if (layout.owner != EventOwner::custom) return false;
+    if (layout.owner != EventOwner::custom)
+        return false;
     constexpr auto C = EventDirection::client_to_server;
     constexpr auto S = EventDirection::server_to_client;
-    if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::drop_item))) read_drop_item(stream, context, values);
-    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::map_party_order))) read_map_party_order(stream, context, values);
-    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::agent_death))) read_agent_death(stream, values);
-    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::sound_at_position))) read_sound(stream, context, values);
-    else return false;
+    if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::drop_item)))
+        read_drop_item(stream, context, values);
+    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::map_party_order)))
+        read_map_party_order(stream, context, values);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::agent_death)))
+        read_agent_death(stream, values);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::sound_at_position)))
+        read_sound(stream, context, values);
+    else
+        return false;
     return true;
 }
 
@@ -195,13 +211,20 @@ bool build_event_from_values(EventDirection direction, const EventValues& values
     wire::BitStream payload;
     constexpr auto C = EventDirection::client_to_server;
     constexpr auto S = EventDirection::server_to_client;
-    if (layout.owner == EventOwner::game || layout.owner == EventOwner::network) write_fields(layout.fields, values, context, payload);
-    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::drop_item))) write_drop_item(values, context, payload);
-    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::map_party_order))) write_map_party_order(values, context, payload);
-    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::agent_death))) write_agent_death(values, payload);
-    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::sound_at_position))) write_sound(values, context, payload);
-    else return false;
-    if (!event.set_payload(payload)) return false;
+    if (layout.owner == EventOwner::game || layout.owner == EventOwner::network)
+        write_fields(layout.fields, values, context, payload);
+    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::drop_item)))
+        write_drop_item(values, context, payload);
+    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::map_party_order)))
+        write_map_party_order(values, context, payload);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::agent_death)))
+        write_agent_death(values, payload);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::sound_at_position)))
+        write_sound(values, context, payload);
+    else
+        return false;
+    if (!event.set_payload(payload))
+        return false;
     event.type = static_cast<uint16_t>(type);
     event.send_policy = layout.policy;
     event.expiry_class = layout.expiry;

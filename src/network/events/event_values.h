@@ -32,7 +32,10 @@ struct EventValues {
     std::array<core::Position, kMaxFrames> frames{};
     core::EngineString text;
 
-    [[nodiscard]] int32_t int_at(int32_t i) const { return static_cast<int32_t>(values[static_cast<size_t>(i)].integer); }
+    [[nodiscard]] int32_t int_at(int32_t i) const
+    {
+        return static_cast<int32_t>(values[static_cast<size_t>(i)].integer);
+    }
     [[nodiscard]] int64_t wide_at(int32_t i) const { return values[static_cast<size_t>(i)].integer; }
     [[nodiscard]] float float_at(int32_t i) const { return values[static_cast<size_t>(i)].number; }
     [[nodiscard]] const core::Vec3& vector_at(int32_t i) const { return values[static_cast<size_t>(i)].vector; }

@@ -31,13 +31,18 @@ int64_t integer_in(int64_t value, const EventField& field, const EventContext& c
     const int32_t bits = field_width(field, context);
     switch (field.kind) {
     case FieldKind::unsigned_bits:
-        if (bits >= kWordBits) return static_cast<uint32_t>(value);
+        if (bits >= kWordBits)
+            return static_cast<uint32_t>(value);
         return std::clamp<int64_t>(value, 0, largest(bits));
-    case FieldKind::id_plus_one: return std::clamp<int64_t>(value, -1, largest(bits) - 1);
-    case FieldKind::biased: return std::clamp<int64_t>(value, -field.parameter, largest(bits) - field.parameter);
+    case FieldKind::id_plus_one:
+        return std::clamp<int64_t>(value, -1, largest(bits) - 1);
+    case FieldKind::biased:
+        return std::clamp<int64_t>(value, -field.parameter, largest(bits) - field.parameter);
     case FieldKind::flag:
-    case FieldKind::optional: return value != 0 ? 1 : 0;
-    default: return value;
+    case FieldKind::optional:
+        return value != 0 ? 1 : 0;
+    default:
+        return value;
     }
 }
 
@@ -51,13 +56,15 @@ float number_in(float value, const EventField& field)
 core::Vec3 unit_in(const core::Vec3& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!std::isfinite(length) || length < 1e-6f) return {0.0f, 0.0f, 1.0f};
+    if (!std::isfinite(length) || length < 1e-6f)
+        return {0.0f, 0.0f, 1.0f};
     return {v.x / length, v.y / length, v.z / length};
 }
 
 core::Vec3 vector_in(const core::Vec3& v, const EventField& field)
 {
-    if (field.kind == FieldKind::direction) return unit_in(v);
+    if (field.kind == FieldKind::direction)
+        return unit_in(v);
     return {number_in(v.x, field), number_in(v.y, field), number_in(v.z, field)};
 }
 
@@ -74,22 +81,37 @@ template <typename Event>
 auto integer_member(Event& e, EventMember member) -> decltype(&e.agent)
 {
     switch (member) {
-    case M::agent: return &e.agent;
-    case M::other_agent: return &e.other_agent;
-    case M::missile: return &e.missile;
-    case M::object: return &e.object;
-    case M::player: return &e.player;
-    case M::sound: return &e.sound;
+    case M::agent:
+        return &e.agent;
+    case M::other_agent:
+        return &e.other_agent;
+    case M::missile:
+        return &e.missile;
+    case M::object:
+        return &e.object;
+    case M::player:
+        return &e.player;
+    case M::sound:
+        return &e.sound;
     case M::bone:
-    case M::no_bone: return &e.bone;
-    case M::division: return &e.division;
-    case M::damage_type: return &e.damage_type;
-    case M::value: return &e.value;
-    case M::counter: return &e.counter;
-    case M::cell_x: return &e.cells[0];
-    case M::cell_y: return &e.cells[1];
-    case M::cell_z: return &e.cells[2];
-    default: return nullptr;
+    case M::no_bone:
+        return &e.bone;
+    case M::division:
+        return &e.division;
+    case M::damage_type:
+        return &e.damage_type;
+    case M::value:
+        return &e.value;
+    case M::counter:
+        return &e.counter;
+    case M::cell_x:
+        return &e.cells[0];
+    case M::cell_y:
+        return &e.cells[1];
+    case M::cell_z:
+        return &e.cells[2];
+    default:
+        return nullptr;
     }
 }
 
@@ -97,10 +119,14 @@ template <typename Event>
 auto number_member(Event& e, EventMember member) -> decltype(&e.seconds)
 {
     switch (member) {
-    case M::seconds: return &e.seconds;
-    case M::strength: return &e.strength;
-    case M::pitch: return &e.pitch;
-    default: return nullptr;
+    case M::seconds:
+        return &e.seconds;
+    case M::strength:
+        return &e.strength;
+    case M::pitch:
+        return &e.pitch;
+    default:
+        return nullptr;
     }
 }
 
@@ -108,11 +134,16 @@ template <typename Event>
 auto vector_member(Event& e, EventMember member) -> decltype(&e.position)
 {
     switch (member) {
-    case M::position: return &e.position;
-    case M::offset: return &e.offset;
-    case M::other_offset: return &e.other_offset;
-    case M::direction: return &e.direction;
-    default: return nullptr;
+    case M::position:
+        return &e.position;
+    case M::offset:
+        return &e.offset;
+    case M::other_offset:
+        return &e.other_offset;
+    case M::direction:
+        return &e.direction;
+    default:
+        return nullptr;
     }
 }
 
@@ -120,9 +151,12 @@ template <typename Event>
 auto frame_member(Event& e, EventMember member) -> decltype(&e.frame)
 {
     switch (member) {
-    case M::frame: return &e.frame;
-    case M::target: return &e.target;
-    default: return nullptr;
+    case M::frame:
+        return &e.frame;
+    case M::target:
+        return &e.target;
+    default:
+        return nullptr;
     }
 }
 
@@ -130,18 +164,24 @@ auto frame_member(Event& e, EventMember member) -> decltype(&e.frame)
 int64_t integer_to_write(const MissionEvent& e, EventMember member, int64_t count)
 {
     switch (member) {
-    case M::flags: return e.flags;
-    case M::any_flag: return e.flags != 0 ? 1 : 0;
-    case M::first_flag: return (e.flags & kFirstFlag) != 0 ? 1 : 0;
+    case M::flags:
+        return e.flags;
+    case M::any_flag:
+        return e.flags != 0 ? 1 : 0;
+    case M::first_flag:
+        return (e.flags & kFirstFlag) != 0 ? 1 : 0;
     case M::sound_flags:
         return (static_cast<uint32_t>(e.volume_class) & kSoundVolumeMask) | (e.own ? kSoundOwnFlag : 0u);
-    case M::death_form: return e.flags == mission::kDeathFormWithAction ? mission::kDeathFormWithAction
-                                                                         : mission::kDeathFormPlain;
+    case M::death_form:
+        return e.flags == mission::kDeathFormWithAction ? mission::kDeathFormWithAction : mission::kDeathFormPlain;
     case M::cells_follow:
-    case M::form_set: return 1;
+    case M::form_set:
+        return 1;
     case M::no_bone:
-    case M::form_clear: return 0;
-    case M::value_count: return count;
+    case M::form_clear:
+        return 0;
+    case M::value_count:
+        return count;
     default: {
         const int32_t* member_value = integer_member(e, member);
         return member_value != nullptr ? *member_value : 0;
@@ -181,16 +221,21 @@ EventValues values_of(const MissionEvent& e, const MissionEventForm& form, const
 const MissionEventForm* form_to_send(const MissionEvent& e, const EventContext& context)
 {
     for (const MissionEventForm& form : mission_event_forms()) {
-        if (form.kind != e.kind) continue;
+        if (form.kind != e.kind)
+            continue;
         switch (form.choice) {
         case FormChoice::every:
-        case FormChoice::other_sound: return &form;
-        case FormChoice::object_sounds: return context.objects_make_sound ? &form : nullptr;
+        case FormChoice::other_sound:
+            return &form;
+        case FormChoice::object_sounds:
+            return context.objects_make_sound ? &form : nullptr;
         case FormChoice::sound_type:
-            if (e.sound_type == form.variant) return &form;
+            if (e.sound_type == form.variant)
+                return &form;
             break;
         case FormChoice::axis:
-            if (e.value == form.variant) return &form;
+            if (e.value == form.variant)
+                return &form;
             break;
         }
     }
@@ -202,9 +247,12 @@ bool marks_match(const EventValues& v, const MissionEventForm& form)
 {
     int32_t slot = 0;
     for (const EventBinding& binding : form.fields) {
-        if (binding.member == M::form_set && v.int_at(slot) == 0) return false;
-        if (binding.member == M::form_clear && v.int_at(slot) != 0) return false;
-        if (binding.field.kind != FieldKind::frame) ++slot;
+        if (binding.member == M::form_set && v.int_at(slot) == 0)
+            return false;
+        if (binding.member == M::form_clear && v.int_at(slot) != 0)
+            return false;
+        if (binding.field.kind != FieldKind::frame)
+            ++slot;
     }
     return true;
 }
@@ -212,7 +260,8 @@ bool marks_match(const EventValues& v, const MissionEventForm& form)
 const MissionEventForm* form_received(const EventValues& v)
 {
     for (const MissionEventForm& form : mission_event_forms())
-        if (static_cast<uint16_t>(form.type) == v.type && marks_match(v, form)) return &form;
+        if (static_cast<uint16_t>(form.type) == v.type && marks_match(v, form))
+            return &form;
     return nullptr;
 }
 
@@ -228,7 +277,8 @@ void read_form(const EventValues& v, const MissionEventForm& form, MissionEvent&
         const M member = binding.member;
         if (member == M::listed_values) {
             const int32_t listed = std::clamp(count, 0, EventValues::kMaxValues - slot);
-            for (int32_t i = 0; i < listed; ++i) e.values.push_back(v.int_at(slot + i));
+            for (int32_t i = 0; i < listed; ++i)
+                e.values.push_back(v.int_at(slot + i));
             slot += listed;
             continue;
         }
@@ -261,8 +311,10 @@ void read_form(const EventValues& v, const MissionEventForm& form, MissionEvent&
             *integer = is_cell && !cells_follow ? mission::kDeathCellsAbsent : v.int_at(at);
         }
     }
-    if (form.choice == FormChoice::sound_type || form.choice == FormChoice::other_sound) e.sound_type = form.variant;
-    if (form.choice == FormChoice::axis) e.value = form.variant;
+    if (form.choice == FormChoice::sound_type || form.choice == FormChoice::other_sound)
+        e.sound_type = form.variant;
+    if (form.choice == FormChoice::axis)
+        e.value = form.variant;
 }
 
 }  // namespace
@@ -270,21 +322,24 @@ void read_form(const EventValues& v, const MissionEventForm& form, MissionEvent&
 bool is_mission_event_type(int32_t type)
 {
     for (const MissionEventForm& form : mission_event_forms())
-        if (static_cast<int32_t>(form.type) == type) return true;
+        if (static_cast<int32_t>(form.type) == type)
+            return true;
     return false;
 }
 
 bool build_mission_event(const MissionEvent& source, const EventContext& context, wire::NetworkEvent& event)
 {
     const MissionEventForm* form = form_to_send(source, context);
-    if (form == nullptr) return false;
+    if (form == nullptr)
+        return false;
     return build_event_from_values(EventDirection::server_to_client, values_of(source, *form, context), context, event);
 }
 
 bool mission_event_from_values(const EventValues& v, MissionEvent& e)
 {
     const MissionEventForm* form = form_received(v);
-    if (form == nullptr) return false;
+    if (form == nullptr)
+        return false;
     e = MissionEvent();
     read_form(v, *form, e);
     return true;

@@ -16,18 +16,28 @@ using namespace field;
 
 constexpr EventBinding kAttackDelayFields[] = {{M::seconds, kAttackDelay}};
 constexpr EventBinding kObjectFields[] = {{M::object, kPropInstance}};
-constexpr EventBinding kObjectSoundFields[] = {
-    {M::form_set, kFlag}, {M::object, kPropInstance}, {M::sound, kSoundId}, {M::flags, kSoundFlags}};
+constexpr EventBinding kObjectSoundFields[] = {{M::form_set, kFlag},
+                                               {M::object, kPropInstance},
+                                               {M::sound, kSoundId},
+                                               {M::flags, kSoundFlags}};
 // A slot sound travels by place alone.
-constexpr EventBinding kPlacedSoundFields[] = {
-    {M::form_clear, kFlag}, {M::sound, kSoundId}, {M::sound_flags, kSoundFlags}, {M::position, kSoundPosition},
-    {M::pitch, kPitch}};
-constexpr EventBinding kAgentSoundFields[] = {
-    {M::agent, kAgent}, {M::sound, kSoundId}, {M::sound_flags, kSoundFlags}, {M::position, kSoundPosition},
-    {M::pitch, kPitch}};
-constexpr EventBinding kHitEffectsFields[] = {
-    {M::agent, kAgent}, {M::other_agent, kAgent}, {M::offset, kHitOffset}, {M::other_offset, kHitOffset},
-    {M::direction, kHitDirection}, {M::strength, kHitStrength}, {M::damage_type, kDamageType}};
+constexpr EventBinding kPlacedSoundFields[] = {{M::form_clear, kFlag},
+                                               {M::sound, kSoundId},
+                                               {M::sound_flags, kSoundFlags},
+                                               {M::position, kSoundPosition},
+                                               {M::pitch, kPitch}};
+constexpr EventBinding kAgentSoundFields[] = {{M::agent, kAgent},
+                                              {M::sound, kSoundId},
+                                              {M::sound_flags, kSoundFlags},
+                                              {M::position, kSoundPosition},
+                                              {M::pitch, kPitch}};
+constexpr EventBinding kHitEffectsFields[] = {{M::agent, kAgent},
+                                              {M::other_agent, kAgent},
+                                              {M::offset, kHitOffset},
+                                              {M::other_offset, kHitOffset},
+                                              {M::direction, kHitDirection},
+                                              {M::strength, kHitStrength},
+                                              {M::damage_type, kDamageType}};
 constexpr EventBinding kAgentFields[] = {{M::agent, kAgent}};
 constexpr EventBinding kAgentMountFields[] = {
     {M::agent, kAgent}, {M::other_agent, kAgent}, {M::cell_x, kCell}, {M::cell_y, kCell}, {M::cell_z, kCell}};
@@ -39,27 +49,40 @@ constexpr EventBinding kAgentFallFields[] = {{M::agent, kAgent}, {M::value, kFla
 constexpr EventBinding kCellStepFields[] = {{M::agent, kAgent}, {M::any_flag, kFlag}};
 constexpr EventBinding kMissileFields[] = {{M::missile, kMissileId}};
 constexpr EventBinding kMissileInSceneFields[] = {{M::missile, kMissileId}, {M::frame, kSceneFrame}};
-constexpr EventBinding kMissileInBoneFields[] = {
-    {M::missile, kMissileId}, {M::agent, kAgent}, {M::bone, kBone}, {M::frame, kBoneFrame}};
-constexpr EventBinding kMissileInObjectFields[] = {
-    {M::missile, kMissileId}, {M::object, kPropInstance}, {M::frame, kPropFrame}};
-constexpr EventBinding kMissileInShieldFields[] = {{M::missile, kMissileId}, {M::agent, kAgent}, {M::frame, kBoneFrame}};
-constexpr EventBinding kOrderMessageFields[] = {
-    {M::player, kPlayerId}, {M::value, kOrderKind}, {M::value_count, kOrderCount}, {M::listed_values, kWord}};
-constexpr EventBinding kAgentDeathFields[] = {
-    {M::agent, kAgent}, {M::other_agent, kAgent}, {M::value, kKillIcon}, {M::death_form, kDeathForm},
-    {M::cells_follow, kFlag}, {M::cell_x, kCell}, {M::cell_y, kCell}, {M::cell_z, kCell},
-    {M::no_bone, kBone}, {M::position, kDeathPoint}, {M::counter, kDeathAction}};
-constexpr EventBinding kPropAnimationFields[] = {
-    {M::object, kPropInstance}, {M::frame, kSceneFrame}, {M::seconds, kDuration}, {M::first_flag, kTurnFollows},
-    {M::turn, kTurn}};
-constexpr EventBinding kPropAnimationFromFields[] = {
-    {M::object, kPropInstance}, {M::frame, kSceneFrame}, {M::target, kSceneFrame}, {M::seconds, kDuration},
-    {M::first_flag, kTurnFollows}, {M::turn, kTurn}};
+constexpr EventBinding kMissileInBoneFields[] = {{M::missile, kMissileId},
+                                                 {M::agent, kAgent},
+                                                 {M::bone, kBone},
+                                                 {M::frame, kBoneFrame}};
+constexpr EventBinding kMissileInObjectFields[] = {{M::missile, kMissileId},
+                                                   {M::object, kPropInstance},
+                                                   {M::frame, kPropFrame}};
+constexpr EventBinding kMissileInShieldFields[] = {{M::missile, kMissileId},
+                                                   {M::agent, kAgent},
+                                                   {M::frame, kBoneFrame}};
+constexpr EventBinding kOrderMessageFields[] = {{M::player, kPlayerId},
+                                                {M::value, kOrderKind},
+                                                {M::value_count, kOrderCount},
+                                                {M::listed_values, kWord}};
+constexpr EventBinding kAgentDeathFields[] = {{M::agent, kAgent},        {M::other_agent, kAgent},
+                                              {M::value, kKillIcon},     {M::death_form, kDeathForm},
+                                              {M::cells_follow, kFlag},  {M::cell_x, kCell},
+                                              {M::cell_y, kCell},        {M::cell_z, kCell},
+                                              {M::no_bone, kBone},       {M::position, kDeathPoint},
+                                              {M::counter, kDeathAction}};
+constexpr EventBinding kPropAnimationFields[] = {{M::object, kPropInstance},
+                                                 {M::frame, kSceneFrame},
+                                                 {M::seconds, kDuration},
+                                                 {M::first_flag, kTurnFollows},
+                                                 {M::turn, kTurn}};
+constexpr EventBinding kPropAnimationFromFields[] = {{M::object, kPropInstance},    {M::frame, kSceneFrame},
+                                                     {M::target, kSceneFrame},      {M::seconds, kDuration},
+                                                     {M::first_flag, kTurnFollows}, {M::turn, kTurn}};
 constexpr EventBinding kPropPositionFields[] = {{M::object, kPropInstance}, {M::frame, kSceneFrame}};
-constexpr EventBinding kPropHitFields[] = {
-    {M::object, kPropInstance}, {M::agent, kAgent}, {M::frame, kSceneFrame}, {M::value, kPropHitPoints},
-    {M::first_flag, kFlag}};
+constexpr EventBinding kPropHitFields[] = {{M::object, kPropInstance},
+                                           {M::agent, kAgent},
+                                           {M::frame, kSceneFrame},
+                                           {M::value, kPropHitPoints},
+                                           {M::first_flag, kFlag}};
 
 constexpr std::array kForms = {
     MissionEventForm{Kind::attack_delay, S::attack_delay, C::every, 0, kAttackDelayFields},

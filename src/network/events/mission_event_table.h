@@ -16,23 +16,41 @@ namespace zyn::network {
 
 // What a field of a form carries.
 enum class EventMember : uint8_t {
-    agent, other_agent, missile, object, player, sound, bone, division, damage_type, value, counter,
-    flags,         // every flag bit, as it is
-    any_flag,      // one bit: whether any flag is set (read back as flag 1)
-    first_flag,    // one bit: flag 1
-    sound_flags,   // the volume class and whether the sound is the listener's own
-    death_form,    // the death's form: with its action, or plain
-    seconds, strength, pitch,
-    position, offset, other_offset, direction,
-    cell_x, cell_y, cell_z,
+    agent,
+    other_agent,
+    missile,
+    object,
+    player,
+    sound,
+    bone,
+    division,
+    damage_type,
+    value,
+    counter,
+    flags,        // every flag bit, as it is
+    any_flag,     // one bit: whether any flag is set (read back as flag 1)
+    first_flag,   // one bit: flag 1
+    sound_flags,  // the volume class and whether the sound is the listener's own
+    death_form,   // the death's form: with its action, or plain
+    seconds,
+    strength,
+    pitch,
+    position,
+    offset,
+    other_offset,
+    direction,
+    cell_x,
+    cell_y,
+    cell_z,
     cells_follow,  // written set; read clear, the agent keeps the cells it has
     no_bone,       // written 0; read as the bone
     turn,          // a prop's turn in hundredths of a degree, sent as degrees behind flag 1
-    frame, target,
-    value_count,   // how many of `values` follow (as many as the field can count)
-    listed_values, // the values themselves, one field each
-    form_set,      // a form mark: written 1, and a set mark picks this form back
-    form_clear,    // a form mark: written 0, and a clear mark picks this form back
+    frame,
+    target,
+    value_count,    // how many of `values` follow (as many as the field can count)
+    listed_values,  // the values themselves, one field each
+    form_set,       // a form mark: written 1, and a set mark picks this form back
+    form_clear,     // a form mark: written 0, and a clear mark picks this form back
 };
 
 struct EventBinding {

@@ -23,13 +23,15 @@ EventValues agent_spawn_values(const mission::AgentSpawnState& state)
     values.add_int(state.team);
     values.add_int(state.command_group);
     values.add_int(state.party_member);
-    for (int32_t kind : state.items) values.add_int(kind);
+    for (int32_t kind : state.items)
+        values.add_int(kind);
     values.add_int(state.horse_kind);
     values.add_int(state.mount);
     values.add_int(state.rider);
     values.add_vector(state.position);
     values.add_float(state.facing);
-    for (int32_t cell : state.cell) values.add_int(cell);
+    for (int32_t cell : state.cell)
+        values.add_int(cell);
     values.add_int(state.dead ? 1 : 0);
     return values;
 }
@@ -72,7 +74,8 @@ bool finish_event(ServerEvent type, const wire::BitStream& payload, wire::Networ
     const EventLayout& layout = server_event_layout(type_of(type));
     built.send_policy = layout.policy;
     built.expiry_class = layout.expiry;
-    if (!built.set_payload(payload)) return false;
+    if (!built.set_payload(payload))
+        return false;
     event = built;
     return true;
 }
@@ -85,7 +88,8 @@ bool is_mission_creation_event(int32_t type)
            type == type_of(ServerEvent::mission_object_spawn);
 }
 
-bool read_mission_creation_payload(int32_t type, wire::BitStream& stream, const wire::EventBitWidths& widths, EventValues& values)
+bool read_mission_creation_payload(int32_t type, wire::BitStream& stream, const wire::EventBitWidths& widths,
+                                   EventValues& values)
 {
     if (type == type_of(ServerEvent::agent_spawn)) {
         mission::AgentSpawnState state;
@@ -118,14 +122,16 @@ mission::AgentSpawnState agent_spawn_from_values(const EventValues& values)
     state.team = values.int_at(at++);
     state.command_group = values.int_at(at++);
     state.party_member = values.int_at(at++);
-    for (int32_t& kind : state.items) kind = values.int_at(at++);
+    for (int32_t& kind : state.items)
+        kind = values.int_at(at++);
     state.horse_kind = values.int_at(kSpawnHorseAt);
     at = kSpawnHorseAt + 1;
     state.mount = values.int_at(at++);
     state.rider = values.int_at(at++);
     state.position = values.vector_at(at++);
     state.facing = values.float_at(at++);
-    for (int32_t& cell : state.cell) cell = values.int_at(at++);
+    for (int32_t& cell : state.cell)
+        cell = values.int_at(at++);
     state.dead = values.int_at(at) != 0;
     return state;
 }
@@ -161,14 +167,16 @@ mission::MissionObjectState mission_object_from_values(const EventValues& values
     return state;
 }
 
-bool build_agent_spawn_event(const mission::AgentSpawnState& state, const wire::EventBitWidths& widths, wire::NetworkEvent& event)
+bool build_agent_spawn_event(const mission::AgentSpawnState& state, const wire::EventBitWidths& widths,
+                             wire::NetworkEvent& event)
 {
     wire::BitStream payload;
     mission::write_agent_spawn_event(payload, state, widths);
     return finish_event(ServerEvent::agent_spawn, payload, event);
 }
 
-bool build_missile_event(const mission::MissileFlightState& state, const wire::EventBitWidths& widths, wire::NetworkEvent& event)
+bool build_missile_event(const mission::MissileFlightState& state, const wire::EventBitWidths& widths,
+                         wire::NetworkEvent& event)
 {
     wire::BitStream payload;
     mission::write_missile_event(payload, state, widths);

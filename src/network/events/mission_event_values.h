@@ -12,7 +12,9 @@
 #include "wire/event_bit_widths.h"
 #include "wire/network_event.h"
 
-namespace zyn::wire { class BitStream; }
+namespace zyn::wire {
+class BitStream;
+}
 
 namespace zyn::network {
 
@@ -21,8 +23,8 @@ namespace zyn::network {
 
 // Reads the payload of one of the three into values (their type set);
 // false for another type.
-[[nodiscard]] bool read_mission_creation_payload(int32_t type, wire::BitStream& stream, const wire::EventBitWidths& widths,
-                                                 EventValues& values);
+[[nodiscard]] bool read_mission_creation_payload(int32_t type, wire::BitStream& stream,
+                                                 const wire::EventBitWidths& widths, EventValues& values);
 
 // The states back from the values of their event.
 [[nodiscard]] mission::AgentSpawnState agent_spawn_from_values(const EventValues& values);
@@ -34,7 +36,7 @@ namespace zyn::network {
                                            wire::NetworkEvent& event);
 [[nodiscard]] bool build_missile_event(const mission::MissileFlightState& state, const wire::EventBitWidths& widths,
                                        wire::NetworkEvent& event);
-[[nodiscard]] bool build_mission_object_event(const mission::MissionObjectState& state, const wire::EventBitWidths& widths,
-                                              wire::NetworkEvent& event);
+[[nodiscard]] bool build_mission_object_event(const mission::MissionObjectState& state,
+                                              const wire::EventBitWidths& widths, wire::NetworkEvent& event);
 
 }  // namespace zyn::network

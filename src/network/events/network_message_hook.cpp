@@ -33,12 +33,14 @@ bool is_server_script_event(int32_t type)
 
 void run_network_message_hook(int32_t player, const EventValues& event, bool with_text)
 {
-    if (with_text) core::script_registers().string_registers[0] = event.text;
+    if (with_text)
+        core::script_registers().string_registers[0] = event.text;
     int32_t params[kHookParams] = {player, event.int_at(0), 0, 0, 0, 0};
     // A text event carries the id alone; a plain one the id and its values.
     const int32_t values = with_text ? 0 : std::clamp(event.value_count - 1, 0, kMostEventValues);
     // Each a 32-bit value as the sender's script gave it, sign and all.
-    for (int32_t i = 0; i < values; ++i) params[2 + i] = event.int_at(1 + i);
+    for (int32_t i = 0; i < values; ++i)
+        params[2 + i] = event.int_at(1 + i);
     (void)script::run_engine_script6(script::kHookGameReceiveNetworkMessage, params[0], params[1], params[2], params[3],
                                      params[4], params[5]);
 }

@@ -26,8 +26,10 @@ bool refuse(const char* event, const char* what, int32_t value)
 bool apply_knockback(mission::Mission& m, const EventValues& event)
 {
     const core::Vec3& push = event.vector_at(0);
-    if (!is_finite(push)) return refuse("a knockback", "a push of", 0);
-    if (!m.is_live_agent(m.player_agent)) return true;  // the player has no agent to push
+    if (!is_finite(push))
+        return refuse("a knockback", "a push of", 0);
+    if (!m.is_live_agent(m.player_agent))
+        return true;  // the player has no agent to push
     mission::Agent& agent = m.get_agent(m.player_agent);
     agent.frame_impulse[0] += push.x;
     agent.frame_impulse[1] += push.y;
@@ -41,7 +43,8 @@ bool apply_knockback(mission::Mission& m, const EventValues& event)
 bool apply_particle_burst(mission::Mission& m, const EventValues& event)
 {
     const int32_t kind = event.int_at(0);
-    if (kind < 0 || kind >= script::particle_system_kind_count()) return refuse("a particle burst", "particle system", kind);
+    if (kind < 0 || kind >= script::particle_system_kind_count())
+        return refuse("a particle burst", "particle system", kind);
     if (!mission::is_finite_frame(event.frames[0]) || !std::isfinite(event.float_at(1)))
         return refuse("a particle burst", "a frame of kind", kind);
     (void)m.spawn_particle_burst(kind, event.frames[0], static_cast<int32_t>(std::lround(event.float_at(1))));
@@ -54,17 +57,22 @@ bool is_server_event_action(int32_t type)
 {
     switch (static_cast<ServerEvent>(type)) {
     case ServerEvent::player_knockback:
-    case ServerEvent::particle_burst: return true;
-    default: return false;
+    case ServerEvent::particle_burst:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool apply_server_event_action(mission::Mission& m, const EventValues& event)
 {
     switch (static_cast<ServerEvent>(event.type)) {
-    case ServerEvent::player_knockback: return apply_knockback(m, event);
-    case ServerEvent::particle_burst: return apply_particle_burst(m, event);
-    default: return false;
+    case ServerEvent::player_knockback:
+        return apply_knockback(m, event);
+    case ServerEvent::particle_burst:
+        return apply_particle_burst(m, event);
+    default:
+        return false;
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include "network/events/event_values.h"
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Mission;
+}
 
 namespace zyn::network {
 

@@ -24,31 +24,45 @@ bool is_team(int32_t team) { return team >= -1 && team <= kMaxTeam; }
 
 }  // namespace
 
-bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass)
+bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
+                                              wire::ReadPass pass)
 {
     NetworkSession& s = session;
     const EventContext context = s.event_context(s.m_settings.server_version);
     const bool apply = pass == wire::ReadPass::apply && event.is_newer() && event.slot == 0;
 
     switch (static_cast<ServerEvent>(event.type)) {
-    case ServerEvent::mission_info: return read_mission_info_event(stream, context, apply);
-    case ServerEvent::mission_options: return read_mission_options_event(event, stream, context, apply);
-    case ServerEvent::team_info: return read_team_info_event(event, stream, context, apply);
-    case ServerEvent::player_joined: return read_player_joined_event(event, stream, context, apply);
-    case ServerEvent::player_stats: return read_player_stats_event(event, stream, context, apply);
+    case ServerEvent::mission_info:
+        return read_mission_info_event(stream, context, apply);
+    case ServerEvent::mission_options:
+        return read_mission_options_event(event, stream, context, apply);
+    case ServerEvent::team_info:
+        return read_team_info_event(event, stream, context, apply);
+    case ServerEvent::player_joined:
+        return read_player_joined_event(event, stream, context, apply);
+    case ServerEvent::player_stats:
+        return read_player_stats_event(event, stream, context, apply);
     case ServerEvent::player_team:
-    case ServerEvent::player_troop: return read_player_team_or_troop_event(event, stream, context, apply);
-    case ServerEvent::player_left: return read_player_left_event(event, stream, context, apply);
-    case ServerEvent::player_value: return read_player_value_event(event, stream, context, apply);
-    case ServerEvent::player_agent: return read_player_agent_event(event, stream, context, apply);
-    case ServerEvent::header_index: return read_header_index_event(stream, apply);
+    case ServerEvent::player_troop:
+        return read_player_team_or_troop_event(event, stream, context, apply);
+    case ServerEvent::player_left:
+        return read_player_left_event(event, stream, context, apply);
+    case ServerEvent::player_value:
+        return read_player_value_event(event, stream, context, apply);
+    case ServerEvent::player_agent:
+        return read_player_agent_event(event, stream, context, apply);
+    case ServerEvent::header_index:
+        return read_header_index_event(stream, apply);
     case ServerEvent::leave_notice:
-    case ServerEvent::kick: return read_leave_or_kick_event(event, apply);
+    case ServerEvent::kick:
+        return read_leave_or_kick_event(event, apply);
     case ServerEvent::campaign_family:
         // The forms of the join (the field-of-view lock, the fast-download address).
         return read_join_offer(stream, apply, s.m_server_offers);
-    case ServerEvent::join_reply: return read_join_reply_event(stream, context, apply);
-    default: return read_mission_side_event(event, stream, context, apply);
+    case ServerEvent::join_reply:
+        return read_join_reply_event(stream, context, apply);
+    default:
+        return read_mission_side_event(event, stream, context, apply);
     }
 }
 
@@ -58,11 +72,13 @@ wire::Peer* NetworkSession::ClientReader::player_slot(int32_t player) const
     return table.is_valid_slot(player) ? &table.peer_at(player) : nullptr;
 }
 
-bool NetworkSession::ClientReader::read_mission_info_event(wire::BitStream& stream, const EventContext& context, bool apply)
+bool NetworkSession::ClientReader::read_mission_info_event(wire::BitStream& stream, const EventContext& context,
+                                                           bool apply)
 {
     MissionDescription mission;
     read_mission_info(stream, context, mission);
-    if (apply && !stream.read_failed()) session.handle_mission_info(mission);
+    if (apply && !stream.read_failed())
+        session.handle_mission_info(mission);
     return true;
 }
 
@@ -75,11 +91,14 @@ bool NetworkSession::ClientReader::read_mission_options_event(const wire::Receiv
         stream.set_cursor(start);
         EventValues values;
         SessionMissionSide& game = session.m_mission_side;
-        if (!game.read_foreign_payload(EventDirection::server_to_client, event.type, stream, values)) return false;
-        if (apply) game.apply_server_event(values);
+        if (!game.read_foreign_payload(EventDirection::server_to_client, event.type, stream, values))
+            return false;
+        if (apply)
+            game.apply_server_event(values);
         return true;
     }
-    if (apply) session.m_mission_options = options;
+    if (apply)
+        session.m_mission_options = options;
     return true;
 }
 
@@ -89,10 +108,12 @@ bool NetworkSession::ClientReader::read_team_info_event(const wire::ReceivedEven
     EventValues values;
     read_fields(server_event_layout(event.type).fields, stream, context, values);
     const int32_t team = values.int_at(0);
-    if (!apply || team < 0 || team >= static_cast<int32_t>(session.m_team_records.size())) return true;
+    if (!apply || team < 0 || team >= static_cast<int32_t>(session.m_team_records.size()))
+        return true;
     TeamRecord& record = session.m_team_records[static_cast<size_t>(team)];
     record.faction = values.int_at(1);
-    for (size_t i = 0; i < record.values.size(); ++i) record.values[i] = values.int_at(2 + static_cast<int32_t>(i));
+    for (size_t i = 0; i < record.values.size(); ++i)
+        record.values[i] = values.int_at(2 + static_cast<int32_t>(i));
     return true;
 }
 
@@ -103,7 +124,8 @@ bool NetworkSession::ClientReader::read_player_joined_event(const wire::Received
     read_fields(server_event_layout(event.type).fields, stream, context, values);
     const int32_t player = values.int_at(0);
     wire::Peer* peer = player_slot(player);
-    if (!apply || peer == nullptr || !is_team(values.int_at(7))) return true;
+    if (!apply || peer == nullptr || !is_team(values.int_at(7)))
+        return true;
     if (player != 0) {
         connect_joined_player(*peer, player, values.text);
     } else {
@@ -112,13 +134,15 @@ bool NetworkSession::ClientReader::read_player_joined_event(const wire::Received
     }
     peer->skin = values.int_at(1);
     peer->banner = values.int_at(2);
-    for (size_t i = 0; i < peer->face_keys.size(); ++i) peer->face_keys[i] = static_cast<uint64_t>(values.wide_at(3 + static_cast<int32_t>(i)));
+    for (size_t i = 0; i < peer->face_keys.size(); ++i)
+        peer->face_keys[i] = static_cast<uint64_t>(values.wide_at(3 + static_cast<int32_t>(i)));
     peer->team = values.int_at(7);
     peer->troop = values.int_at(8);
     return true;
 }
 
-void NetworkSession::ClientReader::connect_joined_player(wire::Peer& peer, int32_t player, const core::EngineString& name) const
+void NetworkSession::ClientReader::connect_joined_player(wire::Peer& peer, int32_t player,
+                                                         const core::EngineString& name) const
 {
     const bool local = player == session.m_table.local_player_index;
     wire::PlayerJoin join;
@@ -149,15 +173,18 @@ bool NetworkSession::ClientReader::read_player_stats_event(const wire::ReceivedE
     return true;
 }
 
-bool NetworkSession::ClientReader::read_player_team_or_troop_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
-                                                                   const EventContext& context, bool apply)
+bool NetworkSession::ClientReader::read_player_team_or_troop_event(const wire::ReceivedEvent& event,
+                                                                   wire::BitStream& stream, const EventContext& context,
+                                                                   bool apply)
 {
     EventValues values;
     read_fields(server_event_layout(event.type).fields, stream, context, values);
     wire::Peer* peer = player_slot(values.int_at(0));
-    if (!apply || peer == nullptr) return true;
+    if (!apply || peer == nullptr)
+        return true;
     if (event.type == static_cast<int32_t>(ServerEvent::player_team)) {
-        if (is_team(values.int_at(1))) peer->team = values.int_at(1);
+        if (is_team(values.int_at(1)))
+            peer->team = values.int_at(1);
     } else {
         peer->troop = values.int_at(1);
         session.m_mission_side.apply_server_event(values);
@@ -172,12 +199,15 @@ bool NetworkSession::ClientReader::read_player_left_event(const wire::ReceivedEv
     read_fields(server_event_layout(event.type).fields, stream, context, values);
     const int32_t player = values.int_at(0);
     wire::Peer* peer = player_slot(player);
-    if (!apply || peer == nullptr) return true;
-    if (player != 0) peer->reset();
+    if (!apply || peer == nullptr)
+        return true;
+    if (player != 0)
+        peer->reset();
     std::vector<IncomingEntry>& players = session.m_incoming[static_cast<size_t>(ReplicationRow::players)];
     for (int32_t field = 0; field < kPlayerRowFields; ++field) {
         const size_t index = static_cast<size_t>(player * kPlayerRowFields + field);
-        if (index < players.size()) players[index] = IncomingEntry{};
+        if (index < players.size())
+            players[index] = IncomingEntry{};
     }
     session.m_mission_side.apply_server_event(values);
     return true;
@@ -189,7 +219,8 @@ bool NetworkSession::ClientReader::read_player_value_event(const wire::ReceivedE
     EventValues values;
     read_fields(server_event_layout(event.type).fields, stream, context, values);
     wire::PeerTable& table = session.m_table;
-    if (apply && table.is_valid_slot(table.local_player_index)) table.peer_at(table.local_player_index).gold = values.int_at(0);
+    if (apply && table.is_valid_slot(table.local_player_index))
+        table.peer_at(table.local_player_index).gold = values.int_at(0);
     return true;
 }
 
@@ -201,7 +232,8 @@ bool NetworkSession::ClientReader::read_player_agent_event(const wire::ReceivedE
     read_fields(server_event_layout(event.type).fields, stream, context, values);
     wire::Peer* peer = player_slot(values.int_at(0));
     const int32_t agent = values.int_at(1);
-    if (!apply || peer == nullptr || agent < -1 || agent >= kMaxReplicatedAgents) return true;
+    if (!apply || peer == nullptr || agent < -1 || agent >= kMaxReplicatedAgents)
+        return true;
     peer->agent = agent;
     session.m_mission_side.apply_server_event(values);
     return true;
@@ -211,7 +243,8 @@ bool NetworkSession::ClientReader::read_header_index_event(wire::BitStream& stre
 {
     wire::PeerTable& table = session.m_table;
     const int32_t index = wire::read_header_index_event(stream, table.player_width());
-    if (apply && index > 0 && index < table.slot_count()) table.peer_at(0).remote_index = index;
+    if (apply && index > 0 && index < table.slot_count())
+        table.peer_at(0).remote_index = index;
     return true;
 }
 
@@ -220,16 +253,19 @@ bool NetworkSession::ClientReader::read_leave_or_kick_event(const wire::Received
     if (apply) {
         std::lock_guard<std::mutex> hold(session.m_drop_lock);
         session.m_drop_list.push_back(event.slot);
-        if (event.type == static_cast<int32_t>(ServerEvent::kick)) session.m_kicked = true;
+        if (event.type == static_cast<int32_t>(ServerEvent::kick))
+            session.m_kicked = true;
     }
     return true;
 }
 
-bool NetworkSession::ClientReader::read_join_reply_event(wire::BitStream& stream, const EventContext& context, bool apply)
+bool NetworkSession::ClientReader::read_join_reply_event(wire::BitStream& stream, const EventContext& context,
+                                                         bool apply)
 {
     JoinReply reply;
     read_join_reply(stream, context, reply);
-    if (apply && !stream.read_failed()) session.handle_join_reply(reply);
+    if (apply && !stream.read_failed())
+        session.handle_join_reply(reply);
     return true;
 }
 
@@ -243,8 +279,10 @@ bool NetworkSession::ClientReader::read_mission_side_event(const wire::ReceivedE
     const bool read = owner == EventOwner::foreign
                           ? game.read_foreign_payload(EventDirection::server_to_client, event.type, stream, values)
                           : read_event_values(EventDirection::server_to_client, event.type, stream, context, values);
-    if (!read) return false;
-    if (apply) game.apply_server_event(values);
+    if (!read)
+        return false;
+    if (apply)
+        game.apply_server_event(values);
     return true;
 }
 

@@ -18,7 +18,8 @@ void BanList::add_temporary_ban(uint64_t unique_id, int32_t id_24, double second
 bool BanList::is_banned(int32_t id_24, uint32_t ipv4, double now) const
 {
     return std::any_of(m_bans.begin(), m_bans.end(), [id_24, ipv4, now](const TemporaryBan& ban) {
-        if (ban.expiry <= now) return false;
+        if (ban.expiry <= now)
+            return false;
         return (ban.id_24 >= 0 && ban.id_24 == id_24) || (ban.ipv4 != 0 && ban.ipv4 == ipv4);
     });
 }

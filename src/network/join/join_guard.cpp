@@ -23,14 +23,16 @@ bool texts_equal_in_constant_time(const core::EngineString& a, const core::Engin
 bool PasswordAttempts::may_try(uint32_t ipv4, double now) const
 {
     const auto found = m_failures.find(ipv4);
-    if (found == m_failures.end()) return true;
+    if (found == m_failures.end())
+        return true;
     return now - found->second.window_start > kPasswordFailureWindow || found->second.count < kMaxPasswordFailures;
 }
 
 void PasswordAttempts::record_failure(uint32_t ipv4, double now)
 {
     if (m_failures.size() >= kMaxTrackedAddresses && m_failures.find(ipv4) == m_failures.end()) {
-        std::erase_if(m_failures, [now](const auto& entry) { return now - entry.second.window_start > kPasswordFailureWindow; });
+        std::erase_if(m_failures,
+                      [now](const auto& entry) { return now - entry.second.window_start > kPasswordFailureWindow; });
         // Still full: the window that started first goes, whatever its address.
         if (m_failures.size() >= kMaxTrackedAddresses)
             m_failures.erase(std::min_element(m_failures.begin(), m_failures.end(), [](const auto& x, const auto& y) {

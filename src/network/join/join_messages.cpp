@@ -25,8 +25,10 @@ core::EngineString read_text(wire::BitStream& stream, int32_t max, bool* too_lon
 {
     char buffer[kTextBuffer];
     const int32_t length = stream.read_string(buffer, max);
-    if (too_long) *too_long = length >= max;
-    if (stream.read_failed() || length < 0 || length >= max) return core::EngineString();
+    if (too_long)
+        *too_long = length >= max;
+    if (stream.read_failed() || length < 0 || length >= max)
+        return core::EngineString();
     return core::EngineString(buffer);
 }
 
@@ -49,7 +51,8 @@ void read_mission_values(wire::BitStream& stream, MissionDescription& mission, c
 void finish(wire::NetworkEvent& event, uint16_t type, const wire::BitStream& payload)
 {
     event.type = type;
-    if (!event.set_payload(payload)) core::log_warning("Network event %d was not built: its fields pass the payload", type);
+    if (!event.set_payload(payload))
+        core::log_warning("Network event %d was not built: its fields pass the payload", type);
 }
 
 }  // namespace
@@ -75,15 +78,18 @@ void build_join_request_event(wire::NetworkEvent& event, const JoinRequest& requ
     payload.write_string(request.password, kMaxNameBytes);
     payload.write_bits(static_cast<uint32_t>(request.profile.skin), skin_width(context));
     wire::write_id_plus_one(payload, request.profile.banner, kBannerBits);
-    for (uint64_t key : request.profile.face_keys) payload.write_u64(key);
+    for (uint64_t key : request.profile.face_keys)
+        payload.write_u64(key);
     payload.write_bits(static_cast<uint32_t>(request.profile.blood_stain_level), kBloodBits);
     wire::write_flag(payload, request.profile.particle_effects);
     const bool marker = server_version >= kMarkerVersion;
     payload.write_u64(marker ? kJoinMarker : 0);
     if (marker) {
         payload.write_bits(static_cast<uint32_t>(request.version), kVersionBits);
-        for (int32_t width : request.widths) payload.write_bits(static_cast<uint32_t>(width), kWidthBits);
-        if (server_version > kCampaignServerVersion) wire::write_flag(payload, request.campaign);
+        for (int32_t width : request.widths)
+            payload.write_bits(static_cast<uint32_t>(width), kWidthBits);
+        if (server_version > kCampaignServerVersion)
+            wire::write_flag(payload, request.campaign);
     } else {
         payload.write_bits(0, kVersionBits);
     }
@@ -111,7 +117,8 @@ void read_join_request(wire::BitStream& stream, const EventContext& context, Joi
     request.password = read_text(stream, kMaxNameBytes);
     request.profile.skin = static_cast<int32_t>(stream.read_bits(skin_width(context)));
     request.profile.banner = wire::read_id_plus_one(stream, kBannerBits);
-    for (uint64_t& key : request.profile.face_keys) key = stream.read_u64();
+    for (uint64_t& key : request.profile.face_keys)
+        key = stream.read_u64();
     request.profile.blood_stain_level = static_cast<int32_t>(stream.read_bits(kBloodBits));
     request.profile.particle_effects = wire::read_flag(stream);
     request.has_marker = stream.read_u64() == kJoinMarker;
@@ -120,12 +127,15 @@ void read_join_request(wire::BitStream& stream, const EventContext& context, Joi
         // A server of our version reads the widths and, from a client that
         // sends it, the campaign flag.
         request.has_widths = true;
-        for (int32_t& width : request.widths) width = static_cast<int32_t>(stream.read_bits(kWidthBits));
-        if (request.version >= kCampaignFlagVersion) request.campaign = wire::read_flag(stream);
+        for (int32_t& width : request.widths)
+            width = static_cast<int32_t>(stream.read_bits(kWidthBits));
+        if (request.version >= kCampaignFlagVersion)
+            request.campaign = wire::read_flag(stream);
     } else {
         request.version = 0;
         const int32_t count = static_cast<int32_t>(stream.read_bits(kVersionBits));
-        for (int32_t i = 0; i < count && i <= kMaxSkippedBlock; ++i) (void)stream.read_bits(8);
+        for (int32_t i = 0; i < count && i <= kMaxSkippedBlock; ++i)
+            (void)stream.read_bits(8);
     }
 }
 
@@ -192,7 +202,8 @@ void read_mission_info(wire::BitStream& stream, const EventContext& context, Mis
 void build_mission_options_event(wire::NetworkEvent& event, const MissionOptions& options, const EventContext& context)
 {
     wire::BitStream payload;
-    if (context.break_compatibility) wire::write_flag(payload, false);
+    if (context.break_compatibility)
+        wire::write_flag(payload, false);
     wire::write_flag(payload, options.first);
     payload.write_bits(static_cast<uint32_t>(options.second), 2);
     payload.write_bits(static_cast<uint32_t>(options.third), 3);
@@ -205,7 +216,8 @@ void build_mission_options_event(wire::NetworkEvent& event, const MissionOptions
 
 bool read_mission_options(wire::BitStream& stream, const EventContext& context, MissionOptions& options)
 {
-    if (context.break_compatibility && wire::read_flag(stream)) return false;
+    if (context.break_compatibility && wire::read_flag(stream))
+        return false;
     options.first = wire::read_flag(stream);
     options.second = static_cast<int32_t>(stream.read_bits(2));
     options.third = static_cast<int32_t>(stream.read_bits(3));
@@ -216,7 +228,8 @@ bool read_mission_options(wire::BitStream& stream, const EventContext& context, 
     return true;
 }
 
-void build_mission_ready_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context)
+void build_mission_ready_event(wire::NetworkEvent& event, const MissionDescription& mission,
+                               const EventContext& context)
 {
     wire::BitStream payload;
     payload.write_u64(mission.site_crc);

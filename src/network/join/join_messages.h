@@ -35,10 +35,10 @@ struct NetworkEvent;
 
 namespace zyn::network {
 
-constexpr int32_t kBuildNumber = 1136;             // this program's version in the join
-constexpr uint64_t kJoinMarker = 0x5A594E32;       // "ZYN2", from the highest byte down
-constexpr int32_t kMarkerVersion = 61;             // servers from this version read the marker
-constexpr int32_t kCampaignFlagVersion = 1121;     // clients from this version send the campaign flag
+constexpr int32_t kBuildNumber = 1136;          // this program's version in the join
+constexpr uint64_t kJoinMarker = 0x5A594E32;    // "ZYN2", from the highest byte down
+constexpr int32_t kMarkerVersion = 61;          // servers from this version read the marker
+constexpr int32_t kCampaignFlagVersion = 1121;  // clients from this version send the campaign flag
 constexpr int32_t kMaxNameBytes = 50;
 constexpr int32_t kMaxMissionTextBytes = 400;
 
@@ -48,10 +48,10 @@ struct MissionDescription {
     uint32_t seed = 0;
     int32_t mission_template = -1;
     std::array<int32_t, 2> factions{-1, -1};  // of teams 0 and 1
-    uint64_t site_crc = 0;                     // checksum of the site record
-    uint64_t sco_crc = 0;                      // checksum of the site's scene-object file
+    uint64_t site_crc = 0;                    // checksum of the site record
+    uint64_t sco_crc = 0;                     // checksum of the site's scene-object file
     core::EngineString site_name;
-    core::EngineString mission_text;                 // 400 bytes at most
+    core::EngineString mission_text;  // 400 bytes at most
 
     // The six values mission_ready compares.
     [[nodiscard]] bool matches(const MissionDescription& other) const;
@@ -73,11 +73,11 @@ struct JoinRequest {
     JoinProfile profile;
     core::EngineString password;
     bool has_marker = false;
-    int32_t version = 0;                 // 0 without the marker
+    int32_t version = 0;  // 0 without the marker
     bool has_widths = false;
-    std::array<int32_t, 5> widths{};     // faction, troop, item, scene prop, sound
+    std::array<int32_t, 5> widths{};  // faction, troop, item, scene prop, sound
     bool campaign = false;
-    bool name_too_long = false;          // the name was refused by the reader (50 bytes or more)
+    bool name_too_long = false;  // the name was refused by the reader (50 bytes or more)
 };
 
 enum JoinRefusal : int32_t {
@@ -85,7 +85,7 @@ enum JoinRefusal : int32_t {
     kRefusedFullForNonPrivate = 3,
     kRefusedWrongPassword = 4,
     kRefusedNameTaken = 7,
-    kRefusedPlayer = 11,        // banned or an invalid name
+    kRefusedPlayer = 11,  // banned or an invalid name
     kRefusedVersionOrMode = 12,
     kRefusedDataMismatch = 14,
 };
@@ -93,10 +93,10 @@ enum JoinRefusal : int32_t {
 // The five multiplayer mission options of server event 1.
 struct MissionOptions {
     bool first = false;
-    int32_t second = 0;  // 0..3
-    int32_t third = 0;   // 0..7
-    bool fourth = false; // with the compatibility switch
-    bool fifth = false;  // with the compatibility switch
+    int32_t second = 0;   // 0..3
+    int32_t third = 0;    // 0..7
+    bool fourth = false;  // with the compatibility switch
+    bool fifth = false;   // with the compatibility switch
 };
 
 struct JoinReply {
@@ -117,10 +117,12 @@ void read_join_request(wire::BitStream& stream, const EventContext& context, Joi
 void build_join_reply_event(wire::NetworkEvent& event, const JoinReply& reply, const EventContext& context);
 void read_join_reply(wire::BitStream& stream, const EventContext& context, JoinReply& reply);
 
-void build_mission_info_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context);
+void build_mission_info_event(wire::NetworkEvent& event, const MissionDescription& mission,
+                              const EventContext& context);
 void read_mission_info(wire::BitStream& stream, const EventContext& context, MissionDescription& mission);
 
-void build_mission_ready_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context);
+void build_mission_ready_event(wire::NetworkEvent& event, const MissionDescription& mission,
+                               const EventContext& context);
 void read_mission_ready(wire::BitStream& stream, const EventContext& context, MissionDescription& mission);
 
 // mission_options, plain form: with the compatibility switch a flag 0 first

@@ -22,7 +22,8 @@ void finish_offer(const wire::BitStream& stream, wire::NetworkEvent& event)
 {
     wire::NetworkEvent built;
     built.type = static_cast<uint16_t>(ServerEvent::campaign_family);
-    if (built.set_payload(stream)) event = built;
+    if (built.set_payload(stream))
+        event = built;
 }
 
 }  // namespace
@@ -36,7 +37,8 @@ void build_fov_lock_event(wire::NetworkEvent& event)
 
 bool build_fast_download_url_event(wire::NetworkEvent& event, const core::EngineString& url)
 {
-    if (url.empty()) return false;
+    if (url.empty())
+        return false;
     wire::BitStream stream;
     begin_offer(stream, kFastDownloadFamily);
     stream.write_string(url, kMaxFastDownloadBytes);
@@ -46,7 +48,8 @@ bool build_fast_download_url_event(wire::NetworkEvent& event, const core::Engine
 
 bool read_join_offer(wire::BitStream& stream, bool apply, ServerOffers& offers)
 {
-    if (!wire::read_flag(stream)) return false;  // the base form: no server of ours sends it
+    if (!wire::read_flag(stream))
+        return false;  // the base form: no server of ours sends it
     const uint32_t family = stream.read_bits(kFamilyBits);
     if (family == kFovLockFamily) {
         if (apply && !stream.read_failed()) {
@@ -56,7 +59,8 @@ bool read_join_offer(wire::BitStream& stream, bool apply, ServerOffers& offers)
         }
         return true;
     }
-    if (family != kFastDownloadFamily) return false;
+    if (family != kFastDownloadFamily)
+        return false;
     char url[kMaxFastDownloadBytes];
     const int32_t length = stream.read_string(url, kMaxFastDownloadBytes);
     if (apply && !stream.read_failed() && length >= 0 && length < kMaxFastDownloadBytes) {

@@ -18,14 +18,14 @@ struct NetworkEvent;
 
 namespace zyn::network {
 
-constexpr int32_t kFastDownloadVersion = 1107;   // clients from this version get the address
-constexpr float kLockedFieldOfView = 75.0f;      // both limits of a locked field of view
+constexpr int32_t kFastDownloadVersion = 1107;  // clients from this version get the address
+constexpr float kLockedFieldOfView = 75.0f;     // both limits of a locked field of view
 constexpr int32_t kMaxFastDownloadBytes = 300;
 
 // What the client keeps of the server's offers.
 struct ServerOffers {
     bool fov_locked = false;
-    float fov_low = 0.0f;   // the field of view's limits while it is locked
+    float fov_low = 0.0f;  // the field of view's limits while it is locked
     float fov_high = 0.0f;
     bool fast_download = false;  // the server announced an address
     core::EngineString fast_download_url;

@@ -8,11 +8,11 @@
 namespace zyn::network {
 
 struct ServerJoinRequest {
-    bool join_server_on_start = false;  // join server_address once the module is loaded
-    bool join_as_campaign = false;      // that join is a networked campaign
-    bool script_join_request = false;   // a script asked; the menus and the battle window consume it
-    core::EngineString server_address;        // --address
-    core::EngineString server_password;       // --password
+    bool join_server_on_start = false;   // join server_address once the module is loaded
+    bool join_as_campaign = false;       // that join is a networked campaign
+    bool script_join_request = false;    // a script asked; the menus and the battle window consume it
+    core::EngineString server_address;   // --address
+    core::EngineString server_password;  // --password
 };
 
 ServerJoinRequest& server_join_request();

@@ -51,7 +51,8 @@ public:
             m_free[size_class] = kept->next;
             return kept;
         }
-        if (m_next + block_bytes > m_end && !map_region(block_bytes)) return nullptr;
+        if (m_next + block_bytes > m_end && !map_region(block_bytes))
+            return nullptr;
         void* block = reinterpret_cast<void*>(m_next);
         m_next += block_bytes;
         return block;
@@ -63,8 +64,10 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(block);
         std::lock_guard<std::mutex> hold(m_lock);
         bool ours = false;
-        for (const Region& region : m_regions) ours = ours || (at >= region.begin && at < region.end);
-        if (!ours) return false;
+        for (const Region& region : m_regions)
+            ours = ours || (at >= region.begin && at < region.end);
+        if (!ours)
+            return false;
         const size_t size_class = size_class_of(bytes);
         auto* kept = static_cast<FreeBlock*>(block);
         kept->next = m_free[size_class];
@@ -83,15 +86,20 @@ private:
     bool map_region(size_t bytes)
     {
 #if defined(__linux__)
-        const size_t region_bytes = (std::max(bytes, kRegionBytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        const size_t region_bytes = (std::max(bytes, kRegionBytes) + kHugePageBytes - 1) / kHugePageBytes *
+                                    kHugePageBytes;
         const size_t mapped_bytes = region_bytes + kHugePageBytes;  // room to align the start
-        void* mapped = mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (mapped == MAP_FAILED) return false;
+        void* mapped = mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                            -1, 0);
+        if (mapped == MAP_FAILED)
+            return false;
         const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
         const uintptr_t begin = (start + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
-        if (begin > start) munmap(mapped, begin - start);
+        if (begin > start)
+            munmap(mapped, begin - start);
         const uintptr_t end = begin + region_bytes;
-        if (start + mapped_bytes > end) munmap(reinterpret_cast<void*>(end), start + mapped_bytes - end);
+        if (start + mapped_bytes > end)
+            munmap(reinterpret_cast<void*>(end), start + mapped_bytes - end);
         // Only advice: without huge pages the blocks still work, in small pages.
         (void)madvise(reinterpret_cast<void*>(begin), region_bytes, MADV_HUGEPAGE);
         m_regions.push_back(Region{begin, end});
@@ -122,14 +130,17 @@ HugePageHeap& huge_page_heap()
 void* allocate_huge_page_block(size_t bytes)
 {
     if (kUseRegions)
-        if (void* block = huge_page_heap().allocate(bytes); block != nullptr) return block;
+        if (void* block = huge_page_heap().allocate(bytes); block != nullptr)
+            return block;
     return ::operator new(bytes, kBlockAlignment);
 }
 
 void free_huge_page_block(void* block, size_t bytes)
 {
-    if (block == nullptr) return;
-    if (kUseRegions && huge_page_heap().free(block, bytes)) return;
+    if (block == nullptr)
+        return;
+    if (kUseRegions && huge_page_heap().free(block, bytes))
+        return;
     ::operator delete(block, bytes, kBlockAlignment);
 }
 

@@ -21,19 +21,19 @@ public:
     // Room for most_bits bits past the stream's end, asked for once: the
     // appends must not take more.
     WordAppender(wire::BitStream& stream, int32_t most_bits)
-        : m_stream(stream), m_at(stream.begin_raw_append(most_bits)), m_first(m_at - stream.length_bits() / kByteBits),
-          m_pending(m_at[0]), m_pending_bits(static_cast<uint32_t>(stream.length_bits()) % kByteBits),
-          m_end(stream.length_bits() + most_bits)
+        : m_stream(stream)
+        , m_at(stream.begin_raw_append(most_bits))
+        , m_first(m_at - stream.length_bits() / kByteBits)
+        , m_pending(m_at[0])
+        , m_pending_bits(static_cast<uint32_t>(stream.length_bits()) % kByteBits)
+        , m_end(stream.length_bits() + most_bits)
     {
     }
     WordAppender(const WordAppender&) = delete;
     WordAppender& operator=(const WordAppender&) = delete;
 
     // n from 1 to 64; the bits above n are ignored.
-    void append(uint64_t bits, int32_t n)
-    {
-        append_clean(n < kWordBits ? bits & ((uint64_t{1} << n) - 1) : bits, n);
-    }
+    void append(uint64_t bits, int32_t n) { append_clean(n < kWordBits ? bits & ((uint64_t{1} << n) - 1) : bits, n); }
     // The same where no bit above n is set.
     void append_clean(uint64_t bits, int32_t n)
     {
@@ -87,11 +87,11 @@ private:
     }
 
     wire::BitStream& m_stream;
-    uint8_t* m_at;              // the stream's byte that holds the bit after the last appended
-    const uint8_t* m_first;     // the stream's first byte
-    uint64_t m_pending;         // the bits of that byte, the first in bit 0
-    uint32_t m_pending_bits;    // how many, below 8
-    int32_t m_end;              // the room asked for, checked in debug builds
+    uint8_t* m_at;            // the stream's byte that holds the bit after the last appended
+    const uint8_t* m_first;   // the stream's first byte
+    uint64_t m_pending;       // the bits of that byte, the first in bit 0
+    uint32_t m_pending_bits;  // how many, below 8
+    int32_t m_end;            // the room asked for, checked in debug builds
 };
 
 // The nibble varints of the values below kTabledDeltas (up to three groups:
@@ -124,7 +124,8 @@ inline constexpr DeltaCodes kDeltaCodes = make_delta_codes();
 // A nibble varint's bits as wire::nibble_varint_bits gives them.
 [[nodiscard]] inline wire::NibbleVarintBits index_delta_bits(uint32_t value)
 {
-    if (value >= kTabledDeltas) [[unlikely]] return wire::nibble_varint_bits(value);
+    if (value >= kTabledDeltas) [[unlikely]]
+        return wire::nibble_varint_bits(value);
     const uint32_t code = kDeltaCodes.codes[value];
     return wire::NibbleVarintBits{code & ((1u << kDeltaCodeBits) - 1), static_cast<int32_t>(code >> kDeltaCodeBits)};
 }

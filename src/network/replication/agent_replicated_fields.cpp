@@ -33,8 +33,10 @@ void wield_from_server(mission::Agent& agent, int32_t hand, int32_t slot)
         core::log_message("Synchronization error: agent %d wields slot %d in hand %d", agent.id(), slot, hand);
         return;
     }
-    if (agent.wielded[static_cast<size_t>(hand)] == slot) return;
-    if (hand == 0) agent.reset_weapon_mesh_state();
+    if (agent.wielded[static_cast<size_t>(hand)] == slot)
+        return;
+    if (hand == 0)
+        agent.reset_weapon_mesh_state();
     agent.set_wielded_slot(hand, slot);
     agent.refresh_wielded_items();
 }
@@ -95,30 +97,50 @@ void apply_agent_field(mission::Agent& agent, int32_t field, const ReplicatedAge
         return;
     }
     switch (field) {
-    case kCellOffsetField: agent.apply_network_position(value.vector); break;
+    case kCellOffsetField:
+        agent.apply_network_position(value.vector);
+        break;
     case kHorseHeadingField:
-        if (agent.accepts_action_class(kHorseClass)) agent.apply_network_heading(value.number);
+        if (agent.accepts_action_class(kHorseClass))
+            agent.apply_network_heading(value.number);
         break;
     case kHorseSpeedField:
-        if (agent.accepts_action_class(kHorseClass) && std::isfinite(value.number)) agent.local_speed[1] = value.number;
+        if (agent.accepts_action_class(kHorseClass) && std::isfinite(value.number))
+            agent.local_speed[1] = value.number;
         break;
     case kMovementFlagsField:
-        agent.movement_flags = (agent.movement_flags & ~kTravellingFlagBits) | (static_cast<uint32_t>(value.integer) & kTravellingFlagBits);
+        agent.movement_flags = (agent.movement_flags & ~kTravellingFlagBits) |
+                               (static_cast<uint32_t>(value.integer) & kTravellingFlagBits);
         break;
-    case kLowerActionField: agent.apply_network_action(mission::kLowerChannel, value.integer); break;
-    case kUpperActionField: agent.apply_network_action(mission::kUpperChannel, value.integer); break;
+    case kLowerActionField:
+        agent.apply_network_action(mission::kLowerChannel, value.integer);
+        break;
+    case kUpperActionField:
+        agent.apply_network_action(mission::kUpperChannel, value.integer);
+        break;
     case kLookYawField:
-        if (agent.is_human()) agent.look.set_yaw(value.number);
+        if (agent.is_human())
+            agent.look.set_yaw(value.number);
         break;
     case kLookZField:
-        if (agent.is_human()) agent.apply_network_look_z(value.number);
+        if (agent.is_human())
+            agent.apply_network_look_z(value.number);
         break;
     case kWeaponHandField:
-    case kWeaponHandField + 1: wield_from_server(agent, field - kWeaponHandField, value.integer); break;
-    case kHealthField: agent.set_health(static_cast<float>(value.integer)); break;
-    case kTeamField: set_team_from_server(agent, value.integer); break;
-    case kCrouchingField: agent.crouching = value.integer != 0 ? 1 : 0; break;
-    default: break;  // states this engine keeps no value for
+    case kWeaponHandField + 1:
+        wield_from_server(agent, field - kWeaponHandField, value.integer);
+        break;
+    case kHealthField:
+        agent.set_health(static_cast<float>(value.integer));
+        break;
+    case kTeamField:
+        set_team_from_server(agent, value.integer);
+        break;
+    case kCrouchingField:
+        agent.crouching = value.integer != 0 ? 1 : 0;
+        break;
+    default:
+        break;  // states this engine keeps no value for
     }
 }
 

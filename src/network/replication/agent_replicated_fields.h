@@ -13,7 +13,9 @@
 
 #include "network/session/agent_snapshot.h"
 
-namespace zyn::mission { class Agent; }
+namespace zyn::mission {
+class Agent;
+}
 
 namespace zyn::network {
 
@@ -26,7 +28,7 @@ constexpr int32_t kLowerActionField = 4;
 constexpr int32_t kUpperActionField = 5;
 constexpr int32_t kLookYawField = 6;
 constexpr int32_t kLookZField = 7;
-constexpr int32_t kWeaponHandField = 8;   // the slot hand 0 wields; 9 hand 1's
+constexpr int32_t kWeaponHandField = 8;  // the slot hand 0 wields; 9 hand 1's
 constexpr int32_t kHealthField = 13;
 constexpr int32_t kFirstItemDataField = 14;  // 14..17 the data words of weapon slots 0..3
 constexpr int32_t kFirstItemKindField = 18;  // 18..21 their item kinds

@@ -20,7 +20,8 @@ constexpr float kBehindFactor = 0.2f;
 void AgentPlaces::take(const std::vector<AgentSnapshot>& agents)
 {
     const size_t padded = (agents.size() + kLanes - 1) / kLanes * kLanes;
-    for (std::vector<float>* column : {&x, &y, &z}) column->assign(padded, 0.0f);
+    for (std::vector<float>* column : {&x, &y, &z})
+        column->assign(padded, 0.0f);
     live.assign(padded, 0);
     for (size_t agent = 0; agent < agents.size(); ++agent) {
         const AgentSnapshot& snapshot = agents[agent];
@@ -33,8 +34,10 @@ void AgentPlaces::take(const std::vector<AgentSnapshot>& agents)
 
 float distance_factor(const AgentPlaces& places, size_t agent, const DistanceViewer& viewer)
 {
-    if (places.live[agent] == 0) return kMissingAgentFactor;
-    if (static_cast<int64_t>(agent) == viewer.host_agent) return kHostAgentFactor;
+    if (places.live[agent] == 0)
+        return kMissingAgentFactor;
+    if (static_cast<int64_t>(agent) == viewer.host_agent)
+        return kHostAgentFactor;
     const core::Vec3 offset = core::Vec3(places.x[agent], places.y[agent], places.z[agent]) - viewer.viewpoint;
     const float squared = offset.length_squared();
     const float seen = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
@@ -50,8 +53,8 @@ namespace {
 // to the next. Multiplying by 1 leaves a factor as it is. Inlined into each
 // width's own function, so that each compiles for its own instruction set.
 template <typename L>
-[[gnu::always_inline]] inline void work_out_lanes(const AgentPlaces& places, const DistanceViewer& viewer, float* factors,
-                                                  size_t from, size_t to)
+[[gnu::always_inline]] inline void work_out_lanes(const AgentPlaces& places, const DistanceViewer& viewer,
+                                                  float* factors, size_t from, size_t to)
 {
     using I = typename L::I;
     using F = typename L::F;
@@ -70,7 +73,8 @@ template <typename L>
     const I facing_lanes = I{} + (viewer.has_agent ? int32_t{-1} : int32_t{0});
     const I host_lanes = I{} + viewer.host_agent;
     I index{};  // the group's agents
-    for (size_t at = 0; at < kWidth; ++at) index[at] = static_cast<int32_t>(from + at);
+    for (size_t at = 0; at < kWidth; ++at)
+        index[at] = static_cast<int32_t>(from + at);
     for (size_t agent = from; agent < to; agent += kWidth, index += static_cast<int32_t>(kWidth)) {
         F x;
         F y;
@@ -86,7 +90,8 @@ template <typename L>
         const F squared = x * x + y * y + z * z;
         const F far = kDistanceScale / (squared + kDistanceOffset);
         const I behind = facing_lanes & (x * facing_x + y * facing_y < 0.0f);
-        const F seen = (squared < kNearDistanceSquared ? F{} + kNearFactor : far) * (behind != 0 ? F{} + kBehindFactor : F{} + 1.0f);
+        const F seen = (squared < kNearDistanceSquared ? F{} + kNearFactor : far) *
+                       (behind != 0 ? F{} + kBehindFactor : F{} + 1.0f);
         const F factor = index == host_lanes ? F{} + kHostAgentFactor : seen;
         const F chosen = live != 0 ? factor : F{} + kMissingAgentFactor;
         std::memcpy(factors + agent, &chosen, sizeof(chosen));
@@ -101,7 +106,8 @@ void work_out_four_lanes(const AgentPlaces& places, const DistanceViewer& viewer
 #if defined(__x86_64__)
 // Eight lanes where the processor has them, then a last four: AVX2 without
 // fused multiply-add, so every sum and product is rounded as in four lanes.
-[[gnu::target("avx2")]] void work_out_eight_lanes(const AgentPlaces& places, const DistanceViewer& viewer, float* factors)
+[[gnu::target("avx2")]] void work_out_eight_lanes(const AgentPlaces& places, const DistanceViewer& viewer,
+                                                  float* factors)
 {
     const size_t eights = places.padded_count() / EightLanes::kCount * EightLanes::kCount;
     work_out_lanes<EightLanes>(places, viewer, factors, 0, eights);
@@ -121,10 +127,13 @@ void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& 
     work_out_distance_factors(places, viewer, factors, eight_lanes_supported());
 }
 
-void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors, bool eight_lanes)
+void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors,
+                               bool eight_lanes)
 {
-    if (eight_lanes) work_out_eight_lanes(places, viewer, factors);
-    else work_out_four_lanes(places, viewer, factors);
+    if (eight_lanes)
+        work_out_eight_lanes(places, viewer, factors);
+    else
+        work_out_four_lanes(places, viewer, factors);
 }
 
 }  // namespace zyn::network

@@ -34,9 +34,9 @@ struct AgentPlaces {
 
 // The client the factors are for.
 struct DistanceViewer {
-    core::Vec3 viewpoint;  // its live agent's position, else its camera's
-    core::Vec3 facing;     // its live agent's facing
-    bool has_agent = false;  // a live agent: the agents behind it count less
+    core::Vec3 viewpoint;     // its live agent's position, else its camera's
+    core::Vec3 facing;        // its live agent's facing
+    bool has_agent = false;   // a live agent: the agents behind it count less
     int32_t host_agent = -1;  // the host's agent when the client is not the host; -1 none
 };
 
@@ -46,6 +46,7 @@ struct DistanceViewer {
 // where the processor can (eight_lanes_supported() of vector_lanes.h).
 void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors);
 // The same with the width chosen; eight only where supported.
-void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors, bool eight_lanes);
+void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors,
+                               bool eight_lanes);
 
 }  // namespace zyn::network

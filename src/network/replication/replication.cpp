@@ -11,18 +11,18 @@ namespace {
 
 using F = FieldEncoding;
 
-constexpr ReplicatedFieldFormat vec3_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
-                                         float reapply)
+constexpr ReplicatedFieldFormat vec3_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate,
+                                           bool own, float reapply)
 {
     return {F::vector3, bits, min, step, 0, weight, estimate, own, reapply};
 }
 constexpr ReplicatedFieldFormat q_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
-                                      float reapply = 0.0f)
+                                        float reapply = 0.0f)
 {
     return {F::quantized, bits, min, step, 0, weight, estimate, own, reapply};
 }
 constexpr ReplicatedFieldFormat int_field(F encoding, int16_t bits, int32_t bias, int32_t weight, int16_t estimate,
-                                        bool own, float reapply = 0.0f)
+                                          bool own, float reapply = 0.0f)
 {
     return {encoding, bits, 0.0f, 0.0f, bias, weight, estimate, own, reapply};
 }
@@ -36,35 +36,35 @@ constexpr float kFlagReapply = 1.0f;
 }  // namespace
 
 constexpr std::array<ReplicatedFieldFormat, kAgentRowFields> kAgentFieldFormats = {{
-    vec3_field(11, -0.2f, 0.01f, 95, 39, kSkipsOwn, kPositionReapply),  // 0 position in the grid cell
-    q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                       // 1 horse heading
-    q_field(10, -5.0f, 0.05f, 80, 15, kSkipsOwn, kStateReapply),        // 2 a float state
-    int_field(F::signed_bits, 8, 0, 100, 13, kSkipsOwn),                // 3 flags
-    int_field(F::biased, 10, 200, 50, 15, kSentToOwn),                  // 4 action, channel 0
-    int_field(F::biased, 10, 200, 10, 15, kSentToOwn),                  // 5 action, channel 1
-    q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                       // 6 look yaw
-    q_field(9, -1.01f, 0.005f, 10, 14, kSkipsOwn),                      // 7 look pitch
+    vec3_field(11, -0.2f, 0.01f, 95, 39, kSkipsOwn, kPositionReapply),      // 0 position in the grid cell
+    q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                           // 1 horse heading
+    q_field(10, -5.0f, 0.05f, 80, 15, kSkipsOwn, kStateReapply),            // 2 a float state
+    int_field(F::signed_bits, 8, 0, 100, 13, kSkipsOwn),                    // 3 flags
+    int_field(F::biased, 10, 200, 50, 15, kSentToOwn),                      // 4 action, channel 0
+    int_field(F::biased, 10, 200, 10, 15, kSentToOwn),                      // 5 action, channel 1
+    q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                           // 6 look yaw
+    q_field(9, -1.01f, 0.005f, 10, 14, kSkipsOwn),                          // 7 look pitch
     int_field(F::signed_bits, 3, 0, 150, 8, kSentToOwn, kPositionReapply),  // 8 wielded slot, hand 0
     int_field(F::signed_bits, 3, 0, 150, 8, kSentToOwn, kPositionReapply),  // 9 wielded slot, hand 1
-    int_field(F::biased, 2, 1, 100, 7, kSkipsOwn),                      // 10 small state
-    int_field(F::biased, 2, 1, 100, 7, kSkipsOwn),                      // 11 small state
-    int_field(F::biased, 3, 2, 100, 8, kSkipsOwn),                      // 12 small state
-    int_field(F::biased, 11, 1, 10, 16, kSentToOwn),                    // 13 whole-number state
+    int_field(F::biased, 2, 1, 100, 7, kSkipsOwn),                          // 10 small state
+    int_field(F::biased, 2, 1, 100, 7, kSkipsOwn),                          // 11 small state
+    int_field(F::biased, 3, 2, 100, 8, kSkipsOwn),                          // 12 small state
+    int_field(F::biased, 11, 1, 10, 16, kSentToOwn),                        // 13 whole-number state
     int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 14 item slot 0 data
     int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 15
     int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 16
     int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 17
-    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 18 item slot 0 kind
-    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 19
-    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 20
-    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 21
-    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 22 item slot 0 mode
-    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 23
-    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 24
-    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 25
-    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn, kFlagReapply),  // 26 a flag
-    int_field(F::biased, 8, 1, 100, 13, kSentToOwn),                    // 27 team
-    int_field(F::unsigned_bits, 1, 0, 500, 6, kSentToOwn),              // 28 a flag
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),        // 18 item slot 0 kind
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),        // 19
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),        // 20
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),        // 21
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),                  // 22 item slot 0 mode
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),                  // 23
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),                  // 24
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),                  // 25
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn, kFlagReapply),    // 26 a flag
+    int_field(F::biased, 8, 1, 100, 13, kSentToOwn),                        // 27 team
+    int_field(F::unsigned_bits, 1, 0, 500, 6, kSentToOwn),                  // 28 a flag
 }};
 
 constexpr std::array<ReplicatedFieldFormat, kPlayerRowFields> kPlayerFieldFormats = {{
@@ -93,7 +93,8 @@ template <size_t N>
 constexpr bool fit_one_word(const std::array<ReplicatedFieldFormat, N>& formats)
 {
     for (const ReplicatedFieldFormat& format : formats)
-        if (encoded_width(format) < 1 || encoded_width(format) > EncodedValue::kMostBits) return false;
+        if (encoded_width(format) < 1 || encoded_width(format) > EncodedValue::kMostBits)
+            return false;
     return true;
 }
 static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldFormats) && fit_one_word(kPartyFieldFormats),
@@ -106,7 +107,8 @@ constexpr int32_t kHalfWordBits = 32;
 // per field for it.
 bool holds_other_form(const ReplicatedValue& value) { return !(value.number == 0.0f && value.vector == core::Vec3()); }
 constexpr int32_t kMostRowFields = 32;
-static_assert(kAgentRowFields <= kMostRowFields && kPlayerRowFields <= kMostRowFields && kPartyRowFields <= kMostRowFields);
+static_assert(kAgentRowFields <= kMostRowFields && kPlayerRowFields <= kMostRowFields &&
+              kPartyRowFields <= kMostRowFields);
 uint32_t field_bit(int32_t field) { return uint32_t{1} << field; }
 
 }  // namespace
@@ -114,9 +116,12 @@ uint32_t field_bit(int32_t field) { return uint32_t{1} << field; }
 int32_t fields_per_object(ReplicationRow row)
 {
     switch (row) {
-    case ReplicationRow::agents: return kAgentRowFields;
-    case ReplicationRow::players: return kPlayerRowFields;
-    case ReplicationRow::parties: return kPartyRowFields;
+    case ReplicationRow::agents:
+        return kAgentRowFields;
+    case ReplicationRow::players:
+        return kPlayerRowFields;
+    case ReplicationRow::parties:
+        return kPartyRowFields;
     }
     return 1;
 }
@@ -124,9 +129,12 @@ int32_t fields_per_object(ReplicationRow row)
 const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field)
 {
     switch (row) {
-    case ReplicationRow::agents: return kAgentFieldFormats[static_cast<size_t>(std::clamp(field, 0, kAgentRowFields - 1))];
-    case ReplicationRow::players: return kPlayerFieldFormats[static_cast<size_t>(std::clamp(field, 0, kPlayerRowFields - 1))];
-    case ReplicationRow::parties: break;
+    case ReplicationRow::agents:
+        return kAgentFieldFormats[static_cast<size_t>(std::clamp(field, 0, kAgentRowFields - 1))];
+    case ReplicationRow::players:
+        return kPlayerFieldFormats[static_cast<size_t>(std::clamp(field, 0, kPlayerRowFields - 1))];
+    case ReplicationRow::parties:
+        break;
     }
     return kPartyFieldFormats[static_cast<size_t>(std::clamp(field, 0, kPartyRowFields - 1))];
 }
@@ -134,19 +142,27 @@ const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field)
 ReplicatedValue default_value(ReplicationRow row, int32_t field)
 {
     ReplicatedValue value;
-    if (row != ReplicationRow::agents) return value;
+    if (row != ReplicationRow::agents)
+        return value;
     switch (field) {
-    case 3: value.integer = 1; break;
+    case 3:
+        value.integer = 1;
+        break;
     case 4:
-    case 5: value.integer = -2; break;
+    case 5:
+        value.integer = -2;
+        break;
     case 8:
     case 9:
     case 18:
     case 19:
     case 20:
     case 21:
-    case 27: value.integer = -1; break;
-    default: break;
+    case 27:
+        value.integer = -1;
+        break;
+    default:
+        break;
     }
     return value;
 }
@@ -154,11 +170,19 @@ ReplicatedValue default_value(ReplicationRow row, int32_t field)
 void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value)
 {
     switch (format.encoding) {
-    case F::vector3: stream.write_vector3_quantized(value.vector, format.bits, format.min, format.step); break;
-    case F::quantized: stream.write_quantized_float(value.number, format.bits, format.min, format.step); break;
+    case F::vector3:
+        stream.write_vector3_quantized(value.vector, format.bits, format.min, format.step);
+        break;
+    case F::quantized:
+        stream.write_quantized_float(value.number, format.bits, format.min, format.step);
+        break;
     case F::signed_bits:
-    case F::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), format.bits); break;
-    case F::biased: stream.write_bits(static_cast<uint32_t>(value.integer + format.bias), format.bits); break;
+    case F::unsigned_bits:
+        stream.write_bits(static_cast<uint32_t>(value.integer), format.bits);
+        break;
+    case F::biased:
+        stream.write_bits(static_cast<uint32_t>(value.integer + format.bias), format.bits);
+        break;
     }
 }
 
@@ -179,18 +203,29 @@ ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedF
 {
     ReplicatedValue value;
     switch (format.encoding) {
-    case F::vector3: value.vector = stream.read_vector3_quantized(format.bits, format.min, format.step); break;
-    case F::quantized: value.number = stream.read_quantized_float(format.bits, format.min, format.step); break;
-    case F::signed_bits: value.integer = static_cast<int32_t>(stream.read_bits(format.bits, 32)); break;
-    case F::unsigned_bits: value.integer = static_cast<int32_t>(stream.read_bits(format.bits)); break;
-    case F::biased: value.integer = static_cast<int32_t>(stream.read_bits(format.bits)) - format.bias; break;
+    case F::vector3:
+        value.vector = stream.read_vector3_quantized(format.bits, format.min, format.step);
+        break;
+    case F::quantized:
+        value.number = stream.read_quantized_float(format.bits, format.min, format.step);
+        break;
+    case F::signed_bits:
+        value.integer = static_cast<int32_t>(stream.read_bits(format.bits, 32));
+        break;
+    case F::unsigned_bits:
+        value.integer = static_cast<int32_t>(stream.read_bits(format.bits));
+        break;
+    case F::biased:
+        value.integer = static_cast<int32_t>(stream.read_bits(format.bits)) - format.bias;
+        break;
     }
     return value;
 }
 
 void ViewColumns::grow(size_t entry_count, int32_t field_count)
 {
-    if (field_count <= 0) return;
+    if (field_count <= 0)
+        return;
     if (fields != field_count) {
         // A row keeps its field count; a view first sized for it starts empty.
         sent.clear();
@@ -215,28 +250,33 @@ void ViewColumns::grow(size_t entry_count, int32_t field_count)
         }
         room = new_room;
     }
-    if (clean_at.size() < width) clean_at.resize(width, kNeverClean);
+    if (clean_at.size() < width)
+        clean_at.resize(width, kNeverClean);
 }
 
 void OutgoingRows::grow(ReplicationRow row, int32_t entries)
 {
     Row& columns = m_rows[static_cast<size_t>(row)];
     const int32_t fields = fields_per_object(row);
-    if (columns.field_changes.empty()) columns.field_changes.assign(static_cast<size_t>(fields), 0);
+    if (columns.field_changes.empty())
+        columns.field_changes.assign(static_cast<size_t>(fields), 0);
     const int32_t first = static_cast<int32_t>(columns.values.size());
     int32_t index = first;
     while (index < entries) {
         const int32_t field = index % fields;
         const ReplicatedValue value = default_value(row, field);
-        if (field == 0) columns.other_forms.push_back(0);
+        if (field == 0)
+            columns.other_forms.push_back(0);
         columns.values.push_back(value);
         columns.integers.push_back(value.integer);
-        if (holds_other_form(value)) columns.other_forms.back() |= field_bit(field);
+        if (holds_other_form(value))
+            columns.other_forms.back() |= field_bit(field);
         columns.encoded.push_back(encode_replicated_value(field_format(row, field), value));
         columns.versions.push_back(0);
         ++index;
     }
-    if (index == first) return;
+    if (index == first)
+        return;
     VersionColumns& laid = columns.laid;
     const size_t width = static_cast<size_t>(fields);
     if ((columns.versions.size() + width - 1) / width != laid.room) {
@@ -245,7 +285,8 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
     }
     // The new entries fill the last object the layout has room for.
     laid.size = columns.versions.size();
-    for (size_t at = static_cast<size_t>(first); at < laid.size; ++at) laid.versions[at % width * laid.room + at / width] = 0;
+    for (size_t at = static_cast<size_t>(first); at < laid.size; ++at)
+        laid.versions[at % width * laid.room + at / width] = 0;
 }
 
 void OutgoingRows::lay_versions(ReplicationRow row)
@@ -261,7 +302,8 @@ void OutgoingRows::lay_versions(ReplicationRow row)
     laid_columns.versions.resize(laid_columns.room * width);
     uint32_t* laid = laid_columns.versions.data();
     for (size_t index = 0, object = 0; index < versions.size(); ++object)
-        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) laid[field * laid_columns.room + object] = versions[index];
+        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index)
+            laid[field * laid_columns.room + object] = versions[index];
 }
 
 void OutgoingRows::set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version)
@@ -272,7 +314,8 @@ void OutgoingRows::set_version(Row& columns, size_t index, size_t object, int32_
 
 void OutgoingRows::mark_all_changed(ReplicationRow row)
 {
-    for (uint64_t& changes : m_rows[static_cast<size_t>(row)].field_changes) ++changes;
+    for (uint64_t& changes : m_rows[static_cast<size_t>(row)].field_changes)
+        ++changes;
 }
 
 void OutgoingRows::resize(ReplicationRow row, int32_t objects)
@@ -295,9 +338,11 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
 bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp)
 {
     Row& columns = m_rows[static_cast<size_t>(row)];
-    if (static_cast<size_t>(index) >= columns.values.size()) grow(row, index + 1);
+    if (static_cast<size_t>(index) >= columns.values.size())
+        grow(row, index + 1);
     ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
-    if (!force && stored == value) return false;
+    if (!force && stored == value)
+        return false;
     put(columns, row, index, index % fields_per_object(row), value, stamp);
     return true;
 }
@@ -310,7 +355,8 @@ void OutgoingRows::keep_value(Row& columns, size_t index, size_t object, int32_t
     columns.integers[index] = value.integer;
 }
 
-void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp)
+void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value,
+                       uint32_t stamp)
 {
     const size_t object = static_cast<size_t>((index - field) / fields_per_object(row));
     keep_value(columns, static_cast<size_t>(index), object, field, value);
@@ -321,7 +367,8 @@ void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t 
 
 void OutgoingRows::set_float(int32_t agent, int32_t field, float value, uint32_t counter)
 {
-    if (agent < 0 || agent >= kMaxReplicatedAgents || field < 0 || field >= kAgentRowFields) return;
+    if (agent < 0 || agent >= kMaxReplicatedAgents || field < 0 || field >= kAgentRowFields)
+        return;
     ReplicatedValue stored = default_value(ReplicationRow::agents, field);
     stored.number = value;
     (void)store(ReplicationRow::agents, agent * kAgentRowFields + field, stored, false, counter + 1);
@@ -329,7 +376,8 @@ void OutgoingRows::set_float(int32_t agent, int32_t field, float value, uint32_t
 
 void OutgoingRows::set_int(int32_t agent, int32_t field, int32_t value, bool force, uint32_t counter)
 {
-    if (agent < 0 || agent >= kMaxReplicatedAgents || field < 0 || field >= kAgentRowFields) return;
+    if (agent < 0 || agent >= kMaxReplicatedAgents || field < 0 || field >= kAgentRowFields)
+        return;
     ReplicatedValue stored;
     stored.integer = value;
     (void)store(ReplicationRow::agents, agent * kAgentRowFields + field, stored, force, counter + 1);
@@ -337,7 +385,8 @@ void OutgoingRows::set_int(int32_t agent, int32_t field, int32_t value, bool for
 
 void OutgoingRows::set_vector(int32_t agent, const core::Vec3& value, uint32_t counter)
 {
-    if (agent < 0 || agent >= kMaxReplicatedAgents) return;
+    if (agent < 0 || agent >= kMaxReplicatedAgents)
+        return;
     ReplicatedValue stored;
     stored.vector = value;
     (void)store(ReplicationRow::agents, agent * kAgentRowFields, stored, false, counter + 1);
@@ -345,7 +394,8 @@ void OutgoingRows::set_vector(int32_t agent, const core::Vec3& value, uint32_t c
 
 void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedValue& value, uint32_t counter)
 {
-    if (index < 0) return;
+    if (index < 0)
+        return;
     (void)store(row, index, value, false, counter);
 }
 
@@ -358,28 +408,34 @@ void OutgoingRows::refresh_integers(ReplicationRow row, int32_t object, const in
     const int32_t width = fields_per_object(row);
     uint32_t listed = 0;
     for (int32_t i = 0; i < field_count; ++i)
-        if (fields[i] >= 0 && fields[i] < width) listed |= field_bit(fields[i]);
+        if (fields[i] >= 0 && fields[i] < width)
+            listed |= field_bit(fields[i]);
     refresh_integer_fields(row, object, listed, values, counter);
 }
 
-void OutgoingRows::refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values, uint32_t counter)
+void OutgoingRows::refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values,
+                                          uint32_t counter)
 {
     const int32_t width = fields_per_object(row);
-    if (width < kMostRowFields) fields &= field_bit(width) - 1;
-    if (object < 0 || fields == 0) return;
+    if (width < kMostRowFields)
+        fields &= field_bit(width) - 1;
+    if (object < 0 || fields == 0)
+        return;
     // Refreshing field by field grows the row to the largest field's entry
     // by the end; growing first leaves the same row.
     const int32_t first = object * width;
     const int32_t largest = static_cast<int32_t>(std::bit_width(fields)) - 1;
     Row& columns = m_rows[static_cast<size_t>(row)];
-    if (static_cast<size_t>(first + largest) >= columns.values.size()) grow(row, first + largest + 1);
+    if (static_cast<size_t>(first + largest) >= columns.values.size())
+        grow(row, first + largest + 1);
     // An entry holding another form differs from every whole number; any
     // other differs exactly where its integer does.
     const int32_t* integers = columns.integers.data() + first;
     uint32_t differ = columns.other_forms[static_cast<size_t>(object)] & fields;
     for (uint32_t left = fields & ~differ; left != 0; left &= left - 1) {
         const int32_t field = std::countr_zero(left);
-        if (integers[field] != values[field]) differ |= field_bit(field);
+        if (integers[field] != values[field])
+            differ |= field_bit(field);
     }
     for (; differ != 0; differ &= differ - 1) {
         const int32_t field = std::countr_zero(differ);
@@ -392,13 +448,16 @@ void OutgoingRows::refresh_integer_fields(ReplicationRow row, int32_t object, ui
 void OutgoingRows::reset_agent(int32_t agent)
 {
     Row& columns = m_rows[static_cast<size_t>(ReplicationRow::agents)];
-    if (agent < 0 || agent >= kMaxReplicatedAgents) return;
+    if (agent < 0 || agent >= kMaxReplicatedAgents)
+        return;
     const size_t first = static_cast<size_t>(agent) * kAgentRowFields;
     for (int32_t field = 0; field < kAgentRowFields; ++field) {
         const size_t index = first + static_cast<size_t>(field);
-        if (index >= columns.values.size()) break;
+        if (index >= columns.values.size())
+            break;
         keep_value(columns, index, static_cast<size_t>(agent), field, default_value(ReplicationRow::agents, field));
-        columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field), columns.values[index]);
+        columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field),
+                                                         columns.values[index]);
         set_version(columns, index, static_cast<size_t>(agent), field, 0);
     }
 }
@@ -417,9 +476,11 @@ size_t lay_out_by_field(const std::vector<Entry>& entries, size_t width, std::ve
     const size_t whole = entries.size() / width;
     for (size_t object = 0; object < whole; ++object, from += width) {
         Entry* to = laid + object;
-        for (size_t field = 0; field < width; ++field, to += room) *to = from[field];
+        for (size_t field = 0; field < width; ++field, to += room)
+            *to = from[field];
     }
-    for (size_t field = 0; whole * width + field < entries.size(); ++field) laid[field * room + whole] = from[field];
+    for (size_t field = 0; whole * width + field < entries.size(); ++field)
+        laid[field * room + whole] = from[field];
     return room;
 }
 

@@ -22,7 +22,9 @@
 #include "core/math/vec3.h"
 #include "network/memory/huge_page_memory.h"
 
-namespace zyn::wire { class BitStream; }
+namespace zyn::wire {
+class BitStream;
+}
 
 namespace zyn::network {
 
@@ -34,10 +36,10 @@ constexpr int32_t kPartyRowFields = 4;
 constexpr int32_t kMaxReplicatedAgents = 1023;  // agent ids travel as id+1 in 10 bits
 
 enum class FieldEncoding : uint8_t {
-    vector3,    // vec3(bits; min, step)
-    quantized,  // q(bits; min, step)
+    vector3,      // vec3(bits; min, step)
+    quantized,    // q(bits; min, step)
     signed_bits,  // the low bits, sign-extended by the reader
-    biased,     // v+bias(bits)
+    biased,       // v+bias(bits)
     unsigned_bits,
 };
 
@@ -97,7 +99,7 @@ struct ViewColumns {
     // In huge pages: every build touches every client's columns.
     HugePageVector<uint32_t> sent;          // sent[field * room + object]
     HugePageVector<uint32_t> acknowledged;  // acknowledged[field * room + object]
-    size_t room = 0;                     // objects each field has room for
+    size_t room = 0;                        // objects each field has room for
     int32_t fields = 0;
     // Per field: the row's change count for that field when every entry of
     // the field was last found acknowledged in its newest version; while the
@@ -116,7 +118,10 @@ struct ViewColumns {
         return split.field * room + split.object;
     }
     // One field's marks, object after object.
-    [[nodiscard]] const uint32_t* sent_column(int32_t field) const { return sent.data() + static_cast<size_t>(field) * room; }
+    [[nodiscard]] const uint32_t* sent_column(int32_t field) const
+    {
+        return sent.data() + static_cast<size_t>(field) * room;
+    }
     [[nodiscard]] const uint32_t* acknowledged_column(int32_t field) const
     {
         return acknowledged.data() + static_cast<size_t>(field) * room;
@@ -135,7 +140,10 @@ struct VersionColumns {
     int32_t fields = 0;
 
     // The field's versions, object after object, and how many the row has.
-    [[nodiscard]] const uint32_t* column(int32_t field) const { return versions.data() + static_cast<size_t>(field) * room; }
+    [[nodiscard]] const uint32_t* column(int32_t field) const
+    {
+        return versions.data() + static_cast<size_t>(field) * room;
+    }
     [[nodiscard]] size_t objects_in(int32_t field) const
     {
         const size_t at = static_cast<size_t>(field);
@@ -166,7 +174,10 @@ public:
     {
     }
     [[nodiscard]] constexpr uint64_t bits() const { return m_word >> kCountBits; }
-    [[nodiscard]] constexpr int32_t count() const { return static_cast<int32_t>(m_word & kCountMask); }  // [1, kMostBits]
+    [[nodiscard]] constexpr int32_t count() const
+    {
+        return static_cast<int32_t>(m_word & kCountMask);
+    }  // [1, kMostBits]
 
 private:
     static constexpr uint64_t kCountMask = (uint64_t{1} << kCountBits) - 1;
@@ -204,7 +215,8 @@ public:
                           const int32_t* values, uint32_t counter);
     // The same for the fields whose bits are set (bit f for field f; a row
     // has at most 32 fields), which the refresh takes in any order alike.
-    void refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values, uint32_t counter);
+    void refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values,
+                                uint32_t counter);
     // Cuts or grows a row to the objects.
     void resize(ReplicationRow row, int32_t objects);
     // An agent left the mission: its fields go back to their defaults with
@@ -258,7 +270,8 @@ private:
     static void set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version);
     bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
     // Stores the value of an entry the row holds, stamped.
-    void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp);
+    void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value,
+             uint32_t stamp);
     // Stores the value of an entry the row holds, its integer and the
     // object's bits of other forms in step.
     static void keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value);

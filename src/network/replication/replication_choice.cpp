@@ -47,11 +47,13 @@ constexpr size_t kMostInserted = 16;  // a sub-bucket of more, ties among them, 
 
 void insertion_sort(uint64_t* begin, uint64_t* end)
 {
-    if (end - begin < 2) return;
+    if (end - begin < 2)
+        return;
     for (uint64_t* next = begin + 1; next != end; ++next) {
         const uint64_t key = *next;
         uint64_t* at = next;
-        for (; at != begin && at[-1] > key; --at) *at = at[-1];
+        for (; at != begin && at[-1] > key; --at)
+            *at = at[-1];
         *at = key;
     }
 }
@@ -59,13 +61,14 @@ void insertion_sort(uint64_t* begin, uint64_t* end)
 // The keys from begin to end, which do not all fit: each taken in
 // ascending order while it fits, until not even the smallest would.
 template <typename Take, typename Bits>
-void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t smallest, int32_t budget, std::vector<uint64_t>& spare,
-                      Take& take, Bits& bits_of)
+void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t smallest, int32_t budget,
+                      std::vector<uint64_t>& spare, Take& take, Bits& bits_of)
 {
     const auto walk_sorted = [&](const uint64_t* first, const uint64_t* last) {
         for (const uint64_t* key = first; key != last && total + smallest < budget; ++key) {
             const int32_t key_size = bits_of(*key);
-            if (total + key_size >= budget) continue;
+            if (total + key_size >= budget)
+                continue;
             total += key_size;
             take(*key);
         }
@@ -74,7 +77,9 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     // out before the sorting. Past the first bucket that does not fit
     // whole, little budget is left, and few keys stay. The keys kept are
     // counted out by sub-bucket as they are kept.
-    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
+    const auto sub_bucket = [](uint64_t key) {
+        return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1);
+    };
     uint32_t starts[kSubBuckets + 1] = {};
     int32_t bits[kSubBuckets] = {};
     uint64_t* kept = begin;
@@ -95,22 +100,28 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
         walk_sorted(begin, end);
         return;
     }
-    for (size_t sub = 1; sub <= kSubBuckets; ++sub) starts[sub] += starts[sub - 1];
-    if (spare.size() < count) spare.resize(count);
+    for (size_t sub = 1; sub <= kSubBuckets; ++sub)
+        starts[sub] += starts[sub - 1];
+    if (spare.size() < count)
+        spare.resize(count);
     uint64_t* laid = spare.data();
     uint32_t ends[kSubBuckets];
     std::copy(starts, starts + kSubBuckets, ends);
-    for (const uint64_t* key = begin; key != end; ++key) laid[ends[sub_bucket(*key)]++] = *key;
+    for (const uint64_t* key = begin; key != end; ++key)
+        laid[ends[sub_bucket(*key)]++] = *key;
     for (size_t sub = 0; sub < kSubBuckets && total + smallest < budget; ++sub) {
         uint64_t* first = laid + starts[sub];
         uint64_t* last = laid + starts[sub + 1];
         if (total + bits[sub] < budget) {
-            for (const uint64_t* key = first; key != last; ++key) take(*key);
+            for (const uint64_t* key = first; key != last; ++key)
+                take(*key);
             total += bits[sub];
             continue;
         }
-        if (static_cast<size_t>(last - first) <= kMostInserted) insertion_sort(first, last);
-        else std::sort(first, last);
+        if (static_cast<size_t>(last - first) <= kMostInserted)
+            insertion_sort(first, last);
+        else
+            std::sort(first, last);
         walk_sorted(first, last);
     }
 }
@@ -123,8 +134,9 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
 // whole when they fit, else walked key by key in ascending order. meet,
 // take and bits_of as choose_from_counts below takes them.
 template <typename Meet, typename Take, typename Bits>
-void walk_laid_out_buckets(const uint64_t* counts, size_t base, size_t first, size_t last, size_t mark_below, int32_t& total,
-                           int32_t smallest, int32_t budget, ChoiceScratch& scratch, Meet& meet, Take& take, Bits& bits_of)
+void walk_laid_out_buckets(const uint64_t* counts, size_t base, size_t first, size_t last, size_t mark_below,
+                           int32_t& total, int32_t smallest, int32_t budget, ChoiceScratch& scratch, Meet& meet,
+                           Take& take, Bits& bits_of)
 {
     const size_t laid_buckets = last - first + 1;
     scratch.lane_ends.resize(laid_buckets * kCountLanes);
@@ -145,9 +157,11 @@ void walk_laid_out_buckets(const uint64_t* counts, size_t base, size_t first, si
         uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
         uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
         int32_t bits = 0;
-        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
+        for (size_t lane = 0; lane < kCountLanes; ++lane)
+            bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
         if (total + bits < budget) {
-            for (const uint64_t* key = begin; key != end; ++key) take(*key);
+            for (const uint64_t* key = begin; key != end; ++key)
+                take(*key);
             total += bits;
             continue;
         }
@@ -170,15 +184,18 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
                         ChoiceScratch& scratch, Meet&& meet, Take&& take, Bits&& bits_of)
 {
     int32_t total = 0;
-    if (total + smallest >= budget) return;
+    if (total + smallest >= budget)
+        return;
 
     // The leading buckets whose bits all fit are taken whole, unsorted, as
     // the walk would take every one of their candidates.
     size_t whole = 0;
     for (; whole < buckets; ++whole) {
         int32_t bits = 0;
-        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[whole * kCountLanes + lane] & kBitsMask);
-        if (total + bits >= budget) break;
+        for (size_t lane = 0; lane < kCountLanes; ++lane)
+            bits += static_cast<int32_t>(counts[whole * kCountLanes + lane] & kBitsMask);
+        if (total + bits >= budget)
+            break;
         total += bits;
     }
 
@@ -192,9 +209,12 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
     // The first bucket that does not fit whole is laid out and walked; the
     // buckets past it only when some budget is left for the smallest
     // candidate after it, which is seldom.
-    walk_laid_out_buckets(counts, base, whole, whole, base + whole, total, smallest, budget, scratch, meet, take, bits_of);
-    if (whole + 1 == buckets || total + smallest >= budget) return;
-    walk_laid_out_buckets(counts, base, whole + 1, buckets - 1, 0, total, smallest, budget, scratch, meet, take, bits_of);
+    walk_laid_out_buckets(counts, base, whole, whole, base + whole, total, smallest, budget, scratch, meet, take,
+                          bits_of);
+    if (whole + 1 == buckets || total + smallest >= budget)
+        return;
+    walk_laid_out_buckets(counts, base, whole + 1, buckets - 1, 0, total, smallest, budget, scratch, meet, take,
+                          bits_of);
 }
 
 // A rank's bucket: that of its ranking key, whose leading 32 bits are
@@ -220,7 +240,10 @@ struct RankMeeting {
 };
 
 // A column's candidate taken: its bit in the column's chosen set.
-void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
+void take_object(const RankedColumn& column, size_t object)
+{
+    column.chosen[object / 64] |= uint64_t{1} << (object % 64);
+}
 
 // The object of one of a column's orders. The rows' own steps divide by a
 // constant: a multiply, where a division by a step read from the column
@@ -228,8 +251,10 @@ void take_object(const RankedColumn& column, size_t object) { column.chosen[obje
 uint32_t object_of(const RankedColumn& column, uint32_t order)
 {
     const uint32_t offset = order - column.first_order;
-    if (column.order_step == kAgentRowFields) return offset / kAgentRowFields;
-    if (column.order_step == kPlayerRowFields) return offset / kPlayerRowFields;
+    if (column.order_step == kAgentRowFields)
+        return offset / kAgentRowFields;
+    if (column.order_step == kPlayerRowFields)
+        return offset / kPlayerRowFields;
     return offset / column.order_step;
 }
 
@@ -241,8 +266,8 @@ uint32_t object_of(const RankedColumn& column, uint32_t order)
 // When kSingle, one bucket is laid out, its keys one after another, with
 // no lane to find.
 template <bool kSingle>
-[[gnu::always_inline]] inline void lay_out_rank(const RankedColumn& column, uint32_t column_index, size_t object, uint32_t rank,
-                                                const RankMeeting& meeting)
+[[gnu::always_inline]] inline void lay_out_rank(const RankedColumn& column, uint32_t column_index, size_t object,
+                                                uint32_t rank, const RankMeeting& meeting)
 {
     const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
     const uint64_t key = ranked_key(rank, order, static_cast<int32_t>(column_index));
@@ -257,9 +282,11 @@ template <bool kSingle>
 void meet_rank(const RankedColumn& column, uint32_t column_index, size_t object, const RankMeeting& meeting)
 {
     const uint32_t rank = column.ranks[object];
-    if (rank == kNoCandidate) return;
+    if (rank == kNoCandidate)
+        return;
     const size_t bucket = rank_bucket(rank);
-    if (bucket < meeting.mark_below) take_object(column, object);
+    if (bucket < meeting.mark_below)
+        take_object(column, object);
     else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
         lay_out_rank<kSingle>(column, column_index, object, rank, meeting);
 }
@@ -288,7 +315,8 @@ void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCou
     return static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<FourLanes::F>(held)));
 #else
     uint32_t bits = 0;
-    for (size_t lane = 0; lane < FourLanes::kCount; ++lane) bits |= held[lane] != 0 ? 1u << lane : 0u;
+    for (size_t lane = 0; lane < FourLanes::kCount; ++lane)
+        bits |= held[lane] != 0 ? 1u << lane : 0u;
     return bits;
 #endif
 }
@@ -321,7 +349,8 @@ template <typename L>
     constexpr size_t kWidth = L::kCount;
     static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
     U lane{};
-    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<uint32_t>(at % kCountLanes);
+    for (size_t at = 0; at < kWidth; ++at)
+        lane[at] = static_cast<uint32_t>(at % kCountLanes);
     const U nowhere = U{} + static_cast<uint32_t>(kNowhereSlot);
     // Lanes of no candidate stay out: all ones for the lowest, 0 for the highest.
     U lowest = ~U{};
@@ -342,7 +371,8 @@ template <typename L>
         highest = high > highest ? high : highest;
         const U slot = bucket * static_cast<uint32_t>(kCountLanes) + lane + (nowhere & ~candidate);
 #pragma GCC unroll 8
-        for (size_t at = 0; at < kWidth; ++at) counts[slot[at]] += one;
+        for (size_t at = 0; at < kWidth; ++at)
+            counts[slot[at]] += one;
         // A barrier for the compiler alone, no instruction: without it GCC
         // keeps every count it adds in a register as well and stores them
         // all again after the loop, a store more per entry.
@@ -355,7 +385,8 @@ template <typename L>
     size_t low = count.lowest;
     size_t high = count.highest;
     for (size_t at = 0; at < kWidth; ++at) {
-        if (lows[at] != ~uint32_t{0}) low = std::min(low, static_cast<size_t>(lows[at]));
+        if (lows[at] != ~uint32_t{0})
+            low = std::min(low, static_cast<size_t>(lows[at]));
         high = std::max(high, static_cast<size_t>(highs[at]));
     }
     count.lowest = low;
@@ -371,8 +402,10 @@ constexpr uint32_t kRankSignBit = 0x80000000u;
 uint32_t rank_bound(size_t bucket_limit)
 {
     constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
-    if (bucket_limit == 0) return ~uint32_t{0};
-    if (bucket_limit >= kNoBucket) return 0;
+    if (bucket_limit == 0)
+        return ~uint32_t{0};
+    if (bucket_limit >= kNoBucket)
+        return 0;
     return static_cast<uint32_t>(kNoBucket - bucket_limit) << kRankBucketShift;
 }
 
@@ -380,7 +413,8 @@ uint32_t rank_bound(size_t bucket_limit)
 // group's marked candidates lie in one word of the chosen set (kWidth
 // divides 64); the laid-out ones, which are few, are laid out one by one.
 template <typename L, bool kSingle>
-[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, uint32_t column_index,
+                                                     const RankMeeting& meeting)
 {
     using U = typename L::U;
     using I = typename L::I;
@@ -420,7 +454,8 @@ void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count
 template <bool kSingle>
 void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<FourLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
+    for (size_t object = meet_rank_lanes<FourLanes, kSingle>(column, column_index, meeting); object < column.objects;
+         ++object)
         meet_rank<kSingle>(column, column_index, object, meeting);
 }
 #if defined(__x86_64__)
@@ -434,7 +469,8 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
 {
     constexpr size_t kWidth = EightLanes::kCount;
     static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
-    static_assert(kNowhereSlot % kCountLanes == 0 && kNowhereSlot >= kCountSlots, "the nowhere slots lie past every bucket's");
+    static_assert(kNowhereSlot % kCountLanes == 0 && kNowhereSlot >= kCountSlots,
+                  "the nowhere slots lie past every bucket's");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
     const __m256i nowhere = _mm256_set1_epi32(static_cast<int32_t>(kNowhereSlot));
     const __m256i all_ones = _mm256_set1_epi32(-1);
@@ -453,12 +489,16 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
         lowest_rank_less_one = _mm256_min_epu32(lowest_rank_less_one, _mm256_add_epi32(rank, all_ones));
         // The bucket, ~(rank - 1) >> shift, is (0 - rank) >> shift; times the
         // lanes, in the lane of the object; no candidate in its nowhere slot.
-        const __m256i bucket_slot = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), rank), kSlotShift), bucket_slots);
+        const __m256i bucket_slot = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), rank),
+                                                                       kSlotShift),
+                                                     bucket_slots);
         const __m256i no_candidate = _mm256_and_si256(_mm256_cmpeq_epi32(rank, _mm256_setzero_si256()), nowhere);
         alignas(32) uint32_t slots[kWidth];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(slots), _mm256_or_si256(_mm256_or_si256(bucket_slot, lane), no_candidate));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slots),
+                           _mm256_or_si256(_mm256_or_si256(bucket_slot, lane), no_candidate));
 #pragma GCC unroll 8
-        for (size_t at = 0; at < kWidth; ++at) counts[slots[at]] += one;
+        for (size_t at = 0; at < kWidth; ++at)
+            counts[slots[at]] += one;
     }
     alignas(32) uint32_t highest[kWidth];
     alignas(32) uint32_t lowest_less_one[kWidth];
@@ -466,14 +506,19 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
     _mm256_store_si256(reinterpret_cast<__m256i*>(lowest_less_one), lowest_rank_less_one);
     const uint32_t most = *std::max_element(highest, highest + kWidth);
     const uint32_t least_less_one = *std::min_element(lowest_less_one, lowest_less_one + kWidth);
-    if (most != kNoCandidate) count.lowest = std::min(count.lowest, rank_bucket(most));
-    if (least_less_one != ~uint32_t{0}) count.highest = std::max(count.highest, rank_bucket(least_less_one + 1));
-    for (; object < objects; ++object) count_rank(column, object, one, count);
+    if (most != kNoCandidate)
+        count.lowest = std::min(count.lowest, rank_bucket(most));
+    if (least_less_one != ~uint32_t{0})
+        count.highest = std::max(count.highest, rank_bucket(least_less_one + 1));
+    for (; object < objects; ++object)
+        count_rank(column, object, one, count);
 }
 template <bool kSingle>
-[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index,
+                                              const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting); object < column.objects; ++object)
+    for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting); object < column.objects;
+         ++object)
         meet_rank<kSingle>(column, column_index, object, meeting);
 }
 // Eight lanes compared into masks (AVX-512 with its narrower forms): a
@@ -488,7 +533,7 @@ template <bool kSingle>
 // (kLaidOutSlack).
 template <bool kSingle>
 [[gnu::target("avx2,avx512f,avx512vl")]] void meet_ranks_masked(const RankedColumn& column, uint32_t column_index,
-                                                                 const RankMeeting& meeting)
+                                                                const RankMeeting& meeting)
 {
     using U32x8 = uint32_t __attribute__((vector_size(32)));
     using U64x8 = uint64_t __attribute__((vector_size(64)));
@@ -497,7 +542,8 @@ template <bool kSingle>
     const bool lays_out = meeting.laid_from <= meeting.laid_to;
     const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
     const __m256i marked_above = _mm256_set1_epi32(signed_bound(rank_bound(meeting.mark_below)));
-    const __m256i laid_above = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
+    const __m256i laid_above = _mm256_set1_epi32(
+        signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
     const __m256i laid_at_most = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0));
     // In locals: the stores to the chosen set and the laid-out keys could
     // otherwise change them.
@@ -517,7 +563,8 @@ template <bool kSingle>
         const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
         const __m256i signed_rank = _mm256_xor_si256(rank, sign);
         const __mmask8 marked = _mm256_cmpgt_epi32_mask(signed_rank, marked_above);
-        const __mmask8 laid = _mm256_mask_cmple_epi32_mask(_mm256_cmpgt_epi32_mask(signed_rank, laid_above), signed_rank, laid_at_most);
+        const __mmask8 laid = _mm256_mask_cmple_epi32_mask(_mm256_cmpgt_epi32_mask(signed_rank, laid_above),
+                                                           signed_rank, laid_at_most);
         chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
         if constexpr (kSingle) {
             const U32x8 high = reinterpret_cast<U32x8>(_mm256_sub_epi32(_mm256_setzero_si256(), rank));
@@ -531,11 +578,16 @@ template <bool kSingle>
             }
         }
     }
-    if constexpr (kSingle) meeting.lane_ends[0] = laid_end;
-    for (; object < objects; ++object) meet_rank<kSingle>(column, column_index, object, meeting);
+    if constexpr (kSingle)
+        meeting.lane_ends[0] = laid_end;
+    for (; object < objects; ++object)
+        meet_rank<kSingle>(column, column_index, object, meeting);
 }
 #else
-void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
+void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    count_ranks_four(column, one, count);
+}
 template <bool kSingle>
 void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
@@ -564,8 +616,8 @@ struct RankExtremes {
 #if defined(__x86_64__)
 // Sixteen ranks a compare, the tail under a mask that loads zeros: no
 // candidate, above no bound and neither extreme.
-[[gnu::target("avx2,avx512f,avx512vl,popcnt")]] RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count,
-                                                                                 uint32_t bound)
+[[gnu::target("avx2,avx512f,avx512vl,popcnt")]] RankedAbove ranked_above_masked(const RankedColumn* columns,
+                                                                                size_t column_count, uint32_t bound)
 {
     constexpr size_t kWidth = 16;
     const __m512i limit = _mm512_set1_epi32(static_cast<int32_t>(bound));
@@ -576,10 +628,12 @@ struct RankExtremes {
         int64_t count = 0;
         size_t object = 0;
         for (; object + kWidth <= objects; object += kWidth)
-            count += std::popcount(static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_loadu_si512(ranks + object), limit)));
+            count += std::popcount(
+                static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_loadu_si512(ranks + object), limit)));
         if (object < objects) {
             const __mmask16 tail = static_cast<__mmask16>((1u << (objects - object)) - 1);
-            count += std::popcount(static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_maskz_loadu_epi32(tail, ranks + object), limit)));
+            count += std::popcount(
+                static_cast<uint32_t>(_mm512_cmpgt_epu32_mask(_mm512_maskz_loadu_epi32(tail, ranks + object), limit)));
         }
         above.count += count;
         above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
@@ -588,7 +642,8 @@ struct RankExtremes {
 }
 // In vector lanes of the compiler's: GCC's own unsigned minimum and maximum
 // intrinsics warn of lanes left undefined.
-[[gnu::target("avx2,avx512f,avx512vl")]] RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_count)
+[[gnu::target("avx2,avx512f,avx512vl")]] RankExtremes rank_extremes_masked(const RankedColumn* columns,
+                                                                           size_t column_count)
 {
     using U32x16 = uint32_t __attribute__((vector_size(64)));
     constexpr size_t kWidth = 16;
@@ -626,7 +681,8 @@ RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count
     RankedAbove above;
     for (size_t c = 0; c < column_count; ++c) {
         int64_t count = 0;
-        for (size_t object = 0; object < columns[c].objects; ++object) count += columns[c].ranks[object] > bound ? 1 : 0;
+        for (size_t object = 0; object < columns[c].objects; ++object)
+            count += columns[c].ranks[object] > bound ? 1 : 0;
         above.count += count;
         above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
     }
@@ -654,12 +710,14 @@ RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_cou
 // buckets counted after all, for the walk beyond. meet, take and bits_of
 // as choose_from_counts takes them.
 template <typename Meet, typename Take, typename Bits>
-void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget, ChoiceScratch& scratch,
-                      Meet& meet, Take& take, Bits& bits_of)
+void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget,
+                      ChoiceScratch& scratch, Meet& meet, Take& take, Bits& bits_of)
 {
     const RankExtremes extremes = rank_extremes_masked(columns, column_count);
-    if (extremes.highest == kNoCandidate) return;
-    if (smallest >= budget) return;
+    if (extremes.highest == kNoCandidate)
+        return;
+    if (smallest >= budget)
+        return;
     const size_t lowest = rank_bucket(extremes.highest);
     const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
     // The boundary lies from first to past (past: none, every candidate
@@ -691,18 +749,22 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
     scratch.bucket_starts.assign({0, laid});
     scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
     meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
-    walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting, take, bits_of);
-    if (boundary == highest || total + smallest >= budget) return;
+    walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting,
+                     take, bits_of);
+    if (boundary == highest || total + smallest >= budget)
+        return;
 
-    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes)
+        scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
     for (size_t c = 0; c < column_count; ++c)
-        count_ranks_eight(columns[c], kOneCandidate + (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask), count);
+        count_ranks_eight(columns[c],
+                          kOneCandidate + (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask), count);
     uint64_t* counts = count.counts;
     std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
-    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, boundary + 1 - lowest, highest - lowest, 0, total, smallest, budget,
-                          scratch, meet, take, bits_of);
+    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, boundary + 1 - lowest, highest - lowest, 0, total,
+                          smallest, budget, scratch, meet, take, bits_of);
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 
@@ -710,13 +772,15 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
 
 ChoiceLanes widest_choice_lanes()
 {
-    if (masked_lanes_supported()) return ChoiceLanes::eight_masked;
+    if (masked_lanes_supported())
+        return ChoiceLanes::eight_masked;
     return eight_lanes_supported() ? ChoiceLanes::eight : ChoiceLanes::four;
 }
 
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
 {
-    if (count == 0) return;
+    if (count == 0)
+        return;
     uint64_t lowest = ~uint64_t{0};
     uint64_t highest = 0;
     int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
@@ -731,18 +795,22 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
     scratch.counts.assign(buckets * kCountLanes, 0);
     uint64_t* counts = scratch.counts.data();
     for (size_t k = 0; k < count; ++k)
-        counts[(bucket_of(keys[k]) - base) * kCountLanes + k % kCountLanes] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
-    choose_from_counts(counts, base, buckets, smallest, budget, scratch,
-                       [keys, count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends, uint64_t* rest) {
-                           for (size_t k = 0; k < count; ++k) {
-                               const uint64_t key = keys[k];
-                               const size_t bucket = bucket_of(key);
-                               if (bucket < mark_below) mark(chosen, key_order(key));
-                               else if (bucket - laid_from <= laid_to - laid_from)
-                                   rest[lane_ends[laid_from == laid_to ? 0 : (bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
-                           }
-                       },
-                       [chosen](uint64_t key) { mark(chosen, key_order(key)); }, key_bits);
+        counts[(bucket_of(keys[k]) - base) * kCountLanes + k % kCountLanes] += kOneCandidate +
+                                                                               static_cast<uint64_t>(key_bits(keys[k]));
+    choose_from_counts(
+        counts, base, buckets, smallest, budget, scratch,
+        [keys, count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends, uint64_t* rest) {
+            for (size_t k = 0; k < count; ++k) {
+                const uint64_t key = keys[k];
+                const size_t bucket = bucket_of(key);
+                if (bucket < mark_below)
+                    mark(chosen, key_order(key));
+                else if (bucket - laid_from <= laid_to - laid_from)
+                    rest[lane_ends[laid_from == laid_to ? 0 : (bucket - laid_from) * kCountLanes + k % kCountLanes]++] =
+                        key;
+            }
+        },
+        [chosen](uint64_t key) { mark(chosen, key_order(key)); }, key_bits);
 }
 
 void take_order(const RankedColumn* columns, size_t column_count, uint32_t order)
@@ -751,35 +819,46 @@ void take_order(const RankedColumn* columns, size_t column_count, uint32_t order
     // orders of a column's objects are all of the column's field.
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
-        if (order < column.first_order) continue;
+        if (order < column.first_order)
+            continue;
         const uint32_t object = object_of(column, order);
-        if (object * column.order_step == order - column.first_order && object < column.objects) take_object(column, object);
+        if (object * column.order_step == order - column.first_order && object < column.objects)
+            take_object(column, object);
     }
 }
 
-void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch)
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget,
+                                 ChoiceScratch& scratch)
 {
     choose_ranked_within_budget(columns, column_count, budget, scratch, widest_choice_lanes());
 }
 
-void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 ChoiceLanes lanes)
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget,
+                                 ChoiceScratch& scratch, ChoiceLanes lanes)
 {
-    const auto meet = [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends,
-                                                     uint64_t* rest) {
+    const auto meet = [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to,
+                                                     int32_t* lane_ends, uint64_t* rest) {
         const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
         const auto meet_all = [&]<bool kSingle>() {
             for (size_t c = 0; c < column_count; ++c) {
                 const uint32_t index = static_cast<uint32_t>(c);
                 switch (lanes) {
-                case ChoiceLanes::eight_masked: meet_ranks_masked<kSingle>(columns[c], index, meeting); break;
-                case ChoiceLanes::eight: meet_ranks_eight<kSingle>(columns[c], index, meeting); break;
-                case ChoiceLanes::four: meet_ranks_four<kSingle>(columns[c], index, meeting); break;
+                case ChoiceLanes::eight_masked:
+                    meet_ranks_masked<kSingle>(columns[c], index, meeting);
+                    break;
+                case ChoiceLanes::eight:
+                    meet_ranks_eight<kSingle>(columns[c], index, meeting);
+                    break;
+                case ChoiceLanes::four:
+                    meet_ranks_four<kSingle>(columns[c], index, meeting);
+                    break;
                 }
             }
         };
-        if (laid_from == laid_to) meet_all.template operator()<true>();
-        else meet_all.template operator()<false>();
+        if (laid_from == laid_to)
+            meet_all.template operator()<true>();
+        else
+            meet_all.template operator()<false>();
     };
     // A laid-out key holds its column's number where the bits would be.
     const auto take = [columns](uint64_t key) {
@@ -787,35 +866,42 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
         take_object(column, object_of(column, key_order(key)));
     };
     const auto bits_of = [columns](uint64_t key) {
-        return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) & kKeyEstimateMask);
+        return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) &
+                                    kKeyEstimateMask);
     };
     // The fewest bits are the columns' fewest: the candidates' own when
     // every column has one, else below them, which only lets the walk look
     // further without taking more.
     int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
     for (size_t c = 0; c < column_count; ++c)
-        smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask));
+        smallest = std::min(smallest,
+                            static_cast<int32_t>(static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask));
     if (lanes == ChoiceLanes::eight_masked) {
         choose_by_search(columns, column_count, smallest, budget, scratch, meet, take, bits_of);
         return;
     }
 
-    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes)
+        scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
-        if (lanes != ChoiceLanes::four) count_ranks_eight(column, one, count);
-        else count_ranks_four(column, one, count);
+        if (lanes != ChoiceLanes::four)
+            count_ranks_eight(column, one, count);
+        else
+            count_ranks_four(column, one, count);
     }
     const size_t lowest = count.lowest;
     const size_t highest = count.highest;
     uint64_t* counts = count.counts;
     std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
-    if (lowest > highest) return;  // no candidate, nothing counted
+    if (lowest > highest)
+        return;  // no candidate, nothing counted
 
-    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch, meet, take, bits_of);
+    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch, meet,
+                       take, bits_of);
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 

@@ -27,7 +27,8 @@ constexpr uint32_t kKeyOrderLimit = 1u << (32 - kKeyOrderShift);
     uint32_t bits = 0;
     static_assert(sizeof(bits) == sizeof(priority));
     std::memcpy(&bits, &priority, sizeof(bits));
-    return (static_cast<uint64_t>(~bits) << 32) | (order << kKeyOrderShift) | (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
+    return (static_cast<uint64_t>(~bits) << 32) | (order << kKeyOrderShift) |
+           (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
 }
 // A candidate's priority kept in 32 bits as a packet build gathers it:
 // the bits of the priority + 1, so that 0 stays free for "no candidate" and
@@ -43,10 +44,14 @@ constexpr uint32_t kNoCandidate = 0;
 // The ranking key of a candidate of that rank (not kNoCandidate).
 [[nodiscard]] inline uint64_t ranked_key(uint32_t rank, uint32_t order, int32_t estimated_bits)
 {
-    return (static_cast<uint64_t>(~(rank - 1)) << 32) | (order << kKeyOrderShift) | (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
+    return (static_cast<uint64_t>(~(rank - 1)) << 32) | (order << kKeyOrderShift) |
+           (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
 }
 [[nodiscard]] inline uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key) >> kKeyOrderShift; }
-[[nodiscard]] inline int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kKeyEstimateMask); }
+[[nodiscard]] inline int32_t key_bits(uint64_t key)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(key) & kKeyEstimateMask);
+}
 
 // The choice counts the candidates by bucket (the leading kChoiceBucketBits
 // of their keys: half a binary order of magnitude of priority) and by lane:
@@ -58,7 +63,8 @@ constexpr size_t kCountSlots = (size_t{1} << kChoiceBucketBits) * kChoiceLanes;
 // What the choice keeps between packets, so that it allocates only while
 // its lists grow.
 struct ChoiceScratch {
-    std::vector<uint64_t> gathered_counts;  // kCountSlots and a lane's worth, zero but while the choice from ranks counts
+    std::vector<uint64_t>
+        gathered_counts;                 // kCountSlots and a lane's worth, zero but while the choice from ranks counts
     std::vector<uint64_t> counts;        // per bucket and lane: candidates << 32 | their bits
     std::vector<int32_t> lane_ends;      // per bucket and lane: where the next candidate is laid out
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
@@ -95,7 +101,8 @@ struct RankedColumn {
 // candidate (a packet build leaves such out); the orders stay below
 // kKeyOrderLimit and are unique; there are at most kMostRankedColumns
 // columns. Leaves scratch.gathered_counts zero.
-void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget,
+                                 ChoiceScratch& scratch);
 // The lanes the choice from ranks counts and meets the ranks in: four;
 // eight (AVX2); or eight whose laid-out keys are packed together under a
 // mask (AVX-512 with its narrower forms), with no branch on which lanes
@@ -104,8 +111,8 @@ enum class ChoiceLanes : uint8_t { four, eight, eight_masked };
 // The widest this processor has: asked once.
 [[nodiscard]] ChoiceLanes widest_choice_lanes();
 // The same choice in the lanes chosen (only where supported).
-void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 ChoiceLanes lanes);
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget,
+                                 ChoiceScratch& scratch, ChoiceLanes lanes);
 // The entry of the order, one of the columns', marked in its column's chosen set.
 void take_order(const RankedColumn* columns, size_t column_count, uint32_t order);
 

@@ -22,9 +22,11 @@ constexpr int32_t kMostWait = 99;
 uint32_t rank_of(const RankScan& scan, size_t object)
 {
     const uint32_t version = scan.versions[object];
-    if (!(scan.acknowledged[object] < version)) return kNoCandidate;
+    if (!(scan.acknowledged[object] < version))
+        return kNoCandidate;
     float priority = replication_age_factor(scan.sent[object], version, scan.counter) * scan.weight;
-    if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
+    if (scan.distance_factors != nullptr)
+        priority *= scan.distance_factors[object];
     return candidate_rank(priority);
 }
 
@@ -32,7 +34,8 @@ uint32_t rank_of(const RankScan& scan, size_t object)
 // Inlined into each width's own function, so that each compiles for its
 // own instruction set.
 template <typename L, bool kDistances>
-[[gnu::always_inline]] inline size_t rank_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
+[[gnu::always_inline]] inline size_t rank_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates,
+                                                bool& stale_any)
 {
     using U = typename L::U;
     using I = typename L::I;
@@ -58,10 +61,12 @@ template <typename L, bool kDistances>
         const U changed_steps = version - sent;
         const U staleness_steps = sent - version;
         const U since_sent = counter - sent;
-        const F steps = __builtin_convertvector(reinterpret_cast<I>(changed_steps < most_changed ? changed_steps : most_changed), F);
+        const F steps = __builtin_convertvector(reinterpret_cast<I>(changed_steps < most_changed ? changed_steps
+                                                                                                 : most_changed),
+                                                F);
         const F changed = steps * steps * steps * steps;
-        const F staleness =
-            __builtin_convertvector(reinterpret_cast<I>(staleness_steps < most_staleness ? staleness_steps : most_staleness), F);
+        const F staleness = __builtin_convertvector(
+            reinterpret_cast<I>(staleness_steps < most_staleness ? staleness_steps : most_staleness), F);
         // C - S - 3 within 1..99 without leaving 32 bits: a sent counter
         // past the current one waits as little as one sent just now.
         const U since = counter >= sent ? (since_sent < most_since ? since_sent : most_since) : zero;
@@ -144,8 +149,10 @@ template <bool kDistances>
         const __m256 wait = _mm256_cvtepi32_ps(_mm256_sub_epi32(since, grace));
         const __m256 unacknowledged = _mm256_mul_ps(_mm256_mul_ps(staleness, wait), wait);
         const __m256i not_newer = _mm256_cmpeq_epi32(_mm256_max_epu32(version, sent), sent);
-        __m256 priority = _mm256_mul_ps(_mm256_blendv_ps(changed, unacknowledged, _mm256_castsi256_ps(not_newer)), weight);
-        if constexpr (kDistances) priority = _mm256_mul_ps(priority, _mm256_loadu_ps(distance_factors + object));
+        __m256 priority = _mm256_mul_ps(_mm256_blendv_ps(changed, unacknowledged, _mm256_castsi256_ps(not_newer)),
+                                        weight);
+        if constexpr (kDistances)
+            priority = _mm256_mul_ps(priority, _mm256_loadu_ps(distance_factors + object));
 
         const __m256i bits = _mm256_castps_si256(priority);
         const __m256i rank = _mm256_max_epu32(_mm256_sub_epi32(bits, all_ones), bits);
@@ -156,12 +163,14 @@ template <bool kDistances>
     alignas(32) int32_t fresh_counts[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(fresh_counts), fresh_lanes);
     size_t fresh = 0;
-    for (size_t lane = 0; lane < kWidth; ++lane) fresh += static_cast<size_t>(-fresh_counts[lane]);
+    for (size_t lane = 0; lane < kWidth; ++lane)
+        fresh += static_cast<size_t>(-fresh_counts[lane]);
     candidates += object - fresh;
     stale_any |= object > fresh;
     return object;
 }
-[[gnu::target("avx2")]] size_t rank_eight_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
+[[gnu::target("avx2")]] size_t rank_eight_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates,
+                                                bool& stale_any)
 {
     return scan.distance_factors != nullptr ? rank_eight_lanes_of<true>(scan, ranks, candidates, stale_any)
                                             : rank_eight_lanes_of<false>(scan, ranks, candidates, stale_any);
@@ -187,7 +196,10 @@ float replication_age_factor(uint32_t sent, uint32_t version, uint32_t counter)
     return staleness * wait * wait;
 }
 
-ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks) { return rank_column(scan, ranks, eight_lanes_supported()); }
+ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks)
+{
+    return rank_column(scan, ranks, eight_lanes_supported());
+}
 
 ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks, bool eight_lanes)
 {
@@ -205,7 +217,8 @@ ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks, bool eight_lanes)
     // the field is up to date.
     for (size_t s = 0; s < std::size(scan.skipped); ++s) {
         const size_t skipped = scan.skipped[s];
-        if (skipped >= scan.objects || (s > 0 && skipped == scan.skipped[0])) continue;
+        if (skipped >= scan.objects || (s > 0 && skipped == scan.skipped[0]))
+            continue;
         candidates -= ranks[skipped] != kNoCandidate ? 1 : 0;
         ranks[skipped] = kNoCandidate;
     }

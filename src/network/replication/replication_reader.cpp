@@ -40,25 +40,32 @@ bool NetworkSession::read_replicated_state(wire::BitStream& stream, uint32_t pac
         uint32_t previous = kNoPreviousIndex;
         for (;;) {
             const uint32_t delta = stream.read_nibble_varint();
-            if (stream.read_failed()) return false;
-            if (delta == 0) break;
+            if (stream.read_failed())
+                return false;
+            if (delta == 0)
+                break;
             const uint32_t index = previous + delta;
-            if (index >= static_cast<uint32_t>(limits[r])) return false;
+            if (index >= static_cast<uint32_t>(limits[r]))
+                return false;
             const int32_t entry_index = static_cast<int32_t>(index);
             const ReplicatedValue value = read_replicated_value(stream, field_format(row, entry_index % fields));
-            if (stream.read_failed()) return false;
+            if (stream.read_failed())
+                return false;
             previous = index;
-            if (!apply) continue;
+            if (!apply)
+                continue;
             grow_incoming(entries, row, entry_index + 1);
             IncomingEntry& entry = entries[static_cast<size_t>(entry_index)];
-            if (entry.sequence >= packet_number) continue;
+            if (entry.sequence >= packet_number)
+                continue;
             entry.value = value;
             entry.sequence = packet_number;
             entry.applied_time = now;
             (row == ReplicationRow::agents ? m_incoming_touched : touched_players).push_back(entry_index);
         }
     }
-    if (!apply) return true;
+    if (!apply)
+        return true;
 
     for (int32_t index : m_incoming_touched) {
         const IncomingEntry& entry = m_incoming[0][static_cast<size_t>(index)];
@@ -70,15 +77,18 @@ bool NetworkSession::read_replicated_state(wire::BitStream& stream, uint32_t pac
     for (int32_t index : touched_players) {
         wire::Peer& peer = m_table.peer_at(index / kPlayerRowFields);
         const int32_t value = players[static_cast<size_t>(index)].value.integer;
-        if (index % kPlayerRowFields == 0) peer.score = static_cast<int16_t>(value);
-        else peer.ping = static_cast<int16_t>(value);
+        if (index % kPlayerRowFields == 0)
+            peer.score = static_cast<int16_t>(value);
+        else
+            peer.ping = static_cast<int16_t>(value);
     }
     return true;
 }
 
 void NetworkSession::reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows)
 {
-    if (agent < 0 || agent >= kMaxReplicatedAgents) return;
+    if (agent < 0 || agent >= kMaxReplicatedAgents)
+        return;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!incoming) {
         m_outgoing.reset_agent(agent);
@@ -101,10 +111,12 @@ void NetworkSession::reapply_stale_agent_values(uint32_t packet_number, double n
     std::vector<IncomingEntry>& entries = m_incoming[static_cast<size_t>(ReplicationRow::agents)];
     for (size_t index = 0; index < entries.size(); ++index) {
         IncomingEntry& entry = entries[index];
-        if (entry.sequence == 0 || entry.sequence == packet_number) continue;
+        if (entry.sequence == 0 || entry.sequence == packet_number)
+            continue;
         const int32_t field = static_cast<int32_t>(index) % kAgentRowFields;
         const float due = kAgentFieldFormats[static_cast<size_t>(field)].reapply_seconds;
-        if (due <= 0.0f || now - entry.applied_time <= due) continue;
+        if (due <= 0.0f || now - entry.applied_time <= due)
+            continue;
         entry.applied_time = now;
         ReplicatedAgentValue value{entry.value.integer, entry.value.number, entry.value.vector};
         m_mission_side.apply_agent_field(static_cast<int32_t>(index) / kAgentRowFields, field, value, true);

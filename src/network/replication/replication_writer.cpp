@@ -28,14 +28,15 @@ namespace zyn::network {
 namespace {
 
 constexpr size_t kMaxCandidates = 10000;
-constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget leaves too little
+constexpr int32_t kStateBitCap = 10800;  // budget when the packet budget leaves too little
 constexpr int32_t kBudgetMargin = 500;
 
 // Orders stay far below the keys' limit: the agent entries, then the player
 // entries of at most kMostPlayerSlots slots (the session's limit on its
 // player count).
 constexpr int32_t kMostPlayerSlots = 1000;
-static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields < static_cast<int32_t>(kKeyOrderLimit));
+static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields <
+              static_cast<int32_t>(kKeyOrderLimit));
 
 // The rows a packet carries, in gathering and writing order; the choice
 // takes every field of them at once.
@@ -55,10 +56,10 @@ static_assert(kMostPacketEntries <= static_cast<size_t>(wire::PacketRecord::kMax
 // thread, or a task thread in the threaded send) from packet to packet:
 // they stay warm in its caches and grow only while the rows do.
 struct BuildScratch {
-    std::vector<uint32_t> ranks;  // the gathered fields' entries, field after field
+    std::vector<uint32_t> ranks;        // the gathered fields' entries, field after field
     std::vector<RankedColumn> columns;  // the gathered fields, each with a candidate
-    std::vector<uint64_t> keys;   // the candidates' ranking keys, when there are too many to rank them all
-    std::vector<uint64_t> chosen; // the gathered fields' chosen sets, bit by object: the entries taken for the packet
+    std::vector<uint64_t> keys;         // the candidates' ranking keys, when there are too many to rank them all
+    std::vector<uint64_t> chosen;  // the gathered fields' chosen sets, bit by object: the entries taken for the packet
     std::vector<uint64_t> chosen_by_order;  // bit set by gathering order, when there are too many candidates to rank
     std::vector<float> distance_factors;
     ChoiceScratch choice;
@@ -83,7 +84,8 @@ struct PacketViewer {
 PacketViewer describe_viewer(const wire::Peer& peer, const std::vector<AgentSnapshot>& agents, int32_t host_agent)
 {
     const int32_t agent_count = static_cast<int32_t>(agents.size());
-    const AgentSnapshot* own = peer.agent >= 0 && peer.agent < agent_count ? &agents[static_cast<size_t>(peer.agent)] : nullptr;
+    const AgentSnapshot* own = peer.agent >= 0 && peer.agent < agent_count ? &agents[static_cast<size_t>(peer.agent)]
+                                                                           : nullptr;
     const bool own_alive = own != nullptr && own->alive;
     PacketViewer viewer;
     viewer.distances.viewpoint = own_alive ? own->position
@@ -93,7 +95,8 @@ PacketViewer describe_viewer(const wire::Peer& peer, const std::vector<AgentSnap
     viewer.distances.has_agent = own_alive;
     viewer.distances.host_agent = host_agent;
     viewer.own_agent = static_cast<size_t>(static_cast<uint32_t>(peer.agent));
-    if (own != nullptr) viewer.own_horse = static_cast<size_t>(static_cast<uint32_t>(own->mount));
+    if (own != nullptr)
+        viewer.own_horse = static_cast<size_t>(static_cast<uint32_t>(own->mount));
     return viewer;
 }
 
@@ -103,14 +106,16 @@ PacketViewer describe_viewer(const wire::Peer& peer, const std::vector<AgentSnap
 // objects past this frame's agents count as missing.
 class AgentDistances {
 public:
-    AgentDistances(const AgentPlaces& places, const DistanceViewer& viewer, size_t agent_objects, std::vector<float>& factors)
+    AgentDistances(const AgentPlaces& places, const DistanceViewer& viewer, size_t agent_objects,
+                   std::vector<float>& factors)
         : m_places(places), m_viewer(viewer), m_agent_objects(agent_objects), m_factors(factors)
     {
     }
 
     const float* factors()
     {
-        if (!m_known) work_out();
+        if (!m_known)
+            work_out();
         return m_factors.data();
     }
 
@@ -134,8 +139,8 @@ private:
 // The candidates of one packet, as scratch.columns holds them: the gathered
 // fields with a candidate, row after row.
 struct GatheredCandidates {
-    uint32_t row_base[kSentRowCount] = {};  // the gathering order of each row's first entry
-    uint32_t order_count = 0;               // entries of all rows
+    uint32_t row_base[kSentRowCount] = {};       // the gathering order of each row's first entry
+    uint32_t order_count = 0;                    // entries of all rows
     size_t row_columns[kSentRowCount + 1] = {};  // where each row's gathered fields begin, and the end
     size_t candidates = 0;
 };
@@ -160,7 +165,8 @@ GatheredCandidates gather_candidates(const SentRows& rows, std::array<ViewColumn
     GatheredCandidates gathered;
     gathered.row_base[1] = static_cast<uint32_t>(rows.outgoing.size(ReplicationRow::agents));
     gathered.order_count = gathered.row_base[1] + static_cast<uint32_t>(rows.outgoing.size(ReplicationRow::players));
-    if (scratch.ranks.size() < gathered.order_count) scratch.ranks.resize(gathered.order_count);
+    if (scratch.ranks.size() < gathered.order_count)
+        scratch.ranks.resize(gathered.order_count);
     uint32_t* ranks = scratch.ranks.data();
     scratch.columns.clear();
     size_t ranked = 0;
@@ -176,7 +182,8 @@ GatheredCandidates gather_candidates(const SentRows& rows, std::array<ViewColumn
         const ReplicatedFieldFormat* formats = &field_format(row, 0);
         for (int32_t field = 0; field < fields && static_cast<size_t>(field) < versions.size; ++field) {
             uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
-            if (clean_at == changes[static_cast<size_t>(field)]) continue;
+            if (clean_at == changes[static_cast<size_t>(field)])
+                continue;
             const ReplicatedFieldFormat& format = formats[field];
             const bool skips_own = agents_row && format.own_agent_skips;
             RankScan scan;
@@ -190,9 +197,12 @@ GatheredCandidates gather_candidates(const SentRows& rows, std::array<ViewColumn
             scan.skipped[0] = skips_own ? viewer.own_agent : ~size_t{0};
             scan.skipped[1] = skips_own ? viewer.own_horse : ~size_t{0};
             const ColumnRanks found = rank_column(scan, ranks + ranked);
-            if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
-            if (found.candidates == 0) continue;
-            scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects, gathered.row_base[r] + static_cast<uint32_t>(field),
+            if (found.up_to_date)
+                clean_at = changes[static_cast<size_t>(field)];
+            if (found.candidates == 0)
+                continue;
+            scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects,
+                                                   gathered.row_base[r] + static_cast<uint32_t>(field),
                                                    static_cast<uint32_t>(fields), format.estimated_bits, nullptr});
             ranked += scan.objects;
             gathered.candidates += found.candidates;
@@ -213,13 +223,15 @@ int32_t state_bit_budget(const wire::Peer& peer, int32_t length)
 // first in entry order, chosen by their keys.
 void choose_first_candidates(size_t candidates, uint32_t order_count, int32_t budget, BuildScratch& scratch)
 {
-    if (scratch.keys.size() < candidates) scratch.keys.resize(candidates);
+    if (scratch.keys.size() < candidates)
+        scratch.keys.resize(candidates);
     uint64_t* keys = scratch.keys.data();
     size_t gathered = 0;
     for (const RankedColumn& column : scratch.columns) {
         uint32_t order = column.first_order;
         for (size_t object = 0; object < column.objects; ++object, order += column.order_step)
-            if (column.ranks[object] != kNoCandidate) keys[gathered++] = ranked_key(column.ranks[object], order, column.estimated_bits);
+            if (column.ranks[object] != kNoCandidate)
+                keys[gathered++] = ranked_key(column.ranks[object], order, column.estimated_bits);
     }
     const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
     std::nth_element(keys, keys + kMaxCandidates, keys + gathered, by_order);
@@ -228,7 +240,8 @@ void choose_first_candidates(size_t candidates, uint32_t order_count, int32_t bu
     choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, by_orders.data());
     for (uint32_t word = 0; word < by_orders.size(); ++word)
         for (uint64_t set = by_orders[word]; set != 0; set &= set - 1)
-            take_order(scratch.columns.data(), scratch.columns.size(), word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
+            take_order(scratch.columns.data(), scratch.columns.size(),
+                       word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
 }
 
 // The choice within the budget, marked per gathered field by object.
@@ -236,7 +249,8 @@ void choose_candidates(const GatheredCandidates& gathered, int32_t budget, Build
 {
     const auto words_for = [](size_t objects) { return (objects + 63) / 64; };
     size_t chosen_words = 0;
-    for (const RankedColumn& column : scratch.columns) chosen_words += words_for(column.objects);
+    for (const RankedColumn& column : scratch.columns)
+        chosen_words += words_for(column.objects);
     std::vector<uint64_t>& chosen = scratch.chosen;
     chosen.assign(chosen_words, 0);
     chosen_words = 0;
@@ -254,9 +268,9 @@ void choose_candidates(const GatheredCandidates& gathered, int32_t budget, Build
 // Writing, row by row, round-robin from the client's cursors; the client's
 // view and the packet's record then learn what each section carries (the
 // record's lists are asked for while the sections are written).
-void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered, const std::vector<RankedColumn>& columns,
-                        std::array<ViewColumns, kReplicationRowCount>& views, uint32_t counter, wire::Peer& peer,
-                        wire::BitStream& body, wire::PacketRecord& record)
+void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered,
+                        const std::vector<RankedColumn>& columns, std::array<ViewColumns, kReplicationRowCount>& views,
+                        uint32_t counter, wire::Peer& peer, wire::BitStream& body, wire::PacketRecord& record)
 {
     static_assert(kAgentRowFields <= kMostSectionFields && kPlayerRowFields <= kMostSectionFields);
     record.prefetch_entry_lists();
@@ -273,7 +287,8 @@ void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered
         section.row_base = gathered.row_base[r];
         if (section.objects > 0) {
             *cursors[r] = write_row_section(section, *cursors[r], body);
-            mark_section_sent(views[static_cast<size_t>(row)], section.columns, section.column_count, gathered.row_base[r], counter);
+            mark_section_sent(views[static_cast<size_t>(row)], section.columns, section.column_count,
+                              gathered.row_base[r], counter);
             record_section(row, section.columns, section.column_count, gathered.row_base[r], record);
         }
         body.write_nibble_varint(0);
@@ -311,7 +326,8 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
         const size_t fields = std::min(view.clean_at.size(), changes.size());
         const size_t bytes = view.room * sizeof(uint32_t);
         for (size_t field = 0; field < fields; ++field) {
-            if (view.clean_at[field] == changes[field]) continue;
+            if (view.clean_at[field] == changes[field])
+                continue;
             prefetch_lines<kWrite, kNearest>(view.acknowledged_column(static_cast<int32_t>(field)), bytes);
             prefetch_lines<kRead, kNearest>(view.sent_column(static_cast<int32_t>(field)), bytes);
         }

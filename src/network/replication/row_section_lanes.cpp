@@ -36,8 +36,8 @@ namespace zyn::network {
 namespace {
 
 constexpr uint32_t kWordBits = kSectionWordObjects;
-constexpr uint32_t kLanes = 8;           // entries a step
-constexpr uint32_t kFieldShift = 5;      // an entry's place: object within the word << 5 | field
+constexpr uint32_t kLanes = 8;       // entries a step
+constexpr uint32_t kFieldShift = 5;  // an entry's place: object within the word << 5 | field
 constexpr uint32_t kMostPlaces = kWordBits * kMostSectionFields;
 constexpr uint32_t kStreamWordBits = 64;
 static_assert(kMostSectionFields == 1 << kFieldShift);
@@ -65,8 +65,8 @@ constexpr TransposeTables make_transpose_tables()
             for (uint32_t g = 0; g < 2; ++g)      // group within the pair
                 for (uint32_t b = 0; b < 2; ++b)  // byte within q's two
                     for (uint32_t j = 0; j < 8; ++j)
-                        tables.first[h][32 * q + 8 * (2 * g + b) + 7 - j] =
-                            static_cast<uint8_t>(64 * g + 8 * j + 4 * h + 2 * q + b);
+                        tables.first[h][32 * q + 8 * (2 * g + b) + 7 - j] = static_cast<uint8_t>(64 * g + 8 * j +
+                                                                                                 4 * h + 2 * q + b);
     for (uint32_t q = 0; q < 2; ++q)
         for (uint32_t at = 0; at < 64; ++at)
             tables.second[q][at] = static_cast<uint8_t>(at < 32 ? 32 * q + at : 64 + 32 * q + at - 32);
@@ -81,13 +81,15 @@ alignas(64) constexpr TransposeTables kTranspose = make_transpose_tables();
 // spread to every fifth bit (nibble k moved up by k bits, in three rounds
 // of moving up by 4, 2 and 1 the nibbles whose k has that bit), and the
 // continuation bits of all but the last group.
-constexpr uint64_t kNibblesUpByFour = 0xFFFF0000u;                                     // nibbles 4 to 7
-constexpr uint64_t kNibblesUpByTwo = 0xFF00u | uint64_t{0xFF} << 28;                   // 2, 3, 6, 7 by then
-constexpr uint64_t kNibblesUpByOne = uint64_t{0xF} << 4 | uint64_t{0xF} << 14 | uint64_t{0xF} << 24 | uint64_t{0xF} << 34;
+constexpr uint64_t kNibblesUpByFour = 0xFFFF0000u;                    // nibbles 4 to 7
+constexpr uint64_t kNibblesUpByTwo = 0xFF00u | uint64_t{0xFF} << 28;  // 2, 3, 6, 7 by then
+constexpr uint64_t kNibblesUpByOne = uint64_t{0xF} << 4 | uint64_t{0xF} << 14 | uint64_t{0xF} << 24 |
+                                     uint64_t{0xF} << 34;
 constexpr uint64_t make_continuation_bits()
 {
     uint64_t bits = 0;
-    for (uint32_t group = 0; group < 7; ++group) bits |= uint64_t{1} << (5 * group + 4);
+    for (uint32_t group = 0; group < 7; ++group)
+        bits |= uint64_t{1} << (5 * group + 4);
     return bits;
 }
 constexpr uint64_t kContinuationBits = make_continuation_bits();
@@ -115,14 +117,14 @@ alignas(64) constexpr CodeBits kCodeBits = make_code_bits();
 constexpr uint64_t kLowBytes = 0x0101010101010101u;  // the low byte of each 64-bit lane
 
 // Ternary-logic tables (first operand 0xF0, second 0xCC, third 0xAA).
-constexpr int kKeepOutsideThirdOrSecond = 0xDC;  // (a & ~c) | b
+constexpr int kKeepOutsideThirdOrSecond = 0xDC;   // (a & ~c) | b
 constexpr int kFirstOrThirdOutsideSecond = 0xF2;  // a | (c & ~b)
 
 // The stream's end while the lanes write: its length in bits, and its word
 // holding the end, with the bits below the end (the rest clear). Words
 // before it are in the storage.
 struct StreamEnd {
-    uint8_t* first;     // the stream's first byte: word k at first + 8k
+    uint8_t* first;  // the stream's first byte: word k at first + 8k
     uint32_t length;
     uint64_t word;
 };
@@ -152,8 +154,8 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
 // not gathered).
 [[gnu::always_inline]] inline void transpose_field_words(const uint64_t* by_field, uint32_t* masks)
 {
-    const __m512i groups[4] = {_mm512_load_si512(by_field), _mm512_load_si512(by_field + 8), _mm512_load_si512(by_field + 16),
-                               _mm512_load_si512(by_field + 24)};
+    const __m512i groups[4] = {_mm512_load_si512(by_field), _mm512_load_si512(by_field + 8),
+                               _mm512_load_si512(by_field + 16), _mm512_load_si512(by_field + 24)};
     __m512i pairs[2][2];  // by group pair, then h
     for (uint32_t h = 0; h < 2; ++h) {
         const __m512i first = _mm512_load_si512(kTranspose.first[h]);
@@ -178,9 +180,10 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
 // the first's).
 [[gnu::always_inline]] inline uint32_t list_places(uint64_t set, const uint32_t* masks, uint16_t* places)
 {
-    const __m512i place_in_pair = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44,
-                                                  43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24,
-                                                  23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i place_in_pair = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47,
+                                                  46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30,
+                                                  29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                                                  12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     constexpr uint32_t kPairPlaces = 2 * kMostSectionFields;
     constexpr uint32_t kHalfPlaces = kPairPlaces / 2;
     constexpr uint64_t kFirstOfPairs = 0x5555555555555555u;
@@ -191,7 +194,8 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
         std::memcpy(&both, masks + 2 * pair, sizeof(both));
         const __m512i in_pair = _mm512_maskz_compress_epi8(both, place_in_pair);
         const __m512i pair_base = _mm512_set1_epi16(static_cast<int16_t>(pair * kPairPlaces));
-        _mm512_storeu_si512(places + count, _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(in_pair)), pair_base));
+        _mm512_storeu_si512(places + count,
+                            _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(in_pair)), pair_base));
         const uint32_t listed = static_cast<uint32_t>(std::popcount(both));
         if (listed > kHalfPlaces) [[unlikely]] {
             const __m256i rest = _mm512_extracti64x4_epi64(in_pair, 1);
@@ -229,12 +233,12 @@ inline void append_piece(StreamEnd& end, uint64_t bits, uint32_t n)
 
 // Eight entries made ready for the stream.
 struct EightPieces {
-    __m512i piece;            // the index delta's code, then the value
-    __m512i lengths;          // in bits, 0 past count
-    __m512i previous;         // the index of the entry written before them, in every lane
-    const uint16_t* places;   // theirs
-    uint32_t count;           // from 1 to 8
-    bool plain;               // a piece past 64 bits: they go the plain way
+    __m512i piece;           // the index delta's code, then the value
+    __m512i lengths;         // in bits, 0 past count
+    __m512i previous;        // the index of the entry written before them, in every lane
+    const uint16_t* places;  // theirs
+    uint32_t count;          // from 1 to 8
+    bool plain;              // a piece past 64 bits: they go the plain way
 };
 
 // Pass 3: the entries of the places, eight at a time, into the stream. The
@@ -244,9 +248,12 @@ struct EightPieces {
 class LaneWriter {
 public:
     LaneWriter(const SectionPlan& plan, uint8_t* first, uint32_t length, uint64_t end_word)
-        : m_plan(plan), m_first(first), m_fields(_mm512_set1_epi64(plan.fields)), m_room(_mm512_set1_epi64(plan.room)),
-          m_length(_mm512_set1_epi64(length)),
-          m_word(_mm512_set1_epi64(static_cast<int64_t>(end_word)))
+        : m_plan(plan)
+        , m_first(first)
+        , m_fields(_mm512_set1_epi64(plan.fields))
+        , m_room(_mm512_set1_epi64(plan.room))
+        , m_length(_mm512_set1_epi64(length))
+        , m_word(_mm512_set1_epi64(static_cast<int64_t>(end_word)))
     {
     }
 
@@ -255,7 +262,8 @@ public:
 
     // Up to eight entries (count, from 1) made ready for the stream: the
     // index of the entry before them in every lane, then theirs.
-    [[gnu::always_inline]] EightPieces make_pieces(uint32_t word_base, const uint16_t* places, uint32_t count, __m512i& previous) const;
+    [[gnu::always_inline]] EightPieces make_pieces(uint32_t word_base, const uint16_t* places, uint32_t count,
+                                                   __m512i& previous) const;
     // The pieces into the stream; true when one took the packet past the
     // limit (then stop says which).
     [[gnu::always_inline]] bool append_pieces(const EightPieces& pieces, uint32_t word_base, SectionStop& stop);
@@ -311,7 +319,8 @@ bool LaneWriter::write_plainly(const EightPieces& pieces, uint32_t word_base, Se
     return full;
 }
 
-inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* places, uint32_t count, __m512i& previous) const
+inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* places, uint32_t count,
+                                           __m512i& previous) const
 {
     const __mmask8 valid = static_cast<__mmask8>((1u << count) - 1);
     const __m512i place = _mm512_cvtepu16_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(places)));
@@ -331,12 +340,15 @@ inline EightPieces LaneWriter::make_pieces(uint32_t word_base, const uint16_t* p
     const __m512i leading_zeros = _mm512_lzcnt_epi64(delta);
     const __m512i code_count = _mm512_maskz_permutexvar_epi8(kLowBytes, leading_zeros, m_code_bits);
     __m512i code = delta;
-    code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_four), 4), m_by_four, kKeepOutsideThirdOrSecond);
-    code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_two), 2), m_by_two, kKeepOutsideThirdOrSecond);
-    code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_one), 1), m_by_one, kKeepOutsideThirdOrSecond);
+    code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_four), 4), m_by_four,
+                                     kKeepOutsideThirdOrSecond);
+    code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_two), 2), m_by_two,
+                                     kKeepOutsideThirdOrSecond);
+    code = _mm512_ternarylogic_epi64(code, _mm512_slli_epi64(_mm512_and_si512(code, m_by_one), 1), m_by_one,
+                                     kKeepOutsideThirdOrSecond);
     // The continuation bits below the last group's 5 bits.
-    const __m512i from_last_group =
-        _mm512_sllv_epi64(m_none, _mm512_maskz_permutexvar_epi8(kLowBytes, leading_zeros, m_continued_bits));
+    const __m512i from_last_group = _mm512_sllv_epi64(m_none, _mm512_maskz_permutexvar_epi8(kLowBytes, leading_zeros,
+                                                                                            m_continued_bits));
     code = _mm512_ternarylogic_epi64(code, from_last_group, m_continuation, kFirstOrThirdOutsideSecond);
 
     const __m512i value = load_values(m_plan.values, value_at);
@@ -387,7 +399,8 @@ inline bool LaneWriter::append_pieces(const EightPieces& pieces, uint32_t word_b
     const __m512i word_at = _mm512_mask_srli_epi64(m_none, valid, starts, 6);
     const __m512i shift = _mm512_and_si512(starts, m_word_shift_mask);
     const __m512i low = _mm512_sllv_epi64(piece, shift);
-    const __m512i high = _mm512_shldv_epi64(m_zero, piece, shift);  // the piece's bits shifted past 64, none at a shift of 0
+    const __m512i high = _mm512_shldv_epi64(m_zero, piece,
+                                            shift);  // the piece's bits shifted past 64, none at a shift of 0
     // A running XOR of the lows: a word's pieces are the XOR of its last
     // lane's and the previous word's last lane's.
     __m512i low_xor = low;
@@ -413,7 +426,8 @@ inline bool LaneWriter::append_pieces(const EightPieces& pieces, uint32_t word_b
     // The new end word: the last begun word, or the one after it (lane
     // "words" of out; past the lanes, the last spill).
     const uint32_t end_word = length() / kStreamWordBits - first_word;
-    m_word = _mm512_permutex2var_epi64(out, _mm512_set1_epi64(end_word < kLanes ? end_word : 2 * kLanes - 1), high_words);
+    m_word = _mm512_permutex2var_epi64(out, _mm512_set1_epi64(end_word < kLanes ? end_word : 2 * kLanes - 1),
+                                       high_words);
     return full;
 }
 
@@ -445,7 +459,8 @@ SectionStop write_entries_in_lanes_of(const RowSection& section, int32_t cursor,
                 by_field[plan.field_of[f]] = bits;
                 set |= bits;
             }
-            if (set == 0) continue;
+            if (set == 0)
+                continue;
             transpose_field_words(by_field, masks);
             const uint32_t count = list_places(set, masks, places);
             // The next eight are made ready before these go into the
@@ -456,12 +471,15 @@ SectionStop write_entries_in_lanes_of(const RowSection& section, int32_t cursor,
             for (uint32_t at = kLanes;; at += kLanes) {
                 EightPieces following;
                 const bool more = at < count;
-                if (more) following = writer.make_pieces(word_base, places + at, std::min(kLanes, count - at), previous);
-                if (writer.append_pieces(ready, word_base, stop) || !more) break;
+                if (more)
+                    following = writer.make_pieces(word_base, places + at, std::min(kLanes, count - at), previous);
+                if (writer.append_pieces(ready, word_base, stop) || !more)
+                    break;
                 ready = following;
             }
         }
-        if (stop.full) break;
+        if (stop.full)
+            break;
     }
     const uint32_t end_length = writer.length();
     const uint64_t last_word = writer.end_word();

@@ -12,8 +12,8 @@
 
 namespace zyn::network {
 
-constexpr uint32_t kSectionWordObjects = 64;               // objects a chosen word covers
-constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;         // "-1": the first delta is the index + 1
+constexpr uint32_t kSectionWordObjects = 64;        // objects a chosen word covers
+constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
 // The widest entry: the nibble varint of a 32-bit delta and the widest value.
 constexpr int32_t kMostDeltaBits = 40;
 constexpr int32_t kMostEntryBits = kMostDeltaBits + EncodedValue::kMostBits;
@@ -27,12 +27,12 @@ struct SectionPlan {
     // By field number: the field's values, object after object (only the
     // gathered fields' are set).
     const EncodedValue* values_of[kMostSectionFields];
-    const EncodedValue* values = nullptr;        // the row's, values[field * room + object]
+    const EncodedValue* values = nullptr;  // the row's, values[field * room + object]
     uint32_t room = 0;
     uint32_t column_count = 0;
     uint32_t fields = 1;
     uint32_t objects = 1;
-    uint32_t start = 0;                          // the cursor's object: the first stretch begins there
+    uint32_t start = 0;  // the cursor's object: the first stretch begins there
     // The walk's two stretches of objects, from before to: the cursor's
     // object to the row's end, then the row's start to the cursor.
     uint32_t stretches[2][2] = {};
@@ -82,8 +82,10 @@ struct SectionStop {
 [[nodiscard]] inline uint64_t stretch_word_mask(uint32_t word, uint32_t from, uint32_t to)
 {
     uint64_t in_stretch = ~uint64_t{0};
-    if (word == from / kSectionWordObjects) in_stretch &= ~uint64_t{0} << (from % kSectionWordObjects);
-    if ((word + 1) * kSectionWordObjects > to) in_stretch &= (uint64_t{1} << (to % kSectionWordObjects)) - 1;
+    if (word == from / kSectionWordObjects)
+        in_stretch &= ~uint64_t{0} << (from % kSectionWordObjects);
+    if ((word + 1) * kSectionWordObjects > to)
+        in_stretch &= (uint64_t{1} << (to % kSectionWordObjects)) - 1;
     return in_stretch;
 }
 

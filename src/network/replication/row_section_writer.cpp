@@ -43,7 +43,8 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
 // The entries one at a time, compiled once for each instruction set below.
 // The plan is the function's own, which the stores of the writing cannot
 // change (a caller's the compiler would reload after each store).
-[[gnu::always_inline]] inline SectionStop write_entries(const RowSection& section, int32_t cursor, wire::BitStream& body)
+[[gnu::always_inline]] inline SectionStop write_entries(const RowSection& section, int32_t cursor,
+                                                        wire::BitStream& body)
 {
     const SectionPlan plan = make_section_plan(section, cursor);
     uint32_t previous = kNoPreviousIndex;
@@ -68,7 +69,8 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
                 uint64_t bits = chosen_in_word(plan, f, word, in_stretch);
                 set |= bits;
                 const uint32_t field_bit = 1u << plan.field_of[f];
-                for (; bits != 0; bits &= bits - 1) field_masks[std::countr_zero(bits)] |= field_bit;
+                for (; bits != 0; bits &= bits - 1)
+                    field_masks[std::countr_zero(bits)] |= field_bit;
             }
             // The objects with a chosen entry, each written field after
             // field: the entries in index order.
@@ -78,7 +80,8 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
                 field_masks[bit] = 0;
                 const uint32_t object = word * kWordBits + bit;
                 const uint32_t first_index = object * plan.fields;
-                const auto write_next = [&]() __attribute__((always_inline)) {
+                const auto write_next = [&]() __attribute__((always_inline))
+                {
                     const uint32_t field = static_cast<uint32_t>(__builtin_ctz(mask));  // mask is not 0
                     mask &= mask - 1;
                     const uint32_t index = first_index + field;
@@ -115,7 +118,8 @@ SectionStop write_entries_portably(const RowSection& section, int32_t cursor, wi
 }
 
 #if defined(__x86_64__)
-[[gnu::target("bmi,bmi2")]] SectionStop write_entries_with_bit_steps(const RowSection& section, int32_t cursor, wire::BitStream& body)
+[[gnu::target("bmi,bmi2")]] SectionStop write_entries_with_bit_steps(const RowSection& section, int32_t cursor,
+                                                                     wire::BitStream& body)
 {
     return write_entries(section, cursor, body);
 }
@@ -124,10 +128,11 @@ SectionStop write_entries_portably(const RowSection& section, int32_t cursor, wi
 // Clears the bits from to before to of a set.
 void clear_bits(uint64_t* words, uint32_t from, uint32_t to)
 {
-    if (from >= to) return;
+    if (from >= to)
+        return;
     const uint32_t first = from / kWordBits;
     const uint32_t last = (to - 1) / kWordBits;
-    const uint64_t head = ~uint64_t{0} << (from % kWordBits);              // from on, in the first word
+    const uint64_t head = ~uint64_t{0} << (from % kWordBits);                      // from on, in the first word
     const uint64_t tail = ~uint64_t{0} >> (kWordBits - 1 - (to - 1) % kWordBits);  // up to to - 1, in the last
     if (first == last) {
         words[first] &= ~(head & tail);
@@ -155,7 +160,8 @@ void drop_unwritten(const RowSection& section, uint32_t start, const SectionStop
     if (stop.full) {
         const uint32_t last = stop.object;
         for (size_t f = 0; f < column_count; ++f) {
-            if (columns[f].first_order - section.row_base > stop.field) drop_chosen(columns[f], last, last + 1);
+            if (columns[f].first_order - section.row_base > stop.field)
+                drop_chosen(columns[f], last, last + 1);
             if (stop.stretch == 0) {
                 drop_chosen(columns[f], last + 1, objects);
                 drop_chosen(columns[f], 0, start);
@@ -164,7 +170,8 @@ void drop_unwritten(const RowSection& section, uint32_t start, const SectionStop
             }
         }
     }
-    for (size_t f = 0; f < column_count; ++f) drop_chosen(columns[f], objects, ~uint32_t{0});
+    for (size_t f = 0; f < column_count; ++f)
+        drop_chosen(columns[f], objects, ~uint32_t{0});
 }
 
 }  // namespace
@@ -172,9 +179,10 @@ void drop_unwritten(const RowSection& section, uint32_t start, const SectionStop
 SectionSteps widest_section_steps()
 {
 #if defined(__x86_64__)
-    static const SectionSteps widest = section_lanes_supported()                                                ? SectionSteps::lanes
-                                       : __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? SectionSteps::bit_steps
-                                                                                                          : SectionSteps::portable;
+    static const SectionSteps widest = section_lanes_supported() ? SectionSteps::lanes
+                                       : __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+                                           ? SectionSteps::bit_steps
+                                           : SectionSteps::portable;
     return widest;
 #else
     return SectionSteps::portable;
@@ -191,13 +199,19 @@ int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitSt
     SectionStop stop;
     switch (steps) {
 #if defined(__x86_64__)
-    case SectionSteps::lanes: stop = write_entries_in_lanes(section, cursor, body); break;
-    case SectionSteps::bit_steps: stop = write_entries_with_bit_steps(section, cursor, body); break;
+    case SectionSteps::lanes:
+        stop = write_entries_in_lanes(section, cursor, body);
+        break;
+    case SectionSteps::bit_steps:
+        stop = write_entries_with_bit_steps(section, cursor, body);
+        break;
 #else
     case SectionSteps::lanes:
     case SectionSteps::bit_steps:  // only the portable steps elsewhere
 #endif
-    case SectionSteps::portable: stop = write_entries_portably(section, cursor, body); break;
+    case SectionSteps::portable:
+        stop = write_entries_portably(section, cursor, body);
+        break;
     }
     const uint32_t start = section_start(section, cursor);
     drop_unwritten(section, start, stop);

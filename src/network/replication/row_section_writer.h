@@ -27,9 +27,9 @@ struct RowSection {
     // The row's encoded values field after field: the value of an object's
     // field at values[field * room + object].
     const EncodedValue* values = nullptr;
-    size_t room = 0;                        // objects a field has room for, at least objects
-    int32_t fields = 1;                     // per object, 1 to kMostSectionFields
-    int32_t objects = 0;                    // whole objects the row holds, at least 1
+    size_t room = 0;      // objects a field has room for, at least objects
+    int32_t fields = 1;   // per object, 1 to kMostSectionFields
+    int32_t objects = 0;  // whole objects the row holds, at least 1
     // The row's gathered fields in field order (at most fields of them),
     // each with its chosen set; a field's number is its first order past
     // row_base.
@@ -54,6 +54,7 @@ enum class SectionSteps : uint8_t { portable, bit_steps, lanes };
 // only in part, are dropped. The closing delta is the caller's.
 // Written with the widest steps, or those given (only where supported).
 [[nodiscard]] int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitStream& body);
-[[nodiscard]] int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitStream& body, SectionSteps steps);
+[[nodiscard]] int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitStream& body,
+                                        SectionSteps steps);
 
 }  // namespace zyn::network

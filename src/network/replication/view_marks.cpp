@@ -62,7 +62,8 @@ template <typename L, typename Mark>
     constexpr size_t kWidth = L::kCount;
     constexpr size_t kHalfBits = 32;
     U first_bits = U{};  // per lane the bit of its object within a group
-    for (size_t lane = 0; lane < kWidth; ++lane) first_bits[lane] = 1u << lane;
+    for (size_t lane = 0; lane < kWidth; ++lane)
+        first_bits[lane] = 1u << lane;
     const U counters = U{} + counter;
     for (size_t half = 0; half * kHalfBits < objects; ++half) {
         // The half of the word in every lane; each group's lanes test their
@@ -88,9 +89,11 @@ template <typename L, typename Mark>
 {
     for (size_t k = 0; k < word_count; ++k) {
         const size_t base = (first_word + k) * kWordObjects;
-        if (base >= room) return;
+        if (base >= room)
+            return;
         const uint64_t carried = words[k];
-        if (carried == 0) continue;
+        if (carried == 0)
+            continue;
         if (room - base >= kWordObjects) {
             mark_word_lanes<L, Mark>(column + base, carried, counter, kWordObjects);
             continue;
@@ -115,8 +118,8 @@ void mark_set_four_lanes(uint32_t* column, size_t room, const uint64_t* words, s
 
 #if defined(__x86_64__)
 template <typename Mark>
-[[gnu::target("avx2")]] void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
-                                                  size_t first_word, uint32_t counter)
+[[gnu::target("avx2")]] void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words,
+                                                  size_t word_count, size_t first_word, uint32_t counter)
 {
     mark_set<EightLanes, Mark>(column, room, words, word_count, first_word, counter);
 }
@@ -125,17 +128,20 @@ template <typename Mark>
 // marks are read and written, so a word's objects need no lanes of their
 // own, and the column's last objects no lanes past them.
 template <typename Mark>
-[[gnu::target("avx2,avx512f,avx512vl")]] void mark_set_masked_lanes(uint32_t* column, size_t room, const uint64_t* words,
-                                                                     size_t word_count, size_t first_word, uint32_t counter)
+[[gnu::target("avx2,avx512f,avx512vl")]] void mark_set_masked_lanes(uint32_t* column, size_t room,
+                                                                    const uint64_t* words, size_t word_count,
+                                                                    size_t first_word, uint32_t counter)
 {
     constexpr size_t kGroup = 8;
     const __m256i counters = _mm256_set1_epi32(static_cast<int32_t>(counter));
     for (size_t k = 0; k < word_count; ++k) {
         const size_t base = (first_word + k) * kWordObjects;
-        if (base >= room) return;
+        if (base >= room)
+            return;
         const size_t objects = std::min(room - base, kWordObjects);
         const uint64_t carried = objects == kWordObjects ? words[k] : words[k] & ((uint64_t{1} << objects) - 1);
-        if (carried == 0) continue;
+        if (carried == 0)
+            continue;
         uint32_t* const marks = column + base;
         for (size_t at = 0; at < objects; at += kGroup) {
             const __mmask8 mask = static_cast<__mmask8>(carried >> at);
@@ -153,17 +159,19 @@ template <typename Mark>
 // objects under the mask of the carried ones a store: a sent mark is only
 // written, never read, so a whole 64-byte store serves where the raising
 // acknowledged marks take their reads eight at a time.
-[[gnu::target("avx512f")]] void mark_sent_sixteen_masked(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
-                                                         uint32_t counter)
+[[gnu::target("avx512f")]] void mark_sent_sixteen_masked(uint32_t* column, size_t room, const uint64_t* words,
+                                                         size_t word_count, uint32_t counter)
 {
     constexpr size_t kGroup = 16;
     const __m512i counters = _mm512_set1_epi32(static_cast<int32_t>(counter));
     for (size_t k = 0; k < word_count; ++k) {
         const size_t base = k * kWordObjects;
-        if (base >= room) return;
+        if (base >= room)
+            return;
         const size_t objects = std::min(room - base, kWordObjects);
         const uint64_t carried = objects == kWordObjects ? words[k] : words[k] & ((uint64_t{1} << objects) - 1);
-        if (carried == 0) continue;
+        if (carried == 0)
+            continue;
         for (size_t at = 0; at < objects; at += kGroup)
             _mm512_mask_storeu_epi32(column + base + at, static_cast<__mmask16>(carried >> at), counters);
     }
@@ -176,9 +184,14 @@ void mark_set_in_lanes(MarkLanes lanes, uint32_t* column, size_t room, const uin
 {
 #if defined(__x86_64__)
     switch (lanes) {
-    case MarkLanes::eight_masked: mark_set_masked_lanes<Mark>(column, room, words, word_count, first_word, counter); return;
-    case MarkLanes::eight: mark_set_eight_lanes<Mark>(column, room, words, word_count, first_word, counter); return;
-    case MarkLanes::four: break;
+    case MarkLanes::eight_masked:
+        mark_set_masked_lanes<Mark>(column, room, words, word_count, first_word, counter);
+        return;
+    case MarkLanes::eight:
+        mark_set_eight_lanes<Mark>(column, room, words, word_count, first_word, counter);
+        return;
+    case MarkLanes::four:
+        break;
     }
 #else
     (void)lanes;  // only four lanes elsewhere
@@ -193,9 +206,10 @@ size_t words_for(size_t objects) { return (objects + kWordObjects - 1) / kWordOb
 MarkLanes widest_mark_lanes()
 {
 #if defined(__x86_64__)
-    static const MarkLanes widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? MarkLanes::eight_masked
-                                    : eight_lanes_supported()                                             ? MarkLanes::eight
-                                                                                                          : MarkLanes::four;
+    static const MarkLanes widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                                        ? MarkLanes::eight_masked
+                                    : eight_lanes_supported() ? MarkLanes::eight
+                                                              : MarkLanes::four;
     return widest;
 #else
     return MarkLanes::four;
@@ -213,18 +227,20 @@ void record_section(ReplicationRow row, const RankedColumn* fields, size_t field
     }
 }
 
-void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base,
+                       uint32_t counter)
 {
     mark_section_sent(view, fields, field_count, row_base, counter, widest_mark_lanes());
 }
 
-void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
-                       MarkLanes lanes)
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base,
+                       uint32_t counter, MarkLanes lanes)
 {
     for (size_t f = 0; f < field_count; ++f) {
         const RankedColumn& column = fields[f];
         const int32_t field = static_cast<int32_t>(column.first_order - row_base);
-        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
+        if (field >= view.fields || column.objects > view.room)
+            continue;  // the build grew the view for every entry
         uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
 #if defined(__x86_64__)
         if (lanes == MarkLanes::eight_masked) {
@@ -246,9 +262,11 @@ void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, con
                        const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, MarkLanes lanes)
 {
     for (const wire::ReplicatedFieldSet& set : sets) {
-        if (set.table >= kReplicationRowCount) continue;
+        if (set.table >= kReplicationRowCount)
+            continue;
         ViewColumns& view = views[set.table];
-        if (static_cast<int32_t>(set.field) >= view.fields) continue;
+        if (static_cast<int32_t>(set.field) >= view.fields)
+            continue;
         uint32_t* const column = view.acknowledged.data() + static_cast<size_t>(set.field) * view.room;
         mark_set_in_lanes<AcknowledgedMark>(lanes, column, view.room, words.data() + set.begin, set.end - set.begin,
                                             set.first_word, counter);
@@ -257,8 +275,10 @@ void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, con
 
 void PendingAcknowledgements::take(wire::PacketRecord& record, uint32_t counter)
 {
-    if (record.entry_sets.empty()) return;  // nothing for the views to learn
-    if (m_count == m_pending.size()) m_pending.emplace_back();
+    if (record.entry_sets.empty())
+        return;  // nothing for the views to learn
+    if (m_count == m_pending.size())
+        m_pending.emplace_back();
     Pending& pending = m_pending[m_count++];
     pending.counter = counter;
     pending.words.swap(record.entry_words);

@@ -37,9 +37,10 @@ enum class MarkLanes : uint8_t { four, eight, eight_masked };
 // field's number is its first order past the row's base): their sent marks
 // in the row's view become the packet's counter. The lanes it marks a
 // field in: the widest, or those given (only where supported).
-void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter);
-void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
-                       MarkLanes lanes);
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base,
+                       uint32_t counter);
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base,
+                       uint32_t counter, MarkLanes lanes);
 
 // One written section of the row carried the chosen entries of the row's
 // gathered fields (each chosen set holding just what the section wrote; a

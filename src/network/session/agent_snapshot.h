@@ -20,8 +20,8 @@ struct ControlState {
     core::Vec3 look{0.0f, 1.0f, 0.0f};
     uint32_t flags = 0;
     uint32_t words[2] = {0, 0};
-    float yaw = 0.0f;  // radians, from the look vector's horizontal part
-    core::Vec3 camera;       // the spectator camera's position, sent while there is no live agent
+    float yaw = 0.0f;   // radians, from the look vector's horizontal part
+    core::Vec3 camera;  // the spectator camera's position, sent while there is no live agent
 };
 
 // Agent fields the server takes from the agent itself at each refresh
@@ -41,14 +41,14 @@ struct OwnAgentState {
 
 // What replication reads of one agent on the server, once a frame.
 struct AgentSnapshot {
-    bool live = false;       // the id names an agent of the mission
-    bool alive = false;      // its status is alive
+    bool live = false;   // the id names an agent of the mission
+    bool alive = false;  // its status is alive
     bool is_horse = false;
-    int32_t rider = -1;      // for a horse
-    int32_t mount = -1;      // for a rider
+    int32_t rider = -1;  // for a horse
+    int32_t mount = -1;  // for a rider
     core::Vec3 position;
-    core::Vec3 facing{0.0f, 1.0f, 0.0f};  // horizontal direction it looks at
-    float motion[3] = {0.0f, 0.0f, 0.0f};  // three motion values echoed to its player
+    core::Vec3 facing{0.0f, 1.0f, 0.0f};    // horizontal direction it looks at
+    float motion[3] = {0.0f, 0.0f, 0.0f};   // three motion values echoed to its player
     int32_t fields[kAgentFieldCount] = {};  // integer fields 3, 8..28 (others unused)
 };
 

@@ -45,10 +45,11 @@ SessionSettings SessionSettings::from_configuration(core::NetworkMode mode)
     records.sounds = counts.sounds;
     records.skins = counts.skins;
     records.party_templates = counts.party_templates;
-    settings.events.widths =
-        wire::compute_event_bit_widths(records, settings.player_limit, settings.events.break_compatibility);
+    settings.events.widths = wire::compute_event_bit_widths(records, settings.player_limit,
+                                                            settings.events.break_compatibility);
     settings.lock_fov = config::settings::network.bServerLockFov;
-    if (config::settings::network.bFastDL) settings.fast_download_url = config::settings::network.bFastDLUrl;
+    if (config::settings::network.bFastDL)
+        settings.fast_download_url = config::settings::network.bFastDLUrl;
     settings.announce_event = config::settings::network.iMultiplayerEventForAnnounce;
     settings.receive_buffer_bytes = config::settings::network.iUdpReceiveBufferSize;
     settings.send_buffer_bytes = config::settings::network.iUdpSendBufferSize;
@@ -62,7 +63,8 @@ NetworkSession::NetworkSession(const SessionSettings& settings) : m_settings(set
     m_mission_side.set_event_widths(m_settings.events.widths);
 }
 
-NetworkSession::NetworkSession(const SessionSettings& settings, mission::Mission* own_mission) : NetworkSession(settings)
+NetworkSession::NetworkSession(const SessionSettings& settings, mission::Mission* own_mission)
+    : NetworkSession(settings)
 {
     m_mission_side.set_mission(own_mission);
 }
@@ -94,7 +96,8 @@ platform::NetAddress NetworkSession::local_address() const
 bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> socket, const JoinProfile& host,
                                   const MissionDescription& mission, SessionThreads threads)
 {
-    if (!is_server() || !socket || m_started) return false;
+    if (!is_server() || !socket || m_started)
+        return false;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_socket = std::move(socket);
     m_packet_socket = wire::PacketSocket{m_socket.get()};
@@ -124,15 +127,17 @@ bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> sock
     m_running.store(true, std::memory_order_release);
     m_started = true;
     core::log_message("Network server started on port %d with %d slots", m_socket->local_address().port,
-                m_table.slot_count());
-    if (threads == SessionThreads::network) start_thread();
+                      m_table.slot_count());
+    if (threads == SessionThreads::network)
+        start_thread();
     return true;
 }
 
 bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> socket, const ClientConnect& connect,
                                   SessionThreads threads)
 {
-    if (!core::is_client_mode(m_settings.mode) || m_started) return false;
+    if (!core::is_client_mode(m_settings.mode) || m_started)
+        return false;
     if (!socket) {
         m_connection_stage = 0;
         m_status.store(kStatusUnableToBind, std::memory_order_release);
@@ -149,7 +154,8 @@ bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> sock
     m_joined_server_version.store(0, std::memory_order_release);
 
     // What the client thread does first: its slot for the server, and the join request.
-    if (m_table.allocate_peer(-1, connect.server) != 0) return false;
+    if (m_table.allocate_peer(-1, connect.server) != 0)
+        return false;
     m_table.connection_up = true;
     m_connection_stage = kConnectingStage;
     JoinRequest request;
@@ -166,7 +172,8 @@ bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> sock
 
     m_running.store(true, std::memory_order_release);
     m_started = true;
-    if (threads == SessionThreads::network) start_thread();
+    if (threads == SessionThreads::network)
+        start_thread();
     return true;
 }
 
@@ -184,7 +191,8 @@ void NetworkSession::thread_body()
 {
     platform::set_current_thread_name(is_server() ? "Network Server Thread" : "Network Client Thread");
     while (m_running.load(std::memory_order_acquire)) {
-        if (!network_pass(true)) break;
+        if (!network_pass(true))
+            break;
         platform::sleep_milliseconds(kNetworkThreadSleepMs);
     }
     m_thread_running.store(false, std::memory_order_release);
@@ -195,20 +203,25 @@ bool NetworkSession::network_pass(bool on_network_thread)
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     const wire::ReceiveThread receiver = on_network_thread ? wire::ReceiveThread::network : wire::ReceiveThread::main;
     if (is_server()) {
-        if (on_network_thread) (void)wire::receive_datagrams(m_table, m_packet_socket, receiver);
+        if (on_network_thread)
+            (void)wire::receive_datagrams(m_table, m_packet_socket, receiver);
         ping_pass(on_network_thread);
         return true;
     }
     if (m_table.peer_at(0).in_use()) {
-        if (on_network_thread) (void)wire::receive_datagrams(m_table, m_packet_socket, receiver);
-        if (!m_table.lan_search) ping_pass(on_network_thread);
+        if (on_network_thread)
+            (void)wire::receive_datagrams(m_table, m_packet_socket, receiver);
+        if (!m_table.lan_search)
+            ping_pass(on_network_thread);
         return true;
     }
     // The server's slot was freed (time-out, kick, refusal): the connection ended.
     m_running.store(false, std::memory_order_release);
     m_joined_server_version.store(0, std::memory_order_release);
     m_connection_stage = 0;
-    const int32_t status = m_disconnect_reason != 0 ? m_disconnect_reason : m_kicked ? kStatusKicked : kStatusConnectionLost;
+    const int32_t status = m_disconnect_reason != 0 ? m_disconnect_reason
+                           : m_kicked               ? kStatusKicked
+                                                    : kStatusConnectionLost;
     m_status.store(status, std::memory_order_release);
     return false;
 }
@@ -220,13 +233,15 @@ void NetworkSession::ping_pass(bool on_network_thread)
     const int32_t end = is_server() ? m_table.slot_count() : 1;
     for (int32_t slot = first; slot < end; ++slot) {
         wire::Peer& peer = m_table.peer_at(slot);
-        if (!peer.in_use()) continue;
+        if (!peer.in_use())
+            continue;
         if (peer.ping_reply_pending) {
             peer.ping_reply_pending = false;
             peer.ping_sum += static_cast<int32_t>(std::max(now - peer.ping_send_time, 0.0) * 1000.0);
             ++peer.ping_samples;
         }
-        if (is_server() && peer.state == wire::PeerState::connected && now - peer.ping_send_time > wire::kPingInterval) {
+        if (is_server() && peer.state == wire::PeerState::connected &&
+            now - peer.ping_send_time > wire::kPingInterval) {
             (void)wire::send_ping(m_table, m_packet_socket, slot, now);
             continue;
         }
@@ -244,7 +259,8 @@ void NetworkSession::run_frame()
 
 void NetworkSession::tick_frame()
 {
-    if (!m_started) return;
+    if (!m_started)
+        return;
     if (is_server()) {
         server_tick();
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -256,7 +272,8 @@ void NetworkSession::tick_frame()
 
 void NetworkSession::send_frame()
 {
-    if (!m_started) return;
+    if (!m_started)
+        return;
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         process_kick_list();
@@ -266,11 +283,13 @@ void NetworkSession::send_frame()
             server_send();
         } else {
             reset_removed_peers();
-            if (m_running.load(std::memory_order_acquire)) client_send();
+            if (m_running.load(std::memory_order_acquire))
+                client_send();
         }
     }
     bandwidth_pass();
-    if (!m_thread && m_running.load(std::memory_order_acquire)) (void)network_pass(false);
+    if (!m_thread && m_running.load(std::memory_order_acquire))
+        (void)network_pass(false);
     show_status();
 }
 
@@ -279,20 +298,23 @@ void NetworkSession::process_kick_list()
     std::vector<int32_t> kicks;
     kicks.swap(m_kick_list);
     for (int32_t slot : kicks)
-        if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use()) m_table.kick_peer(slot);
+        if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use())
+            m_table.kick_peer(slot);
 }
 
 void NetworkSession::kick(int32_t slot)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
+    if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index)
+        return;
     m_kick_list.push_back(slot);
 }
 
 void NetworkSession::ban(int32_t slot, double seconds)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server() || !m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
+    if (!is_server() || !m_table.is_valid_slot(slot) || slot == m_table.local_player_index)
+        return;
     const wire::Peer& peer = m_table.peer_at(slot);
     m_bans.add_temporary_ban(peer.unique_id, peer.unique_id_24(), seconds, peer.address.ipv4);
     m_kick_list.push_back(slot);
@@ -301,7 +323,8 @@ void NetworkSession::ban(int32_t slot, double seconds)
 void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server()) return;
+    if (!is_server())
+        return;
     EventValues values;
     values.type = static_cast<uint16_t>(ServerEvent::sound_at_position);
     values.add_int(0);  // the position form
@@ -317,16 +340,19 @@ void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const core::Vec3
 void NetworkSession::broadcast_event(const wire::NetworkEvent& event, int32_t except_slot)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server()) return;
+    if (!is_server())
+        return;
     wire::broadcast_event_except(m_table, event, except_slot);
 }
 
 void NetworkSession::send_event_to(int32_t slot, const wire::NetworkEvent& event)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server() || slot <= 0 || !m_table.is_valid_slot(slot)) return;
+    if (!is_server() || slot <= 0 || !m_table.is_valid_slot(slot))
+        return;
     const wire::Peer& peer = m_table.peer_at(slot);
-    if (peer.state != wire::PeerState::connected || !peer.joined) return;
+    if (peer.state != wire::PeerState::connected || !peer.joined)
+        return;
     m_table.send_event(slot, event);
 }
 
@@ -337,7 +363,8 @@ void NetworkSession::send_release_request(int32_t counter)
     values.add_int(counter & (wire::kRandomTableSize - 1));
     wire::NetworkEvent event;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server() && build_event_from_values(EventDirection::client_to_server, values, event_context(m_settings.server_version), event))
+    if (!is_server() && build_event_from_values(EventDirection::client_to_server, values,
+                                                event_context(m_settings.server_version), event))
         send_to_server(event);
 }
 
@@ -357,10 +384,12 @@ void NetworkSession::set_player_limits(int32_t public_limit, int32_t total_limit
 void NetworkSession::bandwidth_pass()
 {
     const double now = wire::network_seconds();
-    if (m_last_bandwidth_time >= 0.0 && now - m_last_bandwidth_time < kBandwidthInterval) return;
+    if (m_last_bandwidth_time >= 0.0 && now - m_last_bandwidth_time < kBandwidthInterval)
+        return;
     const double elapsed = m_last_bandwidth_time >= 0.0 ? now - m_last_bandwidth_time : kBandwidthInterval;
     m_last_bandwidth_time = now;
-    if (!is_server()) return;
+    if (!is_server())
+        return;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     wire::control_bandwidth(m_table, elapsed);
 }
@@ -368,7 +397,8 @@ void NetworkSession::bandwidth_pass()
 void NetworkSession::show_status()
 {
     const int32_t status = m_status.exchange(0, std::memory_order_acq_rel);
-    if (status == 0) return;
+    if (status == 0)
+        return;
     m_last_status.store(status, std::memory_order_release);
     core::log_message("Network connection ended with status %d", status);
     m_mission_side.connection_ended(status);
@@ -382,7 +412,8 @@ void NetworkSession::end_connection(int32_t status)
 
 void NetworkSession::stop(double goodbye_seconds)
 {
-    if (!m_started) return;
+    if (!m_started)
+        return;
     m_running.store(false, std::memory_order_release);
     if (m_thread) {
         m_thread->join();
@@ -403,7 +434,8 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
     const int32_t end = is_server() ? m_table.slot_count() : 1;
     bool any = false;
     for (int32_t slot = first; slot < end; ++slot) {
-        if (!m_table.peer_at(slot).in_use()) continue;
+        if (!m_table.peer_at(slot).in_use())
+            continue;
         m_table.disconnect_peer(slot);
         m_table.peer_at(slot).next_send_time = -1.0e9;
         any = true;
@@ -431,7 +463,8 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
             const wire::Peer& peer = m_table.peer_at(slot);
             waiting = waiting || (peer.in_use() && !peer.events.empty());
         }
-        if (!waiting) break;
+        if (!waiting)
+            break;
         m_lock.unlock();
         platform::sleep_milliseconds(kGoodbyeTickMs);
         m_lock.lock();
@@ -439,7 +472,8 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
     if (core::is_client_mode(m_settings.mode) && m_status.load(std::memory_order_acquire) == 0 &&
         m_last_status.load(std::memory_order_acquire) == 0 && m_disconnect_reason != 0)
         m_status.store(m_disconnect_reason, std::memory_order_release);
-    for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) m_table.peer_at(slot).reset();
+    for (int32_t slot = 0; slot < m_table.slot_count(); ++slot)
+        m_table.peer_at(slot).reset();
     m_table.local_player_index = -1;
     m_joined_server_version.store(0, std::memory_order_release);
     m_table.connection_up = false;

@@ -41,7 +41,9 @@
 #include "wire/packet_socket.h"
 #include "wire/peer_table.h"
 
-namespace zyn::platform { class Thread; }
+namespace zyn::platform {
+class Thread;
+}
 
 namespace zyn::network {
 
@@ -49,13 +51,13 @@ enum class SessionThreads : uint8_t { none, network };
 
 struct SessionSettings {
     core::NetworkMode mode = core::NetworkMode::hosted_server;
-    int32_t player_limit = 250;   // slots of the peer table; both ends must agree
-    wire::PeerTimeouts timeouts;        // silence before a slot is freed: connected, connecting
-    bool threaded_send = true;    // [Threads] bThreadedNetwork: client packets built on the task pool
-    EventContext events;          // widths, compatibility switch, object sounds
-    bool lock_fov = false;        // [Network] bServerLockFov
-    core::EngineString fast_download_url;  // [Network] bFastDLUrl while bFastDL is on, else empty
-    int32_t announce_event = 111; // [Network] iMultiplayerEventForAnnounce
+    int32_t player_limit = 250;             // slots of the peer table; both ends must agree
+    wire::PeerTimeouts timeouts;            // silence before a slot is freed: connected, connecting
+    bool threaded_send = true;              // [Threads] bThreadedNetwork: client packets built on the task pool
+    EventContext events;                    // widths, compatibility switch, object sounds
+    bool lock_fov = false;                  // [Network] bServerLockFov
+    core::EngineString fast_download_url;   // [Network] bFastDLUrl while bFastDL is on, else empty
+    int32_t announce_event = 111;           // [Network] iMultiplayerEventForAnnounce
     int32_t server_version = kBuildNumber;  // a client's idea of its server's build number
     int32_t receive_buffer_bytes = 262144;
     int32_t send_buffer_bytes = 262144;
@@ -66,9 +68,9 @@ struct SessionSettings {
 };
 
 struct ServerPasswords {
-    core::EngineString server;          // every player needs it when set
-    core::EngineString private_slots;   // a private slot (join type 2)
-    core::EngineString administrator;   // join type 3
+    core::EngineString server;         // every player needs it when set
+    core::EngineString private_slots;  // a private slot (join type 2)
+    core::EngineString administrator;  // join type 3
 };
 
 struct TeamRecord {
@@ -177,7 +179,10 @@ public:
     [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }
     // Client: the build number of the server, from the moment it accepted
     // the join until the connection ends; 0 otherwise (and on a server).
-    [[nodiscard]] int32_t joined_server_version() const { return m_joined_server_version.load(std::memory_order_acquire); }
+    [[nodiscard]] int32_t joined_server_version() const
+    {
+        return m_joined_server_version.load(std::memory_order_acquire);
+    }
     [[nodiscard]] bool is_running() const { return m_running.load(std::memory_order_acquire); }
     [[nodiscard]] const SessionSettings& settings() const { return m_settings; }
     // What the session's handlers do to the game (tests read its record).
@@ -271,7 +276,10 @@ private:
     void reapply_stale_agent_values(uint32_t packet_number, double now);
 
     [[nodiscard]] EventContext event_context(int32_t peer_version) const;
-    [[nodiscard]] uint32_t server_counter_of(const wire::Peer& peer) const { return m_table.sequence_counter + peer.sequence_offset; }
+    [[nodiscard]] uint32_t server_counter_of(const wire::Peer& peer) const
+    {
+        return m_table.sequence_counter + peer.sequence_offset;
+    }
 
     SessionSettings m_settings;
     SessionMissionSide m_mission_side;
@@ -286,10 +294,10 @@ private:
     std::unique_ptr<platform::Thread> m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_thread_running{false};
-    std::atomic<int32_t> m_status{0};       // set when a client's connection ended, shown by the main thread
+    std::atomic<int32_t> m_status{0};  // set when a client's connection ended, shown by the main thread
     std::atomic<int32_t> m_last_status{0};
     std::atomic<int32_t> m_joined_server_version{0};  // read by the mission on the main thread
-    int32_t m_connection_stage = 0;         // 0 idle, 7 connecting
+    int32_t m_connection_stage = 0;                   // 0 idle, 7 connecting
     bool m_started = false;
 
     // Work lists.
@@ -305,8 +313,8 @@ private:
     NameRecord m_names;
     PasswordAttempts m_password_attempts;
     OutgoingRows m_outgoing;
-    std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
-    AgentPlaces m_agent_places;  // the same agents' places, for every build's distance factors
+    std::vector<AgentSnapshot> m_agents;              // this frame's, read by the packet builds
+    AgentPlaces m_agent_places;                       // the same agents' places, for every build's distance factors
     std::array<VersionColumns, 2> m_version_columns;  // the agents' and players' rows, taken for this send's builds
     std::array<EncodedColumns, 2> m_encoded_columns;  // and their encoded values
     double m_send_time = 0.0;
@@ -318,7 +326,7 @@ private:
     ClientConnect m_connect;
     bool m_kicked = false;
     int32_t m_disconnect_reason = 0;
-    MissionDescription m_announced;         // the pending mission of the client
+    MissionDescription m_announced;  // the pending mission of the client
     bool m_announced_loaded = false;
     MissionOptions m_mission_options;
     ServerOffers m_server_offers;

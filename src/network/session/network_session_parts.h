@@ -29,11 +29,11 @@ constexpr uint64_t kClockTicksPerSecond = 100000;
 struct NetworkSession::SlotRuntime {
     std::array<ViewColumns, kReplicationRowCount> views;
     PendingAcknowledgements acknowledgements;  // marked in the views before the next packet's choice
-    ControlState control;          // the control state of the newest packet read
-    bool control_read = false;     // a newer packet of this receive pass carried one
-    uint32_t event_flags = 0;      // the commands of event 1, ORed over the receive pass
-    std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
-    uint64_t allocation_serial = 0;  // the slot's sender this belongs to (Peer::allocation_serial)
+    ControlState control;                      // the control state of the newest packet read
+    bool control_read = false;                 // a newer packet of this receive pass carried one
+    uint32_t event_flags = 0;                  // the commands of event 1, ORed over the receive pass
+    std::optional<JoinRequest> pending_join;   // waits until the slot proved its address
+    uint64_t allocation_serial = 0;            // the slot's sender this belongs to (Peer::allocation_serial)
 };
 
 // The server's reading of one client packet of a slot.
@@ -61,20 +61,29 @@ private:
     // read whole and applied only when apply is set. False when the event
     // could not be read (the packet's later events are then dropped).
     bool read_mission_info_event(wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_mission_options_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_team_info_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_player_joined_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_player_stats_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_player_team_or_troop_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_player_left_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_player_value_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
-    bool read_player_agent_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_mission_options_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
+                                    const EventContext& context, bool apply);
+    bool read_team_info_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                              bool apply);
+    bool read_player_joined_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
+                                  const EventContext& context, bool apply);
+    bool read_player_stats_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                 bool apply);
+    bool read_player_team_or_troop_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
+                                         const EventContext& context, bool apply);
+    bool read_player_left_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                bool apply);
+    bool read_player_value_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                 bool apply);
+    bool read_player_agent_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                 bool apply);
     bool read_header_index_event(wire::BitStream& stream, bool apply);
     bool read_leave_or_kick_event(const wire::ReceivedEvent& event, bool apply);
     bool read_join_reply_event(wire::BitStream& stream, const EventContext& context, bool apply);
     // The events the mission side reads and applies (the catalogue's, or the
     // module's own payloads).
-    bool read_mission_side_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_mission_side_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                 bool apply);
     // A player's slot of the peer table, null for a slot outside it.
     [[nodiscard]] wire::Peer* player_slot(int32_t player) const;
     // Makes the slot a joined player's; the local player keeps its shot draws.

@@ -33,7 +33,8 @@ EventValues player_joined_values(int32_t slot, const wire::Peer& peer)
     values.text = peer.name_record_used ? peer.record_name : peer.display_name(false);
     values.add_int(peer.skin);
     values.add_int(peer.banner);
-    for (uint64_t key : peer.face_keys) values.add_int(static_cast<int64_t>(key));
+    for (uint64_t key : peer.face_keys)
+        values.add_int(static_cast<int64_t>(key));
     values.add_int(peer.team);
     values.add_int(peer.troop);
     return values;
@@ -50,7 +51,8 @@ MissionDescription NetworkSession::describe_site(MissionDescription mission) con
         return mission;
     }
     mission.site_crc = site->get_record_crc();
-    if (site->sco_path.empty()) site->compute_sco_crc(false);
+    if (site->sco_path.empty())
+        site->compute_sco_crc(false);
     mission.sco_crc = site->sco_crc;
     mission.site_name = site->id;
     return mission;
@@ -59,14 +61,16 @@ MissionDescription NetworkSession::describe_site(MissionDescription mission) con
 MissionDescription NetworkSession::announce_next_mission(const MissionDescription& next)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server() || !m_started) return next;
+    if (!is_server() || !m_started)
+        return next;
     MissionDescription announced = next;
     announced.seed = static_cast<uint32_t>(core::crt_rand());
     m_pending_mission = describe_site(announced);
     m_mission_pending = true;
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) {
         const wire::Peer& peer = m_table.peer_at(slot);
-        if (slot == m_table.local_player_index || peer.state != wire::PeerState::connected || !peer.joined) continue;
+        if (slot == m_table.local_player_index || peer.state != wire::PeerState::connected || !peer.joined)
+            continue;
         wire::NetworkEvent event;
         build_mission_info_event(event, m_pending_mission, event_context(peer.version));
         m_table.send_event(slot, event);
@@ -85,11 +89,13 @@ uint32_t NetworkSession::mission_seed()
 void NetworkSession::start_announced_mission()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!is_server() || !m_mission_pending) return;
+    if (!is_server() || !m_mission_pending)
+        return;
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         wire::Peer& peer = m_table.peer_at(slot);
         peer.reset_player_data();
-        for (wire::PacketRecord* record : peer.packet_records.in_flight()) record->clear_entries();
+        for (wire::PacketRecord* record : peer.packet_records.in_flight())
+            record->clear_entries();
         SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
         runtime.views = {};
         runtime.acknowledgements = PendingAcknowledgements{};
@@ -108,10 +114,12 @@ void NetworkSession::process_pending_joins()
 {
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) {
         SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
-        if (!runtime.pending_join || !m_table.peer_at(slot).proven) continue;
+        if (!runtime.pending_join || !m_table.peer_at(slot).proven)
+            continue;
         const JoinRequest request = *runtime.pending_join;
         runtime.pending_join.reset();
-        if (m_table.peer_at(slot).state == wire::PeerState::connecting) admit_or_refuse(slot, request);
+        if (m_table.peer_at(slot).state == wire::PeerState::connecting)
+            admit_or_refuse(slot, request);
     }
 }
 
@@ -124,7 +132,8 @@ void NetworkSession::refuse_join(int32_t slot, int32_t code, const char* text_ke
         values.add_int(m_settings.announce_event);
         values.text = core::localize(core::EngineString(text_key));
         wire::NetworkEvent text;
-        if (build_event_from_values(EventDirection::server_to_client, values, context, text)) m_table.queue_event(slot, text);
+        if (build_event_from_values(EventDirection::server_to_client, values, context, text))
+            m_table.queue_event(slot, text);
     }
     JoinReply reply;
     reply.accepted = false;
@@ -158,7 +167,8 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
     wire::JoinType kind = wire::JoinType::public_slot;
     const bool server_password_set = !m_passwords.server.empty();
     if (!m_password_attempts.may_try(peer.address.ipv4, now)) {
-        if (server_password_set || !request.password.empty()) return refuse_join(slot, kRefusedWrongPassword, nullptr);
+        if (server_password_set || !request.password.empty())
+            return refuse_join(slot, kRefusedWrongPassword, nullptr);
     } else {
         const bool is_administrator = !m_passwords.administrator.empty() &&
                                       texts_equal_in_constant_time(m_passwords.administrator, request.password);
@@ -183,7 +193,8 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
     const core::EngineString lower = wire::lower_ascii_name(request.profile.name);
     for (int32_t other = 0; other < m_table.slot_count(); ++other) {
         const wire::Peer& taken = m_table.peer_at(other);
-        if (other != slot && taken.state == wire::PeerState::connected && !taken.name_record_used && taken.lower_name == lower)
+        if (other != slot && taken.state == wire::PeerState::connected && !taken.name_record_used &&
+            taken.lower_name == lower)
             return refuse_join(slot, kRefusedNameTaken, nullptr);
     }
 
@@ -198,7 +209,9 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
     join.particle_effects = request.profile.particle_effects ? 1 : 0;
     if (!m_table.add_player(slot, join)) {
         const bool same_limits = m_table.public_player_limit == m_table.total_player_limit;
-        return refuse_join(slot, kind != wire::JoinType::public_slot || same_limits ? kRefusedServerFull : kRefusedFullForNonPrivate,
+        return refuse_join(slot,
+                           kind != wire::JoinType::public_slot || same_limits ? kRefusedServerFull
+                                                                              : kRefusedFullForNonPrivate,
                            nullptr);
     }
     if (const core::EngineString* first_name = m_names.find(peer.address.ipv4, id_24)) {
@@ -268,15 +281,19 @@ void NetworkSession::send_full_state(int32_t slot)
         values.type = static_cast<uint16_t>(ServerEvent::team_info);
         values.add_int(team);
         values.add_int(mission.factions[static_cast<size_t>(team)]);
-        for (int32_t value : m_team_records[static_cast<size_t>(team)].values) values.add_int(value);
+        for (int32_t value : m_team_records[static_cast<size_t>(team)].values)
+            values.add_int(value);
         wire::NetworkEvent event;
-        if (build_event_from_values(EventDirection::server_to_client, values, context, event)) m_table.send_event(slot, event);
+        if (build_event_from_values(EventDirection::server_to_client, values, context, event))
+            m_table.send_event(slot, event);
     }
     for (int32_t other = 0; other < m_table.slot_count(); ++other) {
         const wire::Peer& player = m_table.peer_at(other);
-        if (player.state != wire::PeerState::connected || !player.joined) continue;
+        if (player.state != wire::PeerState::connected || !player.joined)
+            continue;
         wire::NetworkEvent joined;
-        if (build_event_from_values(EventDirection::server_to_client, player_joined_values(other, player), context, joined))
+        if (build_event_from_values(EventDirection::server_to_client, player_joined_values(other, player), context,
+                                    joined))
             m_table.send_event(slot, joined);
         EventValues stats;
         stats.type = static_cast<uint16_t>(ServerEvent::player_stats);
@@ -329,11 +346,13 @@ void NetworkSession::handle_join_reply(const JoinReply& reply)
 void NetworkSession::handle_mission_info(const MissionDescription& mission)
 {
     // Nothing the server replicated of the last mission holds in this one.
-    for (std::vector<IncomingEntry>& row : m_incoming) row.clear();
+    for (std::vector<IncomingEntry>& row : m_incoming)
+        row.clear();
     m_incoming_touched.clear();
     m_announced = mission;
     m_announced_loaded = false;
-    if (m_table.local_player_index > 0) load_announced_mission();
+    if (m_table.local_player_index > 0)
+        load_announced_mission();
 }
 
 // The announced site, checked against the server's checksums; a match

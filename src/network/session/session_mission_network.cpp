@@ -15,7 +15,8 @@ namespace zyn::network {
 wire::SessionPeers SessionMissionNetwork::session_peers()
 {
     NetworkSession* s = session();
-    if (s == nullptr) return {};
+    if (s == nullptr)
+        return {};
     return wire::SessionPeers{&s->lock(), &s->peers()};
 }
 
@@ -35,20 +36,24 @@ void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
 {
     NetworkSession* s = session();
     mission::Mission* m = target_mission();
-    if (s == nullptr || m == nullptr) return;
+    if (s == nullptr || m == nullptr)
+        return;
     const wire::EventBitWidths& widths = s->settings().events.widths;
     wire::NetworkEvent built;
     if (!core::is_server_mode(s->settings().mode)) {
-        if (event.kind == mission::MissionEventKind::release_request) s->send_release_request(event.counter);
+        if (event.kind == mission::MissionEventKind::release_request)
+            s->send_release_request(event.counter);
         return;
     }
     bool made = false;
     switch (event.kind) {
     case mission::MissionEventKind::agent_spawned:
-        made = m->is_live_agent(event.agent) && build_agent_spawn_event(mission::agent_spawn_state(*m, event.agent), widths, built);
+        made = m->is_live_agent(event.agent) &&
+               build_agent_spawn_event(mission::agent_spawn_state(*m, event.agent), widths, built);
         break;
     case mission::MissionEventKind::missile_launched:
-        made = m->is_live_missile(event.missile) && build_missile_event(mission::missile_state(*m, event.missile), widths, built);
+        made = m->is_live_missile(event.missile) &&
+               build_missile_event(mission::missile_state(*m, event.missile), widths, built);
         break;
     case mission::MissionEventKind::object_spawned:
         made = m->is_live_mission_object(event.object) &&
@@ -62,9 +67,12 @@ void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
         made = build_mission_event(event, s->settings().events, built);
         break;
     }
-    if (!made) return;
-    if (event.player >= 0) s->send_event_to(event.player, built);
-    else s->broadcast_event(built, event.except_player);
+    if (!made)
+        return;
+    if (event.player >= 0)
+        s->send_event_to(event.player, built);
+    else
+        s->broadcast_event(built, event.except_player);
 }
 
 // Agent state: the agent code's values into the server session's rows.
@@ -78,32 +86,37 @@ constexpr int32_t kCellOffsetField = 0;
 void SessionMissionNetwork::set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked)
 {
     NetworkSession* s = session();
-    if (s != nullptr && core::is_server_mode(s->settings().mode)) s->set_replicated_int(agent, field, value, marked);
+    if (s != nullptr && core::is_server_mode(s->settings().mode))
+        s->set_replicated_int(agent, field, value, marked);
 }
 
 void SessionMissionNetwork::set_replicated_float(int32_t agent, int32_t field, float value)
 {
     NetworkSession* s = session();
-    if (s != nullptr && core::is_server_mode(s->settings().mode)) s->set_replicated_float(agent, field, value);
+    if (s != nullptr && core::is_server_mode(s->settings().mode))
+        s->set_replicated_float(agent, field, value);
 }
 
 void SessionMissionNetwork::set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value)
 {
     NetworkSession* s = session();
-    if (s != nullptr && core::is_server_mode(s->settings().mode) && field == kCellOffsetField) s->set_replicated_vector(agent, value);
+    if (s != nullptr && core::is_server_mode(s->settings().mode) && field == kCellOffsetField)
+        s->set_replicated_vector(agent, value);
 }
 
 void SessionMissionNetwork::set_player_agent(int32_t player, int32_t agent)
 {
     // A client's slot learnt its agent from the server's event already.
     NetworkSession* s = session();
-    if (s != nullptr && core::is_server_mode(s->settings().mode)) s->set_player_agent(player, agent);
+    if (s != nullptr && core::is_server_mode(s->settings().mode))
+        s->set_player_agent(player, agent);
 }
 
 void SessionMissionNetwork::reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows)
 {
     NetworkSession* s = session();
-    if (s != nullptr) s->reset_agent_replication(agent, incoming, agent_rows);
+    if (s != nullptr)
+        s->reset_agent_replication(agent, incoming, agent_rows);
 }
 
 }  // namespace zyn::network

@@ -19,7 +19,9 @@
 #include "mission/network/mission_network.h"
 #include "wire/event_bit_widths.h"
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Mission;
+}
 
 namespace zyn::network {
 
@@ -28,7 +30,9 @@ class NetworkSession;
 class SessionMissionNetwork : public mission::MissionNetwork {
 public:
     SessionMissionNetwork() = default;
-    SessionMissionNetwork(NetworkSession* session, mission::Mission* mission) : m_session(session), m_mission(mission) {}
+    SessionMissionNetwork(NetworkSession* session, mission::Mission* mission) : m_session(session), m_mission(mission)
+    {
+    }
 
     [[nodiscard]] wire::SessionPeers session_peers() override;
     void send_event(const mission::MissionEvent& event) override;

@@ -76,9 +76,11 @@ void send_prop_state(const mission::MissionObject& object, int32_t id, const Eve
     moved.frame = object.current_frame;
     if (!same_frame(object.current_frame, object.initial_frame)) {
         moved.kind = mission::MissionEventKind::prop_position;
-        if (build_mission_event(moved, context, event)) send(event);
+        if (build_mission_event(moved, context, event))
+            send(event);
     }
-    if (object.animation_state < 0) return;
+    if (object.animation_state < 0)
+        return;
     const float elapsed = object.animation_timer.get_elapsed_seconds();
     const float left = std::max(0.0f, object.animation_duration - elapsed);
     const float done = object.animation_duration > 0.0f ? std::min(1.0f, elapsed / object.animation_duration) : 1.0f;
@@ -88,7 +90,8 @@ void send_prop_state(const mission::MissionObject& object, int32_t id, const Eve
     moved.seconds = left;
     moved.flags = turn != 0.0f ? kPropTurningFlag : 0u;
     moved.value = static_cast<int32_t>(std::lround(turn * kHundredthsOfDegree));
-    if (build_mission_event(moved, context, event)) send(event);
+    if (build_mission_event(moved, context, event))
+        send(event);
 }
 
 SessionMissionSide::Told told_event(SessionMissionSide::Told::Kind kind, int32_t player, const EventValues& event)
@@ -103,7 +106,8 @@ SessionMissionSide::Told told_event(SessionMissionSide::Told::Kind kind, int32_t
 const char* connection_status_message_key(int32_t status)
 {
     for (const StatusMessage& message : kStatusMessages)
-        if (message.status == status) return message.key;
+        if (message.status == status)
+            return message.key;
     return nullptr;
 }
 
@@ -112,7 +116,8 @@ mission::Mission* SessionMissionSide::target_mission() const { return m_follows_
 void SessionMissionSide::remember(Told told)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
-    if (m_told.size() >= kRecordLimit) m_told.pop_front();
+    if (m_told.size() >= kRecordLimit)
+        m_told.pop_front();
     m_told.push_back(std::move(told));
 }
 
@@ -125,7 +130,8 @@ std::vector<SessionMissionSide::Told> SessionMissionSide::told() const
 int32_t SessionMissionSide::count(Told::Kind kind) const
 {
     std::lock_guard<std::mutex> hold(m_mutex);
-    return static_cast<int32_t>(std::count_if(m_told.begin(), m_told.end(), [kind](const Told& t) { return t.kind == kind; }));
+    return static_cast<int32_t>(
+        std::count_if(m_told.begin(), m_told.end(), [kind](const Told& t) { return t.kind == kind; }));
 }
 
 void SessionMissionSide::send_full_state(int32_t player, const EventContext& context,
@@ -133,34 +139,42 @@ void SessionMissionSide::send_full_state(int32_t player, const EventContext& con
 {
     remember(told_of(Told::Kind::full_state, player));
     mission::Mission* m = target_mission();
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     wire::NetworkEvent event;
-    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use(); m->agent_pool.next_live_index(id)) {
-        if (build_agent_spawn_event(mission::agent_spawn_state(*m, id), m_widths, event)) send(event);
+    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
+         m->agent_pool.next_live_index(id)) {
+        if (build_agent_spawn_event(mission::agent_spawn_state(*m, id), m_widths, event))
+            send(event);
         for (int32_t factor = 0; factor < kSentAgentFactorCount; ++factor) {
             if (build_agent_factor_event(id, factor, sent_agent_factor(m->get_agent(id), factor), context, event))
                 send(event);
         }
     }
-    for (int32_t id = m->missile_pool.first_live_index(); id < m->missile_pool.count_in_use(); m->missile_pool.next_live_index(id))
-        if (build_missile_event(mission::missile_state(*m, id), m_widths, event)) send(event);
+    for (int32_t id = m->missile_pool.first_live_index(); id < m->missile_pool.count_in_use();
+         m->missile_pool.next_live_index(id))
+        if (build_missile_event(mission::missile_state(*m, id), m_widths, event))
+            send(event);
     // Every mission object, the site's too: a client whose own mission already
     // holds one under that id keeps it and logs the duplicate.
     for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
          m->mission_object_pool.next_live_index(id))
-        if (build_mission_object_event(mission::mission_object_state(*m, id, -1), m_widths, event)) send(event);
+        if (build_mission_object_event(mission::mission_object_state(*m, id, -1), m_widths, event))
+            send(event);
     // Every object is known by now, those of the site and those added.
     for (int32_t id = m->mission_object_pool.first_live_index(); id < m->mission_object_pool.count_in_use();
          m->mission_object_pool.next_live_index(id)) {
         const mission::MissionObject& object = m->get_mission_object(id);
-        if (object.is_scene_prop()) send_prop_state(object, id, context, send);
+        if (object.is_scene_prop())
+            send_prop_state(object, id, context, send);
     }
 }
 
 bool SessionMissionSide::read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream,
                                               EventValues& values) const
 {
-    if (direction != EventDirection::server_to_client || !is_mission_creation_event(type)) return false;
+    if (direction != EventDirection::server_to_client || !is_mission_creation_event(type))
+        return false;
     return read_mission_creation_payload(type, stream, m_widths, values);
 }
 
@@ -180,15 +194,23 @@ void SessionMissionSide::apply_agent_request(int32_t player, int32_t agent, cons
 {
     remember(told_event(Told::Kind::client_event, player, event));
     mission::Mission* m = target_mission();
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     switch (static_cast<ClientEvent>(event.type)) {
     case ClientEvent::use_scene_prop:
         (void)mission::apply_prop_use_request(*m, player, agent, event.int_at(0), event.int_at(1) != 0);
         break;
-    case ClientEvent::pick_up_item: (void)mission::apply_pick_up_request(*m, player, agent, event.int_at(0)); break;
-    case ClientEvent::drop_item: (void)mission::apply_drop_request(*m, player, agent, event.int_at(0)); break;
-    case ClientEvent::division_order_point: (void)mission::apply_order_point_request(*m, player, agent, event.vector_at(0)); break;
-    default: break;
+    case ClientEvent::pick_up_item:
+        (void)mission::apply_pick_up_request(*m, player, agent, event.int_at(0));
+        break;
+    case ClientEvent::drop_item:
+        (void)mission::apply_drop_request(*m, player, agent, event.int_at(0));
+        break;
+    case ClientEvent::division_order_point:
+        (void)mission::apply_order_point_request(*m, player, agent, event.vector_at(0));
+        break;
+    default:
+        break;
     }
 }
 
@@ -197,7 +219,8 @@ void SessionMissionSide::player_joined(int32_t player)
 {
     remember(told_of(Told::Kind::joined, player));
     mission::Mission* m = target_mission();
-    if (m == nullptr || m->template_no < 0 || m->template_no >= script::mission_template_count()) return;
+    if (m == nullptr || m->template_no < 0 || m->template_no >= script::mission_template_count())
+        return;
     core::script_registers().set_trigger_param(0, player);
     script::get_mission_template(m->template_no).triggers.process(kPlayerJoinedTrigger);
 }
@@ -213,15 +236,19 @@ void SessionMissionSide::apply_server_event(const EventValues& event)
         return;
     }
     mission::Mission* m = target_mission();
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     if (is_server_event_action(event.type)) {
         (void)apply_server_event_action(*m, event);
         return;
     }
     // Players' agents and rounds: the agent must be one of the mission's.
     if (event.type == static_cast<uint16_t>(ServerEvent::player_agent)) {
-        if (m->is_live_agent(event.int_at(1))) m->set_player_agent(event.int_at(0), event.int_at(1));
-        else if (event.int_at(1) >= 0) core::log_message("Synchronization error: player %d takes agent %d, which is not in the mission", event.int_at(0), event.int_at(1));
+        if (m->is_live_agent(event.int_at(1)))
+            m->set_player_agent(event.int_at(0), event.int_at(1));
+        else if (event.int_at(1) >= 0)
+            core::log_message("Synchronization error: player %d takes agent %d, which is not in the mission",
+                              event.int_at(0), event.int_at(1));
         return;
     }
     if (event.type == static_cast<uint16_t>(ServerEvent::reset_round)) {
@@ -237,12 +264,20 @@ void SessionMissionSide::apply_server_event(const EventValues& event)
         (void)mission::apply_mission_event(*m, applied);
         return;
     }
-    if (!is_mission_creation_event(event.type)) return;
+    if (!is_mission_creation_event(event.type))
+        return;
     switch (static_cast<ServerEvent>(event.type)) {
-    case ServerEvent::agent_spawn: (void)mission::apply_agent_spawn_state(*m, agent_spawn_from_values(event)); break;
-    case ServerEvent::missile: (void)mission::apply_missile_state(*m, missile_from_values(event)); break;
-    case ServerEvent::mission_object_spawn: (void)mission::apply_mission_object_state(*m, mission_object_from_values(event)); break;
-    default: break;
+    case ServerEvent::agent_spawn:
+        (void)mission::apply_agent_spawn_state(*m, agent_spawn_from_values(event));
+        break;
+    case ServerEvent::missile:
+        (void)mission::apply_missile_state(*m, missile_from_values(event));
+        break;
+    case ServerEvent::mission_object_spawn:
+        (void)mission::apply_mission_object_state(*m, mission_object_from_values(event));
+        break;
+    default:
+        break;
     }
 }
 
@@ -272,7 +307,8 @@ void SessionMissionSide::collect_agents(std::vector<AgentSnapshot>& agents) cons
     }
     agents.clear();
     agents.resize(static_cast<size_t>(std::min(m->agent_pool.count_in_use(), kMaxReplicatedAgents)));
-    for (int32_t id = m->agent_pool.first_live_index(); id < static_cast<int32_t>(agents.size()); m->agent_pool.next_live_index(id)) {
+    for (int32_t id = m->agent_pool.first_live_index(); id < static_cast<int32_t>(agents.size());
+         m->agent_pool.next_live_index(id)) {
         const mission::Agent& agent = m->get_agent(id);
         AgentSnapshot& snapshot = agents[static_cast<size_t>(id)];
         snapshot.live = true;
@@ -297,32 +333,41 @@ void SessionMissionSide::apply_agent_field(int32_t agent, int32_t field, const R
     told.agent_value = value;
     remember(std::move(told));
     mission::Mission* m = target_mission();
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     if (!m->is_live_agent(agent)) {
-        core::log_message("Synchronization error: replicated value %d for agent %d, which is not in the mission", field, agent);
+        core::log_message("Synchronization error: replicated value %d for agent %d, which is not in the mission", field,
+                          agent);
         return;
     }
     mission::Agent& body = m->get_agent(agent);
-    if (again && !accepts_value_again(body, field)) return;
+    if (again && !accepts_value_again(body, field))
+        return;
     network::apply_agent_field(body, field, value);
 }
 
-void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const
+void SessionMissionSide::apply_control_state(int32_t agent, const ControlState& control, bool input_read,
+                                             uint32_t commands) const
 {
     mission::Mission* m = target_mission();
-    if (m == nullptr || !m->is_live_agent(agent)) return;
+    if (m == nullptr || !m->is_live_agent(agent))
+        return;
     mission::Agent& body = m->get_agent(agent);
-    if (!body.is_alive() || !body.is_human()) return;
-    if (input_read) body.apply_remote_controls(control.flags, control.look, control.yaw);
+    if (!body.is_alive() || !body.is_human())
+        return;
+    if (input_read)
+        body.apply_remote_controls(control.flags, control.look, control.yaw);
     body.movement_controls |= commands;
 }
 
 bool SessionMissionSide::local_control_state(ControlState& control) const
 {
     const mission::Mission* m = target_mission();
-    if (m == nullptr || !m->is_live_agent(m->player_agent)) return false;
+    if (m == nullptr || !m->is_live_agent(m->player_agent))
+        return false;
     const mission::Agent& player = m->get_agent(m->player_agent);
-    if (!player.is_alive()) return false;
+    if (!player.is_alive())
+        return false;
     control.look = core::Vec3(player.look.direction.x, player.look.direction.y, player.look.direction.z);
     control.flags = player.action_controls;
     control.words[0] = player.movement_controls;
@@ -334,7 +379,8 @@ bool SessionMissionSide::local_control_state(ControlState& control) const
 void SessionMissionSide::apply_own_agent_state(const OwnAgentState& state)
 {
     mission::Mission* m = target_mission();
-    if (m == nullptr || !m->client_correction || !m->is_live_agent(m->player_agent)) return;
+    if (m == nullptr || !m->client_correction || !m->is_live_agent(m->player_agent))
+        return;
     const mission::Agent& player = m->get_agent(m->player_agent);
     const int32_t body = player.has_mount() ? player.mount : m->player_agent;
     mission::PlayerCorrection correction;
@@ -354,7 +400,8 @@ void SessionMissionSide::connection_ended(int32_t status)
 {
     remember(told_of(Told::Kind::ended, -1, status));
     const char* key = connection_status_message_key(status);
-    if (key == nullptr) return;
+    if (key == nullptr)
+        return;
     core::EngineString text = core::localize(core::EngineString("ui_error"));
     text.append_cstr(": ");
     text.append(core::localize(core::EngineString(key)));

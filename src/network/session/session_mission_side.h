@@ -28,7 +28,9 @@
 #include "network/session/agent_snapshot.h"
 #include "wire/event_bit_widths.h"
 
-namespace zyn::mission { class Mission; }
+namespace zyn::mission {
+class Mission;
+}
 namespace zyn::wire {
 class BitStream;
 struct NetworkEvent;
@@ -118,7 +120,8 @@ public:
     // Both sides: a payload the mission defines (its creation events), read
     // whole into values; false when the payload is unknown, which makes the
     // packet unreadable.
-    bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values) const;
+    bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream,
+                              EventValues& values) const;
 
     // A copy of what was told, oldest first.
     [[nodiscard]] std::vector<Told> told() const;

@@ -45,11 +45,14 @@ constexpr double kPingForcedInterval = 15.0;
 constexpr int32_t kPingRiseMs = 30;
 constexpr int32_t kMaxPing = 1000;
 // The agent fields a snapshot carries.
-constexpr std::array<int32_t, 22> kSnapshotFields = {3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
-static_assert(kSnapshotFields.back() == kAgentRowFields - 1, "a snapshot carries the agent row's fields from 8 to its last");
+constexpr std::array<int32_t, 22> kSnapshotFields = {3,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                                                     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+static_assert(kSnapshotFields.back() == kAgentRowFields - 1,
+              "a snapshot carries the agent row's fields from 8 to its last");
 constexpr uint32_t kSnapshotFieldBits = [] {
     uint32_t bits = 0;
-    for (int32_t field : kSnapshotFields) bits |= uint32_t{1} << field;
+    for (int32_t field : kSnapshotFields)
+        bits |= uint32_t{1} << field;
     return bits;
 }();
 
@@ -67,11 +70,15 @@ struct BuildJob {
     double send_time = 0.0;
 };
 
-uint64_t clock_ticks_now() { return static_cast<uint64_t>(wire::network_seconds() * static_cast<double>(kClockTicksPerSecond)); }
+uint64_t clock_ticks_now()
+{
+    return static_cast<uint64_t>(wire::network_seconds() * static_cast<double>(kClockTicksPerSecond));
+}
 
 }  // namespace
 
-void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass, bool newer)
+void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass,
+                                              bool newer)
 {
     const uint64_t client_clock = stream.read_varint64();
     core::Vec3 look;
@@ -87,7 +94,8 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream
         camera.z = read_raw_float(stream);
     }
     (void)stream.read_bits(kMillisecondsBits);
-    if (pass != wire::ReadPass::apply || !newer || stream.read_failed()) return;
+    if (pass != wire::ReadPass::apply || !newer || stream.read_failed())
+        return;
 
     wire::Peer& peer = session.m_table.peer_at(from_slot);
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
@@ -101,8 +109,9 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream
         peer.view_position.origin = core::Vec4{agent.position.x, agent.position.y, agent.position.z, 0.0f};
         std::copy(std::begin(agent.motion), std::end(agent.motion), std::begin(peer.view_values));
     } else if (has_camera) {
-        peer.view_position.origin = core::Vec4{std::clamp(camera.x, kViewMin, kViewMax), std::clamp(camera.y, kViewMin, kViewMax),
-                                         std::clamp(camera.z, kViewMin, kViewMax), 0.0f};
+        peer.view_position.origin = core::Vec4{std::clamp(camera.x, kViewMin, kViewMax),
+                                               std::clamp(camera.y, kViewMin, kViewMax),
+                                               std::clamp(camera.z, kViewMin, kViewMax), 0.0f};
         std::fill(std::begin(peer.view_values), std::end(peer.view_values), 0.0f);
     }
     runtime.control.look = look;
@@ -127,9 +136,11 @@ void NetworkSession::server_tick()
     const double now = wire::network_seconds();
     std::vector<int32_t> expired;
     m_table.collect_timed_out_slots(1, m_table.slot_count(), m_settings.timeouts, now, expired);
-    for (int32_t slot : expired) remove_player(slot);
+    for (int32_t slot : expired)
+        remove_player(slot);
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
-        if (m_table.peer_at(slot).in_use()) read_client_packets(slot);
+        if (m_table.peer_at(slot).in_use())
+            read_client_packets(slot);
     process_pending_joins();
 }
 
@@ -141,7 +152,8 @@ void NetworkSession::forget_former_senders()
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
         const uint64_t serial = m_table.peer_at(slot).allocation_serial;
-        if (runtime.allocation_serial == serial) continue;
+        if (runtime.allocation_serial == serial)
+            continue;
         runtime = SlotRuntime{};
         runtime.allocation_serial = serial;
     }
@@ -155,29 +167,36 @@ void NetworkSession::read_client_packets(int32_t slot)
     packets.swap(peer.incoming_packets);
     ServerReader reader(*this, slot);
     for (wire::BitStream& packet : packets) {
-        if (packet.length_bits() < 2) continue;
+        if (packet.length_bits() < 2)
+            continue;
         runtime.control_read = false;
         runtime.event_flags = 0;
         const wire::ClientPacketRead read = wire::read_client_packet(m_table, slot, packet, reader);
-        if (!m_table.peer_at(slot).in_use()) return;  // an event removed the player
-        if (!read.accepted) continue;
+        if (!m_table.peer_at(slot).in_use())
+            return;  // an event removed the player
+        if (!read.accepted)
+            continue;
         apply_ping_average(peer, packet.time_stamp);
         // The packet's control state drives the player's live agent (not a horse).
         const int32_t agent = peer.agent;
-        if (agent < 0 || agent >= static_cast<int32_t>(m_agents.size())) continue;
+        if (agent < 0 || agent >= static_cast<int32_t>(m_agents.size()))
+            continue;
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
-        if (!snapshot.alive || snapshot.is_horse || !(runtime.control_read || runtime.event_flags != 0)) continue;
+        if (!snapshot.alive || snapshot.is_horse || !(runtime.control_read || runtime.event_flags != 0))
+            continue;
         m_mission_side.apply_control_state(agent, runtime.control, runtime.control_read, runtime.event_flags);
     }
     // The emptied list goes back to the peer: it keeps its room, so the
     // next frame's packets are queued without allocating.
     packets.clear();
-    if (peer.incoming_packets.empty()) packets.swap(peer.incoming_packets);
+    if (peer.incoming_packets.empty())
+        packets.swap(peer.incoming_packets);
 }
 
 void NetworkSession::apply_ping_average(wire::Peer& peer, double now)
 {
-    if (peer.ping_samples <= 0 || now - peer.ping_average_time <= kPingAverageInterval) return;
+    if (peer.ping_samples <= 0 || now - peer.ping_average_time <= kPingAverageInterval)
+        return;
     const int32_t average = std::min(peer.ping_sum / peer.ping_samples, kMaxPing);
     if (average > peer.ping + kPingRiseMs || now - peer.ping_average_time > kPingForcedInterval) {
         peer.ping = static_cast<int16_t>(average);
@@ -190,9 +209,11 @@ void NetworkSession::apply_ping_average(wire::Peer& peer, double now)
 // A player leaves: the others are told, the game forgets it, the slot rests.
 void NetworkSession::remove_player(int32_t slot)
 {
-    if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
+    if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index)
+        return;
     wire::Peer& peer = m_table.peer_at(slot);
-    if (!peer.in_use()) return;
+    if (!peer.in_use())
+        return;
     const bool was_player = peer.state == wire::PeerState::connected && peer.joined;
     if (was_player) {
         EventValues values;
@@ -215,7 +236,8 @@ void NetworkSession::process_drop_list()
         drops.swap(m_drop_list);
     }
     for (int32_t slot : drops)
-        if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use()) remove_player(slot);
+        if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use())
+            remove_player(slot);
 }
 
 void NetworkSession::set_replicated_vector(int32_t agent, const core::Vec3& value)
@@ -239,7 +261,8 @@ void NetworkSession::set_replicated_int(int32_t agent, int32_t field, int32_t va
 void NetworkSession::set_player_agent(int32_t slot, int32_t agent)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_table.is_valid_slot(slot)) return;
+    if (!m_table.is_valid_slot(slot))
+        return;
     m_table.peer_at(slot).agent = agent;
     EventValues values;
     values.type = static_cast<uint16_t>(ServerEvent::player_agent);
@@ -256,16 +279,19 @@ void NetworkSession::refresh_replicated_values()
 {
     const uint32_t counter = ++m_table.sequence_counter;
     m_mission_side.collect_agents(m_agents);
-    if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
+    if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents)
+        m_agents.resize(kMaxReplicatedAgents);
     m_agent_places.take(m_agents);
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
-        if (!snapshot.live) continue;
+        if (!snapshot.live)
+            continue;
         m_outgoing.refresh_integer_fields(ReplicationRow::agents, agent, kSnapshotFieldBits, snapshot.fields, counter);
     }
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         const wire::Peer& peer = m_table.peer_at(slot);
-        if (peer.state != wire::PeerState::connected) continue;
+        if (peer.state != wire::PeerState::connected)
+            continue;
         ReplicatedValue score;
         score.integer = peer.score;
         ReplicatedValue ping;
@@ -277,9 +303,11 @@ void NetworkSession::refresh_replicated_values()
 
 double NetworkSession::send_interval(const wire::Peer& peer) const
 {
-    if (peer.state == wire::PeerState::connecting) return kConnectingSendInterval;
+    if (peer.state == wire::PeerState::connecting)
+        return kConnectingSendInterval;
     if (peer.events_waiting)
-        return std::max(std::min(0.7 * peer.ping / 1000.0, kConnectingSendInterval), static_cast<double>(peer.send_interval));
+        return std::max(std::min(0.7 * peer.ping / 1000.0, kConnectingSendInterval),
+                        static_cast<double>(peer.send_interval));
     return peer.send_interval;
 }
 
@@ -291,16 +319,21 @@ void NetworkSession::server_send()
     std::vector<BuildJob> jobs;
     jobs.reserve(static_cast<size_t>(m_table.slot_count()));
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
-        if (slot != m_table.local_player_index && m_table.peer_at(slot).in_use()) jobs.push_back(BuildJob{this, slot, m_send_time});
-    const auto count_packet_built = [this](int32_t slot) { m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1; };
+        if (slot != m_table.local_player_index && m_table.peer_at(slot).in_use())
+            jobs.push_back(BuildJob{this, slot, m_send_time});
+    const auto count_packet_built = [this](int32_t slot) {
+        m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1;
+    };
     core::TaskPool& pool = core::task_pool();
     bool flushed = true;
     if (m_settings.threaded_send && pool.thread_count() > 0 && jobs.size() > 1) {
         pool.begin();
-        for (BuildJob& job : jobs) pool.submit(&NetworkSession::build_client_packet_job, &job);
+        for (BuildJob& job : jobs)
+            pool.submit(&NetworkSession::build_client_packet_job, &job);
         pool.wait_all();
         ++m_pooled_sends;
-        for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) count_packet_built(slot);
+        for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
+            count_packet_built(slot);
         flushed = wire::flush_outgoing_packets(m_table, m_packet_socket, m_send_time);
     } else {
         // Each client's view columns lie far out in the caches by its turn
@@ -314,17 +347,21 @@ void NetworkSession::server_send()
         size_t j = 0;
         for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
             if (j < jobs.size() && jobs[j].slot == slot) {
-                if (j + kMarksAhead < jobs.size()) prefetch_replication_marks(jobs[j + kMarksAhead].slot);
+                if (j + kMarksAhead < jobs.size())
+                    prefetch_replication_marks(jobs[j + kMarksAhead].slot);
                 if (j + 1 < jobs.size() && due_to_send(jobs[j + 1].slot, jobs[j + 1].send_time))
                     prefetch_replication_views(jobs[j + 1].slot);
                 build_client_packet(slot, jobs[j].send_time);
                 ++j;
             }
-            if (slot >= 1) count_packet_built(slot);
-            if (flushed) flushed = wire::flush_outgoing_packets_of(m_table, m_packet_socket, slot, m_send_time);
+            if (slot >= 1)
+                count_packet_built(slot);
+            if (flushed)
+                flushed = wire::flush_outgoing_packets_of(m_table, m_packet_socket, slot, m_send_time);
         }
     }
-    if (!flushed) core::log_warning_on_screen("Error sending outgoing packets");
+    if (!flushed)
+        core::log_warning_on_screen("Error sending outgoing packets");
 }
 
 void NetworkSession::build_client_packet_job(void* argument)
@@ -346,7 +383,8 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
 {
     wire::Peer& peer = m_table.peer_at(slot);
     const double interval = send_interval(peer);
-    if (!interval_passed(peer, send_time, interval)) return;
+    if (!interval_passed(peer, send_time, interval))
+        return;
     const uint32_t counter = server_counter_of(peer);
     if (peer.oldest_unacked_sequence(counter) + wire::kGiveUpSequences <= counter) {
         std::lock_guard<std::mutex> hold(m_drop_lock);
@@ -357,7 +395,8 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
 
     wire::PacketRecord* record = peer.packet_records.take();
     wire::BitStream& body = wire::open_outgoing_body(peer);
-    const wire::WriteEventsResult written = wire::begin_client_packet(peer, m_table.sequence_counter, body, record, send_time);
+    const wire::WriteEventsResult written = wire::begin_client_packet(peer, m_table.sequence_counter, body, record,
+                                                                      send_time);
     if (peer.state == wire::PeerState::connecting && written.written == 0) {
         wire::abandon_outgoing_body(peer);
         peer.packet_records.give_back(record);
@@ -391,7 +430,8 @@ void NetworkSession::write_snapshot_header(const wire::Peer& peer, wire::BitStre
     const bool echo = peer.agent >= 0 && peer.agent < static_cast<int32_t>(m_agents.size()) &&
                       m_agents[static_cast<size_t>(peer.agent)].alive;
     wire::write_flag(body, echo);
-    if (!echo) return;
+    if (!echo)
+        return;
     body.write_varint64(peer.client_clock);
     const core::Vec4& at = peer.view_position.origin;
     body.write_vector3_quantized(core::Vec3(at.x, at.y, at.z), 17, -50.0f, 0.01f);

@@ -13,9 +13,9 @@ namespace zyn::operations {
 
 namespace {
 
-constexpr int32_t kFirstArmourSlot = 4;     // head armour; body, foot and hand armour follow
-constexpr int32_t kLastModifier = 42;       // modifiers 0..42; others leave the item plain
-constexpr int32_t kFillAmount = 0;          // refill_amount(0) fills the slot
+constexpr int32_t kFirstArmourSlot = 4;  // head armour; body, foot and hand armour follow
+constexpr int32_t kLastModifier = 42;    // modifiers 0..42; others leave the item plain
+constexpr int32_t kFillAmount = 0;       // refill_amount(0) fills the slot
 
 // The weapon slot of a 1-based slot operand; -1 outside 1..4.
 int32_t weapon_slot_of(int64_t operand)

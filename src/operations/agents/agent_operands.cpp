@@ -45,8 +45,8 @@ mission::Hit make_scripted_hit(mission::Agent& a, const mission::Agent& b, int32
             const script::ItemSlot wielded = a.get_wielded_item(hand);
             if (wielded.is_empty())
                 continue;
-            damage = std::max({damage, static_cast<float>(wielded.get_damage(true)),
-                               static_cast<float>(wielded.get_damage(false))});
+            damage = std::max(
+                {damage, static_cast<float>(wielded.get_damage(true)), static_cast<float>(wielded.get_damage(false))});
         }
     }
     if (item_kind > 0)

@@ -26,7 +26,7 @@ constexpr float kMillisecondsPerSecond = 1000.0f;
 constexpr int32_t kScriptedMoveMode = 1;
 constexpr int32_t kScriptedHeldMoveMode = 4;
 constexpr int32_t kFirstScriptedDirection = mission::kReleaseScriptedDirection;  // -2
-constexpr int32_t kDirectionEnd = 4;        // directions 0..3
+constexpr int32_t kDirectionEnd = 4;                                             // directions 0..3
 constexpr int32_t kNoAction = -1;
 constexpr uint32_t kPutAwayControls = 0x600;  // put away the weapon and the shield
 constexpr float kMovementCapScale = 1000.0f;
@@ -163,8 +163,8 @@ void set_action_progress(script::OperationCall& call)
     if (agent == nullptr || !is_within(call.ints[2], 0, mission::kChannelCount))
         return;
     const int64_t multiplier = fixed_point_multiplier();
-    agent->channels[static_cast<size_t>(call.ints[2])].progress =
-        static_cast<float>(call.values[1] % multiplier) / static_cast<float>(multiplier);
+    agent->channels[static_cast<size_t>(call.ints[2])].progress = static_cast<float>(call.values[1] % multiplier) /
+                                                                  static_cast<float>(multiplier);
 }
 
 void set_attack(script::OperationCall& call)

@@ -22,15 +22,15 @@ namespace zyn::operations {
 
 namespace {
 
-constexpr int32_t kFirstRelation = -1;  // hostile
-constexpr int32_t kRelationEnd = 2;     // up to 1, friendly
+constexpr int32_t kFirstRelation = -1;     // hostile
+constexpr int32_t kRelationEnd = 2;        // up to 1, friendly
 constexpr int32_t kReadableItemSlots = 8;  // weapons and armour
 constexpr int32_t kLastModifier = 42;
-constexpr float kRunNow = 10000.0f;     // seconds: a timer read this far makes its AI step run next
+constexpr float kRunNow = 10000.0f;  // seconds: a timer read this far makes its AI step run next
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCrouchingEyeHeight = 0.6f;
 constexpr float kTargetLift = 0.1f;
-constexpr size_t kVoiceChannel = 0;     // the agent's first voice channel
+constexpr size_t kVoiceChannel = 0;  // the agent's first voice channel
 
 void agent_stands_on_prop(script::OperationCall& call)
 {
@@ -160,7 +160,8 @@ void launch_missile(script::OperationCall& call)
     const script::ItemSlot missile = launched_item(call.ints[5], call.values[6]);
     const float speed = from_fixed_point(call.values[2]);
     mission::Mission& m = *running_mission();
-    const int32_t id = m.launch_missile(false, from->origin, from->f, launcher, missile, call.ints[0], speed, speed, -1);
+    const int32_t id = m.launch_missile(false, from->origin, from->f, launcher, missile, call.ints[0], speed, speed,
+                                        -1);
     if (id < 0 || !core::game_context().is_server())
         return;
     mission::MissionEvent event;

@@ -22,8 +22,8 @@ namespace {
 
 constexpr int32_t kRelationAlly = 1;
 constexpr int32_t kRelationEnemy = -1;
-constexpr int32_t kMixedSides = 2;            // the mission's side word when both lists fight with the player
-constexpr uint64_t kItemFlagNoRefill = 0x4;   // ammunition that a refill leaves alone
+constexpr int32_t kMixedSides = 2;           // the mission's side word when both lists fight with the player
+constexpr uint64_t kItemFlagNoRefill = 0x4;  // ammunition that a refill leaves alone
 
 void store_player_agent(script::OperationCall& call)
 {
@@ -144,9 +144,9 @@ void set_hit_points(script::OperationCall& call)
     mission::Agent* agent = get_agent_operand(call, 0);
     if (agent == nullptr)
         return;
-    const int32_t v = call.values[2] == 1
-                          ? call.ints[1]
-                          : core::truncate_float_to_int32(static_cast<float>(call.values[1]) * agent->max_health / 100.0f);
+    const int32_t v = call.values[2] == 1 ? call.ints[1]
+                                          : core::truncate_float_to_int32(static_cast<float>(call.values[1]) *
+                                                                          agent->max_health / 100.0f);
     const int32_t end = core::truncate_float_to_int32(agent->max_health + 1.0f);
     agent->set_health(static_cast<float>(clamp_to_range(v, 0, std::max(end, 1))));
 }

@@ -98,7 +98,8 @@ void is_attacking_or_defending(script::OperationCall& call)
     if (!agent)
         return;
     const int32_t action = upper_channel(*agent).action;
-    call.condition = mission::decode_attack_action(action).phase >= 0 || mission::decode_defend_action(action).phase >= 0;
+    call.condition = mission::decode_attack_action(action).phase >= 0 ||
+                     mission::decode_defend_action(action).phase >= 0;
 }
 
 // 0 on foot (or without a troop), 1 a troop of riders, 2 riding now.

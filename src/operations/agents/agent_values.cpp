@@ -126,10 +126,9 @@ void set_max_hit_points(script::OperationCall& call)
     mission::Agent* agent = get_agent_operand(call, 0);
     if (agent == nullptr)
         return;
-    const float maximum = call.values[2] == 1
-                              ? static_cast<float>(call.ints[1])
-                              : static_cast<float>(core::truncate_float_to_int64(
-                                    static_cast<float>(call.ints[1]) * agent->max_health / 100.0f));
+    const float maximum = call.values[2] == 1 ? static_cast<float>(call.ints[1])
+                                              : static_cast<float>(core::truncate_float_to_int64(
+                                                    static_cast<float>(call.ints[1]) * agent->max_health / 100.0f));
     agent->max_health = maximum;
     agent->set_health(maximum);
 }

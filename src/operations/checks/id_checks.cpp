@@ -67,8 +67,8 @@ bool check_group_id(int32_t id)
 
 bool check_player_id(int32_t id)
 {
-    return checked(is_multiplayer() && id >= 0 && id < player_limit() && is_player_connected(id), "Invalid Player ID: %d",
-                   id);
+    return checked(is_multiplayer() && id >= 0 && id < player_limit() && is_player_connected(id),
+                   "Invalid Player ID: %d", id);
 }
 
 bool check_missile_id(int32_t id)

@@ -18,12 +18,12 @@ namespace {
 // The trigger codes that name a target, grouped by what they act on.
 enum TargetKind {
     kNoTarget,
-    kMissionObject,      // -104, -101: the mission's current trigger object, the missile being launched
-    kScenePropMeshes,    // -100, -76, -48..-42: a scene prop instance and its own meshes
-    kScenePropItem,      // -40: a scene prop instance with the Game's current mesh
-    kMeshOnly,           // -70: the Game's current mesh
-    kAgent,              // -51: an agent
-    kAgentItem,          // -50: an agent (or a scene prop instance) with the Game's current mesh
+    kMissionObject,    // -104, -101: the mission's current trigger object, the missile being launched
+    kScenePropMeshes,  // -100, -76, -48..-42: a scene prop instance and its own meshes
+    kScenePropItem,    // -40: a scene prop instance with the Game's current mesh
+    kMeshOnly,         // -70: the Game's current mesh
+    kAgent,            // -51: an agent
+    kAgentItem,        // -50: an agent (or a scene prop instance) with the Game's current mesh
 };
 
 TargetKind target_kind(int32_t code)

@@ -12,7 +12,9 @@ namespace zyn::resources {
 class Mesh;
 class MetaMesh;
 }  // namespace zyn::resources
-namespace zyn::scene { class Entity; }
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::operations {
 

@@ -42,7 +42,7 @@ void set_max_delta_time_step(script::OperationCall& call)
     float step = from_fixed_point(call.values[0]);
     if (!(step >= kMinPhysicsStep)) {
         script::report_script_error("Physics time step %f is too small; using %f", static_cast<double>(step),
-                            static_cast<double>(kMinPhysicsStep));
+                                    static_cast<double>(kMinPhysicsStep));
         step = kMinPhysicsStep;
     }
     config::settings::physics.fMaxDeltaTimeStep = step;
@@ -69,7 +69,8 @@ void store_weather_value(script::OperationCall& call, int32_t which)
 void set_weather_value(script::OperationCall& call, int32_t which)
 {
     if (campaign::Game* game = campaign::game())
-        (which == 1 ? game->cloudiness : game->haze) = static_cast<float>(clamp_to_range(call.ints[0], 0, 100)) / 100.0f;
+        (which == 1 ? game->cloudiness : game->haze) = static_cast<float>(clamp_to_range(call.ints[0], 0, 100)) /
+                                                       100.0f;
 }
 
 void store_weather_value_1(script::OperationCall& call) { store_weather_value(call, 1); }
@@ -103,10 +104,22 @@ void set_damage_factor(script::OperationCall& call, float& factor)
     factor = value == 0 ? 0.25f : static_cast<float>(value) * 0.5f;
 }
 
-void store_damage_to_self(script::OperationCall& call) { store_damage_factor(call, config::settings::battle.fDamageToSelf); }
-void set_damage_to_self(script::OperationCall& call) { set_damage_factor(call, config::settings::battle.fDamageToSelf); }
-void store_damage_to_friends(script::OperationCall& call) { store_damage_factor(call, config::settings::battle.fDamageToFriends); }
-void set_damage_to_friends(script::OperationCall& call) { set_damage_factor(call, config::settings::battle.fDamageToFriends); }
+void store_damage_to_self(script::OperationCall& call)
+{
+    store_damage_factor(call, config::settings::battle.fDamageToSelf);
+}
+void set_damage_to_self(script::OperationCall& call)
+{
+    set_damage_factor(call, config::settings::battle.fDamageToSelf);
+}
+void store_damage_to_friends(script::OperationCall& call)
+{
+    store_damage_factor(call, config::settings::battle.fDamageToFriends);
+}
+void set_damage_to_friends(script::OperationCall& call)
+{
+    set_damage_factor(call, config::settings::battle.fDamageToFriends);
+}
 
 // An int setting changed only to a value within [0, last].
 void set_int_setting(const script::OperationCall& call, int32_t& setting, int32_t last)
@@ -118,14 +131,23 @@ void set_int_setting(const script::OperationCall& call, int32_t& setting, int32_
 }
 
 void store_battle_ai(script::OperationCall& call) { call.store_int(config::settings::battle_ai.iReduceBattleAi); }
-void set_battle_ai(script::OperationCall& call) { set_int_setting(call, config::settings::battle_ai.iReduceBattleAi, 2); }
+void set_battle_ai(script::OperationCall& call)
+{
+    set_int_setting(call, config::settings::battle_ai.iReduceBattleAi, 2);
+}
 void store_campaign_ai(script::OperationCall& call) { call.store_int(config::settings::campaign_ai.iReduceCampaignAi); }
-void set_campaign_ai(script::OperationCall& call) { set_int_setting(call, config::settings::campaign_ai.iReduceCampaignAi, 2); }
+void set_campaign_ai(script::OperationCall& call)
+{
+    set_int_setting(call, config::settings::campaign_ai.iReduceCampaignAi, 2);
+}
 void store_combat_speed(script::OperationCall& call) { call.store_int(config::settings::battle.iCombatSpeed); }
 void set_combat_speed(script::OperationCall& call) { set_int_setting(call, config::settings::battle.iCombatSpeed, 4); }
 
 // Battle size in thousandths: 0..10000 for 0..10.
-void store_battle_size(script::OperationCall& call) { call.store(core::round_to_int64(config::settings::battle.fBattleSize * 1000.0f)); }
+void store_battle_size(script::OperationCall& call)
+{
+    call.store(core::round_to_int64(config::settings::battle.fBattleSize * 1000.0f));
+}
 
 void set_battle_size(script::OperationCall& call)
 {

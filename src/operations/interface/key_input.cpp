@@ -47,7 +47,10 @@ bool is_key_pressed(int32_t key) { return input::input_state().is_key_pressed(ke
 void key_is_down(script::OperationCall& call) { test_key(call, kKeyCount, &is_key_down); }
 void key_clicked(script::OperationCall& call) { test_key(call, kKeyCount, &is_key_pressed); }
 void game_key_is_down(script::OperationCall& call) { test_key(call, kGameKeyCount, &::zyn::input::is_game_key_down); }
-void game_key_clicked(script::OperationCall& call) { test_key(call, kGameKeyCount, &::zyn::input::is_game_key_pressed); }
+void game_key_clicked(script::OperationCall& call)
+{
+    test_key(call, kGameKeyCount, &::zyn::input::is_game_key_pressed);
+}
 
 // Origin of the register := (mouse x, mouse y, 0).
 void store_mouse_position(script::OperationCall& call)

@@ -66,9 +66,15 @@ void request_cue_track(script::OperationCall& call)
         sound::music_requests().requested_cue_track = call.ints[0];
 }
 
-void set_music_situation(script::OperationCall& call) { sound::music_player().situation = static_cast<uint32_t>(call.ints[0]); }
+void set_music_situation(script::OperationCall& call)
+{
+    sound::music_player().situation = static_cast<uint32_t>(call.ints[0]);
+}
 
-void set_music_culture(script::OperationCall& call) { sound::music_player().culture = static_cast<uint32_t>(call.ints[0]); }
+void set_music_culture(script::OperationCall& call)
+{
+    sound::music_player().culture = static_cast<uint32_t>(call.ints[0]);
+}
 
 void stop_every_sound(script::OperationCall& call) { sound::stop_all_sounds(call.ints[0] != 0); }
 

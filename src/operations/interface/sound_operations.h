@@ -2,7 +2,9 @@
 // What the sound and music operations keep between statements: the channel
 // of the last sound they started, which a script reads back to stop it.
 
-namespace zyn::sound { class SoundChannelIndex; }
+namespace zyn::sound {
+class SoundChannelIndex;
+}
 
 namespace zyn::operations {
 

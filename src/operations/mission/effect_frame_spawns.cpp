@@ -73,10 +73,8 @@ void spawn_scene_prop(script::OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {script::kOpSetEffectFrame, set_effect_frame},
-    {script::kOpSpawnItem, spawn_item},
-    {script::kOpSpawnTroop, spawn_troop},
-    {script::kOpSpawnHorse, spawn_horse},
+    {script::kOpSetEffectFrame, set_effect_frame}, {script::kOpSpawnItem, spawn_item},
+    {script::kOpSpawnTroop, spawn_troop},          {script::kOpSpawnHorse, spawn_horse},
     {script::kOpSpawnSceneProp, spawn_scene_prop},
 };
 static_assert(entries_match(kOperations, kEffectFrameSpawnOpcodes));

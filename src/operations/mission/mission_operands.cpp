@@ -7,10 +7,7 @@
 
 namespace zyn::operations {
 
-mission::Mission* running_mission()
-{
-    return mission::mission_holder().has_mission() ? mission::mission() : nullptr;
-}
+mission::Mission* running_mission() { return mission::mission_holder().has_mission() ? mission::mission() : nullptr; }
 
 mission::Agent* get_agent_operand(int32_t id)
 {

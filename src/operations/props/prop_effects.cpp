@@ -87,7 +87,8 @@ void set_prop_scale(script::OperationCall& call)
     mission::MissionObject* prop = get_instance_operand(call.ints[0]);
     if (!prop)
         return;
-    prop->set_scale({from_fixed_point(call.values[1]), from_fixed_point(call.values[2]), from_fixed_point(call.values[3])});
+    prop->set_scale(
+        {from_fixed_point(call.values[1]), from_fixed_point(call.values[2]), from_fixed_point(call.values[3])});
     if (prop->entity)
         prop->entity->update_bounds();
 }
@@ -169,8 +170,8 @@ void add_prop_particles(script::OperationCall& call)
     if (!entity || !script::check_particle_system_id(call.ints[1]) || !(at = get_position_register(call, 2)))
         return;
     const scene::Scene* scene = running_mission()->scene.get();
-    std::unique_ptr<scene::ParticleSystem> system =
-        scene::create_particle_system(call.ints[1], at->origin.to_vec3(), scene ? scene->particle_clock : 0);
+    std::unique_ptr<scene::ParticleSystem> system = scene::create_particle_system(call.ints[1], at->origin.to_vec3(),
+                                                                                  scene ? scene->particle_clock : 0);
     if (system)
         entity->attach_particle_system(std::move(system));
 }

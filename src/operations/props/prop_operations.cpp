@@ -27,7 +27,8 @@ constexpr float kHundredthsPerUnit = 100.0f;  // durations in hundredths of a se
 constexpr uint32_t kEventTurning = 1;         // prop_animation: the animation turns the prop
 constexpr uint32_t kEventScriptedHit = 1;     // prop_hit: the hit came from a script
 constexpr int32_t kHitTriggerUnsetParams = 4;
-constexpr uint32_t kBodyFlagsOutOfCollisions = 0x8002;  // switched off, or passed through  // parameters 4..7 of the hit trigger: no weapon, no missile
+constexpr uint32_t kBodyFlagsOutOfCollisions =
+    0x8002;  // switched off, or passed through  // parameters 4..7 of the hit trigger: no weapon, no missile
 
 void send_to_peers(const mission::MissionEvent& event)
 {

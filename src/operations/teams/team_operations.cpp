@@ -23,7 +23,7 @@ namespace zyn::operations {
 
 namespace {
 
-constexpr int32_t kLastTeamNumber = 7;              // teams 0..7; -1 none
+constexpr int32_t kLastTeamNumber = 7;  // teams 0..7; -1 none
 constexpr float kMarkMillisecondsPerSecond = 1000.0f;
 constexpr float kMarkForGoodSeconds = 100000.0f;    // a mark given without a time
 constexpr float kLowestEntryPointHeight = -100.0f;  // below it an entry point's frame stands at 0
@@ -92,8 +92,8 @@ void mark_agent_for(script::OperationCall& call)
     if (!agent || !get_agent_operand(call.ints[1]))
         return;
     const int64_t milliseconds = call.values[2];
-    const float seconds =
-        milliseconds == 0 ? kMarkForGoodSeconds : static_cast<float>(milliseconds) / kMarkMillisecondsPerSecond;
+    const float seconds = milliseconds == 0 ? kMarkForGoodSeconds
+                                            : static_cast<float>(milliseconds) / kMarkMillisecondsPerSecond;
     agent->add_timed_mark(call.ints[1], seconds);
 }
 

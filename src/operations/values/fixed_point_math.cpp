@@ -23,8 +23,7 @@ using core::kRadiansToDegrees;
 
 float degrees_operand_in_radians(const script::OperationCall& call, int32_t operand)
 {
-    return static_cast<float>(call.values[operand]) * kDegreesToRadians
-           / static_cast<float>(fixed_point_multiplier());
+    return static_cast<float>(call.values[operand]) * kDegreesToRadians / static_cast<float>(fixed_point_multiplier());
 }
 
 void store_degrees_truncated(script::OperationCall& call, float radians)
@@ -54,13 +53,31 @@ void power(script::OperationCall& call)
     call.store(to_fixed_point_rounded(static_cast<float>(std::pow(base, exponent))));
 }
 
-void sine(script::OperationCall& call) { call.store(to_fixed_point_rounded(std::sin(degrees_operand_in_radians(call, 1)))); }
-void cosine(script::OperationCall& call) { call.store(to_fixed_point_rounded(std::cos(degrees_operand_in_radians(call, 1)))); }
-void tangent(script::OperationCall& call) { call.store(to_fixed_point_rounded(std::tan(degrees_operand_in_radians(call, 1)))); }
+void sine(script::OperationCall& call)
+{
+    call.store(to_fixed_point_rounded(std::sin(degrees_operand_in_radians(call, 1))));
+}
+void cosine(script::OperationCall& call)
+{
+    call.store(to_fixed_point_rounded(std::cos(degrees_operand_in_radians(call, 1))));
+}
+void tangent(script::OperationCall& call)
+{
+    call.store(to_fixed_point_rounded(std::tan(degrees_operand_in_radians(call, 1))));
+}
 
-void arc_sine(script::OperationCall& call) { store_degrees_truncated(call, std::asin(from_fixed_point(call.values[1]))); }
-void arc_cosine(script::OperationCall& call) { store_degrees_truncated(call, std::acos(from_fixed_point(call.values[1]))); }
-void arc_tangent(script::OperationCall& call) { store_degrees_truncated(call, std::atan(from_fixed_point(call.values[1]))); }
+void arc_sine(script::OperationCall& call)
+{
+    store_degrees_truncated(call, std::asin(from_fixed_point(call.values[1])));
+}
+void arc_cosine(script::OperationCall& call)
+{
+    store_degrees_truncated(call, std::acos(from_fixed_point(call.values[1])));
+}
+void arc_tangent(script::OperationCall& call)
+{
+    store_degrees_truncated(call, std::atan(from_fixed_point(call.values[1])));
+}
 
 void arc_tangent2(script::OperationCall& call)
 {

@@ -79,7 +79,10 @@ void store_product(script::OperationCall& call) { call.store(script::wrapping_mu
 void store_quotient_of(script::OperationCall& call) { store_quotient(call, call.values[1], call.values[2]); }
 
 // Integer to fixed point and back (truncated), in 64 bits.
-void to_fixed_point(script::OperationCall& call) { call.store(script::wrapping_mul(call.values[0], fixed_point_multiplier())); }
+void to_fixed_point(script::OperationCall& call)
+{
+    call.store(script::wrapping_mul(call.values[0], fixed_point_multiplier()));
+}
 void from_fixed_point_value(script::OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
 
 constexpr OperationEntry kOperations[] = {

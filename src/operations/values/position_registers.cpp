@@ -242,18 +242,54 @@ void set_float_of(script::OperationCall& call, Select select)
         select(*p) = from_fixed_point(call.values[1]);
 }
 
-void store_x(script::OperationCall& call) { store_float_of(call, [](const core::Position& p) { return p.origin.x; }); }
-void store_y(script::OperationCall& call) { store_float_of(call, [](const core::Position& p) { return p.origin.y; }); }
-void store_z(script::OperationCall& call) { store_float_of(call, [](const core::Position& p) { return p.origin.z; }); }
-void set_x(script::OperationCall& call) { set_float_of(call, [](core::Position& p) -> float& { return p.origin.x; }); }
-void set_y(script::OperationCall& call) { set_float_of(call, [](core::Position& p) -> float& { return p.origin.y; }); }
-void set_z(script::OperationCall& call) { set_float_of(call, [](core::Position& p) -> float& { return p.origin.z; }); }
-void store_side_x(script::OperationCall& call) { store_float_of(call, [](const core::Position& p) { return p.s.x; }); }
-void store_forward_y(script::OperationCall& call) { store_float_of(call, [](const core::Position& p) { return p.f.y; }); }
-void store_up_z(script::OperationCall& call) { store_float_of(call, [](const core::Position& p) { return p.u.z; }); }
-void set_side_x(script::OperationCall& call) { set_float_of(call, [](core::Position& p) -> float& { return p.s.x; }); }
-void set_forward_y(script::OperationCall& call) { set_float_of(call, [](core::Position& p) -> float& { return p.f.y; }); }
-void set_up_z(script::OperationCall& call) { set_float_of(call, [](core::Position& p) -> float& { return p.u.z; }); }
+void store_x(script::OperationCall& call)
+{
+    store_float_of(call, [](const core::Position& p) { return p.origin.x; });
+}
+void store_y(script::OperationCall& call)
+{
+    store_float_of(call, [](const core::Position& p) { return p.origin.y; });
+}
+void store_z(script::OperationCall& call)
+{
+    store_float_of(call, [](const core::Position& p) { return p.origin.z; });
+}
+void set_x(script::OperationCall& call)
+{
+    set_float_of(call, [](core::Position& p) -> float& { return p.origin.x; });
+}
+void set_y(script::OperationCall& call)
+{
+    set_float_of(call, [](core::Position& p) -> float& { return p.origin.y; });
+}
+void set_z(script::OperationCall& call)
+{
+    set_float_of(call, [](core::Position& p) -> float& { return p.origin.z; });
+}
+void store_side_x(script::OperationCall& call)
+{
+    store_float_of(call, [](const core::Position& p) { return p.s.x; });
+}
+void store_forward_y(script::OperationCall& call)
+{
+    store_float_of(call, [](const core::Position& p) { return p.f.y; });
+}
+void store_up_z(script::OperationCall& call)
+{
+    store_float_of(call, [](const core::Position& p) { return p.u.z; });
+}
+void set_side_x(script::OperationCall& call)
+{
+    set_float_of(call, [](core::Position& p) -> float& { return p.s.x; });
+}
+void set_forward_y(script::OperationCall& call)
+{
+    set_float_of(call, [](core::Position& p) -> float& { return p.f.y; });
+}
+void set_up_z(script::OperationCall& call)
+{
+    set_float_of(call, [](core::Position& p) -> float& { return p.u.z; });
+}
 
 void store_heading(script::OperationCall& call)
 {

@@ -15,10 +15,7 @@ using audio_handles::take_free_slot;
 
 namespace {
 
-bool is_priority(int32_t priority)
-{
-    return priority >= 0 && priority <= 256;
-}
+bool is_priority(int32_t priority) { return priority >= 0 && priority <= 256; }
 
 }  // namespace
 
@@ -27,10 +24,7 @@ AudioResult AudioBookkeeping::check_running() const
     return m_initialized && !m_closed ? AudioResult::ok : AudioResult::not_initialized;
 }
 
-void AudioBookkeeping::start_channels(int32_t count)
-{
-    m_channels.assign(static_cast<size_t>(count), ChannelRecord{});
-}
+void AudioBookkeeping::start_channels(int32_t count) { m_channels.assign(static_cast<size_t>(count), ChannelRecord{}); }
 
 AudioResult AudioBookkeeping::close()
 {
@@ -82,10 +76,7 @@ SoundHandle AudioBookkeeping::add_sound(SoundRecord record)
     return SoundHandle{make_handle(m_sounds[index].serial, index)};
 }
 
-size_t AudioBookkeeping::sound_index(SoundHandle sound) const
-{
-    return handle_index(sound.value);
-}
+size_t AudioBookkeeping::sound_index(SoundHandle sound) const { return handle_index(sound.value); }
 
 AudioBookkeeping::SoundRecord* AudioBookkeeping::sound_record(SoundHandle sound)
 {
@@ -487,9 +478,6 @@ AudioResult AudioBookkeeping::set_geometry_active(GeometryHandle geometry, bool 
     return m_geometry.set_active(geometry, active);
 }
 
-AudioResult AudioBookkeeping::release_geometry(GeometryHandle geometry)
-{
-    return m_geometry.release(geometry);
-}
+AudioResult AudioBookkeeping::release_geometry(GeometryHandle geometry) { return m_geometry.release(geometry); }
 
 }  // namespace zyn::platform

@@ -89,7 +89,7 @@ protected:
         float min_distance = 1.0f;      // 3D: full volume up to here
         float max_distance = 10000.0f;  // 3D: no more attenuation beyond here
         OpenState state = OpenState::ready;
-        uint32_t sample_rate = 44100;   // Hz of the file: PCM frames are counted at this rate
+        uint32_t sample_rate = 44100;  // Hz of the file: PCM frames are counted at this rate
         uint32_t length_pcm = 0;
     };
 
@@ -101,12 +101,12 @@ protected:
         bool paused = false;
         AudioVector position;
         AudioVector velocity;
-        float volume = 1.0f;          // [0, 1]
-        float frequency = 44100.0f;   // Hz; 0 holds the channel still
-        int32_t priority = 128;       // [0, 256], 0 the most important
+        float volume = 1.0f;         // [0, 1]
+        float frequency = 44100.0f;  // Hz; 0 holds the channel still
+        int32_t priority = 128;      // [0, 256], 0 the most important
         void* user_data = nullptr;
         ChannelEndCallback end_callback = nullptr;
-        uint64_t start_order = 0;     // older channels are taken first among equals
+        uint64_t start_order = 0;  // older channels are taken first among equals
     };
 
     enum class ChannelChange { mode, attributes_3d, volume, frequency, paused };

@@ -21,7 +21,8 @@ std::unique_ptr<AudioSystem> create_audio_system(std::string& note)
         note = "ZYN2_AUDIO=" + wanted + " is neither openal nor silent, so the sound device decides";
     if (device_backend)
         return device_backend;
-    note = (note.empty() ? std::string("N") : note + "; n") + "o sound device could be opened: sound runs on the silent mixer";
+    note = (note.empty() ? std::string("N") : note + "; n") +
+           "o sound device could be opened: sound runs on the silent mixer";
     return std::make_unique<SilentMixer>();
 }
 

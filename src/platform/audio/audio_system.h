@@ -22,17 +22,17 @@ namespace zyn::platform {
 
 enum class AudioResult : int32_t {
     ok = 0,
-    invalid_handle = 1,        // null or stale handle
+    invalid_handle = 1,  // null or stale handle
     invalid_param = 2,
-    not_initialized = 3,       // init has not succeeded, or the system was closed
+    not_initialized = 3,  // init has not succeeded, or the system was closed
     already_initialized = 4,
     file_not_found = 5,
-    bad_format = 6,            // the file exists but cannot be decoded
-    not_ready = 7,             // a stream that is still opening
-    no_free_channel = 8,       // every channel plays a more important sound
-    output_failed = 9,         // the output could not be started
-    output_buffer_failed = 10, // the output could not create its buffer; a plainer speaker mode may work
-    unsupported = 11,          // the backend has no such output or setting
+    bad_format = 6,             // the file exists but cannot be decoded
+    not_ready = 7,              // a stream that is still opening
+    no_free_channel = 8,        // every channel plays a more important sound
+    output_failed = 9,          // the output could not be started
+    output_buffer_failed = 10,  // the output could not create its buffer; a plainer speaker mode may work
+    unsupported = 11,           // the backend has no such output or setting
 };
 
 // The version this layer reports; the engine requires at least this one.
@@ -42,8 +42,8 @@ constexpr uint32_t kAudioLayerVersion = 0x00044464;
 // not have, are numbered kFirstDeviceOutput to kLastDeviceOutput; a backend
 // maps the numbers it knows to its devices and refuses the others.
 constexpr int32_t kOutputAutoDetect = 0;
-constexpr int32_t kOutputNoSound = 1;        // mixes without a device
-constexpr int32_t kOutputLegacyDevice = 2;   // the older, widely supported device interface
+constexpr int32_t kOutputNoSound = 1;       // mixes without a device
+constexpr int32_t kOutputLegacyDevice = 2;  // the older, widely supported device interface
 constexpr int32_t kFirstDeviceOutput = 6;
 constexpr int32_t kLastDeviceOutput = 27;
 

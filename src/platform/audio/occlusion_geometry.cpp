@@ -256,8 +256,8 @@ Occlusion OcclusionGeometry::occlusion_between(const AudioVector& listener, cons
                               std::min(listener.z, source.z)};
         const AudioVector high{std::max(listener.x, source.x), std::max(listener.y, source.y),
                                std::max(listener.z, source.z)};
-        if (high.x < slot.box_min.x || low.x > slot.box_max.x || high.y < slot.box_min.y ||
-            low.y > slot.box_max.y || high.z < slot.box_min.z || low.z > slot.box_max.z)
+        if (high.x < slot.box_min.x || low.x > slot.box_max.x || high.y < slot.box_min.y || low.y > slot.box_max.y ||
+            high.z < slot.box_min.z || low.z > slot.box_max.z)
             continue;
         for (const WorldPolygon& polygon : slot.polygons) {
             const float from = dot(polygon.normal, listener) - polygon.plane_offset;

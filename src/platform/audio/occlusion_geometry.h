@@ -57,9 +57,8 @@ public:
     AudioResult create(int32_t max_polygons, int32_t max_vertices, GeometryHandle& geometry);
     // invalid_param for fewer than 3 vertices, no vertices, or a polygon or
     // vertex count beyond what create allowed.
-    AudioResult add_polygon(GeometryHandle geometry, float direct_occlusion, float reverb_occlusion,
-                            bool double_sided, int32_t vertex_count, const AudioVector* vertices,
-                            int32_t& polygon_index);
+    AudioResult add_polygon(GeometryHandle geometry, float direct_occlusion, float reverb_occlusion, bool double_sided,
+                            int32_t vertex_count, const AudioVector* vertices, int32_t& polygon_index);
     AudioResult set_position(GeometryHandle geometry, const AudioVector& position);
     AudioResult set_rotation(GeometryHandle geometry, const AudioVector& forward, const AudioVector& up);
     AudioResult set_scale(GeometryHandle geometry, const AudioVector& scale);

@@ -13,15 +13,12 @@ namespace zyn::platform {
 
 namespace {
 
-constexpr int32_t kMinSampleRate = 8000;     // Hz
-constexpr int32_t kMaxSampleRate = 192000;   // Hz
+constexpr int32_t kMinSampleRate = 8000;    // Hz
+constexpr int32_t kMaxSampleRate = 192000;  // Hz
 constexpr int32_t kNoSoundSampleRate = 48000;
 constexpr int64_t kMaxMixPerUpdateNs = 1000000000;  // the no-sound output mixes at most 1 s per update
 
-bool loops(uint32_t mode)
-{
-    return (mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
-}
+bool loops(uint32_t mode) { return (mode & (kModeLoopNormal | kModeLoopBidi)) != 0; }
 
 }  // namespace
 
@@ -203,10 +200,7 @@ AudioResult OpenAlAudio::set_3d_settings(float doppler_scale, float distance_fac
     return AudioResult::ok;
 }
 
-void OpenAlAudio::shut_down()
-{
-    release_everything();
-}
+void OpenAlAudio::shut_down() { release_everything(); }
 
 // The decoding thread goes first (it fills buffers), then the sounds' buffers,
 // the sources and filters, and last the context they live in.

@@ -131,7 +131,7 @@ private:
     uint32_t m_init_flags = 0;
     float m_rolloff_scale = 1.0f;
     int64_t m_last_update = 0;
-    int64_t m_unrendered_ns = 0;  // the no-sound output's time not yet mixed
+    int64_t m_unrendered_ns = 0;          // the no-sound output's time not yet mixed
     std::vector<SoundData> m_sound_data;  // per sound slot
     std::vector<Voice> m_voices;          // per channel
 };

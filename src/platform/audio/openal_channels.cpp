@@ -10,16 +10,10 @@ namespace zyn::platform {
 
 namespace {
 
-bool loops(uint32_t mode)
-{
-    return (mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
-}
+bool loops(uint32_t mode) { return (mode & (kModeLoopNormal | kModeLoopBidi)) != 0; }
 
 // Paused, or at frequency 0: the source must not play.
-bool holds(bool paused, float frequency)
-{
-    return paused || frequency <= 0.0f;
-}
+bool holds(bool paused, float frequency) { return paused || frequency <= 0.0f; }
 
 }  // namespace
 
@@ -160,8 +154,8 @@ AudioResult OpenAlAudio::set_channel_position(ChannelHandle channel, uint32_t po
     if (!record)
         return AudioResult::invalid_handle;
     const SoundRecord& sound = m_sounds[record->sound_index];
-    const uint64_t frame =
-        unit == TimeUnit::pcm ? position : static_cast<uint64_t>(position) * sound.sample_rate / 1000u;
+    const uint64_t frame = unit == TimeUnit::pcm ? position
+                                                 : static_cast<uint64_t>(position) * sound.sample_rate / 1000u;
     if (frame >= sound.length_pcm)
         return AudioResult::invalid_param;
     const SoundData& data = m_sound_data[record->sound_index];
@@ -193,9 +187,9 @@ AudioResult OpenAlAudio::get_channel_position(ChannelHandle channel, uint32_t& p
         alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
         frame = static_cast<uint32_t>(offset);
     }
-    position = unit == TimeUnit::pcm
-                   ? frame
-                   : static_cast<uint32_t>(static_cast<uint64_t>(frame) * 1000u / std::max<uint32_t>(sound.sample_rate, 1));
+    position = unit == TimeUnit::pcm ? frame
+                                     : static_cast<uint32_t>(static_cast<uint64_t>(frame) * 1000u /
+                                                             std::max<uint32_t>(sound.sample_rate, 1));
     return AudioResult::ok;
 }
 

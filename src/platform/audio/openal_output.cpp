@@ -73,8 +73,13 @@ std::string openal_soft_version()
         ALCcontext* context = nullptr;
         if (!alcGetCurrentContext() && alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             device = alcLoopbackOpenDeviceSOFT(nullptr);
-            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                         ALC_FREQUENCY, 48000, 0};
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         ALC_STEREO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY,
+                                         48000,
+                                         0};
             context = device ? alcCreateContext(device, attributes) : nullptr;
             if (context)
                 alcMakeContextCurrent(context);

@@ -20,8 +20,8 @@ struct OpenAlAudio::SoundData {
 };
 
 struct OpenAlAudio::Voice {
-    ALuint source = 0;  // the channel's own, from init to close
-    ALuint filter = 0;  // its low-pass filter; 0 without EFX
+    ALuint source = 0;          // the channel's own, from init to close
+    ALuint filter = 0;          // its low-pass filter; 0 without EFX
     bool started = false;       // a sample's source was played once
     uint32_t start_offset = 0;  // frames: where a sample not yet started begins
     Occlusion occlusion;

@@ -24,15 +24,9 @@ void to_openal(const AudioVector& v, bool right_handed, ALfloat out[3])
     out[2] = right_handed ? v.z : -v.z;
 }
 
-float length(const AudioVector& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
+float length(const AudioVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-float clamp_unit(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
+float clamp_unit(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
 }  // namespace
 
@@ -126,7 +120,8 @@ void OpenAlAudio::apply_direct_path(int32_t index)
         const float forward_length = length(listener.forward);
         if ((m_init_flags & kInitHrtfLowpass) != 0 && distance > 1e-4f && forward_length > 1e-6f) {
             const float facing = (offset.x * listener.forward.x + offset.y * listener.forward.y +
-                                  offset.z * listener.forward.z) / (distance * forward_length);
+                                  offset.z * listener.forward.z) /
+                                 (distance * forward_length);
             if (facing < 0.0f)
                 gain_hf *= 1.0f + facing * (1.0f - kBehindGainHf);
         }
@@ -156,14 +151,8 @@ std::optional<Occlusion> OpenAlAudio::channel_occlusion(ChannelHandle channel) c
     return m_voices[static_cast<size_t>(channel_index(channel))].occlusion;
 }
 
-bool OpenAlAudio::has_efx() const
-{
-    return m_output && m_output->has_efx();
-}
+bool OpenAlAudio::has_efx() const { return m_output && m_output->has_efx(); }
 
-std::string OpenAlAudio::device_name() const
-{
-    return m_output ? m_output->device_name() : std::string();
-}
+std::string OpenAlAudio::device_name() const { return m_output ? m_output->device_name() : std::string(); }
 
 }  // namespace zyn::platform

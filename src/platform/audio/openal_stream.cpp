@@ -12,10 +12,7 @@ constexpr uint32_t kServeIntervalMs = 10;
 constexpr uint32_t kMinBlockFrames = 1024;
 
 // Sizes of every stream buffer: a quarter second of the file's rate.
-uint32_t block_frames(const AudioStream& stream)
-{
-    return std::max(stream.sample_rate / 4, kMinBlockFrames);
-}
+uint32_t block_frames(const AudioStream& stream) { return std::max(stream.sample_rate / 4, kMinBlockFrames); }
 
 ALint source_state(ALuint source)
 {
@@ -195,13 +192,20 @@ bool fill_one(AudioStream& stream)
 ALenum openal_format(int32_t channels)
 {
     switch (channels) {
-    case 1: return AL_FORMAT_MONO16;
-    case 2: return AL_FORMAT_STEREO16;
-    case 4: return AL_FORMAT_QUAD16;
-    case 6: return AL_FORMAT_51CHN16;
-    case 7: return AL_FORMAT_61CHN16;
-    case 8: return AL_FORMAT_71CHN16;
-    default: return 0;
+    case 1:
+        return AL_FORMAT_MONO16;
+    case 2:
+        return AL_FORMAT_STEREO16;
+    case 4:
+        return AL_FORMAT_QUAD16;
+    case 6:
+        return AL_FORMAT_51CHN16;
+    case 7:
+        return AL_FORMAT_61CHN16;
+    case 8:
+        return AL_FORMAT_71CHN16;
+    default:
+        return 0;
     }
 }
 
@@ -311,10 +315,7 @@ StreamFeeder::StreamFeeder(bool own_thread) : m_own_thread(own_thread)
         m_own_thread = false;  // the caller's update serves the streams instead
 }
 
-StreamFeeder::~StreamFeeder()
-{
-    stop();
-}
+StreamFeeder::~StreamFeeder() { stop(); }
 
 void StreamFeeder::add(std::shared_ptr<AudioStream> stream)
 {
@@ -331,10 +332,7 @@ void StreamFeeder::remove(const AudioStream* stream)
     std::erase_if(m_streams, [stream](const std::shared_ptr<AudioStream>& entry) { return entry.get() == stream; });
 }
 
-void StreamFeeder::wake()
-{
-    m_wake.set();
-}
+void StreamFeeder::wake() { m_wake.set(); }
 
 void StreamFeeder::stop()
 {
@@ -389,10 +387,7 @@ void StreamFeeder::serve_stream(AudioStream& stream)
     }
 }
 
-AudioResult StreamFeeder::open_now(AudioStream& stream)
-{
-    return open_stream(stream);
-}
+AudioResult StreamFeeder::open_now(AudioStream& stream) { return open_stream(stream); }
 
 AudioResult StreamFeeder::open_stream(AudioStream& stream)
 {
@@ -406,7 +401,8 @@ AudioResult StreamFeeder::open_stream(AudioStream& stream)
     stream.sample_rate = decoder.sample_rate();
     stream.channels = decoder.channels();
     stream.format = format;
-    stream.length_pcm = static_cast<uint32_t>(std::min<uint64_t>(decoder.frames(), std::numeric_limits<uint32_t>::max()));
+    stream.length_pcm = static_cast<uint32_t>(
+        std::min<uint64_t>(decoder.frames(), std::numeric_limits<uint32_t>::max()));
     if (stream.whole_sample) {
         std::vector<int16_t> samples;
         if (!decoder.read_all(samples)) {

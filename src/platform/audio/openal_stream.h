@@ -64,12 +64,12 @@ struct AudioStream {
     // Everything below is guarded by lock.
     std::mutex lock;
     bool looping;
-    ALuint source = 0;          // of the channel playing the stream; 0 when none
-    bool hold = false;          // paused or stalled: the source must not play
-    int64_t seek_to = -1;       // a seek the decoding side has yet to make
-    uint32_t generation = 0;    // grows with every seek
-    bool end_of_data = false;   // the file is decoded to its end and will not loop
-    int64_t next_frame = 0;     // the file frame decoded next
+    ALuint source = 0;         // of the channel playing the stream; 0 when none
+    bool hold = false;         // paused or stalled: the source must not play
+    int64_t seek_to = -1;      // a seek the decoding side has yet to make
+    uint32_t generation = 0;   // grows with every seek
+    bool end_of_data = false;  // the file is decoded to its end and will not loop
+    int64_t next_frame = 0;    // the file frame decoded next
     bool buffers_made = false;
     struct Buffer {
         ALuint id = 0;

@@ -11,10 +11,7 @@ namespace zyn::platform {
 
 namespace {
 
-std::string call_text(const char* name, long long a)
-{
-    return std::string(name) + " " + std::to_string(a);
-}
+std::string call_text(const char* name, long long a) { return std::string(name) + " " + std::to_string(a); }
 
 std::string call_text(const char* name, long long a, long long b)
 {
@@ -127,8 +124,8 @@ AudioResult SilentMixer::init(int32_t max_channels, uint32_t flags)
 
 AudioResult SilentMixer::set_3d_settings(float doppler_scale, float distance_factor, float rolloff_scale)
 {
-    m_start_calls.push_back("set_3d_settings " + std::to_string(doppler_scale) + " " +
-                            std::to_string(distance_factor) + " " + std::to_string(rolloff_scale));
+    m_start_calls.push_back("set_3d_settings " + std::to_string(doppler_scale) + " " + std::to_string(distance_factor) +
+                            " " + std::to_string(rolloff_scale));
     return check_running();
 }
 
@@ -181,8 +178,8 @@ AudioResult SilentMixer::create_sound(const std::string& path, uint32_t mode, So
     sound = SoundHandle{};
     if (const AudioResult running = check_running(); running != AudioResult::ok)
         return running;
-    const SoundFileInfo info =
-        read_sound_file_info(resolve_path(path), m_options.other_frequency, m_options.other_length_pcm);
+    const SoundFileInfo info = read_sound_file_info(resolve_path(path), m_options.other_frequency,
+                                                    m_options.other_length_pcm);
     const bool non_blocking = (mode & kModeNonBlocking) != 0;
     // A blocking open reports its failure at once; a non-blocking one through its open state.
     if (!non_blocking && info.status == SoundFileStatus::missing)

@@ -38,7 +38,7 @@ struct SilentMixerOptions {
 // Snapshots for tests and diagnostics.
 struct MixerChannel {
     int32_t index = -1;
-    std::string path;           // of the sound it plays
+    std::string path;  // of the sound it plays
     uint32_t mode = 0;
     bool paused = false;
     AudioVector position;
@@ -115,8 +115,8 @@ private:
     uint32_t m_init_flags = 0;
     SpeakerMode m_speaker_mode = SpeakerMode::stereo;
     int64_t m_last_update = 0;
-    std::vector<Opening> m_openings;   // per sound slot
-    std::vector<double> m_positions;   // per channel: frames played, fractional
+    std::vector<Opening> m_openings;  // per sound slot
+    std::vector<double> m_positions;  // per channel: frames played, fractional
     std::vector<MixerChannelEnd> m_ended;
 };
 

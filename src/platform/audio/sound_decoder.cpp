@@ -15,15 +15,9 @@ SNDFILE* as_file(void* file) { return static_cast<SNDFILE*>(file); }
 
 }  // namespace
 
-SoundDecoder::~SoundDecoder()
-{
-    close();
-}
+SoundDecoder::~SoundDecoder() { close(); }
 
-SoundDecoder::SoundDecoder(SoundDecoder&& other) noexcept
-{
-    *this = std::move(other);
-}
+SoundDecoder::SoundDecoder(SoundDecoder&& other) noexcept { *this = std::move(other); }
 
 SoundDecoder& SoundDecoder::operator=(SoundDecoder&& other) noexcept
 {

@@ -32,7 +32,7 @@ public:
 
     [[nodiscard]] uint32_t sample_rate() const { return m_sample_rate; }  // Hz
     [[nodiscard]] int32_t channels() const { return m_channels; }
-    [[nodiscard]] uint64_t frames() const { return m_frames; }  // the length as the file reports it
+    [[nodiscard]] uint64_t frames() const { return m_frames; }      // the length as the file reports it
     [[nodiscard]] uint64_t position() const { return m_position; }  // the next frame read
 
     // Reads up to frame_count frames into out (frame_count * channels values);

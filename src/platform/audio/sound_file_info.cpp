@@ -14,10 +14,7 @@ uint32_t read_u32(const unsigned char* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint16_t read_u16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t read_u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // The WAVE chunks after the 12-byte RIFF header. `head` holds the first bytes
 // of a file of file_size bytes; the chunks before "data" must lie in it, the

@@ -18,15 +18,9 @@ int64_t read_clock_ns(clockid_t clock)
 
 }  // namespace
 
-int64_t performance_counter()
-{
-    return read_clock_ns(CLOCK_MONOTONIC);
-}
+int64_t performance_counter() { return read_clock_ns(CLOCK_MONOTONIC); }
 
-int64_t performance_frequency()
-{
-    return kNanosecondsPerSecond;
-}
+int64_t performance_frequency() { return kNanosecondsPerSecond; }
 
 uint32_t milliseconds_since_start()
 {

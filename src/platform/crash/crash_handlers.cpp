@@ -32,7 +32,8 @@ struct SignalStack {
 
     ~SignalStack()
     {
-        if (!memory) return;
+        if (!memory)
+            return;
         stack_t disable{};
         disable.ss_flags = SS_DISABLE;
         sigaltstack(&disable, nullptr);
@@ -46,8 +47,10 @@ MemoryAccess access_from_context(const void* context)
     // The page-fault error code: bit 1 set for a write, bit 4 for an instruction fetch.
     const auto* uc = static_cast<const ucontext_t*>(context);
     const long error = uc->uc_mcontext.gregs[REG_ERR];
-    if (error & 0x10) return MemoryAccess::kExecute;
-    if (error & 0x2) return MemoryAccess::kWrite;
+    if (error & 0x10)
+        return MemoryAccess::kExecute;
+    if (error & 0x2)
+        return MemoryAccess::kWrite;
 #else
     (void)context;
 #endif
@@ -114,18 +117,26 @@ CrashCause classify_signal(int signal_number, int signal_code)
         return signal_code == BUS_ADRALN ? CrashCause::kMisalignedAccess : CrashCause::kPageError;
     case SIGFPE:
         switch (signal_code) {
-        case FPE_INTDIV: return CrashCause::kIntDivideByZero;
-        case FPE_INTOVF: return CrashCause::kIntOverflow;
-        case FPE_FLTDIV: return CrashCause::kFloatDivideByZero;
-        case FPE_FLTOVF: return CrashCause::kFloatOverflow;
-        case FPE_FLTUND: return CrashCause::kFloatUnderflow;
-        case FPE_FLTRES: return CrashCause::kFloatInexact;
-        case FPE_FLTSUB: return CrashCause::kFloatSubscript;
-        default: return CrashCause::kFloatInvalid;
+        case FPE_INTDIV:
+            return CrashCause::kIntDivideByZero;
+        case FPE_INTOVF:
+            return CrashCause::kIntOverflow;
+        case FPE_FLTDIV:
+            return CrashCause::kFloatDivideByZero;
+        case FPE_FLTOVF:
+            return CrashCause::kFloatOverflow;
+        case FPE_FLTUND:
+            return CrashCause::kFloatUnderflow;
+        case FPE_FLTRES:
+            return CrashCause::kFloatInexact;
+        case FPE_FLTSUB:
+            return CrashCause::kFloatSubscript;
+        default:
+            return CrashCause::kFloatInvalid;
         }
     case SIGILL:
         return (signal_code == ILL_PRVOPC || signal_code == ILL_PRVREG) ? CrashCause::kPrivilegedInstruction
-                                                                         : CrashCause::kIllegalInstruction;
+                                                                        : CrashCause::kIllegalInstruction;
     default:
         return CrashCause::kAbort;
     }
@@ -134,18 +145,25 @@ CrashCause classify_signal(int signal_number, int signal_code)
 const char* fatal_signal_name(int signal_number)
 {
     switch (signal_number) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
 void enable_crash_signal_stack_for_thread()
 {
-    if (t_signal_stack.memory) return;
+    if (t_signal_stack.memory)
+        return;
     t_signal_stack.memory.reset(new char[kSignalStackBytes]);
     stack_t stack{};
     stack.ss_sp = t_signal_stack.memory.get();
@@ -166,7 +184,7 @@ bool install_crash_handlers(CrashCallback callback)
     g_callback.store(callback);
     bool installed = true;
     for (int signal_number : kFatalSignals) {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_sigaction = on_fatal_signal;
         // SA_NODEFER: a fault inside the report comes back to the reporter
         // instead of killing the process with the report half written.
@@ -183,10 +201,7 @@ bool install_crash_handlers(CrashCallback callback)
     return installed;
 }
 
-void end_process_now(int exit_code)
-{
-    _exit(exit_code);
-}
+void end_process_now(int exit_code) { _exit(exit_code); }
 
 }  // namespace zyn::platform
 
@@ -203,7 +218,8 @@ namespace {
 // handler (the standard's contract: then bad_alloc).
 void* allocate_or_handle(std::size_t size, std::size_t alignment)
 {
-    if (size == 0) size = 1;
+    if (size == 0)
+        size = 1;
     for (;;) {
         void* memory = nullptr;
         if (alignment <= alignof(std::max_align_t))
@@ -236,9 +252,18 @@ constexpr std::size_t kPlainAlignment = alignof(std::max_align_t);
 }  // namespace zyn::platform
 
 void* operator new(std::size_t size) { return zyn::platform::allocate_or_handle(size, zyn::platform::kPlainAlignment); }
-void* operator new[](std::size_t size) { return zyn::platform::allocate_or_handle(size, zyn::platform::kPlainAlignment); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return zyn::platform::allocate_or_null(size, zyn::platform::kPlainAlignment); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return zyn::platform::allocate_or_null(size, zyn::platform::kPlainAlignment); }
+void* operator new[](std::size_t size)
+{
+    return zyn::platform::allocate_or_handle(size, zyn::platform::kPlainAlignment);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return zyn::platform::allocate_or_null(size, zyn::platform::kPlainAlignment);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return zyn::platform::allocate_or_null(size, zyn::platform::kPlainAlignment);
+}
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
     return zyn::platform::allocate_or_handle(size, static_cast<std::size_t>(alignment));

@@ -14,9 +14,9 @@ namespace zyn::platform {
 
 // What went wrong, independent of the signal numbering.
 enum class CrashCause : uint8_t {
-    kAccessViolation,      // SIGSEGV
-    kMisalignedAccess,     // SIGBUS, misaligned address
-    kPageError,            // SIGBUS, a mapped page that cannot be read (e.g. a truncated file)
+    kAccessViolation,   // SIGSEGV
+    kMisalignedAccess,  // SIGBUS, misaligned address
+    kPageError,         // SIGBUS, a mapped page that cannot be read (e.g. a truncated file)
     kIntDivideByZero,
     kIntOverflow,
     kFloatDivideByZero,
@@ -27,18 +27,18 @@ enum class CrashCause : uint8_t {
     kFloatSubscript,
     kIllegalInstruction,
     kPrivilegedInstruction,
-    kAbort,                // SIGABRT (abort(), failed assert)
-    kTerminate,            // std::terminate without an active exception
-    kUncaughtException,    // std::terminate for an exception nobody caught
-    kOutOfMemory,          // operator new failed
+    kAbort,              // SIGABRT (abort(), failed assert)
+    kTerminate,          // std::terminate without an active exception
+    kUncaughtException,  // std::terminate for an exception nobody caught
+    kOutOfMemory,        // operator new failed
 };
 
 enum class MemoryAccess : uint8_t { kRead, kWrite, kExecute };
 
 struct CrashInfo {
     CrashCause cause = CrashCause::kTerminate;
-    int signal_number = 0;             // 0 when not raised by a signal
-    uint64_t fault_address = 0;        // the address touched, for access and page faults
+    int signal_number = 0;       // 0 when not raised by a signal
+    uint64_t fault_address = 0;  // the address touched, for access and page faults
     MemoryAccess access = MemoryAccess::kRead;
     uint64_t instruction_address = 0;  // where the signal struck; 0 for the other causes
     uint64_t requested_size = 0;       // bytes asked of operator new; 0 when not known

@@ -21,12 +21,15 @@ std::atomic<void (*)()> g_watchdog_callback{nullptr};
 size_t read_small_file(const char* path, char* buffer, size_t size)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0)
+        return 0;
     size_t length = 0;
     while (length + 1 < size) {
         const ssize_t got = read(fd, buffer + length, size - 1 - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
         length += static_cast<size_t>(got);
     }
     close(fd);
@@ -41,14 +44,17 @@ bool find_kilobytes(const char* text, const char* key, uint64_t& bytes)
     for (const char* line = text; *line;) {
         if (strncmp(line, key, key_length) == 0 && line[key_length] == ':') {
             const char* p = line + key_length + 1;
-            while (*p == ' ' || *p == '\t') ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
             uint64_t value = 0;
-            while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+            while (*p >= '0' && *p <= '9')
+                value = value * 10 + static_cast<uint64_t>(*p++ - '0');
             bytes = value * 1024;
             return true;
         }
         const char* end = strchr(line, '\n');
-        if (!end) break;
+        if (!end)
+            break;
         line = end + 1;
     }
     return false;
@@ -79,26 +85,24 @@ void civil_from_days(int64_t days, int& year, int& month, int& day)
 void prepare_crash_process_info()
 {
     const time_t now = time(nullptr);
-    struct tm local{};
+    struct tm local {};
     if (localtime_r(&now, &local))
         g_utc_offset_seconds.store(local.tm_gmtoff);
 }
 
-uint64_t crash_thread_id()
-{
-    return static_cast<uint64_t>(syscall(SYS_gettid));
-}
+uint64_t crash_thread_id() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
 
 bool crash_thread_has_name(const char* name)
 {
     char current[17] = {};
-    if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0) return false;
+    if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0)
+        return false;
     return strncmp(current, name, 15) == 0;
 }
 
 CrashTime crash_local_time()
 {
-    struct timespec now{};
+    struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     const int64_t seconds = static_cast<int64_t>(now.tv_sec) + g_utc_offset_seconds.load();
     int64_t days = seconds / 86400;
@@ -118,10 +122,12 @@ CrashTime crash_local_time()
 bool read_process_memory(ProcessMemory& memory)
 {
     char text[8192];
-    if (read_small_file("/proc/self/status", text, sizeof text) == 0) return false;
+    if (read_small_file("/proc/self/status", text, sizeof text) == 0)
+        return false;
     uint64_t anonymous = 0;
     uint64_t swapped = 0;
-    const bool found = find_kilobytes(text, "RssAnon", anonymous) && find_kilobytes(text, "VmRSS", memory.working_set_bytes);
+    const bool found = find_kilobytes(text, "RssAnon", anonymous) &&
+                       find_kilobytes(text, "VmRSS", memory.working_set_bytes);
     (void)find_kilobytes(text, "VmSwap", swapped);
     memory.private_bytes = anonymous + swapped;
     if (read_small_file("/proc/meminfo", text, sizeof text) > 0)
@@ -131,7 +137,8 @@ bool read_process_memory(ProcessMemory& memory)
 
 size_t read_process_memory_lines(char* buffer, size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     char text[8192];
     read_small_file("/proc/self/status", text, sizeof text);
     size_t length = 0;
@@ -142,56 +149,54 @@ size_t read_process_memory_lines(char* buffer, size_t size)
             memcpy(buffer + length, line, line_length);
             length += line_length;
         }
-        if (!end) break;
+        if (!end)
+            break;
         line = end + 1;
     }
     buffer[length] = '\0';
     return length;
 }
 
-int crash_create_file(const char* path)
-{
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
+int crash_create_file(const char* path) { return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
 
-int crash_append_file(const char* path)
-{
-    return open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
-}
+int crash_append_file(const char* path) { return open(path, O_WRONLY | O_APPEND | O_CLOEXEC); }
 
 void crash_write_bytes(int fd, const char* bytes, size_t count)
 {
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     while (count > 0) {
         const ssize_t written = write(fd, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
         bytes += written;
         count -= static_cast<size_t>(written);
     }
 }
 
-void crash_write(int fd, const char* text)
-{
-    crash_write_bytes(fd, text, strlen(text));
-}
+void crash_write(int fd, const char* text) { crash_write_bytes(fd, text, strlen(text)); }
 
 void crash_close_file(int fd)
 {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+        close(fd);
 }
 
 bool crash_make_folder(const char* path)
 {
-    if (mkdir(path, 0755) == 0) return true;
-    struct stat info{};
+    if (mkdir(path, 0755) == 0)
+        return true;
+    struct stat info {};
     return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool crash_copy_file(const char* from, const char* to)
 {
     const int in = open(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0)
+        return false;
     const int out = crash_create_file(to);
     if (out < 0) {
         close(in);
@@ -201,9 +206,12 @@ bool crash_copy_file(const char* from, const char* to)
     bool ok = true;
     for (;;) {
         const ssize_t got = read(in, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ok = false;
+        if (got <= 0)
+            break;
         crash_write_bytes(out, block, static_cast<size_t>(got));
     }
     close(in);
@@ -214,7 +222,7 @@ bool crash_copy_file(const char* from, const char* to)
 void arm_crash_watchdog(unsigned seconds, void (*on_timeout)())
 {
     g_watchdog_callback.store(on_timeout);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_watchdog_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
@@ -229,7 +237,8 @@ void disarm_crash_watchdog()
 
 void crash_wait_forever()
 {
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 }  // namespace zyn::platform

@@ -19,7 +19,7 @@ uint64_t crash_thread_id();
 bool crash_thread_has_name(const char* name);
 
 struct CrashTime {
-    int year, month, day;      // month 1..12
+    int year, month, day;  // month 1..12
     int hour, minute, second;
 };
 // The local time now, using the offset from UTC taken by prepare_crash_process_info.
@@ -38,12 +38,12 @@ size_t read_process_memory_lines(char* buffer, size_t size);
 
 // Files written during the report. Negative descriptors mean failure, and
 // every function accepts one, so a report goes on past a file it cannot write.
-int crash_create_file(const char* path);   // created or truncated
-int crash_append_file(const char* path);   // appended; not created
+int crash_create_file(const char* path);  // created or truncated
+int crash_append_file(const char* path);  // appended; not created
 void crash_write(int fd, const char* text);
 void crash_write_bytes(int fd, const char* bytes, size_t count);
 void crash_close_file(int fd);
-bool crash_make_folder(const char* path);  // one level; an existing folder is fine
+bool crash_make_folder(const char* path);                // one level; an existing folder is fine
 bool crash_copy_file(const char* from, const char* to);  // replaces the target
 
 // Raises SIGALRM after the given seconds and calls on_timeout from its

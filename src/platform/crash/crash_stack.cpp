@@ -16,7 +16,8 @@ void copy_text(char* target, size_t size, const char* text)
         return;
     }
     size_t length = strlen(text);
-    if (length >= size) length = size - 1;
+    if (length >= size)
+        length = size - 1;
     memcpy(target, text, length);
     target[length] = '\0';
 }

@@ -16,7 +16,7 @@ int capture_call_stack(uint64_t* addresses, int max_frames, uint64_t start_addre
 struct AddressInfo {
     char module_path[256] = {};  // empty when no loaded module holds the address
     uint64_t module_base = 0;
-    char symbol[257] = {};       // the nearest exported symbol, empty when none; at most 256 characters
+    char symbol[257] = {};  // the nearest exported symbol, empty when none; at most 256 characters
     uint64_t symbol_address = 0;
 };
 // Looks up the module and symbol of an address; false when no module holds it.

@@ -151,20 +151,11 @@ bool make_folders(const std::string& path)
     return std::filesystem::is_directory(resolved, error);
 }
 
-bool make_folder(const std::string& path)
-{
-    return !path.empty() && mkdir(resolve_path(path).c_str(), 0777) == 0;
-}
+bool make_folder(const std::string& path) { return !path.empty() && mkdir(resolve_path(path).c_str(), 0777) == 0; }
 
-bool remove_folder(const std::string& path)
-{
-    return !path.empty() && rmdir(resolve_path(path).c_str()) == 0;
-}
+bool remove_folder(const std::string& path) { return !path.empty() && rmdir(resolve_path(path).c_str()) == 0; }
 
-bool remove_file(const std::string& path)
-{
-    return !path.empty() && unlink(resolve_path(path).c_str()) == 0;
-}
+bool remove_file(const std::string& path) { return !path.empty() && unlink(resolve_path(path).c_str()) == 0; }
 
 bool rename_file(const std::string& from, const std::string& to)
 {
@@ -281,10 +272,7 @@ bool is_read_only_file(const std::string& path)
     return file_exists(path) && access(resolve_path(path).c_str(), W_OK) != 0;
 }
 
-ReplacingFile::~ReplacingFile()
-{
-    abandon();
-}
+ReplacingFile::~ReplacingFile() { abandon(); }
 
 bool ReplacingFile::begin(const std::string& path)
 {
@@ -348,9 +336,6 @@ std::string get_working_folder()
     }
 }
 
-bool set_working_folder(const std::string& path)
-{
-    return !path.empty() && chdir(resolve_path(path).c_str()) == 0;
-}
+bool set_working_folder(const std::string& path) { return !path.empty() && chdir(resolve_path(path).c_str()) == 0; }
 
 }  // namespace zyn::platform

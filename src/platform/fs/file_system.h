@@ -19,15 +19,15 @@ namespace zyn::platform {
 // about to be created lands in the existing folder whose name matches.
 std::string resolve_path(const std::string& path);
 
-bool file_exists(const std::string& path);       // a regular file
-bool folder_exists(const std::string& path);     // a directory
+bool file_exists(const std::string& path);    // a regular file
+bool folder_exists(const std::string& path);  // a directory
 // Any entry; '*' and '?' in the last component match like the system's file
 // search (case-insensitively; '*' also matches a leading dot; other characters,
 // '[' included, match themselves).
 bool path_exists(const std::string& pattern);
 std::optional<uint64_t> file_size(const std::string& path);
 
-bool make_folders(const std::string& path);      // like mkdir -p; true when the folder exists afterwards
+bool make_folders(const std::string& path);  // like mkdir -p; true when the folder exists afterwards
 bool remove_file(const std::string& path);
 // One folder; false with errno set when it exists already, its parent is
 // missing, or the system refuses.

@@ -13,10 +13,7 @@
 namespace zyn::platform {
 namespace {
 
-char fold_ascii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -80,10 +77,7 @@ std::string append_component(const std::string& base, std::string_view component
     return joined;
 }
 
-bool has_wildcard(std::string_view text)
-{
-    return text.find_first_of("*?") != std::string_view::npos;
-}
+bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 // The system's file search knows only '*' and '?'; fnmatch also reads '['
 // and '\', so those are quoted to match themselves.

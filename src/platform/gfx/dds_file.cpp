@@ -53,9 +53,9 @@ constexpr MaskedFormat kMaskedFormats[] = {
 };
 
 constexpr PixelFormat kFourCcFormats[] = {
-    PixelFormat::dxt1, PixelFormat::dxt2, PixelFormat::dxt3, PixelFormat::dxt4, PixelFormat::dxt5,
-    PixelFormat::a16b16g16r16, PixelFormat::r16f, PixelFormat::g16r16f, PixelFormat::a16b16g16r16f,
-    PixelFormat::r32f, PixelFormat::g32r32f, PixelFormat::a32b32g32r32f,
+    PixelFormat::dxt1,          PixelFormat::dxt2,         PixelFormat::dxt3,    PixelFormat::dxt4,
+    PixelFormat::dxt5,          PixelFormat::a16b16g16r16, PixelFormat::r16f,    PixelFormat::g16r16f,
+    PixelFormat::a16b16g16r16f, PixelFormat::r32f,         PixelFormat::g32r32f, PixelFormat::a32b32g32r32f,
 };
 
 constexpr uint32_t kKindBits = kPixelRgb | kPixelLuminance | kPixelAlphaOnly;
@@ -75,7 +75,8 @@ PixelFormat format_of(const DdsPixelFormat& pixel)
             continue;
         const uint32_t alpha_mask = (pixel.flags & (kPixelAlphaBits | kPixelAlphaOnly)) ? pixel.masks[3] : 0;
         if (pixel.masks[0] == masked.masks[0] && pixel.masks[1] == masked.masks[1] &&
-            pixel.masks[2] == masked.masks[2] && alpha_mask == (alpha || masked.flags == kPixelAlphaOnly ? masked.masks[3] : 0))
+            pixel.masks[2] == masked.masks[2] &&
+            alpha_mask == (alpha || masked.flags == kPixelAlphaOnly ? masked.masks[3] : 0))
             return masked.format;
     }
     return PixelFormat::unknown;
@@ -163,7 +164,8 @@ bool read_dds(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out
     if (!read_dds_header(data, size, header, error))
         return false;
     if (header.file_bytes > size) {
-        error = "pixel data cut short (" + std::to_string(size) + " of " + std::to_string(header.file_bytes) + " bytes)";
+        error = "pixel data cut short (" + std::to_string(size) + " of " + std::to_string(header.file_bytes) +
+                " bytes)";
         return false;
     }
     const uint32_t levels = header.levels;

@@ -173,8 +173,7 @@ GfxResult DeviceBookkeeping::set_declaration(VertexDeclarationId declaration)
     return GfxResult::ok;
 }
 
-GfxResult DeviceBookkeeping::set_stream_source(uint32_t stream, VertexBufferId buffer, uint32_t offset,
-                                               uint32_t stride)
+GfxResult DeviceBookkeeping::set_stream_source(uint32_t stream, VertexBufferId buffer, uint32_t offset, uint32_t stride)
 {
     const auto found = m_vertex_buffers.find(buffer);
     if (stream >= kStreams || (buffer != 0 && found == m_vertex_buffers.end())) {
@@ -254,8 +253,8 @@ GfxResult DeviceBookkeeping::check_indexed_draw(PrimitiveType type, int32_t base
         return GfxResult::invalid_call;
     }
     const uint64_t index_size = index_buffer->desc.format == PixelFormat::index32 ? 4 : 2;
-    const uint64_t indices_end =
-        (static_cast<uint64_t>(start_index) + primitive_vertex_count(type, primitive_count)) * index_size;
+    const uint64_t indices_end = (static_cast<uint64_t>(start_index) + primitive_vertex_count(type, primitive_count)) *
+                                 index_size;
     const int64_t first_vertex = static_cast<int64_t>(base_vertex) + min_index;
     const int64_t vertices_end = stream.offset + (first_vertex + vertex_count) * static_cast<int64_t>(stream.stride);
     if (primitive_count == 0 || indices_end > index_buffer->desc.size || first_vertex < 0 ||

@@ -79,7 +79,7 @@ public:
     // Buffers. `call` names the device call in what misuse reports.
     GfxResult check_new_buffer(BufferKind kind, const BufferDesc& desc, const char* call);
     uint32_t add_buffer(BufferKind kind, DeviceBuffer buffer);
-    DeviceBuffer* find_buffer(BufferKind kind, uint32_t id, const char* call);  // reports an id not held
+    DeviceBuffer* find_buffer(BufferKind kind, uint32_t id, const char* call);          // reports an id not held
     [[nodiscard]] const DeviceBuffer* peek_buffer(BufferKind kind, uint32_t id) const;  // quiet
     // The buffer, out of the table, with whatever bound it unbound; none when not held.
     std::optional<DeviceBuffer> release_buffer(BufferKind kind, uint32_t id, const char* call);
@@ -133,7 +133,10 @@ public:
     uint32_t end_state_block();
     void abandon_state_block() { m_recording = false; }  // the recording ends without a block
     [[nodiscard]] bool recording() const { return m_recording; }
-    void record_render_state(RenderState state, uint32_t value) { m_recording_block.render_states.emplace_back(state, value); }
+    void record_render_state(RenderState state, uint32_t value)
+    {
+        m_recording_block.render_states.emplace_back(state, value);
+    }
     void record_sampler_state(uint32_t sampler, SamplerState state, uint32_t value)
     {
         m_recording_block.sampler_states.push_back({sampler, state, value});

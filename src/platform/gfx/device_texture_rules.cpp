@@ -90,8 +90,8 @@ std::vector<uint8_t>& level_bytes(const TextureDesc& desc, std::vector<std::vect
 {
     std::vector<uint8_t>& bytes = levels[level_index(desc, face, level)];
     if (bytes.empty()) {
-        bytes.assign(static_cast<size_t>(format_level_bytes(desc.format, mip_edge(desc.width, level),
-                                                            mip_edge(desc.height, level))),
+        bytes.assign(static_cast<size_t>(
+                         format_level_bytes(desc.format, mip_edge(desc.width, level), mip_edge(desc.height, level))),
                      0);
     }
     return bytes;

@@ -16,9 +16,9 @@ struct TypeName {
     EffectParameterType type;
 };
 constexpr TypeName kTypeNames[] = {
-    {"bool", EffectParameterType::boolean},   {"int", EffectParameterType::integer},
-    {"float", EffectParameterType::float1},   {"float2", EffectParameterType::float2},
-    {"float3", EffectParameterType::float3},  {"float4", EffectParameterType::float4},
+    {"bool", EffectParameterType::boolean},      {"int", EffectParameterType::integer},
+    {"float", EffectParameterType::float1},      {"float2", EffectParameterType::float2},
+    {"float3", EffectParameterType::float3},     {"float4", EffectParameterType::float4},
     {"float4x4", EffectParameterType::float4x4}, {"texture", EffectParameterType::texture},
 };
 
@@ -37,11 +37,16 @@ bool parse_count(const std::string& word, uint32_t limit, uint32_t& out)
 uint32_t effect_parameter_components(EffectParameterType type)
 {
     switch (type) {
-    case EffectParameterType::float2: return 2;
-    case EffectParameterType::float3: return 3;
-    case EffectParameterType::float4: return 4;
-    case EffectParameterType::float4x4: return 16;
-    default: return 1;
+    case EffectParameterType::float2:
+        return 2;
+    case EffectParameterType::float3:
+        return 3;
+    case EffectParameterType::float4:
+        return 4;
+    case EffectParameterType::float4x4:
+        return 16;
+    default:
+        return 1;
     }
 }
 

@@ -33,7 +33,7 @@ struct VertexElement {
     uint16_t stream = 0;
     uint16_t offset = 0;  // bytes from the start of the vertex
     VertexElementType type = VertexElementType::float3;
-    uint8_t method = 0;   // always the default method here
+    uint8_t method = 0;  // always the default method here
     VertexElementUsage usage = VertexElementUsage::position;
     uint8_t usage_index = 0;
     bool operator==(const VertexElement&) const = default;
@@ -43,12 +43,18 @@ struct VertexElement {
 constexpr uint32_t vertex_element_size(VertexElementType type)
 {
     switch (type) {
-    case VertexElementType::float1: return 4;
-    case VertexElementType::float2: return 8;
-    case VertexElementType::float3: return 12;
-    case VertexElementType::float4: return 16;
-    case VertexElementType::color: return 4;
-    case VertexElementType::unused: return 0;
+    case VertexElementType::float1:
+        return 4;
+    case VertexElementType::float2:
+        return 8;
+    case VertexElementType::float3:
+        return 12;
+    case VertexElementType::float4:
+        return 16;
+    case VertexElementType::color:
+        return 4;
+    case VertexElementType::unused:
+        return 0;
     }
     return 0;
 }
@@ -66,12 +72,17 @@ enum class PrimitiveType : uint32_t {
 constexpr uint32_t primitive_vertex_count(PrimitiveType type, uint32_t count)
 {
     switch (type) {
-    case PrimitiveType::point_list: return count;
-    case PrimitiveType::line_list: return count * 2;
-    case PrimitiveType::line_strip: return count + 1;
-    case PrimitiveType::triangle_list: return count * 3;
+    case PrimitiveType::point_list:
+        return count;
+    case PrimitiveType::line_list:
+        return count * 2;
+    case PrimitiveType::line_strip:
+        return count + 1;
+    case PrimitiveType::triangle_list:
+        return count * 3;
     case PrimitiveType::triangle_strip:
-    case PrimitiveType::triangle_fan: return count + 2;
+    case PrimitiveType::triangle_fan:
+        return count + 2;
     }
     return 0;
 }

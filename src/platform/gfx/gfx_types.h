@@ -38,7 +38,8 @@ inline uint32_t gfx_result_code(GfxResult result) { return static_cast<uint32_t>
 constexpr uint32_t make_four_cc(char a, char b, char c, char d)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
 }
 
 enum class PixelFormat : uint32_t {
@@ -227,7 +228,7 @@ enum class RenderState : uint32_t {
     depth_bias = 195,
 };
 constexpr uint32_t kCullNone = 1;
-constexpr uint32_t kCullClockwise = 2;         // cull_mode value: faces wound clockwise are culled
+constexpr uint32_t kCullClockwise = 2;  // cull_mode value: faces wound clockwise are culled
 constexpr uint32_t kCullCounterClockwise = 3;
 constexpr uint32_t kFillWireframe = 2;
 constexpr uint32_t kFillSolid = 3;
@@ -333,7 +334,7 @@ struct SurfaceDesc {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t multisample_type = 0;
-    uint32_t usage = 0;                           // kUsage bits
+    uint32_t usage = 0;  // kUsage bits
     MemoryPool pool = MemoryPool::default_pool;
 };
 
@@ -365,15 +366,15 @@ struct TextureDesc {
     uint32_t width = 0;   // the edge of a cube texture
     uint32_t height = 0;  // equal to width for a cube texture
     uint32_t levels = 1;
-    uint32_t usage = 0;   // kUsage bits
+    uint32_t usage = 0;  // kUsage bits
     PixelFormat format = PixelFormat::unknown;
     MemoryPool pool = MemoryPool::managed;
     bool cube = false;
 };
 
 struct BufferDesc {
-    uint32_t size = 0;    // bytes
-    uint32_t usage = 0;   // kUsage bits
+    uint32_t size = 0;   // bytes
+    uint32_t usage = 0;  // kUsage bits
     MemoryPool pool = MemoryPool::default_pool;
     PixelFormat format = PixelFormat::vertex_data;  // index16 or index32 for index buffers
 };

@@ -70,8 +70,9 @@ public:
     // Surfaces of their own: colour render targets (multisampled ones cannot
     // be sampled; copy them into a texture with stretch_rect) and depth-stencil
     // surfaces.
-    virtual GfxResult create_render_target(uint32_t width, uint32_t height, PixelFormat format, uint32_t multisample_type,
-                                           uint32_t multisample_quality, bool lockable, SurfaceId& out) = 0;
+    virtual GfxResult create_render_target(uint32_t width, uint32_t height, PixelFormat format,
+                                           uint32_t multisample_type, uint32_t multisample_quality, bool lockable,
+                                           SurfaceId& out) = 0;
     virtual GfxResult create_depth_stencil_surface(uint32_t width, uint32_t height, PixelFormat format,
                                                    uint32_t multisample_type, uint32_t multisample_quality,
                                                    bool discard, SurfaceId& out) = 0;

@@ -26,7 +26,10 @@ struct Image {
     std::vector<ImageLevel> surfaces;  // face × levels + level
 
     [[nodiscard]] uint32_t face_count() const { return cube ? kCubeFaceCount : 1; }
-    [[nodiscard]] const ImageLevel& level(uint32_t face, uint32_t index) const { return surfaces[face * levels + index]; }
+    [[nodiscard]] const ImageLevel& level(uint32_t face, uint32_t index) const
+    {
+        return surfaces[face * levels + index];
+    }
     [[nodiscard]] uint32_t width() const { return surfaces.empty() ? 0 : surfaces[0].width; }
     [[nodiscard]] uint32_t height() const { return surfaces.empty() ? 0 : surfaces[0].height; }
 };

@@ -48,12 +48,16 @@ uint32_t read_le(const uint8_t* data, size_t offset, size_t bytes)
 // Every other format stb_image reads begins with a magic whose second byte
 // is above 1, which a TGA's colour-map type never is.
 bool is_tga(const uint8_t* data, size_t size) { return size >= kTgaHeaderBytes && data[1] <= 1; }
-bool is_bmp(const uint8_t* data, size_t size) { return size >= kBmpFileHeaderBytes && data[0] == 'B' && data[1] == 'M'; }
+bool is_bmp(const uint8_t* data, size_t size)
+{
+    return size >= kBmpFileHeaderBytes && data[0] == 'B' && data[1] == 'M';
+}
 bool is_jpeg(const uint8_t* data, size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
 
 uint64_t jpeg_min_bytes(uint64_t width, uint64_t height)
 {
-    const uint64_t blocks = (width + kJpegBlockEdge - 1) / kJpegBlockEdge * ((height + kJpegBlockEdge - 1) / kJpegBlockEdge);
+    const uint64_t blocks = (width + kJpegBlockEdge - 1) / kJpegBlockEdge *
+                            ((height + kJpegBlockEdge - 1) / kJpegBlockEdge);
     return blocks / 8;
 }
 
@@ -126,7 +130,8 @@ bool read_image_header(const uint8_t* data, size_t size, ImageHeader& out, std::
         return false;
     }
     if (out.min_file_bytes > size) {
-        error = "pixel data cut short (" + std::to_string(size) + " of " + std::to_string(out.min_file_bytes) + " bytes)";
+        error = "pixel data cut short (" + std::to_string(size) + " of " + std::to_string(out.min_file_bytes) +
+                " bytes)";
         return false;
     }
     return true;
@@ -181,13 +186,20 @@ bool encode_rgba_image(ImageFileFormat format, uint32_t width, uint32_t height, 
     };
     int encoded = 0;
     switch (format) {
-    case ImageFileFormat::png: encoded = stbi_write_png_to_func(collect, &bytes, w, h, 4, rgba.data(), w * 4); break;
-    case ImageFileFormat::bmp: encoded = stbi_write_bmp_to_func(collect, &bytes, w, h, 4, rgba.data()); break;
-    case ImageFileFormat::tga: encoded = stbi_write_tga_to_func(collect, &bytes, w, h, 4, rgba.data()); break;
+    case ImageFileFormat::png:
+        encoded = stbi_write_png_to_func(collect, &bytes, w, h, 4, rgba.data(), w * 4);
+        break;
+    case ImageFileFormat::bmp:
+        encoded = stbi_write_bmp_to_func(collect, &bytes, w, h, 4, rgba.data());
+        break;
+    case ImageFileFormat::tga:
+        encoded = stbi_write_tga_to_func(collect, &bytes, w, h, 4, rgba.data());
+        break;
     case ImageFileFormat::jpg:
         encoded = stbi_write_jpg_to_func(collect, &bytes, w, h, 4, rgba.data(), kJpegQuality);
         break;
-    case ImageFileFormat::dds: break;
+    case ImageFileFormat::dds:
+        break;
     }
     if (encoded == 0 || bytes.empty()) {
         bytes.clear();

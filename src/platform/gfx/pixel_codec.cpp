@@ -41,7 +41,10 @@ float get_float(const uint8_t* p)
     return value;
 }
 
-uint8_t expand_bits(uint32_t value, int bits) { return static_cast<uint8_t>((value * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1)); }
+uint8_t expand_bits(uint32_t value, int bits)
+{
+    return static_cast<uint8_t>((value * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1));
+}
 
 }  // namespace
 
@@ -104,11 +107,21 @@ bool encode_argb(PixelFormat format, uint32_t argb, uint8_t* out)
     const uint8_t a = channel(argb, 24), r = channel(argb, 16), g = channel(argb, 8), b = channel(argb, 0);
     switch (format) {
     case PixelFormat::a8r8g8b8:
-    case PixelFormat::x8r8g8b8: put32(out, argb); return true;
+    case PixelFormat::x8r8g8b8:
+        put32(out, argb);
+        return true;
     case PixelFormat::a8b8g8r8:
-    case PixelFormat::x8b8g8r8: put32(out, (argb & 0xFF00FF00u) | (uint32_t(r)) | (uint32_t(b) << 16)); return true;
-    case PixelFormat::r8g8b8: out[0] = b; out[1] = g; out[2] = r; return true;
-    case PixelFormat::r5g6b5: put16(out, static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3))); return true;
+    case PixelFormat::x8b8g8r8:
+        put32(out, (argb & 0xFF00FF00u) | (uint32_t(r)) | (uint32_t(b) << 16));
+        return true;
+    case PixelFormat::r8g8b8:
+        out[0] = b;
+        out[1] = g;
+        out[2] = r;
+        return true;
+    case PixelFormat::r5g6b5:
+        put16(out, static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)));
+        return true;
     case PixelFormat::x1r5g5b5:
     case PixelFormat::a1r5g5b5:
         put16(out, static_cast<uint16_t>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)));
@@ -116,26 +129,57 @@ bool encode_argb(PixelFormat format, uint32_t argb, uint8_t* out)
     case PixelFormat::a4r4g4b4:
         put16(out, static_cast<uint16_t>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)));
         return true;
-    case PixelFormat::a8: out[0] = a; return true;
-    case PixelFormat::l8: out[0] = r; return true;
-    case PixelFormat::a8l8: out[0] = r; out[1] = a; return true;
-    case PixelFormat::l16: put16(out, unorm16(r)); return true;
-    case PixelFormat::g16r16: put16(out, unorm16(r)); put16(out + 2, unorm16(g)); return true;
+    case PixelFormat::a8:
+        out[0] = a;
+        return true;
+    case PixelFormat::l8:
+        out[0] = r;
+        return true;
+    case PixelFormat::a8l8:
+        out[0] = r;
+        out[1] = a;
+        return true;
+    case PixelFormat::l16:
+        put16(out, unorm16(r));
+        return true;
+    case PixelFormat::g16r16:
+        put16(out, unorm16(r));
+        put16(out + 2, unorm16(g));
+        return true;
     case PixelFormat::a16b16g16r16:
-        put16(out, unorm16(r)); put16(out + 2, unorm16(g)); put16(out + 4, unorm16(b)); put16(out + 6, unorm16(a));
+        put16(out, unorm16(r));
+        put16(out + 2, unorm16(g));
+        put16(out + 4, unorm16(b));
+        put16(out + 6, unorm16(a));
         return true;
-    case PixelFormat::r16f: put16(out, float_to_half(unit(r))); return true;
-    case PixelFormat::g16r16f: put16(out, float_to_half(unit(r))); put16(out + 2, float_to_half(unit(g))); return true;
+    case PixelFormat::r16f:
+        put16(out, float_to_half(unit(r)));
+        return true;
+    case PixelFormat::g16r16f:
+        put16(out, float_to_half(unit(r)));
+        put16(out + 2, float_to_half(unit(g)));
+        return true;
     case PixelFormat::a16b16g16r16f:
-        put16(out, float_to_half(unit(r))); put16(out + 2, float_to_half(unit(g)));
-        put16(out + 4, float_to_half(unit(b))); put16(out + 6, float_to_half(unit(a)));
+        put16(out, float_to_half(unit(r)));
+        put16(out + 2, float_to_half(unit(g)));
+        put16(out + 4, float_to_half(unit(b)));
+        put16(out + 6, float_to_half(unit(a)));
         return true;
-    case PixelFormat::r32f: put_float(out, unit(r)); return true;
-    case PixelFormat::g32r32f: put_float(out, unit(r)); put_float(out + 4, unit(g)); return true;
+    case PixelFormat::r32f:
+        put_float(out, unit(r));
+        return true;
+    case PixelFormat::g32r32f:
+        put_float(out, unit(r));
+        put_float(out + 4, unit(g));
+        return true;
     case PixelFormat::a32b32g32r32f:
-        put_float(out, unit(r)); put_float(out + 4, unit(g)); put_float(out + 8, unit(b)); put_float(out + 12, unit(a));
+        put_float(out, unit(r));
+        put_float(out + 4, unit(g));
+        put_float(out + 8, unit(b));
+        put_float(out + 12, unit(a));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -153,51 +197,97 @@ bool decode_to_rgba8(PixelFormat format, const uint8_t* pixels, uint32_t width, 
             const uint8_t* p = row + static_cast<size_t>(x) * bytes_per_pixel;
             uint8_t r = 0, g = 0, b = 0, a = 255;
             switch (format) {
-            case PixelFormat::a8r8g8b8: a = p[3]; [[fallthrough]];
-            case PixelFormat::x8r8g8b8: r = p[2]; g = p[1]; b = p[0]; break;
-            case PixelFormat::a8b8g8r8: a = p[3]; [[fallthrough]];
-            case PixelFormat::x8b8g8r8: r = p[0]; g = p[1]; b = p[2]; break;
-            case PixelFormat::r8g8b8: r = p[2]; g = p[1]; b = p[0]; break;
+            case PixelFormat::a8r8g8b8:
+                a = p[3];
+                [[fallthrough]];
+            case PixelFormat::x8r8g8b8:
+                r = p[2];
+                g = p[1];
+                b = p[0];
+                break;
+            case PixelFormat::a8b8g8r8:
+                a = p[3];
+                [[fallthrough]];
+            case PixelFormat::x8b8g8r8:
+                r = p[0];
+                g = p[1];
+                b = p[2];
+                break;
+            case PixelFormat::r8g8b8:
+                r = p[2];
+                g = p[1];
+                b = p[0];
+                break;
             case PixelFormat::r5g6b5: {
                 const uint16_t v = get16(p);
-                r = expand_bits(v >> 11, 5); g = expand_bits((v >> 5) & 63, 6); b = expand_bits(v & 31, 5);
+                r = expand_bits(v >> 11, 5);
+                g = expand_bits((v >> 5) & 63, 6);
+                b = expand_bits(v & 31, 5);
                 break;
             }
             case PixelFormat::a1r5g5b5:
             case PixelFormat::x1r5g5b5: {
                 const uint16_t v = get16(p);
-                r = expand_bits((v >> 10) & 31, 5); g = expand_bits((v >> 5) & 31, 5); b = expand_bits(v & 31, 5);
+                r = expand_bits((v >> 10) & 31, 5);
+                g = expand_bits((v >> 5) & 31, 5);
+                b = expand_bits(v & 31, 5);
                 if (format == PixelFormat::a1r5g5b5)
                     a = (v & 0x8000) ? 255 : 0;
                 break;
             }
             case PixelFormat::a4r4g4b4: {
                 const uint16_t v = get16(p);
-                a = expand_bits(v >> 12, 4); r = expand_bits((v >> 8) & 15, 4); g = expand_bits((v >> 4) & 15, 4);
+                a = expand_bits(v >> 12, 4);
+                r = expand_bits((v >> 8) & 15, 4);
+                g = expand_bits((v >> 4) & 15, 4);
                 b = expand_bits(v & 15, 4);
                 break;
             }
-            case PixelFormat::a8: a = p[0]; r = g = b = 0; break;
-            case PixelFormat::l8: r = g = b = p[0]; break;
-            case PixelFormat::a8l8: r = g = b = p[0]; a = p[1]; break;
-            case PixelFormat::l16: r = g = b = static_cast<uint8_t>(get16(p) >> 8); break;
+            case PixelFormat::a8:
+                a = p[0];
+                r = g = b = 0;
+                break;
+            case PixelFormat::l8:
+                r = g = b = p[0];
+                break;
+            case PixelFormat::a8l8:
+                r = g = b = p[0];
+                a = p[1];
+                break;
+            case PixelFormat::l16:
+                r = g = b = static_cast<uint8_t>(get16(p) >> 8);
+                break;
             case PixelFormat::a16b16g16r16:
-                r = static_cast<uint8_t>(get16(p) >> 8); g = static_cast<uint8_t>(get16(p + 2) >> 8);
-                b = static_cast<uint8_t>(get16(p + 4) >> 8); a = static_cast<uint8_t>(get16(p + 6) >> 8);
+                r = static_cast<uint8_t>(get16(p) >> 8);
+                g = static_cast<uint8_t>(get16(p + 2) >> 8);
+                b = static_cast<uint8_t>(get16(p + 4) >> 8);
+                a = static_cast<uint8_t>(get16(p + 6) >> 8);
                 break;
-            case PixelFormat::r16f: r = g = b = to_byte(half_to_float(get16(p))); break;
+            case PixelFormat::r16f:
+                r = g = b = to_byte(half_to_float(get16(p)));
+                break;
             case PixelFormat::a16b16g16r16f:
-                r = to_byte(half_to_float(get16(p))); g = to_byte(half_to_float(get16(p + 2)));
-                b = to_byte(half_to_float(get16(p + 4))); a = to_byte(half_to_float(get16(p + 6)));
+                r = to_byte(half_to_float(get16(p)));
+                g = to_byte(half_to_float(get16(p + 2)));
+                b = to_byte(half_to_float(get16(p + 4)));
+                a = to_byte(half_to_float(get16(p + 6)));
                 break;
-            case PixelFormat::r32f: r = g = b = to_byte(get_float(p)); break;
+            case PixelFormat::r32f:
+                r = g = b = to_byte(get_float(p));
+                break;
             case PixelFormat::a32b32g32r32f:
-                r = to_byte(get_float(p)); g = to_byte(get_float(p + 4)); b = to_byte(get_float(p + 8));
+                r = to_byte(get_float(p));
+                g = to_byte(get_float(p + 4));
+                b = to_byte(get_float(p + 8));
                 a = to_byte(get_float(p + 12));
                 break;
-            default: return false;
+            default:
+                return false;
             }
-            out[0] = r; out[1] = g; out[2] = b; out[3] = a;
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+            out[3] = a;
         }
     }
     return true;

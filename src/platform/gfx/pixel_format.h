@@ -18,7 +18,10 @@ struct PixelFormatLayout {
 
 [[nodiscard]] PixelFormatLayout pixel_format_layout(PixelFormat format);
 [[nodiscard]] inline bool is_depth_format(PixelFormat format) { return pixel_format_layout(format).depth; }
-[[nodiscard]] inline bool is_block_compressed(PixelFormat format) { return pixel_format_layout(format).block_bytes != 0; }
+[[nodiscard]] inline bool is_block_compressed(PixelFormat format)
+{
+    return pixel_format_layout(format).block_bytes != 0;
+}
 [[nodiscard]] inline bool is_storable_format(PixelFormat format)
 {
     const PixelFormatLayout layout = pixel_format_layout(format);

@@ -127,8 +127,8 @@ GfxResult encode_surface_image(GraphicsDevice& device, ImageFileFormat format, S
     if (const GfxResult result = device.read_surface(surface, pixels); !gfx_succeeded(result))
         return result;
     std::vector<uint8_t> rgba;
-    if (!decode_to_rgba8(desc.format, pixels.data(), desc.width, desc.height,
-                         format_row_pitch(desc.format, desc.width), rgba))
+    if (!decode_to_rgba8(desc.format, pixels.data(), desc.width, desc.height, format_row_pitch(desc.format, desc.width),
+                         rgba))
         return GfxResult::invalid_call;
     return encode_rgba_image(format, desc.width, desc.height, rgba, bytes) ? GfxResult::ok : GfxResult::fail;
 }

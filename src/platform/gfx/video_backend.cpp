@@ -13,9 +13,12 @@ namespace zyn::platform {
 const char* video_backend_name(VideoBackend backend)
 {
     switch (backend) {
-    case VideoBackend::sdl: return "sdl";
-    case VideoBackend::egl: return "egl";
-    case VideoBackend::headless: return "headless";
+    case VideoBackend::sdl:
+        return "sdl";
+    case VideoBackend::egl:
+        return "egl";
+    case VideoBackend::headless:
+        return "headless";
     }
     return "headless";
 }
@@ -27,7 +30,9 @@ VideoSetup create_video_setup()
     const std::string wanted = variable ? variable : "";
     std::string why;
     if (wanted == "sdl" || wanted == "egl" || wanted == "headless") {
-        setup.backend = wanted == "sdl" ? VideoBackend::sdl : wanted == "egl" ? VideoBackend::egl : VideoBackend::headless;
+        setup.backend = wanted == "sdl"   ? VideoBackend::sdl
+                        : wanted == "egl" ? VideoBackend::egl
+                                          : VideoBackend::headless;
         why = "ZYN2_VIDEO=" + wanted;
     } else {
         std::string no_display;

@@ -21,10 +21,10 @@ struct InputEvent;
 
 enum class InputResult : uint32_t {
     ok = 0,
-    buffer_overflow = 1,          // success, but buffered events were dropped since the last read
-    input_lost = 0x100,           // the acquisition was lost; acquire the device again
-    not_acquired = 0x101,         // the device was never acquired or was unacquired
-    other_app_has_priority = 0x102, // the window is not in the foreground
+    buffer_overflow = 1,             // success, but buffered events were dropped since the last read
+    input_lost = 0x100,              // the acquisition was lost; acquire the device again
+    not_acquired = 0x101,            // the device was never acquired or was unacquired
+    other_app_has_priority = 0x102,  // the window is not in the foreground
     invalid_argument = 0x103,
 };
 

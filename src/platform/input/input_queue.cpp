@@ -13,15 +13,9 @@ void InputQueue::push_key(int32_t scan_code, bool down)
     push({down ? InputEventKind::key_down : InputEventKind::key_up, scan_code, 0, 0, 0});
 }
 
-void InputQueue::push_mouse_motion(int32_t dx, int32_t dy)
-{
-    push({InputEventKind::mouse_motion, 0, dx, dy, 0});
-}
+void InputQueue::push_mouse_motion(int32_t dx, int32_t dy) { push({InputEventKind::mouse_motion, 0, dx, dy, 0}); }
 
-void InputQueue::push_mouse_wheel(int32_t dz)
-{
-    push({InputEventKind::mouse_wheel, 0, 0, 0, dz});
-}
+void InputQueue::push_mouse_wheel(int32_t dz) { push({InputEventKind::mouse_wheel, 0, 0, 0, dz}); }
 
 void InputQueue::push_mouse_button(int32_t button, bool down)
 {

@@ -11,15 +11,15 @@
 namespace zyn::platform {
 
 enum class InputEventKind : uint8_t {
-    key_down,            // code: scan code 0..255
-    key_up,              // code: scan code 0..255
-    mouse_motion,        // dx, dy: relative counts
-    mouse_wheel,         // dz: wheel counts, positive away from the user
-    mouse_button_down,   // code: button 0..7
-    mouse_button_up,     // code: button 0..7
-    focus_gained,        // the window came to the foreground
-    focus_lost,          // another window took the foreground
-    devices_lost,        // another program took the devices; they must be acquired again
+    key_down,           // code: scan code 0..255
+    key_up,             // code: scan code 0..255
+    mouse_motion,       // dx, dy: relative counts
+    mouse_wheel,        // dz: wheel counts, positive away from the user
+    mouse_button_down,  // code: button 0..7
+    mouse_button_up,    // code: button 0..7
+    focus_gained,       // the window came to the foreground
+    focus_lost,         // another window took the foreground
+    devices_lost,       // another program took the devices; they must be acquired again
 };
 
 struct InputEvent {

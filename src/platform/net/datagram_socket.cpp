@@ -4,7 +4,8 @@
 
 namespace zyn::platform {
 
-NetStatus DatagramSocket::send_parts_to(const NetAddress& to, std::span<const uint8_t> head, std::span<const uint8_t> body)
+NetStatus DatagramSocket::send_parts_to(const NetAddress& to, std::span<const uint8_t> head,
+                                        std::span<const uint8_t> body)
 {
     std::vector<uint8_t> joined;
     joined.reserve(head.size() + body.size());

@@ -20,9 +20,12 @@ void LinkDatagram::fill(const NetAddress& sender, std::span<const uint8_t> head,
 {
     from = sender;
     size = head.size() + body.size();
-    if (storage.size() < size) storage.resize(size);
-    if (!head.empty()) std::memcpy(storage.data(), head.data(), head.size());
-    if (!body.empty()) std::memcpy(storage.data() + head.size(), body.data(), body.size());
+    if (storage.size() < size)
+        storage.resize(size);
+    if (!head.empty())
+        std::memcpy(storage.data(), head.data(), head.size());
+    if (!body.empty())
+        std::memcpy(storage.data() + head.size(), body.data(), body.size());
 }
 
 void LinkDatagramRing::pop_front()
@@ -33,9 +36,11 @@ void LinkDatagramRing::pop_front()
 
 void LinkDatagramRing::push_back(const NetAddress& from, std::span<const uint8_t> head, std::span<const uint8_t> body)
 {
-    if (static_cast<size_t>(m_count) == m_slots.size()) grow();
+    if (static_cast<size_t>(m_count) == m_slots.size())
+        grow();
     size_t at = m_head + static_cast<size_t>(m_count);
-    if (at >= m_slots.size()) at -= m_slots.size();
+    if (at >= m_slots.size())
+        at -= m_slots.size();
     m_slots[at].fill(from, head, body);
     ++m_count;
 }
@@ -47,7 +52,8 @@ void LinkDatagramRing::grow()
     std::vector<LinkDatagram> slots(std::max<size_t>(4, m_slots.size() * 2));
     for (size_t i = 0; i < m_slots.size(); ++i) {
         size_t from = m_head + i;
-        if (from >= m_slots.size()) from -= m_slots.size();
+        if (from >= m_slots.size())
+            from -= m_slots.size();
         slots[i] = std::move(m_slots[from]);
     }
     m_slots.swap(slots);
@@ -61,23 +67,27 @@ size_t LinkInboxTable::index_of(uint64_t key) const
 {
     const size_t mask = m_entries.size() - 1;
     size_t at = home_of(key);
-    while (m_entries[at].key != kFreeKey && m_entries[at].key != key) at = (at + 1) & mask;
+    while (m_entries[at].key != kFreeKey && m_entries[at].key != key)
+        at = (at + 1) & mask;
     return at;
 }
 
 LinkInbox* LinkInboxTable::find(const NetAddress& address)
 {
-    if (m_count == 0) return nullptr;
+    if (m_count == 0)
+        return nullptr;
     Entry& entry = m_entries[index_of(key_of(address))];
     return entry.key != kFreeKey ? &entry.inbox : nullptr;
 }
 
 LinkInbox* LinkInboxTable::add(const NetAddress& address)
 {
-    if (2 * (m_count + 1) > m_entries.size()) grow();
+    if (2 * (m_count + 1) > m_entries.size())
+        grow();
     const uint64_t key = key_of(address);
     Entry& entry = m_entries[index_of(key)];
-    if (entry.key != kFreeKey) return nullptr;
+    if (entry.key != kFreeKey)
+        return nullptr;
     entry.key = key;
     entry.inbox = LinkInbox{};
     ++m_count;
@@ -88,10 +98,12 @@ LinkInbox* LinkInboxTable::add(const NetAddress& address)
 // stop short of them, so that no probe meets a gap before its key.
 void LinkInboxTable::remove(const NetAddress& address)
 {
-    if (m_count == 0) return;
+    if (m_count == 0)
+        return;
     const size_t mask = m_entries.size() - 1;
     size_t gap = index_of(key_of(address));
-    if (m_entries[gap].key == kFreeKey) return;
+    if (m_entries[gap].key == kFreeKey)
+        return;
     --m_count;
     for (size_t at = (gap + 1) & mask; m_entries[at].key != kFreeKey; at = (at + 1) & mask) {
         const size_t home = home_of(m_entries[at].key);
@@ -111,7 +123,8 @@ void LinkInboxTable::grow()
     m_entries.resize(std::max(kFirstEntries, old.size() * 2));
     m_shift = 64 - std::countr_zero(m_entries.size());
     for (Entry& entry : old)
-        if (entry.key != kFreeKey) m_entries[index_of(entry.key)] = std::move(entry);
+        if (entry.key != kFreeKey)
+            m_entries[index_of(entry.key)] = std::move(entry);
 }
 
 }  // namespace zyn::platform

@@ -67,7 +67,8 @@ public:
     void for_each(Visit visit)
     {
         for (Entry& entry : m_entries)
-            if (entry.key != kFreeKey) visit(entry.inbox);
+            if (entry.key != kFreeKey)
+                visit(entry.inbox);
     }
 
 private:
@@ -79,7 +80,8 @@ private:
     };
 
     [[nodiscard]] size_t home_of(uint64_t key) const;
-    [[nodiscard]] size_t index_of(uint64_t key) const;  // the entry holding the key, or the free one where probing stopped
+    [[nodiscard]] size_t index_of(
+        uint64_t key) const;  // the entry holding the key, or the free one where probing stopped
     void grow();
 
     std::vector<Entry> m_entries;  // a power of two of them, at most half in use

@@ -22,7 +22,7 @@ struct MemoryLink::State {
     std::mutex mutex;
     std::mt19937 random;
     std::map<uint64_t, std::deque<LinkFault>> scripts;  // by destination
-    size_t scripted_fates = 0;                           // in all scripts together: none, and no script is looked up
+    size_t scripted_fates = 0;                          // in all scripts together: none, and no script is looked up
     LinkFaultRates rates;
     LinkInboxTable inboxes;  // by bound address
     uint16_t next_port = 49152;
@@ -43,9 +43,12 @@ struct MemoryLink::State {
             }
         }
         std::uniform_real_distribution<double> unit(0.0, 1.0);
-        if (rates.loss > 0.0 && unit(random) < rates.loss) return LinkFault::drop;
-        if (rates.duplication > 0.0 && unit(random) < rates.duplication) return LinkFault::duplicate;
-        if (rates.reordering > 0.0 && unit(random) < rates.reordering) return LinkFault::hold;
+        if (rates.loss > 0.0 && unit(random) < rates.loss)
+            return LinkFault::drop;
+        if (rates.duplication > 0.0 && unit(random) < rates.duplication)
+            return LinkFault::duplicate;
+        if (rates.reordering > 0.0 && unit(random) < rates.reordering)
+            return LinkFault::hold;
         return LinkFault::deliver;
     }
 
@@ -60,14 +63,17 @@ struct MemoryLink::State {
 
     void put_held(LinkInbox& inbox)
     {
-        if (inbox.held.empty()) return;
+        if (inbox.held.empty())
+            return;
         std::vector<LinkDatagram> held;
         held.swap(inbox.held);
-        for (const LinkDatagram& late : held) put(inbox, late.from, late.bytes(), {});
+        for (const LinkDatagram& late : held)
+            put(inbox, late.from, late.bytes(), {});
     }
 
     // Caller holds the mutex.
-    void send(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> head, std::span<const uint8_t> body)
+    void send(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> head,
+              std::span<const uint8_t> body)
     {
         ++sent;
         const LinkFault fate = next_fate(to);
@@ -82,7 +88,8 @@ struct MemoryLink::State {
             return;
         }
         const int copies = fate == LinkFault::duplicate ? 2 : 1;
-        for (int i = 0; i < copies; ++i) put(inbox, from, head, body);
+        for (int i = 0; i < copies; ++i)
+            put(inbox, from, head, body);
         put_held(inbox);
     }
 };
@@ -103,7 +110,8 @@ public:
 
     NetStatus send_to(const NetAddress& to, const void* bytes, int32_t byte_count) override
     {
-        if (byte_count < 0) return NetStatus::failed;
+        if (byte_count < 0)
+            return NetStatus::failed;
         return send_parts_to(to, {static_cast<const uint8_t*>(bytes), static_cast<size_t>(byte_count)}, {});
     }
 
@@ -119,12 +127,14 @@ public:
         ReceivedDatagram result;
         std::lock_guard lock(m_state->mutex);
         LinkInbox* const inbox = m_state->inboxes.find(m_address);  // held by the link until this endpoint closes
-        if (!inbox || inbox->waiting.empty()) return result;
+        if (!inbox || inbox->waiting.empty())
+            return result;
         LinkDatagramRing& waiting = inbox->waiting;
         const LinkDatagram& datagram = waiting.front();
         const int32_t size = static_cast<int32_t>(datagram.size);
         result.byte_count = std::min(size, std::max(capacity, 0));
-        if (result.byte_count > 0) std::memcpy(buffer, datagram.storage.data(), static_cast<size_t>(result.byte_count));
+        if (result.byte_count > 0)
+            std::memcpy(buffer, datagram.storage.data(), static_cast<size_t>(result.byte_count));
         result.from = datagram.from;
         result.status = size > result.byte_count ? NetStatus::truncated : NetStatus::ok;
         waiting.pop_front();
@@ -153,10 +163,12 @@ std::unique_ptr<DatagramSocket> MemoryLink::open(const NetAddress& address)
         for (int tries = 0; tries < 16384; ++tries) {
             bound.port = m_state->next_port;
             m_state->next_port = m_state->next_port == 65535 ? 49152 : static_cast<uint16_t>(m_state->next_port + 1);
-            if (!m_state->inboxes.find(bound)) break;
+            if (!m_state->inboxes.find(bound))
+                break;
         }
     }
-    if (!m_state->inboxes.add(bound)) return nullptr;
+    if (!m_state->inboxes.add(bound))
+        return nullptr;
     return std::make_unique<MemoryEndpoint>(m_state, bound);
 }
 
@@ -182,7 +194,8 @@ void MemoryLink::release_held()
 
 void MemoryLink::send_from(const NetAddress& from, const NetAddress& to, const void* bytes, int32_t byte_count)
 {
-    if (byte_count < 0) return;
+    if (byte_count < 0)
+        return;
     std::lock_guard lock(m_state->mutex);
     m_state->send(from, to, {static_cast<const uint8_t*>(bytes), static_cast<size_t>(byte_count)}, {});
 }

@@ -21,14 +21,15 @@ enum class LinkFault : uint8_t {
 };
 
 struct LinkFaultRates {
-    double loss = 0.0;         // each in [0, 1]; drawn in this order for every datagram
+    double loss = 0.0;  // each in [0, 1]; drawn in this order for every datagram
     double duplication = 0.0;
     double reordering = 0.0;
 };
 
 class MemoryLink {
 public:
-    static constexpr int32_t kInboxLimit = 1024;  // waiting datagrams per endpoint; more are lost, as a full socket buffer loses them
+    static constexpr int32_t kInboxLimit =
+        1024;  // waiting datagrams per endpoint; more are lost, as a full socket buffer loses them
 
     explicit MemoryLink(uint32_t seed = 1);
     ~MemoryLink();

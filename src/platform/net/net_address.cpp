@@ -6,25 +6,30 @@ namespace zyn::platform {
 
 bool parse_ipv4(const char* text, uint32_t& ipv4)
 {
-    if (!text) return false;
+    if (!text)
+        return false;
     uint32_t value = 0;
     const char* p = text;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (*p != '.') return false;
+            if (*p != '.')
+                return false;
             ++p;
         }
-        if (*p < '0' || *p > '9') return false;
+        if (*p < '0' || *p > '9')
+            return false;
         uint32_t number = 0;
         int digits = 0;
         while (*p >= '0' && *p <= '9') {
             number = number * 10 + static_cast<uint32_t>(*p - '0');
-            if (++digits > 3 || number > 255) return false;
+            if (++digits > 3 || number > 255)
+                return false;
             ++p;
         }
         value = (value << 8) | number;
     }
-    if (*p != '\0') return false;
+    if (*p != '\0')
+        return false;
     ipv4 = value;
     return true;
 }

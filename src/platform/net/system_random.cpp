@@ -13,7 +13,8 @@ bool fill_system_random(void* buffer, size_t byte_count)
     while (byte_count > 0) {
         const ssize_t got = getrandom(out, byte_count, 0);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         out += got;

@@ -33,8 +33,10 @@ bool set_int_option(int descriptor, int level, int option, int value)
 // datagram is no failure of this one.
 NetStatus status_of_failed_send(int error)
 {
-    if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS) return NetStatus::would_block;
-    if (error == ECONNREFUSED) return NetStatus::ok;
+    if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS)
+        return NetStatus::would_block;
+    if (error == ECONNREFUSED)
+        return NetStatus::ok;
     return NetStatus::failed;
 }
 
@@ -43,7 +45,8 @@ NetStatus status_of_failed_send(int error)
 std::unique_ptr<UdpSocket> UdpSocket::open(const NetAddress& bind_address)
 {
     const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0)
+        return nullptr;
     const sockaddr_in address = to_sockaddr(bind_address);
     sockaddr_in bound{};
     socklen_t bound_size = sizeof bound;
@@ -57,18 +60,22 @@ std::unique_ptr<UdpSocket> UdpSocket::open(const NetAddress& bind_address)
 
 UdpSocket::~UdpSocket()
 {
-    if (m_descriptor >= 0) close(m_descriptor);
+    if (m_descriptor >= 0)
+        close(m_descriptor);
 }
 
 NetStatus UdpSocket::send_to(const NetAddress& to, const void* bytes, int32_t byte_count)
 {
-    if (byte_count < 0) return NetStatus::failed;
+    if (byte_count < 0)
+        return NetStatus::failed;
     const sockaddr_in address = to_sockaddr(to);
     for (;;) {
         const ssize_t sent = sendto(m_descriptor, bytes, static_cast<size_t>(byte_count), MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        if (sent >= 0) return NetStatus::ok;
-        if (errno != EINTR) return status_of_failed_send(errno);
+        if (sent >= 0)
+            return NetStatus::ok;
+        if (errno != EINTR)
+            return status_of_failed_send(errno);
     }
 }
 
@@ -76,15 +83,18 @@ NetStatus UdpSocket::send_to(const NetAddress& to, const void* bytes, int32_t by
 NetStatus UdpSocket::send_parts_to(const NetAddress& to, std::span<const uint8_t> head, std::span<const uint8_t> body)
 {
     sockaddr_in address = to_sockaddr(to);
-    iovec parts[2] = {{const_cast<uint8_t*>(head.data()), head.size()}, {const_cast<uint8_t*>(body.data()), body.size()}};
+    iovec parts[2] = {{const_cast<uint8_t*>(head.data()), head.size()},
+                      {const_cast<uint8_t*>(body.data()), body.size()}};
     msghdr message{};
     message.msg_name = &address;
     message.msg_namelen = sizeof address;
     message.msg_iov = parts;
     message.msg_iovlen = 2;
     for (;;) {
-        if (sendmsg(m_descriptor, &message, MSG_NOSIGNAL) >= 0) return NetStatus::ok;
-        if (errno != EINTR) return status_of_failed_send(errno);
+        if (sendmsg(m_descriptor, &message, MSG_NOSIGNAL) >= 0)
+            return NetStatus::ok;
+        if (errno != EINTR)
+            return status_of_failed_send(errno);
     }
 }
 
@@ -111,10 +121,14 @@ ReceivedDatagram UdpSocket::receive_from(void* buffer, int32_t capacity)
             result.status = (message.msg_flags & MSG_TRUNC) ? NetStatus::truncated : NetStatus::ok;
             return result;
         }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) result.status = NetStatus::would_block;
-        else if (errno == ECONNREFUSED || errno == ECONNRESET) result.status = NetStatus::connection_reset;
-        else result.status = NetStatus::failed;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            result.status = NetStatus::would_block;
+        else if (errno == ECONNREFUSED || errno == ECONNRESET)
+            result.status = NetStatus::connection_reset;
+        else
+            result.status = NetStatus::failed;
         return result;
     }
 }

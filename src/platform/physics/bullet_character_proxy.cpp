@@ -45,7 +45,7 @@ PhysicsShapeKind kind_of(const btCollisionObject& object)
 {
     const int kind = object.getUserIndex2();
     return kind >= 0 && kind <= static_cast<int>(PhysicsShapeKind::mesh) ? static_cast<PhysicsShapeKind>(kind)
-                                                                           : PhysicsShapeKind::mesh;
+                                                                         : PhysicsShapeKind::mesh;
 }
 
 uint32_t layer_of(const btCollisionObject& object) { return static_cast<uint32_t>(object.getUserIndex()); }
@@ -80,8 +80,8 @@ bool mesh_triangle_normal(const btCollisionObject& object, int part, int triangl
     int face_count = 0;
     PHY_ScalarType vertex_type = PHY_FLOAT;
     PHY_ScalarType index_type = PHY_INTEGER;
-    data->getLockedReadOnlyVertexIndexBase(&vertices, vertex_count, vertex_type, vertex_stride, &indices,
-                                           index_stride, face_count, index_type, part);
+    data->getLockedReadOnlyVertexIndexBase(&vertices, vertex_count, vertex_type, vertex_stride, &indices, index_stride,
+                                           face_count, index_type, part);
     bool found = false;
     if (vertex_type == PHY_FLOAT && index_type == PHY_INTEGER && triangle < face_count) {
         const auto* corner = reinterpret_cast<const int*>(indices + static_cast<size_t>(triangle) * index_stride);
@@ -138,8 +138,8 @@ struct ClosestPointsCallback final : btCollisionWorld::ContactResultCallback {
         const bool on_triangle = other->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
         if (on_triangle) {
             const auto* triangle = static_cast<const btTriangleShape*>(other->getCollisionShape());
-            const btVector3 n =
-                (triangle->m_vertices1[1] - triangle->m_vertices1[0]).cross(triangle->m_vertices1[2] - triangle->m_vertices1[0]);
+            const btVector3 n = (triangle->m_vertices1[1] - triangle->m_vertices1[0])
+                                    .cross(triangle->m_vertices1[2] - triangle->m_vertices1[0]);
             if (n.length2() > SIMD_EPSILON)
                 found.triangle_normal = from_bullet(other->getWorldTransform().getBasis() * n.normalized());
         }
@@ -182,8 +182,8 @@ struct DroppedHit {
 
 // The nearest hit of a sweep against surfaces the motion runs into.
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& motion,
-                  const DroppedHit* dropped, int32_t dropped_count)
+    SweepCallback(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& motion, const DroppedHit* dropped,
+                  int32_t dropped_count)
         : m_filter(filter), m_layer(layer), m_motion(motion), m_dropped(dropped), m_dropped_count(dropped_count)
     {
     }
@@ -213,9 +213,9 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
         const int triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         if (was_dropped(result.m_hitCollisionObject, part, triangle))
             return m_closestHitFraction;
-        const btVector3 normal = normal_in_world
-                                     ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        const btVector3 normal = normal_in_world ? result.m_hitNormalLocal
+                                                 : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                       result.m_hitNormalLocal;
         if (normal.dot(m_motion) >= 0)  // moving away from it
             return m_closestHitFraction;
         if (result.m_hitFraction < m_closestHitFraction) {
@@ -645,10 +645,9 @@ private:
                     return true;
                 const btCollisionShape* shape = other->getCollisionShape();
                 if (m_checked != MeshCheck::none && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-                    const bool misses =
-                        m_checked == MeshCheck::walk
-                            ? m_remembered.misses(*other, proxy->m_uniqueId, m_low, m_high)
-                            : m_remembered.known_to_miss(*other, proxy->m_uniqueId, m_low, m_high);
+                    const bool misses = m_checked == MeshCheck::walk
+                                            ? m_remembered.misses(*other, proxy->m_uniqueId, m_low, m_high)
+                                            : m_remembered.known_to_miss(*other, proxy->m_uniqueId, m_low, m_high);
                     if (misses)
                         return true;
                 }
@@ -794,9 +793,9 @@ private:
     // one, and each cache line of it is a miss.
     btVector3 m_position;
     btVector3 m_velocity;
-    btMatrix3x3 m_basis;        // m_rotation's
-    btMatrix3x3 m_part_basis;   // m_basis * m_part_frame's basis
-    btVector3 m_part_offset;    // m_part_frame's origin turned by m_basis
+    btMatrix3x3 m_basis;                  // m_rotation's
+    btMatrix3x3 m_part_basis;             // m_basis * m_part_frame's basis
+    btVector3 m_part_offset;              // m_part_frame's origin turned by m_basis
     btCollisionShape* m_shape = nullptr;  // the whole shape, m_object's
     btConvexShape* m_convex = nullptr;
     float m_recovery_speed = 10.0f;

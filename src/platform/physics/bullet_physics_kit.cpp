@@ -23,8 +23,7 @@ std::shared_ptr<BulletShape> make_shape(PhysicsShapeKind kind, btCollisionShape*
 
 // A compound of one child placed by `local`: how Bullet moves a shape off
 // its origin or turns it.
-std::shared_ptr<BulletShape> make_placed_shape(PhysicsShapeKind kind, PhysicsShapeRef child,
-                                               const btTransform& local)
+std::shared_ptr<BulletShape> make_placed_shape(PhysicsShapeKind kind, PhysicsShapeRef child, const btTransform& local)
 {
     auto* compound = new btCompoundShape(false, 1);
     compound->addChildShape(local, bullet_shape_of(child));
@@ -103,8 +102,8 @@ public:
         return result;
     }
 
-    PhysicsShapeRef create_mesh_shape(const std::vector<PhysicsVector>& vertices,
-                                      const std::vector<int32_t>& indices, float convex_radius) override
+    PhysicsShapeRef create_mesh_shape(const std::vector<PhysicsVector>& vertices, const std::vector<int32_t>& indices,
+                                      float convex_radius) override
     {
         auto result = std::make_shared<BulletShape>();
         result->shape_kind = PhysicsShapeKind::mesh;
@@ -133,9 +132,10 @@ public:
             result->mesh_vertices.push_back(v.y);
             result->mesh_vertices.push_back(v.z);
         }
-        result->mesh_arrays = std::make_unique<btTriangleIndexVertexArray>(
-            triangle_count, result->mesh_indices.data(), 3 * static_cast<int>(sizeof(int)), vertex_count,
-            result->mesh_vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+        result->mesh_arrays = std::make_unique<btTriangleIndexVertexArray>(triangle_count, result->mesh_indices.data(),
+                                                                           3 * static_cast<int>(sizeof(int)),
+                                                                           vertex_count, result->mesh_vertices.data(),
+                                                                           3 * static_cast<int>(sizeof(btScalar)));
         auto* mesh = new btBvhTriangleMeshShape(result->mesh_arrays.get(), true, true);
         mesh->setMargin(convex_radius);
         result->shape.reset(mesh);

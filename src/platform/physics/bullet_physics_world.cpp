@@ -175,8 +175,8 @@ public:
         if (m_motion != PhysicsMotion::keyframed || (m_keyframe_linear.isZero() && m_keyframe_angular.isZero()))
             return false;
         btTransform next;
-        btTransformUtil::integrateTransform(m_body->getWorldTransform(), m_keyframe_linear, m_keyframe_angular,
-                                            seconds, next);
+        btTransformUtil::integrateTransform(m_body->getWorldTransform(), m_keyframe_linear, m_keyframe_angular, seconds,
+                                            next);
         m_body->setWorldTransform(next);
         return true;
     }
@@ -388,8 +388,8 @@ public:
 
     PhysicsCharacterProxy* add_character_proxy(const PhysicsCharacterInfo& info) override
     {
-        std::unique_ptr<PhysicsCharacterProxy> proxy =
-            create_bullet_character_proxy(m_world, m_filter.filter, info, &m_changes);
+        std::unique_ptr<PhysicsCharacterProxy> proxy = create_bullet_character_proxy(m_world, m_filter.filter, info,
+                                                                                     &m_changes);
         if (!proxy) {
             report("character proxy refused: it has no shape of this kit");
             return nullptr;
@@ -533,8 +533,8 @@ void BulletSystem::balance_inertias(PhysicsBody& root, float factor)
     std::vector<std::pair<int32_t, int32_t>> joints;
     for (const auto& joint : m_joints)
         joints.emplace_back(index_of(joint->getRigidBodyA()), index_of(joint->getRigidBodyB()));
-    const std::vector<int32_t> parents =
-        joint_tree_parents(count, joints, static_cast<int32_t>(found - m_bodies.begin()));
+    const std::vector<int32_t> parents = joint_tree_parents(count, joints,
+                                                            static_cast<int32_t>(found - m_bodies.begin()));
     std::vector<btVector3> diagonals;
     std::vector<float> largest;
     for (BulletBody* body : m_bodies) {

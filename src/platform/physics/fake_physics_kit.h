@@ -22,14 +22,14 @@ struct FakePhysicsShape final : PhysicsShape {
     }
 
     PhysicsShapeKind shape_kind = PhysicsShapeKind::sphere;
-    float radius = 0.0f;          // sphere and capsule; the convex radius of boxes and meshes
-    PhysicsVector points[3];      // capsule: the two ends; triangle: the corners
-    PhysicsVector offset;         // translate
-    PhysicsVector half_extents;   // box
-    PhysicsShapeRef child;        // translate
-    std::vector<PhysicsShapeRef> parts;      // list
-    std::vector<PhysicsVector> vertices;     // mesh
-    std::vector<int32_t> indices;            // mesh, as given
+    float radius = 0.0f;                  // sphere and capsule; the convex radius of boxes and meshes
+    PhysicsVector points[3];              // capsule: the two ends; triangle: the corners
+    PhysicsVector offset;                 // translate
+    PhysicsVector half_extents;           // box
+    PhysicsShapeRef child;                // translate
+    std::vector<PhysicsShapeRef> parts;   // list
+    std::vector<PhysicsVector> vertices;  // mesh
+    std::vector<int32_t> indices;         // mesh, as given
 };
 
 class FakePhysicsBody final : public PhysicsBody {
@@ -126,8 +126,10 @@ public:
 class FakeCharacterProxy final : public PhysicsCharacterProxy {
 public:
     explicit FakeCharacterProxy(const PhysicsCharacterInfo& made_from)
-        : info(made_from), current{made_from.position, {}}, linear(made_from.velocity),
-          recovery_speed(made_from.penetration_recovery_speed)
+        : info(made_from)
+        , current{made_from.position, {}}
+        , linear(made_from.velocity)
+        , recovery_speed(made_from.penetration_recovery_speed)
     {
     }
 
@@ -194,7 +196,7 @@ public:
     std::vector<FakePhysicsBody*> bodies;  // owned by the world
     std::vector<Joint> joints;
     int32_t projections = 0;
-    int32_t group = 0;  // the system group; 0 none
+    int32_t group = 0;                    // the system group; 0 none
     PhysicsBody* inertia_root = nullptr;  // the last balance_inertias call
     float inertia_factor = 0.0f;
 
@@ -234,7 +236,7 @@ public:
     std::vector<std::unique_ptr<FakePhysicsBody>> bodies;
     std::vector<std::unique_ptr<FakePhysicsSystem>> systems;
     std::vector<std::unique_ptr<FakeCharacterProxy>> proxies;
-    std::vector<float> steps;  // the length of every step taken
+    std::vector<float> steps;    // the length of every step taken
     bool refuse_bodies = false;  // add_body answers null, as a kit out of memory
 };
 
@@ -247,8 +249,8 @@ public:
                                           const PhysicsVector& c) override;
     PhysicsShapeRef create_box_shape(const PhysicsVector& half_extents, float convex_radius) override;
     PhysicsShapeRef create_list_shape(const std::vector<PhysicsShapeRef>& parts) override;
-    PhysicsShapeRef create_mesh_shape(const std::vector<PhysicsVector>& vertices,
-                                      const std::vector<int32_t>& indices, float convex_radius) override;
+    PhysicsShapeRef create_mesh_shape(const std::vector<PhysicsVector>& vertices, const std::vector<int32_t>& indices,
+                                      float convex_radius) override;
     std::unique_ptr<PhysicsWorld> create_world(const PhysicsWorldInfo& info) override;
 
     [[nodiscard]] int32_t shapes_made() const { return m_shapes_made; }

@@ -26,21 +26,21 @@ namespace zyn::platform {
 class PhysicsBody;
 
 struct PhysicsCharacterInfo {
-    PhysicsShapeRef shape;            // required: a capsule of the kit, in the proxy's local frame
-    PhysicsVector position;           // world units
-    PhysicsVector velocity;           // world units per second
-    float mass = 100.0f;              // kilograms, > 0
+    PhysicsShapeRef shape;   // required: a capsule of the kit, in the proxy's local frame
+    PhysicsVector position;  // world units
+    PhysicsVector velocity;  // world units per second
+    float mass = 100.0f;     // kilograms, > 0
     // radians from up; steeper faces act as walls, (0, pi/2]
     float max_slope = 0.5f * std::numbers::pi_v<float>;
-    float max_speed = 10.0f;          // fastest the solver weighs against what it pushes, world units per second, > 0
-    float dynamic_friction = 1.0f;    // [0, 1]
-    float static_friction = 0.0f;     // [0, 1]
-    float keep_distance = 0.05f;      // gap kept to surfaces, world units, >= 0
-    int32_t user_planes = 4;          // planes the solver keeps at once, [1, 16]
+    float max_speed = 10.0f;        // fastest the solver weighs against what it pushes, world units per second, > 0
+    float dynamic_friction = 1.0f;  // [0, 1]
+    float static_friction = 0.0f;   // [0, 1]
+    float keep_distance = 0.05f;    // gap kept to surfaces, world units, >= 0
+    int32_t user_planes = 4;        // planes the solver keeps at once, [1, 16]
     float penetration_recovery_speed = 10.0f;  // world units per second the proxy backs out of overlaps
-    int32_t cast_iterations = 3;      // sweeps per step, [1, 16]
+    int32_t cast_iterations = 3;               // sweeps per step, [1, 16]
     PhysicsVector up{0.0f, 0.0f, 1.0f};
-    uint32_t collision_layer = 0;     // [0, 31]
+    uint32_t collision_layer = 0;  // [0, 31]
 };
 
 // One point where the proxy's shape meets another collidable.

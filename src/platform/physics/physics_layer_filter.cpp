@@ -35,9 +35,6 @@ bool PhysicsLayerFilter::collides(int32_t layer_a, int32_t layer_b) const
     return (m_rows[layer_a] >> layer_b) & 1u;
 }
 
-uint32_t PhysicsLayerFilter::row(int32_t layer) const
-{
-    return layer >= 0 && layer < kLayerCount ? m_rows[layer] : 0u;
-}
+uint32_t PhysicsLayerFilter::row(int32_t layer) const { return layer >= 0 && layer < kLayerCount ? m_rows[layer] : 0u; }
 
 }  // namespace zyn::platform

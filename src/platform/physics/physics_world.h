@@ -34,7 +34,7 @@ private:
 };
 
 struct PhysicsWorldInfo {
-    PhysicsVector gravity{0.0f, 0.0f, -9.8f};  // world units per second squared; z is up
+    PhysicsVector gravity{0.0f, 0.0f, -9.8f};                     // world units per second squared; z is up
     PhysicsVector broad_phase_min{-1000.0f, -1000.0f, -1000.0f};  // bodies leaving this box are left alone
     PhysicsVector broad_phase_max{1000.0f, 1000.0f, 1000.0f};
     int32_t solver_iterations = 4;  // [1, 64]
@@ -45,11 +45,11 @@ enum class PhysicsMotion : int32_t { dynamic, keyframed, fixed };
 struct PhysicsBodyInfo {
     PhysicsShapeRef shape;  // required
     PhysicsMotion motion = PhysicsMotion::fixed;
-    float mass = 0.0f;             // kilograms, > 0 for dynamic bodies
-    float friction = 0.5f;         // [0, 4]
-    float restitution = 0.4f;      // [0, 1]
-    float linear_damping = 0.0f;   // per second, >= 0
-    float angular_damping = 0.05f; // per second, >= 0
+    float mass = 0.0f;              // kilograms, > 0 for dynamic bodies
+    float friction = 0.5f;          // [0, 4]
+    float restitution = 0.4f;       // [0, 1]
+    float linear_damping = 0.0f;    // per second, >= 0
+    float angular_damping = 0.05f;  // per second, >= 0
     PhysicsTransform transform;
     uint32_t collision_layer = 0;  // [0, 31]
     // How eagerly a body at rest goes to sleep: 1 the kit's default, 2 and 3 sooner.

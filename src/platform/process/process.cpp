@@ -61,15 +61,9 @@ bool try_reap_locked(ChildTable& table, pid_t pid)
 
 // Through syscall(): the C library's own declarations of these two lack C
 // linkage in this glibc version. Both fail cleanly on kernels without pidfds.
-int open_pidfd(pid_t pid)
-{
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
+int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
-bool kill_through_pidfd(int pidfd)
-{
-    return syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
-}
+bool kill_through_pidfd(int pidfd) { return syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0; }
 
 void* reap_in_background(void* argument)
 {
@@ -96,10 +90,7 @@ bool starts_with(const std::string& text, const char* prefix)
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-std::string variable_name(const std::string& entry)
-{
-    return entry.substr(0, entry.find('='));
-}
+std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 }  // namespace
 
@@ -203,8 +194,8 @@ bool wait_process(ProcessId process, uint32_t timeout_ms)
         }
         int wait_ms = -1;
         if (timeout_ms != 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 if (pidfd >= 0)
                     close(pidfd);

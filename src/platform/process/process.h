@@ -36,7 +36,8 @@ void terminate_process(ProcessId process);
 void detach_process(ProcessId process);
 
 std::string get_program_path();  // full path of the running executable; empty when unknown
-std::string get_program_folder(); // ZYN2_HOME when set and not empty, else the executable's folder; no trailing separator
+std::string
+get_program_folder();  // ZYN2_HOME when set and not empty, else the executable's folder; no trailing separator
 
 // A lock that one process of the user holds at a time, in place of a named
 // mutex: a file in $XDG_RUNTIME_DIR (else the temp folder) named after the

@@ -28,8 +28,8 @@ std::string lock_file_name(const std::string& name)
 {
     std::string file;
     for (char c : name) {
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_' || c == '.';
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.';
         file += safe ? c : '_';
     }
     return file + "-" + std::to_string(getuid()) + ".lock";
@@ -55,10 +55,7 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name)
     m_fd = fd;
 }
 
-SingleInstanceLock::~SingleInstanceLock()
-{
-    release();
-}
+SingleInstanceLock::~SingleInstanceLock() { release(); }
 
 void SingleInstanceLock::release()
 {

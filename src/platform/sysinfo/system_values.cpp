@@ -13,11 +13,14 @@ namespace {
 bool split_proc_line(const std::string& line, std::string& key, std::string& value)
 {
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) return false;
+    if (colon == std::string::npos)
+        return false;
     key = line.substr(0, colon);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+        key.pop_back();
     size_t start = colon + 1;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
     value = line.substr(start);
     return true;
 }
@@ -27,7 +30,8 @@ bool has_flag(const std::string& flags, const std::string& flag)
     std::istringstream words(flags);
     std::string word;
     while (words >> word)
-        if (word == flag) return true;
+        if (word == flag)
+            return true;
     return false;
 }
 
@@ -37,7 +41,8 @@ void read_cpu_info(SystemValues& values)
     std::string line, key, value;
     int32_t processors = 0;
     while (std::getline(file, line)) {
-        if (!split_proc_line(line, key, value)) continue;
+        if (!split_proc_line(line, key, value))
+            continue;
         if (key == "processor") {
             ++processors;
         } else if (processors == 1) {  // the first processor speaks for all
@@ -63,7 +68,8 @@ void read_memory_info(SystemValues& values)
     std::ifstream file("/proc/meminfo");
     std::string line, key, value;
     while (std::getline(file, line)) {
-        if (!split_proc_line(line, key, value)) continue;
+        if (!split_proc_line(line, key, value))
+            continue;
         const uint64_t bytes = std::strtoull(value.c_str(), nullptr, 10) * 1024;  // listed in kB
         if (key == "MemTotal")
             values.total_memory_bytes = bytes;
@@ -77,7 +83,7 @@ void read_memory_info(SystemValues& values)
 SystemValues read_system_values()
 {
     SystemValues values;
-    struct utsname names{};
+    struct utsname names {};
     if (uname(&names) == 0) {
         values.system_name = names.sysname;
         values.release = names.release;

@@ -19,8 +19,8 @@ struct WindowsVersion {
     int32_t major = 0;
     int32_t minor = 0;
     int32_t build = 0;
-    bool workstation = true;       // the product type; anything else counts as a server
-    bool server_2003_r2 = false;   // the system metric that tells Server 2003 R2 apart
+    bool workstation = true;      // the product type; anything else counts as a server
+    bool server_2003_r2 = false;  // the system metric that tells Server 2003 R2 apart
 };
 
 struct VideoController {
@@ -30,17 +30,17 @@ struct VideoController {
 };
 
 struct SystemValues {
-    std::string system_name;     // the kernel's name (uname sysname), e.g. "Linux"
-    std::string release;         // the kernel's release text, e.g. "6.1.0-18-amd64"
-    std::string machine;         // the hardware name, e.g. "x86_64"
+    std::string system_name;  // the kernel's name (uname sysname), e.g. "Linux"
+    std::string release;      // the kernel's release text, e.g. "6.1.0-18-amd64"
+    std::string machine;      // the hardware name, e.g. "x86_64"
     std::optional<WindowsVersion> windows;
-    std::string wine_version;    // empty when not running under Wine
+    std::string wine_version;  // empty when not running under Wine
 
-    std::string cpu_vendor;      // the 12-character vendor text, e.g. "GenuineIntel"
-    std::string cpu_brand;       // the brand text; empty when the processor gives none
+    std::string cpu_vendor;  // the 12-character vendor text, e.g. "GenuineIntel"
+    std::string cpu_brand;   // the brand text; empty when the processor gives none
     int32_t logical_processors = 0;
-    bool has_feature_flags = false;      // the processor answered its feature function
-    bool hyper_threading_flag = false;   // the feature flag "ht" (function 1, EDX bit 28)
+    bool has_feature_flags = false;     // the processor answered its feature function
+    bool hyper_threading_flag = false;  // the feature flag "ht" (function 1, EDX bit 28)
 
     uint64_t total_memory_bytes = 0;
     uint64_t available_memory_bytes = 0;

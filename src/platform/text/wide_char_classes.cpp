@@ -30,17 +30,20 @@ bool classify(char32_t c, Test test, Fallback fallback)
 
 bool is_wide_letter(char32_t c)
 {
-    return classify(c, [](wint_t w, locale_t l) { return iswalpha_l(w, l); }, [](wint_t w) { return iswalpha(w); });
+    return classify(
+        c, [](wint_t w, locale_t l) { return iswalpha_l(w, l); }, [](wint_t w) { return iswalpha(w); });
 }
 
 bool is_wide_digit(char32_t c)
 {
-    return classify(c, [](wint_t w, locale_t l) { return iswdigit_l(w, l); }, [](wint_t w) { return iswdigit(w); });
+    return classify(
+        c, [](wint_t w, locale_t l) { return iswdigit_l(w, l); }, [](wint_t w) { return iswdigit(w); });
 }
 
 bool is_wide_space(char32_t c)
 {
-    return classify(c, [](wint_t w, locale_t l) { return iswspace_l(w, l); }, [](wint_t w) { return iswspace(w); });
+    return classify(
+        c, [](wint_t w, locale_t l) { return iswspace_l(w, l); }, [](wint_t w) { return iswspace(w); });
 }
 
 }  // namespace zyn::platform

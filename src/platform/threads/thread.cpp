@@ -44,10 +44,7 @@ size_t usable_stack_size(size_t requested)
 
 Thread::Thread() = default;
 
-Thread::~Thread()
-{
-    join();
-}
+Thread::~Thread() { join(); }
 
 bool Thread::start(std::function<void()> body, size_t stack_size)
 {
@@ -78,10 +75,7 @@ void Thread::join()
     m_impl->body = nullptr;
 }
 
-bool Thread::joinable() const
-{
-    return m_impl && m_impl->running;
-}
+bool Thread::joinable() const { return m_impl && m_impl->running; }
 
 void set_current_thread_name(const char* name)
 {
@@ -92,9 +86,6 @@ void set_current_thread_name(const char* name)
     pthread_setname_np(pthread_self(), cut);
 }
 
-uint64_t current_thread_id()
-{
-    return static_cast<uint64_t>(gettid());
-}
+uint64_t current_thread_id() { return static_cast<uint64_t>(gettid()); }
 
 }  // namespace zyn::platform

@@ -40,6 +40,7 @@ public:
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
     bool try_lock() { return m_mutex.try_lock(); }
+
 private:
     std::recursive_mutex m_mutex;
 };

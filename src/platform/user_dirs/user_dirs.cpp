@@ -54,15 +54,9 @@ std::string folder_or_below_home(const char* variable, const char* below_home)
 
 }  // namespace
 
-std::string get_app_data_folder()
-{
-    return folder_or_below_home("XDG_CONFIG_HOME", "/.config");
-}
+std::string get_app_data_folder() { return folder_or_below_home("XDG_CONFIG_HOME", "/.config"); }
 
-std::string get_documents_folder()
-{
-    return folder_or_below_home("XDG_DATA_HOME", "/.local/share");
-}
+std::string get_documents_folder() { return folder_or_below_home("XDG_DATA_HOME", "/.local/share"); }
 
 std::string get_temp_folder()
 {

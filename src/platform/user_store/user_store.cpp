@@ -30,10 +30,7 @@ bool is_safe_value(const std::string& value)
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
-std::string store_file_path(const std::string& key)
-{
-    return join_path(get_app_data_folder(), key + ".ini");
-}
+std::string store_file_path(const std::string& key) { return join_path(get_app_data_folder(), key + ".ini"); }
 
 std::vector<std::string> split_lines(const std::string& text)
 {

@@ -7,6 +7,6 @@
 namespace zyn::platform {
 
 bool set_clipboard_text(const std::string& text);  // false when the clipboard cannot be opened
-std::string get_clipboard_text();                   // empty when there is none
+std::string get_clipboard_text();                  // empty when there is none
 
 }  // namespace zyn::platform

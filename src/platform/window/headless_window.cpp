@@ -40,7 +40,8 @@ HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment())
         std::optional<std::string> bad;
         m_scripted_keys = parse_scripted_keys(text, bad);
         if (bad)
-            std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n", bad->c_str());
+            std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n",
+                         bad->c_str());
     }
 }
 

@@ -32,10 +32,10 @@ std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optiona
         const std::string_view pair = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const size_t colon = pair.find(':');
-        const std::optional<int64_t> frame =
-            colon == std::string_view::npos ? std::nullopt : whole_number(pair.substr(0, colon));
-        const std::optional<int64_t> code =
-            colon == std::string_view::npos ? std::nullopt : whole_number(pair.substr(colon + 1));
+        const std::optional<int64_t> frame = colon == std::string_view::npos ? std::nullopt
+                                                                             : whole_number(pair.substr(0, colon));
+        const std::optional<int64_t> code = colon == std::string_view::npos ? std::nullopt
+                                                                            : whole_number(pair.substr(colon + 1));
         if (!frame || !code || *frame <= 0 || *code < 1 || *code > 255) {
             bad = std::string(pair);
             return {};

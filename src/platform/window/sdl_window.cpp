@@ -32,10 +32,14 @@ uint32_t modifiers_of(uint16_t mod)
 int32_t engine_button(uint8_t sdl_button)
 {
     switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return sdl_button - 1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return sdl_button - 1;
     }
 }
 
@@ -157,7 +161,8 @@ bool SdlWindow::create(const WindowCreateInfo& info)
     request_gl_context_attributes();
     m_style = info.style;
     const bool popup = (info.style & kStylePopup) != 0;
-    const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
+    const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                           (popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
     m_window = SDL_CreateWindow(info.title.c_str(), info.rect.left, info.rect.top, info.rect.width(),
                                 info.rect.height(), flags);
     if (!m_window)
@@ -186,10 +191,17 @@ void SdlWindow::show(ShowCommand command)
         return;
     SDL_ShowWindow(m_window);
     switch (command) {
-    case ShowCommand::maximized: SDL_MaximizeWindow(m_window); break;
-    case ShowCommand::minimized: SDL_MinimizeWindow(m_window); break;
-    case ShowCommand::restore: SDL_RestoreWindow(m_window); break;
-    case ShowCommand::normal: break;
+    case ShowCommand::maximized:
+        SDL_MaximizeWindow(m_window);
+        break;
+    case ShowCommand::minimized:
+        SDL_MinimizeWindow(m_window);
+        break;
+    case ShowCommand::restore:
+        SDL_RestoreWindow(m_window);
+        break;
+    case ShowCommand::normal:
+        break;
     }
     push(WindowMessageKind::show, 1);
 }
@@ -326,7 +338,9 @@ bool SdlWindow::pop(WindowMessage& out)
 void SdlWindow::translate(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_QUIT: push(WindowMessageKind::close); break;
+    case SDL_QUIT:
+        push(WindowMessageKind::close);
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         // SDL tells of a new size once the user has sized the window, which
@@ -343,7 +357,9 @@ void SdlWindow::translate(const SDL_Event& event)
                 push(WindowMessageKind::exit_size_move);
             break;
         }
-        case SDL_WINDOWEVENT_MINIMIZED: push(WindowMessageKind::size, kSizeMinimized); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            push(WindowMessageKind::size, kSizeMinimized);
+            break;
         case SDL_WINDOWEVENT_RESTORED: {
             const WindowRect client = client_rect();
             push(WindowMessageKind::size, kSizeRestored, pack_point(client.width(), client.height()));
@@ -361,9 +377,14 @@ void SdlWindow::translate(const SDL_Event& event)
             push(WindowMessageKind::kill_focus);
             m_input.push(InputEvent{InputEventKind::focus_lost});
             break;
-        case SDL_WINDOWEVENT_EXPOSED: push(WindowMessageKind::paint); break;
-        case SDL_WINDOWEVENT_CLOSE: push(WindowMessageKind::close); break;
-        default: break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            push(WindowMessageKind::paint);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            push(WindowMessageKind::close);
+            break;
+        default:
+            break;
         }
         break;
     case SDL_KEYDOWN:
@@ -419,7 +440,8 @@ void SdlWindow::translate(const SDL_Event& event)
         push(WindowMessageKind::mouse_wheel, static_cast<uint64_t>(static_cast<int64_t>(notches * kWheelDelta)));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -462,8 +484,10 @@ int64_t SdlWindow::default_procedure(const WindowMessage& message)
     case WindowMessageKind::close:
         destroy();
         return 0;
-    case WindowMessageKind::nc_hit_test: return 1;  // the client area
-    default: return 0;
+    case WindowMessageKind::nc_hit_test:
+        return 1;  // the client area
+    default:
+        return 0;
     }
 }
 

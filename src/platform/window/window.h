@@ -20,17 +20,39 @@ namespace zyn::platform {
 
 enum class WindowMessageKind : uint32_t {
     none = 0,
-    create, show, size, activate, set_focus, kill_focus,
-    close, destroy, quit,
-    key_down, key_up, character, unichar,
-    mouse_move, mouse_button_down, mouse_button_up, mouse_wheel,
-    ime_composition, command,
-    activate_app,      // wparam 1 activated, 0 deactivated
-    paint, set_cursor, get_min_max_info, nc_hit_test,
-    sys_key_down, sys_key_up, sys_char, sys_dead_char,
-    sys_command,       // wparam one of the kSysCommand values
-    capture_changed, power_broadcast,
-    enter_size_move, exit_size_move,
+    create,
+    show,
+    size,
+    activate,
+    set_focus,
+    kill_focus,
+    close,
+    destroy,
+    quit,
+    key_down,
+    key_up,
+    character,
+    unichar,
+    mouse_move,
+    mouse_button_down,
+    mouse_button_up,
+    mouse_wheel,
+    ime_composition,
+    command,
+    activate_app,  // wparam 1 activated, 0 deactivated
+    paint,
+    set_cursor,
+    get_min_max_info,
+    nc_hit_test,
+    sys_key_down,
+    sys_key_up,
+    sys_char,
+    sys_dead_char,
+    sys_command,  // wparam one of the kSysCommand values
+    capture_changed,
+    power_broadcast,
+    enter_size_move,
+    exit_size_move,
 };
 
 // Modifier keys held when a key message was made.
@@ -121,10 +143,10 @@ public:
 
     virtual void set_style(uint32_t style) = 0;
     [[nodiscard]] virtual uint32_t style() const = 0;
-    [[nodiscard]] virtual WindowRect window_rect() const = 0;  // outer, screen coordinates
-    [[nodiscard]] virtual WindowRect client_rect() const = 0;  // left and top are 0
+    [[nodiscard]] virtual WindowRect window_rect() const = 0;               // outer, screen coordinates
+    [[nodiscard]] virtual WindowRect client_rect() const = 0;               // left and top are 0
     virtual void set_position(const WindowRect& rect, uint32_t flags) = 0;  // kPosition bits; not topmost
-    virtual void activate() = 0;  // active and foreground
+    virtual void activate() = 0;                                            // active and foreground
     // The smallest outer size the user can size the window to.
     virtual void set_min_track_size(int32_t width, int32_t height) = 0;
 

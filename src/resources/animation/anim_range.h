@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-namespace zyn::core { class FileStreamBase; }
+namespace zyn::core {
+class FileStreamBase;
+}
 
 namespace zyn::resources {
 

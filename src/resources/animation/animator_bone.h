@@ -37,21 +37,22 @@ struct alignas(64) AnimatorBone {
     float follow_rate = 1.0f;
     bool skinning_stale = true;
     bool override_on = false;
-    bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
-    bool frame_pending = false;       // updated since its frames were composed
+    bool hand_posed = false;     // the local frame was set from outside; evaluation keeps it
+    bool frame_pending = false;  // updated since its frames were composed
     // Composed from the fields above on the first read after an update.
-    core::Position local_frame;       // rotation from local_rotation, origin the rest origin
-    core::Position model_frame;       // parent's model frame ∘ local frame
+    core::Position local_frame;  // rotation from local_rotation, origin the rest origin
+    core::Position model_frame;  // parent's model frame ∘ local frame
     // Read only for tracks whose key frames differ from the rest of their
     // animation's: the shared search spares most bones this fourth line.
 
     // The key interval each (channel, sample) found last, where its next search starts.
-    int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
+    int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey},
+                                                              {kNoCachedKey, kNoCachedKey}};
 
     core::Position override_rotation;
-    core::Position model_rest_frame;  // the skeleton's rest pose in model space
-    core::Position skinning_frame;    // see skin_frame
-    core::Vec3 angular_velocity;      // radians per second, at a ragdoll's hand-over
+    core::Position model_rest_frame;     // the skeleton's rest pose in model space
+    core::Position skinning_frame;       // see skin_frame
+    core::Vec3 angular_velocity;         // radians per second, at a ragdoll's hand-over
     std::vector<MetaMesh*> attachments;  // owned by the animator
     std::vector<int32_t> children;
     const SkeletonBone* skeleton_bone = nullptr;

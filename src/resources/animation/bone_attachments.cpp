@@ -10,7 +10,8 @@
 
 namespace zyn::resources {
 
-void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderView& view, const core::Position& entity_frame)
+void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderView& view,
+                             const core::Position& entity_frame)
 {
     if (bone.attachments.empty())
         return;
@@ -55,7 +56,8 @@ void prefetch_attachment_meshes(const std::vector<std::unique_ptr<MetaMesh>>& at
         prefetch_level_zero_meshes(*meta_mesh);
 }
 
-bool update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame, const core::Vec3& camera_position)
+bool update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame,
+                             const core::Vec3& camera_position)
 {
     // Few attachments carry particle systems: the bone's world frame is
     // worked out for the first one that does.

@@ -20,12 +20,14 @@ struct AnimatorBone;
 
 // Chooses each attachment's level and queues it at entity frame ∘ bone model
 // frame ∘ its own frame, when its mask shares a bit with the view's.
-void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderView& view, const core::Position& entity_frame);
+void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderView& view,
+                             const core::Position& entity_frame);
 // Steps the particle systems of every attachment's level-0 meshes at the
 // bone's world frame, then the attachment's vertex animation. False when
 // none had particle systems and no animation runs on: the next step would
 // do nothing until one is added (mesh_step_work_added).
-bool update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame, const core::Vec3& camera_position);
+bool update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame,
+                             const core::Vec3& camera_position);
 
 // Ask the memory, without waiting, for what update_bone_attachments and the
 // whole-body vertex animation read: first each attachment's animation state

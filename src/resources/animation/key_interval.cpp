@@ -4,7 +4,10 @@ namespace zyn::resources {
 
 namespace {
 
-float time_of(const std::vector<int32_t>& key_frames, int32_t i) { return static_cast<float>(key_frames[static_cast<size_t>(i)]); }
+float time_of(const std::vector<int32_t>& key_frames, int32_t i)
+{
+    return static_cast<float>(key_frames[static_cast<size_t>(i)]);
+}
 
 // (t - time[lower]) / (time[upper] - time[lower]); 0 over a zero span.
 float factor_between(const std::vector<int32_t>& key_frames, int32_t lower, int32_t upper, float t)

@@ -37,8 +37,7 @@ void find_key_interval_cached(const std::vector<int32_t>& key_frames, float t, i
 
 // By plain binary search, t not clamped: the factor extrapolates outside
 // the keys. An empty track gives -1 for both and leaves factor as it is.
-void find_key_interval(const std::vector<int32_t>& key_frames, float t, int32_t& lower, int32_t& upper,
-                       float& factor);
+void find_key_interval(const std::vector<int32_t>& key_frames, float t, int32_t& lower, int32_t& upper, float& factor);
 
 // The upper key of an interval found by find_key_interval_cached.
 [[nodiscard]] inline int32_t upper_key_of(const std::vector<int32_t>& key_frames, int32_t index)

@@ -73,7 +73,10 @@ using StoredLanes = float __attribute__((vector_size(16), aligned(alignof(float)
 }
 
 // Quaternion::conjugate.
-[[gnu::always_inline]] inline Lanes conjugate_lanes(Lanes q) { return negate_lanes(q, LaneIndex{0, INT_MIN, INT_MIN, INT_MIN}); }
+[[gnu::always_inline]] inline Lanes conjugate_lanes(Lanes q)
+{
+    return negate_lanes(q, LaneIndex{0, INT_MIN, INT_MIN, INT_MIN});
+}
 
 // Position::transform_to_global's rows: parent.s·r.x + parent.f·r.y + parent.u·r.z.
 [[gnu::always_inline]] inline Lanes rotate_row_lanes(Lanes s, Lanes f, Lanes u, Lanes r)
@@ -142,7 +145,8 @@ template <int A0, int A1, int A2, int B0, int B1, int B2, int C0, int C1, int C2
 }
 
 // Position::transform_to_global of a child frame held in lanes, written into out (which is not parent).
-[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent, const FrameLanes& child)
+[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent,
+                                                  const FrameLanes& child)
 {
     const Lanes s = load_lanes(parent.s);
     const Lanes f = load_lanes(parent.f);
@@ -154,7 +158,8 @@ template <int A0, int A1, int A2, int B0, int B1, int B2, int C0, int C1, int C2
 }
 
 // Position::transform_to_global, written into out (which is neither argument).
-[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent, const core::Position& child)
+[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent,
+                                                  const core::Position& child)
 {
     compose_frames(out, parent, load_frame(child));
 }

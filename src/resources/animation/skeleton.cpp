@@ -35,7 +35,8 @@ void Skeleton::transfer(Io& io)
         }
         io.string(bone.name);
         io.u32(bone.flags);
-        for (core::Vec4* row : {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u, &bone.local_frame.origin})
+        for (core::Vec4* row :
+             {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u, &bone.local_frame.origin})
             transfer_xyz(io, *row);
     }
     if constexpr (Io::kReading) {
@@ -52,7 +53,8 @@ void Skeleton::finish()
     for (size_t i = 0; i < bones.size(); ++i) {
         SkeletonBone& bone = bones[i];
         bone.model_frame = bone.parent < 0 ? bone.local_frame
-                                           : bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+                                           : bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(
+                                                 bone.local_frame);
         const core::Vec4& origin = bone.model_frame.origin;
         bind_origins[i] = core::Vec4{origin.x, origin.y, origin.z, 0.0f};
     }

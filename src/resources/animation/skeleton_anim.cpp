@@ -11,7 +11,10 @@ constexpr size_t kTrackBytes = 4;
 constexpr size_t kRotationKeyBytes = 20;
 constexpr size_t kRootKeyBytes = 16;
 
-float dot(const core::Quaternion& a, const core::Quaternion& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(const core::Quaternion& a, const core::Quaternion& b)
+{
+    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 }  // namespace
 

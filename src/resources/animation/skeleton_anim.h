@@ -71,7 +71,7 @@ public:
     RootTrack root;
 
 private:
-    std::vector<int8_t> m_frame_sets;  // one per track
+    std::vector<int8_t> m_frame_sets;             // one per track
     int32_t m_set_tracks[kSharedFrameSets] = {};  // the first track of each set
     int32_t m_frame_set_count = 0;
 };

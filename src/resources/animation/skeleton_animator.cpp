@@ -139,10 +139,7 @@ void SkeletonAnimator::step_attachments(float dt, const core::Position& frame, c
     m_attachments_idle_at = work_left ? kAttachmentsBusy : work_count;
 }
 
-void SkeletonAnimator::advance_channels(float dt)
-{
-    step_follow_weights(advance_channel_weights(dt));
-}
+void SkeletonAnimator::advance_channels(float dt) { step_follow_weights(advance_channel_weights(dt)); }
 
 void SkeletonAnimator::step_follow_weights(float follow_step)
 {
@@ -187,9 +184,9 @@ void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_
     (void)get_bone_frame(b);  // evaluated, if it never was
     compose_model_frames();   // the frames this one replaces and those its children had
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    core::Position local =
-        bone.parent >= 0 ? m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_local(model_frame)
-                         : model_frame;
+    core::Position local = bone.parent >= 0
+                               ? m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_local(model_frame)
+                               : model_frame;
     local.orthonormalize();
     bone.local_frame = local;
     bone.local_rotation = local.to_quaternion();

@@ -38,7 +38,9 @@
 #include "resources/animation/pose_lanes.h"
 #include "resources/animation/skeleton_anim.h"
 
-namespace zyn::core { class Light; }
+namespace zyn::core {
+class Light;
+}
 
 namespace zyn::resources {
 
@@ -186,7 +188,7 @@ public:
     float accumulated_time = 100.0f;  // seconds since the last evaluation
     float last_step = 0.0f;           // accumulated time the last evaluation consumed
     bool frozen = false;
-    bool physics_driven = false;      // local frames are written from outside
+    bool physics_driven = false;  // local frames are written from outside
     int32_t owner = 0;
     core::Vec3 root_velocity;
 
@@ -195,7 +197,8 @@ private:
     void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
     // The attachments' particle systems and vertex animations; notes the
     // attachments idle at work_count when none had any.
-    void step_attachments(float dt, const core::Position& frame, const core::Vec3& camera_position, uint64_t work_count);
+    void step_attachments(float dt, const core::Position& frame, const core::Vec3& camera_position,
+                          uint64_t work_count);
     // The frame time each channel's samples take in this evaluation, and
     // the key interval (lower key and factor) of that time on each set of
     // key frames the tracks of the channel's animation share.
@@ -209,9 +212,9 @@ private:
         int32_t shared_key[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         int32_t shared_upper[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
-        const AnimTrack* tracks[kAnimatorChannels];     // the animation's; null without one
-        const int8_t* track_sets[kAnimatorChannels];    // SkeletonAnim::track_frame_sets
-        size_t track_set_count[kAnimatorChannels];      // 0 without an animation
+        const AnimTrack* tracks[kAnimatorChannels];   // the animation's; null without one
+        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_frame_sets
+        size_t track_set_count[kAnimatorChannels];    // 0 without an animation
     };
     struct DrivingChannels;
     [[nodiscard]] SampleTimes sample_times(const DrivingChannels& driving);
@@ -222,8 +225,9 @@ private:
     float advance_channel_weights(float dt);
     static void step_follow_weight(AnimatorBone& bone, float follow_step)
     {
-        bone.follow_weight =
-            std::clamp(bone.follow_weight + bone.follow_rate * follow_step * (1.0f - bone.follow_weight), 0.0f, 1.0f);
+        bone.follow_weight = std::clamp(bone.follow_weight +
+                                            bone.follow_rate * follow_step * (1.0f - bone.follow_weight),
+                                        0.0f, 1.0f);
     }
     void step_follow_weights(float follow_step);
     // The evaluation; with a follow step, each bone's follow weight steps
@@ -239,7 +243,7 @@ private:
     // mask holds the bone. The masks cover 64 bones, so one pass over the
     // channels finds it for all of them and a bone only looks its bit up.
     struct DrivingChannels {
-        uint64_t driven = 0;                    // bones some channel drives
+        uint64_t driven = 0;                     // bones some channel drives
         uint64_t owned[kAnimatorChannels] = {};  // those each channel drives, disjoint
     };
     [[nodiscard]] DrivingChannels driving_channels() const;
@@ -253,8 +257,9 @@ private:
     void sample_driven_bones(const DrivingChannels& driving, const SampleTimes& times, Lanes* sums);
     // One bone's blend of its channel's summed samples into its local
     // rotation; false when no channel drives it.
-    [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
-                                                  const SampleTimes& times, const Lanes* sums);
+    [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving,
+                                                  const core::Quaternion& old, const SampleTimes& times,
+                                                  const Lanes* sums);
     // The change since `old`, which the next evaluation's blend reads.
     [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
     // Bone b's model rotation from its parent's, composed with its frames.

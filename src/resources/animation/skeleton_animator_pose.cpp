@@ -21,10 +21,10 @@ namespace {
 constexpr float kDegenerateLength = 1e-7f;
 constexpr float kSampleWeightThreshold = 0.001f;
 constexpr float kFullWeight = 0.99f;
-constexpr float kBlendRate = 30.0f;      // per second per unit of weight
-constexpr float kCarryOnRate = 40.0f;    // how fast the carried-on change fades
+constexpr float kBlendRate = 30.0f;    // per second per unit of weight
+constexpr float kCarryOnRate = 40.0f;  // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
-constexpr int32_t kDrivenBones = 64;     // the bits of a channel's bone mask
+constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -228,7 +228,8 @@ inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
         const Lanes parent_model = load_lanes(evaluated_model_rotation(bone.parent));
-        q = multiply_lanes(conjugate_lanes(parent_model), multiply_lanes(load_lanes(channel_model_rotation(s, bone.parent)), q));
+        q = multiply_lanes(conjugate_lanes(parent_model),
+                           multiply_lanes(load_lanes(channel_model_rotation(s, bone.parent)), q));
     }
     q = normalized(q);
     if ((channel.extra_rotation_mask >> b) & 1u) {
@@ -299,7 +300,8 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
 inline void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+    bone.delta_rotation = to_quaternion(
+        multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
 }
 
 inline void SkeletonAnimator::compose_model_rotation(int32_t b)
@@ -310,8 +312,9 @@ inline void SkeletonAnimator::compose_model_rotation(int32_t b)
         return;
     }
     const core::Quaternion& parent = m_bones[static_cast<size_t>(bone.parent)].model_rotation;
-    bone.model_rotation = bone.hand_posed ? parent * bone.local_rotation
-                                          : to_quaternion(multiply_lanes(load_lanes(parent), load_lanes(bone.local_rotation)));
+    bone.model_rotation = bone.hand_posed
+                              ? parent * bone.local_rotation
+                              : to_quaternion(multiply_lanes(load_lanes(parent), load_lanes(bone.local_rotation)));
 }
 
 const core::Quaternion& SkeletonAnimator::evaluated_model_rotation(int32_t b)
@@ -344,7 +347,8 @@ void SkeletonAnimator::compose_chain(int32_t b)
     // every bone gives it.
     int32_t chain[kMaxSkeletonBones];
     int32_t length = 0;
-    for (int32_t k = b; k >= 0 && m_bones[static_cast<size_t>(k)].frame_pending; k = m_bones[static_cast<size_t>(k)].parent) {
+    for (int32_t k = b; k >= 0 && m_bones[static_cast<size_t>(k)].frame_pending;
+         k = m_bones[static_cast<size_t>(k)].parent) {
         if (length == kMaxSkeletonBones) {
             compose_pending_frames();  // a chain longer than any skeleton read holds
             return;
@@ -380,7 +384,8 @@ inline void SkeletonAnimator::compose_bone(int32_t b)
     set_rotation_rows(frame, bone.local_rotation);
     if (b == 0) {
         const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
-        frame.origin = Lanes{rest.x + root_translation.x, rest.y + root_translation.y, rest.z + root_translation.z, rest.w};
+        frame.origin = Lanes{rest.x + root_translation.x, rest.y + root_translation.y, rest.z + root_translation.z,
+                             rest.w};
     } else {
         frame.origin = load_lanes(bone.local_frame.origin);
     }
@@ -403,7 +408,8 @@ void SkeletonAnimator::compute_world_frames()
     compose_model_frames();
     for (AnimatorBone& bone : m_bones) {
         if (bone.parent >= 0)
-            bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+            bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(
+                bone.local_frame);
         else
             bone.model_frame = bone.local_frame;
         bone.skinning_stale = true;

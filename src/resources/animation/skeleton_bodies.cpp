@@ -91,7 +91,8 @@ void BoneBodyDef::read(const tinyxml2::XMLElement& element)
     const tinyxml2::XMLElement* bodies = element.FirstChildElement("Bodies");
     if (bodies == nullptr)
         return;
-    for (const tinyxml2::XMLElement* body = bodies->FirstChildElement("body"); body; body = body->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* body = bodies->FirstChildElement("body"); body;
+         body = body->NextSiblingElement()) {
         BoneCapsule capsule;
         read_bone_capsule(*body, capsule);
         capsules.push_back(capsule);

@@ -28,9 +28,9 @@ struct BoneBodyDef {
     float mass = 1.0f;
     float cone_min = -0.01f;  // degrees
     float cone_max = 1.0f;
-    core::Vec3 rotate;              // side, forward, up; radians
-    core::Vec3 socket_dir;          // unit; (0, 1, 0) when absent
-    core::Vec3 plane_dir;           // unit; (1, 0, 0) when absent
+    core::Vec3 rotate;      // side, forward, up; radians
+    core::Vec3 socket_dir;  // unit; (0, 1, 0) when absent
+    core::Vec3 plane_dir;   // unit; (1, 0, 0) when absent
     float plane_min = 0.0f;
     float plane_max = 0.0f;
     float twist_min = 1.0f;

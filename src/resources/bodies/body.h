@@ -37,7 +37,9 @@
 #include "resources/resource.h"
 #include "sound/sound_geometry.h"
 
-namespace zyn::core { struct Position; }
+namespace zyn::core {
+struct Position;
+}
 
 namespace zyn::resources {
 
@@ -107,7 +109,7 @@ public:
     int32_t cell_max_x = INT_MIN;
     int32_t cell_max_y = INT_MIN;
     const Body* parent = nullptr;  // the composite or manifold holding this body as a part
-    core::Vec4 min;  // world box
+    core::Vec4 min;                // world box
     core::Vec4 max;
 
 protected:

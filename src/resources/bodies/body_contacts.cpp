@@ -71,8 +71,8 @@ int32_t collide_bodies(const Body& first, const Body& second, int32_t max, Conta
     return counter;
 }
 
-void collide_bodies_recursive(const Body& first, const Body& second, int32_t max, Contact* contacts,
-                              int32_t& counter, bool allow_face_face)
+void collide_bodies_recursive(const Body& first, const Body& second, int32_t max, Contact* contacts, int32_t& counter,
+                              bool allow_face_face)
 {
     if (&first == &second)
         return;
@@ -112,7 +112,8 @@ void collide_bodies_recursive(const Body& first, const Body& second, int32_t max
     collide_primitives(first, second, sink, allow_face_face);
 }
 
-void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const core::Vec3& b1, const core::Vec3& b2, core::Vec3& p, core::Vec3& q)
+void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const core::Vec3& b1, const core::Vec3& b2,
+                             core::Vec3& p, core::Vec3& q)
 {
     const core::Vec3 d1 = a2 - a1;
     const core::Vec3 d2 = b2 - b1;

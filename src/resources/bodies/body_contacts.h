@@ -37,11 +37,12 @@ int32_t collide_bodies(const Body& first, const Body& second, int32_t max, Conta
 // incremented counter is at most `max`. The counter counts on past `max`, so
 // a caller with max 0 learns whether anything touches, and composites stop
 // searching at the first contact. Callers read at most `max` records.
-void collide_bodies_recursive(const Body& first, const Body& second, int32_t max, Contact* contacts,
-                              int32_t& counter, bool allow_face_face);
+void collide_bodies_recursive(const Body& first, const Body& second, int32_t max, Contact* contacts, int32_t& counter,
+                              bool allow_face_face);
 
 // The closest pair of points of segments a1-a2 (p) and b1-b2 (q).
-void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const core::Vec3& b1, const core::Vec3& b2, core::Vec3& p, core::Vec3& q);
+void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const core::Vec3& b1, const core::Vec3& b2,
+                             core::Vec3& p, core::Vec3& q);
 
 // Distance from the sphere's centre to the capsule's segment minus the sum
 // of the radii; negative when they overlap.

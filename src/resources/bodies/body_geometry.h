@@ -9,7 +9,9 @@
 #include "core/math/position.h"
 #include "core/math/vec4.h"
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::resources {
 

@@ -78,7 +78,8 @@ void FaceBody::set_frame(const core::Position& frame)
 {
     for (int32_t i = 0; i < point_count; ++i)
         world_points[i] = place_point(frame, local_points[i]);
-    const core::Vec3 n = cross3(world_points[1] - world_points[0], world_points[2] - world_points[1]).to_vec3().normalized();
+    const core::Vec3 n =
+        cross3(world_points[1] - world_points[0], world_points[2] - world_points[1]).to_vec3().normalized();
     normal = to_point4(n);
     compute_edge_normals();
     update_bounds();
@@ -131,8 +132,8 @@ void FaceBody::compute_edge_normals()
 
 void FaceBody::create_physics_shapes(platform::PhysicsKit& kit, PhysicsShapeList& shapes) const
 {
-    shapes.push_back(kit.create_triangle_shape(kit_point(local_points[0]), kit_point(local_points[1]),
-                                               kit_point(local_points[2])));
+    shapes.push_back(
+        kit.create_triangle_shape(kit_point(local_points[0]), kit_point(local_points[1]), kit_point(local_points[2])));
     // The second half of a quad is wound like the first, so both halves
     // face where the face's normal does: the physics filters tell the front
     // of a face from its back by that winding.

@@ -15,7 +15,10 @@ namespace {
 // count the file cannot back ends at its end-of-file stop, not in an allocation.
 constexpr int32_t kReserveLimit = 1 << 16;
 
-core::Vec3 polygon_normal(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2) { return (p1 - p0).cross(p2 - p0).normalized(); }
+core::Vec3 polygon_normal(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2)
+{
+    return (p1 - p0).cross(p2 - p0).normalized();
+}
 
 }  // namespace
 
@@ -67,8 +70,8 @@ bool Manifold::read(core::TextFileReader& reader, core::EngineString& error)
             reader.read_int(face.vertex[static_cast<size_t>(j)]);
             const int32_t index = face.vertex[static_cast<size_t>(j)];
             if (index < 0 || index >= vertex_count) {
-                error = core::EngineString::format("%s, face %d: vertex index %d outside the %d vertices", path, i, index,
-                                             vertex_count);
+                error = core::EngineString::format("%s, face %d: vertex index %d outside the %d vertices", path, i,
+                                                   index, vertex_count);
                 return false;
             }
         }
@@ -147,7 +150,7 @@ void Manifold::build_adjacency()
             const int32_t listed_at_b = valid ? edge_counts[static_cast<size_t>(b)] : 0;
             if (!valid || listed_at_b >= kMaxEdgesAtVertex) {
                 core::log_warning_once("Manifold build failure (%d, %d, %d, %d, %d)", a, b, vertex_count, face_count(),
-                                 listed_at_b);
+                                       listed_at_b);
                 continue;
             }
             face.edge[side] = static_cast<int32_t>(edges.size());
@@ -158,7 +161,9 @@ void Manifold::build_adjacency()
     }
     // Faces added by code may name vertices that do not exist: those sides
     // have no edge (above), and such a vertex counts as the origin below.
-    auto position_of = [&](int32_t v) { return v >= 0 && v < vertex_count ? vertices[static_cast<size_t>(v)].position : core::Vec3(); };
+    auto position_of = [&](int32_t v) {
+        return v >= 0 && v < vertex_count ? vertices[static_cast<size_t>(v)].position : core::Vec3();
+    };
     for (int32_t f = 0; f < face_count(); ++f) {
         ManifoldFace& face = faces[static_cast<size_t>(f)];
         core::Vec3 sum;

@@ -31,7 +31,9 @@
 #include "core/math/vec4.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::resources {
 
@@ -40,8 +42,8 @@ class FaceBody;
 
 struct ManifoldVertex {
     core::Vec3 position;
-    core::Vec3 normal;         // zero for vertices read from a file; the polygon's normal for added ones
-    float light = -1.0f; // -1 for vertices read from a file (not yet lit), 0 for added ones
+    core::Vec3 normal;    // zero for vertices read from a file; the polygon's normal for added ones
+    float light = -1.0f;  // -1 for vertices read from a file (not yet lit), 0 for added ones
 };
 
 struct ManifoldFace {
@@ -139,8 +141,8 @@ public:
 
     // Whether a party can walk the straight line from point p on face s to
     // point q on face t, within `max_steps` faces.
-    [[nodiscard]] bool is_straight_path_clear(int32_t from_face, const core::Vec3& p, int32_t to_face, const core::Vec3& q,
-                                              int32_t max_steps);
+    [[nodiscard]] bool is_straight_path_clear(int32_t from_face, const core::Vec3& p, int32_t to_face,
+                                              const core::Vec3& q, int32_t max_steps);
     // A* over faces; false when no cheap route exists.
     bool find_path(int32_t start, int32_t target, ManifoldRoute& route, const ManifoldKindFilter& kinds,
                    bool long_search);

@@ -100,7 +100,8 @@ bool Manifold::is_straight_path_clear(int32_t from_face, const core::Vec3& p, in
             if (entered_by >= 0 && face.edge[side] == entered_by)
                 continue;
             const core::Vec3& a = vertices[static_cast<size_t>(face.vertex[side])].position;
-            const core::Vec3& b = vertices[static_cast<size_t>(face.vertex[static_cast<size_t>((i + 1) % face.count)])].position;
+            const core::Vec3& b =
+                vertices[static_cast<size_t>(face.vertex[static_cast<size_t>((i + 1) % face.count)])].position;
             const float ex = b.x - a.x;
             const float ey = b.y - a.y;
             const float denominator = cross_xy(dx, dy, ex, ey);
@@ -183,7 +184,8 @@ bool Manifold::find_path(int32_t start, int32_t target, ManifoldRoute& route, co
             if (!constrained) {
                 pushed.g = entry.g + cost;
                 const float from_start = std::max(distance_3d(start_centre, reached.centre), 1e-6f);
-                pushed.f = pushed.g + (1.0f - shape.weight) * pushed.g * distance_3d(goal_centre, reached.centre) / from_start;
+                pushed.f = pushed.g +
+                           (1.0f - shape.weight) * pushed.g * distance_3d(goal_centre, reached.centre) / from_start;
             } else {
                 pushed.g = entry.g + distance_xy(face.centre, reached.centre);
                 pushed.f = pushed.g + distance_xy(reached.centre, goal_centre);
@@ -215,8 +217,9 @@ bool Manifold::find_path(int32_t start, int32_t target, ManifoldRoute& route, co
             if (face.neighbour[static_cast<size_t>(i)] == next)
                 side = static_cast<size_t>(i);
         }
-        route.points[static_cast<size_t>(j)] =
-            face.edge[side] >= 0 ? edges[static_cast<size_t>(face.edge[side])].midpoint : face.centre;
+        route.points[static_cast<size_t>(j)] = face.edge[side] >= 0
+                                                   ? edges[static_cast<size_t>(face.edge[side])].midpoint
+                                                   : face.centre;
     }
     route.points[static_cast<size_t>(route.length - 1)] = goal_centre;
     return best < kCheapRoute;

@@ -182,7 +182,7 @@ void collide_face_face(const FaceBody& first, const FaceBody& second, ContactSin
             if (core::intersect_triangles(f.a, f.b, f.c, g.a, g.b, g.c, crossing) == 0)
                 continue;
             const core::Vec3 point = crossing.coplanar != 0 ? (f.a + f.b + f.c) * (1.0f / 3.0f)
-                                                      : (crossing.p1 + crossing.p2) * 0.5f;
+                                                            : (crossing.p1 + crossing.p2) * 0.5f;
             sink.add(normal, point, 0.0f);
         }
     }

@@ -63,9 +63,8 @@ void clear_head_cache()
     cache.seeds_drawn = true;
 }
 
-void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
-                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard, uint32_t* out_tag,
-                      bool covered_hair)
+void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out, const FaceKey& key_1,
+                      const FaceKey& key_2, bool no_hair, bool no_beard, uint32_t* out_tag, bool covered_hair)
 {
     FaceParams& params = face_params();
     const bool random = seed != -1 && !(key_1 == key_2);

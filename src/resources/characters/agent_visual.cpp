@@ -25,11 +25,11 @@ namespace zyn::resources {
 namespace {
 
 // Item flag bits (64-bit item flags) that change the figure.
-constexpr uint64_t kCoversHead = 1ull << 31;            // head or body item: no head, hair or beard
-constexpr uint64_t kWholeBodyBits = 0xFull << 8;        // bits 8-11: skinned to the whole body
+constexpr uint64_t kCoversHead = 1ull << 31;      // head or body item: no head, hair or beard
+constexpr uint64_t kWholeBodyBits = 0xFull << 8;  // bits 8-11: skinned to the whole body
 constexpr uint64_t kBodyHidesHelmet = 1ull << 22;
-constexpr uint64_t kNoTrousers = 1ull << 24;            // a body item that needs no trousers
-constexpr uint64_t kHeadShowsHair = 1ull << 24;         // a head item that leaves the hair out
+constexpr uint64_t kNoTrousers = 1ull << 24;     // a body item that needs no trousers
+constexpr uint64_t kHeadShowsHair = 1ull << 24;  // a head item that leaves the hair out
 constexpr uint64_t kHeadShowsHairToo = 1ull << 43;
 constexpr uint64_t kCoversBeard = 1ull << 36;
 constexpr uint64_t kBodyCoversHair = 1ull << 39;
@@ -196,7 +196,8 @@ void HumanBuild::build_body()
 {
     const script::ItemSlot& body_slot = item(kItemBody);
     const script::ItemKind* body_item = kind_of(body_slot);
-    const core::EngineString wanted = body_item ? item_mesh_name(body_slot) : (skin && skin->body ? skin->body->name : core::EngineString());
+    const core::EngineString wanted = body_item ? item_mesh_name(body_slot)
+                                                : (skin && skin->body ? skin->body->name : core::EngineString());
     if (slots.keep(kSlotBody, wanted))
         return;
     std::unique_ptr<MetaMesh> body;
@@ -311,7 +312,8 @@ void HumanBuild::build_legs()
         core::EngineString right = name;
         right.data()[right.get_length() - 1] = 'R';
         const bool as_they_are = has(foot, kWholeBodyBits);
-        const std::pair<const core::EngineString*, int32_t> sides[2] = {{&name, kLeftCalfBone}, {&right, kRightCalfBone}};
+        const std::pair<const core::EngineString*, int32_t> sides[2] = {{&name, kLeftCalfBone},
+                                                                        {&right, kRightCalfBone}};
         for (const auto& [side_name, bone] : sides) {
             std::unique_ptr<MetaMesh> boot = create_meta_mesh(*side_name, false);
             bake_gender_frame(*boot, in.skin);
@@ -391,10 +393,17 @@ void VisualSlots::place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAtta
         return;
     }
     switch (attachment) {
-    case VisualAttachment::bone: m_animator->attach_to_bone_at(bone, std::move(mesh), frame); break;
-    case VisualAttachment::whole_body: m_animator->add_whole_body_mesh(std::move(mesh)); break;
-    case VisualAttachment::entity: m_entity_meshes->push_back(std::move(mesh)); break;
-    case VisualAttachment::none: break;
+    case VisualAttachment::bone:
+        m_animator->attach_to_bone_at(bone, std::move(mesh), frame);
+        break;
+    case VisualAttachment::whole_body:
+        m_animator->add_whole_body_mesh(std::move(mesh));
+        break;
+    case VisualAttachment::entity:
+        m_entity_meshes->push_back(std::move(mesh));
+        break;
+    case VisualAttachment::none:
+        break;
     }
 }
 
@@ -473,8 +482,11 @@ void build_human_visual(VisualSlots& slots, const AgentVisualInputs& inputs)
     HumanBuild build{slots, inputs, nullptr, 0xFFFFFFFF, nullptr};
     build.skin = params.current_skin();
     if (build.skin && !build.skin->face_textures.empty())
-        build.skin_color = build.skin->face_textures[static_cast<size_t>(
-            std::max(0, std::min(params.face_texture, static_cast<int32_t>(build.skin->face_textures.size()) - 1)))].color;
+        build.skin_color =
+            build.skin
+                ->face_textures[static_cast<size_t>(std::max(
+                    0, std::min(params.face_texture, static_cast<int32_t>(build.skin->face_textures.size()) - 1)))]
+                .color;
     build.combined = std::make_unique<MetaMesh>();
     build.combined->name = "combined";
 

@@ -36,10 +36,23 @@ constexpr int32_t kVisualSlotCount = 28;
 constexpr int32_t kVisualItemCount = 10;
 
 enum VisualSlotIndex : int32_t {
-    kSlotHead = 0, kSlotBeard = 1, kSlotHair = 2, kSlotHelmet = 3, kSlotBody = 4, kSlotTrousers = 5,
-    kSlotLeftCalf = 6, kSlotRightCalf = 7, kSlotCombined = 8, kSlotFirstWeapon = 9, kSlotFirstSecondWeapon = 13,
+    kSlotHead = 0,
+    kSlotBeard = 1,
+    kSlotHair = 2,
+    kSlotHelmet = 3,
+    kSlotBody = 4,
+    kSlotTrousers = 5,
+    kSlotLeftCalf = 6,
+    kSlotRightCalf = 7,
+    kSlotCombined = 8,
+    kSlotFirstWeapon = 9,
+    kSlotFirstSecondWeapon = 13,
     kSlotFirstCarried = 17,
-    kSlotLeftHand = 22, kSlotRightHand = 23, kSlotLeftGloveBone = 24, kSlotRightGloveBone = 25, kSlotLabelBanner = 26,
+    kSlotLeftHand = 22,
+    kSlotRightHand = 23,
+    kSlotLeftGloveBone = 24,
+    kSlotRightGloveBone = 25,
+    kSlotLabelBanner = 26,
 };
 
 // Item slots of the visual: 0..3 weapons, then these.

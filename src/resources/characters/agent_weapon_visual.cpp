@@ -24,8 +24,8 @@ int32_t carried_slot(int32_t weapon) { return kSlotFirstCarried + weapon; }
 // Types that show nothing in hand: none, horses, goods, armour, bullets and above.
 bool makes_no_mesh(int32_t type)
 {
-    return type == script::kItemTypeNone || type == script::kItemTypeHorse || (type >= script::kItemTypeGoods && type <= script::kItemTypeHandArmor) ||
-           type >= script::kItemTypeBullets;
+    return type == script::kItemTypeNone || type == script::kItemTypeHorse ||
+           (type >= script::kItemTypeGoods && type <= script::kItemTypeHandArmor) || type >= script::kItemTypeBullets;
 }
 
 // Bolts in hand lie turned along the crossbow.

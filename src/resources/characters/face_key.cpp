@@ -13,8 +13,15 @@ namespace {
 constexpr uint64_t kSixBits = 0x3F;
 constexpr uint64_t kThreeBits = 0x7;
 
-enum FaceField : int32_t { kHairShift = 0, kBeardShift = 6, kFaceTextureShift = 12, kHairTextureShift = 18,
-                           kHairColorShift = 24, kAgeShift = 30, kValue6Shift = 36 };
+enum FaceField : int32_t {
+    kHairShift = 0,
+    kBeardShift = 6,
+    kFaceTextureShift = 12,
+    kHairTextureShift = 18,
+    kHairColorShift = 24,
+    kAgeShift = 30,
+    kValue6Shift = 36
+};
 
 uint32_t get_field(uint64_t word, int32_t shift, uint64_t mask)
 {
@@ -68,7 +75,10 @@ void FaceKey::set_hair_texture(int32_t index)
     set_field(words[0], kHairTextureShift, kSixBits, static_cast<uint64_t>(index));
 }
 
-float FaceKey::get_hair_color() const { return static_cast<float>(get_field(words[0], kHairColorShift, kSixBits)) / 63.0f; }
+float FaceKey::get_hair_color() const
+{
+    return static_cast<float>(get_field(words[0], kHairColorShift, kSixBits)) / 63.0f;
+}
 void FaceKey::set_hair_color(float value) { set_field(words[0], kHairColorShift, kSixBits, six_bit_fraction(value)); }
 float FaceKey::get_age() const { return static_cast<float>(get_field(words[0], kAgeShift, kSixBits)) / 63.0f; }
 void FaceKey::set_age(float value) { set_field(words[0], kAgeShift, kSixBits, six_bit_fraction(value)); }
@@ -96,8 +106,9 @@ void FaceKey::set_morph(int32_t index, float value)
 core::EngineString FaceKey::to_hex_string() const
 {
     return core::EngineString::format("%.16llx%.16llx%.16llx%.16llx", static_cast<unsigned long long>(words[0]),
-                                static_cast<unsigned long long>(words[1]), static_cast<unsigned long long>(words[2]),
-                                static_cast<unsigned long long>(words[3]));
+                                      static_cast<unsigned long long>(words[1]),
+                                      static_cast<unsigned long long>(words[2]),
+                                      static_cast<unsigned long long>(words[3]));
 }
 
 bool FaceKey::from_hex_string(const core::EngineString& text)

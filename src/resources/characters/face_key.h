@@ -18,7 +18,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::resources {
 

@@ -18,7 +18,7 @@ constexpr float kStartAge = 0.3f;
 constexpr float kStartHairColor = 0.5f;
 constexpr float kStartMorph = 0.5f;
 constexpr uint32_t kNoFaceTextureColor = 0xFFFFFFFF;  // opaque white
-constexpr int32_t kMaxSkins = 1024;  // far above any module; guards the count read from text
+constexpr int32_t kMaxSkins = 1024;                   // far above any module; guards the count read from text
 
 int32_t skin_count_of(const std::vector<std::unique_ptr<Skin>>& skins) { return static_cast<int32_t>(skins.size()); }
 
@@ -135,8 +135,8 @@ void FaceParams::build_head_meshes(std::unique_ptr<MetaMesh>* head, std::unique_
     choice.hair_color = hair_color;
     choice.covered_hair = covered_hair;
     if (config::settings::face_generator.bLimitHairColors && !s->face_textures.empty()) {
-        const FaceTexture& texture =
-            s->face_textures[static_cast<size_t>(std::clamp(face_texture, 0, static_cast<int32_t>(s->face_textures.size()) - 1))];
+        const FaceTexture& texture = s->face_textures[static_cast<size_t>(
+            std::clamp(face_texture, 0, static_cast<int32_t>(s->face_textures.size()) - 1))];
         const auto allowed = static_cast<int32_t>(texture.allowed_hair_textures.size());
         if (allowed > 0 && hair_texture >= 0)
             choice.hair_texture = texture.allowed_hair_textures[static_cast<size_t>(hair_texture % allowed)];

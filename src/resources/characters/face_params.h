@@ -95,9 +95,9 @@ void load_skins_file(const core::EngineString& module_path);
 // heads (16 seeds per skin), copied (agent_head.cpp). out_tag, when given,
 // receives the colour of the chosen face texture (face_texture_color);
 // covered_hair is handed to the head builder (build_head_meshes).
-void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
-                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard,
-                      uint32_t* out_tag = nullptr, bool covered_hair = false);
+void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out, const FaceKey& key_1,
+                      const FaceKey& key_2, bool no_hair, bool no_beard, uint32_t* out_tag = nullptr,
+                      bool covered_hair = false);
 // Deletes the cached heads and draws the 16 seeds again (a mission is cleared).
 void clear_head_cache();
 

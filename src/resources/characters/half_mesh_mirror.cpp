@@ -10,8 +10,8 @@ namespace zyn::resources {
 
 namespace {
 
-constexpr float kCentreBand = 0.001f;       // positions with x at or below this lie on the centre line
-constexpr float kCentreSeamU = 0.51f;       // a centre vertex beyond this u gets its own twin for the mirrored uv
+constexpr float kCentreBand = 0.001f;  // positions with x at or below this lie on the centre line
+constexpr float kCentreSeamU = 0.51f;  // a centre vertex beyond this u gets its own twin for the mirrored uv
 constexpr int32_t kNoTwin = -1;
 
 }  // namespace

@@ -41,10 +41,10 @@ void Skin::build_head(std::unique_ptr<MetaMesh>* head_out, std::unique_ptr<MetaM
         return;
     const auto beard_count = static_cast<int32_t>(beards.size());
     int32_t beard_index = beard_count == 0 ? -1 : choice.beard < 0 ? choice.beard : choice.beard % beard_count;
-    const FaceTexture* face_texture =
-        face_textures.empty()
-            ? nullptr
-            : &face_textures[static_cast<size_t>(wrap_index(choice.face_texture, static_cast<int32_t>(face_textures.size())))];
+    const FaceTexture* face_texture = face_textures.empty()
+                                          ? nullptr
+                                          : &face_textures[static_cast<size_t>(wrap_index(
+                                                choice.face_texture, static_cast<int32_t>(face_textures.size())))];
     const float* values = choice.face_values;
     const uint32_t alpha = age_alpha(choice.age);
     const uint32_t second_color = alpha << 24 | 0xFFFFFF;

@@ -123,8 +123,7 @@ std::unique_ptr<MetaMesh> create_item_picture_mesh(const script::ItemSlot& slot,
     MetaMesh* source = nullptr;
     if (item != nullptr) {
         has_picture_variation = item->choose_variation(modifier, kItemMeshPicture) >= 0;
-        source = create_mesh_for_modifier(*item, modifier,
-                                          has_picture_variation ? kItemMeshPicture : kItemMeshNormal);
+        source = create_mesh_for_modifier(*item, modifier, has_picture_variation ? kItemMeshPicture : kItemMeshNormal);
     }
     if (source == nullptr) {
         const core::EngineString mesh_name = slot.get_mesh_name();

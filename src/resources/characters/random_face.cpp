@@ -24,7 +24,8 @@ const std::vector<int32_t>* allowed_hair_textures(const FaceParams& params)
     const Skin* skin = params.current_skin();
     if (!skin || params.face_texture < 0 || params.face_texture >= static_cast<int32_t>(skin->face_textures.size()))
         return nullptr;
-    const std::vector<int32_t>& list = skin->face_textures[static_cast<size_t>(params.face_texture)].allowed_hair_textures;
+    const std::vector<int32_t>& list =
+        skin->face_textures[static_cast<size_t>(params.face_texture)].allowed_hair_textures;
     return list.empty() ? nullptr : &list;
 }
 
@@ -70,20 +71,22 @@ float FaceRandom::next()
 void FaceParams::make_random_face(const FaceKey& key_1, const FaceKey& key_2, int32_t seed)
 {
     FaceRandom random(seed);
-    blend_faces(*this, key_1, key_2, [&random] { return random.next(); },
-                [&random](const std::vector<int32_t>& allowed) {
-                    random.next();
-                    return allowed[random.state() % static_cast<uint32_t>(allowed.size())];
-                });
+    blend_faces(
+        *this, key_1, key_2, [&random] { return random.next(); },
+        [&random](const std::vector<int32_t>& allowed) {
+            random.next();
+            return allowed[random.state() % static_cast<uint32_t>(allowed.size())];
+        });
 }
 
 void FaceKey::randomize_between(const FaceKey& other)
 {
     FaceParams& params = face_params();
-    blend_faces(params, *this, other, [] { return core::random_unit_float(); },
-                [](const std::vector<int32_t>& allowed) {
-                    return allowed.size() >= 2 ? allowed[static_cast<size_t>(core::crt_rand()) % allowed.size()] : allowed[0];
-                });
+    blend_faces(
+        params, *this, other, [] { return core::random_unit_float(); },
+        [](const std::vector<int32_t>& allowed) {
+            return allowed.size() >= 2 ? allowed[static_cast<size_t>(core::crt_rand()) % allowed.size()] : allowed[0];
+        });
     params.encode(*this);
 }
 

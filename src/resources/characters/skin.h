@@ -34,7 +34,9 @@
 #include "core/text/engine_string.h"
 #include "resources/characters/face_key.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::resources {
 
@@ -58,7 +60,7 @@ struct FaceKeyDef {
     float minimum = 0.0f;
     float maximum = 0.0f;
     std::vector<core::Vec3> offsets;  // one per position of the deformed mesh
-    int32_t deform_group = 0;   // DeformGroup
+    int32_t deform_group = 0;         // DeformGroup
 };
 
 struct HairRampColor {
@@ -69,10 +71,16 @@ struct FaceTexture {
     core::EngineString material_name;
     Material* material = nullptr;
     Material* lod_material = nullptr;  // material_name + ".LOD"
-    uint32_t color = 0xFFFFFFFF;      // ARGB, converted on reading (the skin's tone)
+    uint32_t color = 0xFFFFFFFF;       // ARGB, converted on reading (the skin's tone)
     std::vector<int32_t> allowed_hair_textures;
-    std::array<HairRampColor, kMaxHairRampColors> ramp{
-        {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}}};
+    std::array<HairRampColor, kMaxHairRampColors> ramp{{{1, 1, 1, 1},
+                                                        {1, 1, 1, 1},
+                                                        {0, 0, 0, 1},
+                                                        {0, 0, 0, 1},
+                                                        {0, 0, 0, 1},
+                                                        {0, 0, 0, 1},
+                                                        {0, 0, 0, 1},
+                                                        {0, 0, 0, 1}}};
     int32_t ramp_size = 2;  // 2..8
 
     // The ramp at value (0..1; 0.99 and above take the ramp's end) as opaque ARGB.
@@ -134,8 +142,8 @@ public:
     void read(core::TextFileReader& reader);
 
     // Copies of the head, hair and beard for one face; any output may be null.
-    void build_head(std::unique_ptr<MetaMesh>* head, std::unique_ptr<MetaMesh>* hair,
-                    std::unique_ptr<MetaMesh>* beard, const HeadChoice& choice);
+    void build_head(std::unique_ptr<MetaMesh>* head, std::unique_ptr<MetaMesh>* hair, std::unique_ptr<MetaMesh>* beard,
+                    const HeadChoice& choice);
     // Moves values (0..1 per face key) until every constraint holds (30 passes at most each).
     void apply_face_key_constraints(float* values, int32_t count) const;
     // Morphs a copy of any mesh along with the head, binding it on first use.

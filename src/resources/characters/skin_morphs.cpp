@@ -164,9 +164,8 @@ void Skin::morph_bound_mesh(MetaMesh& meta, const MorphBinding& binding, const f
 
 void Skin::morph_mesh_by_key(MetaMesh& mesh, const float* values, int32_t key)
 {
-    auto found = std::find_if(extra_bindings.begin(), extra_bindings.end(), [&](const MorphBinding& b) {
-        return b.key == key && b.source_name.equals(mesh.name);
-    });
+    auto found = std::find_if(extra_bindings.begin(), extra_bindings.end(),
+                              [&](const MorphBinding& b) { return b.key == key && b.source_name.equals(mesh.name); });
     if (found == extra_bindings.end()) {
         extra_bindings.emplace_back();
         bind_mesh_to_head(extra_bindings.back(), mesh, key);
@@ -187,8 +186,9 @@ void Skin::apply_face_key_constraints(float* values, int32_t count) const
                 sum += term.coefficient * values[term.face_key];
                 ++terms;
             }
-            if (constraint.mode == -1 ? sum >= constraint.threshold
-                                      : constraint.mode == 1 ? sum <= constraint.threshold : true)
+            if (constraint.mode == -1  ? sum >= constraint.threshold
+                : constraint.mode == 1 ? sum <= constraint.threshold
+                                       : true)
                 break;
             const float share = (constraint.threshold - sum) / static_cast<float>(std::max(terms, 1));
             for (const FaceKeyTerm& term : constraint.terms) {
@@ -210,8 +210,8 @@ uint32_t FaceTexture::hair_color(float value) const
     const HairRampColor& a = ramp[static_cast<size_t>(i)];
     const HairRampColor& b = ramp[static_cast<size_t>(i + 1)];
     const auto channel = [f](float lo, float hi) { return to_byte((lo * (1.0f - f) + hi * f) * 256.0f); };
-    return 0xFF000000u | static_cast<uint32_t>(channel(a.r, b.r)) << 16 | static_cast<uint32_t>(channel(a.g, b.g)) << 8 |
-           channel(a.b, b.b);
+    return 0xFF000000u | static_cast<uint32_t>(channel(a.r, b.r)) << 16 |
+           static_cast<uint32_t>(channel(a.g, b.g)) << 8 | channel(a.b, b.b);
 }
 
 }  // namespace zyn::resources

@@ -27,7 +27,8 @@ int32_t read_count(core::TextFileReader& reader, const Skin& skin, const char* w
     int32_t count = 0;
     reader.read_int(count);
     if (count < 0 || count > kMaxSkinListCount) {
-        core::log_warning("skins.txt, skin '%s': %s count %d is out of range; read as 0.", skin.name.c_str(), what, count);
+        core::log_warning("skins.txt, skin '%s': %s count %d is out of range; read as 0.", skin.name.c_str(), what,
+                          count);
         return 0;
     }
     return count;
@@ -102,7 +103,7 @@ void read_voices(core::TextFileReader& reader, Skin& skin)
         reader.read_string(sound);
         if (type < 0 || type >= kSkinVoiceCount) {
             core::log_warning("skins.txt, skin '%s': voice type %d is outside 0..%d; the voice is refused.",
-                        skin.name.c_str(), type, kSkinVoiceCount - 1);
+                              skin.name.c_str(), type, kSkinVoiceCount - 1);
             continue;
         }
         skin.voices[static_cast<size_t>(type)] = find_sound_by_name(sound);
@@ -124,8 +125,9 @@ void read_constraints(core::TextFileReader& reader, Skin& skin)
             reader.read_float(term.coefficient);
             reader.read_int(term.face_key);
             if (term.face_key < -1 || term.face_key >= key_count) {
-                core::log_warning("skins.txt, skin '%s': constraint %d names face key %d of %d; the constraint is refused.",
-                            skin.name.c_str(), i, term.face_key, key_count);
+                core::log_warning(
+                    "skins.txt, skin '%s': constraint %d names face key %d of %d; the constraint is refused.",
+                    skin.name.c_str(), i, term.face_key, key_count);
                 refused = true;
             }
             constraint.terms.push_back(term);
@@ -173,7 +175,8 @@ void Skin::read(core::TextFileReader& reader)
     uint32_t key_count = 0;
     reader.read_uint(key_count);
     if (key_count > static_cast<uint32_t>(kMaxSkinListCount)) {
-        core::log_warning("skins.txt, skin '%s': face key count %u is out of range; read as 0.", name.c_str(), key_count);
+        core::log_warning("skins.txt, skin '%s': face key count %u is out of range; read as 0.", name.c_str(),
+                          key_count);
         key_count = 0;
     }
     face_keys.resize(key_count);
@@ -221,7 +224,7 @@ void Skin::read(core::TextFileReader& reader)
     reader.read_uint(face_texture_count);
     if (face_texture_count > static_cast<uint32_t>(kMaxSkinListCount)) {
         core::log_warning("skins.txt, skin '%s': face texture count %u is out of range; read as 0.", name.c_str(),
-                    face_texture_count);
+                          face_texture_count);
         face_texture_count = 0;
     }
     face_textures.resize(face_texture_count);

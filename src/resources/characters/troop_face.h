@@ -3,7 +3,9 @@
 // face keys as plain words (the script records sit below the skins), and
 // a change of one face value goes through the face of the troop's skin.
 
-namespace zyn::script { struct Troop; }
+namespace zyn::script {
+struct Troop;
+}
 
 namespace zyn::resources {
 

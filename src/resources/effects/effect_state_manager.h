@@ -11,7 +11,9 @@
 
 #include "platform/gfx/effect.h"
 
-namespace zyn::platform { class GraphicsDevice; }
+namespace zyn::platform {
+class GraphicsDevice;
+}
 
 namespace zyn::resources {
 

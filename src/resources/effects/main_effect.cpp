@@ -114,7 +114,8 @@ void load_main_effect()
         result = device->create_effect_from_file(path.c_str(), {}, kEffectFlags, effect_slot(), errors);
     }
     if (!platform::gfx_succeeded(result)) {
-        core::EngineString message = core::EngineString::format("Failed to load shaders (%X)", platform::gfx_result_code(result));
+        core::EngineString message = core::EngineString::format("Failed to load shaders (%X)",
+                                                                platform::gfx_result_code(result));
         if (!errors.empty())
             message.append_format(": %s", errors.c_str());
         core::fatal_error("%s", message.c_str());

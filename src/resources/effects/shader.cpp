@@ -24,7 +24,8 @@ void Shader::transfer(Io& io)
     if (!io.count(alternative_count, 4))
         return;
     if (alternative_count > kMaxShaderAlternatives) {
-        io.fail(core::EngineString::format("Number of alternatives exceeds %d for shader %s", kMaxShaderAlternatives, name.c_str()));
+        io.fail(core::EngineString::format("Number of alternatives exceeds %d for shader %s", kMaxShaderAlternatives,
+                                           name.c_str()));
         return;
     }
     for (int32_t i = 0; i < alternative_count && i < kMaxShaderAlternatives; ++i)
@@ -49,14 +50,14 @@ void Shader::transfer(Io& io)
     }
     if constexpr (Io::kReading) {
         if ((flags & kShaderInstanced) && (flags & kShaderSkinning)) {
-            core::log_warning_once("Instancing is not compatible with skinning and will be disabled for shader %s", name.c_str());
+            core::log_warning_once("Instancing is not compatible with skinning and will be disabled for shader %s",
+                                   name.c_str());
             flags &= ~kShaderInstanced;
         }
     }
 }
 template void Shader::transfer(ResourceFileReader&);
 template void Shader::transfer(ResourceFileWriter&);
-
 
 int32_t Shader::vertex_kind() const
 {

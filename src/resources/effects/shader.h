@@ -57,7 +57,7 @@ public:
     // 0 regular, 1 normal map, 2 skinning, 3 normal map with skinning, 4 special.
     [[nodiscard]] int32_t vertex_kind() const;
 
-    int32_t sort_id = 0;      // 0..127, given when filed
+    int32_t sort_id = 0;  // 0..127, given when filed
     uint32_t requirements = 0;
     int32_t alternative_count = 0;
     std::array<core::EngineString, kMaxShaderAlternatives> alternatives;

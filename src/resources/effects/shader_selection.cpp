@@ -198,7 +198,8 @@ Material* ResourceManager::acquire_render_target_material(uint32_t width, uint32
     for (Material* material : render_target_materials) {
         Texture* texture = material->textures[0];
         if (texture && texture->kind == TextureKind::color_target && texture->auto_mipmaps == auto_mipmaps &&
-            texture->format == format && material->in_use == 0 && texture->width == width && texture->height == height) {
+            texture->format == format && material->in_use == 0 && texture->width == width &&
+            texture->height == height) {
             material->in_use = 1;
             if (!texture->loaded)
                 texture->create_device_resources_async();
@@ -228,11 +229,12 @@ void ResourceManager::report_skinning_mismatches()
             continue;
         const bool skinning_shader = (shader->flags & kShaderSkinning) != 0;
         if (mesh->bone_count > 0 && !skinning_shader)
-            core::log_performance_warning_once("Mesh %s with material %s and shader %s uses CPU skinning", mesh->name.c_str(),
-                                         material->name.c_str(), shader->name.c_str());
+            core::log_performance_warning_once("Mesh %s with material %s and shader %s uses CPU skinning",
+                                               mesh->name.c_str(), material->name.c_str(), shader->name.c_str());
         else if (mesh->bone_count == 0 && skinning_shader)
-            core::log_performance_warning_once("Mesh %s with material %s and shader %s uses skinning shader without skin data",
-                                         mesh->name.c_str(), material->name.c_str(), shader->name.c_str());
+            core::log_performance_warning_once(
+                "Mesh %s with material %s and shader %s uses skinning shader without skin data", mesh->name.c_str(),
+                material->name.c_str(), shader->name.c_str());
     }
 }
 

@@ -73,11 +73,16 @@ bool get_body_box(const BodyResource& body, core::Vec3& min, core::Vec3& max)
 std::unique_ptr<Body> make_body_like(const Body& body)
 {
     switch (body.type()) {
-    case BodyType::sphere: return std::make_unique<SphereBody>();
-    case BodyType::capsule: return std::make_unique<CapsuleBody>();
-    case BodyType::face: return std::make_unique<FaceBody>();
-    case BodyType::composite: return std::make_unique<CompositeBody>();
-    case BodyType::manifold: return std::make_unique<ManifoldBody>();
+    case BodyType::sphere:
+        return std::make_unique<SphereBody>();
+    case BodyType::capsule:
+        return std::make_unique<CapsuleBody>();
+    case BodyType::face:
+        return std::make_unique<FaceBody>();
+    case BodyType::composite:
+        return std::make_unique<CompositeBody>();
+    case BodyType::manifold:
+        return std::make_unique<ManifoldBody>();
     }
     return nullptr;
 }
@@ -120,10 +125,7 @@ void look_up_flora_variation(script::FloraVariation& variation)
         variation.body_shape = copy_body_shape(*variation.body);
 }
 
-bool names_prop_resource(const core::EngineString& name)
-{
-    return name.get_length() >= 2 && !name.equals_cstr("none");
-}
+bool names_prop_resource(const core::EngineString& name) { return name.get_length() >= 2 && !name.equals_cstr("none"); }
 
 void set_sphere(script::ScenePropKind& kind, const core::Vec3& min, const core::Vec3& max)
 {
@@ -182,8 +184,9 @@ void look_up_ground_spec_materials()
     const bool loaded = !manager.materials.empty();
     for (script::GroundSpec& ground : script::ground_specs()) {
         ground.material = loaded ? manager.get_material(ground.material_name) : nullptr;
-        ground.second_material =
-            loaded && ground.has_detail_material() ? manager.get_material(ground.detail_material_name) : nullptr;
+        ground.second_material = loaded && ground.has_detail_material()
+                                     ? manager.get_material(ground.detail_material_name)
+                                     : nullptr;
     }
 }
 

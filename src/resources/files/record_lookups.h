@@ -15,7 +15,9 @@
 
 #include "script/items/item_kind.h"
 
-namespace zyn::script { class ItemSlot; }
+namespace zyn::script {
+class ItemSlot;
+}
 
 namespace zyn::resources {
 

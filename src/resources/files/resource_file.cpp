@@ -74,7 +74,7 @@ std::unique_ptr<Resource> read_record(ResourceType type, ResourceFileReader& rea
         auto mesh = std::make_unique<Mesh>();
         if (!mesh->read(reader, version) && reader.ok()) {
             core::log_warning_once("Mesh %s in file %s is left out: %s", mesh->name.c_str(), reader.path().c_str(),
-                             mesh->refusal.c_str());
+                                   mesh->refusal.c_str());
             return nullptr;
         }
         record = std::move(mesh);
@@ -122,12 +122,14 @@ std::unique_ptr<Resource> read_record(ResourceType type, ResourceFileReader& rea
         record = std::move(material);
         break;
     }
-    case ResourceType::technique: break;
+    case ResourceType::technique:
+        break;
     }
     return reader.ok() ? std::move(record) : nullptr;
 }
 
-bool is_blacklisted(const std::unordered_map<int32_t, std::vector<core::EngineString>>& blacklist, const Resource& resource)
+bool is_blacklisted(const std::unordered_map<int32_t, std::vector<core::EngineString>>& blacklist,
+                    const Resource& resource)
 {
     const auto found = blacklist.find(static_cast<int32_t>(resource.get_type()));
     if (found == blacklist.end())
@@ -168,9 +170,10 @@ bool ResourceManager::load_resource_file(const core::EngineString& name, bool sh
         core::log_warning_once("Unable to load resource file %s", name.c_str());
         return false;
     }
-    const core::EngineString path = shared && !module_first
-                                  ? core::EngineString("CommonRes\\").concat(name).concat_cstr(".brf")
-                                  : core::module_selection().module_path.concat_cstr("Resource\\").concat(name).concat_cstr(".brf");
+    const core::EngineString path =
+        shared && !module_first
+            ? core::EngineString("CommonRes\\").concat(name).concat_cstr(".brf")
+            : core::module_selection().module_path.concat_cstr("Resource\\").concat(name).concat_cstr(".brf");
     const std::string resolved = platform::resolve_path(path.c_str());
     if (!platform::file_exists(resolved)) {
         if (module_first)
@@ -188,7 +191,8 @@ bool ResourceManager::load_resource_file(const core::EngineString& name, bool sh
     return true;
 }
 
-bool ResourceManager::read_resource_file(const uint8_t* data, size_t size, const core::EngineString& path, core::EngineString& error)
+bool ResourceManager::read_resource_file(const uint8_t* data, size_t size, const core::EngineString& path,
+                                         core::EngineString& error)
 {
     ResourceFileReader reader(data, size, path);
     int32_t version = 0;
@@ -234,7 +238,8 @@ void ResourceManager::add_resource(std::unique_ptr<Resource> resource, const cor
         core::fatal_error("%s", error.c_str());
 }
 
-bool ResourceManager::file_resource(std::unique_ptr<Resource> resource, const core::EngineString& path, core::EngineString& error)
+bool ResourceManager::file_resource(std::unique_ptr<Resource> resource, const core::EngineString& path,
+                                    core::EngineString& error)
 {
     int32_t index = -1;
     for (size_t i = 0; i < resource_files.size(); ++i) {
@@ -262,8 +267,8 @@ bool ResourceManager::file_resource(std::unique_ptr<Resource> resource, const co
                 return true;
         }
         if (name.get_length() < kMinMeshNameLength) {
-            error = core::EngineString::format("Mesh %s in file %s has an invalid name (min 2 characters)", name.c_str(),
-                                         path.c_str());
+            error = core::EngineString::format("Mesh %s in file %s has an invalid name (min 2 characters)",
+                                               name.c_str(), path.c_str());
             return false;
         }
         meshes.push_back(static_cast<Mesh*>(resource.release()));
@@ -271,7 +276,9 @@ bool ResourceManager::file_resource(std::unique_ptr<Resource> resource, const co
         meshes_sorted = false;
         break;
     }
-    case ResourceType::texture: file_unless_duplicate(textures, resource, "texture", path, false); break;
+    case ResourceType::texture:
+        file_unless_duplicate(textures, resource, "texture", path, false);
+        break;
     case ResourceType::material:
         if (file_unless_duplicate(materials, resource, "material", path, false)) {
             materials.back()->sort_id = material_counter;
@@ -287,12 +294,17 @@ bool ResourceManager::file_resource(std::unique_ptr<Resource> resource, const co
     case ResourceType::physics_material:
         file_unless_duplicate(physics_materials, resource, "physics material", path, true);
         break;
-    case ResourceType::body: file_unless_duplicate(bodies, resource, "body", path, true); break;
-    case ResourceType::skeleton: file_unless_duplicate(skeletons, resource, "skeleton model", path, true); break;
+    case ResourceType::body:
+        file_unless_duplicate(bodies, resource, "body", path, true);
+        break;
+    case ResourceType::skeleton:
+        file_unless_duplicate(skeletons, resource, "skeleton model", path, true);
+        break;
     case ResourceType::skeleton_anim:
         file_unless_duplicate(skeleton_anims, resource, "skeleton animation", path, true);
         break;
-    case ResourceType::technique: break;  // never from a file: nothing is filed
+    case ResourceType::technique:
+        break;  // never from a file: nothing is filed
     }
     return true;
 }

@@ -30,9 +30,21 @@ public:
     void string(const char* value) { string(core::EngineString(value)); }
     // Blocks are written field by field.
     ResourceFileWriter& block(size_t) { return *this; }
-    bool count(const int32_t& value, size_t) { i32(value); return true; }
-    bool count(const uint32_t& value, size_t) { u32(value); return true; }
-    bool section_count(const int32_t& value, size_t) { i32(value); return true; }
+    bool count(const int32_t& value, size_t)
+    {
+        i32(value);
+        return true;
+    }
+    bool count(const uint32_t& value, size_t)
+    {
+        u32(value);
+        return true;
+    }
+    bool section_count(const int32_t& value, size_t)
+    {
+        i32(value);
+        return true;
+    }
     // A record that cannot be written (a body part of a kind the format has
     // no name for) stops the writing with its message; the bytes are then
     // not a whole file.

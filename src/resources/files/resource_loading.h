@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::resources {
 

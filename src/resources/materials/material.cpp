@@ -21,4 +21,3 @@ template void Material::transfer(ResourceFileReader&);
 template void Material::transfer(ResourceFileWriter&);
 
 }  // namespace zyn::resources
-

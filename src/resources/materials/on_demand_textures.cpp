@@ -71,8 +71,8 @@ bool OnDemandRequest::create_texture()
                                   : static_cast<uint32_t>(3 - config::settings::graphics.iTextureQuality) & 31u;
         platform::TextureId full = 0;
         std::string reason;
-        const platform::GfxResult result =
-            platform::create_texture_from_memory(*device, data.data(), data.size(), options, full, reason);
+        const platform::GfxResult result = platform::create_texture_from_memory(*device, data.data(), data.size(),
+                                                                                options, full, reason);
         if (platform::gfx_succeeded(result)) {
             texture->full_texture = full;
             return true;
@@ -216,8 +216,8 @@ void ResourceManager::evict_ondemand_textures(float frame_time, uint64_t now)
     if (!past_check && !past_force)
         return;
     std::lock_guard<platform::CriticalSection> lock(loaded_lock);
-    const bool over_threshold =
-        static_cast<int64_t>(ondemand_loaded.size()) > static_cast<int64_t>(graphics.iOnDemandTextureCheckThreshold);
+    const bool over_threshold = static_cast<int64_t>(ondemand_loaded.size()) >
+                                static_cast<int64_t>(graphics.iOnDemandTextureCheckThreshold);
     if (!((past_check && over_threshold) || (past_force && !ondemand_loaded.empty())))
         return;
     m_ondemand_check_time = 0.0f;

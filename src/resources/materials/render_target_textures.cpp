@@ -24,11 +24,16 @@ bool is_depth_texture_format(PixelFormat format)
 PixelFormat depth_partner(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::d24s8: return PixelFormat::d16;
-    case PixelFormat::d16: return PixelFormat::d24s8;
-    case PixelFormat::r16f: return PixelFormat::r32f;
-    case PixelFormat::r32f: return PixelFormat::r16f;
-    default: return PixelFormat::unknown;
+    case PixelFormat::d24s8:
+        return PixelFormat::d16;
+    case PixelFormat::d16:
+        return PixelFormat::d24s8;
+    case PixelFormat::r16f:
+        return PixelFormat::r32f;
+    case PixelFormat::r32f:
+        return PixelFormat::r16f;
+    default:
+        return PixelFormat::unknown;
     }
 }
 
@@ -55,7 +60,8 @@ void Texture::create_render_target_objects()
             desc.usage = platform::kUsageDepthStencil;
             made = gfx_succeeded(device.create_texture(desc, frames[0]));
         } else if (multisample != 0) {
-            made = gfx_succeeded(device.create_render_target(width, height, format, multisample, 0, false, target_surface));
+            made = gfx_succeeded(
+                device.create_render_target(width, height, format, multisample, 0, false, target_surface));
         } else {
             desc.levels = auto_mipmaps ? 0 : 1;
             desc.usage = platform::kUsageRenderTarget | (auto_mipmaps ? platform::kUsageAutoGenMipmap : 0);
@@ -66,7 +72,8 @@ void Texture::create_render_target_objects()
     }
     case TextureKind::depth_stencil:
         actual_format = format;
-        made = gfx_succeeded(device.create_depth_stencil_surface(width, height, format, multisample, 0, true, depth_surface));
+        made = gfx_succeeded(
+            device.create_depth_stencil_surface(width, height, format, multisample, 0, true, depth_surface));
         if (!made && depth_partner(format) != PixelFormat::unknown) {
             made = gfx_succeeded(
                 device.create_depth_stencil_surface(width, height, depth_partner(format), 0, 0, true, depth_surface));
@@ -91,7 +98,8 @@ void Texture::create_render_target_objects()
             core::log_warning("Failed to create cube texture with format %s", platform::d3d_format_name(format));
         break;
     }
-    case TextureKind::file: break;
+    case TextureKind::file:
+        break;
     }
     rendered = 0;
     loaded = made;

@@ -25,7 +25,7 @@ constexpr float kQuadUnitsPerMetre = 1000.0f;
 
 // In EngineTableau order.
 constexpr const char* kEngineTableauIds[] = {
-    "tab_game_character_sheet", "tab_game_inventory_window", "tab_game_party_window",
+    "tab_game_character_sheet",    "tab_game_inventory_window", "tab_game_party_window",
     "tab_game_troop_label_banner", "tab_game_profile_window",
 };
 static_assert(std::size(kEngineTableauIds) == kEngineTableauCount);
@@ -83,26 +83,26 @@ void take_base_material(Material& instance, const Material& base)
 
 // Keeps a texture edge (pixels) within 1..kMaxTableauEdge, saying so with
 // the file and the record.
-void keep_tableau_edge(const core::TextFileReader& reader, int32_t index, const core::EngineString& id, const char* field,
-                       int32_t& pixels)
+void keep_tableau_edge(const core::TextFileReader& reader, int32_t index, const core::EngineString& id,
+                       const char* field, int32_t& pixels)
 {
     const int32_t kept = std::clamp(pixels, 1, kMaxTableauEdge);
     if (kept == pixels)
         return;
     core::log_warning("%s, tableau %d '%s': %s %d is outside 1..%d pixels; %d is used", reader.get_path().c_str(),
-                static_cast<int>(index), id.c_str(), field, static_cast<int>(pixels), static_cast<int>(kMaxTableauEdge),
-                static_cast<int>(kept));
+                      static_cast<int>(index), id.c_str(), field, static_cast<int>(pixels),
+                      static_cast<int>(kMaxTableauEdge), static_cast<int>(kept));
     pixels = kept;
 }
 
 // A quad corner (metres) that is not a number becomes 0, with the file and the record named.
-void keep_quad_corner(const core::TextFileReader& reader, int32_t index, const core::EngineString& id, const char* field,
-                      float& metres)
+void keep_quad_corner(const core::TextFileReader& reader, int32_t index, const core::EngineString& id,
+                      const char* field, float& metres)
 {
     if (std::isfinite(metres))
         return;
     core::log_warning("%s, tableau %d '%s': %s %g is not a number; 0 is used", reader.get_path().c_str(),
-                static_cast<int>(index), id.c_str(), field, static_cast<double>(metres));
+                      static_cast<int>(index), id.c_str(), field, static_cast<double>(metres));
     metres = 0.0f;
 }
 
@@ -157,8 +157,9 @@ Material* TableauMaterial::get_material_instance(int32_t key)
     update_effective_size(config::settings::graphics.iTextureQuality);
     // A render target has at least one pixel a side, however small the quality makes it.
     const auto side = [](int32_t size) { return static_cast<uint32_t>(size > 0 ? size : 1); };
-    Material* instance = resource_manager().acquire_render_target_material(
-        side(effective_width), side(effective_height), platform::PixelFormat::a8r8g8b8, 0);
+    Material* instance = resource_manager().acquire_render_target_material(side(effective_width),
+                                                                           side(effective_height),
+                                                                           platform::PixelFormat::a8r8g8b8, 0);
     if (!instance)
         return nullptr;
     instance->user_count = 0;
@@ -221,7 +222,7 @@ int32_t load_tableau_materials(core::TextFileReader& reader)
 {
     clear_tableau_materials();
     script::read_record_table(reader, tableau_materials(),
-                      [&reader](TableauMaterial& tableau, int32_t index) { tableau.read(reader, index); });
+                              [&reader](TableauMaterial& tableau, int32_t index) { tableau.read(reader, index); });
     script::script_record_counts().tableau_materials = tableau_material_count();
     map_engine_tableaus();
     return tableau_material_count();

@@ -23,7 +23,9 @@
 #include "core/text/engine_string.h"
 #include "script/interpreter/statement_block.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::resources {
 
@@ -38,16 +40,16 @@ constexpr int32_t kMaxTableauEdge = 8192;
 struct TableauMaterial {
     core::EngineString id;  // tab_...
     int32_t flags = 0;
-    int32_t width = 0;   // texture size in pixels
+    int32_t width = 0;  // texture size in pixels
     int32_t height = 0;
-    int32_t effective_width = 0;   // after the texture-quality divisor
+    int32_t effective_width = 0;  // after the texture-quality divisor
     int32_t effective_height = 0;
     float quad_min_x = 0.0f;  // the quad mesh's rectangle in metres
     float quad_min_y = 0.0f;
     float quad_max_x = 0.0f;
     float quad_max_y = 0.0f;
-    script::StatementBlock script;  // named "Tableau Material [<index>] <id>"
-    std::vector<Material*> instances;  // live instances, render-target materials of the pool
+    script::StatementBlock script;      // named "Tableau Material [<index>] <id>"
+    std::vector<Material*> instances;   // live instances, render-target materials of the pool
     Material* base_material = nullptr;  // null for "none"
 
     // One record; the instances it had are freed first. A size outside

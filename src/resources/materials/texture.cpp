@@ -137,9 +137,11 @@ uint32_t usage_bits_per_pixel(platform::PixelFormat format)
 {
     using platform::PixelFormat;
     switch (format) {
-    case PixelFormat::a32b32g32r32f: return 128;
+    case PixelFormat::a32b32g32r32f:
+        return 128;
     case PixelFormat::a16b16g16r16:
-    case PixelFormat::a16b16g16r16f: return 64;
+    case PixelFormat::a16b16g16r16f:
+        return 64;
     case PixelFormat::a8r8g8b8:
     case PixelFormat::x8r8g8b8:
     case PixelFormat::a2b10g10r10:
@@ -152,21 +154,28 @@ uint32_t usage_bits_per_pixel(platform::PixelFormat format)
     case PixelFormat::d24fs8:
     case PixelFormat::d32_lockable:
     case PixelFormat::g16r16f:
-    case PixelFormat::r32f: return 32;
-    case PixelFormat::r8g8b8: return 24;
+    case PixelFormat::r32f:
+        return 32;
+    case PixelFormat::r8g8b8:
+        return 24;
     case PixelFormat::a4r4g4b4:
     case PixelFormat::d16:
     case PixelFormat::l16:
-    case PixelFormat::r16f: return 16;
+    case PixelFormat::r16f:
+        return 16;
     case PixelFormat::a8:
     case PixelFormat::l8:
-    case PixelFormat::s8_lockable: return 8;
-    case PixelFormat::dxt1: return 4;
+    case PixelFormat::s8_lockable:
+        return 8;
+    case PixelFormat::dxt1:
+        return 4;
     case PixelFormat::dxt2:
     case PixelFormat::dxt3:
     case PixelFormat::dxt4:
-    case PixelFormat::dxt5: return 8;
-    default: return 0;
+    case PixelFormat::dxt5:
+        return 8;
+    default:
+        return 0;
     }
 }
 

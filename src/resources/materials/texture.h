@@ -22,10 +22,10 @@ namespace zyn::resources {
 
 // Flag word bits.
 constexpr uint32_t kTextureNeverOnDemand = 0x1;
-constexpr uint32_t kTextureFullDetail = 0x2;         // never on demand, no mip levels skipped
-constexpr uint32_t kTextureLocalized = 0x8;          // looked for in the language folders
-constexpr uint32_t kTextureSkipWithHdr = 0x10;       // not loaded while HDR rendering is on
-constexpr uint32_t kTextureSkipWithoutHdr = 0x20;    // not loaded while it is off
+constexpr uint32_t kTextureFullDetail = 0x2;       // never on demand, no mip levels skipped
+constexpr uint32_t kTextureLocalized = 0x8;        // looked for in the language folders
+constexpr uint32_t kTextureSkipWithHdr = 0x10;     // not loaded while HDR rendering is on
+constexpr uint32_t kTextureSkipWithoutHdr = 0x20;  // not loaded while it is off
 constexpr uint32_t kTextureCubeMap = 0x40;
 constexpr uint32_t kTextureNeverOnDemand2 = 0x80;
 constexpr uint32_t kTextureAnimationMask = 0x0F000000;  // n in bits 24-27: 4n frames
@@ -70,7 +70,7 @@ public:
     bool loaded = false;
     TextureKind kind = TextureKind::file;
     int32_t frame_count = 0;
-    uint32_t width = 128;                // render targets only
+    uint32_t width = 128;  // render targets only
     uint32_t height = 128;
     uint32_t auto_mipmaps = 0;
     platform::PixelFormat format = platform::PixelFormat::unknown;         // asked for
@@ -85,12 +85,12 @@ public:
     // (none after a failed load: the small one is used until it is retried).
     std::atomic<int32_t> ondemand_state{0};
     std::atomic<platform::TextureId> full_texture{0};
-    std::atomic<int64_t> last_used{0};    // application-clock ticks of the last use of the full version
-    int32_t rendered = 0;                 // set by whoever draws into a render target
+    std::atomic<int64_t> last_used{0};  // application-clock ticks of the last use of the full version
+    int32_t rendered = 0;               // set by whoever draws into a render target
     int32_t unused_marker = -1;
-    core::EngineString path;                    // the image file loaded (frame 0's for animations)
-    uint32_t clear_colour = 0xFF000000;   // packed ARGB; render targets start filled with it
-    bool managed = false;                 // made in the managed pool
+    core::EngineString path;             // the image file loaded (frame 0's for animations)
+    uint32_t clear_colour = 0xFF000000;  // packed ARGB; render targets start filled with it
+    bool managed = false;                // made in the managed pool
 
 private:
     bool load_frame(int32_t frame, uint32_t skip_levels);

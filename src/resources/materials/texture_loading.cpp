@@ -19,8 +19,8 @@ namespace zyn::resources {
 namespace {
 
 constexpr uint32_t kOnDemandSkipLevels = 7;
-constexpr uint32_t kExclusiveOnDemandFlags =
-    kTextureAnimationMask | kTextureNeverOnDemand2 | kTextureFullDetail | kTextureNeverOnDemand;
+constexpr uint32_t kExclusiveOnDemandFlags = kTextureAnimationMask | kTextureNeverOnDemand2 | kTextureFullDetail |
+                                             kTextureNeverOnDemand;
 
 bool exists(const core::EngineString& path) { return platform::file_exists(platform::resolve_path(path.c_str())); }
 
@@ -36,9 +36,10 @@ core::EngineString choose_texture_path(const core::EngineString& name, bool loca
         base = core::EngineString::format("Textures\\%s_%d.dds", name.c_str(), frame);
         module_path = core::EngineString::format("%sTextures\\%s_%d.dds", module.c_str(), name.c_str(), frame);
         if (localized) {
-            game_language = core::EngineString::format("Textures\\languages\\%s\\%s_%d.dds", language.c_str(), name.c_str(), frame);
+            game_language = core::EngineString::format("Textures\\languages\\%s\\%s_%d.dds", language.c_str(),
+                                                       name.c_str(), frame);
             module_language = core::EngineString::format("%sTextures\\languages\\%s\\%s_%d.dds", module.c_str(),
-                                                   language.c_str(), name.c_str(), frame);
+                                                         language.c_str(), name.c_str(), frame);
         }
     } else {
         base = core::EngineString::format("Textures\\%s", name.c_str());
@@ -48,7 +49,7 @@ core::EngineString choose_texture_path(const core::EngineString& name, bool loca
             game_language = core::EngineString::format("Textures\\languages\\%s\\%s", language.c_str(), name.c_str());
             // This one, unlike the others, has ".dds" added to the name.
             module_language = core::EngineString::format("%sTextures\\languages\\%s\\%s.dds", module.c_str(),
-                                                   language.c_str(), name.c_str());
+                                                         language.c_str(), name.c_str());
         }
     }
     for (const core::EngineString* candidate : {&module_language, &module_path, &high_resolution, &game_language}) {
@@ -67,10 +68,11 @@ bool Texture::load_frame(int32_t frame, uint32_t skip_levels)
     if (!core::is_safe_relative_path(name) || !core::is_safe_relative_path(core::language_table().language())) {
         path = name;
         core::log_warning("Unable to open texture file %s (%X)", name.c_str(),
-                    platform::gfx_result_code(platform::GfxResult::not_found));
+                          platform::gfx_result_code(platform::GfxResult::not_found));
         return false;
     }
-    const core::EngineString file = choose_texture_path(name, (flags & kTextureLocalized) != 0, animation_frames() > 0, frame);
+    const core::EngineString file = choose_texture_path(name, (flags & kTextureLocalized) != 0, animation_frames() > 0,
+                                                        frame);
     if (frame == 0)
         path = file;
     platform::TextureLoadOptions options;
@@ -85,9 +87,9 @@ bool Texture::load_frame(int32_t frame, uint32_t skip_levels)
     managed = options.pool == platform::MemoryPool::managed;
     platform::TextureId texture = 0;
     std::string reason;
-    const platform::GfxResult result =
-        device ? platform::create_texture_from_file(*device, file.c_str(), options, texture, reason)
-               : platform::GfxResult::invalid_call;
+    const platform::GfxResult result = device ? platform::create_texture_from_file(*device, file.c_str(), options,
+                                                                                   texture, reason)
+                                              : platform::GfxResult::invalid_call;
     if (!platform::gfx_succeeded(result)) {
         core::log_warning("Unable to open texture file %s (%X)", file.c_str(), platform::gfx_result_code(result));
         if (!reason.empty())

@@ -25,7 +25,8 @@ namespace argb {
 {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const float product = static_cast<float>(channel(a, shift)) / 255.0f * (static_cast<float>(channel(b, shift)) / 255.0f);
+        const float product = static_cast<float>(channel(a, shift)) / 255.0f *
+                              (static_cast<float>(channel(b, shift)) / 255.0f);
         result |= pack_channel(product) << shift;
     }
     return result;

@@ -246,9 +246,8 @@ uint32_t Mesh::compute_sort_key()
     const uint32_t material_sort = material ? static_cast<uint32_t>(material->sort_id) : 0;
     sort_key = static_cast<uint32_t>(render_order_base + 4 * order) << 23 |
                (static_cast<uint32_t>(faces_at.dynamic) & 1u) << 22 |
-               (static_cast<uint32_t>(vertices_at.kind) & 7u) << 19 | buffer_bits << 17 |
-               (shader_sort & 0x7Fu) << 10 | (material_sort & 0x1FFu) << 1 |
-               ((owns_faces || owns_geometry || skinned_on_cpu) ? 1u : 0u);
+               (static_cast<uint32_t>(vertices_at.kind) & 7u) << 19 | buffer_bits << 17 | (shader_sort & 0x7Fu) << 10 |
+               (material_sort & 0x1FFu) << 1 | ((owns_faces || owns_geometry || skinned_on_cpu) ? 1u : 0u);
     return sort_key;
 }
 

@@ -56,9 +56,9 @@ class RenderView;
 class ResourceFileReader;
 
 // Resource flag word bits of a mesh.
-constexpr uint32_t kMeshVertexTangents = 0x10000;     // flags bit 16: the file carries tangents
-constexpr uint32_t kMeshNoSecondUv = 0x20000;         // flags bit 17: the file carries one uv pair
-constexpr uint32_t kMeshColorsLinear = 0x1000000;     // vertex colours already converted to linear
+constexpr uint32_t kMeshVertexTangents = 0x10000;  // flags bit 16: the file carries tangents
+constexpr uint32_t kMeshNoSecondUv = 0x20000;      // flags bit 17: the file carries one uv pair
+constexpr uint32_t kMeshColorsLinear = 0x1000000;  // vertex colours already converted to linear
 constexpr int32_t kMaxMeshBones = 64;
 // Faces index vertices in 16 bits: merging stops below this many vertices.
 constexpr int32_t kMaxMergedMeshVertices = 65536;
@@ -67,7 +67,7 @@ constexpr int32_t kMaxDynamicMergedVertices = 30000;
 constexpr int32_t kDefaultRenderOrderBase = 128;
 
 struct MeshVertex {
-    core::Vec3 normal;          // the rest normal
+    core::Vec3 normal;  // the rest normal
     core::Vec3 tangent;
     core::Vec3 binormal;
     core::Vec3 current_normal;  // the one drawn (vertex animation and skinning write it)
@@ -200,10 +200,12 @@ public:
     int32_t add_face(int32_t a, int32_t b, int32_t c);
     void add_quad(const core::Vec3& origin, const core::Vec3& size, const float uv_origin[2], const float uv_size[2],
                   uint32_t color);
-    void add_quad_white(const core::Vec3& origin, const core::Vec3& size, const float uv_origin[2], const float uv_size[2]);
-    void add_quad_between(const core::Vec3& a, const core::Vec3& b, const float uv0[2], const float uv1[2], uint32_t color);
-    void add_triangle(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2, const float uv0[2], const float uv1[2],
-                      const float uv2[2]);
+    void add_quad_white(const core::Vec3& origin, const core::Vec3& size, const float uv_origin[2],
+                        const float uv_size[2]);
+    void add_quad_between(const core::Vec3& a, const core::Vec3& b, const float uv0[2], const float uv1[2],
+                          uint32_t color);
+    void add_triangle(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2, const float uv0[2],
+                      const float uv1[2], const float uv2[2]);
     void add_line_quad(const core::Vec3& a, const core::Vec3& b, uint32_t color, float width);
     // User-interface bars: the mesh rebuilt as tiles of its own uv rectangle
     // over the rectangle from..to (x and y), along y or along x; cap > 0 adds
@@ -233,8 +235,8 @@ public:
     void tint_vertex_colors(float r, float g, float b);
     void gamma_vertex_colors();
     void shade_colors_by_normal();
-    void splash_vertex_colors(float radius_squared, const core::Vec3& point, const core::Position& frame, float strength,
-                              uint32_t argb);
+    void splash_vertex_colors(float radius_squared, const core::Vec3& point, const core::Position& frame,
+                              float strength, uint32_t argb);
     void set_color(uint32_t argb);
     void set_alpha(uint32_t alpha);
 
@@ -266,7 +268,7 @@ public:
     Mesh* base = nullptr;  // whose geometry this one shares; null for a mesh of its own
     core::EngineString material_name;
     Material* material = nullptr;
-    int32_t marked = 0;        // set by MetaMesh::mark_meshes
+    int32_t marked = 0;  // set by MetaMesh::mark_meshes
     uint8_t extra_byte = 0;
     uint32_t color = 0xFFFFFFFF;   // ARGB
     uint32_t color2 = 0xFFFFFFFF;  // ARGB, carried by copies
@@ -283,8 +285,8 @@ public:
     bool owns_geometry = true;
     std::vector<std::unique_ptr<MeshParticleSystem>> particle_systems;
     std::unique_ptr<MeshLight> light;
-    std::vector<MeshMark> marks;  // in the order made until full, then a ring
-    int32_t next_mark = 0;        // the ring's oldest once full
+    std::vector<MeshMark> marks;      // in the order made until full, then a ring
+    int32_t next_mark = 0;            // the ring's oldest once full
     float applied_anim_time = -1.0f;  // key time units
     float target_anim_time = -1.0f;
     VertexAnimKeys anim_keys;
@@ -300,9 +302,9 @@ public:
     uint32_t sort_key = 0;
     bool sort_key_valid = false;
     std::unique_ptr<core::Matrix4[]> bone_matrices;  // skin matrices of the animator, null until then
-    int32_t bone_count = 0;       // highest bone of a skin record + 1
-    uint32_t bone_mask_low = 0;   // bones 0..31 that skin records use
-    uint32_t bone_mask_high = 0;  // bones 32..63
+    int32_t bone_count = 0;                          // highest bone of a skin record + 1
+    uint32_t bone_mask_low = 0;                      // bones 0..31 that skin records use
+    uint32_t bone_mask_high = 0;                     // bones 32..63
     core::BoundingBox bounds;
     uint8_t* pending_fill_target = nullptr;  // of a vertex fill handed to the task pool
     int32_t pending_fill_kind = 0;

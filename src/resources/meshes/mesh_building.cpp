@@ -74,30 +74,36 @@ void Mesh::add_quad(const core::Vec3& origin, const core::Vec3& size, const floa
                     uint32_t quad_color)
 {
     const float u = uv_origin[0], v = uv_origin[1], w = uv_size[0], h = uv_size[1];
-    const core::Vec3 corners[4] = {origin, {origin.x + size.x, origin.y, origin.z},
-                             {origin.x + size.x, origin.y + size.y, origin.z}, {origin.x, origin.y + size.y, origin.z}};
+    const core::Vec3 corners[4] = {origin,
+                                   {origin.x + size.x, origin.y, origin.z},
+                                   {origin.x + size.x, origin.y + size.y, origin.z},
+                                   {origin.x, origin.y + size.y, origin.z}};
     const float uvs[4][2] = {{u, v - h}, {u + w, v - h}, {u + w, v}, {u, v}};
     add_four_corners(*this, corners, uvs, quad_color);
 }
 
-void Mesh::add_quad_white(const core::Vec3& origin, const core::Vec3& size, const float uv_origin[2], const float uv_size[2])
+void Mesh::add_quad_white(const core::Vec3& origin, const core::Vec3& size, const float uv_origin[2],
+                          const float uv_size[2])
 {
     const float u = uv_origin[0], v = uv_origin[1], w = uv_size[0], h = uv_size[1];
-    const core::Vec3 corners[4] = {origin, {origin.x + size.x, origin.y, origin.z},
-                             {origin.x + size.x, origin.y + size.y, origin.z}, {origin.x, origin.y + size.y, origin.z}};
+    const core::Vec3 corners[4] = {origin,
+                                   {origin.x + size.x, origin.y, origin.z},
+                                   {origin.x + size.x, origin.y + size.y, origin.z},
+                                   {origin.x, origin.y + size.y, origin.z}};
     const float uvs[4][2] = {{u, v}, {u, v - h}, {u + w, v - h}, {u + w, v}};
     add_four_corners(*this, corners, uvs, kWhite);
 }
 
-void Mesh::add_quad_between(const core::Vec3& a, const core::Vec3& b, const float uv0[2], const float uv1[2], uint32_t quad_color)
+void Mesh::add_quad_between(const core::Vec3& a, const core::Vec3& b, const float uv0[2], const float uv1[2],
+                            uint32_t quad_color)
 {
     const core::Vec3 corners[4] = {a, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}};
     const float uvs[4][2] = {{uv0[0], uv0[1]}, {uv1[0], uv0[1]}, {uv1[0], uv1[1]}, {uv0[0], uv1[1]}};
     add_four_corners(*this, corners, uvs, quad_color);
 }
 
-void Mesh::add_triangle(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2, const float uv0[2], const float uv1[2],
-                        const float uv2[2])
+void Mesh::add_triangle(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2, const float uv0[2],
+                        const float uv1[2], const float uv2[2])
 {
     const int32_t first = add_vertex(add_position(p0), uv0, kWhite, kUp);
     add_vertex(add_position(p1), uv1, kWhite, kUp);
@@ -132,7 +138,9 @@ void Mesh::add_line_quad(const core::Vec3& a, const core::Vec3& b, uint32_t line
             corners[3] = a + across;
         }
     }
-    const float uvs[4][2] = {{kLineUv[0], kLineUv[1]}, {kLineUv[0], kLineUv[1]}, {kLineUv[0], kLineUv[1]},
+    const float uvs[4][2] = {{kLineUv[0], kLineUv[1]},
+                             {kLineUv[0], kLineUv[1]},
+                             {kLineUv[0], kLineUv[1]},
                              {kLineUv[0], kLineUv[1]}};
     add_four_corners(*this, corners, uvs, line_color);
 }
@@ -140,8 +148,8 @@ void Mesh::add_line_quad(const core::Vec3& a, const core::Vec3& b, uint32_t line
 namespace {
 
 struct TileSource {
-    core::Vec3 min, max;    // position extent, starting from the origin
-    float uv_min[2];  // uv extent
+    core::Vec3 min, max;  // position extent, starting from the origin
+    float uv_min[2];      // uv extent
     float uv_max[2];
 };
 
@@ -195,8 +203,8 @@ void add_facing_up(Mesh& mesh, int32_t count, core::Vec3* corners, const float (
     int32_t first = 0;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t k = order[i];
-        const int32_t vertex =
-            mesh.add_vertex(mesh.add_position(corners[k]), uvs[k], colors[k].color, kUp, colors[k].color2);
+        const int32_t vertex = mesh.add_vertex(mesh.add_position(corners[k]), uvs[k], colors[k].color, kUp,
+                                               colors[k].color2);
         if (i == 0)
             first = vertex;
     }
@@ -227,8 +235,10 @@ void rebuild_tiled(Mesh& mesh, int axis, float cap, const core::Vec3& from, cons
     mesh.clear_geometry();
     const auto along = [axis](const core::Vec3& p) { return axis == 0 ? p.x : p.y; };
     const auto across = [across_axis](const core::Vec3& p) { return across_axis == 0 ? p.x : p.y; };
-    const auto point = [axis, &from](float a, float c) { return axis == 0 ? core::Vec3{a, c, from.z} : core::Vec3{c, a, from.z}; };
-    const auto uv_at = [axis](float a, float c, float (&out)[2]) {
+    const auto point = [axis, &from](float a, float c) {
+        return axis == 0 ? core::Vec3{a, c, from.z} : core::Vec3{c, a, from.z};
+    };
+    const auto uv_at = [axis](float a, float c, float(&out)[2]) {
         out[axis] = a;
         out[1 - axis] = c;
     };

@@ -50,7 +50,8 @@ SplashRandom& splash_random()
 uint32_t splash_seed(double value)
 {
     const double whole = std::trunc(value);
-    const double reduced = std::fabs(whole) < 9.0e18 ? whole : std::fmod(whole, static_cast<double>(kSplashSeedModulus));
+    const double reduced = std::fabs(whole) < 9.0e18 ? whole
+                                                     : std::fmod(whole, static_cast<double>(kSplashSeedModulus));
     return static_cast<uint32_t>(static_cast<int64_t>(reduced) % kSplashSeedModulus);
 }
 
@@ -94,9 +95,10 @@ void Mesh::tint_vertex_colors(float r, float g, float b)
 {
     unshare_geometry();
     for (MeshVertex& vertex : vertices) {
-        vertex.color = change_rgb(vertex.color, [r, g, b](float c, int shift) {
-                           return c * (shift == 16 ? r : shift == 8 ? g : b);
-                       }) |
+        vertex.color = change_rgb(vertex.color,
+                                  [r, g, b](float c, int shift) {
+                                      return c * (shift == 16 ? r : shift == 8 ? g : b);
+                                  }) |
                        0xFF000000u;
     }
     mark_vertices_dirty();
@@ -124,8 +126,8 @@ void Mesh::shade_colors_by_normal()
 
 // Each vertex draws its chance from a sequence seeded by where it lies, so a
 // splash hits the same vertices of a mesh however often it is repeated.
-void Mesh::splash_vertex_colors(float radius_squared, const core::Vec3& point, const core::Position& frame, float strength,
-                                uint32_t word)
+void Mesh::splash_vertex_colors(float radius_squared, const core::Vec3& point, const core::Position& frame,
+                                float strength, uint32_t word)
 {
     ensure_skinning_data();
     SplashRandom& random = splash_random();

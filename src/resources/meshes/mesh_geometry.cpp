@@ -8,10 +8,10 @@ namespace zyn::resources {
 
 namespace {
 
-constexpr float kTangentLimit = 1e-5f;       // squared length below which a tangent is degenerate
-constexpr float kShortNormalSum = 1e-4f;     // squared length of a normal sum that faces cancelled
-constexpr float kFreeSkinSlot = 1e-5f;       // a weight below this leaves its slot free
-constexpr float kOverweight = 1.0005f;       // sums up to this stay as they are
+constexpr float kTangentLimit = 1e-5f;    // squared length below which a tangent is degenerate
+constexpr float kShortNormalSum = 1e-4f;  // squared length of a normal sum that faces cancelled
+constexpr float kFreeSkinSlot = 1e-5f;    // a weight below this leaves its slot free
+constexpr float kOverweight = 1.0005f;    // sums up to this stay as they are
 constexpr int32_t kSkinSlots = 4;
 
 }  // namespace

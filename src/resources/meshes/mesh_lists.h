@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
-namespace zyn::core { struct Position; }
+namespace zyn::core {
+struct Position;
+}
 
 namespace zyn::resources {
 

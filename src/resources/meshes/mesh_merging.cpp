@@ -76,7 +76,7 @@ bool Mesh::append_mesh(const Mesh& other, const core::Position& frame, int32_t b
     const size_t total = get_vertices().size() + other_vertices.size();
     if (total >= static_cast<size_t>(kMaxMergedMeshVertices)) {
         core::log_warning_once("Mesh %s cannot take the %zu vertices of mesh %s: a mesh holds at most %d vertices",
-                         name.c_str(), other_vertices.size(), other.name.c_str(), kMaxMergedMeshVertices - 1);
+                               name.c_str(), other_vertices.size(), other.name.c_str(), kMaxMergedMeshVertices - 1);
         return false;
     }
     unshare_geometry();

@@ -16,7 +16,10 @@ constexpr float kFitExtentMinStart = 9999.0f;
 
 inline core::Vec3 times(const core::Vec3& a, const core::Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
-core::Vec3 rotate(const core::Position& frame, const core::Vec3& v) { return (frame.s * v.x + frame.f * v.y + frame.u * v.z).to_vec3(); }
+core::Vec3 rotate(const core::Position& frame, const core::Vec3& v)
+{
+    return (frame.s * v.x + frame.f * v.y + frame.u * v.z).to_vec3();
+}
 
 template <class Change>
 void for_each_key_position(VertexAnimKeys& keys, Change change)

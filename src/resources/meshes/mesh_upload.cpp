@@ -21,8 +21,8 @@ constexpr SkinningData kUnskinned{{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}, {0.0f,
 constexpr MeshPosition kNoPosition{};
 
 template <int32_t kKind>
-void pack_vertices(uint8_t* target, const std::vector<MeshVertex>& vertices,
-                   const std::vector<MeshPosition>& positions, const std::vector<SkinningData>& skinning)
+void pack_vertices(uint8_t* target, const std::vector<MeshVertex>& vertices, const std::vector<MeshPosition>& positions,
+                   const std::vector<SkinningData>& skinning)
 {
     constexpr VertexLayout kLayout = kVertexLayouts[kKind];
     constexpr bool kSkinned = kLayout.weights != VertexLayout::kAbsent;
@@ -32,8 +32,8 @@ void pack_vertices(uint8_t* target, const std::vector<MeshVertex>& vertices,
         uint8_t* const out = target + i * kLayout.stride;
         const MeshVertex& vertex = vertices[i];
         // Loaded meshes are checked; a vertex built past its positions draws at the origin.
-        const MeshPosition& position =
-            vertex.position_index < position_count ? positions[vertex.position_index] : kNoPosition;
+        const MeshPosition& position = vertex.position_index < position_count ? positions[vertex.position_index]
+                                                                              : kNoPosition;
         std::memcpy(out + kLayout.position, &position.current, 12);
         std::memcpy(out + kLayout.normal, &vertex.current_normal, 12);
         std::memcpy(out + kLayout.color, &vertex.color, 4);
@@ -77,13 +77,21 @@ void Mesh::fill_vertex_buffer(uint8_t* target, int32_t kind, bool immediate)
     }
     const Mesh& owner = geometry_owner();
     switch (static_cast<VertexKind>(kind)) {
-    case VertexKind::regular: pack_vertices<0>(target, owner.vertices, owner.positions, owner.skinning); break;
-    case VertexKind::normal_map: pack_vertices<1>(target, owner.vertices, owner.positions, owner.skinning); break;
-    case VertexKind::skinning: pack_vertices<2>(target, owner.vertices, owner.positions, owner.skinning); break;
+    case VertexKind::regular:
+        pack_vertices<0>(target, owner.vertices, owner.positions, owner.skinning);
+        break;
+    case VertexKind::normal_map:
+        pack_vertices<1>(target, owner.vertices, owner.positions, owner.skinning);
+        break;
+    case VertexKind::skinning:
+        pack_vertices<2>(target, owner.vertices, owner.positions, owner.skinning);
+        break;
     case VertexKind::normal_map_skinning:
         pack_vertices<3>(target, owner.vertices, owner.positions, owner.skinning);
         break;
-    case VertexKind::special: pack_vertices<4>(target, owner.vertices, owner.positions, owner.skinning); break;
+    case VertexKind::special:
+        pack_vertices<4>(target, owner.vertices, owner.positions, owner.skinning);
+        break;
     }
 }
 

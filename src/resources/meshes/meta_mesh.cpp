@@ -72,7 +72,8 @@ void walk_named_meshes(const core::EngineString& prefix, Visit visit)
         if (length == 0 || name[0] != prefix_bytes[0])
             break;
         const bool starts_with_prefix = length >= prefix_length && name[1] == prefix_bytes[1] &&
-                                        std::memcmp(name.c_str(), prefix_bytes, static_cast<size_t>(prefix_length)) == 0;
+                                        std::memcmp(name.c_str(), prefix_bytes, static_cast<size_t>(prefix_length)) ==
+                                            0;
         if (!starts_with_prefix) {
             if (matched)
                 break;
@@ -329,10 +330,12 @@ std::unique_ptr<MetaMesh> create_meta_mesh(const core::EngineString& prefix, boo
     meta->name = search_name(prefix);
     if (meta->name.get_length() < kMinPrefixLength) {
         core::log_warning_once("Incorrect mesh prefix for meta mesh copy: %s (ref:%d)", meta->name.c_str(),
-                         by_reference ? 1 : 0);
+                               by_reference ? 1 : 0);
         return meta;
     }
-    const auto place = [by_reference](Mesh* mesh) -> Mesh* { return by_reference ? mesh : mesh->create_copy().release(); };
+    const auto place = [by_reference](Mesh* mesh) -> Mesh* {
+        return by_reference ? mesh : mesh->create_copy().release();
+    };
     walk_named_meshes(meta->name, [&](Mesh* mesh, const char* suffix, int32_t length) {
         meta->add_mesh(suffix ? level_of_suffix(suffix, length) : 0, place(mesh));
     });

@@ -26,7 +26,9 @@
 #include "core/text/engine_string.h"
 #include "resources/meshes/mesh_step_work.h"
 
-namespace zyn::script { struct ScenePropKind; }
+namespace zyn::script {
+struct ScenePropKind;
+}
 
 namespace zyn::resources {
 
@@ -111,7 +113,8 @@ public:
     // The entity's update: the animation (with the prop's triggers when the
     // entity stands for a scene prop), then the particle systems of the
     // drawn level at frame ∘ each mesh's local frame.
-    void update_for_entity(float dt, const ScenePropInstance* prop, const core::Position& frame, const core::Vec3& camera);
+    void update_for_entity(float dt, const ScenePropInstance* prop, const core::Position& frame,
+                           const core::Vec3& camera);
     // True while no mesh of any level has carried a particle system since
     // update_for_entity last found none: there is nothing to step or to make room for.
     [[nodiscard]] bool particle_systems_absent() const { return m_particles_absent_at == mesh_step_work_added(); }
@@ -124,11 +127,11 @@ public:
     // Started only through start_vertex_anim, which counts the new work
     // (mesh_step_work_added); the animation stops itself.
     VertexAnimMode anim_mode = VertexAnimMode::stopped;
-    float anim_start = 0.0f;     // mission-clock seconds
+    float anim_start = 0.0f;  // mission-clock seconds
     core::BoundingBox bounds;
     std::array<std::vector<Mesh*>, kMetaMeshLevels> lod_lists;
     int32_t lod_count = 0;
-    int32_t current_lod = 0;     // the level drawn, chosen by the level-of-detail code
+    int32_t current_lod = 0;  // the level drawn, chosen by the level-of-detail code
     core::Position local_frame;
     core::EngineString name;
 

@@ -111,7 +111,8 @@ void MetaMesh::advance_vertex_anim(const ScenePropInstance* prop)
     }
 }
 
-void MetaMesh::update_for_entity(float dt, const ScenePropInstance* prop, const core::Position& frame, const core::Vec3& camera)
+void MetaMesh::update_for_entity(float dt, const ScenePropInstance* prop, const core::Position& frame,
+                                 const core::Vec3& camera)
 {
     advance_vertex_anim(prop);
     if (current_lod < 0 || current_lod >= kMetaMeshLevels)

@@ -65,7 +65,7 @@ constexpr bool layout_is_packed(const VertexLayout& l)
         int32_t offset;
         int32_t size;
     };
-    const Field fields[] = {{l.position, 12}, {l.normal, 12}, {l.color, 4}, {l.color2, 4}, {l.uv, 8},
+    const Field fields[] = {{l.position, 12}, {l.normal, 12},   {l.color, 4},    {l.color2, 4}, {l.uv, 8},
                             {l.tangent, 12},  {l.binormal, 12}, {l.weights, 16}, {l.bones, 16}};
     int32_t covered = 0;
     for (const Field& a : fields) {

@@ -25,8 +25,8 @@ constexpr float kQuad[4][6] = {
     {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},
 };
 constexpr uint32_t kQuadStride = sizeof kQuad[0];
-constexpr uint32_t kBeginFlags =
-    platform::kEffectDoNotSaveState | platform::kEffectDoNotSaveShaderState | platform::kEffectDoNotSaveSamplerState;
+constexpr uint32_t kBeginFlags = platform::kEffectDoNotSaveState | platform::kEffectDoNotSaveShaderState |
+                                 platform::kEffectDoNotSaveSamplerState;
 
 constexpr int32_t kAlphaBlendBlock = 1;  // source alpha, inverse source alpha
 
@@ -100,7 +100,8 @@ void Renderer::draw_full_screen_quad(platform::Effect& effect, platform::EffectH
     if (platform::gfx_succeeded(effect.begin_pass(0))) {
         m_bound_stream = 0;  // the quad's vertices come from memory
         m_bound_stride = 0;
-        (void)graphics::render_device().device->draw_primitive_up(platform::PrimitiveType::triangle_strip, 2, kQuad, kQuadStride);
+        (void)graphics::render_device().device->draw_primitive_up(platform::PrimitiveType::triangle_strip, 2, kQuad,
+                                                                  kQuadStride);
         (void)effect.end_pass();
     }
     (void)effect.end();

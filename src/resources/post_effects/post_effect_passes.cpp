@@ -16,8 +16,9 @@ bool PostFxPass::create_target(platform::PixelFormat format, Texture* given)
         target = given;
         return !target || target->loaded;
     }
-    Texture* made = resource_manager().acquire_render_target_texture(
-        static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, TextureKind::color_target, 0, 0);
+    Texture* made = resource_manager().acquire_render_target_texture(static_cast<uint32_t>(width),
+                                                                     static_cast<uint32_t>(height), format,
+                                                                     TextureKind::color_target, 0, 0);
     if (!made)
         core::fatal_error("cannot get PostFx render target w:%d h:%d", width, height);
     made->flags = 0;
@@ -27,8 +28,8 @@ bool PostFxPass::create_target(platform::PixelFormat format, Texture* given)
     return target->loaded;
 }
 
-bool PostFxPass::setup(const core::EngineString& name, int32_t new_width, int32_t new_height, platform::PixelFormat format,
-                       Texture* given)
+bool PostFxPass::setup(const core::EngineString& name, int32_t new_width, int32_t new_height,
+                       platform::PixelFormat format, Texture* given)
 {
     technique_name = name;
     technique = 0;
@@ -59,7 +60,7 @@ void PostFxPass::set_input(int32_t slot, int32_t input)
 core::EngineString make_final_technique_name(bool depth_of_field, int32_t hdr_mode, bool auto_exposure)
 {
     return core::EngineString::format("postFX_final_%d_%d_%d", depth_of_field ? 1 : 0, hdr_mode,
-                                hdr_mode != 0 && auto_exposure ? 1 : 0);
+                                      hdr_mode != 0 && auto_exposure ? 1 : 0);
 }
 
 PostFxOptions current_post_fx_options()

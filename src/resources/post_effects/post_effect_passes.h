@@ -49,8 +49,8 @@ struct PostFxPass {
     int32_t height = 0;
     core::EngineString technique_name;
     platform::EffectHandle technique = 0;  // looked up by name on first use
-    std::array<int32_t, kPostFxInputs> inputs{kPostFxInputNone, kPostFxInputNone, kPostFxInputNone,
-                                               kPostFxInputNone, kPostFxInputNone};
+    std::array<int32_t, kPostFxInputs> inputs{kPostFxInputNone, kPostFxInputNone, kPostFxInputNone, kPostFxInputNone,
+                                              kPostFxInputNone};
     int32_t skip = 0;         // while above 0 the pass is skipped once per frame
     int32_t input_count = 0;  // slots bound (those below it holding kPostFxInputNone are skipped)
 
@@ -58,7 +58,8 @@ struct PostFxPass {
     // target of that size (none to be had is fatal), without one the given
     // texture (or none). True when the target exists and is made, or there
     // is none.
-    bool setup(const core::EngineString& name, int32_t width, int32_t height, platform::PixelFormat format, Texture* given);
+    bool setup(const core::EngineString& name, int32_t width, int32_t height, platform::PixelFormat format,
+               Texture* given);
     bool create_target(platform::PixelFormat format, Texture* given);
     // Hands the target back to the pool.
     void release_target();

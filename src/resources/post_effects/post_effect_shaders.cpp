@@ -18,8 +18,9 @@ namespace {
 
 constexpr uint32_t kEffectFlags = platform::kEffectNotCloneable | platform::kEffectLargeAddressAware;
 
-constexpr const char* kParameterNames[] = {"g_DOF_Focus", "g_DOF_Range", "g_HalfPixel_ViewportSizeInv", "color_value",
-                                           "output_gamma", "output_gamma_inv", "g_HDR_frameTime"};
+constexpr const char* kParameterNames[] = {"g_DOF_Focus",    "g_DOF_Range",  "g_HalfPixel_ViewportSizeInv",
+                                           "color_value",    "output_gamma", "output_gamma_inv",
+                                           "g_HDR_frameTime"};
 static_assert(std::size(kParameterNames) == std::tuple_size_v<decltype(PostEffectShaders::parameters)>);
 
 bool g_lacks_engine_part = false;
@@ -28,7 +29,7 @@ std::string params_text(const script::PostEffectParams& p, bool float_suffix)
 {
     const char* format = float_suffix ? "(float4( %.5ff, %.5ff, %.5ff, %.5ff ))" : "(float4( %.5f, %.5f, %.5f, %.5f ))";
     return core::EngineString::format(format, static_cast<double>(p[0]), static_cast<double>(p[1]),
-                                static_cast<double>(p[2]), static_cast<double>(p[3]))
+                                      static_cast<double>(p[2]), static_cast<double>(p[3]))
         .c_str();
 }
 
@@ -96,8 +97,9 @@ void release_post_effect_shaders()
 void load_post_effect_shaders()
 {
     const uint32_t flags = graphics::render_device().post_effect_flags;
-    core::log_message("Loading post effect shaders (HDR: %d, DoF: %d, FXAA: %d, PP: %d)...", (flags & graphics::kPostEffectHdr) ? 1 : 0,
-                (flags & graphics::kPostEffectDof) ? 1 : 0, (flags & graphics::kPostEffectFxaa) ? 1 : 0, (flags & graphics::kPostEffectPp) ? 1 : 0);
+    core::log_message("Loading post effect shaders (HDR: %d, DoF: %d, FXAA: %d, PP: %d)...",
+                      (flags & graphics::kPostEffectHdr) ? 1 : 0, (flags & graphics::kPostEffectDof) ? 1 : 0,
+                      (flags & graphics::kPostEffectFxaa) ? 1 : 0, (flags & graphics::kPostEffectPp) ? 1 : 0);
     platform::GraphicsDevice* device = gfx_device();
     release_post_effect_shaders();
     if (!device)
@@ -121,8 +123,8 @@ void load_post_effect_shaders()
     if (flags != 0) {
         const platform::GfxResult result =
             device->create_effect_from_file(locate_post_effect_file("PostFx.fx"),
-                                            make_post_effect_macros(graphics::render_device().shader_model3_usable), kEffectFlags,
-                                            shaders.post_effect, errors);
+                                            make_post_effect_macros(graphics::render_device().shader_model3_usable),
+                                            kEffectFlags, shaders.post_effect, errors);
         if (!platform::gfx_succeeded(result)) {
             config::settings::post_fx.iHighDynamicRange = 0;
             config::settings::post_fx.bDepthEffects = false;
@@ -138,8 +140,8 @@ void load_post_effect_shaders()
     if (shaders.post_effect) {
         get_post_effect_parameters(shaders);
         for (size_t i = 0; i < shaders.textures.size(); ++i)
-            shaders.textures[i] =
-                shaders.post_effect->get_parameter_by_name(core::EngineString::format("postFX_texture%d", static_cast<int32_t>(i)).c_str());
+            shaders.textures[i] = shaders.post_effect->get_parameter_by_name(
+                core::EngineString::format("postFX_texture%d", static_cast<int32_t>(i)).c_str());
         shaders.true_color = shaders.post_effect->get_technique_by_name("postFX_TrueColor");
     }
 }
@@ -154,12 +156,13 @@ bool test_post_effect_shaders()
     g_lacks_engine_part = !text || text->find("#if ZYN2") == std::string::npos;
     std::unique_ptr<platform::Effect> probe;
     std::string errors;
-    const platform::GfxResult result =
-        device->create_effect_from_file(path, make_post_effect_macros(false), kEffectFlags, probe, errors);
+    const platform::GfxResult result = device->create_effect_from_file(path, make_post_effect_macros(false),
+                                                                       kEffectFlags, probe, errors);
     if (platform::gfx_succeeded(result))
         return true;
     if (graphics::render_device().log_capability_failures) {
-        core::EngineString message = core::EngineString::format("PostFx not supported (%X)", platform::gfx_result_code(result));
+        core::EngineString message = core::EngineString::format("PostFx not supported (%X)",
+                                                                platform::gfx_result_code(result));
         if (!errors.empty())
             message.append_format(": %s", errors.c_str());
         core::log_message("%s", message.c_str());

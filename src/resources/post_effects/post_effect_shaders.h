@@ -3,8 +3,8 @@
 // the current post-effect settings and the options in force, whose
 // techniques are the passes; and "earlyZ.fxo", the depth pass that depth of
 // field reads, which the renderer's depth pre-pass owns. Each is the
-// module's copy when it has one, else the program folder's. A compile failure switches the failing options off in the saved
-// configuration and ends the program, so the next start runs without them.
+// module's copy when it has one, else the program folder's. A compile failure switches the failing options off in the
+// saved configuration and ends the program, so the next start runs without them.
 
 #include <array>
 #include <cstdint>
@@ -18,13 +18,21 @@ namespace zyn::resources {
 
 struct PostEffectShaders {
     std::unique_ptr<platform::Effect> post_effect;
-    platform::EffectHandle true_color = 0;                 // "postFX_TrueColor"
-    std::array<platform::EffectHandle, 5> textures{};     // "postFX_texture0" .. 4
+    platform::EffectHandle true_color = 0;             // "postFX_TrueColor"
+    std::array<platform::EffectHandle, 5> textures{};  // "postFX_texture0" .. 4
     // "g_DOF_Focus", "g_DOF_Range", "g_HalfPixel_ViewportSizeInv",
     // "color_value", "output_gamma", "output_gamma_inv", "g_HDR_frameTime".
     std::array<platform::EffectHandle, 7> parameters{};
 };
-enum class PostFxParameter : int32_t { dof_focus, dof_range, half_pixel, color_value, output_gamma, output_gamma_inv, hdr_frame_time };
+enum class PostFxParameter : int32_t {
+    dof_focus,
+    dof_range,
+    half_pixel,
+    color_value,
+    output_gamma,
+    output_gamma_inv,
+    hdr_frame_time
+};
 
 PostEffectShaders& post_effect_shaders();
 

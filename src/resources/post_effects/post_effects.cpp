@@ -33,14 +33,15 @@ constexpr uint32_t kClearLuminance = 0xFF37FFFF;
 constexpr float kDofRangeEpsilon = 0.0001f;
 
 // The passes whose skip a restore clears: all but average 4 and postprocess.
-constexpr Id kRestoredSkips[] = {Id::convert,  Id::bright,     Id::blur_x,     Id::blur_y,
-                                 Id::blur_x_2, Id::blur_y_2,   Id::depth_of_field, Id::average,
-                                 Id::average_16, Id::smooth_0, Id::smooth_1,   Id::final};
+constexpr Id kRestoredSkips[] = {Id::convert,    Id::bright,   Id::blur_x,         Id::blur_y,
+                                 Id::blur_x_2,   Id::blur_y_2, Id::depth_of_field, Id::average,
+                                 Id::average_16, Id::smooth_0, Id::smooth_1,       Id::final};
 
 Texture* pooled_target(int32_t width, int32_t height, PixelFormat format, TextureKind kind, uint32_t multisample = 0)
 {
-    Texture* texture = resource_manager().acquire_render_target_texture(
-        static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, kind, 0, multisample);
+    Texture* texture = resource_manager().acquire_render_target_texture(static_cast<uint32_t>(width),
+                                                                        static_cast<uint32_t>(height), format, kind, 0,
+                                                                        multisample);
     if (texture && !texture->loaded)
         texture->create_device_resources();
     return texture;
@@ -67,7 +68,7 @@ bool make_multisampled_targets(RenderView& view, int32_t w, int32_t h, PixelForm
         return false;
     const auto samples = static_cast<uint32_t>(type);
     if (!graphics::render_device().check_multisample(samples, format, PixelFormat::d24x8,
-                                           graphics::graphics_manager().present_params.windowed)) {
+                                                     graphics::graphics_manager().present_params.windowed)) {
         type = 0;
         if (restore_frames == 0)
             restore_frames = threaded ? 2 : 1;
@@ -119,18 +120,21 @@ bool PostEffectPasses::create_targets(int32_t w, int32_t h, bool clear, bool ret
         if (options.auto_exposure) {
             const PixelFormat luminance = PixelFormat::g16r16f;
             hdr_ok &= pass(Id::average).setup(core::EngineString("postFX_Average"), 64, 64, luminance, nullptr);
-            hdr_ok &= pass(Id::average_16).setup(core::EngineString("postFX_AverageAvgMax"), 16, 16, luminance, nullptr);
+            hdr_ok &=
+                pass(Id::average_16).setup(core::EngineString("postFX_AverageAvgMax"), 16, 16, luminance, nullptr);
             hdr_ok &= pass(Id::average_4).setup(core::EngineString("postFX_AverageAvgMax"), 4, 4, luminance, nullptr);
-            hdr_ok &= pass(Id::smooth_0).setup(core::EngineString("postFX_AverageAvgMax_Smooth"), 1, 1, luminance, nullptr);
-            hdr_ok &= pass(Id::smooth_1).setup(core::EngineString("postFX_AverageAvgMax_Smooth"), 1, 1, luminance, nullptr);
+            hdr_ok &=
+                pass(Id::smooth_0).setup(core::EngineString("postFX_AverageAvgMax_Smooth"), 1, 1, luminance, nullptr);
+            hdr_ok &=
+                pass(Id::smooth_1).setup(core::EngineString("postFX_AverageAvgMax_Smooth"), 1, 1, luminance, nullptr);
         }
     }
     bool dof_ok = true;
     if (options.depth_of_field) {
         const char* name = options.hdr ? "postFX_DofBlurHDR_Depth" : "postFX_DofBlurLDR_Depth";
         dof_ok = pass(Id::depth_of_field)
-                     .setup(core::EngineString(name), w / 2, h / 2, options.hdr ? PixelFormat::a16b16g16r16 : PixelFormat::x8r8g8b8,
-                            nullptr);
+                     .setup(core::EngineString(name), w / 2, h / 2,
+                            options.hdr ? PixelFormat::a16b16g16r16 : PixelFormat::x8r8g8b8, nullptr);
     }
     const PixelFormat final_format = options.fxaa_or_postprocess ? PixelFormat::a8r8g8b8 : PixelFormat::unknown;
     (void)pass(Id::final).setup(options.depth_of_field ? final_name_dof : final_name, w, h, final_format, nullptr);
@@ -363,12 +367,12 @@ void PostEffectPasses::update_depth_of_field(float frame_time, RenderView& view)
             focus = previous_focus + (focus - previous_focus) * frame_time;
         previous_focus = focus;
         if (dof.skip > 0) {
-            (void)final.setup(final_name_dof, final.width, final.height, platform::PixelFormat::unknown, final.target);
+            (void) final.setup(final_name_dof, final.width, final.height, platform::PixelFormat::unknown, final.target);
             build_chain(view, options, true);
             dof.skip = 0;
         }
     } else if (dof.skip == 0) {
-        (void)final.setup(final_name, final.width, final.height, platform::PixelFormat::unknown, final.target);
+        (void) final.setup(final_name, final.width, final.height, platform::PixelFormat::unknown, final.target);
         build_chain(view, options, false);
         dof.skip = kDofInactiveSkip;
     }

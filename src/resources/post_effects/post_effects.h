@@ -40,12 +40,12 @@ public:
 
     std::array<PostFxPass, kPostFxPassCount> passes;
     std::array<int32_t, kPostFxPassCount> chain_index{};  // -1 while not in the chain
-    int32_t ping_pong = 0;                 // which smooth pass is current
-    int32_t forced_adaptation_frames = 0;  // exposure adapts at once while above 0
+    int32_t ping_pong = 0;                                // which smooth pass is current
+    int32_t forced_adaptation_frames = 0;                 // exposure adapts at once while above 0
     float previous_focus = 0.0f;
     int32_t luminance_frames = 0;
-    core::EngineString final_name;               // without depth of field
-    core::EngineString final_name_dof;           // with it
+    core::EngineString final_name;      // without depth of field
+    core::EngineString final_name_dof;  // with it
     bool restore_failed_logged = false;
     int32_t restored_width = 0;
     int32_t restored_height = 0;

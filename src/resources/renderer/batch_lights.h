@@ -27,7 +27,7 @@ struct BatchLights {
 // `lights` in the view's order (directional ones are passed over); `origin`
 // and `radius` of the batch. Influence is (r + g + b) / d²; of equal
 // influences the later light comes first.
-[[nodiscard]] BatchLights select_batch_lights(const std::vector<core::Light*>& lights, const core::Vec3& origin, float radius,
-                                              bool instanced_shader);
+[[nodiscard]] BatchLights select_batch_lights(const std::vector<core::Light*>& lights, const core::Vec3& origin,
+                                              float radius, bool instanced_shader);
 
 }  // namespace zyn::resources

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
-namespace zyn::platform { struct DeviceCaps; }
+namespace zyn::platform {
+struct DeviceCaps;
+}
 
 namespace zyn::resources {
 

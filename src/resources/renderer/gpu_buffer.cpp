@@ -297,8 +297,8 @@ uint32_t fill_buffer(Buffer& buffer)
         const uint32_t offset = static_cast<uint32_t>(static_cast<size_t>(first) * element_bytes);
         const uint32_t size = static_cast<uint32_t>(static_cast<size_t>(count) * element_bytes);
         void* data = nullptr;
-        const platform::GfxResult result =
-            lock_with_retries([&] { return Traits::lock(buffer, offset, size, flags, data); });
+        const platform::GfxResult result = lock_with_retries(
+            [&] { return Traits::lock(buffer, offset, size, flags, data); });
         if (!platform::gfx_succeeded(result)) {
             Traits::after_lock_failure(buffer);
             return platform::gfx_result_code(result);

@@ -25,7 +25,7 @@ constexpr uint32_t kBufferRestart = 0xFFFFFFF0u;
 // How often a creation or a lock is tried and how long to wait between
 // tries. Tests shorten the waits.
 struct BufferRetryPolicy {
-    int32_t create_tries = 90;       // after the 20th failure each try shrinks the capacity
+    int32_t create_tries = 90;  // after the 20th failure each try shrinks the capacity
     uint32_t create_wait_ms = 100;
     int32_t lock_tries = 90;
     uint32_t lock_wait_ms = 10;
@@ -34,15 +34,15 @@ BufferRetryPolicy& buffer_retry_policy();
 
 // What both kinds of buffer keep; counts are in elements (vertices or indices).
 struct GpuBufferState {
-    int32_t committed = 0;         // written and valid on the device
+    int32_t committed = 0;  // written and valid on the device
     int32_t generation = 1;
     int32_t device_generation = -1;
     std::string name = "unknown buffer";
     int32_t capacity = 0;
-    int32_t dynamic = 2;           // 0 static, 1 dynamic (2 before assignment)
-    std::vector<Mesh*> meshes;     // written this frame
-    int32_t write_position = 0;    // reserved (static: committed plus pending)
-    int32_t frame_count = 0;       // drawn from this buffer this frame
+    int32_t dynamic = 2;         // 0 static, 1 dynamic (2 before assignment)
+    std::vector<Mesh*> meshes;   // written this frame
+    int32_t write_position = 0;  // reserved (static: committed plus pending)
+    int32_t frame_count = 0;     // drawn from this buffer this frame
 
     // Content discarded: generation + 1, counts zero, no meshes.
     void discard_content();
@@ -51,7 +51,7 @@ struct GpuBufferState {
 };
 
 struct VertexBuffer : GpuBufferState {
-    int32_t stride = 0;            // bytes per vertex
+    int32_t stride = 0;  // bytes per vertex
     int32_t kind = 0;
     platform::VertexBufferId buffer = 0;
     platform::VertexDeclarationId declaration = 0;

@@ -9,16 +9,16 @@
 namespace zyn::resources {
 
 struct VertexSlot {
-    int32_t kind = 0;                 // vertex layout 0..4 (vertex_layouts.h)
+    int32_t kind = 0;  // vertex layout 0..4 (vertex_layouts.h)
     int32_t previous_kind = -1;
-    int32_t buffer_index = -1;        // in the renderer's list of buffers of the kind
-    int32_t dynamic = 0;              // 1: rewritten every frame into the dynamic buffer
+    int32_t buffer_index = -1;  // in the renderer's list of buffers of the kind
+    int32_t dynamic = 0;        // 1: rewritten every frame into the dynamic buffer
     int32_t previous_buffer_index = -1;
     int32_t previous_dynamic = -1;
     int32_t buffer_generation = 0;
     int32_t device_generation = -1;
-    bool dirty = true;                // the data changed since it was written
-    bool assigned = false;            // given a buffer this frame
+    bool dirty = true;      // the data changed since it was written
+    bool assigned = false;  // given a buffer this frame
     int32_t base_vertex = 0;
 };
 

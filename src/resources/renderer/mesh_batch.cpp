@@ -54,7 +54,8 @@ void MeshBatch::fill_from_mesh(const Mesh& source)
         if (!bone_matrices)
             bone_matrices = std::make_unique<core::Matrix4[]>(kMaxBoneMatrices);
         const int32_t count = std::clamp(bone_count, 0, kMaxBoneMatrices);
-        std::memcpy(bone_matrices.get(), source.bone_matrices.get(), sizeof(core::Matrix4) * static_cast<size_t>(count));
+        std::memcpy(bone_matrices.get(), source.bone_matrices.get(),
+                    sizeof(core::Matrix4) * static_cast<size_t>(count));
     }
     owns_faces = source.owns_faces;
     owns_geometry = source.owns_geometry;

@@ -25,7 +25,7 @@ struct MeshBatch {
     bool blend_override = false;
     float light_radius = 0.0f;
     int32_t texture_frame = 0;
-    int32_t cull_mode = 0;       // 0 default, 1 flip, 2 none
+    int32_t cull_mode = 0;  // 0 default, 1 flip, 2 none
     bool motion_blur = false;
     int32_t base_vertex = 0;
     int32_t start_index = 0;

@@ -136,8 +136,8 @@ void RenderView::apply_viewport_and_fog(bool post_effects_on) const
     platform::GraphicsDevice& device = *graphics::render_device().device;
     if (!(is_main_view && post_effects_on))
         (void)device.set_viewport(viewport);
-    const uint32_t clear_flags =
-        ((flags & kViewClearColor) ? platform::kClearTarget : 0) | ((flags & kViewClearDepth) ? platform::kClearZBuffer : 0);
+    const uint32_t clear_flags = ((flags & kViewClearColor) ? platform::kClearTarget : 0) |
+                                 ((flags & kViewClearDepth) ? platform::kClearZBuffer : 0);
     if (clear_flags != 0)
         (void)device.clear(clear_flags, clear_color, 1.0f, 0);
     (void)device.set_render_state(platform::RenderState::multisample_antialias, antialias ? 1 : 0);
@@ -155,7 +155,8 @@ void RenderView::apply_viewport_and_fog(bool post_effects_on) const
     const float start = underwater ? fog->underwater_fog_start : fog->fog_start;
     const float end = underwater ? fog->underwater_fog_end : fog->fog_end;
     (void)device.set_render_state(platform::RenderState::fog_vertex_mode, kFogLinear);
-    (void)device.set_render_state(platform::RenderState::fog_color, underwater ? fog->underwater_fog_color : fog->fog_color);
+    (void)device.set_render_state(platform::RenderState::fog_color,
+                                  underwater ? fog->underwater_fog_color : fog->fog_color);
     (void)device.set_render_state(platform::RenderState::fog_start, float_bits(start));
     (void)device.set_render_state(platform::RenderState::fog_end, float_bits(end));
 }

@@ -18,7 +18,9 @@ namespace zyn::core {
 struct Light;
 struct Position;
 }  // namespace zyn::core
-namespace zyn::scene { class Scene; }
+namespace zyn::scene {
+class Scene;
+}
 
 namespace zyn::resources {
 
@@ -31,7 +33,7 @@ struct PostFxPass;
 
 // View flag word bits.
 constexpr uint32_t kViewKeepBatchOrder = 0x1;
-constexpr uint32_t kViewFadeFlora = 0x2;            // flora fades out with distance (and its stand-in hides)
+constexpr uint32_t kViewFadeFlora = 0x2;  // flora fades out with distance (and its stand-in hides)
 constexpr uint32_t kViewClearColor = 0x100;
 constexpr uint32_t kViewClearDepth = 0x200;
 constexpr uint32_t kViewQueueLast = 0x1000;
@@ -86,13 +88,13 @@ public:
 
     // Targets. Null colour and depth targets are the back buffer and the
     // device's depth buffer.
-    Texture* color_target = nullptr;         // the post effects' input, the chain's input -1
-    Texture* depth_texture = nullptr;        // R16F depth of the depth effects, input -3
+    Texture* color_target = nullptr;   // the post effects' input, the chain's input -1
+    Texture* depth_texture = nullptr;  // R16F depth of the depth effects, input -3
     Texture* msaa_color_target = nullptr;
     Texture* msaa_depth_target = nullptr;
-    Texture* current_color_target = nullptr; // what the scene pass draws into
-    Texture* reflection_texture = nullptr;   // water reflection: the linked view's colour target
-    Texture* second_render_texture = nullptr; // the linked view's depth target
+    Texture* current_color_target = nullptr;   // what the scene pass draws into
+    Texture* reflection_texture = nullptr;     // water reflection: the linked view's colour target
+    Texture* second_render_texture = nullptr;  // the linked view's depth target
     Texture* current_depth_target = nullptr;
     // The water-reflection view whose matrices this view uses; owned: it goes
     // back to the pool with this view.
@@ -114,8 +116,8 @@ public:
     float clip_plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float ambient_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float ground_ambient_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    uint32_t flags = 0;           // kView bits
-    uint32_t clear_color = 0;     // ARGB
+    uint32_t flags = 0;        // kView bits
+    uint32_t clear_color = 0;  // ARGB
     float overlay_color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool overlay_on = false;
     uint32_t visibility_mask = 1;
@@ -131,11 +133,11 @@ public:
     core::Matrix4 linked_view_matrix;
     float depth_bias = 0.0f;
     float slope_scale_depth_bias = 0.0f;
-    int32_t target_face = -1;     // cube face of the colour target
-    std::vector<core::Light*> lights;         // the first is the sun
-    std::vector<MeshBatch*> batches;    // the renderer's records, for this frame
+    int32_t target_face = -1;          // cube face of the colour target
+    std::vector<core::Light*> lights;  // the first is the sun
+    std::vector<MeshBatch*> batches;   // the renderer's records, for this frame
     std::vector<std::unique_ptr<Mesh>> material_batch_meshes;
-    RenderView* source = nullptr;       // set only in a renderer slot: the queued view
+    RenderView* source = nullptr;  // set only in a renderer slot: the queued view
 };
 
 }  // namespace zyn::resources

@@ -60,14 +60,30 @@ void Renderer::handle_device_event(graphics::DeviceEvent event)
 {
     using graphics::DeviceEvent;
     switch (event) {
-    case DeviceEvent::created: device_created(); return;
-    case DeviceEvent::restored: device_restored(); return;
-    case DeviceEvent::reset_begins: device_reset_begins(); return;
-    case DeviceEvent::releasing: device_releasing(); return;
-    case DeviceEvent::lost: device_lost(); return;
-    case DeviceEvent::reset: device_reset(true); return;
-    case DeviceEvent::reset_failed: device_reset(false); return;
-    case DeviceEvent::deleted: device_deleted(); return;
+    case DeviceEvent::created:
+        device_created();
+        return;
+    case DeviceEvent::restored:
+        device_restored();
+        return;
+    case DeviceEvent::reset_begins:
+        device_reset_begins();
+        return;
+    case DeviceEvent::releasing:
+        device_releasing();
+        return;
+    case DeviceEvent::lost:
+        device_lost();
+        return;
+    case DeviceEvent::reset:
+        device_reset(true);
+        return;
+    case DeviceEvent::reset_failed:
+        device_reset(false);
+        return;
+    case DeviceEvent::deleted:
+        device_deleted();
+        return;
     }
 }
 
@@ -131,19 +147,36 @@ bool Renderer::draw_frame()
 bool Renderer::run_render_call(const graphics::RenderCall& call)
 {
     switch (call.kind) {
-    case graphics::kRenderCallLoadMainEffect: load_main_effect(); return true;
-    case graphics::kRenderCallLoadTexture: load_texture(call.data); return true;
-    case graphics::kRenderCallCreateTextureObjects: create_texture_device_resources(call.data); return true;
-    case graphics::kRenderCallReleaseTexture: release_texture(call.data); return true;
-    case graphics::kRenderCallScreenshot: return save_screenshot(call.text, call.value);
-    case graphics::kRenderCallLoadPostEffects: load_post_effect_shaders(); return true;
-    case graphics::kRenderCallResolveShaderTechniques: resolve_shader_techniques(); return true;
-    case graphics::kRenderCallResolveMaterialShaders: resolve_material_shaders(); return true;
+    case graphics::kRenderCallLoadMainEffect:
+        load_main_effect();
+        return true;
+    case graphics::kRenderCallLoadTexture:
+        load_texture(call.data);
+        return true;
+    case graphics::kRenderCallCreateTextureObjects:
+        create_texture_device_resources(call.data);
+        return true;
+    case graphics::kRenderCallReleaseTexture:
+        release_texture(call.data);
+        return true;
+    case graphics::kRenderCallScreenshot:
+        return save_screenshot(call.text, call.value);
+    case graphics::kRenderCallLoadPostEffects:
+        load_post_effect_shaders();
+        return true;
+    case graphics::kRenderCallResolveShaderTechniques:
+        resolve_shader_techniques();
+        return true;
+    case graphics::kRenderCallResolveMaterialShaders:
+        resolve_material_shaders();
+        return true;
     case graphics::kRenderCallShaderInt:
     case graphics::kRenderCallShaderFloat:
     case graphics::kRenderCallShaderVector:
-    case graphics::kRenderCallShaderMatrix: return set_main_effect_parameter(call);
-    default: return false;
+    case graphics::kRenderCallShaderMatrix:
+        return set_main_effect_parameter(call);
+    default:
+        return false;
     }
 }
 
@@ -209,7 +242,10 @@ void Renderer::release_default_pool_textures(bool also_unmanaged)
     resource_manager().release_default_pool_textures(also_unmanaged);
 }
 void Renderer::release_all_textures() { resource_manager().release_all_textures(); }
-void Renderer::release_effect_state_manager_and_main_effect() { ::zyn::resources::release_effect_state_manager_and_main_effect(); }
+void Renderer::release_effect_state_manager_and_main_effect()
+{
+    ::zyn::resources::release_effect_state_manager_and_main_effect();
+}
 void Renderer::load_texture(Texture* texture) { (void)texture->load_from_file(); }
 void Renderer::create_texture_device_resources(Texture* texture) { texture->create_device_resources(); }
 void Renderer::release_texture(Texture* texture) { texture->release(); }

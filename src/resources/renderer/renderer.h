@@ -23,8 +23,12 @@
 #include "resources/renderer/gpu_buffer.h"
 #include "resources/renderer/mesh_batch.h"
 
-namespace zyn::core { class EngineString; }
-namespace zyn::graphics { struct RenderCall; }
+namespace zyn::core {
+class EngineString;
+}
+namespace zyn::graphics {
+struct RenderCall;
+}
 
 namespace zyn::resources {
 
@@ -128,12 +132,12 @@ public:
 
     // What the frames drew, for the log at exit.
     struct FrameStats {
-        int64_t frames = 0;          // frames drawn
-        int64_t views = 0;           // view slots drawn
-        int64_t batches = 0;         // batches drawn
-        int64_t failed_frames = 0;   // frames whose buffers could not be filled
-        int64_t dropped_views = 0;   // queued views past the slots of a frame
-        int64_t skipped_batches = 0; // batches without a technique to draw them with
+        int64_t frames = 0;           // frames drawn
+        int64_t views = 0;            // view slots drawn
+        int64_t batches = 0;          // batches drawn
+        int64_t failed_frames = 0;    // frames whose buffers could not be filled
+        int64_t dropped_views = 0;    // queued views past the slots of a frame
+        int64_t skipped_batches = 0;  // batches without a technique to draw them with
     };
     [[nodiscard]] const FrameStats& frame_stats() const { return m_stats; }
     [[nodiscard]] std::string frame_stats_line() const;
@@ -194,7 +198,13 @@ public:
     void set_early_z_effect(std::unique_ptr<platform::Effect> effect);
     [[nodiscard]] const EarlyZEffect& early_z() const { return m_early_z; }
     // The shaders shadow and character-shadow views draw with, found at start.
-    enum DepthShader { kRenderToDepth, kRenderToDepthSkin, kRenderToDepthBiased, kCharacterShadow, kCharacterShadowSkin };
+    enum DepthShader {
+        kRenderToDepth,
+        kRenderToDepthSkin,
+        kRenderToDepthBiased,
+        kCharacterShadow,
+        kCharacterShadowSkin
+    };
     std::array<Shader*, 5> depth_shaders{};
     void find_depth_shaders();
     // The multisample type of the main view's own targets (0: none).
@@ -228,7 +238,8 @@ private:
     // Steps of the scene pass (renderer_scene_pass.cpp).
     bool set_view_parameters(RenderView& slot);  // true: the sun casts shadows
     // Both return how many following batches the draw took in as instances.
-    int32_t draw_batch(RenderView& slot, MeshBatch& batch, const core::Matrix4& view, const core::Matrix4& projection, bool sun_shadow);
+    int32_t draw_batch(RenderView& slot, MeshBatch& batch, const core::Matrix4& view, const core::Matrix4& projection,
+                       bool sun_shadow);
     int32_t draw_batch_depth(RenderView& slot, MeshBatch& batch, const core::Matrix4& view_projection);
     void depth_pre_pass(RenderView& slot, const core::Matrix4& view_projection);
     void set_shadow_map_parameters(RenderView& slot, bool& sun_shadow);
@@ -268,7 +279,7 @@ private:
     int32_t m_shadow_map_size = -1;
     bool m_prepared_before = false;  // a frame's views were prepared before
     uint64_t m_prepared_at = 0;      // application-clock ticks of the last frame's views
-    float m_frame_seconds = 0.0f; // since the frame before  // the size the shadow parameters were last set for
+    float m_frame_seconds = 0.0f;    // since the frame before  // the size the shadow parameters were last set for
     // Instancing.
     std::vector<uint8_t> m_instance_data;  // the staging records
     int32_t m_instance_length = 0;         // bytes used

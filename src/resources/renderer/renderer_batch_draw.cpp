@@ -143,8 +143,8 @@ void Renderer::copy_screen_for_water(RenderView& slot)
     if (m_screen_copy && (m_screen_copy->width != width || m_screen_copy->height != height))
         release_screen_copy();
     if (!m_screen_copy) {
-        m_screen_copy = resource_manager().acquire_render_target_texture(
-            width, height, platform::PixelFormat::x8r8g8b8, TextureKind::color_target, 0, 0);
+        m_screen_copy = resource_manager().acquire_render_target_texture(width, height, platform::PixelFormat::x8r8g8b8,
+                                                                         TextureKind::color_target, 0, 0);
         if (!m_screen_copy)
             return;
         if (m_screen_copy->target_surface == 0)
@@ -188,8 +188,8 @@ int32_t Renderer::draw_bound_batch(const MeshBatch& batch, platform::Effect& eff
     return instances - 1;
 }
 
-int32_t Renderer::draw_batch(RenderView& slot, MeshBatch& batch, const core::Matrix4& view, const core::Matrix4& projection,
-                             bool sun_shadow)
+int32_t Renderer::draw_batch(RenderView& slot, MeshBatch& batch, const core::Matrix4& view,
+                             const core::Matrix4& projection, bool sun_shadow)
 {
     Material* material = batch.material;
     Shader* shader = material ? material->shader : nullptr;
@@ -214,7 +214,7 @@ int32_t Renderer::draw_batch(RenderView& slot, MeshBatch& batch, const core::Mat
     // The shader drawn with: shadow views draw depth, the others the material's.
     if (slot.shadow_pass) {
         const uint32_t f = shader->flags;
-        shader = depth_shaders[(f & kShaderSkinning)       ? kRenderToDepthSkin
+        shader = depth_shaders[(f & kShaderSkinning)      ? kRenderToDepthSkin
                                : (f & kShaderBiasedDepth) ? kRenderToDepthBiased
                                                           : kRenderToDepth];
         cache.set_texture(effect, p.diffuse_texture, texture_frame(material->textures[0], batch.texture_frame));
@@ -253,7 +253,8 @@ int32_t Renderer::draw_batch(RenderView& slot, MeshBatch& batch, const core::Mat
     // Point lights.
     if (slot.dynamic_lights && !(sflags & kShaderNoPointLights) && config::settings::graphics.bDynamicLighting) {
         const core::Vec3 origin(batch.world_matrix.m[3][0], batch.world_matrix.m[3][1], batch.world_matrix.m[3][2]);
-        const BatchLights lights = select_batch_lights(slot.lights, origin, batch.radius, (sflags & kShaderInstanced) != 0);
+        const BatchLights lights = select_batch_lights(slot.lights, origin, batch.radius,
+                                                       (sflags & kShaderInstanced) != 0);
         cache.set_ints(effect, p.iLightIndices, lights.indices.data(), kMaxBatchLights);
         cache.set_int(effect, p.iLightPointCount, lights.count);
     }

@@ -16,8 +16,8 @@ namespace zyn::resources {
 
 namespace {
 
-constexpr uint32_t kBeginFlags =
-    platform::kEffectDoNotSaveState | platform::kEffectDoNotSaveShaderState | platform::kEffectDoNotSaveSamplerState;
+constexpr uint32_t kBeginFlags = platform::kEffectDoNotSaveState | platform::kEffectDoNotSaveShaderState |
+                                 platform::kEffectDoNotSaveSamplerState;
 
 // Ends the running technique of the effect (when one runs) and begins
 // `technique` with its first pass; `running` becomes it, or 0 when it
@@ -93,8 +93,9 @@ void Renderer::bind_vertex_buffer(int32_t kind, int32_t index, bool instanced)
         return;
     const VertexBuffer& buffer = *vertex_buffers[static_cast<size_t>(kind)][static_cast<size_t>(index)];
     platform::GraphicsDevice& device = *graphics::render_device().device;
-    const platform::VertexDeclarationId declaration =
-        instanced && buffer.instanced_declaration ? buffer.instanced_declaration : buffer.declaration;
+    const platform::VertexDeclarationId declaration = instanced && buffer.instanced_declaration
+                                                          ? buffer.instanced_declaration
+                                                          : buffer.declaration;
     if (declaration != m_bound_declaration) {
         (void)device.set_vertex_declaration(declaration);
         m_bound_declaration = declaration;
@@ -119,7 +120,8 @@ void Renderer::set_render_targets(Texture* color, Texture* depth, int32_t face)
                 color->create_device_resources();
             }
             if (color->is_cube() && color->cube_texture != 0 &&
-                platform::gfx_succeeded(device.get_texture_surface(color->cube_texture, static_cast<uint32_t>(face), 0, surface)))
+                platform::gfx_succeeded(
+                    device.get_texture_surface(color->cube_texture, static_cast<uint32_t>(face), 0, surface)))
                 own_surface = true;
             else if (!color->is_cube())
                 surface = color->target_surface;

@@ -140,10 +140,12 @@ void Renderer::init_index_buffers()
 {
     index_buffers[0].name = "Static index buffer";
     index_buffers[0].dynamic = 0;
-    index_buffers[0].capacity = bounded_index_capacity(config::settings::graphics.iIndexBufferSizeStatic, "iIndexBufferSizeStatic");
+    index_buffers[0].capacity = bounded_index_capacity(config::settings::graphics.iIndexBufferSizeStatic,
+                                                       "iIndexBufferSizeStatic");
     index_buffers[1].name = "Dynamic index buffer";
     index_buffers[1].dynamic = 1;
-    index_buffers[1].capacity = bounded_index_capacity(config::settings::graphics.iIndexBufferSizeDynamic, "iIndexBufferSizeDynamic");
+    index_buffers[1].capacity = bounded_index_capacity(config::settings::graphics.iIndexBufferSizeDynamic,
+                                                       "iIndexBufferSizeDynamic");
 }
 
 int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
@@ -200,7 +202,7 @@ int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
     // A new buffer.
     if (n > kMaxVerticesPerMesh)
         core::fatal_error("Too many vertices (%d) for one mesh, split the mesh \"%s\" (material: \"%s\")", n,
-                    mesh.name.c_str(), material_name_of(mesh));
+                          mesh.name.c_str(), material_name_of(mesh));
     if (kind < 0 || kind >= kVertexKindCount)
         core::fatal_error("unknown vertex format");
     auto buffer = std::make_unique<VertexBuffer>();
@@ -214,9 +216,9 @@ int32_t Renderer::find_vertex_buffer(Mesh& mesh, bool& keep_going)
     if (n >= buffer->capacity) {
         const char* short_name = vertex_layout(kind).name + 4;  // without "vdt_"
         core::fatal_error("Cannot fit the mesh \"%s\" (material: \"%s\") to %s buffer, increase the "
-                    "iVertexBufferSize%s%s config option (required_size: %d, vdt: %d, buffer_size: %d)",
-                    mesh.name.c_str(), material_name_of(mesh), dynamic ? "dynamic" : "static buffer", short_name,
-                    dynamic ? "Dynamic" : "Static", n, kind, buffer->capacity);
+                          "iVertexBufferSize%s%s config option (required_size: %d, vdt: %d, buffer_size: %d)",
+                          mesh.name.c_str(), material_name_of(mesh), dynamic ? "dynamic" : "static buffer", short_name,
+                          dynamic ? "Dynamic" : "Static", n, kind, buffer->capacity);
     }
     buffer->create(false, device_generation);
     if (buffer->capacity < n)
@@ -236,7 +238,7 @@ bool Renderer::fill_gpu_buffers(int32_t count)
     for (int32_t restarts = 0;; ++restarts) {
         if (restarts > kMaxFillRestarts) {
             core::log_warning_on_screen("GPU buffers could not be filled at frame %d: the fill restarted %d times",
-                                  frame_number, restarts - 1);
+                                        frame_number, restarts - 1);
             return false;
         }
         const FillOutcome outcome = try_fill_gpu_buffers(count, failed_kind, failed_result);

@@ -114,10 +114,12 @@ int32_t Renderer::draw_batch_depth(RenderView& slot, MeshBatch& batch, const cor
     Texture* diffuse = material->textures[0];
     if (alpha > 0 && diffuse) {
         (void)effect.set_float(m_early_z.alpha_ref, kAlphaReferences[alpha] / 255.0f);
-        (void)effect.set_texture(m_early_z.alphatest_texture, diffuse->get_frame(static_cast<float>(batch.texture_frame)));
+        (void)effect.set_texture(m_early_z.alphatest_texture,
+                                 diffuse->get_frame(static_cast<float>(batch.texture_frame)));
     }
     const bool skinned = (shader->flags & kShaderSkinning) && batch.bone_count > 0;
-    const platform::EffectHandle technique = m_early_z.techniques[skinned ? 1 : 0][alpha > 0 ? 1 : 0][instanced ? 1 : 0];
+    const platform::EffectHandle technique =
+        m_early_z.techniques[skinned ? 1 : 0][alpha > 0 ? 1 : 0][instanced ? 1 : 0];
     if (technique == 0)
         return 0;
     run_early_z_technique(technique);

@@ -84,7 +84,7 @@ int32_t Renderer::copy_views(RenderView* view)
     if (count > kMaxViewsPerFrame) {
         m_stats.dropped_views += count - kMaxViewsPerFrame;
         core::log_warning_once("%d render views were queued in one frame; only the first %d are drawn", count,
-                         kMaxViewsPerFrame);
+                               kMaxViewsPerFrame);
         count = kMaxViewsPerFrame;
     }
     for (int32_t i = 0; i < count; ++i)
@@ -245,7 +245,8 @@ uint32_t float_bits(float value)
 constexpr uint32_t four_cc(char a, char b, char c, char d)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
 }
 
 // Alpha to coverage is switched through vendor states that carry a FourCC.
@@ -280,7 +281,8 @@ void Renderer::draw_view(RenderView& slot)
     RenderView& source = *slot.source;
     const bool post_effects_on = rd.post_effect_flags != 0;
     (void)device.set_render_state(platform::RenderState::depth_bias, float_bits(slot.depth_bias));
-    (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias, float_bits(slot.slope_scale_depth_bias));
+    (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias,
+                                  float_bits(slot.slope_scale_depth_bias));
     if (slot.is_main_view) {
         set_alpha_to_coverage(true);
         if (config::settings::post_fx.bAutoExposure)

@@ -38,9 +38,9 @@ bool instanced_shader(const MeshBatch& batch)
 bool joins_run(const MeshBatch& first, const MeshBatch& next)
 {
     return !next.merge_blocked[1] && !next.merge_blocked[0] && !next.motion_blur &&
-           next.instancing_base() == first.instancing_base() &&
-           next.material == first.material && next.color == first.color &&
-           next.instancing_key == first.instancing_key && next.cull_mode == first.cull_mode;
+           next.instancing_base() == first.instancing_base() && next.material == first.material &&
+           next.color == first.color && next.instancing_key == first.instancing_key &&
+           next.cull_mode == first.cull_mode;
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ void Renderer::allocate_instance_data()
     const config::settings::GraphicsSettings& g = config::settings::graphics;
     const int32_t initial = bound_buffer_capacity(std::max(1, g.iInitialNumBufferedInstances), kInstanceRecordSize, 0,
                                                   "iInitialNumBufferedInstances");
-    const int32_t maximum =
-        bound_buffer_capacity(g.iMaxNumBufferedInstances, kInstanceRecordSize, 0, "iMaxNumBufferedInstances");
+    const int32_t maximum = bound_buffer_capacity(g.iMaxNumBufferedInstances, kInstanceRecordSize, 0,
+                                                  "iMaxNumBufferedInstances");
     m_instance_capacity = initial * kInstanceRecordSize;
     m_instance_maximum = std::max(m_instance_capacity, maximum * kInstanceRecordSize);
     m_instance_data.assign(static_cast<size_t>(m_instance_capacity), 0);

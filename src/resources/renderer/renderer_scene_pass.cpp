@@ -63,8 +63,8 @@ void Renderer::set_shadow_map_parameters(RenderView& slot, bool& sun_shadow)
     MainEffectParameters& p = main_effect_parameters();
     const core::Camera& light = environment->shadow_camera;
     const core::Matrix4 sun_view_projection = light.get_view_matrix() * camera_projection(light) *
-                                        shadow_texture_matrix(static_cast<float>(shadow->width),
-                                                              static_cast<float>(shadow->height));
+                                              shadow_texture_matrix(static_cast<float>(shadow->width),
+                                                                    static_cast<float>(shadow->height));
     m_parameter_cache.set_floats(effect, p.matSunViewProj, sun_view_projection.data(), 16);
     m_parameter_cache.set_texture(effect, p.shadowmap_texture, shadow->get_d3d_texture());
     const int32_t size = static_cast<int32_t>(shadow->width);
@@ -166,8 +166,8 @@ bool Renderer::set_view_parameters(RenderView& slot)
                 sun_color[1] = sun->color.g * factors[1];
                 sun_color[2] = sun->color.b * factors[1];
                 sun_color[3] = sun->color.a * factors[1];
-                const float squared =
-                    sun->color.r * sun->color.r + sun->color.g * sun->color.g + sun->color.b * sun->color.b;
+                const float squared = sun->color.r * sun->color.r + sun->color.g * sun->color.g +
+                                      sun->color.b * sun->color.b;
                 sun_shadow = squared > 0.01f && !(sun->value_d & kLightNoCharacterShadows);
             }
             cache.set_floats(effect, p.vSunDir, sun_dir, 3);

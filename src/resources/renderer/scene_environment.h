@@ -17,7 +17,7 @@ struct SceneEnvironment {
     float fog_end = -100.0f;
     uint32_t fog_color = 0x00384878;  // ARGB
     bool fog_on = false;
-    float fog_density = 0.1f;         // 3 / fog end, [0.001, 0.95]
+    float fog_density = 0.1f;  // 3 / fog end, [0.001, 0.95]
     float underwater_fog_start = -1.0f;
     float underwater_fog_end = -100.0f;
     uint32_t underwater_fog_color = 0x00384878;
@@ -36,10 +36,7 @@ struct SceneEnvironment {
     // Whether a camera at `camera_z` is below the water line; the strict
     // test keeps a camera exactly at the water level above it. `invert`:
     // views that look up from below the surface see it the other way.
-    [[nodiscard]] bool is_underwater(float camera_z, bool invert) const
-    {
-        return (water_level > camera_z) != invert;
-    }
+    [[nodiscard]] bool is_underwater(float camera_z, bool invert) const { return (water_level > camera_z) != invert; }
 };
 
 }  // namespace zyn::resources

@@ -6,8 +6,12 @@
 
 #include "core/seam.h"
 
-namespace zyn::core { struct Vec3; }
-namespace zyn::scene { class Scene; }
+namespace zyn::core {
+struct Vec3;
+}
+namespace zyn::scene {
+class Scene;
+}
 
 namespace zyn::resources {
 
@@ -15,7 +19,8 @@ class SceneRenderQueries {
 public:
     virtual ~SceneRenderQueries() = default;
     // True when nothing blocks the segment, clipped to `max_length`.
-    virtual bool segment_is_free(const scene::Scene& scene, const core::Vec3& start, const core::Vec3& end, float max_length)
+    virtual bool segment_is_free(const scene::Scene& scene, const core::Vec3& start, const core::Vec3& end,
+                                 float max_length)
     {
         return true;
     }

@@ -15,9 +15,10 @@ namespace {
 
 // In the order of the screenshot formats, whose file extensions are jpg,
 // png, bmp and tga: the file's contents follow its extension.
-constexpr platform::ImageFileFormat kScreenshotFormats[] = {
-    platform::ImageFileFormat::jpg, platform::ImageFileFormat::png, platform::ImageFileFormat::bmp,
-    platform::ImageFileFormat::tga};
+constexpr platform::ImageFileFormat kScreenshotFormats[] = {platform::ImageFileFormat::jpg,
+                                                            platform::ImageFileFormat::png,
+                                                            platform::ImageFileFormat::bmp,
+                                                            platform::ImageFileFormat::tga};
 
 }  // namespace
 
@@ -30,12 +31,12 @@ bool save_back_buffer_now(const core::EngineString& path, int32_t format)
     if (!platform::gfx_succeeded(device->get_back_buffer(0, back_buffer)))
         return false;
     std::string bytes;
-    const platform::GfxResult result =
-        platform::encode_surface_image(*device, kScreenshotFormats[format], back_buffer, bytes);
+    const platform::GfxResult result = platform::encode_surface_image(*device, kScreenshotFormats[format], back_buffer,
+                                                                      bytes);
     device->release_surface(back_buffer);
     if (!platform::gfx_succeeded(result)) {
         core::log_warning("Could not save %s: the back buffer could not be read (%X)", path.c_str(),
-                    platform::gfx_result_code(result));
+                          platform::gfx_result_code(result));
         return false;
     }
     // Whole or not at all: a full disk leaves no cut picture, and the warning names the file.

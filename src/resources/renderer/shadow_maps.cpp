@@ -37,8 +37,8 @@ struct Sample {
     float weight;
 };
 constexpr Sample kSamples[] = {
-    {0, 0, 1.0f}, {1, 1, 0.9f}, {1, -1, 0.9f}, {-1, 1, 0.9f}, {-1, -1, 0.9f},
-    {2, 0, 0.7f}, {-2, 0, 0.7f}, {0, 2, 0.7f}, {0, -2, 0.7f},
+    {0, 0, 1.0f}, {1, 1, 0.9f},  {1, -1, 0.9f}, {-1, 1, 0.9f}, {-1, -1, 0.9f},
+    {2, 0, 0.7f}, {-2, 0, 0.7f}, {0, 2, 0.7f},  {0, -2, 0.7f},
 };
 
 ShadowCasterScene*& current_scene()
@@ -336,9 +336,10 @@ float ShadowMapper::read_shadow_depth(int32_t x, int32_t y)
         return 1.0f;
     const platform::Rect texel{x, y, x + 1, y + 1};
     platform::LockedRect locked;
-    if (!platform::gfx_succeeded(device->lock_surface(
-            readback_surface, &texel, platform::kLockReadOnly | platform::kLockNoSysLock | platform::kLockNoDirtyUpdate,
-            locked)))
+    if (!platform::gfx_succeeded(
+            device->lock_surface(readback_surface, &texel,
+                                 platform::kLockReadOnly | platform::kLockNoSysLock | platform::kLockNoDirtyUpdate,
+                                 locked)))
         return 1.0f;
     float depth = 1.0f;
     std::memcpy(&depth, locked.bits, sizeof depth);

@@ -21,10 +21,10 @@ class Texture;
 
 // The shadow data a scene owns and the mapper writes.
 struct SunShadowData {
-    core::Vec3 bounds_min;    // of the casters, in light space
+    core::Vec3 bounds_min;  // of the casters, in light space
     core::Vec3 bounds_max;
     core::Vec3 size;
-    core::Vec3 centre;        // light space
+    core::Vec3 centre;  // light space
     core::Vec3 world_centre;
     core::Position light_frame;
     core::Vec3 light_direction;  // towards the sun
@@ -72,12 +72,12 @@ public:
     void release();
     void release_readback();
 
-    Material* material = nullptr;      // its texture is the map's colour target
-    Texture* depth_target = nullptr;   // D16
+    Material* material = nullptr;     // its texture is the map's colour target
+    Texture* depth_target = nullptr;  // D16
     platform::TextureId readback_texture = 0;
     platform::SurfaceId readback_surface = 0;
-    int32_t size = 0;                  // side of the square map, texels
-    RenderView view;                   // the map's own view, never queued
+    int32_t size = 0;  // side of the square map, texels
+    RenderView view;   // the map's own view, never queued
     ShadowCasterScene* scene = nullptr;
     bool needs_recreate = false;
 

@@ -16,7 +16,10 @@ SunFlareInputs& sun_flare_inputs()
 
 namespace {
 
-uint32_t flare_channel(float value) { return static_cast<uint32_t>(std::clamp(std::floor(value * 256.0f), 0.0f, 255.0f)); }
+uint32_t flare_channel(float value)
+{
+    return static_cast<uint32_t>(std::clamp(std::floor(value * 256.0f), 0.0f, 255.0f));
+}
 
 }  // namespace
 
@@ -37,8 +40,7 @@ core::Matrix4 compute_sun_flare_frame(const RenderView& view, MeshBatch& batch)
     const core::Vec3 look = -camera.u.to_vec3();
     const float l = std::clamp((look.dot(-sun) - 0.3f) / 0.7f, 0.0f, 1.0f);
     const SunFlareInputs& inputs = sun_flare_inputs();
-    const float m =
-        inputs.fog_distance > 0.0f ? std::clamp(1.0f - 150.0f / inputs.fog_distance, 0.0f, 1.0f) : 0.0f;
+    const float m = inputs.fog_distance > 0.0f ? std::clamp(1.0f - 150.0f / inputs.fog_distance, 0.0f, 1.0f) : 0.0f;
     const float o = l * l * inputs.strength * view.sun_visibility * m;
     const uint32_t red = flare_channel(o * 1.1f);
     const uint32_t green = flare_channel(o);

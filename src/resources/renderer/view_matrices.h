@@ -5,7 +5,9 @@
 
 #include "core/math/matrix4.h"
 
-namespace zyn::core { struct Camera; }
+namespace zyn::core {
+struct Camera;
+}
 
 namespace zyn::resources {
 
@@ -16,6 +18,7 @@ namespace zyn::resources {
 bool invert_matrix(const core::Matrix4& m, core::Matrix4& out);
 // The projection with its near plane replaced by the world-space plane
 // (a, b, c, d): a point p is kept where a p.x + b p.y + c p.z + d >= 0.
-[[nodiscard]] core::Matrix4 oblique_clip_projection(const core::Matrix4& view, const core::Matrix4& projection, const float plane[4]);
+[[nodiscard]] core::Matrix4 oblique_clip_projection(const core::Matrix4& view, const core::Matrix4& projection,
+                                                    const float plane[4]);
 
 }  // namespace zyn::resources

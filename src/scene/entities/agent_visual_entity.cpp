@@ -109,13 +109,15 @@ resources::SkeletonAnimator* agent_visual_animator(Entity& entity)
     return animator ? &animator->animator() : nullptr;
 }
 
-script::ItemSlot choose_visual_item(const script::Troop& troop, int32_t slot, uint32_t override_mask, std::span<int32_t> override_items,
-                            bool consume)
+script::ItemSlot choose_visual_item(const script::Troop& troop, int32_t slot, uint32_t override_mask,
+                                    std::span<int32_t> override_items, bool consume)
 {
     const bool overridden = slot >= 0 && slot < 32 && (override_mask & (1u << slot)) != 0;
-    const bool helmet_kept = slot == resources::kItemHead && (override_mask & kOverrideKeepsHelmet) != 0 && troop.is_hero();
+    const bool helmet_kept = slot == resources::kItemHead && (override_mask & kOverrideKeepsHelmet) != 0 &&
+                             troop.is_hero();
     if (!overridden || helmet_kept)
-        return slot >= 0 && slot < script::kEquipmentSlotCount ? troop.equipment[static_cast<size_t>(slot)] : script::ItemSlot{};
+        return slot >= 0 && slot < script::kEquipmentSlotCount ? troop.equipment[static_cast<size_t>(slot)]
+                                                               : script::ItemSlot{};
     for (int32_t& entry : override_items) {
         if (entry < 0)
             continue;
@@ -124,7 +126,8 @@ script::ItemSlot choose_visual_item(const script::Troop& troop, int32_t slot, ui
             continue;
         const script::ItemKind* item = candidate.find_kind();
         const int32_t type = item ? item->get_type() : 0;
-        if (item && (type == script::kItemTypeHorse || type == script::kItemTypeShield || type == script::kItemTypeWithHitPoints))
+        if (item && (type == script::kItemTypeHorse || type == script::kItemTypeShield ||
+                     type == script::kItemTypeWithHitPoints))
             candidate.set_hit_points(item->hit_points);
         if (consume)
             entry = -1;
@@ -133,7 +136,8 @@ script::ItemSlot choose_visual_item(const script::Troop& troop, int32_t slot, ui
     return script::ItemSlot{};
 }
 
-void build_agent_visual(Entity& entity, resources::VisualSlots& slots, const resources::AgentVisualInputs& inputs, AgentVisualMode mode)
+void build_agent_visual(Entity& entity, resources::VisualSlots& slots, const resources::AgentVisualInputs& inputs,
+                        AgentVisualMode mode)
 {
     if (mode == AgentVisualMode::horse) {
         build_horse_visual(entity, slots, inputs);
@@ -173,8 +177,9 @@ Entity* create_agent_visual_entity(Scene& scene, const AgentVisualRequest& reque
         inputs.face_key_1 = resources::FaceKey(troop->face_key_1);
         inputs.face_key_2 = resources::FaceKey(troop->face_key_2);
         for (int32_t i = 0; i < resources::kVisualItemCount; ++i)
-            inputs.items[static_cast<size_t>(i)] =
-                choose_visual_item(*troop, i, request.override_mask, request.override_items, request.consume_overrides);
+            inputs.items[static_cast<size_t>(i)] = choose_visual_item(*troop, i, request.override_mask,
+                                                                      request.override_items,
+                                                                      request.consume_overrides);
         // The troop's visual mode: 0 a human, 1 a horse, anything else neither.
         if (troop->visual_mode == 0 || troop->visual_mode == 1)
             build_agent_visual(*entity, slots, inputs, static_cast<AgentVisualMode>(troop->visual_mode));

@@ -38,7 +38,10 @@ void set_mirror(resources::Mesh& mesh, uint8_t mirror)
         mesh.extra_byte = mirror;
 }
 
-core::Vec4 scaled(const core::Vec4& v, const core::Vec4& scale) { return {v.x * scale.x, v.y * scale.y, v.z * scale.z, v.w}; }
+core::Vec4 scaled(const core::Vec4& v, const core::Vec4& scale)
+{
+    return {v.x * scale.x, v.y * scale.y, v.z * scale.z, v.w};
+}
 
 // The frame as a parent sees it through the scale: every row and the origin
 // multiplied per axis.

@@ -28,8 +28,12 @@
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 
-namespace zyn::platform { class PhysicsBody; }
-namespace zyn::core { struct Light; }
+namespace zyn::platform {
+class PhysicsBody;
+}
+namespace zyn::core {
+struct Light;
+}
 namespace zyn::resources {
 class Body;
 class Material;
@@ -45,7 +49,6 @@ struct FakeShadowState;
 class ParticleSystem;
 class Scene;
 struct EntityCellRef;
-
 
 // Owner kinds the scene side reads; owners give the other values their own meaning.
 constexpr int32_t kAgentEntityKind = 11;
@@ -100,7 +103,7 @@ public:
     void sync_bounds_from_body();
 
     // Contents.
-    void add_mesh(std::unique_ptr<resources::Mesh> mesh);  // recomputes the bounds
+    void add_mesh(std::unique_ptr<resources::Mesh> mesh);                // recomputes the bounds
     void add_meta_mesh(std::unique_ptr<resources::MetaMesh> meta_mesh);  // recomputes the bounds
     void attach_particle_system(std::unique_ptr<ParticleSystem> system);
     // Deletes the systems of that kind; -1 deletes all.
@@ -157,8 +160,8 @@ public:
     int32_t kind = 0;          // kAgentEntityKind, kMissionObjectEntityKind or the owner's own
     // The entity's registrations in the grid (Scene::link_entity), newest first.
     EntityCellRef* cell_refs = nullptr;
-    core::Position previous_frame;  // at the end of the last update
-    core::Position frame;           // the axes carry the scale
+    core::Position previous_frame;                    // at the end of the last update
+    core::Position frame;                             // the axes carry the scale
     std::unique_ptr<resources::Body> collision_body;  // places the entity in the object grid
     // The world box that places the entity in the grid: its collision body's
     // box, or its origin when it has no body.
@@ -172,7 +175,7 @@ public:
     bool body_moved_last_frame = false;
     int32_t flags = 0;  // kEntity bits
     core::Vec4 scale{1.0f, 1.0f, 1.0f, 0.0f};
-    Entity* parent = nullptr;  // whose movement this entity follows
+    Entity* parent = nullptr;                 // whose movement this entity follows
     resources::Body* physics_body = nullptr;  // in the scene's static bodies
     platform::PhysicsBody* rigid_body = nullptr;
     bool physics_active = false;  // the rigid body was active at the last update
@@ -183,10 +186,10 @@ public:
     float lod_size = 1.0f;  // projected-size estimate that picks levels of detail
     float detail_factor = 0.0f;
     float shadow_radius = 0.01f;
-    float near_shadow_weight = 0.0f;  // [0, 1]
-    float far_shadow_weight = 0.0f;   // [0, 1]
-    float shadow_strength = 1.0f;     // [0, 1]
-    bool fake_shadow_drawn = false;   // this frame
+    float near_shadow_weight = 0.0f;               // [0, 1]
+    float far_shadow_weight = 0.0f;                // [0, 1]
+    float shadow_strength = 1.0f;                  // [0, 1]
+    bool fake_shadow_drawn = false;                // this frame
     std::unique_ptr<FakeShadowState> fake_shadow;  // made when a shadow is first drawn
     // The silhouette is drawn again when this timer reaches 0 (application clock).
     core::Timer silhouette_timer;
@@ -198,7 +201,7 @@ public:
     // The entity this one lies on (a body on a cart or a siege tower), by
     // id so that the other's removal leaves nothing dangling; -1 none.
     int32_t rests_on = -1;
-    float fade_factor = 1.0f;  // [0, 1]: a running fade's share of opacity, 1 when none runs
+    float fade_factor = 1.0f;      // [0, 1]: a running fade's share of opacity, 1 when none runs
     core::Light* light = nullptr;  // in the scene's light list
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
 

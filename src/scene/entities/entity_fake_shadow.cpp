@@ -31,9 +31,9 @@ namespace {
 constexpr uint32_t kReceiverQueryMask = 0x1200104;
 constexpr uint32_t kOwnNormalFlags = 0x860000;  // face bodies whose own normal and points are used
 constexpr float kCapsuleRadiusScale = 1.1f;
-constexpr float kCapsuleDepth = 3.0f;            // radii below the shadow origin
+constexpr float kCapsuleDepth = 3.0f;  // radii below the shadow origin
 constexpr float kQueryMargin = 0.1f;
-constexpr float kResearchDistance = 0.2f;        // of the shadow radius
+constexpr float kResearchDistance = 0.2f;  // of the shadow radius
 constexpr float kFarShadowWeightScale = 0.9f;
 
 // The silhouette: redrawn 25 x detail times a second, each entity late by a
@@ -41,12 +41,13 @@ constexpr float kFarShadowWeightScale = 0.9f;
 constexpr float kSilhouetteRate = 25.0f;
 constexpr float kSilhouetteJitter = 0.01f;
 constexpr int32_t kJitterSteps = 15817;
-constexpr float kMinSilhouetteRate = 0.01f;  // keeps a zero detail from an endless wait
+constexpr float kMinSilhouetteRate = 0.01f;      // keeps a zero detail from an endless wait
 constexpr float kSilhouetteDueMargin = 0.0001f;  // a stamp this little ahead counts as due
 constexpr uint32_t kSilhouetteMaterialFlags = 264;
 constexpr uint32_t kSilhouetteTextureFlag = 0x20000000;
 constexpr uint32_t kSilhouetteVisibilityMask = 8192;
-constexpr uint32_t kSilhouetteViewFlags = resources::kViewKeepBatchOrder | resources::kViewClearColor | resources::kViewClearDepth;
+constexpr uint32_t kSilhouetteViewFlags = resources::kViewKeepBatchOrder | resources::kViewClearColor |
+                                          resources::kViewClearDepth;
 constexpr float kSilhouetteNear = 0.01f;
 constexpr float kSilhouetteDepth = 5.0f;  // radii from the light origin to the far plane
 
@@ -128,8 +129,8 @@ void Entity::collect_shadow_receivers()
         if (!receiver_of(*scene, face, receiver))
             continue;
         const core::Vec3 normal = (face.flags & kOwnNormalFlags) != 0 || !scene->collision_manifold
-                                ? face.normal.to_vec3()
-                                : receiver.points[0].normal;
+                                      ? face.normal.to_vec3()
+                                      : receiver.points[0].normal;
         if (up.dot(normal) <= 0.0f || resources::collide_bodies(capsule, face, 0, nullptr, false) == 0)
             continue;
         core::Vec3 points[kMaxShadowReceiverPoints];
@@ -178,7 +179,8 @@ void Entity::update_fake_shadow(resources::RenderView& view, bool near, bool far
         build_shadow_mesh(*state.near_mesh, state.receivers, lighting, inputs);
         if ((flags & kEntitySilhouetteShadow) && silhouette_timer.get_elapsed_seconds() >= -kSilhouetteDueMargin) {
             const float jitter = static_cast<float>(std::rand() % kJitterSteps) / kJitterSteps * kSilhouetteJitter;
-            silhouette_timer.reset_delayed(1.0f / std::max(kSilhouetteRate * detail_factor, kMinSilhouetteRate) + jitter);
+            silhouette_timer.reset_delayed(1.0f / std::max(kSilhouetteRate * detail_factor, kMinSilhouetteRate) +
+                                           jitter);
             render_shadow_texture();
             // Without a silhouette (no render target to be had) the blob stays.
             if (shadow_material)
@@ -208,16 +210,18 @@ void Entity::render_shadow_texture()
     if (!shadow_material) {
         const auto size = static_cast<uint32_t>(std::max(config.iFakeCharacterShadowTextureSize, 1));
         const bool high_quality = config.bFakeCharacterShadowsHighQuality;
-        shadow_material = manager.acquire_render_target_material(
-            size, size, high_quality ? platform::PixelFormat::l8 : platform::PixelFormat::a8, 0);
+        shadow_material = manager.acquire_render_target_material(size, size,
+                                                                 high_quality ? platform::PixelFormat::l8
+                                                                              : platform::PixelFormat::a8,
+                                                                 0);
         if (!shadow_material || !shadow_material->textures[0]) {
             if (shadow_material)
                 shadow_material->in_use = 0;
             shadow_material = nullptr;
             return;
         }
-        shadow_material->shader_name =
-            high_quality ? config.sFakeCharacterShadowShaderHighQuality : config.sFakeCharacterShadowShader;
+        shadow_material->shader_name = high_quality ? config.sFakeCharacterShadowShaderHighQuality
+                                                    : config.sFakeCharacterShadowShader;
         shadow_material->bind_shader();
         shadow_material->flags = kSilhouetteMaterialFlags;
         shadow_material->textures[0]->flags |= kSilhouetteTextureFlag;

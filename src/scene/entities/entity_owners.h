@@ -14,12 +14,13 @@ namespace zyn::platform {
 class PhysicsBody;
 struct PhysicsContactPoint;
 }  // namespace zyn::platform
-namespace zyn::resources { struct ScenePropInstance; }
+namespace zyn::resources {
+struct ScenePropInstance;
+}
 
 namespace zyn::scene {
 
 class RagdollBodyListener;
-
 
 class EntityOwners {
 public:

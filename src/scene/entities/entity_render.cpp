@@ -23,7 +23,6 @@ namespace zyn::scene {
 
 namespace {
 
-
 bool is_water_mesh(const resources::Mesh& mesh)
 {
     return mesh.material && mesh.material->shader && (mesh.material->shader->flags & resources::kShaderWater) &&
@@ -35,7 +34,8 @@ constexpr float kWaterTimeScale = 0.75f;
 
 // A water surface's height (its first position placed by the mesh's frame
 // in the world) and the time its waves are drawn at.
-void note_water(resources::Mesh& mesh, const core::Position& world_frame, const resources::RenderView& view, WaterInfo& water)
+void note_water(resources::Mesh& mesh, const core::Position& world_frame, const resources::RenderView& view,
+                WaterInfo& water)
 {
     water.seen = true;
     if (!(view.flags & resources::kViewWaterAtZero))
@@ -56,8 +56,9 @@ void Entity::update_lod_size(const core::Vec3& camera_position)
     if (meta_meshes.empty())
         return;
     const int32_t forced = edit_mode_forced_lod();
-    int32_t index = config::settings::general.bEditMode && forced >= 0 ? forced
-                                                               : ((flags & kEntityForcedLodMask) >> kEntityForcedLodShift) - 1;
+    int32_t index = config::settings::general.bEditMode && forced >= 0
+                        ? forced
+                        : ((flags & kEntityForcedLodMask) >> kEntityForcedLodShift) - 1;
     if (index < 0) {
         if (config::settings::general.bEditMode && forced == kLodFrozen)
             return;

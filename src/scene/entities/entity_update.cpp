@@ -81,8 +81,8 @@ void Entity::update(float dt, const core::Vec3& camera_position)
     }
 
     const resources::ScenePropInstance* prop = kind == kMissionObjectEntityKind && owner_index >= 0
-                                        ? entity_owners().scene_prop_of_object(owner_index)
-                                        : nullptr;
+                                                   ? entity_owners().scene_prop_of_object(owner_index)
+                                                   : nullptr;
     for (const std::unique_ptr<resources::MetaMesh>& meta : meta_meshes) {
         meta->update_for_entity(dt, prop, frame, camera_position);
         if (meta->lod_count > 1 && !meta->particle_systems_absent()) {
@@ -149,10 +149,7 @@ void Entity::sync_physics(float dt)
         light->set_position(frame.origin);
 }
 
-bool Entity::needs_physics_sync() const
-{
-    return physics_body && (moved || moved_last_frame || physics_active);
-}
+bool Entity::needs_physics_sync() const { return physics_body && (moved || moved_last_frame || physics_active); }
 
 bool Entity::has_flagged_body() const { return physics_body && (physics_body->flags & kFlaggedBodyFlag); }
 

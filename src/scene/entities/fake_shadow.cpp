@@ -10,10 +10,10 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr float kLowestLightZ = -0.1f;      // light from above this still casts slightly downward
+constexpr float kLowestLightZ = -0.1f;  // light from above this still casts slightly downward
 constexpr float kDownwardUpZ = 0.1f;
 constexpr float kOutsidePlane = -0.5f;
-constexpr float kManifoldLift = 0.05f;     // receivers are lifted along their normals against z-fighting
+constexpr float kManifoldLift = 0.05f;  // receivers are lifted along their normals against z-fighting
 constexpr float kFlaggedBodyLift = 0.03f;
 constexpr float kFarSpread = 1.5f;
 constexpr float kMaxLightTerm = 0.75f;
@@ -55,7 +55,8 @@ int32_t fake_shadow_layer_count(float detail_factor)
     return detail_factor > 0.5f ? 2 : 1;
 }
 
-core::Position compute_shadow_frame(const core::Vec3& bounds_centre, const core::Vec3& light_direction, float shadow_radius)
+core::Position compute_shadow_frame(const core::Vec3& bounds_centre, const core::Vec3& light_direction,
+                                    float shadow_radius)
 {
     core::Position frame;
     const float up_z = light_direction.z > kLowestLightZ ? kDownwardUpZ : -light_direction.z;
@@ -70,7 +71,8 @@ core::Position compute_shadow_frame(const core::Vec3& bounds_centre, const core:
     return frame;
 }
 
-bool shadow_receiver_is_outside(const core::Position& frame, float shadow_radius, const core::Vec3* points, int32_t count)
+bool shadow_receiver_is_outside(const core::Position& frame, float shadow_radius, const core::Vec3* points,
+                                int32_t count)
 {
     if (count > kMaxShadowReceiverPoints || count < 3)
         return true;
@@ -100,8 +102,8 @@ std::unique_ptr<resources::Mesh> create_shadow_mesh()
     return mesh;
 }
 
-void build_shadow_mesh(resources::Mesh& mesh, const std::vector<ShadowReceiver>& receivers, const ShadowLighting& lighting,
-                       const ShadowMeshInputs& inputs)
+void build_shadow_mesh(resources::Mesh& mesh, const std::vector<ShadowReceiver>& receivers,
+                       const ShadowLighting& lighting, const ShadowMeshInputs& inputs)
 {
     mesh.clear_geometry();
     const core::Position& frame = inputs.frame;
@@ -128,14 +130,16 @@ void build_shadow_mesh(resources::Mesh& mesh, const std::vector<ShadowReceiver>&
         int32_t first_vertex[kMaxShadowReceiverPoints] = {};
         for (int32_t i = 0; i < receiver.count; ++i) {
             const ShadowReceiverPoint& point = receiver.points[static_cast<size_t>(i)];
-            const core::Vec3 q = point.position + point.normal * (receiver.flagged_body ? kFlaggedBodyLift : kManifoldLift);
+            const core::Vec3 q = point.position +
+                                 point.normal * (receiver.flagged_body ? kFlaggedBodyLift : kManifoldLift);
             const int32_t position = mesh.add_position(q);
             const core::Vec3 d = q - origin;
             const float u = uv_scale * side.dot(d) + 0.5f;
             const float v = uv_scale * forward.dot(d) + 0.5f;
             const float light = light_term(point, up, k_light, k_ambient, layers);
-            const float fade =
-                std::clamp((q - inputs.entity_origin).length() / inputs.shadow_radius * 4.0f / 3.0f - 3.8f, 0.2f, 1.0f);
+            const float fade = std::clamp((q - inputs.entity_origin).length() / inputs.shadow_radius * 4.0f / 3.0f -
+                                              3.8f,
+                                          0.2f, 1.0f);
             const float alpha_value = (1.0f - fade) * light * inputs.shadow_strength * inputs.weight * 256.0f;
             const auto alpha = static_cast<uint32_t>(std::clamp(std::trunc(alpha_value), 0.0f, 255.0f));
             const uint32_t color = alpha << 24 | 0xFFFFFFu;

@@ -83,8 +83,9 @@ core::Rotation particle_frame(const ParticleSystem& system, const Particle& p)
 
 uint32_t particle_color(const ParticleSystem& system, float age)
 {
-    return core::Color(system.color[0] * key_value(system.red_keys, age), system.color[1] * key_value(system.green_keys, age),
-                 system.color[2] * key_value(system.blue_keys, age), alpha_value(system.alpha_keys, age))
+    return core::Color(system.color[0] * key_value(system.red_keys, age),
+                       system.color[1] * key_value(system.green_keys, age),
+                       system.color[2] * key_value(system.blue_keys, age), alpha_value(system.alpha_keys, age))
         .to_argb();
 }
 
@@ -106,9 +107,9 @@ const resources::Mesh* ParticleSystem::build_render_mesh(const resources::Render
     const auto per_copy = static_cast<int32_t>(mesh->get_vertices().size());
     if (per_copy == 0)
         return nullptr;
-    const int32_t count =
-        std::min({static_cast<int32_t>(particles.size()), config::settings::particle_systems.iParticleSystemMaxNumRenderedParticles,
-                  config::settings::particle_systems.iParticleSystemMaxNumMeshVertices / per_copy});
+    const int32_t count = std::min({static_cast<int32_t>(particles.size()),
+                                    config::settings::particle_systems.iParticleSystemMaxNumRenderedParticles,
+                                    config::settings::particle_systems.iParticleSystemMaxNumMeshVertices / per_copy});
     if (count <= 0)
         return nullptr;
     if (mesh_dirty) {

@@ -76,11 +76,12 @@ void ParticleSystem::reset()
 
 bool ParticleSystem::is_active() const
 {
-    return config::settings::particle_systems.bParticleSystems || config::settings::particle_systems.bHasForcedParticles ||
-           (flags & script::kParticleAlwaysOn) != 0;
+    return config::settings::particle_systems.bParticleSystems ||
+           config::settings::particle_systems.bHasForcedParticles || (flags & script::kParticleAlwaysOn) != 0;
 }
 
-void ParticleSystem::set_emitter(const core::Position& frame, const core::Vec4& box, const core::Vec4& velocity, float randomness)
+void ParticleSystem::set_emitter(const core::Position& frame, const core::Vec4& box, const core::Vec4& velocity,
+                                 float randomness)
 {
     local_frame = frame;
     emit_box = box;
@@ -116,8 +117,8 @@ void ParticleSystem::update(float dt, const core::Position& owner_frame, const c
     float farthest = 0.0f;
     if (!particles.empty()) {
         const bool turbulent = turbulence_strength > kMinTurbulence;
-        const float shift =
-            std::fmod(core::get_clock_seconds(clock), kTurbulenceClockWrap) * turbulence_size * kTurbulenceDrift;
+        const float shift = std::fmod(core::get_clock_seconds(clock), kTurbulenceClockWrap) * turbulence_size *
+                            kTurbulenceDrift;
         const float push = turbulence_strength * t;
         const core::Vec3 fall = row(gravity) * (gravity_strength * t);
         const float keep_velocity = 1.0f - std::min(damping * t, 1.0f);
@@ -125,7 +126,8 @@ void ParticleSystem::update(float dt, const core::Position& owner_frame, const c
         for (Particle& p : particles) {
             p.velocity += fall;
             if (turbulent) {
-                core::Vec3 n = core::gradient_noise({p.position.x, p.position.y, p.position.z + shift}, turbulence_size);
+                core::Vec3 n = core::gradient_noise({p.position.x, p.position.y, p.position.z + shift},
+                                                    turbulence_size);
                 if ((flags & script::kParticleHorizontalTurbulence) != 0)
                     n.z = 0.0f;
                 p.velocity += n * push;
@@ -182,8 +184,9 @@ void ParticleSystem::update(float dt, const core::Position& owner_frame, const c
 void ParticleSystem::warn_particle_bound() const
 {
     const script::ParticleSystemKind* source = script::find_particle_system_kind(kind);
-    core::log_warning_once("Particle system %s reached %d live particles, the most a system holds; its emission is held back",
-                     source ? source->id.c_str() : "without a kind", static_cast<int>(kMaxLiveParticles));
+    core::log_warning_once(
+        "Particle system %s reached %d live particles, the most a system holds; its emission is held back",
+        source ? source->id.c_str() : "without a kind", static_cast<int>(kMaxLiveParticles));
 }
 
 void ParticleSystem::emit_particle(Particle& p)
@@ -198,7 +201,7 @@ void ParticleSystem::emit_particle(Particle& p)
         p.position.z = base_height;
 
     core::Vec3 v{emit_velocity.x + a * emit_velocity_randomness, emit_velocity.y + b * emit_velocity_randomness,
-           emit_velocity.z + c * emit_velocity_randomness};
+                 emit_velocity.z + c * emit_velocity_randomness};
     if ((flags & script::kParticleWorldVelocity) == 0)
         v = row(world_frame.s) * v.x + row(world_frame.f) * v.y + row(world_frame.u) * v.z;
     const float speed = core::random_unit_float() + core::random_unit_float();

@@ -37,10 +37,10 @@ struct Particle {
     core::Rotation axes;  // its own orientation (side, forward, up), used without a billboard mode
     core::Vec3 position;  // world
     core::Vec3 velocity;  // metres per second
-    float age = 0.0f;    // 0 at birth, 1 at death
-    float angle = 0.0f;  // spin angle, radians
-    float spin = 0.0f;   // radians per second
-    float size = 1.0f;   // size factor
+    float age = 0.0f;     // 0 at birth, 1 at death
+    float angle = 0.0f;   // spin angle, radians
+    float spin = 0.0f;    // radians per second
+    float size = 1.0f;    // size factor
 };
 
 // Particles still to emit of a system that emits without end.
@@ -96,15 +96,15 @@ public:
     script::ParticleKeys green_keys{0.0f, 1.0f, 1.0f, 1.0f};
     script::ParticleKeys blue_keys{0.0f, 1.0f, 1.0f, 1.0f};
     script::ParticleKeys scale_keys{0.0f, 1.0f, 1.0f, 1.0f};
-    float life = 0.0f;  // seconds
+    float life = 0.0f;                      // seconds
     core::Vec4 up{0.0f, 0.0f, 1.0f, 0.0f};  // reference up of billboard modes 0x100 and 0x400
     core::Vec4 gravity{0.0f, 0.0f, -9.8f, 0.0f};
     float gravity_strength = 1.0f;
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};  // multiplies the red, green and blue keys
-    uint32_t flags = 0;       // the kind's
-    float base_height = 0.0f; // height of new particles with kParticleOwnerHeight, set by the owner
-    core::Position world_frame;     // owner frame x local frame, refreshed each step
-    core::Position local_frame;     // within the owner
+    uint32_t flags = 0;                                  // the kind's
+    float base_height = 0.0f;    // height of new particles with kParticleOwnerHeight, set by the owner
+    core::Position world_frame;  // owner frame x local frame, refreshed each step
+    core::Position local_frame;  // within the owner
     core::Vec4 emit_box;
     core::Vec4 emit_velocity{0.0f, 0.0f, 1.0f, 0.0f};
     float emit_velocity_randomness = 1.0f;
@@ -116,7 +116,7 @@ public:
     // drawn once and kept until it is reached; negative: none drawn yet.
     float emit_threshold = -1.0f;
     int32_t kind = -1;
-    float radius = 0.0f;  // largest particle distance from the world origin at the last step
+    float radius = 0.0f;          // largest particle distance from the world origin at the last step
     float rotation_speed = 0.0f;  // radians per second
     float rotation_damping = 0.0f;
     int32_t clock = 0;  // drives the turbulence
@@ -134,7 +134,8 @@ private:
 
 // A new system of that kind at `origin` (null for an index outside the
 // kind table), set up by init_particle_system.
-[[nodiscard]] std::unique_ptr<ParticleSystem> create_particle_system(int32_t kind, const core::Vec3& origin, int32_t clock);
+[[nodiscard]] std::unique_ptr<ParticleSystem> create_particle_system(int32_t kind, const core::Vec3& origin,
+                                                                     int32_t clock);
 // Resets the system and copies the kind into it, with its frame the
 // identity at `origin`. A kind without a mesh is logged once ("Particle
 // system %s has no mesh") and leaves the system reset but unset.

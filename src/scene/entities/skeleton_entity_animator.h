@@ -11,7 +11,10 @@ namespace zyn::scene {
 
 class SkeletonEntityAnimator final : public EntityAnimator {
 public:
-    explicit SkeletonEntityAnimator(std::unique_ptr<resources::SkeletonAnimator> animator) : m_animator(std::move(animator)) {}
+    explicit SkeletonEntityAnimator(std::unique_ptr<resources::SkeletonAnimator> animator)
+        : m_animator(std::move(animator))
+    {
+    }
 
     [[nodiscard]] bool is_frozen() const override { return m_animator->frozen; }
     void update(float dt, const core::Position& frame, const core::Vec3& camera) override

@@ -26,7 +26,10 @@ namespace {
 constexpr float kMinGrassDensity = 0.1f;
 constexpr int32_t kUnlitFloraShadows = 2;  // [Flora] iFloraShadows: no baked flora light
 
-uint32_t colour_byte(float c) { return static_cast<uint32_t>(std::clamp(core::truncate_float_to_int32(c * 256.0f), 0, 255)); }
+uint32_t colour_byte(float c)
+{
+    return static_cast<uint32_t>(std::clamp(core::truncate_float_to_int32(c * 256.0f), 0, 255));
+}
 
 int32_t grass_cell_of(float coordinate, int32_t count)
 {
@@ -57,7 +60,8 @@ void TerrainGenerator::build_grass_cells()
     if (grass_cells.columns <= 0 || grass_cells.rows <= 0)
         return;
     grass_cells.cells.resize(static_cast<size_t>(grass_cells.columns) * static_cast<size_t>(grass_cells.rows));
-    const core::EngineString material_name(config::settings::flora.iFloraShadows == kUnlitFloraShadows ? "grass" : "grass_no_shadow");
+    const core::EngineString material_name(
+        config::settings::flora.iFloraShadows == kUnlitFloraShadows ? "grass" : "grass_no_shadow");
     resources::Material* material = resources::resource_manager().get_material(material_name);
     for (GrassCell& cell : grass_cells.cells) {
         Entity* entity = scene.add_entity();
@@ -74,8 +78,8 @@ void TerrainGenerator::build_grass_cells()
     }
     for (int32_t i = 0; i < static_cast<int32_t>(grass_flora.instances.size()); ++i) {
         const core::Vec3 origin = grass_flora.instances[static_cast<size_t>(i)].frame.origin.to_vec3();
-        GrassCell& cell =
-            grass_cells.at(grass_cell_of(origin.x, grass_cells.columns), grass_cell_of(origin.y, grass_cells.rows));
+        GrassCell& cell = grass_cells.at(grass_cell_of(origin.x, grass_cells.columns),
+                                         grass_cell_of(origin.y, grass_cells.rows));
         cell.instances.push_back(i);
         if (!cell.has_bounds) {
             cell.box_min = cell.box_max = origin;
@@ -132,7 +136,8 @@ void TerrainGenerator::build_grass_cell(int32_t column, int32_t row)
     size_t positions = 0;
     size_t faces = 0;
     for (const int32_t index : cell.instances) {
-        const script::FloraVariation* variation = flora_instance_variation(grass_flora.instances[static_cast<size_t>(index)]);
+        const script::FloraVariation* variation = flora_instance_variation(
+            grass_flora.instances[static_cast<size_t>(index)]);
         if (!variation || !variation->mesh || variation->mesh->lod_count <= 0)
             continue;
         for (const resources::Mesh* part : variation->mesh->lod_lists[0]) {
@@ -152,8 +157,8 @@ void TerrainGenerator::build_grass_cell(int32_t column, int32_t row)
             continue;
         const uint64_t flags = script::flora_kinds()[static_cast<size_t>(instance.kind)].flags;
         const core::Color tint = ground_tint(instance.frame.origin.to_vec3());
-        const uint32_t colour =
-            0xFF000000u | colour_byte(tint.r) << 16 | colour_byte(tint.g) << 8 | colour_byte(tint.b);
+        const uint32_t colour = 0xFF000000u | colour_byte(tint.r) << 16 | colour_byte(tint.g) << 8 |
+                                colour_byte(tint.b);
         core::Position frame = scaled_flora_frame(instance);
         if (flags & kFloraOnPlane) {
             const float up = core::random_unit_float() + 0.5f;
@@ -165,7 +170,8 @@ void TerrainGenerator::build_grass_cell(int32_t column, int32_t row)
         }
         const auto first = static_cast<int32_t>(mesh->get_vertices().size());
         for (const resources::Mesh* part : variation->mesh->lod_lists[0]) {
-            if (mesh->get_vertices().size() + part->get_vertices().size() >= static_cast<size_t>(resources::kMaxMergedMeshVertices)) {
+            if (mesh->get_vertices().size() + part->get_vertices().size() >=
+                static_cast<size_t>(resources::kMaxMergedMeshVertices)) {
                 core::log_warning_once("A grass cell holds more grass than one mesh can take; the rest is left out");
                 break;
             }

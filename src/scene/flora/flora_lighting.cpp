@@ -85,8 +85,8 @@ void TerrainGenerator::bake_instance_lighting(FloraList& list, int32_t index)
                 if (height < kTallestTestHeight) {
                     const core::Vec3 point = instance.frame.transform_point({centre.x, centre.y, height});
                     resources::Body* hit = nullptr;
-                    if (!scene.cast_ray(point - light_direction * kRayStartOffset,
-                                        point - light_direction * kRayLength, hit, kRayReach))
+                    if (!scene.cast_ray(point - light_direction * kRayStartOffset, point - light_direction * kRayLength,
+                                        hit, kRayReach))
                         light *= kShadowedLight;
                 }
             }

@@ -10,15 +10,19 @@
 #include "core/math/position.h"
 #include "core/math/vec3.h"
 
-namespace zyn::script { struct FloraVariation; }
-namespace zyn::resources { class Mesh; }
+namespace zyn::script {
+struct FloraVariation;
+}
+namespace zyn::resources {
+class Mesh;
+}
 
 namespace zyn::scene {
 
 class Entity;
 
 // Flora kind flag bits read by placement.
-constexpr uint64_t kFloraPlain = 0x4;            // also required in regions 7 and 15
+constexpr uint64_t kFloraPlain = 0x4;  // also required in regions 7 and 15
 constexpr uint64_t kFloraSteppe = 0x8;
 constexpr uint64_t kFloraSnow = 0x10;
 constexpr uint64_t kFloraDesert = 0x20;
@@ -41,7 +45,7 @@ struct FloraChoice {
     int32_t kind = 0;
     float noise_scale = 0.0f;  // 50..100 (grass x 0.45)
     float threshold = 0.0f;    // 0..0.05, lowered for grass and forest trees
-    core::Vec3 noise_offset;         // 0..10000 each
+    core::Vec3 noise_offset;   // 0..10000 each
     float density = 0.0f;
 };
 
@@ -83,7 +87,7 @@ struct FloraBatch {
 };
 
 struct FloraMeshBuild {
-    std::vector<FloraBatch> batches;  // the last one per material and chunk takes the next meshes
+    std::vector<FloraBatch> batches;           // the last one per material and chunk takes the next meshes
     std::array<Entity*, 16> chunk_entities{};  // [column x 4 + row], made on first use
     std::vector<Entity*> own_entities;         // made for the flora: trees, chunks the terrain left out
     Entity* billboard_entity = nullptr;        // the scene's flora substitute once made
@@ -103,7 +107,7 @@ struct GrassCell {
     Entity* entity = nullptr;
     const resources::Mesh* mesh = nullptr;
     std::vector<int32_t> instances;  // indices into the grass list
-    bool has_bounds = false;      // some grass instance lies in the cell
+    bool has_bounds = false;         // some grass instance lies in the cell
     core::Vec3 box_min;
     core::Vec3 box_max;
     core::Vec3 centre;

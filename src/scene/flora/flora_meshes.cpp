@@ -43,7 +43,8 @@ core::EngineString shader_name_of(const resources::Material& material)
 
 // Appends the mesh under the frame; false, changing nothing, when the batch
 // cannot take its vertices.
-bool append_to_batch(resources::Mesh& batch, const resources::Mesh& mesh, const core::Position& frame, bool projected, uint32_t tint)
+bool append_to_batch(resources::Mesh& batch, const resources::Mesh& mesh, const core::Position& frame, bool projected,
+                     uint32_t tint)
 {
     if (vertex_count(batch) + vertex_count(mesh) >= resources::kMaxMergedMeshVertices)
         return false;
@@ -100,15 +101,14 @@ void TerrainGenerator::remove_flora_render_data()
     if (!m_scene)
         return;
     Scene& scene = m_scene->scene();
-    const auto in_scene = [&scene](const Entity* entity) {
-        return entity && scene.find_entity(entity->id) == entity;
-    };
+    const auto in_scene = [&scene](const Entity* entity) { return entity && scene.find_entity(entity->id) == entity; };
     for (const FloraBatch& batch : flora_meshes.batches) {
         Entity* entity = batch.chunk == kBillboardChunk ? flora_meshes.billboard_entity
                                                         : flora_meshes.chunk_entities[static_cast<size_t>(batch.chunk)];
         if (!in_scene(entity))
             continue;
-        std::erase_if(entity->meshes, [&batch](const std::unique_ptr<resources::Mesh>& mesh) { return mesh.get() == batch.mesh; });
+        std::erase_if(entity->meshes,
+                      [&batch](const std::unique_ptr<resources::Mesh>& mesh) { return mesh.get() == batch.mesh; });
         entity->update_bounds();
     }
     std::vector<Entity*> removed = flora_meshes.own_entities;

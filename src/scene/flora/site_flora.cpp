@@ -17,7 +17,8 @@ bool has_billboard(const script::FloraKind& kind, int32_t variation)
     const auto count = static_cast<int32_t>(kind.variations.size());
     if (count <= 0)
         return false;
-    const resources::MetaMesh* mesh = kind.variations[static_cast<size_t>((variation % count + count) % count)]->mesh.get();
+    const resources::MetaMesh* mesh =
+        kind.variations[static_cast<size_t>((variation % count + count) % count)]->mesh.get();
     return mesh && mesh->lod_count >= 2;
 }
 

@@ -36,15 +36,24 @@ const script::FloraKind* flora_kind_at(int32_t kind)
 uint64_t region_flag(int32_t region)
 {
     switch (static_cast<TerrainRegion>(region)) {
-    case TerrainRegion::kSteppe: return kFloraSteppe;
-    case TerrainRegion::kPlain: return kFloraPlain;
-    case TerrainRegion::kSnow: return kFloraSnow;
-    case TerrainRegion::kDesert: return kFloraDesert;
-    case TerrainRegion::kSteppeForest: return kFloraSteppeForest;
-    case TerrainRegion::kForest: return kFloraForest;
-    case TerrainRegion::kSnowForest: return kFloraSnowForest;
-    case TerrainRegion::kDesertForest: return kFloraDesertForest;
-    default: return 0;
+    case TerrainRegion::kSteppe:
+        return kFloraSteppe;
+    case TerrainRegion::kPlain:
+        return kFloraPlain;
+    case TerrainRegion::kSnow:
+        return kFloraSnow;
+    case TerrainRegion::kDesert:
+        return kFloraDesert;
+    case TerrainRegion::kSteppeForest:
+        return kFloraSteppeForest;
+    case TerrainRegion::kForest:
+        return kFloraForest;
+    case TerrainRegion::kSnowForest:
+        return kFloraSnowForest;
+    case TerrainRegion::kDesertForest:
+        return kFloraDesertForest;
+    default:
+        return 0;
     }
 }
 
@@ -194,8 +203,8 @@ void TerrainGenerator::choose_flora_kinds(FloraList& list, FloraCategory categor
             if (k.extra_b >= 0.0f)
                 choice.threshold = k.extra_b;
         }
-        choice.density = (choice.threshold + 0.4f) * (core::random_unit_float() + 1.0f) * (flora_kind_density(kind) / 1000.0f) *
-                         15.0f * 3.0f / static_cast<float>(count + 2);
+        choice.density = (choice.threshold + 0.4f) * (core::random_unit_float() + 1.0f) *
+                         (flora_kind_density(kind) / 1000.0f) * 15.0f * 3.0f / static_cast<float>(count + 2);
         if (k.flags & kFloraGrass) {
             choice.noise_scale *= 0.45f;
             choice.threshold -= 0.11f;
@@ -232,7 +241,7 @@ void TerrainGenerator::place_flora(FloraList& list, FloraCategory category)
                     if (!kind)
                         continue;
                     const core::Vec3 point{static_cast<float>(x) + choice.noise_offset.x,
-                                     static_cast<float>(y) + choice.noise_offset.y, choice.noise_offset.z};
+                                           static_cast<float>(y) + choice.noise_offset.y, choice.noise_offset.z};
                     const core::Vec3 n = octave_noise(point, choice.noise_scale, 4);
                     float d = std::min(n.x + n.y + n.z, 0.5f);
                     d = (d - choice.threshold) * choice.density * k;

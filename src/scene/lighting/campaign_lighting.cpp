@@ -4,7 +4,10 @@
 
 namespace zyn::scene {
 
-int64_t CampaignLighting::campaign_ticks() const { return static_cast<int64_t>(core::clock_ticks[core::kCampaignClock]); }
+int64_t CampaignLighting::campaign_ticks() const
+{
+    return static_cast<int64_t>(core::clock_ticks[core::kCampaignClock]);
+}
 
 SunLightOverrides CampaignLighting::overrides() const { return {}; }
 

@@ -43,10 +43,7 @@ core::Vec3 rotate(const core::Position& frame, const core::Vec3& v)
     return (frame.s * v.x + frame.f * v.y + frame.u * v.z).to_vec3();
 }
 
-uint32_t channel(float value)
-{
-    return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f));
-}
+uint32_t channel(float value) { return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f)); }
 
 }  // namespace
 
@@ -79,8 +76,8 @@ void Scene::light_direction_at(const core::Vec3& point, core::Vec3& direction, c
     colour.b = std::min(colour.b, kMaxSummedChannel);
 }
 
-void Scene::light_at(const core::Vec3& point, const core::Vec3& normal, core::Vec3& direction, core::Color& colour, bool point_lights_only,
-                     bool without_occlusion) const
+void Scene::light_at(const core::Vec3& point, const core::Vec3& normal, core::Vec3& direction, core::Color& colour,
+                     bool point_lights_only, bool without_occlusion) const
 {
     core::Vec3 sum;
     colour = core::Color();
@@ -144,12 +141,14 @@ void Scene::prelight_mesh(resources::Mesh& mesh, const core::Position& frame) co
         core::Vec3 d;
         core::Color c;
         light_at(world.origin.to_vec3(), world.u.to_vec3(), d, c, false, true);
-        const core::Color lit(ambient_color.r + 0.7f * c.r, ambient_color.g + 0.7f * c.g, ambient_color.b + 0.7f * c.b, 1.0f);
+        const core::Color lit(ambient_color.r + 0.7f * c.r, ambient_color.g + 0.7f * c.g, ambient_color.b + 0.7f * c.b,
+                              1.0f);
         mesh.set_color((0xFFu << 24) | (channel(lit.r * 255.0f) << 16) | (channel(lit.g * 255.0f) << 8) |
                        channel(lit.b * 255.0f));
         return;
     }
-    const bool normal_mapped = material && material->shader && (material->shader->flags & resources::kShaderNormalMapped);
+    const bool normal_mapped = material && material->shader &&
+                               (material->shader->flags & resources::kShaderNormalMapped);
     const std::vector<resources::MeshPosition>& positions = mesh.positions;
     for (resources::MeshVertex& vertex : mesh.vertices) {
         if (vertex.position_index >= positions.size())

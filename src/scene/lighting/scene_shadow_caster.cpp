@@ -35,6 +35,9 @@ float SceneShadowCaster::distance_factor() const { return m_scene.lod_factor; }
 
 void SceneShadowCaster::set_distance_factor(float factor) { m_scene.lod_factor = factor; }
 
-void SceneShadowCaster::render_to_shadow_view(resources::RenderView& view, int32_t pass) { m_scene.render_to_shadow_view(view, pass); }
+void SceneShadowCaster::render_to_shadow_view(resources::RenderView& view, int32_t pass)
+{
+    m_scene.render_to_shadow_view(view, pass);
+}
 
 }  // namespace zyn::scene

@@ -22,11 +22,11 @@ constexpr int64_t kHoursPerDay = 24;
 constexpr int64_t kNoonHour = 12;
 constexpr float kLightDistance = 10000.0f;  // a directional light's position lies this far back
 constexpr float kLightRadius = 20000.0f;
-constexpr float kFillTurn = 3.5f;              // radians from the sun's heading
-constexpr float kFillDrop = 0.9f;              // the fill light's downward share before normalising
-constexpr float kCloudScale = 60.0f;           // cloud values of 1/60 and more are a full overcast
+constexpr float kFillTurn = 3.5f;     // radians from the sun's heading
+constexpr float kFillDrop = 0.9f;     // the fill light's downward share before normalising
+constexpr float kCloudScale = 60.0f;  // cloud values of 1/60 and more are a full overcast
 constexpr float kCloudTint = 0.2f;
-constexpr float kDarkSkyThreshold = 0.01f;     // a sun dimmer than this (squared) casts no fake shadows
+constexpr float kDarkSkyThreshold = 0.01f;  // a sun dimmer than this (squared) casts no fake shadows
 constexpr int32_t kSkyboxNoFakeShadows = 0x10000000;
 
 core::Light* append_light(Scene& scene, const core::Vec3& direction)
@@ -77,14 +77,12 @@ core::Vec3 fill_direction(const core::Vec3& sun)
     return {g / length, k / length, -kFillDrop / length};
 }
 
-float packed_channel(uint32_t packed, int shift)
-{
-    return static_cast<float>((packed >> shift) & 0xFFu) / 255.0f;
-}
+float packed_channel(uint32_t packed, int shift) { return static_cast<float>((packed >> shift) & 0xFFu) / 255.0f; }
 
 }  // namespace
 
-void create_scene_sun_lights(Scene& scene, core::Light*& sun, core::Light*& fill, bool dark, int32_t skybox_index, float cloud)
+void create_scene_sun_lights(Scene& scene, core::Light*& sun, core::Light*& fill, bool dark, int32_t skybox_index,
+                             float cloud)
 {
     const std::vector<script::Skybox>& table = script::skyboxes();
     static const script::Skybox kEmptySkybox;
@@ -100,21 +98,21 @@ void create_scene_sun_lights(Scene& scene, core::Light*& sun, core::Light*& fill
     fill = append_light(scene, fill_direction(towards));
     fill->flags = core::kLightFill;
     set_colours(*fill, core::Color(sky->ambient_color[0] * 0.5f, sky->ambient_color[1] * 0.5f,
-                             sky->ambient_color[2] * 0.5f, sky->value_b));
+                                   sky->ambient_color[2] * 0.5f, sky->value_b));
 
     core::Color ambient;
     if (!dark) {
         const float f = std::pow(1.0f - cover, 1.5f);
         const core::Color light(sky->light_color[0] * f, sky->light_color[1] * f, sky->light_color[2] * f,
-                          sky->light_alpha);
+                                sky->light_alpha);
         set_colours(*sun, light);
         if ((sky->flags & kSkyboxNoFakeShadows) ||
             light.r * light.r + light.g * light.g + light.b * light.b < kDarkSkyThreshold)
             sun->flags |= core::kLightNoFakeShadows;
         const float tint = kCloudTint * cover;
         ambient = core::Color(sky->ambient_color[0] + tint * packed_channel(sky->packed_color, 16),
-                        sky->ambient_color[1] + tint * packed_channel(sky->packed_color, 8),
-                        sky->ambient_color[2] + tint * packed_channel(sky->packed_color, 0), sky->value_b);
+                              sky->ambient_color[1] + tint * packed_channel(sky->packed_color, 8),
+                              sky->ambient_color[2] + tint * packed_channel(sky->packed_color, 0), sky->value_b);
     } else {
         set_colours(*sun, core::Color(0.0f, 0.0f, 0.0f, 1.0f));
         set_colours(*fill, core::Color(0.06f, 0.05f, 0.04f, 1.0f));

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-namespace zyn::core { struct Light; }
+namespace zyn::core {
+struct Light;
+}
 
 namespace zyn::scene {
 
@@ -21,6 +23,7 @@ class Scene;
 // Appends the sun and then the fill light to the scene's lights and sets
 // its ambient colours. An index outside the skybox table lights the scene
 // with an empty skybox record (with a warning).
-void create_scene_sun_lights(Scene& scene, core::Light*& sun, core::Light*& fill, bool dark, int32_t skybox_index, float cloud);
+void create_scene_sun_lights(Scene& scene, core::Light*& sun, core::Light*& fill, bool dark, int32_t skybox_index,
+                             float cloud);
 
 }  // namespace zyn::scene

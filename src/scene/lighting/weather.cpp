@@ -15,8 +15,8 @@ namespace {
 
 // Humidity weights of the terrain kinds around the party; kinds without
 // an entry add nothing.
-constexpr std::array<float, 16> kHumidityWeights{0.1f,   0.003f, 0.0005f, 0.001f, 0.005f, 0.0f, 0.0f,  0.0f,
-                                                 0.01f,  0.005f, 0.0015f, 0.002f, 0.01f,  0.0f, 0.0f, 0.0f};
+constexpr std::array<float, 16> kHumidityWeights{0.1f,  0.003f, 0.0005f, 0.001f, 0.005f, 0.0f, 0.0f, 0.0f,
+                                                 0.01f, 0.005f, 0.0015f, 0.002f, 0.01f,  0.0f, 0.0f, 0.0f};
 
 constexpr float kFixedFogLimit = -0.5f;
 constexpr float kMinFogDistance = 60.0f;

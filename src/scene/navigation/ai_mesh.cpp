@@ -5,7 +5,6 @@
 #include <new>
 #include <type_traits>
 
-
 namespace zyn::scene {
 
 namespace {
@@ -35,8 +34,14 @@ struct SlopeBand {
 // of the tilted normal: 1 flat, 0.7071 at 45 degrees). Class 1 starts
 // charging on gentler slopes than class 0.
 constexpr SlopeBand kSlopeBands[kNavCostClasses][4] = {
-    {{0.56f, 600.0f, 15.0f + 7.5f + 3.75f}, {0.61f, 300.0f, 7.5f + 3.75f}, {0.66f, 150.0f, 3.75f}, {0.71f, 75.0f, 0.0f}},
-    {{0.64f, 600.0f, 15.0f + 7.5f + 3.75f}, {0.69f, 300.0f, 7.5f + 3.75f}, {0.74f, 150.0f, 3.75f}, {0.79f, 75.0f, 0.0f}},
+    {{0.56f, 600.0f, 15.0f + 7.5f + 3.75f},
+     {0.61f, 300.0f, 7.5f + 3.75f},
+     {0.66f, 150.0f, 3.75f},
+     {0.71f, 75.0f, 0.0f}},
+    {{0.64f, 600.0f, 15.0f + 7.5f + 3.75f},
+     {0.69f, 300.0f, 7.5f + 3.75f},
+     {0.74f, 150.0f, 3.75f},
+     {0.79f, 75.0f, 0.0f}},
 };
 
 float slope_cost(float s, int32_t cost_class)

@@ -26,8 +26,12 @@
 #include "scene/navigation/nav_face.h"
 #include "scene/navigation/nav_search_heap.h"
 
-namespace zyn::core { class EngineString; }
-namespace zyn::resources { class Mesh; }
+namespace zyn::core {
+class EngineString;
+}
+namespace zyn::resources {
+class Mesh;
+}
 
 namespace zyn::scene {
 
@@ -103,8 +107,7 @@ public:
     // A* from source to destination (nav_path_search.cpp). cost_class is 0
     // or 1 (1 avoids slopes more); edge_fraction places each crossing point
     // along its edge, from end a (0) to end b (1).
-    void find_path(NavFace& source, NavFace& destination, NavPath& path, int32_t cost_class,
-                   float edge_fraction);
+    void find_path(NavFace& source, NavFace& destination, NavPath& path, int32_t cost_class, float edge_fraction);
     // Whether the destination lies within max_depth + 1 steps of the source.
     [[nodiscard]] bool is_reachable(NavFace& source, NavFace& destination, int32_t max_depth);
     // Whether the face belongs to the region around the region's face: it
@@ -126,8 +129,8 @@ public:
     std::vector<NavVertex*> vertices;
     std::vector<NavEdge*> edges;
     std::vector<NavFace*> faces;
-    int32_t search_counter = 0;  // stamps of searches (nav_path_search.cpp)
-    int32_t spacing = 1;         // cells between generated vertices: 3 after generation
+    int32_t search_counter = 0;    // stamps of searches (nav_path_search.cpp)
+    int32_t spacing = 1;           // cells between generated vertices: 3 after generation
     int32_t debug_color_mode = 0;  // 2: marked faces in their own colours
     core::Vec3 debug_light_direction{0.57735027f, 0.57735027f, 0.57735027f};
 

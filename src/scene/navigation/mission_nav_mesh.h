@@ -9,7 +9,9 @@
 
 #include "core/context/network_mode.h"
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::scene {
 
@@ -31,6 +33,7 @@ struct MissionNavMeshSources {
 
 // Builds the mission's mesh from its sources. False, with the reason in
 // `error` and the mesh empty, when the stored block is damaged.
-[[nodiscard]] bool build_mission_nav_mesh(AiMesh& mesh, const MissionNavMeshSources& sources, core::EngineString& error);
+[[nodiscard]] bool build_mission_nav_mesh(AiMesh& mesh, const MissionNavMeshSources& sources,
+                                          core::EngineString& error);
 
 }  // namespace zyn::scene

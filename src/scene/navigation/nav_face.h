@@ -25,7 +25,7 @@ struct NavEdge {
     std::array<NavFace*, 2> faces{};
     int32_t face_count = 0;
     bool mark = false;
-    std::array<float, 2> slope{1.0f, 1.0f};  // of entering each face over this edge
+    std::array<float, 2> slope{1.0f, 1.0f};      // of entering each face over this edge
     std::array<std::array<float, 2>, 2> cost{};  // [face][cost class]
     core::Vec3 midpoint;
 };

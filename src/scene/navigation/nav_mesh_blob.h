@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::scene {
 

@@ -219,8 +219,8 @@ void AiMesh::split_edge(NavEdge& edge, float z)
 // The face's corners from the far end of the split edge round to its near
 // end, r0 .. r(n-1); triangle j is (r(j), r(j+1), middle). The first
 // triangle keeps the face's own record.
-void AiMesh::fan_face_around(NavFace& face, int32_t edge_index, NavVertex& middle, NavEdge& half_a,
-                             NavEdge& half_b, NavVertex& end_a)
+void AiMesh::fan_face_around(NavFace& face, int32_t edge_index, NavVertex& middle, NavEdge& half_a, NavEdge& half_b,
+                             NavVertex& end_a)
 {
     const int32_t n = face.count;
     std::array<NavVertex*, NavFace::kMaxCorners> ring{};

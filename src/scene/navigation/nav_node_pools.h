@@ -17,8 +17,9 @@ struct NavNodePools {
     NavNodePools(const NavNodePools&) = delete;
     NavNodePools& operator=(const NavNodePools&) = delete;
 
-    core::FreeListPool pools[kPoolCount] = {core::FreeListPool(kNavNodesPerChunk), core::FreeListPool(kNavNodesPerChunk),
-                                      core::FreeListPool(kNavNodesPerChunk)};
+    core::FreeListPool pools[kPoolCount] = {core::FreeListPool(kNavNodesPerChunk),
+                                            core::FreeListPool(kNavNodesPerChunk),
+                                            core::FreeListPool(kNavNodesPerChunk)};
 };
 
 NavNodePools& nav_node_pools();

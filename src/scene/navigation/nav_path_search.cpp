@@ -45,8 +45,8 @@ float entry_cost(const NavEdge& edge, const NavFace* entered, int32_t cost_class
 
 // Where segment p -> q crosses the edge from c to d, as fractions along
 // the edge and along the segment; false when they are parallel.
-bool find_crossing(const core::Vec3& p, const core::Vec3& q, const core::Vec3& c, const core::Vec3& d, float& along_edge,
-                   float& along_segment)
+bool find_crossing(const core::Vec3& p, const core::Vec3& q, const core::Vec3& c, const core::Vec3& d,
+                   float& along_edge, float& along_segment)
 {
     const float ex = d.x - c.x;
     const float ey = d.y - c.y;
@@ -88,8 +88,7 @@ int32_t AiMesh::begin_search()
     return search_counter;
 }
 
-void AiMesh::find_path(NavFace& source, NavFace& destination, NavPath& path, int32_t cost_class,
-                       float edge_fraction)
+void AiMesh::find_path(NavFace& source, NavFace& destination, NavPath& path, int32_t cost_class, float edge_fraction)
 {
     cost_class = std::clamp(cost_class, 0, kNavCostClasses - 1);
     m_path_heap.clear();

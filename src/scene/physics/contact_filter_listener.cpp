@@ -32,7 +32,8 @@ bool ContactFilterListener::contact_point_added_callback(const platform::Physics
     const PhysicsShapeKind part = other_decides ? point.other_part : point.body_part;
     const PhysicsVector& face = other_decides ? point.other_surface_normal : point.body_surface_normal;
     // The contact normal turned to point out of the deciding body.
-    const PhysicsVector n = other_decides ? point.normal : PhysicsVector{-point.normal.x, -point.normal.y, -point.normal.z};
+    const PhysicsVector n = other_decides ? point.normal
+                                          : PhysicsVector{-point.normal.x, -point.normal.y, -point.normal.z};
 
     if (layer == kPropLayer || layer == kMovingPropLayer) {
         if (part == PhysicsShapeKind::list)

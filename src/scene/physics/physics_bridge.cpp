@@ -114,7 +114,8 @@ void PhysicsBridge::step(float dt, bool slow_motion)
 {
     m_step_remainder = std::clamp(m_step_remainder + dt, 0.0f, kMaxRemainder);
     m_steps_this_frame = 0;
-    const float h = slow_motion ? config::settings::physics.fMaxSlowMotionDeltaTimeStep : config::settings::physics.fMaxDeltaTimeStep;
+    const float h = slow_motion ? config::settings::physics.fMaxSlowMotionDeltaTimeStep
+                                : config::settings::physics.fMaxDeltaTimeStep;
     if (!(h > 0.0f))
         return;
     while (m_step_remainder > h) {
@@ -128,7 +129,8 @@ void PhysicsBridge::step(float dt, bool slow_motion)
 }
 
 platform::PhysicsBody* PhysicsBridge::add_capsule_body(float radius, float length, int32_t slot, float mass,
-                                                      const core::Position& world_frame, const core::Position& shape_frame)
+                                                       const core::Position& world_frame,
+                                                       const core::Position& shape_frame)
 {
     if (!m_world)
         return nullptr;

@@ -26,8 +26,12 @@ class PhysicsLayerFilter;
 class PhysicsSystem;
 class PhysicsWorld;
 }  // namespace zyn::platform
-namespace zyn::core { struct Position; }
-namespace zyn::resources { class Body; }
+namespace zyn::core {
+struct Position;
+}
+namespace zyn::resources {
+class Body;
+}
 
 namespace zyn::scene {
 
@@ -61,9 +65,9 @@ enum class PhysicsSlotState : int32_t { free = 0, moving = 1, at_rest = 2 };
 // One ragdoll (or another system of bodies) of the agent code.
 struct PhysicsSlot {
     PhysicsSlotState state = PhysicsSlotState::free;
-    platform::PhysicsSystem* system = nullptr;        // owned by the world
-    std::vector<platform::PhysicsBody*> bodies;       // of the system, in creation order
-    std::vector<platform::PhysicsBody*> loose_bodies; // in the world on the slot's behalf
+    platform::PhysicsSystem* system = nullptr;         // owned by the world
+    std::vector<platform::PhysicsBody*> bodies;        // of the system, in creation order
+    std::vector<platform::PhysicsBody*> loose_bodies;  // in the world on the slot's behalf
     std::vector<std::unique_ptr<RagdollBodyListener>> listeners;
 };
 

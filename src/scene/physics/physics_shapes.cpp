@@ -56,7 +56,8 @@ bool is_cuboid_of_faces(const resources::Body& body)
 
 // The box the vertices span when the first vertex is a corner of least
 // coordinates; null when its centre, placed by the frame, misses the body's box.
-platform::PhysicsShapeRef try_make_box(platform::PhysicsKit& kit, const resources::Body& body, const core::Position& frame,
+platform::PhysicsShapeRef try_make_box(platform::PhysicsKit& kit, const resources::Body& body,
+                                       const core::Position& frame,
                                        const std::vector<platform::PhysicsVector>& vertices)
 {
     const platform::PhysicsVector& first = vertices.front();
@@ -73,8 +74,8 @@ platform::PhysicsShapeRef try_make_box(platform::PhysicsKit& kit, const resource
         std::fabs(placed.y - bounds_centre.y) > kCentreTolerance ||
         std::fabs(placed.z - bounds_centre.z) > kCentreTolerance)
         return nullptr;
-    platform::PhysicsShapeRef box =
-        kit.create_box_shape({extent.x * 0.5f, extent.y * 0.5f, extent.z * 0.5f}, kConvexRadius);
+    platform::PhysicsShapeRef box = kit.create_box_shape({extent.x * 0.5f, extent.y * 0.5f, extent.z * 0.5f},
+                                                         kConvexRadius);
     if (!box)
         return nullptr;
     return kit.create_translate_shape(std::move(box), {centre.x, centre.y, centre.z});
@@ -88,11 +89,13 @@ platform::PhysicsShapeRef make_mesh_shape(platform::PhysicsKit& kit,
 {
     platform::PhysicsShapeRef mesh = kit.create_mesh_shape(vertices, indices, kConvexRadius);
     if (!mesh)
-        core::log_warning("The physics kit could not make a mesh shape of %d vertices", static_cast<int>(vertices.size()));
+        core::log_warning("The physics kit could not make a mesh shape of %d vertices",
+                          static_cast<int>(vertices.size()));
     return mesh;
 }
 
-platform::PhysicsShapeRef make_shape_from_body(platform::PhysicsKit& kit, const resources::Body& body, const core::Position& frame)
+platform::PhysicsShapeRef make_shape_from_body(platform::PhysicsKit& kit, const resources::Body& body,
+                                               const core::Position& frame)
 {
     resources::PhysicsShapeList shapes;
     body.create_physics_shapes(kit, shapes);

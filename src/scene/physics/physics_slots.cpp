@@ -17,12 +17,12 @@ namespace zyn::scene {
 namespace {
 
 using core::kDegreesToRadians;
-constexpr float kMaxStableSpeedSquared = 900.0f;       // 30 units per second
-constexpr float kMaxStableTurnSpeedSquared = 81.0f;    // 9 radians per second
+constexpr float kMaxStableSpeedSquared = 900.0f;     // 30 units per second
+constexpr float kMaxStableTurnSpeedSquared = 81.0f;  // 9 radians per second
 constexpr float kJointFrictionTorque = 0.7f;
-constexpr float kHeavyBoneMass = 20.0f;                // kilograms
-constexpr int32_t kManySlotsForBounce = 10;            // above this, bones do not bounce
-constexpr int32_t kManySlotsForSleep = 2;              // above this, bones sleep sooner
+constexpr float kHeavyBoneMass = 20.0f;      // kilograms
+constexpr int32_t kManySlotsForBounce = 10;  // above this, bones do not bounce
+constexpr int32_t kManySlotsForSleep = 2;    // above this, bones sleep sooner
 constexpr float kGroundFriction = 1.0f;
 
 float squared_length(const platform::PhysicsVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
@@ -73,8 +73,9 @@ bool PhysicsBridge::create_system(int32_t index)
     return true;
 }
 
-platform::PhysicsBody* PhysicsBridge::add_ragdoll_ground(int32_t index, const std::vector<platform::PhysicsVector>& vertices,
-                                                        const std::vector<int32_t>& indices)
+platform::PhysicsBody* PhysicsBridge::add_ragdoll_ground(int32_t index,
+                                                         const std::vector<platform::PhysicsVector>& vertices,
+                                                         const std::vector<int32_t>& indices)
 {
     PhysicsSlot* slot = find_slot(index);
     if (!slot || slot->state == PhysicsSlotState::free || !m_world)
@@ -142,15 +143,16 @@ void PhysicsBridge::stabilise_system(int32_t index)
 }
 
 platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index, platform::PhysicsBody* parent,
-                                                      const core::Position& bone_frame, float radius, float length,
-                                                      const core::Position& shape_frame, const RagdollBoneLimits& limits,
-                                                      int32_t flag)
+                                                       const core::Position& bone_frame, float radius, float length,
+                                                       const core::Position& shape_frame,
+                                                       const RagdollBoneLimits& limits, int32_t flag)
 {
     PhysicsSlot* slot = find_slot(index);
     if (!slot || !slot->system || !m_world)
         return nullptr;
-    const core::Position body_frame =
-        parent ? from_physics_transform(parent->transform()).transform_to_global(bone_frame) : bone_frame;
+    const core::Position body_frame = parent
+                                          ? from_physics_transform(parent->transform()).transform_to_global(bone_frame)
+                                          : bone_frame;
 
     const core::Vec3 a = shape_frame.transform_point({-length * 0.5f, 0.0f, 0.0f});
     const core::Vec3 b = shape_frame.transform_point({length * 0.5f, 0.0f, 0.0f});

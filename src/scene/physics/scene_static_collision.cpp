@@ -76,7 +76,8 @@ void Scene::set_static_collision(std::unique_ptr<resources::Manifold> manifold)
     smooth_vertex_normals(target);
 }
 
-platform::PhysicsBody* Scene::add_physics_body(std::unique_ptr<resources::Body> owned, const core::Position& frame, bool keyframed)
+platform::PhysicsBody* Scene::add_physics_body(std::unique_ptr<resources::Body> owned, const core::Position& frame,
+                                               bool keyframed)
 {
     resources::Body& body = *owned;
     if (!collision_manifold)
@@ -121,14 +122,15 @@ platform::PhysicsBody* Scene::add_physics_body(std::unique_ptr<resources::Body> 
     return rigid_body;
 }
 
-platform::GeometryHandle create_entity_sound_geometry(const resources::Body& body, const core::Position& frame, const core::Vec3& scale,
-                                                      float occlusion_factor)
+platform::GeometryHandle create_entity_sound_geometry(const resources::Body& body, const core::Position& frame,
+                                                      const core::Vec3& scale, float occlusion_factor)
 {
     return create_entity_sound_geometry(sound::sound_system(), body, frame, scale, occlusion_factor);
 }
 
-platform::GeometryHandle create_entity_sound_geometry(sound::SoundSystem& sound, const resources::Body& body, const core::Position& frame,
-                                                      const core::Vec3& scale, float occlusion_factor)
+platform::GeometryHandle create_entity_sound_geometry(sound::SoundSystem& sound, const resources::Body& body,
+                                                      const core::Position& frame, const core::Vec3& scale,
+                                                      float occlusion_factor)
 {
     const platform::GeometryHandle geometry = sound.create_sound_geometry(&body, occlusion_factor);
     if (!geometry)

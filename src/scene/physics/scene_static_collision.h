@@ -8,10 +8,12 @@ namespace zyn::core {
 struct Position;
 struct Vec3;
 }  // namespace zyn::core
-namespace zyn::sound { class SoundSystem; }
-namespace zyn::resources { class Body; }
-
-
+namespace zyn::sound {
+class SoundSystem;
+}
+namespace zyn::resources {
+class Body;
+}
 
 namespace zyn::scene {
 
@@ -19,10 +21,11 @@ namespace zyn::scene {
 // none when the sound system cannot make one (the caller goes on without
 // occlusion). Bodies with flag 0x8000 or 0x0002 get an inactive geometry.
 // The occlusion factor scales how much each face muffles.
-platform::GeometryHandle create_entity_sound_geometry(const resources::Body& body, const core::Position& frame, const core::Vec3& scale,
-                                                      float occlusion_factor = 1.0f);
-// The same with the given sound system in place of the program's.
-platform::GeometryHandle create_entity_sound_geometry(sound::SoundSystem& sound, const resources::Body& body, const core::Position& frame,
+platform::GeometryHandle create_entity_sound_geometry(const resources::Body& body, const core::Position& frame,
                                                       const core::Vec3& scale, float occlusion_factor = 1.0f);
+// The same with the given sound system in place of the program's.
+platform::GeometryHandle create_entity_sound_geometry(sound::SoundSystem& sound, const resources::Body& body,
+                                                      const core::Position& frame, const core::Vec3& scale,
+                                                      float occlusion_factor = 1.0f);
 
 }  // namespace zyn::scene

@@ -59,10 +59,7 @@ bool is_sphere_inside(const core::PlaneSet& planes, const core::Vec3& centre, fl
 }
 
 // The entity's bounding sphere in the world.
-core::Vec3 world_centre(const Entity& entity)
-{
-    return entity.frame.transform_point(entity.bounds.center.to_vec3());
-}
+core::Vec3 world_centre(const Entity& entity) { return entity.frame.transform_point(entity.bounds.center.to_vec3()); }
 
 }  // namespace
 
@@ -176,11 +173,11 @@ void Scene::render_reflection(resources::RenderView& view, float water_height)
     }
     const auto size = static_cast<uint32_t>(config::settings::reflections.iReflectionsTextureSize);
     if (!view.reflection_texture)
-        view.reflection_texture = manager.acquire_render_target_texture(
-            size, size, platform::PixelFormat::x8r8g8b8, resources::TextureKind::color_target, 0, 0);
+        view.reflection_texture = manager.acquire_render_target_texture(size, size, platform::PixelFormat::x8r8g8b8,
+                                                                        resources::TextureKind::color_target, 0, 0);
     if (!view.second_render_texture)
-        view.second_render_texture = manager.acquire_render_target_texture(
-            size, size, platform::PixelFormat::d16, resources::TextureKind::depth_stencil, 0, 0);
+        view.second_render_texture = manager.acquire_render_target_texture(size, size, platform::PixelFormat::d16,
+                                                                           resources::TextureKind::depth_stencil, 0, 0);
     resources::Texture* const color_target = view.reflection_texture;
     if (!color_target || color_target->get_d3d_texture() == 0)
         return;

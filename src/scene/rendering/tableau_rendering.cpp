@@ -52,10 +52,15 @@ TableauScene& push_default_scene()
     return tableau;
 }
 
-void configure_view(resources::RenderView& view, TableauScene& tableau, const resources::TableauMaterial& record, resources::Texture& target)
+void configure_view(resources::RenderView& view, TableauScene& tableau, const resources::TableauMaterial& record,
+                    resources::Texture& target)
 {
-    view.viewport = platform::Viewport{0, 0, static_cast<uint32_t>(std::max(record.effective_width, 1)),
-                                       static_cast<uint32_t>(std::max(record.effective_height, 1)), 0.0f, 1.0f};
+    view.viewport = platform::Viewport{0,
+                                       0,
+                                       static_cast<uint32_t>(std::max(record.effective_width, 1)),
+                                       static_cast<uint32_t>(std::max(record.effective_height, 1)),
+                                       0.0f,
+                                       1.0f};
     view.camera = tableau.camera;
     view.dynamic_lights = true;
     view.character_shadow_pass = tableau.flag;
@@ -159,7 +164,7 @@ void tableau_render_callback(resources::Material& instance)
                 ++target->rendered;
             else
                 core::log_warning_once("Unable to render tableau material %s after %d attempts", record->id.c_str(),
-                                 kMaxTableauRenderAttempts);
+                                       kMaxTableauRenderAttempts);
         } else {
             core::log_warning_once("!mater->textures[qel_mtk_diffusemap]->valid");
         }

@@ -148,8 +148,8 @@ bool tableau_add_override_item(int32_t item)
     if (!current)
         return false;
     if (static_cast<int32_t>(current->override_items.size()) >= kMaxTableauOverrideItems) {
-        core::log_warning("A tableau scene holds at most %d override items; item %d is refused.", kMaxTableauOverrideItems,
-                    item);
+        core::log_warning("A tableau scene holds at most %d override items; item %d is refused.",
+                          kMaxTableauOverrideItems, item);
         return false;
     }
     current->override_items.push_back(item);

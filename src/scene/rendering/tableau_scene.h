@@ -40,8 +40,8 @@ struct TableauScene {
     std::unique_ptr<Scene> scene;
     core::Camera camera;
     core::Color ambient_color{1.0f, 1.0f, 1.0f, 1.0f};
-    uint32_t background = 0;  // ARGB, the view's clear colour
-    bool flag = false;        // the view's character shadow pass
+    uint32_t background = 0;              // ARGB, the view's clear colour
+    bool flag = false;                    // the view's character shadow pass
     uint32_t override_flags = 0;          // bit n: equipment slot n comes from the override items
     std::vector<int32_t> override_items;  // item kinds, at most kMaxTableauOverrideItems
     std::vector<std::unique_ptr<resources::VisualSlots>> figure_slots;  // what the figures hang their meshes on

@@ -36,7 +36,9 @@ int32_t find_scene_prop_by_name(const core::EngineString& name)
 int32_t find_item_kind_by_name(const core::EngineString& name, int32_t hint)
 {
     const int32_t found = find_by_name(name, hint, script::item_kind_count(),
-                                       [](int32_t i) -> const core::EngineString& { return script::get_item_kind(i).id; });
+                                       [](int32_t i) -> const core::EngineString& {
+                                           return script::get_item_kind(i).id;
+                                       });
     return found >= 0 ? found : 0;
 }
 
@@ -44,7 +46,9 @@ int32_t find_flora_kind_by_name(const core::EngineString& name, int32_t hint)
 {
     const std::vector<script::FloraKind>& kinds = script::flora_kinds();
     const int32_t found = find_by_name(name, hint, static_cast<int32_t>(kinds.size()),
-                                       [&kinds](int32_t i) -> const core::EngineString& { return kinds[static_cast<size_t>(i)].id; });
+                                       [&kinds](int32_t i) -> const core::EngineString& {
+                                           return kinds[static_cast<size_t>(i)].id;
+                                       });
     return found >= 0 ? found : 0;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::scene {
 

@@ -31,14 +31,15 @@ core::EngineString printable(const core::EngineString& text)
 // Keeps a corner or the water level of a site (metres) a finite number
 // within kMaxSiteCoordinate of the origin, saying so with the file and the
 // site: not a number becomes 0, anything larger is clamped.
-void keep_site_coordinate(const core::TextFileReader& reader, const core::EngineString& id, const char* field, float& value)
+void keep_site_coordinate(const core::TextFileReader& reader, const core::EngineString& id, const char* field,
+                          float& value)
 {
     if (std::isfinite(value) && std::fabs(value) <= kMaxSiteCoordinate)
         return;
     const float kept = std::isnan(value) ? 0.0f : std::clamp(value, -kMaxSiteCoordinate, kMaxSiteCoordinate);
     core::log_warning("%s, site %s: %s %g is not a coordinate within %g m; %g is used", reader.get_path().c_str(),
-                printable(id).c_str(), field, static_cast<double>(value), static_cast<double>(kMaxSiteCoordinate),
-                static_cast<double>(kept));
+                      printable(id).c_str(), field, static_cast<double>(value), static_cast<double>(kMaxSiteCoordinate),
+                      static_cast<double>(kept));
     value = kept;
 }
 
@@ -146,7 +147,7 @@ void Site::compute_sco_crc(bool prefer_user_folder)
     sco_path_resolved = true;
     if (!is_safe_site_id(id)) {
         core::log_warning_once("Site id \"%s\" cannot name a file: its scene object file is not loaded",
-                         printable(id).c_str());
+                               printable(id).c_str());
         return;
     }
     const core::EngineString file_name = core::EngineString::format("%s.sco", id.c_str());
@@ -156,7 +157,8 @@ void Site::compute_sco_crc(bool prefer_user_folder)
             sco_path = user_path;
     }
     if (sco_path.empty())
-        sco_path = core::module_selection().module_path.concat(core::EngineString::format("SceneObj\\%s", file_name.c_str()));
+        sco_path = core::module_selection().module_path.concat(
+            core::EngineString::format("SceneObj\\%s", file_name.c_str()));
     sco_crc = core::file_crc32(sco_path);
 }
 
@@ -172,8 +174,8 @@ bool Site::load_scene_objects(std::vector<uint8_t>& nav_mesh, std::vector<uint8_
     const SceneObjectParse parse = parse_scene_object_file(reinterpret_cast<const uint8_t*>(bytes.c_str()),
                                                            static_cast<size_t>(bytes.get_length()), file);
     if (!parse.ok) {
-        core::log_warning_on_screen("Scene object file %s of site %s is damaged (%s); it is not loaded", sco_path.c_str(),
-                              id.c_str(), parse.error.c_str());
+        core::log_warning_on_screen("Scene object file %s of site %s is damaged (%s); it is not loaded",
+                                    sco_path.c_str(), id.c_str(), parse.error.c_str());
         return false;
     }
     for (size_t i = 0; i < file.objects.size(); ++i) {

@@ -23,7 +23,9 @@
 #include "core/text/engine_string.h"
 #include "scene/sites/scene_object_file.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::scene {
 

@@ -21,10 +21,7 @@ std::vector<Site>& site_slots()
 
 int32_t site_count() { return static_cast<int32_t>(site_slots().size()) - 1; }
 
-Site* find_site(int32_t id)
-{
-    return id >= 0 && id < site_count() ? &site_slots()[static_cast<size_t>(id)] : nullptr;
-}
+Site* find_site(int32_t id) { return id >= 0 && id < site_count() ? &site_slots()[static_cast<size_t>(id)] : nullptr; }
 
 Site& downloaded_map_site() { return site_slots().back(); }
 

@@ -16,9 +16,9 @@ namespace zyn::scene {
 
 class Site;
 
-[[nodiscard]] int32_t site_count();          // the module's sites, without the extra slot
-[[nodiscard]] Site* find_site(int32_t id);   // null outside 0..site_count() - 1
-[[nodiscard]] Site& downloaded_map_site();   // the extra slot
+[[nodiscard]] int32_t site_count();         // the module's sites, without the extra slot
+[[nodiscard]] Site* find_site(int32_t id);  // null outside 0..site_count() - 1
+[[nodiscard]] Site& downloaded_map_site();  // the extra slot
 // Reads the count and the records (the header is the loader's), replacing
 // the table; the scene count of the id checks follows.
 void read_sites(core::TextFileReader& reader);

@@ -50,8 +50,8 @@ bool read_runs(ByteCursor& cursor, int64_t total, bool wide_values, bool levelin
         if (!cursor.expect_items(literals, wide_values ? 4 : 1, "ground paint values past the end of the data"))
             return false;
         for (int32_t i = 0; i < literals; ++i, ++filled) {
-            const uint32_t word =
-                wide_values ? cursor.read_uint() : core::float_bits(static_cast<float>(cursor.read_byte()) / 255.0f);
+            const uint32_t word = wide_values ? cursor.read_uint()
+                                              : core::float_bits(static_cast<float>(cursor.read_byte()) / 255.0f);
             if (elevation && !is_paint_elevation(word)) {
                 cursor.fail("ground paint elevation not a finite height within 10000 m");
                 return false;
@@ -172,6 +172,9 @@ uint32_t GroundPaint::word_at(int32_t layer, int32_t x, int32_t y) const
     return layers[static_cast<size_t>(layer)].data[static_cast<size_t>(y + x * vertices_y)];
 }
 
-float GroundPaint::float_at(int32_t layer, int32_t x, int32_t y) const { return core::float_from_bits(word_at(layer, x, y)); }
+float GroundPaint::float_at(int32_t layer, int32_t x, int32_t y) const
+{
+    return core::float_from_bits(word_at(layer, x, y));
+}
 
 }  // namespace zyn::scene

@@ -30,17 +30,14 @@ int32_t hex_digit_value(char c)
 }
 
 // A percentage from a fraction: round(f x 100) with halves down, 0..99.
-int32_t fraction_to_percent(float fraction)
-{
-    return std::min(std::max(core::round_to_int(fraction * 100.0f), 0), 99);
-}
+int32_t fraction_to_percent(float fraction) { return std::min(std::max(core::round_to_int(fraction * 100.0f), 0), 99); }
 
 }  // namespace
 
 const char* terrain_region_name(int32_t region_type)
 {
     static const char* const kNames[kTerrainRegionCount] = {
-        "Water", "Mountain", "Steppe", "Plain", "Snow", "Desert", "unknown", "unknown",
+        "Water", "Mountain",        "Steppe",        "Plain",  "Snow",        "Desert",        "unknown", "unknown",
         "River", "Mountain Forest", "Steppe Forest", "Forest", "Snow Forest", "Desert Forest", "unknown", "unknown",
     };
     if (region_type < 0 || region_type >= kTerrainRegionCount)
@@ -51,7 +48,7 @@ const char* terrain_region_name(int32_t region_type)
 core::EngineString TerrainCode::to_text() const
 {
     return core::EngineString::format("0x%.8x%.8x%.8x%.8x%.8x%.8x", words[5], words[4], words[3], words[2], words[1],
-                                words[0]);
+                                      words[0]);
 }
 
 void TerrainCode::parse(const core::EngineString& text)
@@ -79,8 +76,14 @@ void TerrainCode::set_deep_water(int32_t value) { set_bits(words[1], 31, 1, std:
 void TerrainCode::set_place_river(int32_t value) { set_bits(words[3], 31, 1, std::min(value, 1)); }
 void TerrainCode::set_disable_grass(int32_t value) { set_bits(words[5], 2, 2, std::min(value, 2)); }
 void TerrainCode::set_polygon_size(int32_t value) { set_bits(words[5], 0, 2, std::min(value, 3)); }
-void TerrainCode::set_size_x(float metres) { set_bits(words[3], 0, 10, std::min(core::truncate_float_to_int32(metres), 1023)); }
-void TerrainCode::set_size_y(float metres) { set_bits(words[3], 10, 10, std::min(core::truncate_float_to_int32(metres), 1023)); }
+void TerrainCode::set_size_x(float metres)
+{
+    set_bits(words[3], 0, 10, std::min(core::truncate_float_to_int32(metres), 1023));
+}
+void TerrainCode::set_size_y(float metres)
+{
+    set_bits(words[3], 10, 10, std::min(core::truncate_float_to_int32(metres), 1023));
+}
 
 void TerrainCode::set_hill_height(float percent)
 {

@@ -25,7 +25,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::scene {
 
@@ -79,17 +81,17 @@ struct TerrainCode {
     // Setters clamp from above only: a negative argument keeps its low bits,
     // except where the comment says otherwise. A word index outside 0..2 is ignored.
     void set_seed(int32_t word_index, int32_t value);  // low 31 bits = min(value, 0x7FFFFFFF)
-    void set_deep_water(int32_t value);     // min(value, 1)
-    void set_place_river(int32_t value);    // min(value, 1)
-    void set_disable_grass(int32_t value);  // min(value, 2)
-    void set_polygon_size(int32_t value);   // min(value, 3)
-    void set_size_x(float metres);          // truncated, min(., 1023)
+    void set_deep_water(int32_t value);                // min(value, 1)
+    void set_place_river(int32_t value);               // min(value, 1)
+    void set_disable_grass(int32_t value);             // min(value, 2)
+    void set_polygon_size(int32_t value);              // min(value, 3)
+    void set_size_x(float metres);                     // truncated, min(., 1023)
     void set_size_y(float metres);
-    void set_hill_height(float percent);    // truncated; negative gives 0; min(., 127)
-    void set_ruggedness(int32_t value);     // min(value, 127)
-    void set_valley(float fraction);        // round(f x 100), halves down; negative gives 0; min(., 99)
+    void set_hill_height(float percent);  // truncated; negative gives 0; min(., 127)
+    void set_ruggedness(int32_t value);   // min(value, 127)
+    void set_valley(float fraction);      // round(f x 100), halves down; negative gives 0; min(., 99)
     void set_vegetation(float fraction);
-    void set_region_type(int32_t value);    // min(value, 15)
+    void set_region_type(int32_t value);  // min(value, 15)
 
     bool operator==(const TerrainCode&) const = default;
 };

@@ -190,13 +190,14 @@ void TerrainGenerator::build_grid_and_collision()
             for (int32_t m = 0; m < kGroundLayerCount; ++m) {
                 if (layers[static_cast<size_t>(m)].ground_spec < 0)
                     continue;
-                if (top < 0 || terrain_cell.coverage[static_cast<size_t>(m)] >
-                                   terrain_cell.coverage[static_cast<size_t>(top)])
+                if (top < 0 ||
+                    terrain_cell.coverage[static_cast<size_t>(m)] > terrain_cell.coverage[static_cast<size_t>(top)])
                     top = m;
             }
             const int32_t top_ground = top >= 0 ? layers[static_cast<size_t>(top)].ground_spec : -1;
-            const auto kind = static_cast<int16_t>(
-                top_ground >= 0 && top_ground < script::kGroundSpecCount ? script::ground_specs()[static_cast<size_t>(top_ground)].kind : 0);
+            const auto kind = static_cast<int16_t>(top_ground >= 0 && top_ground < script::kGroundSpecCount
+                                                       ? script::ground_specs()[static_cast<size_t>(top_ground)].kind
+                                                       : 0);
 
             TerrainGridCell& grid_cell = grid->at(x, y);
             if (one_face(terrain_cell)) {
@@ -287,8 +288,8 @@ void TerrainGenerator::create_terrain_sound_geometry(sound::SoundSystem& sound)
         return;
     core::Position identity;
     identity.set_identity();
-    sound_geometry =
-        create_entity_sound_geometry(sound, *body, identity, core::Vec3{1.0f, 1.0f, 1.0f}, kTerrainOcclusionFactor);
+    sound_geometry = create_entity_sound_geometry(sound, *body, identity, core::Vec3{1.0f, 1.0f, 1.0f},
+                                                  kTerrainOcclusionFactor);
     if (!sound_geometry)
         return;
     sound_body = std::move(body);

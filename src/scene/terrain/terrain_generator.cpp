@@ -18,7 +18,8 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kStageNames[] = {"setup", "heightmap", "river", "surface", "ground paint", "finish", "height grid"};
+constexpr const char* kStageNames[] = {"setup",        "heightmap", "river",      "surface",
+                                       "ground paint", "finish",    "height grid"};
 static_assert(std::size(kStageNames) == kTerrainStageCount, "a name for every terrain stage");
 
 constexpr float kLaterOctaveFactor = 0.61f;
@@ -67,10 +68,10 @@ void TerrainGenerator::run_stage(TerrainStage stage)
         cell_size = static_cast<float>(code.polygon_size() + 2);
         core::crt_srand(static_cast<uint32_t>(code.terrain_seed()));
         place_river = code.place_river();
-        cells_x = std::clamp(core::truncate_float_to_int32(static_cast<float>(code.size_x()) / cell_size), kMinTerrainCells,
-                             kMaxTerrainCells);
-        cells_y = std::clamp(core::truncate_float_to_int32(static_cast<float>(code.size_y()) / cell_size), kMinTerrainCells,
-                             kMaxTerrainCells);
+        cells_x = std::clamp(core::truncate_float_to_int32(static_cast<float>(code.size_x()) / cell_size),
+                             kMinTerrainCells, kMaxTerrainCells);
+        cells_y = std::clamp(core::truncate_float_to_int32(static_cast<float>(code.size_y()) / cell_size),
+                             kMinTerrainCells, kMaxTerrainCells);
         extent_x = static_cast<float>(cells_x) * cell_size;
         extent_y = static_cast<float>(cells_y) * cell_size;
         choose_layers();
@@ -175,7 +176,8 @@ void TerrainGenerator::free_layers()
     cells_y = 0;
 }
 
-core::Vec3 TerrainGenerator::octave_noise(const core::Vec3& point, float base_scale, int32_t octaves, float second_weight)
+core::Vec3 TerrainGenerator::octave_noise(const core::Vec3& point, float base_scale, int32_t octaves,
+                                          float second_weight)
 {
     core::Vec3 sum;
     float weight_sum = 0.0f;

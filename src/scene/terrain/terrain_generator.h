@@ -29,7 +29,9 @@ namespace zyn::platform {
 class PhysicsBody;
 class PhysicsWorld;
 }  // namespace zyn::platform
-namespace zyn::sound { class SoundSystem; }
+namespace zyn::sound {
+class SoundSystem;
+}
 namespace zyn::resources {
 class CompositeBody;
 class Manifold;
@@ -43,15 +45,14 @@ struct GroundPaint;
 class Entity;
 class TerrainSceneTarget;
 
-constexpr int32_t kMaxTerrainChunks = 4;  // per axis
+constexpr int32_t kMaxTerrainChunks = 4;    // per axis
 constexpr int32_t kOuterTerrainBlocks = 3;  // per axis: before, over and beyond the terrain
 
 // The cells of one row or column of render chunks: the first cell and how many.
 struct ChunkSpan {
     int32_t first = 0;
     int32_t count = 0;
-}
-;
+};
 // The stages of generate, in their order.
 enum class TerrainStage : int32_t {
     kSetup,        // reset, seeds, sizes, layer choice, the grid at height 0
@@ -60,7 +61,8 @@ enum class TerrainStage : int32_t {
     kSurface,      // smoothing, normals, layer weights, splits, dominant layers, jitter
     kGroundPaint,  // default paint, tint noise offsets (flora seed), the paint layers
     kFinish,       // normals again, coverage, the outer terrain, the flora choice and placement, the scene's light
-    kHeightGrid,   // the render chunk entities, the shadow bounds begun, the height grid and the collision manifold handed to the scene
+    kHeightGrid,   // the render chunk entities, the shadow bounds begun, the height grid and the collision manifold
+                   // handed to the scene
     kCount,
 };
 constexpr int32_t kTerrainStageCount = static_cast<int32_t>(TerrainStage::kCount);
@@ -185,18 +187,21 @@ public:
     [[nodiscard]] const TerrainVertex& vertex(int32_t x, int32_t y) const { return m_vertices[vertex_index(x, y)]; }
     [[nodiscard]] TerrainCell& cell(int32_t x, int32_t y) { return m_cells[cell_index(x, y)]; }
     [[nodiscard]] const TerrainCell& cell(int32_t x, int32_t y) const { return m_cells[cell_index(x, y)]; }
-    [[nodiscard]] bool has_vertex(int32_t x, int32_t y) const { return x >= 0 && x <= cells_x && y >= 0 && y <= cells_y; }
+    [[nodiscard]] bool has_vertex(int32_t x, int32_t y) const
+    {
+        return x >= 0 && x <= cells_x && y >= 0 && y <= cells_y;
+    }
 
     TerrainCode code;
     std::array<GroundLayer, kGroundLayerCount> layers;
     float extent_x = 0.0f;  // cells_x x cell_size, metres
     float extent_y = 0.0f;
-    int32_t cells_x = 0;    // 40..250 while generated, 0 when freed
+    int32_t cells_x = 0;  // 40..250 while generated, 0 when freed
     int32_t cells_y = 0;
     int32_t river_widen_steps = 0;  // 0..2
     float cell_size = 2.0f;         // 2, 3, 4 or 5 metres
     float slope_threshold = 0.19f;  // 0.19, or 0.26 in deserts
-    core::Vec3 light_direction;           // the scene's light at the origin, read at the end
+    core::Vec3 light_direction;     // the scene's light at the origin, read at the end
     core::Color light_color;
     core::Color ambient_color{0.2f, 0.2f, 0.2f, 1.0f};  // a mission copies its scene's ambient colour here
     core::Color ground_color{0.2f, 0.2f, 0.2f, 1.0f};   // set by the layer choice
@@ -226,8 +231,8 @@ public:
     std::unique_ptr<resources::CompositeBody> sound_body;  // the faces the sound geometry was built from
     platform::GeometryHandle sound_geometry;
     bool place_river = false;
-    core::EngineString site_name;   // the site being generated, for warnings
-    int64_t noise_calls = 0;  // gradient-noise calls since the last reset (counted, never reset by generation)
+    core::EngineString site_name;  // the site being generated, for warnings
+    int64_t noise_calls = 0;       // gradient-noise calls since the last reset (counted, never reset by generation)
 
 private:
     // Rows one after another: the stages walk rows outer and columns inner
@@ -246,7 +251,8 @@ private:
     void apply_ground_paint();
     void read_scene_light();
     void append_flora_instance(FloraList& list, int32_t kind, int32_t x, int32_t y, int32_t triangle);
-    void add_flora_batch_meshes(FloraInstance& instance, const resources::MetaMesh& meta, bool projected, const core::Position& frame);
+    void add_flora_batch_meshes(FloraInstance& instance, const resources::MetaMesh& meta, bool projected,
+                                const core::Position& frame);
     void add_billboard_meshes(const resources::MetaMesh& meta, const core::Position& frame);
     [[nodiscard]] Entity* flora_chunk_entity(int32_t chunk);
     void remove_flora_render_data();
@@ -267,9 +273,9 @@ private:
     // [layer][chunk column][chunk row], each in its chunk entity
     std::array<std::array<std::array<resources::Mesh*, kMaxTerrainChunks>, kMaxTerrainChunks>, kGroundLayerCount>
         m_layer_meshes{};
-    std::array<std::array<Entity*, kMaxTerrainChunks>, kMaxTerrainChunks> m_chunk_entities{};  // [column][row]
+    std::array<std::array<Entity*, kMaxTerrainChunks>, kMaxTerrainChunks> m_chunk_entities{};      // [column][row]
     std::array<std::array<Entity*, kOuterTerrainBlocks>, kOuterTerrainBlocks> m_outer_entities{};  // [column][row]
-    sound::SoundSystem* m_sound_geometry_owner = nullptr;  // where sound_geometry was made
+    sound::SoundSystem* m_sound_geometry_owner = nullptr;    // where sound_geometry was made
     platform::PhysicsWorld* m_terrain_body_world = nullptr;  // where terrain_body was made
     TerrainSceneTarget* m_scene = nullptr;
     GroundPaint* m_paint = nullptr;

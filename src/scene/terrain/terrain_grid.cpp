@@ -65,8 +65,10 @@ void TerrainGrid::note_heights()
             m_largest_height = std::max(m_largest_height, std::fabs(height));
             // A vertex on a tile's edge is a corner of the cells on both sides.
             for (int32_t tx = std::max(x - 1, 0) >> kTileShift; tx <= std::min(x, m_cells_x - 1) >> kTileShift; ++tx) {
-                for (int32_t ty = std::max(y - 1, 0) >> kTileShift; ty <= std::min(y, m_cells_y - 1) >> kTileShift; ++ty) {
-                    float& top = m_tile_tops[static_cast<size_t>(tx) * static_cast<size_t>(m_tiles_y) + static_cast<size_t>(ty)];
+                for (int32_t ty = std::max(y - 1, 0) >> kTileShift; ty <= std::min(y, m_cells_y - 1) >> kTileShift;
+                     ++ty) {
+                    float& top =
+                        m_tile_tops[static_cast<size_t>(tx) * static_cast<size_t>(m_tiles_y) + static_cast<size_t>(ty)];
                     top = std::max(top, height);
                 }
             }

@@ -17,8 +17,8 @@ struct Vec3;
 namespace zyn::scene {
 
 // Cell flags (kept on the cell's lowest vertex).
-constexpr uint32_t kGridCellTwoFaces = 1;     // face1 is valid
-constexpr uint32_t kGridCellDiagonal00 = 2;   // triangles meet along (0,0)-(1,1), else along (1,0)-(0,1)
+constexpr uint32_t kGridCellTwoFaces = 1;    // face1 is valid
+constexpr uint32_t kGridCellDiagonal00 = 2;  // triangles meet along (0,0)-(1,1), else along (1,0)-(0,1)
 
 // One per vertex; flags and faces describe the cell whose lowest corner the
 // vertex is, and mean nothing on the last row and column.
@@ -75,7 +75,7 @@ private:
     }
 
     static constexpr int32_t kTileShift = 2;  // tiles of 4 x 4 cells
-    std::vector<TerrainGridCell> m_cells;  // column-major: column x holds cells_y + 1 entries
+    std::vector<TerrainGridCell> m_cells;     // column-major: column x holds cells_y + 1 entries
     // Per tile, column-major, the highest height of the vertices on or in it
     // (those of every cell edge in it); valid only while m_tile_tops_noted.
     std::vector<float> m_tile_tops;

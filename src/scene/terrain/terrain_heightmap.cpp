@@ -46,7 +46,8 @@ void TerrainGenerator::make_heightmap()
     for (int32_t y = 0; y <= cells_y; ++y) {
         for (int32_t x = 0; x <= cells_x; ++x) {
             TerrainVertex& v = vertex(x, y);
-            const core::Vec3 n = octave_noise(core::Vec3{v.x + ox, v.y + oy, v.z + oz}, height_noise_scale, kAmplitudeOctaves);
+            const core::Vec3 n = octave_noise(core::Vec3{v.x + ox, v.y + oy, v.z + oz}, height_noise_scale,
+                                              kAmplitudeOctaves);
             const float s = n.x + n.y + n.z;
             const float flatten = std::clamp(valley * s * 9.0f, 0.0f, 1.0f);
             v.hill_amplitude = (stable_cos(flatten * kPi) + 1.0f) * 0.45f + 0.1f;
@@ -123,8 +124,8 @@ void TerrainGenerator::add_hills(float size, float fraction, float strength)
 {
     const float count = fraction * extent_x * extent_y / (size * size * 0.25f);
     const int32_t rounded = core::round_to_int(count);
-    const int32_t hills =
-        core::truncate_float_to_int32((core::random_unit_float() * 0.2f + 0.4f) * static_cast<float>(rounded) * 30.0f);
+    const int32_t hills = core::truncate_float_to_int32((core::random_unit_float() * 0.2f + 0.4f) *
+                                                        static_cast<float>(rounded) * 30.0f);
     for (int32_t i = 0; i < hills; ++i) {
         const float r1 = core::random_unit_float();
         const float r2 = core::random_unit_float();
@@ -146,9 +147,11 @@ void TerrainGenerator::add_hills(float size, float fraction, float strength)
 void TerrainGenerator::add_hill(float radius, float height, float centre_x, float centre_y)
 {
     const int32_t first_x = std::max(0, core::truncate_float_to_int32(std::ceil((centre_x - radius) / cell_size)));
-    const int32_t last_x = std::min(cells_x, core::truncate_float_to_int32(std::floor((centre_x + radius) / cell_size)));
+    const int32_t last_x = std::min(cells_x,
+                                    core::truncate_float_to_int32(std::floor((centre_x + radius) / cell_size)));
     const int32_t first_y = std::max(0, core::truncate_float_to_int32(std::ceil((centre_y - radius) / cell_size)));
-    const int32_t last_y = std::min(cells_y, core::truncate_float_to_int32(std::floor((centre_y + radius) / cell_size)));
+    const int32_t last_y = std::min(cells_y,
+                                    core::truncate_float_to_int32(std::floor((centre_y + radius) / cell_size)));
     const float hill_scale = static_cast<float>(code.hill_height());
     for (int32_t y = first_y; y <= last_y; ++y) {
         const float dy = static_cast<float>(y) * cell_size - centre_y;

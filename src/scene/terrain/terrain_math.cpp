@@ -21,10 +21,16 @@ constexpr double kReciprocals[] = {0.0,      1.0,      1.0 / 2,  1.0 / 3,  1.0 /
 
 // Taylor coefficients (-1)^k / (2k + 1)! and (-1)^k / (2k)!, k = 1..8: on
 // |r| <= pi / 4 the first term left out is below 1e-16 of the result.
-constexpr double kSin[] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800, 1.0 / 6227020800.0,
-                           -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
-constexpr double kCos[] = {-1.0 / 2, 1.0 / 24, -1.0 / 720, 1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600.0,
-                           -1.0 / 87178291200.0, 1.0 / 20922789888000.0};
+constexpr double kSin[] = {-1.0 / 6,
+                           1.0 / 120,
+                           -1.0 / 5040,
+                           1.0 / 362880,
+                           -1.0 / 39916800,
+                           1.0 / 6227020800.0,
+                           -1.0 / 1307674368000.0,
+                           1.0 / 355687428096000.0};
+constexpr double kCos[] = {-1.0 / 2,       1.0 / 24,          -1.0 / 720,           1.0 / 40320,
+                           -1.0 / 3628800, 1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0};
 
 // Horner's rule on r^2 from the highest term down.
 double series(const double (&coefficients)[8], double r2)
@@ -53,10 +59,14 @@ float stable_sin(float x)
     int quadrant = 0;
     const double r = reduce(x, quadrant);
     switch (quadrant) {
-    case 0: return static_cast<float>(sin_near_zero(r));
-    case 1: return static_cast<float>(cos_near_zero(r));
-    case 2: return static_cast<float>(-sin_near_zero(r));
-    default: return static_cast<float>(-cos_near_zero(r));
+    case 0:
+        return static_cast<float>(sin_near_zero(r));
+    case 1:
+        return static_cast<float>(cos_near_zero(r));
+    case 2:
+        return static_cast<float>(-sin_near_zero(r));
+    default:
+        return static_cast<float>(-cos_near_zero(r));
     }
 }
 
@@ -65,10 +75,14 @@ float stable_cos(float x)
     int quadrant = 0;
     const double r = reduce(x, quadrant);
     switch (quadrant) {
-    case 0: return static_cast<float>(cos_near_zero(r));
-    case 1: return static_cast<float>(-sin_near_zero(r));
-    case 2: return static_cast<float>(-cos_near_zero(r));
-    default: return static_cast<float>(sin_near_zero(r));
+    case 0:
+        return static_cast<float>(cos_near_zero(r));
+    case 1:
+        return static_cast<float>(-sin_near_zero(r));
+    case 2:
+        return static_cast<float>(-cos_near_zero(r));
+    default:
+        return static_cast<float>(sin_near_zero(r));
     }
 }
 

@@ -31,7 +31,10 @@ constexpr uint32_t kShaderOwnRenderOrder = 0x100;
 constexpr uint32_t kTerrainVisibilityMask = 0x1FFFF;
 constexpr int32_t kLayerRenderOrderBase = 11;
 
-uint32_t channel_byte(float c) { return static_cast<uint32_t>(std::clamp(core::truncate_float_to_int32(c * 256.0f), 0, 255)); }
+uint32_t channel_byte(float c)
+{
+    return static_cast<uint32_t>(std::clamp(core::truncate_float_to_int32(c * 256.0f), 0, 255));
+}
 
 uint32_t pack_argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
@@ -87,7 +90,8 @@ resources::Mesh* TerrainGenerator::layer_mesh(int32_t layer, int32_t chunk_colum
     if (layer < 0 || layer >= kGroundLayerCount || chunk_column < 0 || chunk_column >= kMaxTerrainChunks ||
         chunk_row < 0 || chunk_row >= kMaxTerrainChunks)
         return nullptr;
-    return m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)];
+    return m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)]
+                         [static_cast<size_t>(chunk_row)];
 }
 
 void TerrainGenerator::build_terrain_meshes()
@@ -100,7 +104,8 @@ void TerrainGenerator::build_terrain_meshes()
         for (int32_t y = 0; y <= cells_y; ++y) {
             for (int32_t x = 0; x <= cells_x; ++x) {
                 const TerrainVertex& v = vertex(x, y);
-                if (v.collision_vertex >= 0 && v.collision_vertex < static_cast<int32_t>(collision_manifold->vertices.size()))
+                if (v.collision_vertex >= 0 &&
+                    v.collision_vertex < static_cast<int32_t>(collision_manifold->vertices.size()))
                     collision_manifold->vertices[static_cast<size_t>(v.collision_vertex)].light =
                         std::max(0.0f, -v.normal.dot(light_direction)) * light_sum;
             }
@@ -132,8 +137,8 @@ void TerrainGenerator::build_terrain_meshes()
 void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column,
                                               int32_t chunk_row)
 {
-    resources::Mesh*& slot = m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)]
-                                [static_cast<size_t>(chunk_row)];
+    resources::Mesh*& slot =
+        m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)];
     Entity* entity = m_chunk_entities[static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)];
     std::unique_ptr<resources::Mesh> made;
     if (!slot)
@@ -193,8 +198,8 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
                             w = w2 + (1.0f - w2) * w;
                             alpha2 = static_cast<uint32_t>(std::clamp(core::round_to_int(w2 * 255.0f), 0, 255));
                         }
-                        const auto alpha =
-                            static_cast<uint32_t>(std::clamp(core::round_to_int(w * v.border * 255.0f), 0, 255));
+                        const auto alpha = static_cast<uint32_t>(
+                            std::clamp(core::round_to_int(w * v.border * 255.0f), 0, 255));
                         uint32_t rgb = 0xFFFFFFu;
                         uint32_t tint_alpha = 255;
                         if (layer != 0) {
@@ -254,9 +259,12 @@ void TerrainGenerator::build_water_mesh()
         remove_entity_mesh(*water_entity, water_mesh);
     water_mesh = nullptr;
     auto mesh = std::make_unique<resources::Mesh>();
-    const uint32_t r = std::min(255, core::truncate_float_to_int32((ambient_color.r * 1.3f + sun_color.r * 0.5f) * 256.0f));
-    const uint32_t g = std::min(255, core::truncate_float_to_int32((ambient_color.g * 1.3f + sun_color.g * 0.5f) * 256.0f));
-    const uint32_t b = std::min(255, core::truncate_float_to_int32((ambient_color.b * 1.3f + sun_color.b * 0.5f) * 256.0f));
+    const uint32_t r = std::min(255,
+                                core::truncate_float_to_int32((ambient_color.r * 1.3f + sun_color.r * 0.5f) * 256.0f));
+    const uint32_t g = std::min(255,
+                                core::truncate_float_to_int32((ambient_color.g * 1.3f + sun_color.g * 0.5f) * 256.0f));
+    const uint32_t b = std::min(255,
+                                core::truncate_float_to_int32((ambient_color.b * 1.3f + sun_color.b * 0.5f) * 256.0f));
     const uint32_t rgb = r << 16 | g << 8 | b;
     for (TerrainVertex& v : m_vertices)
         v.mesh_vertex = -1;
@@ -279,8 +287,8 @@ void TerrainGenerator::build_water_mesh()
                 if (outer_ring) {
                     alpha = 1;
                 } else if (flat) {
-                    const float depth_sum =
-                        -(v[0]->z - kWaterLevel) - (v[1]->z - kWaterLevel) - (v[2]->z - kWaterLevel);
+                    const float depth_sum = -(v[0]->z - kWaterLevel) - (v[1]->z - kWaterLevel) -
+                                            (v[2]->z - kWaterLevel);
                     const int32_t a = core::truncate_float_to_int32(depth_sum * 0.33f * 510.0f);
                     alpha = a <= 127 ? kShallowWaterAlpha : static_cast<uint32_t>(std::min<int32_t>(a, kWaterAlpha));
                 }

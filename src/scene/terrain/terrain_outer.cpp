@@ -72,14 +72,16 @@ void TerrainGenerator::add_outer_terrain()
 {
     if (outer_terrain_name.get_length() < kMinOuterNameLength || !m_scene)
         return;
-    const std::vector<resources::Mesh*> found = resources::resource_manager().find_meshes_with_base_name(outer_terrain_name);
+    const std::vector<resources::Mesh*> found = resources::resource_manager().find_meshes_with_base_name(
+        outer_terrain_name);
     for (auto& column : m_outer_entities) {
         for (Entity*& entity : column) {
             entity = m_scene->scene().add_entity();
             entity->bounds.reset();
         }
     }
-    const core::Vec3 stretch{extent_x - 2.0f * kOuterMargin, extent_y - 2.0f * kOuterMargin, (extent_x + extent_y) * 0.5f};
+    const core::Vec3 stretch{extent_x - 2.0f * kOuterMargin, extent_y - 2.0f * kOuterMargin,
+                             (extent_x + extent_y) * 0.5f};
     for (const resources::Mesh* source : found) {
         std::unique_ptr<resources::Mesh> mesh = source->create_copy();
         mesh->scale_axes(stretch, false, 1.0f);

@@ -51,8 +51,8 @@ void TerrainGenerator::apply_ground_paint_layer(const GroundPaint& paint, int32_
     const bool special = layer.id == kElevationLayerId || layer.id == kLevelingLayerId;
     if (!special && ground_layer >= kGroundLayerCount) {
         // Only paint layers 0 to 10 have a ground layer to receive them.
-        core::log_warning_once("Ground paint layer %d of site %s has no ground layer to receive it; it is ignored", index,
-                         site_name.c_str());
+        core::log_warning_once("Ground paint layer %d of site %s has no ground layer to receive it; it is ignored",
+                               index, site_name.c_str());
         return;
     }
     for (int32_t y = 0; y < rows; ++y) {

@@ -21,17 +21,17 @@ constexpr uint32_t kVertexRiverBank = 16;
 
 // One ground layer of the generated terrain; layer 0 lies lowest.
 struct GroundLayer {
-    int32_t ground_spec = -1;          // index into the ground specs, -1 when absent
+    int32_t ground_spec = -1;  // index into the ground specs, -1 when absent
     uint32_t spec_flags = 0;
-    core::EngineString material_name;        // the spec's material
-    core::EngineString detail_material_name; // layer 1 only: serves the combined mesh of layers 1 and 2
+    core::EngineString material_name;         // the spec's material
+    core::EngineString detail_material_name;  // layer 1 only: serves the combined mesh of layers 1 and 2
     float uv_scale = 1.0f;
 };
 
 struct TerrainVertex {
     float x = 0.0f;  // metres
     float y = 0.0f;
-    float z = 0.0f;  // the current height
+    float z = 0.0f;                 // the current height
     int32_t mesh_vertex = -1;       // index in the mesh being built
     int32_t collision_vertex = -1;  // index in the collision manifold
     float hill_amplitude = 1.0f;    // 0.1..1.0
@@ -39,14 +39,14 @@ struct TerrainVertex {
     core::Vec3 normal{0.0f, 0.0f, 1.0f};
     float river_u = 0.0f;  // water texture coordinates
     float river_v = 0.0f;
-    float flow_x = 0.0f;   // river flow direction
+    float flow_x = 0.0f;  // river flow direction
     float flow_y = 1.0f;
     int32_t river_step = -1;  // the walk step that reached the vertex
     std::array<float, kGroundLayerCount> layer_weight{};
-    float base_height = 0.0f;  // before the painted elevation
-    float elevation = 0.0f;    // painted elevation offset
+    float base_height = 0.0f;     // before the painted elevation
+    float elevation = 0.0f;       // painted elevation offset
     uint32_t tint = 0xFFFFFFFFu;  // painted ARGB colour
-    float border = 1.0f;       // 0 on the outermost ring
+    float border = 1.0f;          // 0 on the outermost ring
 };
 
 struct TerrainCell {
@@ -65,7 +65,14 @@ struct GridOffset {
 // (0,1), (1,1), (1,0), (1,-1), (0,-1), (-1,-1), (-1,0), (-1,1): even ones
 // orthogonal, odd ones diagonal.
 constexpr std::array<GridOffset, 8> kNeighbourDirections{{
-    {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1},
+    {0, 1},
+    {1, 1},
+    {1, 0},
+    {1, -1},
+    {0, -1},
+    {-1, -1},
+    {-1, 0},
+    {-1, 1},
 }};
 
 // Corners of a cell's triangles as offsets from its lowest vertex: [split][triangle][corner].

@@ -138,7 +138,8 @@ float TerrainGenerator::walk_river(GridOffset start, GridOffset goal, float head
             const bool towards_edge = (n.x <= kEdgeZone && u.x <= 0.0f) || (n.y <= kEdgeZone && u.y <= 0.0f) ||
                                       (n.x >= cells_x - kEdgeZone && u.x >= 0.0f) ||
                                       (n.y >= cells_y - kEdgeZone && u.y >= 0.0f);
-            const float edge_term = nearness > 0 && towards_edge ? -0.04f * static_cast<float>(std::min(nearness, 24)) : 0.0f;
+            const float edge_term = nearness > 0 && towards_edge ? -0.04f * static_cast<float>(std::min(nearness, 24))
+                                                                 : 0.0f;
             const float along_heading = u.x * heading.x + u.y * heading.y;
             float score = 0.0f;
             if (!has_vertex(n.x, n.y)) {

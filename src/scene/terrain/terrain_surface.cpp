@@ -29,21 +29,29 @@ struct RegionLayers {
 RegionLayers region_layers(TerrainRegion region)
 {
     switch (region) {
-    case TerrainRegion::kSteppe: return {5, 3, 3};
-    case TerrainRegion::kPlain: return {5, 2, 2};
+    case TerrainRegion::kSteppe:
+        return {5, 3, 3};
+    case TerrainRegion::kPlain:
+        return {5, 2, 2};
     case TerrainRegion::kSnow:
-    case TerrainRegion::kSnowForest: return {4, kNoSpec, kNoSpec};
+    case TerrainRegion::kSnowForest:
+        return {4, kNoSpec, kNoSpec};
     case TerrainRegion::kDesert:
-    case TerrainRegion::kDesertForest: return {6, kNoSpec, kNoSpec};
-    case TerrainRegion::kSteppeForest: return {7, 3, kNoSpec};
-    case TerrainRegion::kForest: return {7, 2, 7};
-    default: return {5, 2, kNoSpec};
+    case TerrainRegion::kDesertForest:
+        return {6, kNoSpec, kNoSpec};
+    case TerrainRegion::kSteppeForest:
+        return {7, 3, kNoSpec};
+    case TerrainRegion::kForest:
+        return {7, 2, 7};
+    default:
+        return {5, 2, kNoSpec};
     }
 }
 
 const script::GroundSpec* find_spec(int32_t index)
 {
-    return index >= 0 && index < script::kGroundSpecCount ? &script::ground_specs()[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < script::kGroundSpecCount ? &script::ground_specs()[static_cast<size_t>(index)]
+                                                          : nullptr;
 }
 
 void assign_spec(GroundLayer& layer, int32_t index)
@@ -157,7 +165,7 @@ void TerrainGenerator::compute_layer_weights()
             }
             if (has_layer_2) {
                 const core::Vec3 n = octave_noise(core::Vec3{static_cast<float>(x), static_cast<float>(y), 0.0f},
-                                            kWeightNoiseScale, kWeightOctaves);
+                                                  kWeightNoiseScale, kWeightOctaves);
                 const float d = std::clamp((n.x + n.y + n.z) * 4.5f + 0.7f, 0.0f, 1.0f);
                 v.layer_weight[2] = v.layer_weight[1] * d;
                 if (d > 0.99f)

@@ -35,18 +35,18 @@ using SourceTable = int64_t* [kSourceTableSize];
 struct BlockRun {
     StatementBlock* block;
     CompiledBlock* compiled;
-    const Statement* records;          // the block's statements
-    const CompiledStatement* codes;    // their compiled form, one more past the end
+    const Statement* records;        // the block's statements
+    const CompiledStatement* codes;  // their compiled form, one more past the end
     const CompiledOperand* operands;
     SourceTable table;
     RunFrame* frame;
     ScriptCallStack* stack;
     ScriptCallStack* previous_active;  // the active call stack before the run, put back after it
-    int32_t count;         // statements in the block
-    int32_t depth;         // of script calls; 0 at the top level
+    int32_t count;                     // statements in the block
+    int32_t depth;                     // of script calls; 0 at the top level
     int32_t trigger_code;
-    int32_t param_count;   // in frame->params
-    bool branch_ran;       // the previous branch of the innermost try block ran to its end
+    int32_t param_count;  // in frame->params
+    bool branch_ran;      // the previous branch of the innermost try block ran to its end
     // A script call the lane makes runs in the same lane: the calling run
     // waits here, to go on at its call statement when the called one ends.
     BlockRun* caller;

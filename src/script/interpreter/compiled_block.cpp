@@ -156,8 +156,8 @@ bool is_division(ValueFunction value) { return value == &quotient_of || value ==
 bool runs_as_plain_store(const CompiledBlock& compiled, const CompiledStatement& code, ValueForm form)
 {
     const int32_t count = form == ValueForm::kStore ? 3 : 2;
-    if (code.operand_count != count || !stores_straight(code)
-        || (code.opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0)
+    if (code.operand_count != count || !stores_straight(code) ||
+        (code.opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         if (!is_plain(compiled.operands[code.first_operand + static_cast<uint32_t>(i)]))
@@ -252,8 +252,8 @@ PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStateme
     if (!jumps_within(compiled, code))
         return kLaneNone;
     if (code.value_form != ValueForm::kNone) {
-        if (is_global(operand_of(compiled, code, 0)) || is_global(operand_of(compiled, code, 1))
-            || (code.value_form == ValueForm::kUpdate && !stores_straight(code)))
+        if (is_global(operand_of(compiled, code, 0)) || is_global(operand_of(compiled, code, 1)) ||
+            (code.value_form == ValueForm::kUpdate && !stores_straight(code)))
             return kLaneGlobalValue;
         if ((code.opcode_word & (kNegateFlag | kThisOrNextFlag)) == 0)
             return lane_of_operator(code.value_operator);
@@ -285,8 +285,8 @@ PlainLane lane_of_loop_opener(const CompiledBlock& compiled, const CompiledState
 {
     if (code.opcode_word != kOpLoopCountUp && code.opcode_word != kOpLoopCountDown)
         return kLaneNone;
-    if (code.operand_count < 3 || !stores_straight(code) || !jumps_within(compiled, code)
-        || !is_plain(operand_of(compiled, code, 1)) || !is_plain(operand_of(compiled, code, 2)))
+    if (code.operand_count < 3 || !stores_straight(code) || !jumps_within(compiled, code) ||
+        !is_plain(operand_of(compiled, code, 1)) || !is_plain(operand_of(compiled, code, 2)))
         return kLaneNone;
     return code.opcode_word == kOpLoopCountUp ? kLaneCountUpOpen : kLaneCountDownOpen;
 }
@@ -402,12 +402,10 @@ void note_counting_loop(CompiledBlock& compiled, int32_t line)
     const CompiledStatement& opener = compiled.statements[static_cast<size_t>(line)];
     if (opener.kind != StatementKind::kLoopBegin)
         return;
-    const int32_t bound = opener.opcode_word == kOpLoopCountUp     ? 2
-                          : opener.opcode_word == kOpLoopCountDown ? 1
-                                                                   : -1;
+    const int32_t bound = opener.opcode_word == kOpLoopCountUp ? 2 : opener.opcode_word == kOpLoopCountDown ? 1 : -1;
     const int32_t closing = opener.jump_target;
-    if (bound < 0 || bound >= opener.operand_count || opener.store_source == kStoreChecked || closing <= line
-        || closing >= line_count(compiled))
+    if (bound < 0 || bound >= opener.operand_count || opener.store_source == kStoreChecked || closing <= line ||
+        closing >= line_count(compiled))
         return;
     const CompiledOperand& bound_operand = compiled.operands[opener.first_operand + static_cast<uint32_t>(bound)];
     CompiledStatement& code = compiled.statements[static_cast<size_t>(closing)];

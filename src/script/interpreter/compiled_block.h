@@ -65,7 +65,7 @@ enum PlainLane : uint8_t {
     kLaneSubtract,
     kLaneAssign,
     kLaneMultiply,
-    kLaneDivide,     // a zero divisor runs the handler, as for the remainder
+    kLaneDivide,  // a zero divisor runs the handler, as for the remainder
     kLaneRemainder,
     kLaneCallUpdate,
     kLaneGreaterOrEqual,
@@ -76,7 +76,7 @@ enum PlainLane : uint8_t {
     kLaneEqualFlagged,
     kLaneGreaterFlagged,
     kLaneFlagged,
-    kLaneGlobalValue,   // a value form that reads or stores a global variable
+    kLaneGlobalValue,  // a value form that reads or stores a global variable
     kLaneHandler,
     kLaneHandlerPlain,  // a handler whose operands (at most kLanePlainOperands) all read without a report
     kLaneExecutor,
@@ -85,7 +85,7 @@ enum PlainLane : uint8_t {
     kLaneTryEnd,        // closes a try block, or steps the counting loop it closes
     kLaneCountUpClose,  // the closing statement of a counting loop whose bound is plain
     kLaneCountDownClose,
-    kLaneCountUpOpen,   // a counting loop whose operands are plain and whose op0 is stored straight
+    kLaneCountUpOpen,  // a counting loop whose operands are plain and whose op0 is stored straight
     kLaneCountDownOpen,
     kLaneBreak,
     kLaneContinue,
@@ -98,19 +98,19 @@ enum PlainLane : uint8_t {
 };
 
 enum class StatementKind : uint8_t {
-    kOperation,              // opcode 30 and above
+    kOperation,  // opcode 30 and above
     kCallScript,
     kStoreFirstParameter,
     kStoreSecondParameter,
     kStoreParameter,
-    kNoEffect,               // 24..29
+    kNoEffect,  // 24..29
     kTryBegin,
     kElseTry,
     kTryEnd,
     kBreak,
     kContinue,
-    kLoopBegin,              // every other word below 21; an unknown one is fatal when it runs
-    kMalformed,              // its record gave more operands than it holds
+    kLoopBegin,  // every other word below 21; an unknown one is fatal when it runs
+    kMalformed,  // its record gave more operands than it holds
 };
 
 // Two cache lines: the lane steps from one statement to the next by a shift.
@@ -141,7 +141,7 @@ struct alignas(64) CompiledStatement {
     int32_t line = 0;            // the statement's own index
     int32_t jump_target = 0;
     uint32_t opcode_word = 0;
-    int32_t store_index = 0;     // op0 as an lvalue: the register or local, when store_source names one
+    int32_t store_index = 0;  // op0 as an lvalue: the register or local, when store_source names one
     // The closing statement of a counting loop whose bound is a plain
     // operand and whose op0 is a register or local: the opener's line, its
     // bound (in CompiledBlock::operands), and (in store_source and
@@ -163,8 +163,8 @@ struct CompiledBlock {
     std::vector<CompiledStatement> statements;
     std::vector<CompiledOperand> operands;
     std::vector<int64_t> literals;
-    int32_t locals_used = 0;    // the block's operands name no local at or above this
-    uint32_t generation = 0;    // seam generation at which the handlers were found
+    int32_t locals_used = 0;  // the block's operands name no local at or above this
+    uint32_t generation = 0;  // seam generation at which the handlers were found
     // The registers and run locals the lane addresses point into; the lane
     // points them at a run's own before it runs a statement of it.
     int64_t* lane_registers = nullptr;

@@ -14,7 +14,10 @@ int64_t value_of(const Statement& statement, int64_t* locals, int32_t index)
 
 // Loop values are 32-bit: they wrap explicitly, as the cursor always has.
 int32_t to_cursor(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
-int32_t cursor_plus(int32_t c, int32_t step) { return static_cast<int32_t>(static_cast<uint32_t>(c) + static_cast<uint32_t>(step)); }
+int32_t cursor_plus(int32_t c, int32_t step)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(c) + static_cast<uint32_t>(step));
+}
 
 // A dictionary's walk puts each key in the string register itself; every
 // other walk's value goes to the opener's destination.

@@ -12,17 +12,17 @@ namespace zyn::script {
 
 // How a loop walks, fixed when it starts.
 enum class LoopWalk : int32_t {
-    kTry,          // a try block, not a loop
-    kPlain,        // a loop whose walk is not chosen yet
-    kCountUp,      // the counting loops, which the interpreter steps itself at their closing statement
+    kTry,      // a try block, not a loop
+    kPlain,    // a loop whose walk is not chosen yet
+    kCountUp,  // the counting loops, which the interpreter steps itself at their closing statement
     kCountDown,
-    kHost,         // the loops over the game's objects, which the script host walks (ScriptHost::begin_walk)
-    kDead,         // an opener that could not run, or a walk that ended: no round, dropped at its closing statement
+    kHost,  // the loops over the game's objects, which the script host walks (ScriptHost::begin_walk)
+    kDead,  // an opener that could not run, or a walk that ended: no round, dropped at its closing statement
 };
 
 struct LoopEntry {
-    int32_t opener = 0;   // statement index of the try_begin or loop statement
-    int32_t cursor = 0;   // the loop value
+    int32_t opener = 0;  // statement index of the try_begin or loop statement
+    int32_t cursor = 0;  // the loop value
     LoopWalk walk = LoopWalk::kPlain;
     LoopWalkState state;  // the host's walk
 };

@@ -14,7 +14,7 @@
 namespace zyn::script {
 
 enum OperandTag : int32_t {
-    kTagLiteral = 0,       // where a text is expected: a string register index
+    kTagLiteral = 0,  // where a text is expected: a string register index
     kTagRegister = 1,
     kTagGlobalVariable = 2,
     kTagModuleString = 3,
@@ -76,8 +76,7 @@ constexpr int64_t kOperandPayloadMask = (int64_t{1} << kOperandTagShift) - 1;
 }
 
 // The value of an operand the statement may leave out: 0 beyond its count.
-[[nodiscard]] inline int64_t evaluate_operand_or_zero(const Statement& statement, const int64_t* locals,
-                                                      int32_t index)
+[[nodiscard]] inline int64_t evaluate_operand_or_zero(const Statement& statement, const int64_t* locals, int32_t index)
 {
     if (index >= statement.operand_count)
         return 0;

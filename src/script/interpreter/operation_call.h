@@ -15,16 +15,16 @@ namespace zyn::script {
 
 struct OperationCall {
     const Statement* statement = nullptr;
-    int64_t* locals = nullptr;        // the running block's kLocalVariableCount locals
-    int32_t trigger_code = 0;         // the context word the block runs with
-    bool condition = true;            // kept, set or computed by the handler
+    int64_t* locals = nullptr;  // the running block's kLocalVariableCount locals
+    int32_t trigger_code = 0;   // the context word the block runs with
+    bool condition = true;      // kept, set or computed by the handler
     // op0's register or local variable when the interpreter knew it from the
     // compiled statement (a store then goes straight there); null: the store
     // goes through store_operand, which also reports what cannot be stored.
     int64_t* store_slot = nullptr;
-    int64_t values[kMaxOperands];     // evaluated operands; 0 beyond the operand count
-    int32_t ints[kMaxOperands];       // their low 32 bits
-    int32_t kinds[kMaxOperands];      // the tag evaluation found: 0 untagged, zero or negative
+    int64_t values[kMaxOperands];  // evaluated operands; 0 beyond the operand count
+    int32_t ints[kMaxOperands];    // their low 32 bits
+    int32_t kinds[kMaxOperands];   // the tag evaluation found: 0 untagged, zero or negative
 
     [[nodiscard]] uint32_t opcode() const { return statement->opcode(); }
     [[nodiscard]] int32_t operand_count() const { return statement->operand_count; }

@@ -150,17 +150,40 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 
     static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
-        &&leave,           &&add,           &&subtract,
-        &&assign,          &&multiply,      &&divide,
-        &&remainder,       &&call_update,   &&greater_or_equal,
-        &&equal,           &&greater,       &&call_test,
-        &&greater_or_equal_flagged, &&equal_flagged, &&greater_flagged,
-        &&flagged,         &&global_value,  &&handler,
-        &&handler_plain,   &&executor,      &&try_begin,     &&else_try,
-        &&try_end,         &&count_up_close, &&count_down_close,
-        &&count_up_open,   &&count_down_open, &&break_loop,
-        &&continue_loop,   &&call_script,   &&store_first_parameter,
-        &&store_second_parameter, &&store_parameter, &&no_effect,
+        &&leave,
+        &&add,
+        &&subtract,
+        &&assign,
+        &&multiply,
+        &&divide,
+        &&remainder,
+        &&call_update,
+        &&greater_or_equal,
+        &&equal,
+        &&greater,
+        &&call_test,
+        &&greater_or_equal_flagged,
+        &&equal_flagged,
+        &&greater_flagged,
+        &&flagged,
+        &&global_value,
+        &&handler,
+        &&handler_plain,
+        &&executor,
+        &&try_begin,
+        &&else_try,
+        &&try_end,
+        &&count_up_close,
+        &&count_down_close,
+        &&count_up_open,
+        &&count_down_open,
+        &&break_loop,
+        &&continue_loop,
+        &&call_script,
+        &&store_first_parameter,
+        &&store_second_parameter,
+        &&store_parameter,
+        &&no_effect,
     };
 #define ZYN_NEXT_STATEMENT() goto* kLanes[code->lane]
 // A statement whose result may have started an or-chain: the chain's skip
@@ -193,7 +216,7 @@ multiply:
     *code->lane_slot = wrapping_mul(*code->lane_a, *code->lane_b);
     ++code;
     ZYN_NEXT_STATEMENT();
-divide: {
+divide : {
     // A zero divisor is the handler's: it reports, and stores what it stores.
     const int64_t b = *code->lane_b;
     if (b == 0) [[unlikely]]
@@ -202,7 +225,7 @@ divide: {
     ++code;
     ZYN_NEXT_STATEMENT();
 }
-remainder: {
+remainder : {
     const int64_t b = *code->lane_b;
     if (b == 0) [[unlikely]]
         goto handler_plain;
@@ -281,7 +304,7 @@ handler:
     g_script_error_flag = false;
     evaluate_bound(*run->frame, run->operands + code->first_operand, code->operand_count);
     goto call_handler;
-handler_plain: {
+handler_plain : {
     // The same with the operands read unrolled: none of them reports, so
     // the order they are read in does not show.
     run->stack->set_current_line(code->line);
@@ -309,7 +332,7 @@ handler_plain: {
     }
     clear_call_from(frame, count);
 }
-call_handler: {
+call_handler : {
     OperationCall& call = run->frame->call;
     call.statement = code->record;
     call.condition = true;
@@ -341,7 +364,7 @@ called_out:
     ZYN_NEXT_STATEMENT_OR_CHAIN();
 
     // --- script calls -------------------------------------------------------
-call_script: {
+call_script : {
     run->stack->set_current_line(code->line);
     StatementBlock* const called = find_called_block(*run, *code);
     if (called == nullptr) {
@@ -441,7 +464,7 @@ store_second_parameter:
     *code->lane_slot = run->frame->params[1];
     ++code;
     ZYN_NEXT_STATEMENT();
-store_parameter: {
+store_parameter : {
     // Numbered from 1, the number read as a 32-bit int.
     const int64_t index = static_cast<int64_t>(static_cast<int32_t>(*code->lane_b)) - 1;
     if (index < 0 || index >= run->param_count)
@@ -474,7 +497,7 @@ else_try:
     branch_ran = true;
     ++code;
     ZYN_NEXT_STATEMENT();
-try_end: {
+try_end : {
     // Closes the innermost try block; a loop is the general loop's.
     branch_ran = true;
     if (loops->depth == 0) {
@@ -492,7 +515,7 @@ try_end: {
     // The closing statement steps its loop: the next value, and another
     // round while it passes the bound, read again every round. Only the
     // loop it closes is stepped here; anything else on top is try_end's.
-count_up_close: {
+count_up_close : {
     branch_ran = true;
     if (loops->depth == 0)
         goto try_end;
@@ -510,7 +533,7 @@ count_up_close: {
     ++code;
     ZYN_NEXT_STATEMENT();
 }
-count_down_close: {
+count_down_close : {
     branch_ran = true;
     if (loops->depth == 0)
         goto try_end;
@@ -530,7 +553,7 @@ count_down_close: {
 }
 
     // The first value goes into op0 before the bound is read, which op0 may be.
-count_up_open: {
+count_up_open : {
     branch_ran = true;
     if (loops->depth >= kMaxNestingDepth)
         goto leave;
@@ -543,7 +566,7 @@ count_up_open: {
     code = c < *code->lane_b ? code + 1 : codes + code->jump_target;
     ZYN_NEXT_STATEMENT();
 }
-count_down_open: {
+count_down_open : {
     branch_ran = true;
     if (loops->depth >= kMaxNestingDepth)
         goto leave;
@@ -556,7 +579,7 @@ count_down_open: {
     code = c >= *code->lane_a ? code + 1 : codes + code->jump_target;
     ZYN_NEXT_STATEMENT();
 }
-break_loop: {
+break_loop : {
     // Leaves the innermost loop, dropping the try blocks inside it; outside
     // every loop nothing happens.
     const int32_t loop = innermost_loop(*loops);
@@ -569,7 +592,7 @@ break_loop: {
     code = codes + std::min(closing + 1, run->count);
     ZYN_NEXT_STATEMENT();
 }
-continue_loop: {
+continue_loop : {
     // Goes to the innermost loop's closing statement, which steps it.
     const int32_t loop = innermost_loop(*loops);
     if (loop < 0) {

@@ -19,10 +19,7 @@
 namespace zyn::script {
 
 // Whether the lane may run the statement (it checks the rest itself).
-[[nodiscard]] inline bool is_plain_candidate(const CompiledStatement& code)
-{
-    return code.lane != kLaneNone;
-}
+[[nodiscard]] inline bool is_plain_candidate(const CompiledStatement& code) { return code.lane != kLaneNone; }
 
 // Runs statements from `line` while the lane covers them; answers the first
 // line it leaves to the general loop (`count` at the block's end). `failed`

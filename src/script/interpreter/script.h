@@ -11,14 +11,16 @@
 #include "core/text/engine_string.h"
 #include "script/interpreter/statement_block.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
 struct Script {
-    core::EngineString name;       // no prefix
-    float flags = 0.0f;      // read and kept; the interpreter does not use it
-    StatementBlock block;    // named "Script [<index>] <name>"
+    core::EngineString name;  // no prefix
+    float flags = 0.0f;       // read and kept; the interpreter does not use it
+    StatementBlock block;     // named "Script [<index>] <name>"
 };
 
 [[nodiscard]] int32_t script_count();

@@ -17,7 +17,7 @@ void ScriptCallStack::print() const
     if (m_current_line >= 0 && m_current_line < block->count()) {
         const uint32_t word = block->statements[m_current_line].opcode_word;
         core::log_script_error("- %s (line %d, opcode %d, modifier 0x%X)", block->name.c_str(), m_current_line,
-                         static_cast<int32_t>(word & kOpcodeMask), word & kModifierMask);
+                               static_cast<int32_t>(word & kOpcodeMask), word & kModifierMask);
     } else {
         core::log_message("- %s (line %d)", block->name.c_str(), m_current_line);
     }

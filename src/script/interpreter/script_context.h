@@ -10,7 +10,7 @@
 namespace zyn::script {
 
 constexpr int32_t kRegisterCount = core::ScriptRegisters::kRegisterCount;  // of each register file
-constexpr int32_t kLocalVariableCount = 1024;    // per run of a block
+constexpr int32_t kLocalVariableCount = 1024;                              // per run of a block
 // Global variables are indexed by the module's compiler from 0 upwards; an
 // assignment beyond this bound is a script error rather than an allocation
 // of gigabytes.

@@ -11,6 +11,9 @@ ScriptErrorReport& script_error_report()
     return report;
 }
 
-void ScriptErrorReport::report_script_error(const core::EngineString& text) { ::zyn::script::report_script_error("%s", text.c_str()); }
+void ScriptErrorReport::report_script_error(const core::EngineString& text)
+{
+    ::zyn::script::report_script_error("%s", text.c_str());
+}
 
 }  // namespace zyn::script

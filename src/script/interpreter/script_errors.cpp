@@ -81,14 +81,20 @@ bool check_track_id(int32_t id)
     return false;
 }
 
-bool check_map_icon_id(int32_t id) { return check_below(id, script_record_counts().map_icons, "Invalid Map Icon ID: %d"); }
+bool check_map_icon_id(int32_t id)
+{
+    return check_below(id, script_record_counts().map_icons, "Invalid Map Icon ID: %d");
+}
 
 bool check_party_template_id(int32_t id)
 {
     return check_below(id, script_record_counts().party_templates, "Invalid Party Template ID: %d");
 }
 
-bool check_item_kind_id(int32_t id) { return check_below(id, script_record_counts().item_kinds, "Invalid Item Kind ID: %d"); }
+bool check_item_kind_id(int32_t id)
+{
+    return check_below(id, script_record_counts().item_kinds, "Invalid Item Kind ID: %d");
+}
 
 bool check_item_modifier_id(int32_t id)
 {
@@ -138,7 +144,10 @@ bool check_presentation_id(int32_t id)
     return check_below(id, script_record_counts().presentations, "Invalid Presentation ID: %d");
 }
 
-bool check_animation_id(int32_t id) { return check_below(id, script_record_counts().animations, "Invalid Animation ID: %d"); }
+bool check_animation_id(int32_t id)
+{
+    return check_below(id, script_record_counts().animations, "Invalid Animation ID: %d");
+}
 
 bool check_particle_system_id(int32_t id)
 {

@@ -14,8 +14,12 @@
 
 #include "core/log/log.h"
 
-namespace zyn::core { class EngineString; }
-namespace zyn::wire { class BitStream; }
+namespace zyn::core {
+class EngineString;
+}
+namespace zyn::wire {
+class BitStream;
+}
 
 namespace zyn::script {
 

@@ -97,11 +97,11 @@ struct ScriptRecordCounts {
     int32_t scene_prop_kinds = 0;
     int32_t menus = 0;
     int32_t tableau_materials = 0;
-    int32_t meshes = 0;               // meshes.txt entries
+    int32_t meshes = 0;  // meshes.txt entries
     int32_t post_effects = 0;
     int32_t mission_templates = 0;
     int32_t presentations = 0;
-    int32_t animations = 0;           // actions.txt entries
+    int32_t animations = 0;  // actions.txt entries
     int32_t particle_system_kinds = 0;
     int32_t skins = 0;
     // The Game's.
@@ -112,7 +112,6 @@ struct ScriptRecordCounts {
     int32_t info_pages = 0;
 };
 ScriptRecordCounts& script_record_counts();
-
 
 // The installed host and executor; the defaults above until set. Null restores the defaults.
 core::Seam<ScriptHost>& script_host_seam();

@@ -65,8 +65,7 @@ void store_into_op0(const BlockRun& run, const CompiledStatement& code, int32_t 
 // statement does nothing and fails. Answers whether the statement runs.
 [[gnu::cold]] bool tolerate_malformed(const Statement& statement)
 {
-    report_script_error("Statement with %d operands, at most %d allowed", statement.file_operand_count,
-                        kMaxOperands);
+    report_script_error("Statement with %d operands, at most %d allowed", statement.file_operand_count, kMaxOperands);
     switch (statement.opcode_word) {
     case kOpTryBegin:
     case kOpTryEnd:

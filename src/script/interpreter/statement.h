@@ -20,9 +20,9 @@ constexpr uint32_t kModifierMask = 0xF0000000;  // what the call-stack print sho
 
 struct Statement {
     uint32_t opcode_word = 0;
-    int32_t operand_count = 0;       // 0..kMaxOperands
+    int32_t operand_count = 0;  // 0..kMaxOperands
     int64_t operands[kMaxOperands] = {};
-    int32_t jump_target = -1;        // where to go when this statement fails inside a try or loop; -1 until computed
+    int32_t jump_target = -1;  // where to go when this statement fails inside a try or loop; -1 until computed
     // The file gave more operands than a statement holds (or a negative
     // count): only the first kMaxOperands were kept and the statement reports
     // a script error instead of running.

@@ -14,10 +14,7 @@ namespace {
 // instead of a huge allocation.
 constexpr int32_t kReserveLimit = 4096;
 
-bool is_structure_opener(uint32_t opcode)
-{
-    return opcode == kOpTryBegin || is_loop_opener(opcode);
-}
+bool is_structure_opener(uint32_t opcode) { return opcode == kOpTryBegin || is_loop_opener(opcode); }
 
 struct OpenLevel {
     int32_t opener;
@@ -76,7 +73,8 @@ void compile_block_jumps(StatementBlock& block)
             levels[depth] = {line, line};
             ++depth;
             if (depth >= kMaxNestingDepth)
-                core::fatal_error("Amount of nested loops in %s is greater than %d", block.name.c_str(), kMaxNestingDepth);
+                core::fatal_error("Amount of nested loops in %s is greater than %d", block.name.c_str(),
+                                  kMaxNestingDepth);
         } else if (opcode == kOpElseTry) {
             if (depth == 0) {
                 core::log_warning_once("Unmatched else_try in %s, line %d", block.name.c_str(), line);

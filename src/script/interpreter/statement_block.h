@@ -18,7 +18,9 @@
 #include "script/interpreter/compiled_block.h"
 #include "script/interpreter/statement.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
@@ -30,7 +32,7 @@ struct StatementBlock {
     std::vector<Statement> statements;
     bool jumps_computed = false;
     core::EngineString name;  // shown in errors and the call stack, e.g. "Script [3] game_start"
-    CompiledBlock compiled;  // made by the first run
+    CompiledBlock compiled;   // made by the first run
 
     [[nodiscard]] int32_t count() const { return static_cast<int32_t>(statements.size()); }
 };

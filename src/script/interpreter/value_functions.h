@@ -47,7 +47,7 @@ enum class ValueOperator : uint8_t {
     kSubtract,
     kAssign,
     kMultiply,
-    kDivide,     // the lane leaves a zero divisor to the handler
+    kDivide,  // the lane leaves a zero divisor to the handler
     kRemainder,
     kGreaterOrEqual,
     kEqual,

@@ -26,7 +26,8 @@ void sort_inventory(ItemSlot* slots, int32_t n)
     if (n < 1)
         n = kInventorySlotCount;
     ItemSlot* const end = slots + n;
-    ItemSlot* const items_end = std::stable_partition(slots, end, [](const ItemSlot& slot) { return !slot.is_empty(); });
+    ItemSlot* const items_end = std::stable_partition(slots, end,
+                                                      [](const ItemSlot& slot) { return !slot.is_empty(); });
     for (ItemSlot* slot = items_end; slot != end; ++slot)
         slot->kind = -1;
     // get_price_factor treats a modifier byte above 42 as plain, so a stray

@@ -29,7 +29,7 @@ struct CarryPlace {
     int32_t code;        // capability bits 32..34 x 16 + bits 28..31
     int32_t bone;        // bone of the agent skeleton
     int32_t slot_class;  // carry-slot class
-    core::Vec3 origin;         // metres, relative to the bone
+    core::Vec3 origin;   // metres, relative to the bone
     int32_t turn_count;
     std::array<Turn, 4> turns;  // applied in order
     Shift shift;

@@ -68,8 +68,8 @@ void ItemKind::read(core::TextFileReader& reader, int32_t version, int32_t index
     reader.read_int(price);
     reader.read_uint64(modifiers);
     reader.read_float(weight);
-    for (int32_t* field : {&abundance, &head_armor, &body_armor, &leg_armor, &difficulty, &hit_points,
-                           &speed_rating, &missile_speed, &weapon_length, &max_ammo, &thrust_damage, &swing_damage})
+    for (int32_t* field : {&abundance, &head_armor, &body_armor, &leg_armor, &difficulty, &hit_points, &speed_rating,
+                           &missile_speed, &weapon_length, &max_ammo, &thrust_damage, &swing_damage})
         reader.read_int(*field);
 
     faction_count = 0;
@@ -81,10 +81,7 @@ void ItemKind::read(core::TextFileReader& reader, int32_t version, int32_t index
     price_multiplier = 1.0f;
 }
 
-float ItemKind::get_length_m() const
-{
-    return weapon_length == 0 ? 1.0f : static_cast<float>(weapon_length) / 100.0f;
-}
+float ItemKind::get_length_m() const { return weapon_length == 0 ? 1.0f : static_cast<float>(weapon_length) / 100.0f; }
 
 int32_t ItemKind::get_carry_code() const
 {

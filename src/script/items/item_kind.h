@@ -22,7 +22,9 @@
 #include "core/text/engine_string.h"
 #include "script/triggers/simple_trigger.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 namespace zyn::resources {
 class MetaMesh;
 class Skeleton;
@@ -56,16 +58,16 @@ enum ItemType : int32_t {
 };
 
 // Flag bits that the program tests.
-constexpr uint64_t kItemFlagNoMerchants = 1ull << 12;     // excluded from merchant stock
-constexpr uint64_t kItemFlagCannotBlock = 1ull << 14;     // a shield with it uses the one-handed requirement
-constexpr uint64_t kItemFlagDefaultAmmo = 1ull << 15;     // default ammunition of its type
+constexpr uint64_t kItemFlagNoMerchants = 1ull << 12;  // excluded from merchant stock
+constexpr uint64_t kItemFlagCannotBlock = 1ull << 14;  // a shield with it uses the one-handed requirement
+constexpr uint64_t kItemFlagDefaultAmmo = 1ull << 15;  // default ammunition of its type
 constexpr uint64_t kItemFlagMerchandise = 1ull << 16;
-constexpr uint64_t kItemFlagTwoHandedOnly = 1ull << 21;   // type 3 two-handed only; type 4 no shield
-constexpr uint64_t kItemFlagShowsAmount = 1ull << 25;     // goods with an amount
-constexpr uint64_t kItemFlagNextIsAlternate = 1ull << 29; // the next kind is this weapon's alternate mode
-constexpr uint64_t kItemFlagHideable = 1ull << 31;        // a head item hidden on request
-constexpr uint64_t kItemFlagKeepsAmount = 1ull << 34;     // amount not reset nor refilled
-constexpr uint64_t kItemFlagHoldTurned = 1ull << 50;      // hold-frame variants, in this order
+constexpr uint64_t kItemFlagTwoHandedOnly = 1ull << 21;    // type 3 two-handed only; type 4 no shield
+constexpr uint64_t kItemFlagShowsAmount = 1ull << 25;      // goods with an amount
+constexpr uint64_t kItemFlagNextIsAlternate = 1ull << 29;  // the next kind is this weapon's alternate mode
+constexpr uint64_t kItemFlagHideable = 1ull << 31;         // a head item hidden on request
+constexpr uint64_t kItemFlagKeepsAmount = 1ull << 34;      // amount not reset nor refilled
+constexpr uint64_t kItemFlagHoldTurned = 1ull << 50;       // hold-frame variants, in this order
 constexpr uint64_t kItemFlagHoldLowered = 1ull << 60;
 constexpr uint64_t kItemFlagHoldFlipped = 1ull << 62;
 
@@ -76,7 +78,7 @@ enum ItemMeshContext : int32_t {
     kItemMeshNormal = 0,
     kItemMeshPicture = 1,
     kItemMeshInFlight = 2,  // a missile in the air
-    kItemMeshCarried = 3,  // hung at the carry place when not in hand
+    kItemMeshCarried = 3,   // hung at the carry place when not in hand
 };
 
 struct ItemVariation {
@@ -115,26 +117,26 @@ struct ItemKind {
     uint64_t flags = 0;         // bits 0..7 the type, the rest the kItemFlag bits
     uint64_t capabilities = 0;  // bits 12..19 action bits; bits 28..34 the carry code
     int32_t price = 10;
-    uint64_t modifiers = 0;     // bit i: modifier i may be chosen at random
-    int32_t hit_points = 0;     // horses, shields, type 19
+    uint64_t modifiers = 0;  // bit i: modifier i may be chosen at random
+    int32_t hit_points = 0;  // horses, shields, type 19
     int32_t difficulty = 0;
     int32_t speed_rating = 0;   // also a horse's maneuver
     int32_t missile_speed = 0;  // also a horse's speed, a shield's height
     int32_t head_armor = 0;
-    int32_t body_armor = 0;     // also a shield's resistance, a horse's armour
-    int32_t leg_armor = 0;      // ranged weapons keep their accuracy here
+    int32_t body_armor = 0;  // also a shield's resistance, a horse's armour
+    int32_t leg_armor = 0;   // ranged weapons keep their accuracy here
     float weight = 0.0f;
     int32_t weapon_length = 0;  // centimetres
     int32_t max_ammo = 0;       // ammunition, loads or goods
     int32_t thrust_damage = 0;  // bits 0..7 amount, bits 8..9 type (0 cut, 1 pierce, 2 blunt); a horse's charge whole
     int32_t swing_damage = 0;
-    float price_multiplier = 1.0f;      // trade price factor; scripts set it
-    int32_t abundance = 100;            // weight in merchant stock
+    float price_multiplier = 1.0f;  // trade price factor; scripts set it
+    int32_t abundance = 100;        // weight in merchant stock
     float abundance_multiplier = 1.0f;
-    SimpleTriggerList triggers;         // on the campaign clock
+    SimpleTriggerList triggers;                      // on the campaign clock
     std::array<int32_t, 2> hit_effect_psys{-1, -1};  // particle-system kinds of a horse's hits; -1 none
-    uint32_t hit_effect_color = 0xFF660202;         // ARGB
-    resources::Skeleton* horse_skeleton = nullptr;  // "skel_horse", looked up by the resources library after loading
+    uint32_t hit_effect_color = 0xFF660202;          // ARGB
+    resources::Skeleton* horse_skeleton = nullptr;   // "skel_horse", looked up by the resources library after loading
 
     // Reads one record (file form above); `index` names it in messages and
     // in its triggers. More than 16 variations is fatal; more than 16
@@ -150,9 +152,9 @@ struct ItemKind {
     // The carry code: capability bits 32..34 x 16 + bits 28..31.
     [[nodiscard]] int32_t get_carry_code() const;
 
-    [[nodiscard]] bool is_missile_item() const;   // 5, 6, 10, 18
-    [[nodiscard]] bool is_ammunition() const;     // 5, 6, 18
-    [[nodiscard]] bool is_type_9_16_17() const;   // reloaded weapons
+    [[nodiscard]] bool is_missile_item() const;  // 5, 6, 10, 18
+    [[nodiscard]] bool is_ammunition() const;    // 5, 6, 18
+    [[nodiscard]] bool is_type_9_16_17() const;  // reloaded weapons
     [[nodiscard]] bool is_shield() const { return get_type() == kItemTypeShield; }
     [[nodiscard]] bool is_weapon() const;         // 2, 3, 4, 8, 9, 10, 16, 17
     [[nodiscard]] bool is_ranged_weapon() const;  // 8, 9, 10, 16, 17
@@ -189,7 +191,7 @@ struct ItemKind {
 
 // The global item-kind table.
 [[nodiscard]] int32_t item_kind_count();
-[[nodiscard]] ItemKind& get_item_kind(int32_t index);  // 0 <= index < count
+[[nodiscard]] ItemKind& get_item_kind(int32_t index);   // 0 <= index < count
 [[nodiscard]] ItemKind* find_item_kind(int32_t index);  // null outside the table
 // The first item kind whose id equals the text, else -1.
 [[nodiscard]] int32_t find_item_kind_by_id(const char* id);

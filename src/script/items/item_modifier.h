@@ -11,7 +11,9 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
@@ -19,8 +21,8 @@ constexpr int32_t kItemModifierCount = 43;
 constexpr int32_t kMaxItemModifier = kItemModifierCount - 1;
 
 struct ItemModifier {
-    core::EngineString name;          // display pattern with one "%s"; blanks for underscores
-    core::EngineString id;            // the key, also of its localised pattern
+    core::EngineString name;    // display pattern with one "%s"; blanks for underscores
+    core::EngineString id;      // the key, also of its localised pattern
     float price_factor = 1.0f;  // multiplies the price; the quality in the random choice
     float rarity = 0.0f;        // weight in the random choice, >= 0
 };

@@ -39,10 +39,7 @@ bool counts_units(int32_t type)
 }
 
 // One draw of rand() % 15817 / 15817 in [0, 1).
-double draw_unit()
-{
-    return static_cast<double>(core::crt_rand() % kRandomSteps) / static_cast<double>(kRandomSteps);
-}
+double draw_unit() { return static_cast<double>(core::crt_rand() % kRandomSteps) / static_cast<double>(kRandomSteps); }
 
 // How far a candidate quality lies from the wanted one; a candidate on the
 // other side of plain counts as much further away.
@@ -186,8 +183,8 @@ void ItemSlot::choose_random_modifier(float quality)
         if (((item->modifiers >> i) & 1) == 0)
             continue;
         const ItemModifier& modifier = get_item_modifier(i);
-        const bool other_side =
-            (above_plain && modifier.price_factor < 1.001f) || (below_plain && modifier.price_factor > 0.999f);
+        const bool other_side = (above_plain && modifier.price_factor < 1.001f) ||
+                                (below_plain && modifier.price_factor > 0.999f);
         weights[i] = static_cast<double>(modifier.rarity) /
                      (quality_distance(quality, modifier.price_factor, other_side) + 1.0);
         total += weights[i];

@@ -17,7 +17,6 @@
 
 #include "core/text/engine_string.h"
 
-
 namespace zyn::script {
 
 struct ItemKind;
@@ -43,9 +42,9 @@ struct ItemSlot {
     [[nodiscard]] int32_t get_modifier() const { return static_cast<int32_t>(word >> 24); }
     [[nodiscard]] int32_t get_used_amount() const { return static_cast<int32_t>(word & 0xFF); }
     [[nodiscard]] int32_t get_ammo_left() const { return get_max_ammo() - get_used_amount(); }
-    void set_ammo_left(int32_t amount);   // a negative amount leaves none
-    void set_amount_byte(int32_t used);   // the low byte only
-    int32_t add_amount(int32_t used);     // more units used; returns the maximum
+    void set_ammo_left(int32_t amount);  // a negative amount leaves none
+    void set_amount_byte(int32_t used);  // the low byte only
+    int32_t add_amount(int32_t used);    // more units used; returns the maximum
     // Ammunition: 0 fills it, else gives back that many units; hit-point
     // types: back to full. Returns the maximum ammunition.
     int32_t refill_amount(int32_t amount);

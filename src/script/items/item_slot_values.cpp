@@ -18,13 +18,13 @@ namespace {
 struct ModifierEffect {
     int32_t id;
     int16_t hit_points = 0;
-    int16_t armor = 0;             // head, body and leg
-    int16_t difficulty = 0;        // items other than horses
+    int16_t armor = 0;       // head, body and leg
+    int16_t difficulty = 0;  // items other than horses
     int16_t horse_difficulty = 0;
     int16_t speed_rating = 0;
     int16_t damage = 0;
     int16_t horse_maneuver = 0;
-    int16_t horse_speed = 0;       // besides the timid and meek bonuses
+    int16_t horse_speed = 0;  // besides the timid and meek bonuses
     int16_t horse_charge = 0;
 };
 
@@ -194,10 +194,7 @@ int32_t ItemSlot::get_accuracy() const
     return item->leg_armor == 0 ? 99 : item->leg_armor;
 }
 
-float ItemSlot::get_price_factor() const
-{
-    return is_empty() ? 1.0f : get_item_modifier(get_modifier()).price_factor;
-}
+float ItemSlot::get_price_factor() const { return is_empty() ? 1.0f : get_item_modifier(get_modifier()).price_factor; }
 
 int32_t ItemSlot::get_price() const
 {

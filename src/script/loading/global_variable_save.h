@@ -4,7 +4,9 @@
 // through the writer's binary encoding. The reader makes the variables as
 // many as the count says.
 
-namespace zyn::core { class FileStreamBase; }
+namespace zyn::core {
+class FileStreamBase;
+}
 
 namespace zyn::script {
 

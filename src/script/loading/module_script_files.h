@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
-namespace zyn::core { class EngineString; }
+namespace zyn::core {
+class EngineString;
+}
 
 namespace zyn::script {
 

@@ -14,7 +14,9 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 

@@ -17,7 +17,8 @@ void write_script_savegame(core::FileStreamBase& writer)
 
 bool read_script_savegame(core::FileStreamBase& reader)
 {
-    if (!read_global_variables(reader)) return false;
+    if (!read_global_variables(reader))
+        return false;
     campaign_triggers().load_state(reader);
     campaign_simple_triggers().load_state(reader);
     return reader.is_ok();

@@ -5,7 +5,9 @@
 //   the campaign's simple-trigger state (simple_trigger.h)
 // one writer and one reader over that one order.
 
-namespace zyn::core { class FileStreamBase; }
+namespace zyn::core {
+class FileStreamBase;
+}
 
 namespace zyn::script {
 

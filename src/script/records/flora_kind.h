@@ -17,14 +17,14 @@
 #include "core/math/vec3.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 namespace zyn::resources {
 class Body;
 class BodyResource;
 class MetaMesh;
 }  // namespace zyn::resources
-
-
 
 namespace zyn::script {
 
@@ -34,10 +34,10 @@ constexpr uint64_t kFloraFlagExtraValues = 0x4000000;
 struct FloraVariation {
     core::EngineString mesh_name;
     core::EngineString body_name;
-    std::shared_ptr<resources::MetaMesh> mesh;  // null when meshes are not loaded
-    core::Vec3 box_min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};     // union of every LOD mesh's box
+    std::shared_ptr<resources::MetaMesh> mesh;                        // null when meshes are not loaded
+    core::Vec3 box_min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};  // union of every LOD mesh's box
     core::Vec3 box_max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    resources::BodyResource* body = nullptr;  // the resource manager's
+    resources::BodyResource* body = nullptr;      // the resource manager's
     std::shared_ptr<resources::Body> body_shape;  // a copy of the body's collision shape
 
     void read(core::TextFileReader& reader, uint64_t flags);

@@ -14,26 +14,30 @@
 #include "core/math/color.h"
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
-namespace zyn::resources { class Material; }
+namespace zyn::core {
+class TextFileReader;
+}
+namespace zyn::resources {
+class Material;
+}
 
 namespace zyn::script {
 
 constexpr int32_t kGroundSpecCount = 11;
-constexpr uint32_t kGroundSpecHasColor = 4;           // the record carries its colour
-constexpr uint32_t kGroundSpecMarksCollision = 2;     // collision faces where it dominates get flag 0x4000
+constexpr uint32_t kGroundSpecHasColor = 4;        // the record carries its colour
+constexpr uint32_t kGroundSpecMarksCollision = 2;  // collision faces where it dominates get flag 0x4000
 constexpr core::Color kDefaultGroundSpecColor{0.61f, 0.72f, 0.15f, 1.0f};
 
 struct GroundSpec {
     core::EngineString name;
     uint32_t flags = 0;
     core::EngineString material_name;
-    float uv_scale = 1.0f;                // texture coordinates are position / 40 x this
-    core::EngineString detail_material_name;    // empty for "none"
+    float uv_scale = 1.0f;                           // texture coordinates are position / 40 x this
+    core::EngineString detail_material_name;         // empty for "none"
     resources::Material* material = nullptr;         // the resource manager's; its fallback when missing
     resources::Material* second_material = nullptr;  // the detail material; null for "none"
     core::Color color = kDefaultGroundSpecColor;
-    int32_t kind = 0;                     // not in the file
+    int32_t kind = 0;  // not in the file
 
     [[nodiscard]] bool has_detail_material() const { return !detail_material_name.empty(); }
     void read(core::TextFileReader& reader);

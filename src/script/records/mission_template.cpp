@@ -81,10 +81,10 @@ int32_t MissionTemplate::add_trigger(const Trigger& trigger, int32_t template_no
 {
     const int32_t index = triggers.add(trigger);
     Trigger& added = triggers.get(index);
-    added.conditions.name = core::EngineString::format("Mission Template [%d] %s Trigger [%d] Conditions%s", template_no,
-                                                 id.c_str(), index, suffix);
+    added.conditions.name = core::EngineString::format("Mission Template [%d] %s Trigger [%d] Conditions%s",
+                                                       template_no, id.c_str(), index, suffix);
     added.consequences.name = core::EngineString::format("Mission Template [%d] %s Trigger [%d] Consequences%s",
-                                                   template_no, id.c_str(), index, suffix);
+                                                         template_no, id.c_str(), index, suffix);
     return index;
 }
 

@@ -21,7 +21,9 @@
 #include "core/text/engine_string.h"
 #include "script/triggers/trigger.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
@@ -36,10 +38,10 @@ struct MissionTemplateGroup {
     uint32_t spawn_flags = 0;      // bits 12..14: the group's team plus one (0: team -1)
     uint32_t equipment_flags = 0;  // bit i: equipment slot i comes from the overrides
     int32_t troop_count = 0;
-    int32_t pending_count = 0;     // run time: agents still to spawn
-    int32_t spawned_count = 0;     // run time: agents spawned so far
-    uint32_t ai_flags = 0;         // handed to every agent spawned from the group
-    int32_t override_count = 0;    // 0..10
+    int32_t pending_count = 0;                          // run time: agents still to spawn
+    int32_t spawned_count = 0;                          // run time: agents spawned so far
+    uint32_t ai_flags = 0;                              // handed to every agent spawned from the group
+    int32_t override_count = 0;                         // 0..10
     std::array<int32_t, kMaxGroupOverrides> overrides;  // item kind ids, kNoOverride past the count
     // As read, for restore_overrides.
     uint32_t loaded_equipment_flags = 0;
@@ -58,10 +60,10 @@ struct MissionTemplate {
 
     core::EngineString id;           // mt_...; underscores kept
     core::EngineString name;         // as read
-    uint32_t flags = 0;        // the mission copies them when it is reset
+    uint32_t flags = 0;              // the mission copies them when it is reset
     core::EngineString description;  // underscores read as blanks
     std::vector<MissionTemplateGroup> groups;
-    TriggerList triggers;      // on the mission clock
+    TriggerList triggers;  // on the mission clock
 
     [[nodiscard]] int32_t group_count() const { return static_cast<int32_t>(groups.size()); }
 

@@ -12,10 +12,9 @@ namespace {
 
 // In EngineParticleSystem order.
 constexpr const char* kEngineParticleSystemIds[] = {
-    "psys_game_rain",          "psys_game_snow",           "psys_game_blood",
-    "psys_game_blood_2",       "psys_game_hoof_dust",      "psys_game_hoof_dust_snow",
-    "psys_game_hoof_dust_mud", "psys_game_water_splash_1", "psys_game_water_splash_2",
-    "psys_game_water_splash_3",
+    "psys_game_rain",           "psys_game_snow",           "psys_game_blood",         "psys_game_blood_2",
+    "psys_game_hoof_dust",      "psys_game_hoof_dust_snow", "psys_game_hoof_dust_mud", "psys_game_water_splash_1",
+    "psys_game_water_splash_2", "psys_game_water_splash_3",
 };
 static_assert(std::size(kEngineParticleSystemIds) == kEngineParticleSystemCount);
 
@@ -106,7 +105,8 @@ int32_t engine_particle_system(EngineParticleSystem which)
 
 void load_particle_system_kinds(core::TextFileReader& reader)
 {
-    read_record_table(reader, particle_system_kinds(), [&reader](ParticleSystemKind& kind, int32_t) { kind.read(reader); });
+    read_record_table(reader, particle_system_kinds(),
+                      [&reader](ParticleSystemKind& kind, int32_t) { kind.read(reader); });
     count_kinds();
     map_engine_particle_systems();
 }

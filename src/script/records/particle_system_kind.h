@@ -19,17 +19,21 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
-namespace zyn::resources { class Mesh; }
+namespace zyn::core {
+class TextFileReader;
+}
+namespace zyn::resources {
+class Mesh;
+}
 
 namespace zyn::script {
 
 // Kind flags.
-constexpr uint32_t kParticleAlwaysOn = 0x1;           // runs even when particle systems are switched off
-constexpr uint32_t kParticleEmitForever = 0x2;        // emission count 1,000,000,000
-constexpr uint32_t kParticleWorldVelocity = 0x10;     // emit velocity not turned by the system's frame
-constexpr uint32_t kParticleOwnerHeight = 0x20;       // new particles start at the owner's base height
-constexpr uint32_t kParticleBillboardMask = 0xF00;    // bits 8-11: the billboard mode
+constexpr uint32_t kParticleAlwaysOn = 0x1;         // runs even when particle systems are switched off
+constexpr uint32_t kParticleEmitForever = 0x2;      // emission count 1,000,000,000
+constexpr uint32_t kParticleWorldVelocity = 0x10;   // emit velocity not turned by the system's frame
+constexpr uint32_t kParticleOwnerHeight = 0x20;     // new particles start at the owner's base height
+constexpr uint32_t kParticleBillboardMask = 0xF00;  // bits 8-11: the billboard mode
 constexpr uint32_t kParticleBillboardFaceCamera = 0x100;
 constexpr uint32_t kParticleBillboardFaceCameraWorldUp = 0x200;
 constexpr uint32_t kParticleBillboardAlongVelocity = 0x300;
@@ -45,13 +49,13 @@ struct ParticleSystemKind {
     core::EngineString id;
     uint32_t flags = 0;
     core::EngineString mesh_name;
-    resources::Mesh* mesh = nullptr;  // the resource manager's; looked up by the resources library after loading
-    float emit_rate = 0.0f;           // particles per second
-    float life = 0.0f;                // seconds a particle lives
-    float damping = 0.0f;             // velocity damping per second
-    float gravity_strength = 0.0f;    // multiplies gravity (0, 0, -9.8)
-    float turbulence_size = 0.0f;     // scale of the turbulence noise
-    float turbulence_strength = 0.0f; // 0.01 or less: no turbulence
+    resources::Mesh* mesh = nullptr;   // the resource manager's; looked up by the resources library after loading
+    float emit_rate = 0.0f;            // particles per second
+    float life = 0.0f;                 // seconds a particle lives
+    float damping = 0.0f;              // velocity damping per second
+    float gravity_strength = 0.0f;     // multiplies gravity (0, 0, -9.8)
+    float turbulence_size = 0.0f;      // scale of the turbulence noise
+    float turbulence_strength = 0.0f;  // 0.01 or less: no turbulence
     ParticleKeys alpha_keys{};
     ParticleKeys red_keys{};
     ParticleKeys green_keys{};

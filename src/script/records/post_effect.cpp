@@ -50,8 +50,8 @@ void PostEffect::read(core::TextFileReader& reader)
 bool PostEffect::differs_from_current() const
 {
     const PostEffect& now = current();
-    return flags != now.flags || tonemap_op != now.tonemap_op || params_1 != now.params_1 ||
-           params_2 != now.params_2 || params_3 != now.params_3 || !(id == now.id);
+    return flags != now.flags || tonemap_op != now.tonemap_op || params_1 != now.params_1 || params_2 != now.params_2 ||
+           params_3 != now.params_3 || !(id == now.id);
 }
 
 bool PostEffect::apply() const

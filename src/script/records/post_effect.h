@@ -15,7 +15,9 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
@@ -24,10 +26,10 @@ using PostEffectParams = std::array<float, 4>;
 struct PostEffect {
     core::EngineString id;
     int32_t flags = 0;
-    int32_t tonemap_op = 0;                     // the macro postfxTonemapOp
-    PostEffectParams params_1{64, 1, 1, 1};     // postfxParams1
+    int32_t tonemap_op = 0;                          // the macro postfxTonemapOp
+    PostEffectParams params_1{64, 1, 1, 1};          // postfxParams1
     PostEffectParams params_2{1, 1.2f, 1.1f, 0.5f};  // postfxParams2
-    PostEffectParams params_3{1, 1, 1, 1};      // postfxParams3
+    PostEffectParams params_3{1, 1, 1, 1};           // postfxParams3
 
     void read(core::TextFileReader& reader);
     // False only when every field (floats compared exactly) and the id equal

@@ -16,13 +16,15 @@
 #include "core/text/engine_string.h"
 #include "script/triggers/simple_trigger.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
 // Record flags.
-constexpr int32_t kPresentationReadOnly = 0x1;     // takes no input; hosted low in the battle's HUD
-constexpr int32_t kPresentationKeepsRunning = 0x2; // survives another presentation started over the battle
+constexpr int32_t kPresentationReadOnly = 0x1;      // takes no input; hosted low in the battle's HUD
+constexpr int32_t kPresentationKeepsRunning = 0x2;  // survives another presentation started over the battle
 constexpr int32_t kPresentationNoWrapText = 0x8000;
 
 struct PresentationKind {

@@ -21,15 +21,15 @@ const char* file_name_of(const core::EngineString& path)
 
 }  // namespace
 
-void warn_about_record(const core::FileStreamBase& reader, const char* record_kind, int32_t index, const core::EngineString& id,
-                       const char* fmt, ...)
+void warn_about_record(const core::FileStreamBase& reader, const char* record_kind, int32_t index,
+                       const core::EngineString& id, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
     const core::EngineString message = core::format_log_message("", fmt, args);
     va_end(args);
     core::log_warning("%s, %s %d '%s': %s", file_name_of(reader.get_path()), record_kind, index, id.c_str(),
-                message.c_str());
+                      message.c_str());
 }
 
 void warn_about_file(const core::FileStreamBase& reader, const char* fmt, ...)

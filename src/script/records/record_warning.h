@@ -15,8 +15,8 @@ class FileStreamBase;
 
 namespace zyn::script {
 
-void warn_about_record(const core::FileStreamBase& reader, const char* record_kind, int32_t index, const core::EngineString& id,
-                       const char* fmt, ...) ZYN_PRINTF(5, 6);
+void warn_about_record(const core::FileStreamBase& reader, const char* record_kind, int32_t index,
+                       const core::EngineString& id, const char* fmt, ...) ZYN_PRINTF(5, 6);
 // The same for the file as a whole: "WARNING: skills.txt: <message>".
 void warn_about_file(const core::FileStreamBase& reader, const char* fmt, ...) ZYN_PRINTF(2, 3);
 

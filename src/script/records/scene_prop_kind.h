@@ -16,7 +16,9 @@
 #include "core/text/engine_string.h"
 #include "script/triggers/simple_trigger.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 namespace zyn::resources {
 class BodyResource;
 class MetaMesh;
@@ -37,10 +39,10 @@ struct ScenePropKind {
     core::EngineString mesh_name;
     core::EngineString body_name;
     std::shared_ptr<resources::MetaMesh> mesh;  // null for no mesh or when meshes are not loaded
-    resources::BodyResource* body = nullptr;  // the resource manager's
-    core::Vec3 centre;                   // of the box of mesh and body
-    float radius = 0.1f;           // centre to the box's maximum corner
-    SimpleTriggerList triggers;    // on the mission clock
+    resources::BodyResource* body = nullptr;    // the resource manager's
+    core::Vec3 centre;                          // of the box of mesh and body
+    float radius = 0.1f;                        // centre to the box's maximum corner
+    SimpleTriggerList triggers;                 // on the mission clock
 
     // One record (file form above); `index` names its triggers.
     void read(core::TextFileReader& reader, int32_t index);

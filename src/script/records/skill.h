@@ -12,18 +12,20 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
 constexpr int32_t kSkillCount = 42;
-constexpr int32_t kMaxSkillLevel = 15;          // what a troop's four bits hold
+constexpr int32_t kMaxSkillLevel = 15;  // what a troop's four bits hold
 constexpr int32_t kSkillFlagNotInFile = 0x100;
 
 struct Skill {
     core::EngineString description;
     core::EngineString name;
-    core::EngineString id;        // key of the localised name; with "_desc" of the description
+    core::EngineString id;  // key of the localised name; with "_desc" of the description
     int32_t max_level = 0;  // 0..15, the cap of every troop's level in it
     int32_t flags = 0;
 

@@ -15,17 +15,19 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
 struct Skybox {
     core::EngineString mesh_name;
-    int32_t flags = 0;  // bits 4..7 and 29 are compared by the sky choice
+    int32_t flags = 0;                // bits 4..7 and 29 are compared by the sky choice
     std::array<float, 3> values_a{};  // the third scales the sun flare
     core::EngineString second_name;
-    std::array<float, 3> light_color{};    // scaled by the time of day, added to the ambient colour
-    float light_alpha = 0.0f;              // the sun colour's alpha
+    std::array<float, 3> light_color{};  // scaled by the time of day, added to the ambient colour
+    float light_alpha = 0.0f;            // the sun colour's alpha
     std::array<float, 3> ambient_color{};
     float value_b = 0.0f;
     uint32_t packed_color = 0;  // ARGB; tints the ambient colours of mission lights

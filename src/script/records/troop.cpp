@@ -52,13 +52,12 @@ void read_inventory(Troop& troop, core::TextFileReader& reader, int32_t index)
 }  // namespace
 
 const int32_t kExperienceTable[kExperienceLevels] = {
-    0,        0,        600,      1360,      2296,      3426,      4768,      6345,      8179,      10297,
-    13010,    16161,    19806,    24007,     28832,     34362,     40682,     47892,     56103,     65441,
-    77233,    90809,    106425,   124371,    144981,    168636,    195769,    226879,    262533,    303381,
-    350164,   412091,   484440,   568947,    667638,    782877,    917424,    1074494,   1257843,   1471851,
-    1721626,  2070551,  2489361,  2992033,   3595340,   4319408,   5188389,   6231267,   7482821,   8984785,
-    11236531, 14051314, 17569892, 21968215,  27466219,  34338823,  42929679,  53668349,  67091786,  83871183,
-    160204600, 320304600, 644046000, 2050460000,
+    0,        0,        600,      1360,     2296,     3426,      4768,      6345,      8179,       10297,    13010,
+    16161,    19806,    24007,    28832,    34362,    40682,     47892,     56103,     65441,      77233,    90809,
+    106425,   124371,   144981,   168636,   195769,   226879,    262533,    303381,    350164,     412091,   484440,
+    568947,   667638,   782877,   917424,   1074494,  1257843,   1471851,   1721626,   2070551,    2489361,  2992033,
+    3595340,  4319408,  5188389,  6231267,  7482821,  8984785,   11236531,  14051314,  17569892,   21968215, 27466219,
+    34338823, 42929679, 53668349, 67091786, 83871183, 160204600, 320304600, 644046000, 2050460000,
 };
 
 void Troop::read(core::TextFileReader& reader, int32_t version, int32_t index)
@@ -93,8 +92,8 @@ void Troop::read(core::TextFileReader& reader, int32_t version, int32_t index)
         reader.read_int(attribute);
     reader.read_int(level);
     if (level > kMaxFileLevel) {
-        warn_about_record(reader, "troop", index, id, "level %d is above the experience table's %d; read as %d",
-                          level, kMaxFileLevel, kMaxFileLevel);
+        warn_about_record(reader, "troop", index, id, "level %d is above the experience table's %d; read as %d", level,
+                          kMaxFileLevel, kMaxFileLevel);
         level = kMaxFileLevel;
     }
     level = std::max(level, 1);
@@ -170,7 +169,8 @@ void Troop::set_attribute_clamped(int32_t index, int32_t value)
 {
     if (!is_valid_attribute(index))
         return;
-    attributes[static_cast<size_t>(index)] = std::clamp(value, 0, std::max(config::settings::general.iAttributeLimit, 0));
+    attributes[static_cast<size_t>(index)] = std::clamp(value, 0,
+                                                        std::max(config::settings::general.iAttributeLimit, 0));
     clamp_hit_points();
 }
 

@@ -20,7 +20,9 @@
 #include "script/items/inventory_slots.h"
 #include "script/items/item_slot.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::script {
 
@@ -35,7 +37,12 @@ constexpr int32_t kExperienceLevels = 64;
 extern const int32_t kExperienceTable[kExperienceLevels];
 
 // Attributes, skills and equipment slots that the rules below name.
-enum TroopAttribute : int32_t { kAttributeStrength = 0, kAttributeAgility = 1, kAttributeIntelligence = 2, kAttributeCharisma = 3 };
+enum TroopAttribute : int32_t {
+    kAttributeStrength = 0,
+    kAttributeAgility = 1,
+    kAttributeIntelligence = 2,
+    kAttributeCharisma = 3
+};
 enum TroopSkill : int32_t {
     kSkillInventoryManagement = 12,  // hero inventory capacity
     kSkillRiding = 24,               // map speed on horseback
@@ -66,14 +73,14 @@ struct Troop {
     core::EngineString name;
     core::EngineString plural_name;
     core::EngineString third_name = "0";
-    core::EngineString id;  // key of the localised names ("_pl" for the plural)
-    uint64_t flags = 0;  // bits 0..3 skin; 0x10 hero; 0x20 keeps equipment; 0x400 mounted; 20..27 guarantees
+    core::EngineString id;    // key of the localised names ("_pl" for the plural)
+    uint64_t flags = 0;       // bits 0..3 skin; 0x10 hero; 0x20 keeps equipment; 0x400 mounted; 20..27 guarantees
     int32_t visual_mode = 0;  // how its figure is built: 0 a human, 1 a horse, other values neither; not in the file
     int32_t faction = 0;
     int32_t upgrade_troop = 0;  // 0 none
     int32_t upgrade_troop_2 = 0;
     std::array<int32_t, kAttributeCount> attributes{};
-    std::array<uint32_t, kSkillWordCount> skills{};  // skill k: word k / 8, bits 4 x (k mod 8)
+    std::array<uint32_t, kSkillWordCount> skills{};        // skill k: word k / 8, bits 4 x (k mod 8)
     std::array<float, kProficiencyCount> proficiencies{};  // 0..1000
     int32_t experience = 0;
     float hit_points = 0.0f;  // never above the maximum
@@ -90,7 +97,7 @@ struct Troop {
     std::array<uint64_t, 4> face_key_2{};  // the other end of the troop's random faces
     std::array<core::EngineString, 16> strings;
     std::array<ItemSlot, kEquipmentSlotCount> equipment;
-    int32_t skin = 0;  // flag bits 0..3
+    int32_t skin = 0;       // flag bits 0..3
     uint8_t in_battle = 0;  // chosen by a template group of the running mission; not saved
 
     // One record (file form above); `index` names it in warnings. Draws one
@@ -158,7 +165,7 @@ private:
 
 // The global troop table.
 [[nodiscard]] int32_t troop_count();
-[[nodiscard]] Troop& get_troop(int32_t index);  // 0 <= index < count
+[[nodiscard]] Troop& get_troop(int32_t index);   // 0 <= index < count
 [[nodiscard]] Troop* find_troop(int32_t index);  // null outside the table
 // Reads the count and the records (the header is the loader's), replacing the table.
 void read_troops(core::TextFileReader& reader, int32_t version);

@@ -123,8 +123,8 @@ private:
         if (m_state.firearm && !m_state.bullets)
             return m_state.bullets = take(kItemTypeBullets, kItemTypeBullets, kItemTypeBullets, true);
         if (m_state.shield_allowed && !m_state.shield)
-            return m_state.shield =
-                       take(kItemTypeShield, kItemTypeShield, kItemTypeShield, guaranteed_by(kGuaranteeShield));
+            return m_state.shield = take(kItemTypeShield, kItemTypeShield, kItemTypeShield,
+                                         guaranteed_by(kGuaranteeShield));
         return false;
     }
 
@@ -245,8 +245,8 @@ int32_t Troop::choose_inventory_item(uint32_t seed, int32_t equipment_slot, uint
     return best >= 0 ? best : cheapest;
 }
 
-bool Troop::take_into_slot(uint32_t seed, int32_t equipment_slot, uint32_t required, uint32_t forbidden,
-                           int32_t type1, int32_t type2, int32_t type3, bool guaranteed)
+bool Troop::take_into_slot(uint32_t seed, int32_t equipment_slot, uint32_t required, uint32_t forbidden, int32_t type1,
+                           int32_t type2, int32_t type3, bool guaranteed)
 {
     if (equipment_slot < 0 || equipment_slot >= kEquipmentSlotCount)
         return false;

@@ -25,7 +25,7 @@ namespace zyn::script {
 struct SimpleTrigger {
     float interval = 0.0f;  // clock units between runs; <= -1: a trigger code instead
     StatementBlock block;   // "<prefix> Trigger [<index>]"
-    core::Timer timer;            // stamp of the last run
+    core::Timer timer;      // stamp of the last run
 
     SimpleTrigger();  // timer on the application clock, stamped now
 

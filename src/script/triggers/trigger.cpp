@@ -11,10 +11,7 @@ namespace zyn::script {
 
 namespace {
 
-bool run_block(StatementBlock& block, int32_t code)
-{
-    return run_statement_block(block, code, 0, 0, nullptr, nullptr);
-}
+bool run_block(StatementBlock& block, int32_t code) { return run_statement_block(block, code, 0, 0, nullptr, nullptr); }
 
 }  // namespace
 

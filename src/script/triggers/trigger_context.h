@@ -20,7 +20,9 @@ namespace zyn::resources {
 class Mesh;
 class MetaMesh;
 }  // namespace zyn::resources
-namespace zyn::wire { class BitStream; }
+namespace zyn::wire {
+class BitStream;
+}
 
 namespace zyn::script {
 
@@ -39,8 +41,8 @@ struct TriggerContext {
     int32_t current_item_modifier = 0;
     int32_t value = 0;
     wire::BitStream* network_message = nullptr;  // the incoming script message a script is handed to read
-    core::Color light_color;    // alpha 1 once a script sets it
-    core::Vec4 effect_offset;   // where a light or particle system sits on its target
+    core::Color light_color;                     // alpha 1 once a script sets it
+    core::Vec4 effect_offset;                    // where a light or particle system sits on its target
 
     void set_light_color(float red, float green, float blue) { light_color = core::Color(red, green, blue, 1.0f); }
     void set_effect_offset(float x, float y, float z) { effect_offset = core::Vec4{x, y, z, 0.0f}; }

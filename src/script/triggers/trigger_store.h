@@ -18,7 +18,9 @@
 
 #include "core/tasks/game_clock.h"
 
-namespace zyn::core { class Timer; }
+namespace zyn::core {
+class Timer;
+}
 
 namespace zyn::script {
 

@@ -73,7 +73,7 @@ void UiManager::update_debug_graph()
     for (int32_t i = 0; i < kPingSamples; ++i) {
         const int32_t sample = ping_samples[(i + ping_sample_head) % kPingSamples];
         const core::Vec3 point{kGraphOrigin.x + kGraphStep * static_cast<float>(i),
-                         static_cast<float>(sample) * kGraphHeightPerMs + kGraphOrigin.y, 0.0f};
+                               static_cast<float>(sample) * kGraphHeightPerMs + kGraphOrigin.y, 0.0f};
         graph.add_line_quad(i == 0 ? point : previous, point, kGraphLine, kGraphLineWidth);
         previous = point;
     }
@@ -95,9 +95,10 @@ void UiManager::update_fps_text(int32_t fps)
     if (fps == last_fps)
         return;
     const int32_t target = std::max(1, config::settings::general.iMaxFrameRate);
-    const float t = std::floor(std::clamp(static_cast<float>(fps) / static_cast<float>(target), 0.0f, 1.0f) * 100.0f) / 100.0f;
-    const uint32_t argb = 0xFF000000 | mix_channel(kSlowColor, kFastColor, 16, t) | mix_channel(kSlowColor, kFastColor, 8, t) |
-                          mix_channel(kSlowColor, kFastColor, 0, t);
+    const float t = std::floor(std::clamp(static_cast<float>(fps) / static_cast<float>(target), 0.0f, 1.0f) * 100.0f) /
+                    100.0f;
+    const uint32_t argb = 0xFF000000 | mix_channel(kSlowColor, kFastColor, 16, t) |
+                          mix_channel(kSlowColor, kFastColor, 8, t) | mix_channel(kSlowColor, kFastColor, 0, t);
     lay_out(text_mesh(fps_mesh), core::EngineString::format("%d", fps), kFpsScale, argb);
     last_fps = fps;
 }
@@ -107,7 +108,8 @@ void UiManager::update_mouse_position_text()
     if (!show_mouse_position)
         return;
     lay_out(text_mesh(mouse_position_mesh),
-            core::EngineString::format("(%f, %f)", static_cast<double>(mouse_position.x), static_cast<double>(mouse_position.y)),
+            core::EngineString::format("(%f, %f)", static_cast<double>(mouse_position.x),
+                                       static_cast<double>(mouse_position.y)),
             kMousePositionScale, kMousePositionColor);
 }
 

@@ -32,8 +32,9 @@ std::unique_ptr<resources::RenderView> make_first_view()
 }  // namespace
 
 UiManager::UiManager()
-    : m_ui_view(make_first_view()), m_text_view(std::make_unique<resources::RenderView>()),
-      m_overlay_view(std::make_unique<resources::RenderView>())
+    : m_ui_view(make_first_view())
+    , m_text_view(std::make_unique<resources::RenderView>())
+    , m_overlay_view(std::make_unique<resources::RenderView>())
 {
     for (core::Timer& timer : button_timers) {
         timer.init(core::kApplicationClock);
@@ -96,9 +97,9 @@ void UiManager::release_meshes()
         slot.text.reset();
         slot.background.reset();
     }
-    for (std::unique_ptr<resources::Mesh>* mesh : {&tooltip_mesh, &tooltip_background, &floating_text_mesh, &floating_background,
-                                        &notice_background, &notice_text_mesh, &ping_graph_mesh, &fps_mesh,
-                                        &mouse_position_mesh})
+    for (std::unique_ptr<resources::Mesh>* mesh :
+         {&tooltip_mesh, &tooltip_background, &floating_text_mesh, &floating_background, &notice_background,
+          &notice_text_mesh, &ping_graph_mesh, &fps_mesh, &mouse_position_mesh})
         mesh->reset();
     for (std::unique_ptr<resources::Mesh>& corner : tooltip_corners)
         corner.reset();
@@ -134,7 +135,8 @@ bool UiManager::is_aspect_adjusted() const
 core::Vec2 UiManager::client_extent() const
 {
     const graphics::ScreenState& screen = graphics::graphics_manager().screen;
-    return {static_cast<float>(screen.width > 0 ? screen.width : 1), static_cast<float>(screen.height > 0 ? screen.height : 1)};
+    return {static_cast<float>(screen.width > 0 ? screen.width : 1),
+            static_cast<float>(screen.height > 0 ? screen.height : 1)};
 }
 
 core::Vec2 UiManager::get_aspect_scale() const

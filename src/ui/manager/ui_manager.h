@@ -48,25 +48,25 @@ class Widget;
 
 class UiManager final : public graphics::ScreenUi {
 public:
-    static constexpr int32_t kButtonCount = 3;            // left, right, middle
-    static constexpr int32_t kMaxMouseRecords = 1024;     // buffered mouse records read per frame
+    static constexpr int32_t kButtonCount = 3;         // left, right, middle
+    static constexpr int32_t kMaxMouseRecords = 1024;  // buffered mouse records read per frame
     static constexpr float kDoubleClickSeconds = 0.4f;
     static constexpr int32_t kMessageSlots = 32;
     static constexpr int32_t kQueuedMessageSlots = 32;
     static constexpr int32_t kMaxMessageLogEntries = 101;
-    static constexpr int32_t kMaxMessageBytes = 80;       // longer lines split at their last blank before it
-    static constexpr float kMessageScrollSpeed = 0.1f;    // slide-in offset lost per second
+    static constexpr int32_t kMaxMessageBytes = 80;     // longer lines split at their last blank before it
+    static constexpr float kMessageScrollSpeed = 0.1f;  // slide-in offset lost per second
     static constexpr int32_t kTooltipLines = 80;
     static constexpr int32_t kTooltipCorners = 4;
     static constexpr int32_t kPingSamples = 25;
-    static constexpr int32_t kDefaultColor = -1;          // of messages and tooltip lines: white
+    static constexpr int32_t kDefaultColor = -1;  // of messages and tooltip lines: white
 
     UiManager();
     ~UiManager() override;  // reset first, then the remaining meshes
 
     // --- Start-up and shutdown -------------------------------------------
-    void load_fonts();   // the main font, then the message font
-    void init();         // the message slots, empty
+    void load_fonts();  // the main font, then the message font
+    void init();        // the message slots, empty
     void delete_fonts();
     // Messages are dropped before the first screen; start-up and every reset switch them on.
     void set_message_queue_enabled(bool on) { messages_enabled = on; }
@@ -131,7 +131,10 @@ public:
     void add_floating_text_line(float scale, const core::EngineString& line, int32_t argb);
     void set_floating_text_position(core::Vec2 point);
     [[nodiscard]] int32_t get_tooltip_line_count() const { return tooltip_line_count; }
-    [[nodiscard]] const core::EngineString& get_tooltip_line(int32_t index) const { return m_tooltip_lines[index].text; }
+    [[nodiscard]] const core::EngineString& get_tooltip_line(int32_t index) const
+    {
+        return m_tooltip_lines[index].text;
+    }
 
     // --- Notice box (ui_notice.cpp) -----------------------------------------------
     void show_notice(const core::EngineString& notice, int32_t argb, float seconds);
@@ -161,9 +164,9 @@ public:
     // The fields widgets and windows read and write.
     std::vector<std::unique_ptr<Widget>> top_levels;  // the last is the topmost
     Widget* focus = nullptr;
-    core::Vec2 mouse_position;           // screen space
-    core::Vec2 edge_push;                // mouse counts against the screen edge this frame (y upward)
-    core::Vec2 edge_push_total;          // while the mouse stays at the edge
+    core::Vec2 mouse_position;   // screen space
+    core::Vec2 edge_push;        // mouse counts against the screen edge this frame (y upward)
+    core::Vec2 edge_push_total;  // while the mouse stays at the edge
     core::Vec2 previous_mouse_position;
     int32_t previous_cursor_point[2] = {0, 0};  // client pixels
     int32_t cursor_point[2] = {0, 0};
@@ -172,16 +175,16 @@ public:
     float ui_height = 0.75f;
     core::Timer button_timers[kButtonCount];
     std::unique_ptr<resources::MetaMesh> cursor_item;
-    bool tooltip_claimed = false;     // a widget showed its tooltip this frame
-    bool stop_input = false;          // the topmost was closed during this frame's input
+    bool tooltip_claimed = false;  // a widget showed its tooltip this frame
+    bool stop_input = false;       // the topmost was closed during this frame's input
     bool close_top_request = false;
     int32_t click_sound = 0;
     bool aspect_adjust_requested = false;
     bool scene_view_aspect_fit = false;
-    bool text_input_active = false;   // a text box has the focus; the input method composes
-    int32_t wheel_delta = 0;          // the frame's wheel counts
+    bool text_input_active = false;    // a text box has the focus; the input method composes
+    int32_t wheel_delta = 0;           // the frame's wheel counts
     std::vector<int32_t> typed_chars;  // handed since the last update, in order
-    int32_t typed_char = -1;          // the character being handed to the widgets, -1 for none
+    int32_t typed_char = -1;           // the character being handed to the widgets, -1 for none
     bool scene_behind_ui = false;
     bool ui_view_variant = false;
     int32_t ping_samples[kPingSamples] = {};
@@ -199,13 +202,13 @@ public:
     struct MessageSlot {
         std::unique_ptr<resources::MetaMesh> text;
         std::unique_ptr<resources::Mesh> background;
-        float age = 1e6f;       // seconds shown; from 10 on it is not drawn
+        float age = 1e6f;  // seconds shown; from 10 on it is not drawn
         float height = 0.1f;
         uint32_t color = 0;
     };
     MessageSlot message_slots[kMessageSlots];
     int32_t message_head = 0;
-    float message_scroll = 0.0f;  // slide-in offset
+    float message_scroll = 0.0f;                 // slide-in offset
     std::deque<core::EngineString> message_log;  // "<c=%d>%s", the last kMaxMessageLogEntries
 
     // The tooltip panel: its mesh exists while a tooltip shows.
@@ -270,14 +273,14 @@ private:
     std::unique_ptr<resources::RenderView> m_text_view;
     std::unique_ptr<resources::RenderView> m_overlay_view;
     std::vector<platform::MouseEvent> m_mouse_records;  // the frame's, read into one buffer
-    int32_t m_last_motion[2] = {0, 0};   // the previous frame's mouse counts, for the edge push
-    uint64_t m_saved_input_context = 0;  // the window's input method while no text box has the focus
-    QueuedMessage m_queued[kQueuedMessageSlots];  // a ring from m_queued_head
+    int32_t m_last_motion[2] = {0, 0};                  // the previous frame's mouse counts, for the edge push
+    uint64_t m_saved_input_context = 0;                 // the window's input method while no text box has the focus
+    QueuedMessage m_queued[kQueuedMessageSlots];        // a ring from m_queued_head
     int32_t m_queued_head = 0;
     int32_t m_queued_count = 0;
     TooltipLine m_tooltip_lines[kTooltipLines];
-    bool m_tooltip_corrected = false;  // the last placement was corrected for the aspect
-    core::Vec2 m_tooltip_request;            // the point the panel was last asked to be placed at
+    bool m_tooltip_corrected = false;      // the last placement was corrected for the aspect
+    core::Vec2 m_tooltip_request;          // the point the panel was last asked to be placed at
     int32_t m_tooltip_relayout_depth = 0;  // nested layouts of the lines again
     bool m_notice_visible = false;
 };

@@ -15,7 +15,7 @@ namespace zyn::ui {
 
 namespace {
 
-constexpr float kEdgeLow = 0.01f;     // the mouse is at the left or bottom edge
+constexpr float kEdgeLow = 0.01f;  // the mouse is at the left or bottom edge
 constexpr float kEdgeRightX = 0.99f;
 constexpr float kEdgeTopY = 0.74f;
 constexpr int32_t kScrollBarKind = 15;
@@ -26,7 +26,8 @@ constexpr int32_t kSurrogateBits = 10;
 constexpr int32_t kMaxReacquireTries = 8;  // the device answers "lost" only while another program holds it
 
 constexpr uint32_t kPressFlags[UiManager::kButtonCount] = {kInputLeftPress, kInputRightPress, kInputMiddlePress};
-constexpr uint32_t kReleaseFlags[UiManager::kButtonCount] = {kInputLeftRelease, kInputRightRelease, kInputMiddleRelease};
+constexpr uint32_t kReleaseFlags[UiManager::kButtonCount] = {kInputLeftRelease, kInputRightRelease,
+                                                             kInputMiddleRelease};
 constexpr uint32_t kDoubleClickFlags[UiManager::kButtonCount] = {kInputLeftDoubleClick, kInputRightDoubleClick,
                                                                  kInputMiddleDoubleClick};
 

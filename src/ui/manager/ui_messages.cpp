@@ -24,9 +24,9 @@ const core::Vec2 kMessageCharSize{0.017f, 0.017f};
 constexpr float kMessageLeft = 0.02f;
 constexpr float kMessageRight = 0.8f;
 constexpr float kMessageDepth = 0.3f;
-constexpr float kMessageLifetime = 10.0f;     // seconds after which a line is gone
-constexpr float kMessageDisplayTime = 6.0f;   // seconds a line stays whole among the newest
-constexpr float kLateLineFactor = 0.6f;       // lines beyond the configured count fade sooner
+constexpr float kMessageLifetime = 10.0f;    // seconds after which a line is gone
+constexpr float kMessageDisplayTime = 6.0f;  // seconds a line stays whole among the newest
+constexpr float kLateLineFactor = 0.6f;      // lines beyond the configured count fade sooner
 constexpr uint32_t kNoTint = 0xFFFFFFFF;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kGreyStep = 0x010101;
@@ -70,8 +70,8 @@ void UiManager::show_message_line(const core::EngineString& line, uint32_t argb)
     if (!slot.background)
         slot.background = std::make_unique<resources::Mesh>();
     core::Vec2 extent;
-    font->layout_message_text(kMessageBaseline, extent, line, kMessageCharSize, *slot.text, kMessageLeft,
-                              kMessageRight, kMessageDepth);
+    font->layout_message_text(kMessageBaseline, extent, line, kMessageCharSize, *slot.text, kMessageLeft, kMessageRight,
+                              kMessageDepth);
     resources::Mesh* text_mesh = slot.text->get_mesh(0, 0);
     slot.background->clear_geometry();
     float height = 0.0f;

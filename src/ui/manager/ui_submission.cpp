@@ -91,7 +91,8 @@ void UiManager::submit()
     graphics::GraphicsManager& graphics = graphics::graphics_manager();
     graphics::ScreenState& screen = graphics.screen;
     if (screen.width <= 0 || screen.height <= 0)
-        screen.set_size(static_cast<int32_t>(graphics.back_buffer_desc.width), static_cast<int32_t>(graphics.back_buffer_desc.height));
+        screen.set_size(static_cast<int32_t>(graphics.back_buffer_desc.width),
+                        static_cast<int32_t>(graphics.back_buffer_desc.height));
     const int32_t width = screen.width;
     const int32_t height = screen.height;
     if (width <= 0 || height <= 0)

@@ -18,9 +18,9 @@ namespace {
 constexpr uint32_t kTooltipBackgroundColor = 0xFF101010;
 constexpr float kFirstTooltipLeft = -0.03f;
 constexpr float kPanelMargin = 0.01f;
-constexpr float kMinPanelX = 0.05f;     // the requested x is kept within these
+constexpr float kMinPanelX = 0.05f;  // the requested x is kept within these
 constexpr float kMaxPanelX = 0.95f;
-constexpr float kScreenLow = 0.011f;    // the panel stays within these edges
+constexpr float kScreenLow = 0.011f;  // the panel stays within these edges
 constexpr float kScreenRight = 0.99f;
 constexpr float kScreenTop = 0.74f;
 constexpr float kFloatingBottom = 0.061f;
@@ -34,8 +34,8 @@ constexpr uint32_t kPanelQuadColor = 0xA0FFFFFF;
 constexpr uint32_t kFloatingQuadColor = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 const core::Vec3 kPanelQuadSize{0.1f, 1.0f, 0.0f};
-constexpr const char* kCornerNames[UiManager::kTooltipCorners] = {"frame_corner_a", "frame_corner_b",
-                                                                  "frame_corner_c", "frame_corner_d"};
+constexpr const char* kCornerNames[UiManager::kTooltipCorners] = {"frame_corner_a", "frame_corner_b", "frame_corner_c",
+                                                                  "frame_corner_d"};
 
 struct Box {
     core::Vec2 min, max;
@@ -56,9 +56,9 @@ void move_quad(resources::Mesh& quad, core::Vec2 origin, core::Vec2 size)
         return;
     quad.unshare_geometry();
     const core::Vec3 corners[4] = {{origin.x, origin.y, 0.0f},
-                             {origin.x + size.x, origin.y, 0.0f},
-                             {origin.x + size.x, origin.y + size.y, 0.0f},
-                             {origin.x, origin.y + size.y, 0.0f}};
+                                   {origin.x + size.x, origin.y, 0.0f},
+                                   {origin.x + size.x, origin.y + size.y, 0.0f},
+                                   {origin.x, origin.y + size.y, 0.0f}};
     for (int i = 0; i < 4; ++i)
         quad.positions[static_cast<size_t>(i)].rest = quad.positions[static_cast<size_t>(i)].current = corners[i];
     quad.compute_bounds();
@@ -259,8 +259,8 @@ void UiManager::add_floating_text_line(float scale, const core::EngineString& li
     text.set_material(resources::resource_manager().get_ui_font_material());
     if (const UiFont* font = main_font()) {
         core::Vec2 extent;
-        font->layout_text(floating_y_cursor, extent, line, core::Vec2(scale, scale), text, static_cast<uint32_t>(argb), -1.0f,
-                          1.0f, kTextCentred, 0.0f);
+        font->layout_text(floating_y_cursor, extent, line, core::Vec2(scale, scale), text, static_cast<uint32_t>(argb),
+                          -1.0f, 1.0f, kTextCentred, 0.0f);
         floating_y_cursor -= extent.y;
     }
     const Box box = box_of(text);

@@ -41,7 +41,8 @@ resources::Mesh* find_icon_mesh(const int32_t* codes, int32_t from, int32_t end)
     return resources::resource_manager().get_mesh(core::EngineString(name));
 }
 
-void place_icons(resources::MetaMesh& holder, size_t fixed_meshes, const std::vector<IconRecord>& icons, float icon_scale)
+void place_icons(resources::MetaMesh& holder, size_t fixed_meshes, const std::vector<IconRecord>& icons,
+                 float icon_scale)
 {
     std::vector<resources::Mesh*>& list = holder.lod_lists[0];
     bool current = list.size() == fixed_meshes + icons.size();
@@ -65,7 +66,8 @@ void place_icons(resources::MetaMesh& holder, size_t fixed_meshes, const std::ve
         frame.s = core::Vec4{icon_scale, 0.0f, 0.0f, 0.0f};
         frame.f = core::Vec4{0.0f, icon_scale, 0.0f, 0.0f};
         frame.u = core::Vec4{0.0f, 0.0f, icon_scale, 0.0f};
-        frame.origin = core::Vec4{icons[k].x + mesh_width(*icons[k].mesh) * icon_scale * 0.5f, icons[k].y, kIconDepth, 1.0f};
+        frame.origin = core::Vec4{icons[k].x + mesh_width(*icons[k].mesh) * icon_scale * 0.5f, icons[k].y, kIconDepth,
+                                  1.0f};
         mesh.local_frame = frame;
     }
 }

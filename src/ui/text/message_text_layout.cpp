@@ -18,8 +18,9 @@ constexpr float kIconScalePerCharSize = 7.0f;
 
 }  // namespace
 
-core::Vec2 UiFont::layout_message_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size,
-                                 resources::MetaMesh& holder, float left, float right, float depth) const
+core::Vec2 UiFont::layout_message_text(float baseline_y, core::Vec2& extent, const core::EngineString& text,
+                                       core::Vec2 char_size, resources::MetaMesh& holder, float left, float right,
+                                       float depth) const
 {
     std::vector<resources::Mesh*>& list = holder.lod_lists[0];
     if (list.empty()) {

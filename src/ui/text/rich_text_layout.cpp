@@ -67,9 +67,10 @@ std::unique_ptr<resources::Mesh> new_text_mesh(resources::Material* material)
 
 }  // namespace
 
-core::Vec2 UiFont::layout_rich_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size,
-                              resources::MetaMesh& holder, float left, float right, uint32_t flags, float depth,
-                              int32_t highlighted_link, LinkSpans& spans, bool background) const
+core::Vec2 UiFont::layout_rich_text(float baseline_y, core::Vec2& extent, const core::EngineString& text,
+                                    core::Vec2 char_size, resources::MetaMesh& holder, float left, float right,
+                                    uint32_t flags, float depth, int32_t highlighted_link, LinkSpans& spans,
+                                    bool background) const
 {
     std::vector<resources::Mesh*>& list = holder.lod_lists[0];
     if (list.empty()) {
@@ -150,8 +151,8 @@ core::Vec2 UiFont::layout_rich_text(float baseline_y, core::Vec2& extent, const 
                 spans.links.push_back(link_number);
                 span_on_line = true;
             }
-            const uint32_t color =
-                link_open ? (link_number == highlighted_link ? kHighlightedLinkColor : kLinkColor) : current;
+            const uint32_t color = link_open ? (link_number == highlighted_link ? kHighlightedLinkColor : kLinkColor)
+                                             : current;
             pass.place_glyph(text_mesh, c, color, depth);
         }
         if (link_open && span_on_line)

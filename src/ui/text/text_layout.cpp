@@ -15,10 +15,10 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kMeasureSlack = 1.001f;   // measured widths are taken a little wider
-constexpr float kLineAdvance = 0.9f;      // of a char height
+constexpr float kMeasureSlack = 1.001f;  // measured widths are taken a little wider
+constexpr float kLineAdvance = 0.9f;     // of a char height
 constexpr float kWideLineFactor = 1.2f;
-constexpr float kTabStep = 0.25f;         // tab stops every quarter texture width
+constexpr float kTabStep = 0.25f;  // tab stops every quarter texture width
 constexpr float kWidthSlack = 0.0001f;
 constexpr float kHeightSlack = 0.001f;
 constexpr uint32_t kOpaque = 0xFF000000;
@@ -29,10 +29,16 @@ bool is_word_end(int32_t c) { return c == kSpaceCode || c == kLineFeed || c == k
 
 }  // namespace
 
-LayoutPass::LayoutPass(const UiFont& font, const core::EngineString& text, core::Vec2 char_size, float baseline_y, float left,
-                       float right, uint32_t flags)
-    : y(baseline_y), m_font(font), m_char_size(char_size), m_baseline_y(baseline_y), m_left(left), m_right(right),
-      m_flags(flags), m_max_right(left)
+LayoutPass::LayoutPass(const UiFont& font, const core::EngineString& text, core::Vec2 char_size, float baseline_y,
+                       float left, float right, uint32_t flags)
+    : y(baseline_y)
+    , m_font(font)
+    , m_char_size(char_size)
+    , m_baseline_y(baseline_y)
+    , m_left(left)
+    , m_right(right)
+    , m_flags(flags)
+    , m_max_right(left)
 {
     thread_local int32_t decoded[core::EngineString::kMaxDecodedChars];
     codes = decoded;
@@ -134,7 +140,8 @@ void LayoutPass::place_glyph(resources::Mesh& mesh, int32_t code, uint32_t argb,
     const float top = y + glyph.yadjust * m_vscale;
     const float bottom = top - (glyph.top_v - glyph.bottom_v) * m_vscale;
     // Faces index vertices in 16 bits: a text longer than a mesh holds is cut.
-    const bool room = mesh.get_vertices().size() + kQuadVertices < static_cast<size_t>(resources::kMaxMergedMeshVertices);
+    const bool room = mesh.get_vertices().size() + kQuadVertices <
+                      static_cast<size_t>(resources::kMaxMergedMeshVertices);
     if (!room)
         core::log_warning_once("A text of %d characters is cut where its mesh is full", count);
     if (room && gx2 > m_left && gx < m_right) {
@@ -180,8 +187,9 @@ uint32_t parse_tag_number(const int32_t* codes, int32_t from, int32_t end, int32
     return static_cast<uint32_t>(std::strtoul(digits, nullptr, 0));
 }
 
-core::Vec2 UiFont::layout_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size, resources::Mesh& mesh,
-                         uint32_t color, float left, float right, uint32_t flags, float depth) const
+core::Vec2 UiFont::layout_text(float baseline_y, core::Vec2& extent, const core::EngineString& text,
+                               core::Vec2 char_size, resources::Mesh& mesh, uint32_t color, float left, float right,
+                               uint32_t flags, float depth) const
 {
     LayoutPass pass(*this, text, char_size, baseline_y, left, right, flags);
     const int32_t* codes = pass.codes;

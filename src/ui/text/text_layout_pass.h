@@ -24,8 +24,8 @@ constexpr int32_t kSpaceCode = 32;
 
 struct LineRange {
     int32_t start = 0;
-    int32_t end = 0;    // exclusive
-    float width = 0.0f; // screen units, trailing blanks and the margin included
+    int32_t end = 0;     // exclusive
+    float width = 0.0f;  // screen units, trailing blanks and the margin included
 };
 
 // One layout from start to end. Decodes into one buffer of kMaxDecodedChars
@@ -95,7 +95,8 @@ float icon_advance(const resources::Mesh& mesh, float icon_scale);
 // Makes the holder's first level `fixed_meshes` meshes (already there)
 // followed by one copy of each icon's mesh, unless it already is exactly
 // that; then places each icon mesh at its record, scaled by icon_scale.
-void place_icons(resources::MetaMesh& holder, size_t fixed_meshes, const std::vector<IconRecord>& icons, float icon_scale);
+void place_icons(resources::MetaMesh& holder, size_t fixed_meshes, const std::vector<IconRecord>& icons,
+                 float icon_scale);
 // The mesh an icon tag names, spaces read as '_', with the resource
 // manager's fallbacks; null when there is no mesh at all.
 resources::Mesh* find_icon_mesh(const int32_t* codes, int32_t from, int32_t end);

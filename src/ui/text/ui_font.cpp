@@ -67,7 +67,7 @@ IntAttribute read_int(const tinyxml2::XMLElement& element, const char* name, int
     int64_t value = 0;
     if (element.QueryInt64Attribute(name, &value) != tinyxml2::XML_SUCCESS || value < low || value > high) {
         core::log_warning("%s: %s %s=\"%s\" refused (expected %lld..%lld)", path, what, name, element.Attribute(name),
-                    static_cast<long long>(low), static_cast<long long>(high));
+                          static_cast<long long>(low), static_cast<long long>(high));
         out.refused = true;
         return out;
     }
@@ -278,9 +278,10 @@ void load_ui_fonts()
     // The language code comes from a file the user may edit: it names one
     // folder or none at all.
     const core::EngineString& language = languages.language();
-    const core::EngineString language_path = language.empty() || !core::is_safe_folder_name(language)
-                                           ? core::EngineString()
-                                           : core::EngineString(kLanguageFolder).concat(language).concat_cstr(kDescriptionName);
+    const core::EngineString language_path =
+        language.empty() || !core::is_safe_folder_name(language)
+            ? core::EngineString()
+            : core::EngineString(kLanguageFolder).concat(language).concat_cstr(kDescriptionName);
     const core::EngineString default_path(kDefaultDescription);
     fonts.main->load(language_path, default_path, config::settings::font.fScale);
     fonts.message->load(language_path, default_path, config::settings::font.fScale);

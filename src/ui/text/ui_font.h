@@ -103,26 +103,29 @@ public:
     // y of its first line between the bounds, with the text flags of
     // ui_flags.h; colour tags <c=number> ... </c> recolour. Writes (width,
     // height) to `extent` and returns it.
-    core::Vec2 layout_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size, resources::Mesh& mesh,
-                     uint32_t color, float left, float right, uint32_t flags, float depth) const;
+    core::Vec2 layout_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size,
+                           resources::Mesh& mesh, uint32_t color, float left, float right, uint32_t flags,
+                           float depth) const;
     // A message line: white, left-aligned, always shrunk to fit, with
     // inline icons <img=mesh name>, into the holder's first level (the text
     // mesh first, made when missing, then a copy of each icon's mesh).
-    core::Vec2 layout_message_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size,
-                             resources::MetaMesh& holder, float left, float right, float depth) const;
+    core::Vec2 layout_message_text(float baseline_y, core::Vec2& extent, const core::EngineString& text,
+                                   core::Vec2 char_size, resources::MetaMesh& holder, float left, float right,
+                                   float depth) const;
     // A text with links (<trp=5>Name</>): laid out as layout_text, links in
     // blue (red: the highlighted one), each link reported as one span per
     // line it occupies; icons, and with `background` colour tags and a
     // background copy of the text. The holder's first level: text mesh,
     // background mesh (with the option), icons.
-    core::Vec2 layout_rich_text(float baseline_y, core::Vec2& extent, const core::EngineString& text, core::Vec2 char_size,
-                          resources::MetaMesh& holder, float left, float right, uint32_t flags, float depth,
-                          int32_t highlighted_link, LinkSpans& spans, bool background) const;
+    core::Vec2 layout_rich_text(float baseline_y, core::Vec2& extent, const core::EngineString& text,
+                                core::Vec2 char_size, resources::MetaMesh& holder, float left, float right,
+                                uint32_t flags, float depth, int32_t highlighted_link, LinkSpans& spans,
+                                bool background) const;
 
-    int32_t texture_width = kDefaultTextureEdge;   // pixels
+    int32_t texture_width = kDefaultTextureEdge;  // pixels
     int32_t texture_height = kDefaultTextureEdge;
-    int32_t padding = 0;                           // pixels
-    int32_t cell_pixels = kDefaultCellPixels;      // trunc(font_size / scale setting)
+    int32_t padding = 0;                       // pixels
+    int32_t cell_pixels = kDefaultCellPixels;  // trunc(font_size / scale setting)
     float cell_u = static_cast<float>(kDefaultCellPixels) / kDefaultTextureEdge;
     float cell_v = static_cast<float>(kDefaultCellPixels) / kDefaultTextureEdge;
     float scale_factor = 1.0f;  // font_scale / 100

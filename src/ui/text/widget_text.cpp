@@ -15,10 +15,10 @@ namespace zyn::ui {
 namespace {
 
 constexpr float kTextDepth = 0.3f;
-constexpr float kScaleOfHeight = 0.95f;       // text flag 2: glyphs of 0.95 the height
-constexpr float kAutoOffsetOfHeight = 0.9f;   // text flag 1: the baseline at 0.9 the height ...
-constexpr float kAutoOffsetOfScale = 0.6f;    // ... less 0.6 of a glyph
-constexpr float kFittedOffsetOfScale = 0.63f; // text flag 0x200: the baseline this far below the top
+constexpr float kScaleOfHeight = 0.95f;        // text flag 2: glyphs of 0.95 the height
+constexpr float kAutoOffsetOfHeight = 0.9f;    // text flag 1: the baseline at 0.9 the height ...
+constexpr float kAutoOffsetOfScale = 0.6f;     // ... less 0.6 of a glyph
+constexpr float kFittedOffsetOfScale = 0.63f;  // text flag 0x200: the baseline this far below the top
 const core::Vec2 kWholeScreen{1.0f, 0.75f};
 
 }  // namespace
@@ -105,8 +105,9 @@ core::Vec2 Widget::rebuild_text()
     if (!layout)
         return {text_offset.x, 0.0f};
     // A password shows one '*' per byte; the text itself stays.
-    const core::EngineString shown = password ? core::EngineString(std::string(static_cast<size_t>(text.get_length()), '*').c_str())
-                                        : text;
+    const core::EngineString shown = password ? core::EngineString(
+                                                    std::string(static_cast<size_t>(text.get_length()), '*').c_str())
+                                              : text;
     core::Vec2 extent;
     layout->layout_text(text_offset.y, extent, shown, text_scale, text_mesh, kDefaultTextColor, text_offset.x,
                         extent_max.x, text_flags, kTextDepth);

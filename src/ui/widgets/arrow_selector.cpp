@@ -15,8 +15,8 @@ namespace {
 constexpr float kItemTextScale = 0.02f;
 constexpr float kEstimatedGlyphWidth = 0.39f;  // of the text scale, per character
 constexpr float kItemRoom = 0.21f;
-constexpr float kUnit = 0.04f;                 // the selector's height at size 1
-constexpr float kArrowWidth = 1.1f;            // in units
+constexpr float kUnit = 0.04f;       // the selector's height at size 1
+constexpr float kArrowWidth = 1.1f;  // in units
 constexpr float kRightArrowX = 7.1f;
 constexpr float kTitleWidth = 6.0f;
 constexpr float kTitleOffsetX = 0.472f;
@@ -42,7 +42,8 @@ void ArrowSelector::set_size(core::Vec2 new_size)
     set_text_scale(new_size * kItemTextScale);
     size = new_size;
     rebuild_text();
-    set_extent(core::Vec2(kItemTextScale * new_size.y * kWidthInTextScales, kItemTextScale * new_size.y * kHeightInTextScales));
+    set_extent(core::Vec2(kItemTextScale * new_size.y * kWidthInTextScales,
+                          kItemTextScale * new_size.y * kHeightInTextScales));
     build();
 }
 
@@ -51,12 +52,13 @@ ImageButton& ArrowSelector::create_arrow_button(core::Vec2 at, bool left, core::
     auto button = std::make_unique<ImageButton>();
     button->set_position(at);
     button->set_extent(extent);
-    button->set_mesh_fitted_to_widget(kButtonUpSlot,
-                                      copy_ui_mesh(core::EngineString(left ? "cb_ui_comp_arrow_l_d" : "cb_ui_comp_arrow_r_d")));
-    button->set_mesh_fitted_to_widget(kButtonDownSlot,
-                                      copy_ui_mesh(core::EngineString(left ? "cb_ui_comp_arrow_l_p" : "cb_ui_comp_arrow_r_p")));
-    button->set_mesh_fitted_to_widget(
-        kButtonHighlightSlot, copy_ui_mesh(core::EngineString(left ? "cb_ui_comp_arrow_l_hl" : "cb_ui_comp_arrow_r_hl")));
+    button->set_mesh_fitted_to_widget(kButtonUpSlot, copy_ui_mesh(core::EngineString(left ? "cb_ui_comp_arrow_l_d"
+                                                                                          : "cb_ui_comp_arrow_r_d")));
+    button->set_mesh_fitted_to_widget(kButtonDownSlot, copy_ui_mesh(core::EngineString(left ? "cb_ui_comp_arrow_l_p"
+                                                                                            : "cb_ui_comp_arrow_r_p")));
+    button->set_mesh_fitted_to_widget(kButtonHighlightSlot,
+                                      copy_ui_mesh(core::EngineString(left ? "cb_ui_comp_arrow_l_hl"
+                                                                           : "cb_ui_comp_arrow_r_hl")));
     return static_cast<ImageButton&>(add_child(std::move(button)));
 }
 

@@ -12,8 +12,8 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kBoxLiftOfSide = 0.3f;     // the box sits this far above the label's baseline
-constexpr float kLabelGapOfSide = 1.2f;    // the label starts this far right of the box's left edge
+constexpr float kBoxLiftOfSide = 0.3f;   // the box sits this far above the label's baseline
+constexpr float kLabelGapOfSide = 1.2f;  // the label starts this far right of the box's left edge
 constexpr float kLabelTextOfSize = 0.02f;
 constexpr float kMinHeightOfSide = 1.3f;
 
@@ -37,7 +37,7 @@ void CheckBox::build()
                                 kLabelTextOfSize * size.y);
     label->set_text_color(color);  // a colour given before keeps holding
     set_extent(core::Vec2(kLabelGapOfSide * s * size.x + label->extent_max.x,
-                    std::max(kMinHeightOfSide * s * size.y, label->extent_max.y)));
+                          std::max(kMinHeightOfSide * s * size.y, label->extent_max.y)));
 }
 
 void CheckBox::set_int_value(int32_t value)

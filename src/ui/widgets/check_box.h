@@ -32,8 +32,8 @@ public:
     // Deletes the children and makes the box and the label anew.
     void build();
 
-    ImageButton* box = nullptr;  // a child
-    Widget* label = nullptr;     // a child
+    ImageButton* box = nullptr;        // a child
+    Widget* label = nullptr;           // a child
     float box_size = kDefaultBoxSize;  // the box's side at size 1
     core::EngineString label_text;
 

@@ -75,7 +75,7 @@ void ComboBox::set_size(core::Vec2 new_size)
     fit_extent_to_meshes();
     set_text_offset(core::Vec2(new_size.x * text_offset_factors.x, new_size.y * text_offset_factors.y));
     set_extent(core::Vec2(new_size.x * config::get_game_variable_float("combobox_button_size_x", 0.0f),
-                    new_size.y * config::get_game_variable_float("combobox_button_size_y", 0.0f)));
+                          new_size.y * config::get_game_variable_float("combobox_button_size_y", 0.0f)));
     set_text_scale(new_size * kTextScalePerSize);
     size = new_size;
     rebuild_text();
@@ -174,9 +174,10 @@ WidgetContainer& ComboBox::build_scrolling_list(ScreenRoot& root, core::Vec2 at,
     WidgetContainer& items_list = *list;
     const float room = list_size.y + at.y;  // below the box
     ScrollBar& bar = create_scroll_bar_at(root, at.x + list_size.x + kScrollBarGap, 0.0f, kScrollBarWidth, room);
-    std::unique_ptr<ScrollPanel> panel =
-        create_scroll_panel_at(std::move(list), core::Vec2(at.x - kScrollingItemX, 0.0f),
-                               core::Vec2(list_size.x + 2.0f * kScrollingItemX, room), &bar);
+    std::unique_ptr<ScrollPanel> panel = create_scroll_panel_at(std::move(list),
+                                                                core::Vec2(at.x - kScrollingItemX, 0.0f),
+                                                                core::Vec2(list_size.x + 2.0f * kScrollingItemX, room),
+                                                                &bar);
     popup_panel = &static_cast<ScrollPanel&>(root.add_child(std::move(panel)));
     return items_list;
 }
@@ -206,8 +207,8 @@ ScreenRoot* ComboBox::open_popup()
                              core::Vec2(item_text_offset.x * size.x, item_text_offset.y * size.y)};
     const core::Vec3 mesh_scale(size.x, kItemMeshHeightOfSize * size.y, 1.0f);
     for (int32_t i = 0; i < n; ++i) {
-        ImageButton& item = add_popup_item(*item_container, core::Vec2(item_x, static_cast<float>(i) * h), core::Vec2(w, h), look,
-                                           items[static_cast<size_t>(i)]);
+        ImageButton& item = add_popup_item(*item_container, core::Vec2(item_x, static_cast<float>(i) * h),
+                                           core::Vec2(w, h), look, items[static_cast<size_t>(i)]);
         for (int32_t slot : {kButtonUpSlot, kButtonDownSlot, kButtonHighlightSlot}) {
             if (const resources::Mesh* source = item_meshes[static_cast<size_t>(slot)]) {
                 std::unique_ptr<resources::Mesh> copy = source->create_copy();

@@ -14,7 +14,9 @@
 #include "core/text/engine_string.h"
 #include "ui/widgets/image_button.h"
 
-namespace zyn::resources { class Mesh; }
+namespace zyn::resources {
+class Mesh;
+}
 
 namespace zyn::ui {
 
@@ -48,15 +50,15 @@ public:
 
     std::vector<core::EngineString> items;
     std::array<resources::Mesh*, kMeshSlots> item_meshes{};
-    float popup_width = 0.2265f;     // at size 1
+    float popup_width = 0.2265f;  // at size 1
     float item_height = 0.029f;
     float popup_offset_x = 0.0135f;
     core::Vec2 item_text_scale{0.018f, 0.018f};
     core::Vec2 item_text_offset{0.02f, 0.01f};
     core::Vec2 text_offset_factors{0.0f, 0.013f};
-    ScreenRoot* popup = nullptr;               // while open; the UI manager owns it
-    WidgetContainer* item_container = nullptr; // the popup itself, or its scrolling list
-    ScrollPanel* popup_panel = nullptr;        // the scrolling list's panel
+    ScreenRoot* popup = nullptr;                // while open; the UI manager owns it
+    WidgetContainer* item_container = nullptr;  // the popup itself, or its scrolling list
+    ScrollPanel* popup_panel = nullptr;         // the scrolling list's panel
 
 private:
     void shrink_text_for(const core::EngineString& item);

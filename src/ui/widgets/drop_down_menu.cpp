@@ -70,7 +70,7 @@ void DropDownButton::open_popup(int32_t menu)
     auto root = std::make_unique<ScreenRoot>(core::EngineString("menu_popup"));
     root->close_on_outside_click = true;
     root->set_position(core::Vec2(menu_buttons[static_cast<size_t>(menu)]->position.x,
-                            position.y - static_cast<float>(n) * kEntryHeight));
+                                  position.y - static_cast<float>(n) * kEntryHeight));
     root->set_extent(core::Vec2(kEntryWidth, static_cast<float>(n) * kEntryHeight));
     report_chosen_item_on_close(*root);
     const PopupItemText look{kEntryTextFlags, core::Vec2(kEntryTextScale, kEntryTextScale),
@@ -78,7 +78,8 @@ void DropDownButton::open_popup(int32_t menu)
     for (int32_t j = 0; j < n; ++j) {
         // The first entry on top.
         ImageButton& entry = add_popup_item(*root, core::Vec2(0.0f, static_cast<float>(n - 1 - j) * kEntryHeight),
-                                            core::Vec2(kEntryWidth, kEntryHeight), look, entries[static_cast<size_t>(j)]);
+                                            core::Vec2(kEntryWidth, kEntryHeight), look,
+                                            entries[static_cast<size_t>(j)]);
         if (entry_mesh)
             entry.set_mesh_fitted_to_widget(kButtonUpSlot, entry_mesh->create_copy());
         if (entry_highlight)

@@ -34,10 +34,10 @@ public:
     std::array<core::EngineString, kMaxMenus> menu_titles;
     std::array<std::vector<core::EngineString>, kMaxMenus> menu_entries;
     int32_t menu_count = 0;
-    int32_t open = 0;            // 1 while a popup is open
-    int32_t pressed_menu = -1;   // the menu whose title was pressed last
-    int32_t selected_entry = -1; // the chosen entry, -1 when the popup closed without a choice
-    ScreenRoot* popup = nullptr; // the last opening's; the UI manager owns it
+    int32_t open = 0;             // 1 while a popup is open
+    int32_t pressed_menu = -1;    // the menu whose title was pressed last
+    int32_t selected_entry = -1;  // the chosen entry, -1 when the popup closed without a choice
+    ScreenRoot* popup = nullptr;  // the last opening's; the UI manager owns it
 
 private:
     void open_popup(int32_t menu);

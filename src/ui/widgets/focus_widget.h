@@ -41,13 +41,13 @@ public:
     void set_size(core::Vec2 new_size) override;
     void set_alpha(uint32_t alpha) override;
 
-    bool shows_up = false;     // the up mesh shows: it does not hold the focus (each render)
-    core::Timer caret_timer;         // restarted when it takes the focus
+    bool shows_up = false;    // the up mesh shows: it does not hold the focus (each render)
+    core::Timer caret_timer;  // restarted when it takes the focus
     bool hovered = false;
     bool focused = false;
-    bool clear_on_focus = false;  // the text is a hint that a click empties, once
+    bool clear_on_focus = false;             // the text is a hint that a click empties, once
     int32_t max_length = kDefaultMaxLength;  // UTF-8 characters typing may reach
-    bool numeric = false;      // edits a non-negative integer
+    bool numeric = false;                    // edits a non-negative integer
 
 protected:
     // Gives the focus up and clears the text input; raises the activation.

@@ -10,8 +10,8 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kFaceTextOfHeight = 0.65f;     // the text button's text scale, of its height
-constexpr float kTextLiftOfScale = 0.3f;       // the text's baseline sits this far below the centre
+constexpr float kFaceTextOfHeight = 0.65f;  // the text button's text scale, of its height
+constexpr float kTextLiftOfScale = 0.3f;    // the text's baseline sits this far below the centre
 constexpr float kCompactRoomOfWidth = 0.58f;
 constexpr float kFaceMarginRatio = 0.085f / 0.072f;  // the button meshes' border, of their height
 

@@ -17,7 +17,10 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 }  // namespace
 
-LinkTextWidget::LinkTextWidget(bool with_background) : holder(std::make_unique<resources::MetaMesh>()), background(with_background) {}
+LinkTextWidget::LinkTextWidget(bool with_background)
+    : holder(std::make_unique<resources::MetaMesh>()), background(with_background)
+{
+}
 
 LinkTextWidget::~LinkTextWidget() = default;
 
@@ -41,7 +44,7 @@ void LinkTextWidget::render(resources::RenderView& view, float& depth, core::Vec
         core::Position frame;
         frame.origin = core::Vec4{position.x, position.y, depth_bias + depth, 1.0f};
         resources::submit_meshes_to_view(meshes_held.lod_lists[static_cast<size_t>(level)], view,
-                              frame.transform_to_global(meshes_held.local_frame));
+                                         frame.transform_to_global(meshes_held.local_frame));
     }
     Widget::render(view, depth, clip_min, clip_max);
 }

@@ -11,7 +11,9 @@
 #include "ui/text/ui_font.h"
 #include "ui/widget.h"
 
-namespace zyn::resources { class MetaMesh; }
+namespace zyn::resources {
+class MetaMesh;
+}
 
 namespace zyn::ui {
 

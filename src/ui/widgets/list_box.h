@@ -47,12 +47,12 @@ public:
 
     std::vector<core::EngineString> items;
     resources::Mesh* row_meshes[kRowMeshSlots] = {};  // templates of the rows' slots 3, 4, 5
-    core::Vec2 row_size{0.2265f, 0.029f};        // a row at size 1
-    float row_x = 0.0135f;                 // kept for the factory; rows stand at x 0
-    core::Vec2 row_text_scale{0.018f, 0.018f};   // at size 1
-    core::Vec2 row_text_offset{0.02f, 0.01f};    // at size 1
+    core::Vec2 row_size{0.2265f, 0.029f};             // a row at size 1
+    float row_x = 0.0135f;                            // kept for the factory; rows stand at x 0
+    core::Vec2 row_text_scale{0.018f, 0.018f};        // at size 1
+    core::Vec2 row_text_offset{0.02f, 0.01f};         // at size 1
     bool rows_built = false;
-    uint32_t row_alpha = 0;                // given to the row meshes when built (set_alpha)
+    uint32_t row_alpha = 0;  // given to the row meshes when built (set_alpha)
 
 private:
     void build_rows();

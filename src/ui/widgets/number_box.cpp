@@ -14,7 +14,7 @@ namespace zyn::ui {
 namespace {
 
 constexpr float kArrowGap = 0.002f;
-constexpr float kRepeatAfter = 0.5f;     // seconds held before the first repeat
+constexpr float kRepeatAfter = 0.5f;  // seconds held before the first repeat
 constexpr float kRepeatEvery = 0.1f;
 // Held this long, a repeat steps by this much.
 constexpr struct {
@@ -24,15 +24,18 @@ constexpr struct {
 
 }  // namespace
 
-NumberBox::NumberBox(const core::EngineString& box_name) : WidgetContainer(box_name) { repeat_timer.init(core::kApplicationClock); }
+NumberBox::NumberBox(const core::EngineString& box_name) : WidgetContainer(box_name)
+{
+    repeat_timer.init(core::kApplicationClock);
+}
 
 void NumberBox::setup()
 {
     const float arrow_x = extent_max.x + kArrowGap;
     up_arrow = &create_small_arrow_button(*this, true, arrow_x, text_scale.x);
     down_arrow = &create_small_arrow_button(*this, false, arrow_x, text_scale.x);
-    TextBox& field = create_text_box(*this, core::EngineString("value"), core::EngineString("0"), 0.0f, 0.0f, extent_max.x,
-                                     text_scale.x, text_flags);
+    TextBox& field = create_text_box(*this, core::EngineString("value"), core::EngineString("0"), 0.0f, 0.0f,
+                                     extent_max.x, text_scale.x, text_flags);
     field.numeric = true;
     field.int_min = int_min;
     field.int_max = int_max;
@@ -47,7 +50,10 @@ void NumberBox::set_int_value(int32_t value)
 
 int32_t NumberBox::get_int_value() const { return value_box ? value_box->get_int_value() : int_value; }
 
-bool NumberBox::take_event(uint32_t flags) { return value_box ? value_box->take_event(flags) : Widget::take_event(flags); }
+bool NumberBox::take_event(uint32_t flags)
+{
+    return value_box ? value_box->take_event(flags) : Widget::take_event(flags);
+}
 
 std::vector<Widget*> NumberBox::parts() const
 {

@@ -40,9 +40,9 @@ public:
     FocusWidget* value_box = nullptr;  // children, owned by the box as a container
     Widget* up_arrow = nullptr;
     Widget* down_arrow = nullptr;
-    bool holding = false;              // an arrow is held down
-    core::Timer repeat_timer;                // since the arrow was pressed
-    float last_repeat = 0.0f;          // seconds on the timer of the last repeated step
+    bool holding = false;      // an arrow is held down
+    core::Timer repeat_timer;  // since the arrow was pressed
+    float last_repeat = 0.0f;  // seconds on the timer of the last repeated step
 
 private:
     // The arrows and the field that exist.

@@ -14,7 +14,7 @@ constexpr float kMinFill = 0.01f;
 constexpr float kMaxFill = 1.0f;
 constexpr int32_t kTrackSlot = 0;
 constexpr int32_t kFillSlot = 4;
-constexpr float kMeshWidth = 0.642f;   // of "progressbar" and "progressbar_handle"
+constexpr float kMeshWidth = 0.642f;  // of "progressbar" and "progressbar_handle"
 constexpr float kMeshHeight = 0.02f;
 
 float& component(core::Vec3& v, int32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }

@@ -20,8 +20,8 @@ public:
     // Clamped to [0.01, 1]; the filled part is made again before it is drawn next.
     void set_float_value(float value) override;
 
-    int32_t axis = 0;            // 0 x, 1 y, 2 z
-    resources::Mesh* handle_mesh = nullptr; // the resource mesh the filled part is copied from
+    int32_t axis = 0;                        // 0 x, 1 y, 2 z
+    resources::Mesh* handle_mesh = nullptr;  // the resource mesh the filled part is copied from
     bool bar_dirty = true;
     core::Vec3 bar_scale{1.0f, 1.0f, 1.0f};
 };

@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kTrackSlot = 0;
 constexpr int32_t kBarSlot = 3;
 constexpr int32_t kHandleSlot = 4;
-constexpr float kTrackMeshWidth = 0.642f;   // the track meshes' width at size 1
+constexpr float kTrackMeshWidth = 0.642f;  // the track meshes' width at size 1
 constexpr float kWidthOfSize = 0.25f;
 constexpr float kMarginOfBarScale = 0.008f * 0.642f * 4.0f;
 

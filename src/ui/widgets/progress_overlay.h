@@ -25,7 +25,7 @@ public:
 
     resources::Mesh* bar_mesh = nullptr;  // a resource mesh, not owned
     bool bar_dirty = true;
-    float bar_value = 1.0f;    // the value the bar was made for
+    float bar_value = 1.0f;                  // the value the bar was made for
     core::Vec3 bar_scale{1.0f, 1.0f, 1.0f};  // at the full value
     int32_t bar_alpha = 255;
 

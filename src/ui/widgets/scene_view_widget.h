@@ -12,7 +12,9 @@
 #include "core/math/vec3.h"
 #include "ui/widget.h"
 
-namespace zyn::scene { class Scene; }
+namespace zyn::scene {
+class Scene;
+}
 
 namespace zyn::ui {
 
@@ -32,8 +34,8 @@ public:
     // The world segment under the UI manager's mouse, near plane to far plane.
     void get_mouse_ray(core::Vec3& near_point, core::Vec3& far_point) const;
 
-    scene::Scene* scene = nullptr;              // not owned
-    std::unique_ptr<resources::RenderView> view;    // the scene is drawn into it; its camera is the creator's
+    scene::Scene* scene = nullptr;                // not owned
+    std::unique_ptr<resources::RenderView> view;  // the scene is drawn into it; its camera is the creator's
     bool skip_next_render = false;
 };
 

@@ -9,11 +9,11 @@
 namespace zyn::ui {
 namespace {
 
-constexpr int32_t kBarRenderOrder = 135;       // above the widgets' default meshes (128)
+constexpr int32_t kBarRenderOrder = 135;  // above the widgets' default meshes (128)
 constexpr float kSameRatio = 1e-6f;
-constexpr float kHandleCatchMargin = 0.01f;    // a press this close to the handle catches it
+constexpr float kHandleCatchMargin = 0.01f;  // a press this close to the handle catches it
 const char* const kStandardMeshNames[ScrollBar::kMeshNameCount] = {
-    "slidebar_new_light", "slidebar_new_mid", "slidebar_new_dark",
+    "slidebar_new_light",  "slidebar_new_mid",  "slidebar_new_dark",
     "scrollbar_new_light", "scrollbar_new_mid", "scrollbar_new_dark",
 };
 
@@ -58,13 +58,13 @@ void ScrollBar::set_extent(core::Vec2 new_extent)
         parent->on_child_placed(*this);
     meshes[kTrackSlot].reset();
     if (axis == 0) {
-        const float built = set_horizontal_frame_mesh(kTrackSlot, mesh_names[0], mesh_names[1], mesh_names[2], core::Vec2(),
-                                                      extent_max);
+        const float built = set_horizontal_frame_mesh(kTrackSlot, mesh_names[0], mesh_names[1], mesh_names[2],
+                                                      core::Vec2(), extent_max);
         if (meshes[kTrackSlot])
             extent_max.x = built;
     } else {
-        const float built = set_vertical_frame_mesh(kTrackSlot, mesh_names[2], mesh_names[1], mesh_names[0], core::Vec2(),
-                                                    extent_max);
+        const float built = set_vertical_frame_mesh(kTrackSlot, mesh_names[2], mesh_names[1], mesh_names[0],
+                                                    core::Vec2(), extent_max);
         if (meshes[kTrackSlot])
             extent_max.y = built;
     }

@@ -50,13 +50,13 @@ public:
     // The value that puts the handle's start there, clamped to the range.
     void set_scroll_offset(float offset);
 
-    float inset = 0.0f;                        // of the bar's thickness
+    float inset = 0.0f;  // of the bar's thickness
     core::EngineString mesh_names[kMeshNameCount];
-    int32_t axis = 0;                          // 0 horizontal (value along x), 1 vertical
-    float handle_length = 0.1f;                // along the axis
-    float handle_ratio = -1.0f;                // the last ratio applied; -1 so that the first applies
+    int32_t axis = 0;            // 0 horizontal (value along x), 1 vertical
+    float handle_length = 0.1f;  // along the axis
+    float handle_ratio = -1.0f;  // the last ratio applied; -1 so that the first applies
     bool dragging = false;
-    float grab_offset = 0.0f;                  // mouse minus the handle's start when the drag began
+    float grab_offset = 0.0f;  // mouse minus the handle's start when the drag began
 
 private:
     [[nodiscard]] float length() const { return axis == 0 ? extent_max.x : extent_max.y; }

@@ -19,11 +19,11 @@ constexpr float kCameraFar = 500.0f;
 constexpr float kCameraDistance = 400.0f;
 constexpr float kTextScalePerSize = 0.02f;
 constexpr float kLongerThanNothing = 1e-7f;
-constexpr float kBarGap = 0.01f;                 // between the panel and its bars
+constexpr float kBarGap = 0.01f;  // between the panel and its bars
 constexpr float kBarThickness = 0.01f;
 constexpr float kHandleLengthPerView = 0.31f / 0.642f;
 constexpr float kWheelStep = 0.0005f;
-constexpr float kTextTopOfScale = 0.63f;         // the first baseline below the top, of the text scale
+constexpr float kTextTopOfScale = 0.63f;  // the first baseline below the top, of the text scale
 constexpr float kTextTopGap = 0.001f;
 
 // Drawn in the order queued, as the UI's own views are (ui_submission.cpp).
@@ -33,7 +33,8 @@ float& at(core::Vec2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 
 }  // namespace
 
-ScrollPanel::ScrollPanel(const core::EngineString& panel_name) : WidgetContainer(panel_name), view(std::make_unique<resources::RenderView>())
+ScrollPanel::ScrollPanel(const core::EngineString& panel_name)
+    : WidgetContainer(panel_name), view(std::make_unique<resources::RenderView>())
 {
     view->flags = kPanelViewFlags;
 }

@@ -52,13 +52,13 @@ public:
     // The content's extent from its children; short content sits at the top.
     void fit_to_children();
 
-    std::unique_ptr<resources::RenderView> view;   // the view the children are drawn into
-    core::Camera camera;                      // orthographic, onto the panel
-    ScrollBar* bars[2] = {nullptr, nullptr};  // 0 horizontal, 1 vertical; not owned
-    bool bar_active[2] = {false, false};      // the content is longer along that axis
-    WidgetContainer* content = nullptr;       // a child of the panel
+    std::unique_ptr<resources::RenderView> view;  // the view the children are drawn into
+    core::Camera camera;                          // orthographic, onto the panel
+    ScrollBar* bars[2] = {nullptr, nullptr};      // 0 horizontal, 1 vertical; not owned
+    bool bar_active[2] = {false, false};          // the content is longer along that axis
+    WidgetContainer* content = nullptr;           // a child of the panel
     core::Vec2 scroll_offset;
-    core::Vec2 view_size;                     // (0, 0): the size of the content's first child
+    core::Vec2 view_size;  // (0, 0): the size of the content's first child
 
 private:
     [[nodiscard]] Widget* main_content() const;

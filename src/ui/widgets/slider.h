@@ -31,7 +31,7 @@ public:
     // The UI manager's mouse along the axis (horizontally corrected for the screen's aspect).
     [[nodiscard]] float mouse_along_axis() const;
 
-    int32_t axis = 0;  // 0 horizontal, 1 vertical
+    int32_t axis = 0;               // 0 horizontal, 1 vertical
     float margin = kDefaultMargin;  // the handle's centre keeps this far from both ends
     int32_t dragging = 0;
     float grab_offset = 0.0f;  // the mouse less the handle's centre when the drag began

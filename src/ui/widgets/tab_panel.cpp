@@ -28,9 +28,9 @@ void TabPanel::create_background()
 {
     auto panel = std::make_unique<Widget>();
     panel->set_position(core::Vec2(config::get_game_variable_float("tab_panel_posx", 0.0f),
-                             config::get_game_variable_float("tab_panel_posy", 0.0f)));
+                                   config::get_game_variable_float("tab_panel_posy", 0.0f)));
     panel->set_extent(core::Vec2(config::get_game_variable_float("tab_panel_sizex", 0.0f),
-                           config::get_game_variable_float("tab_panel_sizey", 0.0f)));
+                                 config::get_game_variable_float("tab_panel_sizey", 0.0f)));
     panel->set_mesh_fitted_to_widget(0, copy_ui_mesh(core::EngineString("ui_options_bg")));
     background = &add_child(std::move(panel));
 }

@@ -24,11 +24,11 @@ public:
     // Appends a tab of that text and id; the tab of the panel's own page shows down.
     virtual void add_tab(const core::EngineString& tab_text, int32_t id);
 
-    Widget* background = nullptr;             // the first child
-    std::vector<ImageButton*> tab_buttons;    // children, in the order added
-    std::vector<int32_t> tab_ids;             // parallel to tab_buttons
-    int32_t selected_id = 0;  // the page this panel stands for; never changes
-    int32_t clicked_id = -1;  // the tab of the last left press, -1 when it hit none
+    Widget* background = nullptr;           // the first child
+    std::vector<ImageButton*> tab_buttons;  // children, in the order added
+    std::vector<int32_t> tab_ids;           // parallel to tab_buttons
+    int32_t selected_id = 0;                // the page this panel stands for; never changes
+    int32_t clicked_id = -1;                // the tab of the last left press, -1 when it hit none
     float tab_width = 0.0f;
 
 private:

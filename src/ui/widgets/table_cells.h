@@ -33,7 +33,11 @@ public:
 
 class CheckCell final : public TableCell {
 public:
-    void set_value(bool on) { value = on; show_value(); }
+    void set_value(bool on)
+    {
+        value = on;
+        show_value();
+    }
     [[nodiscard]] bool less(const TableCell& other) const override;
     [[nodiscard]] bool equals(const TableCell& other) const override;
     [[nodiscard]] core::EngineString to_text() const override { return core::EngineString(value ? "X" : ""); }
@@ -43,7 +47,11 @@ public:
 
 class IntegerCell final : public TableCell {
 public:
-    void set_value(int32_t number) { value = number; show_value(); }
+    void set_value(int32_t number)
+    {
+        value = number;
+        show_value();
+    }
     [[nodiscard]] bool less(const TableCell& other) const override;
     [[nodiscard]] bool equals(const TableCell& other) const override;
     [[nodiscard]] core::EngineString to_text() const override { return core::EngineString(value); }
@@ -53,7 +61,11 @@ public:
 
 class Count64Cell final : public TableCell {
 public:
-    void set_value(uint64_t number) { value = number; show_value(); }
+    void set_value(uint64_t number)
+    {
+        value = number;
+        show_value();
+    }
     [[nodiscard]] bool less(const TableCell& other) const override;
     [[nodiscard]] bool equals(const TableCell& other) const override;
     [[nodiscard]] core::EngineString to_text() const override { return core::EngineString(value); }

@@ -22,12 +22,12 @@ namespace {
 // Proportions of the text scale's height H.
 constexpr float kRowHeight = 1.1f;
 constexpr float kHeaderHeight = 1.3f;
-constexpr float kHeaderDrop = 1.2f;       // the headers' bottom below the top
-constexpr float kHeaderLineDrop = 1.6f;   // the line under the headers below the top
-constexpr float kBoardTopGap = 1.7f;      // the board's top below the table's top
-constexpr float kRowLift = 0.3f;          // rows and their planes stand this far up
+constexpr float kHeaderDrop = 1.2f;      // the headers' bottom below the top
+constexpr float kHeaderLineDrop = 1.6f;  // the line under the headers below the top
+constexpr float kBoardTopGap = 1.7f;     // the board's top below the table's top
+constexpr float kRowLift = 0.3f;         // rows and their planes stand this far up
 constexpr float kBarInset = 0.22f;
-constexpr float kBarLeftOfWidth = 0.9f;   // of the bar width, from the right edge
+constexpr float kBarLeftOfWidth = 0.9f;  // of the bar width, from the right edge
 constexpr float kBarWidthShare = 0.8f;
 constexpr float kArrowWidthOfScale = 0.8f;
 constexpr float kArrowHeightOfScale = 0.4f;
@@ -90,7 +90,8 @@ TableWidget::TableWidget(const core::EngineString& table_name) : WidgetContainer
 
 TableWidget::~TableWidget() = default;
 
-void TableWidget::add_column(float width, const core::EngineString& title, int32_t value, const core::EngineString& icon)
+void TableWidget::add_column(float width, const core::EngineString& title, int32_t value,
+                             const core::EngineString& icon)
 {
     if (column_count >= kMaxColumns)
         return;
@@ -119,7 +120,8 @@ float TableWidget::column_left(int32_t column) const
 
 int32_t TableWidget::visible_row_count() const
 {
-    return static_cast<int32_t>(std::count_if(rows.begin(), rows.end(), [](const TableRow* row) { return row->row_visible; }));
+    return static_cast<int32_t>(
+        std::count_if(rows.begin(), rows.end(), [](const TableRow* row) { return row->row_visible; }));
 }
 
 void TableWidget::build()
@@ -159,9 +161,11 @@ void TableWidget::place_parts(bool first_time)
     board->content->set_position(core::Vec2());
     place_rows(false);
 
-    set_border_mesh(kFrameSlot, core::EngineString("mp_frame_a_h"), core::EngineString("mp_frame_a_v"), core::Vec2(), extent_max, t);
+    set_border_mesh(kFrameSlot, core::EngineString("mp_frame_a_h"), core::EngineString("mp_frame_a_v"), core::Vec2(),
+                    extent_max, t);
     // Merged into the frame, the plane takes its tint in its vertex colours.
-    if (std::unique_ptr<resources::Mesh> background = fitted_plane(core::Vec2(t, t), core::Vec2(extent_max.x - t, extent_max.y - t))) {
+    if (std::unique_ptr<resources::Mesh> background = fitted_plane(core::Vec2(t, t),
+                                                                   core::Vec2(extent_max.x - t, extent_max.y - t))) {
         if (resources::Mesh* frame = meshes[kFrameSlot].get()) {
             (void)frame->append_mesh(*background, core::Position(), -1, kBackgroundTint, false);
             frame->compute_bounds();
@@ -233,7 +237,7 @@ void TableWidget::fit_board_to_rows()
     place_board();
     const float board_height = board->extent_max.y, content_height = board->content->extent_max.y;
     board->set_position(core::Vec2(board->relative_position.x,
-                             board->relative_position.y + std::max(0.0f, board_height - content_height)));
+                                   board->relative_position.y + std::max(0.0f, board_height - content_height)));
     board->set_extent(core::Vec2(board->extent_max.x, std::min(content_height, board_height)));
     board->update_scroll_bars();
 }
@@ -362,10 +366,11 @@ void TableWidget::place_sort_arrow()
         const float mx = config::get_game_variable_float("mp_server_table_icon_widget_pos_x_multiplier", 0.0f);
         const float my = config::get_game_variable_float("mp_server_table_icon_widget_pos_y_multiplier", 0.0f);
         sort_arrow->set_position(core::Vec2(header.relative_position.x + 0.5f * header.extent_max.x + scale.x * mx,
-                                      header.relative_position.y + scale.y * my));
+                                            header.relative_position.y + scale.y * my));
     }
-    sort_arrow->set_mesh_fitted_to_widget(
-        kArrowSlot, copy_ui_mesh(core::EngineString(sort_descending ? "mp_table_arrow_down" : "mp_table_arrow_up")));
+    sort_arrow->set_mesh_fitted_to_widget(kArrowSlot,
+                                          copy_ui_mesh(core::EngineString(sort_descending ? "mp_table_arrow_down"
+                                                                                          : "mp_table_arrow_up")));
     sort_arrow->mesh_visible[kArrowSlot] = true;
 }
 

@@ -70,21 +70,21 @@ public:
     [[nodiscard]] int32_t get_kind() const override { return kKind; }
     void set_frame_thickness(float thickness) override { frame_thickness = thickness; }
 
-    ScrollPanel* board = nullptr;             // a child; null until built
-    ScrollBar* board_bar = nullptr;           // a child: the board's vertical bar
+    ScrollPanel* board = nullptr;    // a child; null until built
+    ScrollBar* board_bar = nullptr;  // a child: the board's vertical bar
     int32_t column_count = 0;
     core::EngineString column_titles[kMaxColumns];
-    core::EngineString column_icons[kMaxColumns];   // empty: the header shows its title
-    int32_t column_values[kMaxColumns] = {};  // the owner's
+    core::EngineString column_icons[kMaxColumns];  // empty: the header shows its title
+    int32_t column_values[kMaxColumns] = {};       // the owner's
     bool column_visible[kMaxColumns] = {};
-    float column_ends[kMaxColumns] = {};      // right edges, of the board's width
-    std::vector<TableRow*> rows;              // display order; owned by the board's content
+    float column_ends[kMaxColumns] = {};  // right edges, of the board's width
+    std::vector<TableRow*> rows;          // display order; owned by the board's content
     int32_t sort_column = -1;
     bool sort_descending = false;
     float bar_width = 0.03f;
     float frame_thickness = 0.0f;
     ImageButton* headers[kMaxColumns] = {};
-    Widget* sort_arrow = nullptr;             // made by the first sort
+    Widget* sort_arrow = nullptr;  // made by the first sort
 
 private:
     // Steps of the build: made on the first call, placed again on later ones.

@@ -9,11 +9,11 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kCaretPeriod = 1.0f;    // seconds: shown for the first half
+constexpr float kCaretPeriod = 1.0f;  // seconds: shown for the first half
 constexpr float kCaretShown = 0.5f;
 constexpr float kTextScalePerSize = 0.02f;
 constexpr float kHeightOfScale = 1.3f;
-constexpr float kTextInsetOfScale = 0.15f;   // the text's left offset and the frame's spare width (twice this)
+constexpr float kTextInsetOfScale = 0.15f;  // the text's left offset and the frame's spare width (twice this)
 constexpr float kBaselineOfScale = 0.45f;
 constexpr float kCapOfHeight = 0.25f;
 
@@ -31,8 +31,7 @@ constexpr struct {
 
 void TextBox::update(float dt)
 {
-    mesh_visible[kCaretMeshSlot] =
-        focused && std::fmod(caret_timer.get_elapsed_seconds(), kCaretPeriod) < kCaretShown;
+    mesh_visible[kCaretMeshSlot] = focused && std::fmod(caret_timer.get_elapsed_seconds(), kCaretPeriod) < kCaretShown;
     Widget::update(dt);
 }
 
@@ -71,9 +70,11 @@ void TextBox::set_width(float width)
     if (meshes[kLeftCapSlot])
         set_mesh_fitted(kLeftCapSlot, std::move(meshes[kLeftCapSlot]), core::Vec2(), core::Vec2(cap, height));
     if (meshes[kRightCapSlot])
-        set_mesh_fitted(kRightCapSlot, std::move(meshes[kRightCapSlot]), core::Vec2(width - cap, 0.0f), core::Vec2(width, height));
+        set_mesh_fitted(kRightCapSlot, std::move(meshes[kRightCapSlot]), core::Vec2(width - cap, 0.0f),
+                        core::Vec2(width, height));
     if (meshes[kMiddleSlot])
-        set_mesh_tiled(kMiddleSlot, std::move(meshes[kMiddleSlot]), core::Vec2(cap, 0.0f), core::Vec2(width - cap, height));
+        set_mesh_tiled(kMiddleSlot, std::move(meshes[kMiddleSlot]), core::Vec2(cap, 0.0f),
+                       core::Vec2(width - cap, height));
     if (meshes[kCaretMeshSlot])
         set_mesh_fitted(kCaretMeshSlot, std::move(meshes[kCaretMeshSlot]), core::Vec2(), core::Vec2(cap, height));
 }

@@ -69,7 +69,8 @@ std::unique_ptr<resources::Mesh> scaled_copy(const char* name, core::Vec3 scale)
 }
 
 // The layout of "<parent>_<name>", or the position and the text scale t.
-void place_or_lay_out(Widget& widget, WidgetContainer& parent, const core::EngineString& name, float x, float y, float t)
+void place_or_lay_out(Widget& widget, WidgetContainer& parent, const core::EngineString& name, float x, float y,
+                      float t)
 {
     if (no_geometry(x, y) && t == 0.0f) {
         apply_widget_layout(widget, layout_prefix(parent, name));
@@ -172,7 +173,8 @@ void give_combo_children(ComboBox& box, float a)
 void set_drop_list_text(Widget& widget)
 {
     const float text_size = game_variable("combobox_text_size");
-    widget.set_text_offset(core::Vec2(game_variable("combobox_text_position_x"), game_variable("combobox_text_position_y")));
+    widget.set_text_offset(
+        core::Vec2(game_variable("combobox_text_position_x"), game_variable("combobox_text_position_y")));
     widget.set_text_scale(core::Vec2(text_size, text_size));
 }
 
@@ -186,8 +188,8 @@ void give_drop_meshes(Widget& widget, core::Vec3 scale)
 
 }  // namespace
 
-CheckBox& create_check_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                           float y, float t)
+CheckBox& create_check_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                           float x, float y, float t)
 {
     auto box = std::make_unique<CheckBox>(name);
     place_or_lay_out(*box, parent, name, x, y, t);
@@ -234,7 +236,8 @@ ArrowSelector& create_arrow_selector(WidgetContainer& parent, const core::Engine
     auto selector = std::make_unique<ArrowSelector>(name);
     place_or_lay_out(*selector, parent, name, x, y, t);
     selector->size = selector->text_scale * kSizePerTextScale;
-    selector->set_extent(core::Vec2(selector->size.x * kSelectorUnit * kSelectorWidthUnits, selector->size.y * kSelectorUnit));
+    selector->set_extent(
+        core::Vec2(selector->size.x * kSelectorUnit * kSelectorWidthUnits, selector->size.y * kSelectorUnit));
     selector->build();
     return add(parent, std::move(selector));
 }
@@ -261,8 +264,8 @@ ScrollBar& create_scroll_bar_at(WidgetContainer& parent, float x, float y, float
     return add(parent, std::move(bar));
 }
 
-std::unique_ptr<ScrollPanel> create_scroll_panel(std::unique_ptr<WidgetContainer> content, const core::EngineString& prefix,
-                                                 ScrollBar* bar)
+std::unique_ptr<ScrollPanel> create_scroll_panel(std::unique_ptr<WidgetContainer> content,
+                                                 const core::EngineString& prefix, ScrollBar* bar)
 {
     std::unique_ptr<ScrollPanel> panel = make_scroll_panel(std::move(content), bar);
     apply_widget_layout(*panel, prefix);
@@ -279,8 +282,8 @@ std::unique_ptr<ScrollPanel> create_scroll_panel_at(std::unique_ptr<WidgetContai
     return panel;
 }
 
-ScrollPanel& create_scrolled_container(WidgetContainer& parent, const core::EngineString& name, float x, float y, float w,
-                                       float h)
+ScrollPanel& create_scrolled_container(WidgetContainer& parent, const core::EngineString& name, float x, float y,
+                                       float w, float h)
 {
     auto panel = std::make_unique<ScrollPanel>(parent.name.concat_cstr("_vs"));
     if (no_geometry(x, y) && w == 0.0f && h == 0.0f) {
@@ -348,8 +351,8 @@ ComboBox& create_combo_box_at(WidgetContainer& parent, const core::EngineString&
     return add(parent, std::move(box));
 }
 
-TextBox& create_text_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x, float y,
-                         float w, float t, uint32_t text_flags)
+TextBox& create_text_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                         float x, float y, float w, float t, uint32_t text_flags)
 {
     auto box = std::make_unique<TextBox>();
     box->max_length = kTextBoxMaxLength;

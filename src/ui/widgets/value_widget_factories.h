@@ -27,14 +27,15 @@ class TableWidget;
 class TextBox;
 class WidgetContainer;
 
-CheckBox& create_check_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                           float y, float t);
+CheckBox& create_check_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                           float x, float y, float t);
 // A slider of the text scale t: 0.22 wide at t = 0.02.
 Slider& create_slider(WidgetContainer& parent, const core::EngineString& name, float x, float y, float t);
 // Laid out by the prefix as it is; the layout's width is the slider's scale.
 Slider& create_slider_from_prefix(WidgetContainer& parent, const core::EngineString& prefix);
 Slider& create_slider_at(WidgetContainer& parent, float x, float y, float s);
-ArrowSelector& create_arrow_selector(WidgetContainer& parent, const core::EngineString& name, float x, float y, float t);
+ArrowSelector& create_arrow_selector(WidgetContainer& parent, const core::EngineString& name, float x, float y,
+                                     float t);
 
 // Vertical bars with the standard track and handle meshes.
 ScrollBar& create_scroll_bar_in(WidgetContainer& container);
@@ -43,14 +44,14 @@ ScrollBar& create_scroll_bar_at(WidgetContainer& parent, float x, float y, float
 // A panel named "<content's name>_s" showing the content (its child from
 // then on), with the bar (may be null) as its vertical bar; laid out by the
 // prefix, or placed at the position with the extent.
-std::unique_ptr<ScrollPanel> create_scroll_panel(std::unique_ptr<WidgetContainer> content, const core::EngineString& prefix,
-                                                 ScrollBar* bar);
+std::unique_ptr<ScrollPanel> create_scroll_panel(std::unique_ptr<WidgetContainer> content,
+                                                 const core::EngineString& prefix, ScrollBar* bar);
 std::unique_ptr<ScrollPanel> create_scroll_panel_at(std::unique_ptr<WidgetContainer> content, core::Vec2 position,
                                                     core::Vec2 extent, ScrollBar* bar);
 // A panel "<parent's name>_vs" with its own bar at its right edge and an
 // empty content "<name>_t_c" to fill.
-ScrollPanel& create_scrolled_container(WidgetContainer& parent, const core::EngineString& name, float x, float y, float w,
-                                       float h);
+ScrollPanel& create_scrolled_container(WidgetContainer& parent, const core::EngineString& name, float x, float y,
+                                       float w, float h);
 
 // A combo box of text scale t: 0.22 wide at t = 0.02, its list's rows from the game variables.
 ComboBox& create_combo_box(WidgetContainer& parent, const core::EngineString& name, float x, float y, float t);
@@ -59,8 +60,8 @@ ComboBox& create_combo_box_at(WidgetContainer& parent, const core::EngineString&
 // A list box "list_box" with the drop list's row meshes and sizes from the game variables, a its width scale.
 ListBox& create_list_box(WidgetContainer& parent, const core::EngineString& text, float x, float y, float a);
 // A single-line box of width w taking up to 256 characters.
-TextBox& create_text_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x, float y,
-                         float w, float t, uint32_t text_flags);
+TextBox& create_text_box(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                         float x, float y, float w, float t, uint32_t text_flags);
 // A numeric field of width w and its arrows, holding [minimum, maximum - 1].
 NumberBox& create_number_box(WidgetContainer& parent, const core::EngineString& name, int32_t minimum, int32_t maximum,
                              float x, float y, float w, float t);

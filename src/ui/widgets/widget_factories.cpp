@@ -26,7 +26,7 @@ constexpr float kEstimatedGlyphWidth = 0.39f;  // of the text scale, for every c
 constexpr float kTwoStateTextLift = 0.3f;      // of the text scale, below the centre
 constexpr float kStandardMargin = 0.085f;
 constexpr float kStandardMeshHeight = 0.072f;
-constexpr float kSmallArrowLift = 0.7f;        // of s, pointing up
+constexpr float kSmallArrowLift = 0.7f;  // of s, pointing up
 constexpr float kSmallArrowSide = 0.6f;
 constexpr float kButton1TextLift = 0.25f;
 constexpr float kButton1TextOfSize = 0.6f;
@@ -74,8 +74,8 @@ void fit_button_meshes(Widget& button, const char* up, const char* down, const c
 
 // Both text buttons: the layout or the explicit geometry, then the meshes
 // and the face from the text scale.
-TextButton& create_text_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                               float y, float t, const char* up, const char* down, float width)
+TextButton& create_text_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                               float x, float y, float t, const char* up, const char* down, float width)
 {
     auto button = std::make_unique<TextButton>();
     button->set_highlight_text_color(kButtonHighlightTextColor);
@@ -96,8 +96,8 @@ TextButton& create_text_button(WidgetContainer& parent, const core::EngineString
 
 // A plain widget showing the mesh in slot 0: fitted onto its rectangle,
 // or at the mesh's own size when the rectangle is empty on either axis.
-Widget& create_picture(WidgetContainer& parent, const core::EngineString& name, std::unique_ptr<resources::Mesh> mesh, float x, float y,
-                       float w, float h)
+Widget& create_picture(WidgetContainer& parent, const core::EngineString& name, std::unique_ptr<resources::Mesh> mesh,
+                       float x, float y, float w, float h)
 {
     auto widget = std::make_unique<Widget>();
     if (no_geometry(x, y) && w == 0.0f && h == 0.0f) {
@@ -127,7 +127,8 @@ core::EngineString layout_prefix(const WidgetContainer& parent, const core::Engi
     return parent.name.concat_char('_').concat(name);
 }
 
-Widget& create_plain_widget_at(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w, float h)
+Widget& create_plain_widget_at(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w,
+                               float h)
 {
     auto widget = std::make_unique<Widget>();
     widget->set_position(core::Vec2(x, y));
@@ -137,14 +138,14 @@ Widget& create_plain_widget_at(WidgetContainer& parent, const core::EngineString
     return add(parent, std::move(widget));
 }
 
-Widget& create_image_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& mesh, float x,
-                            float y, float w, float h)
+Widget& create_image_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& mesh,
+                            float x, float y, float w, float h)
 {
     return create_picture(parent, name, copy_ui_mesh(mesh), x, y, w, h);
 }
 
-Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                           float y, float t)
+Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                           float x, float y, float t)
 {
     auto widget = std::make_unique<Widget>();
     if (no_geometry(x, y) && t == 0.0f) {
@@ -158,8 +159,8 @@ Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& na
     return add(parent, std::move(widget));
 }
 
-ImageButton& create_image_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                                 float y, float t)
+ImageButton& create_image_button(WidgetContainer& parent, const core::EngineString& name,
+                                 const core::EngineString& text, float x, float y, float t)
 {
     auto button = std::make_unique<ImageButton>();
     if (no_geometry(x, y) && t == 0.0f) {
@@ -210,40 +211,45 @@ ImageButton& create_short_button(WidgetContainer& parent, const core::EngineStri
 ImageButton& create_medium_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h)
 {
     return create_two_state_button(parent, text, x, y, h, core::EngineString("medium_button"),
-                                   core::EngineString("medium_button_down"), 3.7f, kStandardMeshHeight, kStandardMargin);
+                                   core::EngineString("medium_button_down"), 3.7f, kStandardMeshHeight,
+                                   kStandardMargin);
 }
 
 ImageButton& create_longer_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h)
 {
     return create_two_state_button(parent, text, x, y, h, core::EngineString("longer_button"),
-                                   core::EngineString("longer_button_down"), 9.7f, kStandardMeshHeight, kStandardMargin);
+                                   core::EngineString("longer_button_down"), 9.7f, kStandardMeshHeight,
+                                   kStandardMargin);
 }
 
-ImageButton& create_restore_game_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
-                                        float mesh_height)
+ImageButton& create_restore_game_button(WidgetContainer& parent, const core::EngineString& text, float x, float y,
+                                        float h, float mesh_height)
 {
     return create_two_state_button(parent, text, x, y, h, core::EngineString("restore_game_panel"),
-                                   core::EngineString("restore_game_panel_down"), 1.5544f, mesh_height, kStandardMargin);
+                                   core::EngineString("restore_game_panel_down"), 1.5544f, mesh_height,
+                                   kStandardMargin);
 }
 
 ImageButton& create_dialog_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
                                   float aspect, float mesh_height)
 {
-    return create_two_state_button(parent, text, x, y, h, core::EngineString("dlg_button"), core::EngineString("dlg_button_down"),
-                                   aspect, mesh_height, kStandardMargin);
+    return create_two_state_button(parent, text, x, y, h, core::EngineString("dlg_button"),
+                                   core::EngineString("dlg_button_down"), aspect, mesh_height, kStandardMargin);
 }
 
-ImageButton& create_party_member_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
-                                        float aspect, float mesh_height)
+ImageButton& create_party_member_button(WidgetContainer& parent, const core::EngineString& text, float x, float y,
+                                        float h, float aspect, float mesh_height)
 {
     return create_two_state_button(parent, text, x, y, h, core::EngineString("party_member_button"),
-                                   core::EngineString("party_member_button_pressed"), aspect, mesh_height, kStandardMargin);
+                                   core::EngineString("party_member_button_pressed"), aspect, mesh_height,
+                                   kStandardMargin);
 }
 
 ImageButton& create_right_arrow_button(WidgetContainer& parent, float x, float y, float h, float aspect,
                                        float mesh_height)
 {
-    ImageButton& button = create_two_state_button(parent, core::EngineString(), x, y, h, core::EngineString("right_arrow"),
+    ImageButton& button = create_two_state_button(parent, core::EngineString(), x, y, h,
+                                                  core::EngineString("right_arrow"),
                                                   core::EngineString("right_arrow_down"), aspect, mesh_height,
                                                   kStandardMargin);
     button.set_mesh(kButtonHighlightSlot, scaled_copy("right_arrow_hl", h / mesh_height));
@@ -253,7 +259,8 @@ ImageButton& create_right_arrow_button(WidgetContainer& parent, float x, float y
 ImageButton& create_left_arrow_button(WidgetContainer& parent, float x, float y, float h, float aspect,
                                       float mesh_height)
 {
-    ImageButton& button = create_two_state_button(parent, core::EngineString(), x, y, h, core::EngineString("left_arrow"),
+    ImageButton& button = create_two_state_button(parent, core::EngineString(), x, y, h,
+                                                  core::EngineString("left_arrow"),
                                                   core::EngineString("left_arrow_down"), aspect, mesh_height,
                                                   kStandardMargin);
     button.set_mesh(kButtonHighlightSlot, scaled_copy("left_arrow_hl", h / mesh_height));
@@ -295,22 +302,22 @@ ImageButton& create_button5(WidgetContainer& parent, const core::EngineString& t
     return add(parent, std::move(button));
 }
 
-TextButton& create_medium_text_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
-                                      float x, float y, float t)
+TextButton& create_medium_text_button(WidgetContainer& parent, const core::EngineString& name,
+                                      const core::EngineString& text, float x, float y, float t)
 {
     return create_text_button(parent, name, text, x, y, t, "medium_button", "medium_button_down",
                               kMediumTextButtonWidth);
 }
 
-TextButton& create_longer_text_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
-                                      float x, float y, float t)
+TextButton& create_longer_text_button(WidgetContainer& parent, const core::EngineString& name,
+                                      const core::EngineString& text, float x, float y, float t)
 {
     return create_text_button(parent, name, text, x, y, t, "longer_button", "longer_button_down",
                               kLongerTextButtonWidth);
 }
 
-Widget& create_order_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                            float y, float t)
+Widget& create_order_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                            float x, float y, float t)
 {
     auto button = std::make_unique<Widget>();
     if (no_geometry(x, y) && t == 0.0f) {
@@ -329,8 +336,8 @@ Widget& create_order_button(WidgetContainer& parent, const core::EngineString& n
     return add(parent, std::move(button));
 }
 
-FocusWidget& create_party_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                                 float y, float t)
+FocusWidget& create_party_button(WidgetContainer& parent, const core::EngineString& name,
+                                 const core::EngineString& text, float x, float y, float t)
 {
     auto button = std::make_unique<FocusWidget>();
     if (no_geometry(x, y) && t == 0.0f) {

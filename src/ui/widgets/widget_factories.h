@@ -33,13 +33,14 @@ class WidgetContainer;
 // "<parent's name>_<name>", the layout prefix of a widget of that name in the parent.
 [[nodiscard]] core::EngineString layout_prefix(const WidgetContainer& parent, const core::EngineString& name);
 
-Widget& create_plain_widget_at(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w, float h);
-Widget& create_image_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& mesh, float x,
-                            float y, float w, float h);
-Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                           float y, float t);
-ImageButton& create_image_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                                 float y, float t);
+Widget& create_plain_widget_at(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w,
+                               float h);
+Widget& create_image_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& mesh,
+                            float x, float y, float w, float h);
+Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                           float x, float y, float t);
+ImageButton& create_image_button(WidgetContainer& parent, const core::EngineString& name,
+                                 const core::EngineString& text, float x, float y, float t);
 
 // A button of height h and width h x aspect, its up and down meshes made
 // for the height mesh_height (scaled by h / mesh_height); the text scale
@@ -51,12 +52,12 @@ ImageButton& create_two_state_button(WidgetContainer& parent, const core::Engine
 ImageButton& create_short_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h);
 ImageButton& create_medium_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h);
 ImageButton& create_longer_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h);
-ImageButton& create_restore_game_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
-                                        float mesh_height);
+ImageButton& create_restore_game_button(WidgetContainer& parent, const core::EngineString& text, float x, float y,
+                                        float h, float mesh_height);
 ImageButton& create_dialog_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
                                   float aspect, float mesh_height);
-ImageButton& create_party_member_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
-                                        float aspect, float mesh_height);
+ImageButton& create_party_member_button(WidgetContainer& parent, const core::EngineString& text, float x, float y,
+                                        float h, float aspect, float mesh_height);
 ImageButton& create_right_arrow_button(WidgetContainer& parent, float x, float y, float h, float aspect,
                                        float mesh_height);
 ImageButton& create_left_arrow_button(WidgetContainer& parent, float x, float y, float h, float aspect,
@@ -64,16 +65,17 @@ ImageButton& create_left_arrow_button(WidgetContainer& parent, float x, float y,
 // At (x, 0.7 s) pointing up, else at (x, 0); 0.6 s square.
 ImageButton& create_small_arrow_button(WidgetContainer& parent, bool up, float x, float s);
 ImageButton& create_button1(WidgetContainer& parent, const core::EngineString& text, float x, float y, float s);
-ImageButton& create_button5(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w, float h);
-TextButton& create_medium_text_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
-                                      float x, float y, float t);
-TextButton& create_longer_text_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
-                                      float x, float y, float t);
-Widget& create_order_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                            float y, float t);
+ImageButton& create_button5(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w,
+                            float h);
+TextButton& create_medium_text_button(WidgetContainer& parent, const core::EngineString& name,
+                                      const core::EngineString& text, float x, float y, float t);
+TextButton& create_longer_text_button(WidgetContainer& parent, const core::EngineString& name,
+                                      const core::EngineString& text, float x, float y, float t);
+Widget& create_order_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text,
+                            float x, float y, float t);
 // Starts marked focused (showing its down mesh) without taking the UI's focus.
-FocusWidget& create_party_button(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& text, float x,
-                                 float y, float t);
+FocusWidget& create_party_button(WidgetContainer& parent, const core::EngineString& name,
+                                 const core::EngineString& text, float x, float y, float t);
 // The tableau's mesh for the object in slot 0.
 Widget& create_tableau_widget(WidgetContainer& parent, const core::EngineString& name, int32_t tableau, int32_t object,
                               float x, float y, float w, float h);

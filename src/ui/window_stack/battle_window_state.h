@@ -28,9 +28,9 @@ struct BattleWindowState {
     BattleWindowState() { mission_end_timer.init(0); }
 
     bool player_inventory_changed = false;  // re-equip the player's agent when the battle window opens
-    core::Timer mission_end_timer;                // multiplayer mission-end countdown; application clock
+    core::Timer mission_end_timer;          // multiplayer mission-end countdown; application clock
     bool mission_end_pending = false;
-    bool slow_motion = false;               // battle frame time x 0.2 while set
+    bool slow_motion = false;  // battle frame time x 0.2 while set
     bool battle_key_toggle = false;
     float battle_view_scale = kDefaultViewScale;
 

@@ -28,9 +28,9 @@ public:
     // The close shared by the option-type windows: resets the UI, then sets closed.
     void close_with_reset();
 
-    int32_t mode = 0;     // what the window was opened for; its meaning is the window's own
-    core::EngineString text;    // the window's text (the loading window's progress text)
-    bool closed = false;  // set by close_with_reset
+    int32_t mode = 0;         // what the window was opened for; its meaning is the window's own
+    core::EngineString text;  // the window's text (the loading window's progress text)
+    bool closed = false;      // set by close_with_reset
 };
 
 }  // namespace zyn::ui

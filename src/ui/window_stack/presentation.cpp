@@ -191,8 +191,10 @@ void Presentation::scroll_nearest_panel(int32_t wheel)
     for (Widget* widget : overlays) {
         if (widget->get_kind() != ScrollPanel::kKind)
             continue;
-        const float dx = axis_distance(mouse.x, widget->position.x + widget->extent_min.x, widget->position.x + widget->extent_max.x);
-        const float dy = axis_distance(mouse.y, widget->position.y + widget->extent_min.y, widget->position.y + widget->extent_max.y);
+        const float dx = axis_distance(mouse.x, widget->position.x + widget->extent_min.x,
+                                       widget->position.x + widget->extent_max.x);
+        const float dy = axis_distance(mouse.y, widget->position.y + widget->extent_min.y,
+                                       widget->position.y + widget->extent_max.y);
         const float distance = dx * dx + dy * dy;
         if (distance < nearest_distance) {
             nearest = static_cast<ScrollPanel*>(widget);

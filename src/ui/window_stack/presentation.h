@@ -36,7 +36,7 @@ constexpr int32_t kPresentationPressCode = -64;
 
 class Presentation {
 public:
-    static constexpr float kHostedDepth = 10.0f;   // a read-only presentation over the battle
+    static constexpr float kHostedDepth = 10.0f;  // a read-only presentation over the battle
     static constexpr float kDefaultDepth = 100.0f;
 
     Presentation();  // idle: no presentation, stamped now on the application clock

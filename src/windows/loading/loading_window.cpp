@@ -76,9 +76,11 @@ void LoadingWindow::build_widgets()
     if (std::shared_ptr<resources::Mesh> mesh = resources.find_mesh(core::EngineString("load_menu_back_a")))
         background = mesh->create_copy();
     if (!background) {
-        core::log_warning_once("Could not load \"load_menu_back_a\" mesh for loading window background, please check you "
-                         "module loads all up-to-date core resources");
-        std::shared_ptr<resources::Mesh> quad = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
+        core::log_warning_once(
+            "Could not load \"load_menu_back_a\" mesh for loading window background, please check you "
+            "module loads all up-to-date core resources");
+        std::shared_ptr<resources::Mesh> quad = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f,
+                                                                           kFallbackBackgroundColor);
         background = quad->create_copy();
         background->unshare_geometry();
         m_progress_text->set_text_color(kMissingBackgroundTextColor);

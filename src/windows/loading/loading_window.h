@@ -15,7 +15,9 @@
 #include "ui/window_stack/game_window.h"
 #include "windows/loading/module_ini.h"
 
-namespace zyn::ui { class Widget; }
+namespace zyn::ui {
+class Widget;
+}
 
 namespace zyn::windows {
 
@@ -24,12 +26,12 @@ enum class LoadStage : int32_t {
     game_variables = 1,  // game variables and module_config.ini
     module_ini = 2,      // module.ini, line by line
     music = 3,
-    textures = 4,        // one texture a step
-    engine_data = 5,     // the engine's data files
-    module_data = 6,     // the module's data files
-    create_game = 7,     // the campaign game (with bMainMenuScene)
+    textures = 4,     // one texture a step
+    engine_data = 5,  // the engine's data files
+    module_data = 6,  // the module's data files
+    create_game = 7,  // the campaign game (with bMainMenuScene)
     campaign_data = 8,
-    new_game = 9,        // a new game and the world map
+    new_game = 9,  // a new game and the world map
     game_flow = 10,
     done = 11,
 };
@@ -65,8 +67,8 @@ private:
     ui::Widget* m_progress_bar = nullptr;
     ui::Widget* m_logo = nullptr;
     LoadStage m_stage = LoadStage::start;
-    int32_t m_part = 0;    // next item of an item-wise stage; -1 before it counted its items
-    int32_t m_parts = 1;   // items of that stage; 1 otherwise
+    int32_t m_part = 0;         // next item of an item-wise stage; -1 before it counted its items
+    int32_t m_parts = 1;        // items of that stage; 1 otherwise
     uint32_t m_start_time = 0;  // milliseconds at open; after close the elapsed milliseconds
     double m_saved_min_frame_time = 0.0;
     bool m_saved_force_vsync = false;

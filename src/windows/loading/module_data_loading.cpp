@@ -199,7 +199,9 @@ void ModuleDataLoading::load_campaign_data()
         {nullptr, "triggers.txt", "triggers",
          [](const core::EngineString& path) { return script::load_triggers_file(path, script::campaign_triggers()); }},
         {nullptr, "simple_triggers.txt", "simple triggers",
-         [](const core::EngineString& path) { return script::load_simple_triggers_file(path, script::campaign_simple_triggers()); }},
+         [](const core::EngineString& path) {
+             return script::load_simple_triggers_file(path, script::campaign_simple_triggers());
+         }},
     };
     load_data_files(kFiles, core::module_selection().module_path);
 }

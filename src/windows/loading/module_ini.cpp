@@ -73,9 +73,11 @@ void apply_option(const core::EngineString& key, const core::EngineString& value
         return;
     }
     if (key.equals_cstr("missile_damage_speed_power")) {
-        config::config_set_float(store, "Battle", "fMissileDamageSpeedPower", clamp_float(config::parse_config_float(text), 1, 2));
+        config::config_set_float(store, "Battle", "fMissileDamageSpeedPower",
+                                 clamp_float(config::parse_config_float(text), 1, 2));
     } else if (key.equals_cstr("melee_damage_speed_power")) {
-        config::config_set_float(store, "Battle", "fMeleeDamageSpeedPower", clamp_float(config::parse_config_float(text), 1, 2));
+        config::config_set_float(store, "Battle", "fMeleeDamageSpeedPower",
+                                 clamp_float(config::parse_config_float(text), 1, 2));
     } else if (key.equals_cstr("mission_object_prune_time")) {
         const float seconds = config::parse_config_float(text);
         config::config_set_float(store, "Battle", "fBrokenShieldPruneTime", seconds);

@@ -11,9 +11,9 @@ namespace zyn::windows {
 enum class ModuleIniOptionKind : uint8_t { Float, Int, Bool, String };
 
 struct ModuleIniOption {
-    const char* ini_key;      // as written in module.ini, case-sensitive
-    const char* section;      // configuration section
-    const char* config_key;   // configuration key
+    const char* ini_key;     // as written in module.ini, case-sensitive
+    const char* section;     // configuration section
+    const char* config_key;  // configuration key
     ModuleIniOptionKind kind;
 };
 

@@ -20,7 +20,7 @@ namespace zyn::campaign {
 
 constexpr int32_t kPlayerHero = 0;
 constexpr int32_t kHero = 1;
-constexpr int32_t kRecruit = 2;   // upgrades to kVeteran
+constexpr int32_t kRecruit = 2;  // upgrades to kVeteran
 constexpr int32_t kVeteran = 3;
 constexpr int32_t kFirstPlainRegular = 4;
 constexpr int32_t kTroopCount = 8;

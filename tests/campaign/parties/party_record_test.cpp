@@ -23,7 +23,8 @@ const char* const kPartiesText =
     "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"
     "1 13 2 p_bandits Forest_Bandits 251658240 0 3 3 2 0 4 1 -1 5.5 6.5 0.0 0.0 -20.25 14.0 0.5 1 5 12 0 0 1.5\n"
     "1 14 1 p_town_1 Town_of_Vel 1031 0 0 1 0 0 0 0 -1 0.0 0.0 0.0 0.0 30.0 -40.0 2.0 0 0.0\n"
-    "1 15 0 p_main_party Main_Party 256 7 1 0 0 0 0 0 -1 0.0 0.0 0.0 0.0 10.5 -3.25 1.0 3 0 1 0 0 2 10 3 0 6 2 0 1 -0.75\n";
+    "1 15 0 p_main_party Main_Party 256 7 1 0 0 0 0 0 -1 0.0 0.0 0.0 0.0 10.5 -3.25 1.0 3 0 1 0 0 2 10 3 0 6 2 0 1 "
+    "-0.75\n";
 
 class PartyRecordTest : public PartyTest {
 protected:
@@ -163,8 +164,7 @@ TEST_F(PartyRecordTest, EachSavegameVersionConsumesExactlyItsBytes)
         {1100, 33, 0, 0},  // no third icon, no player-like target
         {950, 33, 0, 0},   // soft scaling in the old range
         {1010, 0, 0, 0},   // between the ranges: no soft scaling
-        {1137, 33, 12, 0},
-        {1174, 33, 12, 1},
+        {1137, 33, 12, 0}, {1174, 33, 12, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

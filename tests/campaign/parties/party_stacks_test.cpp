@@ -112,10 +112,8 @@ TEST_F(PartyStacksTest, RemovingMembersTakesTheWoundedFirstWhenAsked)
         int32_t upgradable;
     };
     const Case cases[] = {
-        {"wounded first", 3, true, false, 7, 1, 6},
-        {"healthy first", 3, false, false, 7, 4, 6},
-        {"more than the healthy", 8, false, false, 2, 2, 2},
-        {"all of them", 10, true, true, 0, 0, 0},
+        {"wounded first", 3, true, false, 7, 1, 6},          {"healthy first", 3, false, false, 7, 4, 6},
+        {"more than the healthy", 8, false, false, 2, 2, 2}, {"all of them", 10, true, true, 0, 0, 0},
         {"more than all", 12, false, true, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -220,7 +218,11 @@ TEST_F(PartyStacksTest, TheLimitHooksAnswerOnlyWhenTheyRanToTheirEnd)
 
 TEST_F(PartyStacksTest, HeroesGoFirstWithinMembersAndWithinPrisoners)
 {
-    fill(m_party, {{3, kRecruit}, {1, kHero}, {2, kVeteran}, {1, kPlayerHero}, {1, 6, kPrisonerStack},
+    fill(m_party, {{3, kRecruit},
+                   {1, kHero},
+                   {2, kVeteran},
+                   {1, kPlayerHero},
+                   {1, 6, kPrisonerStack},
                    {1, kHero, kPrisonerStack}});
     m_party.sort_heroes_first();
     EXPECT_EQ(troops_of(m_party), (std::vector<std::string>{"1", "0", "2", "3", "1p", "6p"}));

@@ -97,9 +97,9 @@ TEST(BlockPoolTest, FreeingTheHighestIdLowersTheIterationBound)
         int32_t count_in_use;
     };
     const Case cases[] = {
-        {{15}, 15},       // 14 is still live
-        {{15, 14}, 0},    // nothing is
-        {{14}, 16},       // below the highest: unchanged
+        {{15}, 15},     // 14 is still live
+        {{15, 14}, 0},  // nothing is
+        {{14}, 16},     // below the highest: unchanged
         {{14, 15}, 0},
     };
     for (const Case& c : cases) {
@@ -270,8 +270,7 @@ TEST_F(BlockPoolSavegameTest, ADamagedFormIsRefusedWithALine)
          "pool: slot 1: the record is cut short or refused"},
         {"a record refused", int_bytes({1, 0, 1, 0, 9}), [](FileStreamBase&, Counted&) { return false; },
          "pool: slot 0: the record is cut short or refused"},
-        {"slots promised, none given", int_bytes({3, 0}), read_payload,
-         "pool: slot 0: live flag 0 is neither 0 nor 1"},
+        {"slots promised, none given", int_bytes({3, 0}), read_payload, "pool: slot 0: live flag 0 is neither 0 nor 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

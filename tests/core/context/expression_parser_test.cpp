@@ -59,12 +59,12 @@ TEST_F(ExpressionParserTest, PositionVariablesBindTheirCoordinate)
     struct Case {
         const char* name;
         int32_t reg;
-        int32_t row;              // 0 s, 1 f, 2 u, 3 origin
-        int32_t axis;             // 0 x, 1 y, 2 z
+        int32_t row;   // 0 s, 1 f, 2 u, 3 origin
+        int32_t axis;  // 0 x, 1 y, 2 z
     };
     const Case cases[] = {
-        {"pos3fx", 3, 1, 0},  {"pos127z", 127, 3, 2}, {"posx", 0, 3, 0},
-        {"pos3xq", 3, 3, 0},  {"pos9sy", 9, 0, 1},    {"pos10uz", 10, 2, 2},
+        {"pos3fx", 3, 1, 0}, {"pos127z", 127, 3, 2}, {"posx", 0, 3, 0},
+        {"pos3xq", 3, 3, 0}, {"pos9sy", 9, 0, 1},    {"pos10uz", 10, 2, 2},
     };
     float value = 1.0f;
     for (const Case& c : cases) {
@@ -102,9 +102,14 @@ TEST_F(ExpressionParserTest, AddedFunctions)
         float expected;
     };
     const Case cases[] = {
-        {"clamp(5, 10, 0)", 5.0f},    {"clamp(-1, 10, 0)", 0.0f},      {"clamp(11, 0, 10)", 10.0f},
-        {"floor(-1.5)", -2.0f},       {"ceil(1.25)", 2.0f},            {"fmod(7, 3)", 1.0f},
-        {"deg2rad(180)", 180.0f * 0.017453292f}, {"rad2deg(1)", 57.29578f},
+        {"clamp(5, 10, 0)", 5.0f},
+        {"clamp(-1, 10, 0)", 0.0f},
+        {"clamp(11, 0, 10)", 10.0f},
+        {"floor(-1.5)", -2.0f},
+        {"ceil(1.25)", 2.0f},
+        {"fmod(7, 3)", 1.0f},
+        {"deg2rad(180)", 180.0f * 0.017453292f},
+        {"rad2deg(1)", 57.29578f},
         {"atan2(1, 0)", static_cast<float>(std::atan2(1.0, 0.0))},
     };
     for (const Case& c : cases)

@@ -114,7 +114,10 @@ protected:
         munmap(memory, kSize);
         shm_unlink(("/" + name).c_str());
     }
-    float float_at(size_t offset) const { return std::bit_cast<float>(static_cast<uint32_t>(load_le(memory + offset, 4))); }
+    float float_at(size_t offset) const
+    {
+        return std::bit_cast<float>(static_cast<uint32_t>(load_le(memory + offset, 4)));
+    }
 
     std::string name;
     uint8_t* memory = nullptr;
@@ -125,11 +128,11 @@ TEST_F(MumbleLinkTest, WritesNamePositionAndVersion)
     auto context = std::make_unique<GameContext>();
     context->open_mumble_link(name.c_str());
     ASSERT_NE(context->mumble_link, nullptr);
-    EXPECT_EQ(load_le(memory, 4), 1u);                     // version
+    EXPECT_EQ(load_le(memory, 4), 1u);                               // version
     EXPECT_EQ(load_le(memory + 44, 2), static_cast<uint64_t>('T'));  // name, UTF-16
-    EXPECT_EQ(load_le(memory + 44 + 2 * 20, 2), 0u);      // "Torvane Kaldrin ZYN2" has 20 units
-    EXPECT_EQ(float_at(20), 1.0f);                         // front (1, 0, 0)
-    EXPECT_EQ(float_at(36), 1.0f);                         // top (0, 1, 0)
+    EXPECT_EQ(load_le(memory + 44 + 2 * 20, 2), 0u);                 // "Torvane Kaldrin ZYN2" has 20 units
+    EXPECT_EQ(float_at(20), 1.0f);                                   // front (1, 0, 0)
+    EXPECT_EQ(float_at(36), 1.0f);                                   // top (0, 1, 0)
 
     context->update_mumble_link(Vec3{1.0f, 2.0f, 3.0f}, Vec3{0.0f, 0.0f, -1.0f});
     EXPECT_EQ(float_at(8), 1.0f);

@@ -74,15 +74,22 @@ TEST(CrashCodes, NamesTheCodesOfItsTable)
         const char* name;
     };
     const Case cases[] = {
-        {0x80000001, "EXCEPTION_GUARD_PAGE"},        {0x80000003, "EXCEPTION_BREAKPOINT"},
-        {0x80000004, "EXCEPTION_SINGLE_STEP"},       {0xC0000008, "EXCEPTION_INVALID_HANDLE"},
-        {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION"}, {0xC0000026, "EXCEPTION_INVALID_DISPOSITION"},
-        {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND"}, {0xC0000092, "EXCEPTION_FLT_STACK_CHECK"},
-        {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},    {0xE0000003, "EXCEPTION_UNEXPECTED"},
-        {0xE0000005, "EXCEPTION_PURE_CALL"},         {0x12345678, "EXCEPTION_UNKNOWN"},
+        {0x80000001, "EXCEPTION_GUARD_PAGE"},
+        {0x80000003, "EXCEPTION_BREAKPOINT"},
+        {0x80000004, "EXCEPTION_SINGLE_STEP"},
+        {0xC0000008, "EXCEPTION_INVALID_HANDLE"},
+        {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+        {0xC0000026, "EXCEPTION_INVALID_DISPOSITION"},
+        {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND"},
+        {0xC0000092, "EXCEPTION_FLT_STACK_CHECK"},
+        {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},
+        {0xE0000003, "EXCEPTION_UNEXPECTED"},
+        {0xE0000005, "EXCEPTION_PURE_CALL"},
+        {0x12345678, "EXCEPTION_UNKNOWN"},
         {0, "EXCEPTION_UNKNOWN"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(exception_code_name(c.code), c.name) << std::hex << c.code;
+    for (const Case& c : cases)
+        EXPECT_STREQ(exception_code_name(c.code), c.name) << std::hex << c.code;
 }
 
 TEST(CrashCodes, AFatalErrorLineIsTheTextAlone)

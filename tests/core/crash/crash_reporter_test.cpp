@@ -35,25 +35,16 @@ volatile int g_zero = 0;
 volatile int g_numerator = 1000;
 
 // The processor's own fault, not the undefined-behaviour sanitizer's report.
-__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero()
-{
-    g_zero = g_numerator / g_zero;
-}
+__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero() { g_zero = g_numerator / g_zero; }
 
 int* volatile g_address_0x10 = reinterpret_cast<int*>(uintptr_t{0x10});
 
-void write_to_address_0x10()
-{
-    *g_address_0x10 = 1;
-}
+void write_to_address_0x10() { *g_address_0x10 = 1; }
 
 // gtest catches what a test body throws; an exception leaving a noexcept
 // function goes straight to std::terminate.
 #pragma GCC diagnostic ignored "-Wterminate"
-void throw_through_noexcept() noexcept
-{
-    throw 5;
-}
+void throw_through_noexcept() noexcept { throw 5; }
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder, const std::string& suffix)
 {
@@ -79,7 +70,8 @@ std::vector<std::string> log_lines(const std::string& text)
 size_t index_of(const std::vector<std::string>& lines, const std::string& line, size_t from = 0)
 {
     for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i] == line) return i;
+        if (lines[i] == line)
+            return i;
     return lines.size();
 }
 
@@ -89,7 +81,8 @@ void open_test_log(bool threaded)
     settings.log_path = "test_log.txt";
     settings.stored_log_directory = "Logs";
     settings.threaded = threaded;
-    if (!open_log()) _exit(99);
+    if (!open_log())
+        _exit(99);
     log_message("%s", kLastLineBeforeCrash);
 }
 
@@ -108,7 +101,8 @@ protected:
     {
         const auto dumps = files_in(folder() / "Dumps", ".dmp");
         EXPECT_EQ(dumps.size(), 1u);
-        if (dumps.empty()) return {};
+        if (dumps.empty())
+            return {};
         EXPECT_EQ(dumps.front().filename().string().rfind("crash_", 0), 0u);
         return test_support::read_file_text(dumps.front().string());
     }
@@ -133,14 +127,12 @@ void print_two_entries()
     log_message("- script_outer (line %d)", 7);
 }
 
-void print_and_fault()
-{
-    write_to_address_0x10();
-}
+void print_and_fault() { write_to_address_0x10(); }
 
 void print_and_hang()
 {
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 }  // namespace
@@ -156,8 +148,8 @@ TEST_F(CrashReporterTest, EveryFatalConditionIsReportedToTheDumpTheLogCopyAndThe
     };
     const Case cases[] = {
         {"fatal error", [] { fatal_error("Unable to open file %s", "Data\\missing.txt"); },
-         "ERROR: Unable to open file Data\\missing.txt",
-         "ERROR: Unable to open file Data\\missing.txt", kFatalErrorExitCode},
+         "ERROR: Unable to open file Data\\missing.txt", "ERROR: Unable to open file Data\\missing.txt",
+         kFatalErrorExitCode},
         {"write to 0x10", &write_to_address_0x10, "EXCEPTION_ACCESS_VIOLATION (0xC0000005, 0x00000001, 0x00000010)",
          "EXCEPTION_ACCESS_VIOLATION", 128 + SIGSEGV},
         {"allocation failure", [] { g_allocated = ::operator new(g_huge_size); },
@@ -274,7 +266,8 @@ TEST_F(CrashReporterTest, ACrashOnTheLogThreadWritesTheCopyWithoutTheLogger)
             return {};
         });
         open_test_log(true);
-        for (;;) pause();
+        for (;;)
+            pause();
     });
     EXPECT_EQ(result.exit_code, 128 + SIGSEGV);
     const std::vector<std::string> lines = log_lines(only_crash_copy());

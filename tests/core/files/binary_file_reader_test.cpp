@@ -17,17 +17,48 @@ TEST_F(BinaryFileReaderTest, ReadPastEndYieldsZerosSetsFailedAndLogsOnce)
         std::function<void(S&)> read_and_check;
     };
     const Case cases[] = {
-        {"int from 2 bytes", bytes_of({1, 2}), [](S& s) { int32_t v = 7; s.read_int(v); EXPECT_EQ(v, 0); }},
-        {"float from nothing", "", [](S& s) { float v = 7; s.read_float(v); EXPECT_EQ(v, 0.0f); }},
+        {"int from 2 bytes", bytes_of({1, 2}),
+         [](S& s) {
+             int32_t v = 7;
+             s.read_int(v);
+             EXPECT_EQ(v, 0);
+         }},
+        {"float from nothing", "",
+         [](S& s) {
+             float v = 7;
+             s.read_float(v);
+             EXPECT_EQ(v, 0.0f);
+         }},
         {"uint64 from 7 bytes", bytes_of({1, 1, 1, 1, 1, 1, 1}),
-         [](S& s) { uint64_t v = 7; s.read_uint64(v); EXPECT_EQ(v, 0u); }},
-        {"bool from nothing", "", [](S& s) { bool v = true; s.read_bool(v); EXPECT_FALSE(v); }},
+         [](S& s) {
+             uint64_t v = 7;
+             s.read_uint64(v);
+             EXPECT_EQ(v, 0u);
+         }},
+        {"bool from nothing", "",
+         [](S& s) {
+             bool v = true;
+             s.read_bool(v);
+             EXPECT_FALSE(v);
+         }},
         {"string longer than the data", bytes_of({100, 0, 0, 0, 'a', 'b'}),
-         [](S& s) { EngineString v("old"); s.read_string(v); EXPECT_TRUE(v.empty()); }},
+         [](S& s) {
+             EngineString v("old");
+             s.read_string(v);
+             EXPECT_TRUE(v.empty());
+         }},
         {"string with a negative count", bytes_of({0xFF, 0xFF, 0xFF, 0xFF, 'a'}),
-         [](S& s) { EngineString v("old"); s.read_string(v); EXPECT_TRUE(v.empty()); }},
+         [](S& s) {
+             EngineString v("old");
+             s.read_string(v);
+             EXPECT_TRUE(v.empty());
+         }},
         {"string with a cut count", bytes_of({3, 0}),
-         [](S& s) { EngineString v("old"); s.read_string(v); EXPECT_TRUE(v.empty()); }},
+         [](S& s) {
+             EngineString v("old");
+             s.read_string(v);
+             EXPECT_TRUE(v.empty());
+         }},
         {"stream longer than the data", bytes_of({0x00, 0x00, 0x00, 0x40, 'a'}),
          [](S& s) {
              BinaryFileWriter target;

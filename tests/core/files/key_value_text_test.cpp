@@ -40,10 +40,10 @@ TEST_F(KeyValueTextTest, LineRules)
         {"key=a=b\n", "key", "a=b"},
         {"\xEF\xBB\xBFname=x\n", "name", "x"},
         {"  \t k \t=\t v  \r\n", "k", "v"},
-        {"a = b ; c\n", "a", "b ; c"},               // one marker alone stays
+        {"a = b ; c\n", "a", "b ; c"},  // one marker alone stays
         {"url = http://x//y\n", "url", "http://x//y"},
-        {"a = 1 // x ; y # z\n", "a", "1"},          // all three: cut at the earliest
-        {"= x\n", "", "x"},                          // the empty key is allowed
+        {"a = 1 // x ; y # z\n", "a", "1"},  // all three: cut at the earliest
+        {"= x\n", "", "x"},                  // the empty key is allowed
         {"last = no line feed", "last", "no line feed"},
     };
     for (const Case& c : cases) {

@@ -68,7 +68,7 @@ TEST_F(TextFileReaderTest, BoolsAreWordsOrNumbers)
         bool expected;
     };
     const Case cases[] = {
-        {"true", true}, {"TRUE", true}, {"1", true}, {"7", true}, {"+3", true}, {"99999999999", true},
+        {"true", true},   {"TRUE", true},   {"1", true},  {"7", true},    {"+3", true},  {"99999999999", true},
         {"false", false}, {"False", false}, {"0", false}, {"abc", false}, {"-0", false}, {"0x10", false},
     };
     for (const Case& c : cases) {
@@ -88,9 +88,8 @@ TEST_F(TextFileReaderTest, FloatsAreParsedLikeStrtodInTheCLocale)
         float expected;
     };
     const Case cases[] = {
-        {"0.5", 0.5f},       {"-2.5e3", -2500.0f}, {"+1.5", 1.5f},    {".25", 0.25f},
-        {"1,5", 1.0f},       {"0x10", 16.0f},      {"abc", 0.0f},     {"3.5abc", 3.5f},
-        {"0.100000", 0.1f},  {"1e-50", 0.0f},      {"-0.000000", -0.0f},
+        {"0.5", 0.5f}, {"-2.5e3", -2500.0f}, {"+1.5", 1.5f},     {".25", 0.25f},  {"1,5", 1.0f},        {"0x10", 16.0f},
+        {"abc", 0.0f}, {"3.5abc", 3.5f},     {"0.100000", 0.1f}, {"1e-50", 0.0f}, {"-0.000000", -0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);

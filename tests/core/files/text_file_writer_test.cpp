@@ -26,8 +26,7 @@ std::vector<FormCase> form_cases()
         {"float 0.1", [](S& s) { s.write_float(0.1f); }, "0.100000 "},
         {"float with an exact tie", [](S& s) { s.write_float(123456.7890625f); }, "123456.789062 "},
         {"float 1e10", [](S& s) { s.write_float(1e10f); }, "10000000000.000000 "},
-        {"float max", [](S& s) { s.write_float(3.40282347e38f); },
-         "340282346638528859811704183484516925440.000000 "},
+        {"float max", [](S& s) { s.write_float(3.40282347e38f); }, "340282346638528859811704183484516925440.000000 "},
         {"bool true", [](S& s) { s.write_bool(true); }, "1 "},
         {"bool false", [](S& s) { s.write_bool(false); }, "0 "},
         {"uint64 max", [](S& s) { s.write_uint64(UINT64_MAX); }, "18446744073709551615 "},
@@ -39,12 +38,14 @@ std::vector<FormCase> form_cases()
         {"cstr", [](S& s) { s.write_cstr("a b"); }, "a b "},
         {"empty cstr", [](S& s) { s.write_cstr(""); }, " "},
         {"token", [](S& s) { s.write_token(EngineString("itm_sword")); }, "itm_sword "},
-        {"stream copy from the read position", [](S& s) {
+        {"stream copy from the read position",
+         [](S& s) {
              TextFileWriter source;
              source.get_buffer().append_cstr("hello");
              source.get_buffer().set_read_pos(2);
              s.write_stream(source);
-         }, "3 llo "},
+         },
+         "3 llo "},
     };
 }
 }  // namespace

@@ -104,11 +104,12 @@ TEST_P(LogWriteTest, AReadOnlyFolderKeepsNoLogAndSaysWhy)
     const std::string path = folder + "/qel_log.txt";
     log_settings().log_path = path.c_str();
     // The child answers 0 when the log did not open and says why.
-    const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::read_only_folder, folder, [&] {
-        if (open_log())
-            return 1;
-        return std::string(log_failure().c_str()) == path + ": Permission denied" ? 0 : 2;
-    });
+    const test_support::ChildResult child =
+        test_support::run_where_writes_fail(test_support::WriteObstacle::read_only_folder, folder, [&] {
+            if (open_log())
+                return 1;
+            return std::string(log_failure().c_str()) == path + ": Permission denied" ? 0 : 2;
+        });
     ASSERT_TRUE(child.exited) << child.error_output;
     EXPECT_EQ(child.exit_code, 0) << "1: the log opened, 2: another reason: " << child.error_output;
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -119,14 +120,15 @@ TEST_P(LogWriteTest, AFileThatStopsTakingLinesSaysSoOnceOnStandardErrorAndAtItsE
     // A file-size limit, which the log meets as it would a full disk: the
     // lines that fit stay, the log's end says why it ends there, standard
     // error says so once, and the program goes on.
-    const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, m_home.path(), [] {
-        if (!open_log())
-            return 1;
-        for (int i = 0; i < 300; ++i)
-            log_message("line %d of a long run of lines", i);
-        close_log();
-        return std::string(log_failure().c_str()).find("File too large") != std::string::npos ? 0 : 2;
-    });
+    const test_support::ChildResult child =
+        test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, m_home.path(), [] {
+            if (!open_log())
+                return 1;
+            for (int i = 0; i < 300; ++i)
+                log_message("line %d of a long run of lines", i);
+            close_log();
+            return std::string(log_failure().c_str()).find("File too large") != std::string::npos ? 0 : 2;
+        });
     ASSERT_TRUE(child.exited) << child.error_output;
     EXPECT_EQ(child.exit_code, 0) << "1: the log did not open, 2: no failure kept";
 
@@ -136,8 +138,8 @@ TEST_P(LogWriteTest, AFileThatStopsTakingLinesSaysSoOnceOnStandardErrorAndAtItsE
     const std::string text = read_text(log_path());
     EXPECT_LE(text.size(), test_support::kFailingWriteSizeLimit);
     EXPECT_EQ(text.rfind("09:05:03 - line 0 of a long run of lines\r\n", 0), 0u) << text;
-    const std::string note =
-        "\r\n09:05:03 - WARNING: The log could not take more lines (File too large); the lines after this one are lost\r\n";
+    const std::string note = "\r\n09:05:03 - WARNING: The log could not take more lines (File too large); the lines "
+                             "after this one are lost\r\n";
     ASSERT_GE(text.size(), note.size());
     EXPECT_EQ(text.substr(text.size() - note.size()), note) << text;
 }
@@ -248,22 +250,62 @@ TEST_F(LogFrontEndTest, FrontEndsWriteTheirTextAndShowItWhenAsked)
     const Case cases[] = {
         {"message", [] { log_message("plain %d", 1); }, true, false, false, "plain 1", {}},
         {"warning", [] { log_warning("careful %s", "now"); }, true, false, false, "WARNING: careful now", {}},
-        {"warning on screen", [] { log_warning_on_screen("seen %d", 2); }, true, false, false, "WARNING: seen 2",
+        {"warning on screen",
+         [] { log_warning_on_screen("seen %d", 2); },
+         true,
+         false,
+         false,
+         "WARNING: seen 2",
          {{"WARNING: seen 2", 0xFFFF0000}}},
-        {"warning on screen, not edit mode", [] { log_warning_on_screen("seen %d", 3); }, false, false, false,
-         "WARNING: seen 3", {}},
-        {"warning on screen, suppressed", [] { log_warning_on_screen("seen %d", 4); }, true, true, false,
-         "WARNING: seen 4", {}},
-        {"error on screen", [] { log_error_on_screen("Lua error: %s", "x"); }, true, false, false, "Lua error: x",
+        {"warning on screen, not edit mode",
+         [] { log_warning_on_screen("seen %d", 3); },
+         false,
+         false,
+         false,
+         "WARNING: seen 3",
+         {}},
+        {"warning on screen, suppressed",
+         [] { log_warning_on_screen("seen %d", 4); },
+         true,
+         true,
+         false,
+         "WARNING: seen 4",
+         {}},
+        {"error on screen",
+         [] { log_error_on_screen("Lua error: %s", "x"); },
+         true,
+         false,
+         false,
+         "Lua error: x",
          {{"Lua error: x", 0xFFFF5555}}},
-        {"error on screen, not edit mode", [] { log_error_on_screen("Lua error: %s", "y"); }, false, false, false,
-         "Lua error: y", {}},
-        {"error on screen, suppressed", [] { log_error_on_screen("Lua error: %s", "z"); }, true, true, false,
-         "Lua error: z", {}},
-        {"script error", [] { log_script_error("SCRIPT ERROR: %d", 5); }, false, true, false, "SCRIPT ERROR: 5",
+        {"error on screen, not edit mode",
+         [] { log_error_on_screen("Lua error: %s", "y"); },
+         false,
+         false,
+         false,
+         "Lua error: y",
+         {}},
+        {"error on screen, suppressed",
+         [] { log_error_on_screen("Lua error: %s", "z"); },
+         true,
+         true,
+         false,
+         "Lua error: z",
+         {}},
+        {"script error",
+         [] { log_script_error("SCRIPT ERROR: %d", 5); },
+         false,
+         true,
+         false,
+         "SCRIPT ERROR: 5",
          {{"SCRIPT ERROR: 5", 0xFFFF5555}}},
-        {"script error, suppressed", [] { log_script_error("SCRIPT ERROR: %d", 6); }, true, false, true,
-         "SCRIPT ERROR: 6", {}},
+        {"script error, suppressed",
+         [] { log_script_error("SCRIPT ERROR: %d", 6); },
+         true,
+         false,
+         true,
+         "SCRIPT ERROR: 6",
+         {}},
     };
     for (const Case& c : cases) {
         log_settings().edit_mode = c.edit_mode;

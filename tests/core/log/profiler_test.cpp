@@ -52,7 +52,8 @@ public:
     std::vector<uint32_t> nibbles_until_end()
     {
         std::vector<uint32_t> nibbles;
-        do nibbles.push_back(bits(4));
+        do
+            nibbles.push_back(bits(4));
         while (nibbles.back() != 15);
         return nibbles;
     }
@@ -105,7 +106,8 @@ protected:
     {
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(m_home.path()))
-            if (entry.path().extension() == ".zynprfb") files.push_back(entry.path().string());
+            if (entry.path().extension() == ".zynprfb")
+                files.push_back(entry.path().string());
         return files;
     }
     std::string only_profile_file() const
@@ -149,7 +151,8 @@ std::vector<Event> decode_events(BitReader& reader, uint64_t event_end)
         } else if (reader.bits(1) == 1) {
             event.kind = "name";
             const uint32_t length = reader.bits(12);
-            for (uint32_t i = 0; i < length; ++i) event.name.push_back(static_cast<char>(reader.bits(8)));
+            for (uint32_t i = 0; i < length; ++i)
+                event.name.push_back(static_cast<char>(reader.bits(8)));
         } else if (reader.bits(1) == 0) {
             event.kind = "frame";
             event.time = read_time();
@@ -179,11 +182,13 @@ TEST(ZYNBitStream, VarintsAreBase15DigitsEndedByFifteen)
     {
         ZYNBitStream stream;
         ASSERT_TRUE(stream.open(path.c_str()));
-        for (const Case& c : cases) stream.write_varint64(c.value);
+        for (const Case& c : cases)
+            stream.write_varint64(c.value);
         stream.write_varint64(UINT64_MAX);
     }
     BitReader reader(read_bytes(path));
-    for (const Case& c : cases) EXPECT_EQ(reader.nibbles_until_end(), c.nibbles) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(reader.nibbles_until_end(), c.nibbles) << c.value;
     EXPECT_EQ(reader.varint(), UINT64_MAX);
 }
 
@@ -250,7 +255,8 @@ TEST_F(ProfilerTest, TheFileIsNamedAfterTheModuleAndTheTime)
     // "Sample-dd.mm.yy-HH.MM.SS.zynprfb"
     ASSERT_EQ(name.size(), std::string("Sample-01.02.24-10.11.12.zynprfb").size()) << name;
     EXPECT_EQ(name.substr(0, 7), "Sample-");
-    for (size_t i : {9u, 12u, 18u, 21u}) EXPECT_EQ(name[i], '.') << name;
+    for (size_t i : {9u, 12u, 18u, 21u})
+        EXPECT_EQ(name[i], '.') << name;
     EXPECT_EQ(name[15], '-');
 }
 
@@ -290,17 +296,9 @@ TEST_F(ProfilerTest, AGoldenProfileDecodesToItsEvents)
     const std::vector<Event> events = decode_events(reader, event_end);
     const uint64_t t = start + 5;  // every event reads the counter once
     const std::vector<Event> expected = {
-        {"frame", 0, "", t},
-        {"name", 0, "script_a", 0},
-        {"enter", 0, "", t + 5},
-        {"name", 0, "script_b", 0},
-        {"enter", 1, "", t + 10},
-        {"leave", 0, "", t + 15},
-        {"enter", 0, "", t + 20},
-        {"leave", 0, "", t + 25},
-        {"name", 0, "checkpoint", 0},
-        {"mark", 2, "", t + 30},
-        {"leave", 0, "", t + 35},
+        {"frame", 0, "", t},          {"name", 0, "script_a", 0}, {"enter", 0, "", t + 5},  {"name", 0, "script_b", 0},
+        {"enter", 1, "", t + 10},     {"leave", 0, "", t + 15},   {"enter", 0, "", t + 20}, {"leave", 0, "", t + 25},
+        {"name", 0, "checkpoint", 0}, {"mark", 2, "", t + 30},    {"leave", 0, "", t + 35},
     };
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -389,15 +387,16 @@ TEST_F(ProfilerTest, TheTimedFlushWritesTheFullWordsOnce)
 TEST_F(ProfilerTest, AProfileThatCannotBeWrittenWholeLeavesNoFileAndSaysSo)
 {
     test_support::LogCapture log(m_home.path());
-    const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, m_home.path(), [&] {
-        (void)open_log();
-        start_profiling("Sample");
-        for (int i = 0; i < 20; ++i)
-            profile_mark(EngineString::format("%04d%s", i, std::string(1000, 'n').c_str()));
-        stop_profiling();
-        close_log();
-        return 0;
-    });
+    const test_support::ChildResult child =
+        test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, m_home.path(), [&] {
+            (void)open_log();
+            start_profiling("Sample");
+            for (int i = 0; i < 20; ++i)
+                profile_mark(EngineString::format("%04d%s", i, std::string(1000, 'n').c_str()));
+            stop_profiling();
+            close_log();
+            return 0;
+        });
     ASSERT_TRUE(child.exited) << child.error_output;
     const std::vector<std::string> lines = log.file_lines();
     const auto warned = [](const std::string& line) {
@@ -405,7 +404,8 @@ TEST_F(ProfilerTest, AProfileThatCannotBeWrittenWholeLeavesNoFileAndSaysSo)
                line.find(".zynprfb: File too large; no file was made") != std::string::npos;
     };
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), warned), 1) << "no warning of the profile not saved";
-    EXPECT_EQ(test_support::folder_listing(m_home.path()), "qel_log.txt") << "a cut profile or its temporary file stayed";
+    EXPECT_EQ(test_support::folder_listing(m_home.path()), "qel_log.txt")
+        << "a cut profile or its temporary file stayed";
 }
 
 TEST_F(ProfilerTest, AFileThatCannotBeOpenedIsAFatalError)

@@ -31,7 +31,8 @@ platform::SystemValues linux_machine()
 std::vector<std::string> lines_of(const SystemInfo& info)
 {
     std::vector<std::string> lines;
-    for (const EngineString& line : system_info_lines(info)) lines.emplace_back(line.c_str());
+    for (const EngineString& line : system_info_lines(info))
+        lines.emplace_back(line.c_str());
     return lines;
 }
 
@@ -113,10 +114,8 @@ TEST(SystemInfo, HalvesTheCoreCountWhenHyperThreadingIsReported)
         const char* count_line;
     };
     const Case cases[] = {
-        {8, true, true, 4, true, " - Count: 4 (HT)"},
-        {8, true, false, 8, false, " - Count: 8"},
-        {7, true, true, 3, true, " - Count: 3 (HT)"},
-        {1, true, true, 0, true, " - Count: 0 (HT)"},
+        {8, true, true, 4, true, " - Count: 4 (HT)"}, {8, true, false, 8, false, " - Count: 8"},
+        {7, true, true, 3, true, " - Count: 3 (HT)"}, {1, true, true, 0, true, " - Count: 0 (HT)"},
         {8, false, true, 8, false, " - Count: 8"},  // no feature function: no hyper-threading
     };
     for (const Case& c : cases) {
@@ -159,9 +158,14 @@ TEST(SystemInfo, PrintsTheMachineLineByLine)
     platform::SystemValues values = linux_machine();
     values.hyper_threading_flag = true;
     const std::vector<std::string> expected = {
-        "Dumping system info...", "-- OS: Linux",  " - Version: 6.1.0",   " - Arch: x64",
-        "-- CPU: Intel(R) Core(TM) i7-9700K CPU @ 3.60GHz (GenuineIntel)",  " - Count: 4 (HT)",
-        "-- Memory: 8192 MB",     " - Available: 4096 MB",
+        "Dumping system info...",
+        "-- OS: Linux",
+        " - Version: 6.1.0",
+        " - Arch: x64",
+        "-- CPU: Intel(R) Core(TM) i7-9700K CPU @ 3.60GHz (GenuineIntel)",
+        " - Count: 4 (HT)",
+        "-- Memory: 8192 MB",
+        " - Available: 4096 MB",
     };
     EXPECT_EQ(lines_of(build_system_info(values)), expected);
 }
@@ -206,7 +210,9 @@ TEST(SystemInfo, ReadsTheKernelVersionFromItsRelease)
         int32_t major, minor, build;
     };
     const Case cases[] = {
-        {"6.1.0-18-amd64", 6, 1, 0}, {"5.15.133.1-microsoft-standard-WSL2", 5, 15, 133}, {"4.19", 4, 19, 0},
+        {"6.1.0-18-amd64", 6, 1, 0},
+        {"5.15.133.1-microsoft-standard-WSL2", 5, 15, 133},
+        {"4.19", 4, 19, 0},
         {"unknown", 0, 0, 0},
     };
     for (const Case& c : cases) {

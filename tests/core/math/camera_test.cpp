@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "core/math/math_constants.h"
 #include "expect_vec.h"
 
@@ -92,11 +91,8 @@ TEST(Camera, OrthographicFrustumIsABox)
         bool inside;
     };
     const Case cases[] = {
-        {{9, 4, -500}, true},
-        {{9, 4, -2}, true},     // a perspective view would not reach that far aside
-        {{11, 0, -50}, false},
-        {{0, -6, -50}, false},
-        {{0, 0, -0.5f}, false},
+        {{9, 4, -500}, true},  {{9, 4, -2}, true},  // a perspective view would not reach that far aside
+        {{11, 0, -50}, false}, {{0, -6, -50}, false}, {{0, 0, -0.5f}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_point_inside_planes(camera.frustum, 0.0f, c.point), c.inside);
@@ -108,7 +104,7 @@ TEST(Camera, FrustumFollowsTheFrameAfterUpdate)
     Camera camera;
     camera.frame.rotate_x(kPi / 2);
     camera.frame.origin = {100, 0, 0, 0};
-    EXPECT_FALSE(is_point_inside_planes(camera.frustum, 0.0f, {100, 10, 0}));   // planes not rebuilt yet
+    EXPECT_FALSE(is_point_inside_planes(camera.frustum, 0.0f, {100, 10, 0}));  // planes not rebuilt yet
     camera.update_frustum();
     EXPECT_TRUE(is_point_inside_planes(camera.frustum, 0.0f, {100, 10, 0}));
     EXPECT_FALSE(is_point_inside_planes(camera.frustum, 0.0f, {100, -10, 0}));

@@ -45,12 +45,11 @@ TEST(Color, ToArgbTruncatesSaturatesHighAndWrapsNegative)
         uint32_t argb;
     };
     const Case cases[] = {
-        {{1.0f, 0.999f, 0.5f, 0.0f}, 0x00FFFF80u},
-        {{2.0f, 0.0f, 0.0f, 1.0f}, 0xFFFF0000u},          // above 1 saturates
-        {{0.0f, 0.0f, -0.5f, 1.0f}, 0xFF000080u},         // -128 keeps its low byte
-        {{0.0f, 0.0f, -1e20f, 1.0f}, 0xFF000000u},        // far out of range: no undefined conversion
-        {{0.00390625f, 0.0f, 0.0f, 0.0f}, 0x00010000u},   // exactly 1/256
-        {{0.0039f, 0.0f, 0.0f, 0.0f}, 0x00000000u},       // just below it
+        {{1.0f, 0.999f, 0.5f, 0.0f}, 0x00FFFF80u},      {{2.0f, 0.0f, 0.0f, 1.0f}, 0xFFFF0000u},  // above 1 saturates
+        {{0.0f, 0.0f, -0.5f, 1.0f}, 0xFF000080u},        // -128 keeps its low byte
+        {{0.0f, 0.0f, -1e20f, 1.0f}, 0xFF000000u},       // far out of range: no undefined conversion
+        {{0.00390625f, 0.0f, 0.0f, 0.0f}, 0x00010000u},  // exactly 1/256
+        {{0.0039f, 0.0f, 0.0f, 0.0f}, 0x00000000u},      // just below it
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.color.to_argb(), c.argb) << std::hex << c.argb;

@@ -35,9 +35,9 @@ TEST(Interpolation, LerpColorWorksPerChannelAndTruncates)
     const Case cases[] = {
         {0xFF000000, 0x00FFFFFF, 0.0f, 0xFF000000},
         {0xFF000000, 0x00FFFFFF, 1.0f, 0x00FFFFFF},
-        {0x00000000, 0xFFFFFFFF, 0.5f, 0x7F7F7F7F},   // 127.5 truncated
+        {0x00000000, 0xFFFFFFFF, 0.5f, 0x7F7F7F7F},  // 127.5 truncated
         {0x10203040, 0x20406080, 0.25f, 0x14283C50},
-        {0x00000000, 0x000000FF, 2.0f, 0x000000FF},   // kept within the channel
+        {0x00000000, 0x000000FF, 2.0f, 0x000000FF},  // kept within the channel
         {0x000000FF, 0x00000000, 2.0f, 0x00000000},
     };
     for (const Case& c : cases)

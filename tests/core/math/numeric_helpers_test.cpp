@@ -15,9 +15,8 @@ TEST(NumericHelpers, RoundToIntRoundsHalvesDown)
         int32_t expected;
     };
     const Case cases[] = {
-        {0.5f, 0},     {0.50001f, 1}, {-0.5f, -1}, {-0.49f, 0}, {2.5f, 2},   {-2.5f, -3},
-        {2.51f, 3},    {0.0f, 0},     {-0.0f, 0},  {7.0f, 7},   {-7.0f, -7}, {1e9f, 1000000000},
-        {-1.5f, -2},   {-1.4f, -1},
+        {0.5f, 0}, {0.50001f, 1}, {-0.5f, -1}, {-0.49f, 0}, {2.5f, 2},          {-2.5f, -3}, {2.51f, 3},
+        {0.0f, 0}, {-0.0f, 0},    {7.0f, 7},   {-7.0f, -7}, {1e9f, 1000000000}, {-1.5f, -2}, {-1.4f, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(round_to_int(c.x), c.expected) << c.x;
@@ -27,7 +26,7 @@ TEST(NumericHelpers, RoundToIntRoundsHalvesDown)
 
 TEST(NumericHelpers, RoundToInt64ReachesBeyondThirtyTwoBits)
 {
-    EXPECT_EQ(round_to_int64(1099511627776.0f), 1099511627776LL);    // 2^40
+    EXPECT_EQ(round_to_int64(1099511627776.0f), 1099511627776LL);  // 2^40
     EXPECT_EQ(round_to_int64(-1099511627776.0f), -1099511627776LL);
     EXPECT_EQ(round_to_int64(4294967296.0f), 4294967296LL);
 }

@@ -51,14 +51,12 @@ TEST(PlaneSet, PointsAgainstTheDefaultFrustum)
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0, -10}, 0.0f, true},
-        {{0, 0, 10}, 0.0f, false},       // behind the camera
-        {{0, 0, -2000}, 0.0f, false},    // beyond the far plane
-        {{0, 0, -1}, 0.0f, true},        // on the near plane counts as inside
-        {{0, 0, -0.5f}, 0.0f, false},    // before the near plane
-        {{0, 0, -0.5f}, 0.6f, true},     // ... but within the tolerance
-        {{9, 0, -10}, 0.0f, true},
-        {{11, 0, -10}, 0.0f, false},     // right of the 45-degree side
+        {{0, 0, -10}, 0.0f, true},    {{0, 0, 10}, 0.0f, false},    // behind the camera
+        {{0, 0, -2000}, 0.0f, false},                               // beyond the far plane
+        {{0, 0, -1}, 0.0f, true},                                   // on the near plane counts as inside
+        {{0, 0, -0.5f}, 0.0f, false},                               // before the near plane
+        {{0, 0, -0.5f}, 0.6f, true},                                // ... but within the tolerance
+        {{9, 0, -10}, 0.0f, true},    {{11, 0, -10}, 0.0f, false},  // right of the 45-degree side
         {{0, -11, -10}, 0.0f, false},
     };
     for (const Case& c : cases)
@@ -91,8 +89,11 @@ TEST(PlaneSet, BoxesInsideOutsideAndAcrossTheFrustum)
         {"straddling the right side", cube({50, 0, -50}, 5), kIdentityPosition, {1, 1, 1}, true},
         {"straddling the far plane", cube({0, 0, -1000}, 5), kIdentityPosition, {1, 1, 1}, true},
         {"enclosing the camera", cube({0, 0, 0}, 20), kIdentityPosition, {1, 1, 1}, true},
-        {"across the edge between the left and top planes", cube({-12, 12, -10}, 1.5f), kIdentityPosition,
-         {1, 1, 1}, true},
+        {"across the edge between the left and top planes",
+         cube({-12, 12, -10}, 1.5f),
+         kIdentityPosition,
+         {1, 1, 1},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

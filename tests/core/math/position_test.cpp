@@ -110,7 +110,7 @@ TEST(Position, InverseOfASingularMatrixIsTheUndividedAdjugate)
 {
     Position m;
     m.s = {1, 2, 3, 0};
-    m.f = {1, 2, 3, 0};   // equal rows: determinant 0
+    m.f = {1, 2, 3, 0};  // equal rows: determinant 0
     m.u = {0, 1, 4, 0};
     m.origin = {1, 1, 1, 0};
     const Position n = m.inverse_rotation();

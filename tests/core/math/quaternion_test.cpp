@@ -12,7 +12,6 @@ namespace zyn::core {
 
 namespace {
 
-
 // Rodrigues' formula: v turned by angle about the unit axis.
 Vec3 turn(const Vec3& v, const Vec3& axis, float angle)
 {

@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-
 #include "core/math/position.h"
 #include "expect_vec.h"
 
 namespace zyn::core {
 
 namespace {
-
 
 // A frame turned away from every axis, so that local and parent turns differ.
 Rotation tilted_rotation()
@@ -33,7 +31,7 @@ void expect_orthonormal(const Rotation& r)
     EXPECT_NEAR(s.dot(f), 0.0f, 1e-5f);
     EXPECT_NEAR(s.dot(u), 0.0f, 1e-5f);
     EXPECT_NEAR(f.dot(u), 0.0f, 1e-5f);
-    expect_vec3_near(s.cross(f), u);   // right-handed
+    expect_vec3_near(s.cross(f), u);  // right-handed
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ void expect_segment(const TriangleIntersection& out, const Vec3& e1, const Vec3&
 {
     const bool same_order = (out.p1 - e1).length() < 1e-4f && (out.p2 - e2).length() < 1e-4f;
     const bool swapped = (out.p1 - e2).length() < 1e-4f && (out.p2 - e1).length() < 1e-4f;
-    EXPECT_TRUE(same_order || swapped) << "p1 " << out.p1.x << "," << out.p1.y << "," << out.p1.z << " p2 "
-                                       << out.p2.x << "," << out.p2.y << "," << out.p2.z;
+    EXPECT_TRUE(same_order || swapped) << "p1 " << out.p1.x << "," << out.p1.y << "," << out.p1.z << " p2 " << out.p2.x
+                                       << "," << out.p2.y << "," << out.p2.z;
 }
 
-const Triangle kFloor{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};   // in z = 0
+const Triangle kFloor{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};  // in z = 0
 
 }  // namespace
 
@@ -70,7 +70,10 @@ TEST(TriangleIntersection, CrossingTrianglesGiveTheSegmentOnBoth)
     };
     const Case cases[] = {
         // Through the floor's interior: the segment is the wall's cut.
-        {"wall through the interior", kFloor, {{0.5f, 1, -1}, {0.5f, 1, 1}, {2.5f, 1, 0.5f}}, {0.5f, 1, 0},
+        {"wall through the interior",
+         kFloor,
+         {{0.5f, 1, -1}, {0.5f, 1, 1}, {2.5f, 1, 0.5f}},
+         {0.5f, 1, 0},
          {1.8333333f, 1, 0}},
         // Across the floor's hypotenuse: one end from each triangle.
         {"wall across an edge", kFloor, {{1, 1, -1}, {1, 1, 1}, {5, 1, 0.5f}}, {1, 1, 0}, {3, 1, 0}},
@@ -112,7 +115,7 @@ TEST(TriangleIntersection, CoplanarTrianglesSetTheFlag)
         TriangleIntersection out = untouched();
         EXPECT_EQ(intersect(c.v, c.u, out), c.result);
         EXPECT_EQ(out.coplanar, 1);
-        EXPECT_EQ(out.p1, Vec3(99, 99, 99));   // no segment for coplanar triangles
+        EXPECT_EQ(out.p1, Vec3(99, 99, 99));  // no segment for coplanar triangles
     }
 }
 
@@ -126,8 +129,8 @@ TEST(TriangleIntersection, PlaneValuesBelowEpsilonCountAsInThePlane)
     // normal has length 1, so that the plane value is the height.
     const Triangle floor{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const Case cases[] = {
-        {5e-7f, 1},   // counts as touching
-        {5e-6f, 0},   // clearly above
+        {5e-7f, 1},  // counts as touching
+        {5e-6f, 0},  // clearly above
     };
     for (const Case& c : cases) {
         TriangleIntersection out = untouched();

@@ -19,13 +19,13 @@ TEST(ValueLimits, NearestOfValues)
     };
     const Case cases[] = {
         {300, {128, 256, 512}, 256},
-        {384, {256, 512}, 256},           // equally near: the first wins
+        {384, {256, 512}, 256},  // equally near: the first wins
         {384, {512, 256}, 512},
         {512, {128, 512}, 512},
         {1000, {128, 256, 512}, 512},
         {-5, {3, -4}, -4},
         {7, {}, 0},
-        {INT32_MIN, {INT32_MAX, 0}, 0},   // differences beyond 32 bits
+        {INT32_MIN, {INT32_MAX, 0}, 0},  // differences beyond 32 bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(nearest_of_values(c.value, static_cast<int32_t>(c.candidates.size()), c.candidates.data()),
@@ -41,10 +41,8 @@ TEST(ValueLimits, ClampAndCompare)
         float value, low, high, expected;
     };
     const Case cases[] = {
-        {0.5f, 0.0f, 1.0f, 0.5f},
-        {-1.0f, 0.0f, 1.0f, 0.0f},
-        {2.0f, 0.0f, 1.0f, 1.0f},
-        {0.0f, 5.0f, 1.0f, 5.0f},   // below low gives low even when low > high
+        {0.5f, 0.0f, 1.0f, 0.5f}, {-1.0f, 0.0f, 1.0f, 0.0f},
+        {2.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 5.0f, 1.0f, 5.0f},  // below low gives low even when low > high
         {3.0f, 2.0f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "core/math/vec3.h"
 
 namespace zyn::core {
@@ -20,7 +19,7 @@ TEST(Vec2, NormalizeFallsBackToUnitYOnlyForZero)
     };
     const Case cases[] = {
         {{0.0f, 0.0f}, {0.0f, 1.0f}, 0.0f},
-        {{1e-10f, 0.0f}, {1.0f, 0.0f}, 1e-10f},   // far below the 3-D threshold, still divided
+        {{1e-10f, 0.0f}, {1.0f, 0.0f}, 1e-10f},  // far below the 3-D threshold, still divided
         {{3.0f, 4.0f}, {0.6f, 0.8f}, 5.0f},
         {{0.0f, -2.0f}, {0.0f, -1.0f}, 2.0f},
     };
@@ -50,11 +49,8 @@ TEST(Vec2, AngleIsMeasuredFromPlusYTowardsMinusX)
         float angle;
     };
     const Case cases[] = {
-        {{0.0f, 1.0f}, 0.0f},
-        {{-1.0f, 0.0f}, kPi / 2},
-        {{1.0f, 0.0f}, -kPi / 2},
-        {{-1.0f, -1.0f}, 3 * kPi / 4},
-        {{-2.0f, 2.0f}, kPi / 4},
+        {{0.0f, 1.0f}, 0.0f},          {{-1.0f, 0.0f}, kPi / 2}, {{1.0f, 0.0f}, -kPi / 2},
+        {{-1.0f, -1.0f}, 3 * kPi / 4}, {{-2.0f, 2.0f}, kPi / 4},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.v.angle(), c.angle, 1e-6f) << c.v.x << ", " << c.v.y;
@@ -68,12 +64,9 @@ TEST(Vec2, AngleToIsSignedAndIgnoresLength)
         float angle;
     };
     const Case cases[] = {
-        {{1.0f, 0.0f}, {0.0f, 1.0f}, kPi / 2},
-        {{0.0f, 1.0f}, {1.0f, 0.0f}, -kPi / 2},
-        {{2.0f, 0.0f}, {0.0f, 5.0f}, kPi / 2},
-        {{1.0f, 0.0f}, {-1.0f, 0.0f}, kPi},
-        {{1.0f, 1.0f}, {1.0f, 1.0f}, 0.0f},
-        {{0.0f, 0.0f}, {1.0f, 0.0f}, 0.0f},   // no direction: 0, not NaN
+        {{1.0f, 0.0f}, {0.0f, 1.0f}, kPi / 2}, {{0.0f, 1.0f}, {1.0f, 0.0f}, -kPi / 2},
+        {{2.0f, 0.0f}, {0.0f, 5.0f}, kPi / 2}, {{1.0f, 0.0f}, {-1.0f, 0.0f}, kPi},
+        {{1.0f, 1.0f}, {1.0f, 1.0f}, 0.0f},    {{0.0f, 0.0f}, {1.0f, 0.0f}, 0.0f},  // no direction: 0, not NaN
         {{1.0f, 0.0f}, {0.0f, 0.0f}, 0.0f},
     };
     for (const Case& c : cases)

@@ -14,11 +14,9 @@ TEST(Vec3, NormalizeFallsBackToUnitYAtOrBelowThreshold)
         float length;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f},
-        {{0.0f, 0.0f, 1e-11f}, {0.0f, 1.0f, 0.0f}, 1e-11f},
-        {{1e-10f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 1e-10f},   // exactly the threshold: not greater
-        {{0.0f, 0.0f, 2e-10f}, {0.0f, 0.0f, 1.0f}, 2e-10f},
-        {{3.0f, 0.0f, 4.0f}, {0.6f, 0.0f, 0.8f}, 5.0f},
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f},     {{0.0f, 0.0f, 1e-11f}, {0.0f, 1.0f, 0.0f}, 1e-11f},
+        {{1e-10f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 1e-10f},  // exactly the threshold: not greater
+        {{0.0f, 0.0f, 2e-10f}, {0.0f, 0.0f, 1.0f}, 2e-10f}, {{3.0f, 0.0f, 4.0f}, {0.6f, 0.0f, 0.8f}, 5.0f},
         {{0.0f, -7.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 7.0f},
     };
     for (const Case& c : cases) {

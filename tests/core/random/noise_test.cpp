@@ -50,13 +50,10 @@ TEST(Noise, ZeroAtLatticePointsAndForScaleZero)
         float scale;
     };
     const Case cases[] = {
-        {{-1, -1, -1}, 1.0f},
-        {{-1, -1, -1}, 0.37f},
-        {{-1, -1, -1}, 96.0f},
-        {{2, -1, 0.5f}, 1.5f},     // (p + 1) / scale = (2, 0, 1)
-        {{9, 19, -21}, 10.0f},     // (1, 2, -2): negative cells hash too
-        {{0.3f, 4.7f, -8.1f}, 0.0f},
-        {{123, 456, 789}, 0.0f},
+        {{-1, -1, -1}, 1.0f},        {{-1, -1, -1}, 0.37f},
+        {{-1, -1, -1}, 96.0f},       {{2, -1, 0.5f}, 1.5f},  // (p + 1) / scale = (2, 0, 1)
+        {{9, 19, -21}, 10.0f},                               // (1, 2, -2): negative cells hash too
+        {{0.3f, 4.7f, -8.1f}, 0.0f}, {{123, 456, 789}, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(gradient_noise(c.p, c.scale), Vec3(0, 0, 0)) << c.p.x << " " << c.scale;

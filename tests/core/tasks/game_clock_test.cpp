@@ -23,11 +23,8 @@ TEST_F(GameClock, AdvanceTruncatesTheTicksAndStoresTheDelta)
         int64_t ticks;
     };
     const Case cases[] = {
-        {0.016f, 1600},
-        {0.0000099f, 0},     // 0.99 ticks truncate to none
-        {1.0f, 100000},
-        {0.1f, 10000},
-        {-0.016f, -1600},    // truncated toward zero, subtracted
+        {0.016f, 1600},   {0.0000099f, 0},                    // 0.99 ticks truncate to none
+        {1.0f, 100000},   {0.1f, 10000},   {-0.016f, -1600},  // truncated toward zero, subtracted
         {-0.0000099f, 0},
     };
     for (const Case& c : cases) {

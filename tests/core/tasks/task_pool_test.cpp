@@ -49,7 +49,8 @@ Batch make_batch(int32_t size)
     Batch batch;
     batch.records.reset(new JobRecord[size]);
     batch.owner = std::this_thread::get_id();
-    for (int32_t i = 0; i < size; ++i) batch.arguments.push_back(&batch.records[i]);
+    for (int32_t i = 0; i < size; ++i)
+        batch.arguments.push_back(&batch.records[i]);
     return batch;
 }
 
@@ -78,7 +79,8 @@ TEST(TaskPool, EveryJobOfAFullBatchRunsExactlyOnce)
             g_batch = &batch;
             pool.begin();
             EXPECT_TRUE(pool.is_active());
-            for (void* argument : batch.arguments) pool.submit(&record_job, argument);
+            for (void* argument : batch.arguments)
+                pool.submit(&record_job, argument);
             pool.wait_all();
             EXPECT_FALSE(pool.is_active());
             expect_each_ran_once(batch, TaskPool::kMaxBatchJobs, threads);
@@ -95,7 +97,8 @@ TEST(TaskPool, JobsPastTheBatchLimitRunOnTheOwnerInsideSubmit)
     Batch batch = make_batch(TaskPool::kMaxBatchJobs + kExtra);
     g_batch = &batch;
     pool.begin();
-    for (int32_t i = 0; i < TaskPool::kMaxBatchJobs; ++i) pool.submit(&record_job, batch.arguments[i]);
+    for (int32_t i = 0; i < TaskPool::kMaxBatchJobs; ++i)
+        pool.submit(&record_job, batch.arguments[i]);
     for (int32_t i = TaskPool::kMaxBatchJobs; i < TaskPool::kMaxBatchJobs + kExtra; ++i) {
         pool.submit(&record_job, batch.arguments[i]);
         EXPECT_EQ(batch.records[i].runs.load(), 1) << i;
@@ -132,7 +135,8 @@ TEST(TaskPool, WithoutWorkersOrOutsideABatchJobsRunInsideSubmit)
             EXPECT_EQ(batch.records[i].runs.load(), 1) << c.name;
             EXPECT_TRUE(batch.records[i].on_owner.load()) << c.name;
         }
-        if (c.open_batch) pool.wait_all();
+        if (c.open_batch)
+            pool.wait_all();
     }
     g_batch = nullptr;
 }
@@ -162,7 +166,8 @@ TEST(TaskPool, ResizingStopsSurplusWorkersAndKeepsServingBatches)
         g_batch = &batch;
         pool.begin();
         EXPECT_EQ(pool.is_active(), threads > 0);
-        for (void* argument : batch.arguments) pool.submit(&record_job, argument);
+        for (void* argument : batch.arguments)
+            pool.submit(&record_job, argument);
         pool.wait_all();
         expect_each_ran_once(batch, 500, threads);
     }
@@ -200,7 +205,8 @@ TEST(TaskPool, JobsThatShareDataUseThePoolsLock)
         }
     };
     pool.begin();
-    for (int32_t i = 0; i < TaskPool::kMaxBatchJobs; ++i) pool.submit(add_one, &shared);
+    for (int32_t i = 0; i < TaskPool::kMaxBatchJobs; ++i)
+        pool.submit(add_one, &shared);
     pool.wait_all();
     EXPECT_EQ(shared.sum, TaskPool::kMaxBatchJobs);
 }
@@ -213,7 +219,8 @@ TEST(TaskPool, ADestroyedPoolStopsItsWorkersCleanly)
         Batch batch = make_batch(100);
         g_batch = &batch;
         pool->begin();
-        for (void* argument : batch.arguments) pool->submit(&record_job, argument);
+        for (void* argument : batch.arguments)
+            pool->submit(&record_job, argument);
         pool->wait_all();
         pool.reset();
         expect_each_ran_once(batch, 100, threads);

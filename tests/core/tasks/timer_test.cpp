@@ -17,7 +17,7 @@ TEST_F(TimerTest, ReadsTheTimeItsClockMovedSinceInit)
     EXPECT_FLOAT_EQ(timer.get_elapsed_seconds(), 0.0f);
 
     advance_clock(kMissionClock, 0.25f);
-    advance_clock(kApplicationClock, 5.0f);   // another clock: no effect
+    advance_clock(kApplicationClock, 5.0f);  // another clock: no effect
     EXPECT_FLOAT_EQ(timer.get_elapsed_seconds(), 0.25f);
 
     timer.reset();

@@ -85,14 +85,8 @@ TEST(BoundedRegexTest, ReplacementFormatFollowsTheStandardLibrary)
         const char* format;
     };
     const Case cases[] = {
-        {"[0-9]+", "a1b22c", "<$&>"},
-        {"(\\w)(\\w)", "abcd", "$2$1"},
-        {"b", "abc", "[$`|$']"},
-        {"b", "abcb", "[$`]"},
-        {"x", "axb", "$$ $ $9 $12 $"},
-        {"(a)|(b)", "ab", "($1,$2)"},
-        {"", "ab", "-"},
-        {"x*", "axxb", "[$&]"},
+        {"[0-9]+", "a1b22c", "<$&>"},  {"(\\w)(\\w)", "abcd", "$2$1"}, {"b", "abc", "[$`|$']"}, {"b", "abcb", "[$`]"},
+        {"x", "axb", "$$ $ $9 $12 $"}, {"(a)|(b)", "ab", "($1,$2)"},   {"", "ab", "-"},         {"x*", "axxb", "[$&]"},
     };
     for (const Case& c : cases) {
         BoundedRegex regex;

@@ -50,12 +50,9 @@ TEST(EngineStringNumbers, PrintsValuesOfEachType)
         std::string expected;
     };
     const Case cases[] = {
-        {1.5f, "1.500000"},
-        {-0.25f, "-0.250000"},
-        {0.1f, "0.100000"},
-        {1e10f, "10000000000.000000"},
-        {1e-7f, "0.000000"},
-        {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
+        {1.5f, "1.500000"},  {-0.25f, "-0.250000"},
+        {0.1f, "0.100000"},  {1e10f, "10000000000.000000"},
+        {1e-7f, "0.000000"}, {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text_of(EngineString(c.value)), c.expected);
@@ -116,10 +113,10 @@ TEST(EngineStringNumbers, ToFloatReadsLikeStrtod)
         float expected;
     };
     const Case cases[] = {
-        {"0.5", 0.5f},    {"-3", -3.0f},      {"  1e3xyz", 1000.0f}, {"abc", 0.0f},   {"", 0.0f},
-        {".25", 0.25f},   {"-.5", -0.5f},     {"+2.5", 2.5f},        {"--1", 0.0f},   {"+-1", 0.0f},
-        {"0x10", 16.0f},  {"-0x1p3", -8.0f},  {"inf", inf},          {"-INF", -inf},  {"1e400", inf},
-        {"0.1", 0.1f},    {"1,5", 1.0f},      {"1e", 1.0f},          {".", 0.0f},     {"7.", 7.0f},
+        {"0.5", 0.5f},   {"-3", -3.0f},     {"  1e3xyz", 1000.0f}, {"abc", 0.0f},  {"", 0.0f},
+        {".25", 0.25f},  {"-.5", -0.5f},    {"+2.5", 2.5f},        {"--1", 0.0f},  {"+-1", 0.0f},
+        {"0x10", 16.0f}, {"-0x1p3", -8.0f}, {"inf", inf},          {"-INF", -inf}, {"1e400", inf},
+        {"0.1", 0.1f},   {"1,5", 1.0f},     {"1e", 1.0f},          {".", 0.0f},    {"7.", 7.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineString(c.text).to_float(), c.expected) << '"' << c.text << '"';
@@ -134,8 +131,8 @@ TEST(EngineStringNumbers, ToBool)
         bool expected;
     };
     const Case cases[] = {
-        {"TRUE", true}, {"False", false}, {"2", true}, {"abc", false}, {"0", false}, {" 1", true}, {"", false},
-        {"-1", true},   {"true ", false},
+        {"TRUE", true}, {"False", false}, {"2", true},  {"abc", false},   {"0", false},
+        {" 1", true},   {"", false},      {"-1", true}, {"true ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineString(c.text).to_bool(), c.expected) << '"' << c.text << '"';
@@ -150,9 +147,9 @@ TEST(EngineStringNumbers, IntegerAndBlankTests)
         bool blank;
     };
     const Case cases[] = {
-        {" -12 ", true, false, false}, {"-", false, false, false},  {"", false, false, true},
-        {"+5", false, false, false},   {"007", true, true, false},  {"1 2", false, false, false},
-        {"12a", false, false, false},  {"\t \n", false, false, true}, {"--1", false, false, false},
+        {" -12 ", true, false, false},   {"-", false, false, false},    {"", false, false, true},
+        {"+5", false, false, false},     {"007", true, true, false},    {"1 2", false, false, false},
+        {"12a", false, false, false},    {"\t \n", false, false, true}, {"--1", false, false, false},
         {"\r\n42\n", true, true, false},
     };
     for (const Case& c : cases) {

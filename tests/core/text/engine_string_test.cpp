@@ -44,11 +44,10 @@ TEST(EngineStringStorage, GrowthDoublesOrFitsRoundedToEight)
         int32_t expected_capacity;
     };
     const Case cases[] = {
-        {0, 47, 48},    // fits already
-        {0, 48, 96},    // doubled
-        {0, 100, 104},  // n + 1 rounded up
-        {100, 104, 208},
-        {100, 103, 104},  // fits the 104-byte buffer
+        {0, 47, 48},                       // fits already
+        {0, 48, 96},                       // doubled
+        {0, 100, 104},                     // n + 1 rounded up
+        {100, 104, 208}, {100, 103, 104},  // fits the 104-byte buffer
         {0, 1000, 1008},
     };
     for (const Case& c : cases) {
@@ -266,14 +265,10 @@ TEST(EngineStringCompare, EqualityCaseAndPrefixes)
         bool a_starts_with_b;
     };
     const Case cases[] = {
-        {"", "", true, true, true},
-        {"abc", "abc", true, true, true},
-        {"abc", "ABC", false, true, false},
-        {"abc", "ab", false, false, true},
-        {"ab", "abc", false, false, false},
-        {"abc", "", false, false, true},
-        {"a[1]", "A[1]", false, true, false},
-        {"\xC3\xA9", "\xC3\x89", false, false, false},  // only ASCII letters fold
+        {"", "", true, true, true},           {"abc", "abc", true, true, true},
+        {"abc", "ABC", false, true, false},   {"abc", "ab", false, false, true},
+        {"ab", "abc", false, false, false},   {"abc", "", false, false, true},
+        {"a[1]", "A[1]", false, true, false}, {"\xC3\xA9", "\xC3\x89", false, false, false},  // only ASCII letters fold
     };
     for (const Case& c : cases) {
         const EngineString a(c.a);
@@ -304,9 +299,9 @@ TEST(EngineStringSearch, FindFromAStart)
         int32_t expected;
     };
     const Case cases[] = {
-        {"abcabc", "bc", 0, 1},  {"abcabc", "bc", 2, 4}, {"abcabc", "bc", 5, -1},
-        {"abcabc", "x", 0, -1},  {"abc", "", 2, 2},      {"abc", "", 3, 3},
-        {"abc", "", 4, -1},      {"abc", "abcd", 0, -1}, {"abc", "a", -3, 0},
+        {"abcabc", "bc", 0, 1}, {"abcabc", "bc", 2, 4}, {"abcabc", "bc", 5, -1},
+        {"abcabc", "x", 0, -1}, {"abc", "", 2, 2},      {"abc", "", 3, 3},
+        {"abc", "", 4, -1},     {"abc", "abcd", 0, -1}, {"abc", "a", -3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineString(c.text).find(EngineString(c.pattern), c.start), c.expected)
@@ -349,7 +344,10 @@ TEST(EngineStringEdit, EraseAndInsert)
         std::string expected;
     };
     const Case erase_cases[] = {
-        {"abcdef", 1, 2, "adef"}, {"abcdef", 4, 10, "abcd"}, {"abcdef", 0, 0, "abcdef"}, {"abcdef", 6, 1, "abcdef"},
+        {"abcdef", 1, 2, "adef"},
+        {"abcdef", 4, 10, "abcd"},
+        {"abcdef", 0, 0, "abcdef"},
+        {"abcdef", 6, 1, "abcdef"},
     };
     for (const Case& c : erase_cases) {
         EngineString s(c.text);
@@ -387,13 +385,14 @@ TEST(EngineStringEdit, ReplaceAll)
     };
     const Case cases[] = {
         {"a_b_c", "_", " ", "a b c"},
-        {"xx", "x", "xx", "xxxx"},          // ends although the replacement holds the pattern
-        {"aabb", "ab", "", ""},             // patterns formed anew are replaced too
+        {"xx", "x", "xx", "xxxx"},  // ends although the replacement holds the pattern
+        {"aabb", "ab", "", ""},     // patterns formed anew are replaced too
         {"abc", "z", "y", "abc"},
         {"one two one", "one", "three", "three two three"},
-        {"ab", "", "-", "-a-b-"},           // an empty pattern ends too
+        {"ab", "", "-", "-a-b-"},  // an empty pattern ends too
         {"aaa", "a", "", ""},
-        {"x.y", ".", "........................................................", "x........................................................y"},
+        {"x.y", ".", "........................................................",
+         "x........................................................y"},
     };
     for (const Case& c : cases) {
         EngineString s(c.text);
@@ -425,10 +424,7 @@ TEST(EngineStringEdit, TrimRemovesAsciiWhiteSpaceOnly)
         std::string expected;
     };
     const Case cases[] = {
-        {"  a b  ", "a b"},
-        {"     ", ""},
-        {"", ""},
-        {"\t\n\v\f\r x \r\n", "x"},
+        {"  a b  ", "a b"},         {"     ", ""}, {"", ""}, {"\t\n\v\f\r x \r\n", "x"},
         {"\xA0x\xA0", "\xA0x\xA0"},  // a high byte is never white space
         {"\x1Fx", "\x1Fx"},
     };
@@ -470,7 +466,9 @@ TEST(EngineStringTokens, TokensQuotesAndWhiteSpace)
         {"\"a b\" c", {"a b", "c"}},
         {"x\"y", {"x\"y"}},
         {"itm_sword 12 0.500000 -3 \"a b\" 1024\n", {"itm_sword", "12", "0.500000", "-3", "a b", "1024"}},
-        {"a\x01" "b\x7F\xC3\xA9\tc\r\nd", {"a", "b\x7F\xC3\xA9", "c", "d"}},  // control bytes separate, high bytes do not
+        {"a\x01"
+         "b\x7F\xC3\xA9\tc\r\nd",
+         {"a", "b\x7F\xC3\xA9", "c", "d"}},  // control bytes separate, high bytes do not
         {"\"\"x", {"", "x"}},
         {"\"q\"tail", {"q", "tail"}},
         {"one\"two three\"", {"one\"two", "three\""}},
@@ -528,11 +526,16 @@ TEST(EngineStringSplit, EmptyPiecesAreKeptOrSkipped)
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"a,,b", false, {"a", "", "b"}}, {"a,,b", true, {"a", "b"}},
-        {"a,", false, {"a", ""}},        {"a,", true, {"a"}},
-        {"", false, {""}},               {"", true, {}},
-        {",", false, {"", ""}},          {",", true, {}},
-        {",x,", false, {"", "x", ""}},   {"one", true, {"one"}},
+        {"a,,b", false, {"a", "", "b"}},
+        {"a,,b", true, {"a", "b"}},
+        {"a,", false, {"a", ""}},
+        {"a,", true, {"a"}},
+        {"", false, {""}},
+        {"", true, {}},
+        {",", false, {"", ""}},
+        {",", true, {}},
+        {",x,", false, {"", "x", ""}},
+        {"one", true, {"one"}},
     };
     for (const Case& c : cases) {
         const std::vector<EngineString> pieces = EngineString(c.text).split(',', c.skip_empty);
@@ -552,14 +555,8 @@ TEST(EngineStringNamesTest, PlayerNamesAndIdentifiers)
         bool player_name, identifier;
     };
     const Case cases[] = {
-        {"", true, true},
-        {"[ABC]_x~1", true, false},
-        {"a b", false, false},
-        {"trp_1", true, true},
-        {"a-b", true, false},
-        {"*star*", true, false},
-        {"caf\xC3\xA9", false, false},
-        {"a.b", false, false},
+        {"", true, true},     {"[ABC]_x~1", true, false}, {"a b", false, false},         {"trp_1", true, true},
+        {"a-b", true, false}, {"*star*", true, false},    {"caf\xC3\xA9", false, false}, {"a.b", false, false},
         {"Z9_", true, true},
     };
     for (const Case& c : cases) {

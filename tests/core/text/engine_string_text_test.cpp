@@ -32,12 +32,12 @@ TEST(EngineStringUtf8, CountsAndDecodesSequencesByLeadByte)
     };
     const Case cases[] = {
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {0x61, 0xE9, 0x20AC, 0x1F600}},
-        {"a\xE2", {0x61}},               // a lead byte cut off by the end counts nothing
+        {"a\xE2", {0x61}},  // a lead byte cut off by the end counts nothing
         {"\xE2\x82", {}},
-        {"\x80x\xBF", {'x'}},            // stray continuation bytes are skipped
-        {"\xC0\xAF\xC1\x81", {}},        // C0 and C1 are no lead bytes
+        {"\x80x\xBF", {'x'}},      // stray continuation bytes are skipped
+        {"\xC0\xAF\xC1\x81", {}},  // C0 and C1 are no lead bytes
         {"\xF5\x80\x80\x80", {}},
-        {"\xE0\x80\x80", {0}},           // overlong forms decode as they come
+        {"\xE0\x80\x80", {0}},             // overlong forms decode as they come
         {"\xC3(", {0xC0 | ('(' & 0x3F)}},  // continuation bytes are not checked
         {"\xF4\x90\x80\x80", {0x110000}},
         {std::string("a\0b", 3), {'a', 0, 'b'}},
@@ -78,9 +78,9 @@ TEST(EngineStringMarkup, StripsTagsAndKeepsImagesWhenAsked)
         {"a>b", "a>b", "a>b"},
         {"<a<b>c", "c", "c"},
         {"<b>a</b><img src>", "a", "a<img src>"},
-        {"x<img", "x", "x"},               // "<img" ending the text is a tag
+        {"x<img", "x", "x"},  // "<img" ending the text is a tag
         {"<img>", "", "<img>"},
-        {"<IMG a>b", "b", "b"},            // case-sensitive
+        {"<IMG a>b", "b", "b"},  // case-sensitive
         {"<p><img=x></p>", "", "<img=x>"},
     };
     for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST(EngineStringUrl, UnescapesPercentSequencesOnly)
         std::string unescaped;
     };
     const Case cases[] = {
-        {"a%20b", "a b"}, {"a+b", "a+b"},      {"%zz", "%zz"},   {"%4", "%4"},   {"100%", "100%"},
+        {"a%20b", "a b"}, {"a+b", "a+b"},         {"%zz", "%zz"}, {"%4", "%4"},     {"100%", "100%"},
         {"%41%42", "AB"}, {"%c3%A9", "\xC3\xA9"}, {"%%41", "%A"}, {"%2541", "%41"}, {"%00x", std::string("\0x", 2)},
     };
     for (const Case& c : cases)
@@ -166,7 +166,9 @@ TEST(EngineStringWide, Utf8AndUtf16RoundTrip)
     const Case cases[] = {
         {"plain", u"plain"},
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00E9\u20AC\U0001F600"},
-        {"\xEF\xBB\xBF" "x", u"\uFEFFx"},
+        {"\xEF\xBB\xBF"
+         "x",
+         u"\uFEFFx"},
     };
     for (const Case& c : cases) {
         const EngineString s = from_bytes(c.utf8);
@@ -183,7 +185,10 @@ TEST(EngineStringWide, Utf8AndUtf16RoundTrip)
 
 TEST(EngineStringWide, InvalidSequencesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(from_bytes("a\xFF" "b").make_wide_copy(), u"a\uFFFDb");
+    EXPECT_EQ(from_bytes("a\xFF"
+                         "b")
+                  .make_wide_copy(),
+              u"a\uFFFDb");
     EXPECT_EQ(from_bytes("\xE2\x82").make_wide_copy(), u"\uFFFD");
     EXPECT_EQ(from_bytes("\xED\xA0\x80").make_wide_copy(), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
 

@@ -57,10 +57,12 @@ TEST_F(LanguageTableTest, LineFormat)
         {"ui_x|a\\nb\n", "ui_x", "a\nb"},
         {"a|b|c\n", "a", "b|c"},
         {"key|\n", "key", ""},
-        {"\"ui_a\"|x\n", "\"ui_a", "x"},   // only the quote right before '|' goes
-        {"q|\"\n", "q", "\""},             // a lone quote stays
+        {"\"ui_a\"|x\n", "\"ui_a", "x"},  // only the quote right before '|' goes
+        {"q|\"\n", "q", "\""},            // a lone quote stays
         {"half|\"open\n", "half", "open"},
-        {"\xEF\xBB\xBF" "bom|yes\n", "bom", "yes"},
+        {"\xEF\xBB\xBF"
+         "bom|yes\n",
+         "bom", "yes"},
         {"crlf|text\r\n", "crlf", "text"},
         {"last|no feed", "last", "no feed"},  // the last character is kept
     };
@@ -205,7 +207,7 @@ TEST_F(LanguageChoiceTest, FileIsTrimmedAndNeverRewritten)
     write_registry_string("Language", EngineString("fr"));
     select_language();
     EXPECT_STREQ(language_table().language().c_str(), "fr");  // from the registry
-    EXPECT_EQ(platform::read_file(language_file()), "x");      // left as it was
+    EXPECT_EQ(platform::read_file(language_file()), "x");     // left as it was
 }
 
 TEST_F(LanguageChoiceTest, SwitchingLanguageReloadsAndRemembers)

@@ -99,7 +99,8 @@ TEST_F(UserFileWriterTest, AFailedRegistryWriteKeepsTheOldValuesAndIsLogged)
     ASSERT_TRUE(open_log());
     write_registry_string("Language", EngineString("de"));
     close_log();
-    const std::string log = save_without_room([] { write_registry_string("Language", EngineString(big_text().c_str())); });
+    const std::string log = save_without_room(
+        [] { write_registry_string("Language", EngineString(big_text().c_str())); });
     EXPECT_STREQ(read_registry_string("Language").c_str(), "de");
     EXPECT_NE(log.find("WARNING: Could not save the registry value Language"), std::string::npos) << log;
 }

@@ -68,9 +68,9 @@ TEST_F(UserPathsTest, NamesThatWouldLeaveTheFolderAreRefused)
         const char* name;
     };
     const Case cases[] = {
-        {"..", "a.txt"},        {"../../etc", "a.txt"}, {"a\\..\\..", "a.txt"}, {"C:", "a.txt"},
-        {"Mod", "../a.txt"},    {"Mod", "x/../../a"},   {"Mod", "/etc/passwd"}, {"Mod", "\\abs"},
-        {"Mod", "C:\\x.txt"},   {"Mod", "sub\\..\\..\\x"},
+        {"..", "a.txt"},      {"../../etc", "a.txt"},    {"a\\..\\..", "a.txt"}, {"C:", "a.txt"},
+        {"Mod", "../a.txt"},  {"Mod", "x/../../a"},      {"Mod", "/etc/passwd"}, {"Mod", "\\abs"},
+        {"Mod", "C:\\x.txt"}, {"Mod", "sub\\..\\..\\x"},
     };
     for (const Case& c : cases) {
         module_selection().current_module_name = c.module;

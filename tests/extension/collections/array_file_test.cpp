@@ -28,12 +28,11 @@ std::string header(int32_t kind, std::initializer_list<uint8_t> sizes_bytes)
 const std::string kGoldenInts = header(0, {1, 0, 0, 0, 2, 0, 0, 0}) +
                                 std::string("\x04\0\0\0\x01\0\0\0\x04\0\0\0\xFE\xFF\xFF\xFF", 16);
 const std::string kGoldenStrings = header(1, {1, 0, 0, 0, 2, 0, 0, 0}) + std::string("\x02\0\0\0ab\0\0\0\0", 10);
-const std::string kGoldenPosition =
-    header(2, {1, 0, 0, 0, 1, 0, 0, 0}) + std::string("\x24\0\0\0", 4) +
-    std::string("\0\0\x80\x3F\0\0\0\x40\0\0\x40\x40"   // origin 1, 2, 3
-                "\0\0\0\0\0\0\x80\x3F\0\0\0\0"          // forward 0, 1, 0
-                "\0\0\0\0\0\0\0\0\0\0\x80\x3F",         // up 0, 0, 1
-                36);
+const std::string kGoldenPosition = header(2, {1, 0, 0, 0, 1, 0, 0, 0}) + std::string("\x24\0\0\0", 4) +
+                                    std::string("\0\0\x80\x3F\0\0\0\x40\0\0\x40\x40"  // origin 1, 2, 3
+                                                "\0\0\0\0\0\0\x80\x3F\0\0\0\0"        // forward 0, 1, 0
+                                                "\0\0\0\0\0\0\0\0\0\0\x80\x3F",       // up 0, 0, 1
+                                                36);
 
 class ArrayFileTest : public ::testing::Test {
 protected:
@@ -41,7 +40,10 @@ protected:
     {
         return core::EngineString(m_home.write_file(name, bytes).c_str());
     }
-    core::EngineString path(const std::string& name) const { return core::EngineString((m_home.path() + "/" + name).c_str()); }
+    core::EngineString path(const std::string& name) const
+    {
+        return core::EngineString((m_home.path() + "/" + name).c_str());
+    }
     std::string read(const core::EngineString& path)
     {
         std::ifstream file(path.c_str(), std::ios::binary);
@@ -68,7 +70,8 @@ TEST_F(ArrayFileTest, GoldenFilesLoadAsDrawn)
     auto strings = load_array_file(write("strings.zynarray", kGoldenStrings), kStringElements);
     ASSERT_TRUE(strings->is_valid());
     std::vector<std::string> texts;
-    static_cast<StringArray&>(*strings).for_each_element([&](const core::EngineString& t) { texts.emplace_back(t.c_str()); });
+    static_cast<StringArray&>(*strings).for_each_element(
+        [&](const core::EngineString& t) { texts.emplace_back(t.c_str()); });
     EXPECT_EQ(texts, (std::vector<std::string>{"ab", ""}));
 
     auto positions = load_array_file(write("positions.zynarray", kGoldenPosition), kPositionElements);
@@ -134,8 +137,8 @@ TEST_F(ArrayFileTest, ForeignNewerAndImpossibleFilesAreRefusedWhole)
     std::string long_record = kGoldenStrings;
     long_record[20] = 0x7F;
     std::string short_int = header(0, {1, 0, 0, 0, 1, 0, 0, 0}) + std::string("\x02\0\0\0\x01\x01", 6);
-    std::string short_position =
-        kGoldenPosition.substr(0, 20) + std::string("\x23\0\0\0", 4) + kGoldenPosition.substr(24, 35);
+    std::string short_position = kGoldenPosition.substr(0, 20) + std::string("\x23\0\0\0", 4) +
+                                 kGoldenPosition.substr(24, 35);
     struct Case {
         const char* what;
         std::string bytes;

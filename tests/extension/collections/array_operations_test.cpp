@@ -11,7 +11,6 @@ namespace zyn::extension {
 
 namespace {
 
-
 class ArrayOperationsTest : public StorageTest {
 protected:
     // A new array of the kind and sizes; its handle.
@@ -62,7 +61,8 @@ TEST_F(ArrayOperationsTest, CreateRegistersHandlesAndRefusesBadShapes)
     };
     const Case cases[] = {
         {{}, kIntElements, "invalid array dimensions: "},
-        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, kIntElements,
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         kIntElements,
          "invalid array dimensions: [1][1][1][1][1][1][1][1][1][1][1][1][1][1][1]"},
         {{2}, 3, "invalid array type ID [3]"},
         {{2, 0}, kIntElements, nullptr},
@@ -260,11 +260,12 @@ TEST_F(ArrayOperationsTest, ScriptComparatorsSortByTheirAnswer)
     // script result; script 1 answers nothing; script 2 frees the array in
     // register 10 while it is being sorted.
     const std::string descending = "3\n" + statement_line(script::kOpSetScriptResults, {0}) +
-                                   statement_line(script::kOpGreaterOrEqual, {test_support::reg(0), test_support::reg(1)}) +
+                                   statement_line(script::kOpGreaterOrEqual,
+                                                  {test_support::reg(0), test_support::reg(1)}) +
                                    statement_line(script::kOpSetScriptResults, {1});
     const std::string silent = "0\n";
-    const std::string freeing =
-        "2\n" + statement_line(script::kOpArrayFree, {test_support::reg(10)}) + statement_line(script::kOpSetScriptResults, {1});
+    const std::string freeing = "2\n" + statement_line(script::kOpArrayFree, {test_support::reg(10)}) +
+                                statement_line(script::kOpSetScriptResults, {1});
     load_scripts({descending, silent, freeing});
 
     const int64_t values = fill_ints({2, 5, 1, 4});
@@ -305,9 +306,9 @@ TEST_F(ArrayOperationsTest, ElementComparisons)
         bool with_five;   // 5 against 5
     };
     const Case cases[] = {
-        {script::kOpArrayElementEqual, false, true},         {script::kOpArrayElementNotEqual, true, false},
-        {script::kOpArrayElementGreater, false, false},      {script::kOpArrayElementGreaterOrEqual, false, true},
-        {script::kOpArrayElementLess, true, false},          {script::kOpArrayElementLessOrEqual, true, true},
+        {script::kOpArrayElementEqual, false, true},    {script::kOpArrayElementNotEqual, true, false},
+        {script::kOpArrayElementGreater, false, false}, {script::kOpArrayElementGreaterOrEqual, false, true},
+        {script::kOpArrayElementLess, true, false},     {script::kOpArrayElementLessOrEqual, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.opcode, {values, 7, 0}), c.with_seven) << c.opcode;

@@ -112,9 +112,8 @@ TEST_F(DictionaryOperationsTest, AOneEntryDictionaryAndKeysItLacksWithoutADefaul
     r(0) = -1;
     run(script::kOpArrayCreate, {test_support::reg(0), 1, 0});
     const int64_t keys = r(0);
-    script::StatementBlock collect = test_support::make_block({{script::kOpLoopDictionaryKeys, {5, dictionary}},
-                                         {script::kOpArrayPush, {keys, 5}},
-                                         {script::kOpTryEnd}});
+    script::StatementBlock collect = test_support::make_block(
+        {{script::kOpLoopDictionaryKeys, {5, dictionary}}, {script::kOpArrayPush, {keys, 5}}, {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
     ASSERT_EQ(compute(script::kOpArrayStoreDimensionSize, -1, {keys, 0}), 1) << "one round";
     run(script::kOpArrayGetElement, {9, keys, 0});
@@ -268,14 +267,15 @@ TEST_F(DictionaryOperationsTest, ASaveThatFailsIsReportedAsAFailedArraySaveIs)
     EXPECT_EQ(s(20), "untouched");
 
     const std::string folder = std::filesystem::path(storage_path("round.zyndict")).parent_path().string();
-    const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::read_only_folder, folder, [&] {
-        clear_log();
-        const bool ran = run(script::kOpDictionarySaveFile, {loaded, 10, kBinary});
-        const bool said = logged(script_error("failed to save dictionary")) &&
-                          logged("WARNING: Could not save " + storage_path("round.zyndict") +
-                                 ": Permission denied; the old file was kept");
-        return ran && said ? 0 : 1;
-    });
+    const test_support::ChildResult child =
+        test_support::run_where_writes_fail(test_support::WriteObstacle::read_only_folder, folder, [&] {
+            clear_log();
+            const bool ran = run(script::kOpDictionarySaveFile, {loaded, 10, kBinary});
+            const bool said = logged(script_error("failed to save dictionary")) &&
+                              logged("WARNING: Could not save " + storage_path("round.zyndict") +
+                                     ": Permission denied; the old file was kept");
+            return ran && said ? 0 : 1;
+        });
     ASSERT_TRUE(child.exited) << child.error_output;
     EXPECT_EQ(child.exit_code, 0) << "the failed save was not reported";
 }
@@ -342,33 +342,33 @@ TEST_F(DictionaryOperationsTest, LoopsWalkTheKeysInKeyOrder)
         return texts;
     };
 
-    script::StatementBlock collect = test_support::make_block({{script::kOpLoopDictionaryKeys, {5, dictionary}},
-                                         {script::kOpArrayPush, {keys, 5}},
-                                         {script::kOpTryEnd}});
+    script::StatementBlock collect = test_support::make_block(
+        {{script::kOpLoopDictionaryKeys, {5, dictionary}}, {script::kOpArrayPush, {keys, 5}}, {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(walked(), (std::vector<std::string>{"a", "b", "c"}));
 
     // Into a bad string register: each round still runs, and reports the register.
     clear_log();
     r(1) = 0;
-    script::StatementBlock bad_register = test_support::make_block(
-        {{script::kOpLoopDictionaryKeys, {128, dictionary}}, {script::kOpAdd, {test_support::reg(1), 1}}, {script::kOpTryEnd}});
+    script::StatementBlock bad_register = test_support::make_block({{script::kOpLoopDictionaryKeys, {128, dictionary}},
+                                                                    {script::kOpAdd, {test_support::reg(1), 1}},
+                                                                    {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_statement_block(bad_register, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(r(1), 3);
     EXPECT_EQ(std::count(log_lines().begin(), log_lines().end(), "SCRIPT ERROR: Invalid Register ID: 128"), 3);
 
     script::StatementBlock remove = test_support::make_block({{script::kOpLoopDictionaryKeys, {5, dictionary}},
-                                        {script::kOpArrayPush, {keys, 5}},
-                                        {script::kOpDictionaryRemoveKey, {dictionary, 5}},
-                                        {script::kOpTryEnd}});
+                                                              {script::kOpArrayPush, {keys, 5}},
+                                                              {script::kOpDictionaryRemoveKey, {dictionary, 5}},
+                                                              {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_statement_block(remove, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(walked(), (std::vector<std::string>{"a", "c"})) << "each removal moves the later keys up";
     EXPECT_EQ(count(dictionary), 1);
 
     script::StatementBlock free_inside = test_support::make_block({{script::kOpLoopDictionaryKeys, {5, dictionary}},
-                                             {script::kOpArrayPush, {keys, 5}},
-                                             {script::kOpDictionaryFree, {dictionary}},
-                                             {script::kOpTryEnd}});
+                                                                   {script::kOpArrayPush, {keys, 5}},
+                                                                   {script::kOpDictionaryFree, {dictionary}},
+                                                                   {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_statement_block(free_inside, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(walked(), std::vector<std::string>{"b"}) << "a freed dictionary ends the walk";
     EXPECT_TRUE(script::run_statement_block(collect, 0, 0, 0, nullptr, nullptr));

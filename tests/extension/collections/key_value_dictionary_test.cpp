@@ -20,7 +20,10 @@ namespace {
 
 class KeyValueDictionaryTest : public ::testing::Test {
 protected:
-    core::EngineString path(const std::string& name) const { return core::EngineString((m_home.path() + "/" + name).c_str()); }
+    core::EngineString path(const std::string& name) const
+    {
+        return core::EngineString((m_home.path() + "/" + name).c_str());
+    }
     core::EngineString write(const std::string& name, const std::string& bytes) const
     {
         return core::EngineString(m_home.write_file(name, bytes).c_str());
@@ -81,7 +84,9 @@ TEST_F(KeyValueDictionaryTest, PositionsAreNineNumbers)
         const char* text;
         bool read;
     };
-    const Case cases[] = {{"1,2,3,0,1,0,0,0,1", true}, {"1,,2,3,0,1,0,0,0,1", true}, {"1,2,3", false},
+    const Case cases[] = {{"1,2,3,0,1,0,0,0,1", true},
+                          {"1,,2,3,0,1,0,0,0,1", true},
+                          {"1,2,3", false},
                           {"1,2,3,0,1,0,0,0,1,5", false}};
     for (const Case& c : cases) {
         dictionary.set_string(core::EngineString("p"), core::EngineString(c.text));
@@ -108,16 +113,15 @@ TEST_F(KeyValueDictionaryTest, PositionsAreNineNumbers)
 
 TEST_F(KeyValueDictionaryTest, TextFileWithMarkCommentsAndLineEnds)
 {
-    const std::string golden =
-        "\xEF\xBB\xBFname = x\r\n"
-        "key=a=b\r\n"
-        "semicolon = b ; c\r\n"
-        "link = http://host/ // not a comment\r\n"
-        "all = 1 // x ; y # z\r\n"
-        "[section]\r\n"
-        "no equals sign\r\n"
-        " = empty key\r\n"
-        "\xEF\xBB\xBFsecond=1\r\n";
+    const std::string golden = "\xEF\xBB\xBFname = x\r\n"
+                               "key=a=b\r\n"
+                               "semicolon = b ; c\r\n"
+                               "link = http://host/ // not a comment\r\n"
+                               "all = 1 // x ; y # z\r\n"
+                               "[section]\r\n"
+                               "no equals sign\r\n"
+                               " = empty key\r\n"
+                               "\xEF\xBB\xBFsecond=1\r\n";
     KeyValueDictionary dictionary;
     dictionary.set_string(core::EngineString("kept"), core::EngineString("yes"));
     ASSERT_TRUE(dictionary.load_text(write("golden.ini", golden)));
@@ -145,8 +149,12 @@ TEST_F(KeyValueDictionaryTest, BinaryFileKeepsWhatTextCannot)
     dictionary.set_string(core::EngineString("k=ey"), core::EngineString(" line\nbreak "));
     ASSERT_TRUE(dictionary.save_binary(path("d.zyndict")));
     const std::string golden = std::string("\x44\x4E\x59\x5A\x02\0\0\0\x02\0\0\0", 12) +
-                               std::string("\x01\0\0\0\x01\0\0\0" "a1", 10) +
-                               std::string("\x04\0\0\0\x0C\0\0\0" "k=ey line\nbreak ", 24);
+                               std::string("\x01\0\0\0\x01\0\0\0"
+                                           "a1",
+                                           10) +
+                               std::string("\x04\0\0\0\x0C\0\0\0"
+                                           "k=ey line\nbreak ",
+                                           24);
     EXPECT_EQ(read(path("d.zyndict")), golden);
     KeyValueDictionary loaded;
     ASSERT_TRUE(loaded.load_binary(path("d.zyndict")));
@@ -159,7 +167,9 @@ TEST_F(KeyValueDictionaryTest, BinaryFileKeepsWhatTextCannot)
     std::string newer = golden;
     newer[4] = 3;
     std::string zero_inside = std::string("\x44\x4E\x59\x5A\x01\0\0\0\x01\0\0\0", 12) +
-                              std::string("\x03\0\0\0\x03\0\0\0" "a\0bc\0d", 14);
+                              std::string("\x03\0\0\0\x03\0\0\0"
+                                          "a\0bc\0d",
+                                          14);
     KeyValueDictionary target;
     target.set_string(core::EngineString("own"), core::EngineString("1"));
     EXPECT_FALSE(target.load_binary(write("newer.zyndict", newer)));
@@ -192,7 +202,10 @@ TEST_F(KeyValueDictionaryTest, EveryFormKeepsEveryTextWholeOrRefusesTheSave)
         {"bytes that are not UTF-8", "\xFF\xFE\x80", true, true, false, false},
         {"an overlong zero", "\xC0\x80", true, true, false, false},
         {"a surrogate", "\xED\xA0\x80", true, true, false, false},
-        {"UTF-8", "\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing \xF0\x9F\x98\x80", true, true, true, true},
+        {"UTF-8",
+         "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+         "bing \xF0\x9F\x98\x80",
+         true, true, true, true},
         {"nothing", "", true, true, true, true},
         {"blanks at the ends", " padded ", false, false, true, true},
         {"a tab inside", "a\tb", true, true, true, true},
@@ -220,12 +233,13 @@ TEST_F(KeyValueDictionaryTest, EveryFormKeepsEveryTextWholeOrRefusesTheSave)
         for (const bool as_key : {true, false}) {
             KeyValueDictionary dictionary;
             dictionary.set_string(core::EngineString("plain"), core::EngineString("1"));
-            dictionary.set_string(as_key ? text : core::EngineString("key"), as_key ? core::EngineString("value") : text);
+            dictionary.set_string(as_key ? text : core::EngineString("key"),
+                                  as_key ? core::EngineString("value") : text);
             const std::string where = std::string(c.name) + (as_key ? " in a key" : " in a value");
             for (const Form& form : forms) {
                 const bool holds = form.save == &KeyValueDictionary::save_binary ||
                                    (form.save == &KeyValueDictionary::save_text ? (as_key ? c.text_key : c.text_value)
-                                                                                 : (as_key ? c.json_key : c.json_value));
+                                                                                : (as_key ? c.json_key : c.json_value));
                 const core::EngineString file = write(form.file, "the old file");
                 log.clear();
                 EXPECT_EQ((dictionary.*form.save)(file), holds) << form.name << ", " << where;

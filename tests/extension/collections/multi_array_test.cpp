@@ -25,17 +25,10 @@ TEST(MultiArrayTest, ValidityOfSizes)
         bool valid;
     };
     const Case cases[] = {
-        {{0}, true},
-        {{0, 2}, true},
-        {{4, 1, 3}, true},
-        {{}, false},
-        {{3, 0}, false},
-        {{-1}, false},
-        {{2, -3}, false},
-        {{1 << 20, 2}, false},   // past the entry bound
-        {{1 << 21}, true},
-        {{1 << 21, 1}, false},
-        {{65536, 65536, 65536}, false},
+        {{0}, true},       {{0, 2}, true},        {{4, 1, 3}, true},
+        {{}, false},       {{3, 0}, false},       {{-1}, false},
+        {{2, -3}, false},  {{1 << 20, 2}, false},  // past the entry bound
+        {{1 << 21}, true}, {{1 << 21, 1}, false}, {{65536, 65536, 65536}, false},
     };
     for (const Case& c : cases) {
         const IntArray array(c.sizes);

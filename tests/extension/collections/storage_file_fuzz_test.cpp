@@ -22,7 +22,10 @@ namespace {
 
 class StorageFileFuzzTest : public ::testing::Test {
 protected:
-    core::EngineString path(const std::string& name) const { return core::EngineString((m_home.path() + "/" + name).c_str()); }
+    core::EngineString path(const std::string& name) const
+    {
+        return core::EngineString((m_home.path() + "/" + name).c_str());
+    }
     static std::string read(const core::EngineString& file)
     {
         std::ifstream in(file.c_str(), std::ios::binary);

@@ -23,12 +23,11 @@ protected:
     {
         LuaTest::SetUp();
         mission::mission_holder().create_mission();
-        write_module_file("lua/msfiles/header_operations.py",
-                          "# operations\n"
-                          "store_agent_hit_points = 1720\n"
-                          "agent_set_hit_points = 1721\n"
-                          "agent_set_mount = 3313\n"
-                          "lhs_operations = [store_agent_hit_points]\n");
+        write_module_file("lua/msfiles/header_operations.py", "# operations\n"
+                                                              "store_agent_hit_points = 1720\n"
+                                                              "agent_set_hit_points = 1721\n"
+                                                              "agent_set_mount = 3313\n"
+                                                              "lhs_operations = [store_agent_hit_points]\n");
         start_lua();
     }
     void TearDown() override

@@ -199,7 +199,8 @@ TEST_F(LuaBudgetTest, EngineLookUpsRunNoMetamethodOfTheScript)
 constexpr const char* kNestingLua =
     "function gsub_chain() local function f(s) return (s:gsub('.', f)) end f('x') end\n"
     "function resume_chain()\n"
-    "  local function nest() local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end\n"
+    "  local function nest() local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end "
+    "end\n"
     "  nest()\n"
     "end\n"
     "function wrap_chain() local function nest() coroutine.wrap(nest)() end nest() end\n"
@@ -208,7 +209,8 @@ constexpr const char* kNestingLua =
     "  table.insert(package.loaders, 1, function(name) return require(name .. 'x') end)\n"
     "  require('a')\n"
     "end\n"
-    "function regex_chain() local regex = require('regex') local function f(s) return regex.gsub(s, '.', f) end f('x') end\n"
+    "function regex_chain() local regex = require('regex') local function f(s) return regex.gsub(s, '.', f) end f('x') "
+    "end\n"
     "function metamethod_chain()\n"
     "  local t = setmetatable({}, {__index = function(t) game.setReg(2, 0, t) end})\n"
     "  game.setReg(2, 0, t)\n"
@@ -238,16 +240,17 @@ TEST_F(LuaBudgetTest, CallsNestedThroughCStopAtTheirBoundAndTheStateGoesOn)
     load_scripts("scriptsfile version 1\n1\nscript_0 0\n0\n");
     start_lua();
     ASSERT_FALSE(reported("Lua error"));
-    const std::string too_deep =
-        "stopped: the script nests calls through C functions deeper than " + std::to_string(kMaxNestedCallsThroughC);
-    for (const char* chain : {"gsub_chain", "resume_chain", "wrap_chain", "sort_chain", "require_chain",
-                              "regex_chain", "metamethod_chain", "engine_chain"}) {
+    const std::string too_deep = "stopped: the script nests calls through C functions deeper than " +
+                                 std::to_string(kMaxNestedCallsThroughC);
+    for (const char* chain : {"gsub_chain", "resume_chain", "wrap_chain", "sort_chain", "require_chain", "regex_chain",
+                              "metamethod_chain", "engine_chain"}) {
         clear_log();
         call_function(chain);
         bool placed = false;
         for (const std::string& line : log_lines())
-            placed = placed || (line.find("Lua error") != std::string::npos && line.find("main.lua:") != std::string::npos &&
-                                line.find(too_deep) != std::string::npos);
+            placed = placed ||
+                     (line.find("Lua error") != std::string::npos && line.find("main.lua:") != std::string::npos &&
+                      line.find(too_deep) != std::string::npos);
         EXPECT_TRUE(placed) << chain << ": " << (log_lines().empty() ? "" : log_lines().back());
         EXPECT_EQ(lua_gettop(state()), 0) << chain;
         EXPECT_EQ(eval("nest(150)"), Results{"deep enough"}) << chain << ": the bound is whole again";
@@ -289,18 +292,19 @@ TEST_F(LuaBudgetTest, CountedLibraryFunctionsNameTheCallersLineInTheirErrors)
 // and the state takes the next call.
 TEST_F(LuaBudgetTest, PatternMatchingStopsAtTheBudget)
 {
-    write_module_file("lua/main.lua",
-                      "function backtracking() local s = string.rep('a', 50) return s:find(string.rep('a?', 50) .. s) end\n"
-                      "function quadratic_find() return string.rep('a', 300000):find('a-b') end\n"
-                      "function quadratic_match() return string.rep('a', 300000):match('(.-)b') end\n"
-                      "function quadratic_gsub() return string.rep('a', 300000):gsub('a*b', '') end\n"
-                      "function quadratic_gmatch() for x in string.rep('a', 300000):gmatch('a*b') do end end\n"
-                      "function captures() return string.rep('a', 40):match(string.rep('(a*)', 30) .. 'b') end\n"
-                      "function slow_finds() local s = string.rep('a', 3000) while true do s:find('a-b') end end\n"
-                      "function plain_finds()\n"
-                      "  local s, n = string.rep('a', 200000), string.rep('a', 2000) .. 'b'\n"
-                      "  while true do s:find(n, 1, true) end\n"
-                      "end\n");
+    write_module_file(
+        "lua/main.lua",
+        "function backtracking() local s = string.rep('a', 50) return s:find(string.rep('a?', 50) .. s) end\n"
+        "function quadratic_find() return string.rep('a', 300000):find('a-b') end\n"
+        "function quadratic_match() return string.rep('a', 300000):match('(.-)b') end\n"
+        "function quadratic_gsub() return string.rep('a', 300000):gsub('a*b', '') end\n"
+        "function quadratic_gmatch() for x in string.rep('a', 300000):gmatch('a*b') do end end\n"
+        "function captures() return string.rep('a', 40):match(string.rep('(a*)', 30) .. 'b') end\n"
+        "function slow_finds() local s = string.rep('a', 3000) while true do s:find('a-b') end end\n"
+        "function plain_finds()\n"
+        "  local s, n = string.rep('a', 200000), string.rep('a', 2000) .. 'b'\n"
+        "  while true do s:find(n, 1, true) end\n"
+        "end\n");
     start_lua();
     ASSERT_FALSE(reported("Lua error"));
     for (const char* function : {"backtracking", "quadratic_find", "quadratic_match", "quadratic_gsub",
@@ -336,9 +340,9 @@ TEST_F(LuaBudgetTest, AHandlerStoppedByItsBudgetIsSwitchedOff)
     };
     for (const Case& c : cases) {
         const std::string field = std::string("game.") + c.event;
-        const std::string switched_off =
-            "Lua error in " + field + ": " + m_module_folder + "lua/main.lua:1: stopped: the script " + time_message() +
-            "; the handler is switched off for this session";
+        const std::string switched_off = "Lua error in " + field + ": " + m_module_folder +
+                                         "lua/main.lua:1: stopped: the script " + time_message() +
+                                         "; the handler is switched off for this session";
         ASSERT_EQ(run_lua(field + " = spin"), "");
         clear_log();
         c.raise();
@@ -388,7 +392,8 @@ TEST_F(LuaBudgetTest, AGrowingTableStopsWithAMemoryErrorAndTheStateStaysUsable)
         EXPECT_TRUE(reported(memory_message())) << c.function;
         bool placed = false;
         for (const std::string& line : log_lines())
-            placed = placed || (line.find(c.place) != std::string::npos && line.find(memory_message()) != std::string::npos);
+            placed = placed ||
+                     (line.find(c.place) != std::string::npos && line.find(memory_message()) != std::string::npos);
         EXPECT_TRUE(placed) << c.function;
         // What the stopped script built is gone, and the state takes new work.
         EXPECT_LT(lua_gc(state(), LUA_GCCOUNT, 0), kMemoryLimitMb * 1024 / 2) << c.function;

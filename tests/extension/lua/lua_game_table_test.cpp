@@ -26,21 +26,20 @@ namespace {
 
 using Results = std::vector<std::string>;
 
-constexpr const char* kHeaderOperations =
-    "# operations\n"
-    "call_script = 1\n"
-    "eq = 31\n"
-    "gt = 32\n"
-    "assign = 2133\n"
-    "store_add = 2120\n"
-    "neg = 0x80000000\n"
-    "this_or_next = 0x40000000\n"
-    "neg_or = neg|this_or_next\n"
-    "store_sum = store_add\n"
-    "val_add = 2105\n"
-    "lhs_operations = [store_add,\n"
-    "   assign]\n"
-    "can_fail_operations = [eq, gt]\n";
+constexpr const char* kHeaderOperations = "# operations\n"
+                                          "call_script = 1\n"
+                                          "eq = 31\n"
+                                          "gt = 32\n"
+                                          "assign = 2133\n"
+                                          "store_add = 2120\n"
+                                          "neg = 0x80000000\n"
+                                          "this_or_next = 0x40000000\n"
+                                          "neg_or = neg|this_or_next\n"
+                                          "store_sum = store_add\n"
+                                          "val_add = 2105\n"
+                                          "lhs_operations = [store_add,\n"
+                                          "   assign]\n"
+                                          "can_fail_operations = [eq, gt]\n";
 
 class LuaGameTableTest : public LuaTest {
 protected:
@@ -49,7 +48,8 @@ protected:
         write_module_file("lua/msfiles/header_operations.py", kHeaderOperations);
         write_module_file("lua/msfiles/header_troops.py",
                           "tf_hero = 0x10\ntf_big = 16777217\nhalf = -0.5 # comment\nalias_hero = tf_hero\n"
-                          "bad = 1|2\nhuge = 1" + std::string(400, '0') + "\n");
+                          "bad = 1|2\nhuge = 1" +
+                              std::string(400, '0') + "\n");
         write_module_file("lua/msfiles/ID_troops.py", "trp_player = 0\ntrp_guard = 2\n");
         write_module_file("variables.txt", "\nplayer_gold\nquest_step\n");
     }
@@ -63,7 +63,10 @@ protected:
         clear_log();
     }
 
-    static std::string reg_operand(int32_t index) { return std::to_string(script::make_operand(script::kTagRegister, index)); }
+    static std::string reg_operand(int32_t index)
+    {
+        return std::to_string(script::make_operand(script::kTagRegister, index));
+    }
 };
 
 TEST_F(LuaGameTableTest, ModuleSystemFilesGiveConstantsGlobalsAndOperations)
@@ -77,8 +80,9 @@ TEST_F(LuaGameTableTest, ModuleSystemFilesGiveConstantsGlobalsAndOperations)
               (Results{"16777217", "-0.5", "16"}));
     EXPECT_EQ(eval("game.const.troops.huge"), Results{"nil"});
     EXPECT_EQ(eval("game.const.operations.neg"), Results{"2147483648"});
-    EXPECT_EQ(eval("game.getOperationFlags('store_sum'), game.getOperationFlags('gt'), game.getOperationFlags('neg_or')"),
-              (Results{"1", "2", "0"}));
+    EXPECT_EQ(
+        eval("game.getOperationFlags('store_sum'), game.getOperationFlags('gt'), game.getOperationFlags('neg_or')"),
+        (Results{"1", "2", "0"}));
 
     script::script_context().global_variables.assign(4, 0);
     script::script_context().global_variables[2] = 7;
@@ -112,8 +116,9 @@ TEST_F(LuaGameTableTest, ExecOperationReturnsTheStoredValueAndTheConditionOfCanF
     EXPECT_EQ(eval("game.gt(3, 5)"), (Results{"false", "0"}));
     EXPECT_EQ(eval("game.gt(5, 3)"), (Results{"true", "0"}));
     EXPECT_TRUE(screen_lines().empty());
-    EXPECT_NE(run_lua("game.execOperation('eq', true, 1)").find("invalid operand #1 (boolean) to module operation 'eq'"),
-              std::string::npos);
+    EXPECT_NE(
+        run_lua("game.execOperation('eq', true, 1)").find("invalid operand #1 (boolean) to module operation 'eq'"),
+        std::string::npos);
     EXPECT_NE(run_lua("game.execOperation('nope')").find("undefined module system operation: 'nope'"),
               std::string::npos);
     std::string many = "game.execOperation('eq'";
@@ -235,14 +240,13 @@ TEST_F(LuaGameTableTest, ScriptHooksSkipOrReplaceParameters)
 
 TEST_F(LuaGameTableTest, ChatHandlerResultsDecideTheMessage)
 {
-    write_module_file("lua/main.lua",
-                      "function game.OnChatMessageReceived(player, toAll, text)\n"
-                      "  if text == 'rewrite' then return 'hello' end\n"
-                      "  if text == 'drop' then return true end\n"
-                      "  if text == 'pass' then return false end\n"
-                      "  if text == 'number' then return 5 end\n"
-                      "  if text == 'fail' then error('handler broke') end\n"
-                      "end\n");
+    write_module_file("lua/main.lua", "function game.OnChatMessageReceived(player, toAll, text)\n"
+                                      "  if text == 'rewrite' then return 'hello' end\n"
+                                      "  if text == 'drop' then return true end\n"
+                                      "  if text == 'pass' then return false end\n"
+                                      "  if text == 'number' then return 5 end\n"
+                                      "  if text == 'fail' then error('handler broke') end\n"
+                                      "end\n");
     start_lua();
     struct Case {
         const char* text;
@@ -251,7 +255,7 @@ TEST_F(LuaGameTableTest, ChatHandlerResultsDecideTheMessage)
         const char* expected_string;
     };
     const Case cases[] = {
-        {"rewrite", 1, 0, "hello"}, {"drop", 0, 1, ""}, {"pass", 1, 0, ""},
+        {"rewrite", 1, 0, "hello"}, {"drop", 0, 1, ""},   {"pass", 1, 0, ""},
         {"other", 1, 1, ""},        {"number", 1, 1, ""}, {"fail", 1, 1, ""},
     };
     for (const Case& c : cases) {
@@ -287,7 +291,8 @@ TEST_F(LuaGameTableTest, GlobalsLayerDefinesVectorsAndPrinting)
 {
     start_lua();
     EXPECT_FALSE(logged("LuaGlobals"));
-    EXPECT_EQ(eval("(vector3.new({1, 2, 3}) + vector3.new({x = 1})).y, (2 * (vector3.new({1, 2, 3}) + vector3.new({x = 1}))).z"),
+    EXPECT_EQ(eval("(vector3.new({1, 2, 3}) + vector3.new({x = 1})).y, (2 * (vector3.new({1, 2, 3}) + vector3.new({x = "
+                   "1}))).z"),
               (Results{"2", "6"}));
     EXPECT_EQ(eval("(function() local r = game.rotation.new(); r:rotZ(90); return math.floor(r.f.x + 0.5) end)()"),
               Results{"-1"});
@@ -318,8 +323,7 @@ TEST_F(LuaGameTableTest, MeshLookUpsReadTheResourceMeshList)
     EXPECT_NE(run_lua("game.getMeshId(" + past + ")").find("Invalid mesh index " + past), std::string::npos);
     EXPECT_NE(run_lua("game.getMeshId(-1)").find("Invalid mesh index -1"), std::string::npos);
     EXPECT_NE(run_lua("game.getMeshId(1e12)").find("Invalid mesh index"), std::string::npos);
-    EXPECT_NE(run_lua("game.getMeshId('x')").find("arg 1 must have type LUA_TNUMBER but is string"),
-              std::string::npos);
+    EXPECT_NE(run_lua("game.getMeshId('x')").find("arg 1 must have type LUA_TNUMBER but is string"), std::string::npos);
     list.resize(before);
 }
 

@@ -23,11 +23,10 @@ namespace {
 
 using Results = std::vector<std::string>;
 
-constexpr const char* kScenePropsFile =
-    "scene_propsfile version 1\n"
-    "2\n"
-    "spr_gate 0 0 0 0 0\n"
-    "spr_ladder 0 0 0 0 0\n";
+constexpr const char* kScenePropsFile = "scene_propsfile version 1\n"
+                                        "2\n"
+                                        "spr_gate 0 0 0 0 0\n"
+                                        "spr_ladder 0 0 0 0 0\n";
 
 // The module's main.lua adds one trigger to each kind as it loads.
 constexpr const char* kMainLua =
@@ -104,10 +103,8 @@ TEST_F(LuaKindTriggerFunctionsTest, TriggersAreCountedAndRemovedByIndex)
     EXPECT_EQ(script::get_item_kind(1).triggers.get(0).interval, -50.0f) << "the remaining one is the module's";
 
     EXPECT_EQ(eval("game.addScenePropTrigger('spr_gate', 1, function() end)"), Results{"0"});
-    EXPECT_EQ(eval("game.getNumScenePropTriggers('spr_gate'), game.getNumScenePropTriggers(1)"),
-              (Results{"1", "1"}));
-    EXPECT_EQ(eval("game.removeScenePropTrigger(0, 0), game.removeScenePropTrigger(0, 0)"),
-              (Results{"true", "false"}));
+    EXPECT_EQ(eval("game.getNumScenePropTriggers('spr_gate'), game.getNumScenePropTriggers(1)"), (Results{"1", "1"}));
+    EXPECT_EQ(eval("game.removeScenePropTrigger(0, 0), game.removeScenePropTrigger(0, 0)"), (Results{"true", "false"}));
     EXPECT_EQ(eval("game.getNumScenePropTriggers(0)"), Results{"0"});
 }
 

@@ -54,7 +54,8 @@ protected:
             m_meshes.back()->name = core::EngineString(name);
             list.push_back(m_meshes.back().get());
         }
-        write_module_file("lua/main.lua", "smoke = game.addPsys(" + psys_table("psys_lua_smoke", "'prt_smoke'") + ")\n");
+        write_module_file("lua/main.lua",
+                          "smoke = game.addPsys(" + psys_table("psys_lua_smoke", "'prt_smoke'") + ")\n");
         start_lua();
     }
     void TearDown() override

@@ -64,7 +64,8 @@ protected:
     // The module's storage folder, made, as the file system names it (ends in '/').
     static std::string storage_folder()
     {
-        std::string folder = platform::resolve_path(core::game_context().get_module_storage_path(core::EngineString()).c_str());
+        std::string folder = platform::resolve_path(
+            core::game_context().get_module_storage_path(core::EngineString()).c_str());
         if (folder.back() != '/')
             folder += '/';
         platform::make_folders(folder);
@@ -94,7 +95,7 @@ TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
     ASSERT_TRUE(platform::set_working_folder(m_module_folder + "lua"));
     struct Case {
         const char* guard;
-        const char* code;  // answers "refused" while the guard holds
+        const char* code;                 // answers "refused" while the guard holds
         const char* untouched = nullptr;  // a file or folder below the module that must still be there
         const char* not_made = nullptr;   // one that must not have appeared (below the module or outside)
     };
@@ -112,9 +113,8 @@ TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
          "lua/inside.txt", "moved.txt"},
         {"loadfile", "local f = loadfile('../code.lua') return f and f() or 'refused'"},
         {"dofile", "local ok, r = pcall(dofile, '../code.lua') return ok and r or 'refused'"},
-        {"require",
-         "package.path = '../?.lua' local ok, r = pcall(require, 'code') package.path = '.\\\\?.lua' "
-         "return ok and r or 'refused'"},
+        {"require", "package.path = '../?.lua' local ok, r = pcall(require, 'code') package.path = '.\\\\?.lua' "
+                    "return ok and r or 'refused'"},
         {"lsdir", "return lsdir('..') and 'listed' or 'refused'"},
         {"mkdir", "return mkdir('../newdir') and 'made' or 'refused'", nullptr, "newdir"},
         {"rmdir", "return rmdir('../victimdir') and 'removed' or 'refused'", "victimdir"},
@@ -135,8 +135,7 @@ TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
         {"a folder link in the storage folder",
          "local f = io.open('%storage%out/secret.txt') return f and f:read('*a') or 'refused'"},
         {"lsqlite3 open through a folder link",
-         "return require('lsqlite3').open('out/made.db') and 'opened' or 'refused'", nullptr,
-         "../../Outside/made.db"},
+         "return require('lsqlite3').open('out/made.db') and 'opened' or 'refused'", nullptr, "../../Outside/made.db"},
         // Bytecode, from every loader, also from a file the script wrote itself.
         {"load", "local f = load(bytecode) return f and f() or 'refused'"},
         {"load in mode b", "local f = load(bytecode, 'x', 'b') return f and f() or 'refused'"},
@@ -155,9 +154,8 @@ TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
         // run with every hook off, and the JIT compiler, whose loops no hook sees.
         {"file handle metatable", "return tryFinalizer(function() return io.open('gc.txt', 'w') end)"},
         {"database metatable", "return tryFinalizer(function() return require('lsqlite3').open_memory() end)"},
-        {"statement metatable",
-         "keptDb = keptDb or require('lsqlite3').open_memory()\n"
-         "return tryFinalizer(function() return keptDb:prepare('SELECT 1') end)"},
+        {"statement metatable", "keptDb = keptDb or require('lsqlite3').open_memory()\n"
+                                "return tryFinalizer(function() return keptDb:prepare('SELECT 1') end)"},
         {"regex iterator metatable",
          "return tryFinalizer(function() return select(2, require('regex').gmatch('aa', 'a')) end)"},
         {"newproxy", "return newproxy and 'there' or 'refused'"},
@@ -206,7 +204,8 @@ TEST_F(LuaSandboxGuardsTest, TheConstantsWalkVisitsEachFolderOnceAndStaysInside)
     EXPECT_EQ(far, 0u);
     bool warned = false;
     for (const std::string& line : log_lines())
-        warned = warned || (line.find("msfiles\\far") != std::string::npos && line.find("a link leads outside") != std::string::npos);
+        warned = warned || (line.find("msfiles\\far") != std::string::npos &&
+                            line.find("a link leads outside") != std::string::npos);
     EXPECT_TRUE(warned);
     EXPECT_EQ(eval("game.const.troops.trp_guard, game.const.far"), (Results{"2", "nil"}));
 }

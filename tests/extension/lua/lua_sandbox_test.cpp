@@ -158,7 +158,8 @@ TEST_F(LuaSandboxTest, ABrokenMainLuaIsReportedAndTheStateStaysUsable)
     EXPECT_TRUE(lua_runtime().active);
     bool reported = false;
     for (const std::string& line : log_lines())
-        reported = reported || (line.find("Lua error: ") != std::string::npos && line.find("broken start") != std::string::npos);
+        reported = reported ||
+                   (line.find("Lua error: ") != std::string::npos && line.find("broken start") != std::string::npos);
     EXPECT_TRUE(reported);
     EXPECT_EQ(eval("marker"), std::vector<std::string>{"1"});
 }

@@ -45,10 +45,11 @@ TEST_F(LuaSqliteTest, AFileDatabaseInTheLuaFolderKeepsItsRows)
 
     // Opened again: the rows come back by name, by number and unpacked.
     ASSERT_EQ(run_lua("db = assert(sqlite3.open('scores.db', sqlite3.OPEN_READONLY))"), "");
-    EXPECT_EQ(eval("(function() local t = {} for r in db:nrows('SELECT * FROM score ORDER BY rowid') do "
-                   "t[#t + 1] = r.name .. '|' .. string.format('%d', r.points) .. '|' .. r.ratio .. '|' .. tostring(r.note) "
-                   "end return table.concat(t, ';') end)()"),
-              Results{"o'brien; DROP TABLE score|9007199254740991|0.25|nil;b|-3|1.5|x"});
+    EXPECT_EQ(
+        eval("(function() local t = {} for r in db:nrows('SELECT * FROM score ORDER BY rowid') do "
+             "t[#t + 1] = r.name .. '|' .. string.format('%d', r.points) .. '|' .. r.ratio .. '|' .. tostring(r.note) "
+             "end return table.concat(t, ';') end)()"),
+        Results{"o'brien; DROP TABLE score|9007199254740991|0.25|nil;b|-3|1.5|x"});
     EXPECT_EQ(eval("(function() local n = 0 for a, b in db:urows('SELECT points, name FROM score') do n = n + a end "
                    "return string.format('%d', n) end)()"),
               Results{"9007199254740988"});
@@ -87,8 +88,7 @@ TEST_F(LuaSqliteTest, NamedParametersAndStatementReads)
     EXPECT_NE(run_lua("for r in db:nrows('SELEC 1') do end"), "");
     EXPECT_NE(run_lua("db:exec('SELECT 1', function() end)").find("use db:nrows"), std::string::npos);
     // A statement outlives a closed database and still finalizes.
-    EXPECT_EQ(eval("(function() local s = db:prepare('SELECT 1') db:close() return s:finalize() end)()"),
-              Results{"0"});
+    EXPECT_EQ(eval("(function() local s = db:prepare('SELECT 1') db:close() return s:finalize() end)()"), Results{"0"});
     EXPECT_NE(run_lua("db:exec('SELECT 1')"), "");
 }
 
@@ -99,15 +99,9 @@ TEST_F(LuaSqliteTest, PathsGoThroughTheSandboxRule)
         bool opens;
     };
     const Case cases[] = {
-        {"in_lua.db", true},
-        {"sub/../in_lua2.db", true},
-        {"%storage%/kept.db", true},
-        {"../x.db", false},
-        {"sub/../../x.db", false},
-        {"%storage%../../x.db", false},
-        {"C:\\x.db", false},
-        {":memory:", false},
-        {"file:x.db?mode=rwc", false},
+        {"in_lua.db", true}, {"sub/../in_lua2.db", true}, {"%storage%/kept.db", true},
+        {"../x.db", false},  {"sub/../../x.db", false},   {"%storage%../../x.db", false},
+        {"C:\\x.db", false}, {":memory:", false},         {"file:x.db?mode=rwc", false},
     };
     write_module_file("lua/sub/keep.txt", "");
     for (const Case& c : cases) {

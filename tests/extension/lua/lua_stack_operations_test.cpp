@@ -17,14 +17,13 @@ namespace zyn::extension {
 
 namespace {
 
-constexpr const char* kMainLua =
-    "mods = {util = {add = function(a, b) return a + b, a * b end}, count = 3}\n"
-    "function my_func() return 'blank' end\n"
-    "function failing() game.fail() return 1 end\n"
-    "function broken() error('boom') end\n"
-    "function returns_nothing() end\n"
-    "function returns_false() return false end\n"
-    "function returns_number() return 0 end\n";
+constexpr const char* kMainLua = "mods = {util = {add = function(a, b) return a + b, a * b end}, count = 3}\n"
+                                 "function my_func() return 'blank' end\n"
+                                 "function failing() game.fail() return 1 end\n"
+                                 "function broken() error('boom') end\n"
+                                 "function returns_nothing() end\n"
+                                 "function returns_false() return false end\n"
+                                 "function returns_number() return 0 end\n";
 
 class LuaStackOperationsTest : public LuaTest {
 protected:
@@ -105,7 +104,7 @@ TEST_F(LuaStackOperationsTest, InsertRemoveAndTruth)
 {
     for (const int64_t value : {1, 2, 3})
         ASSERT_TRUE(run(script::kOpLuaPushInteger, {value}));
-    EXPECT_TRUE(run(script::kOpLuaInsert, {1}));  // 3 1 2
+    EXPECT_TRUE(run(script::kOpLuaInsert, {1}));   // 3 1 2
     EXPECT_TRUE(run(script::kOpLuaRemove, {-1}));  // 3 1
     EXPECT_EQ(stack_size(), 2);
     EXPECT_EQ(lua_tointeger(state(), 1), 3);
@@ -193,8 +192,8 @@ TEST_F(LuaStackOperationsTest, SetTopAndPopCountsAreBounded)
         if (c.size_after >= 2) {
             EXPECT_EQ(lua_tointeger(state(), 2), 20) << c.opcode << " " << c.count;
         }
-        const std::vector<std::string> expected =
-            *c.error != '\0' ? std::vector<std::string>{c.error} : std::vector<std::string>{};
+        const std::vector<std::string> expected = *c.error != '\0' ? std::vector<std::string>{c.error}
+                                                                   : std::vector<std::string>{};
         EXPECT_EQ(log_lines(), expected) << c.opcode << " " << c.count;
     }
 }
@@ -293,7 +292,7 @@ TEST_F(LuaStackOperationsTest, TriggerBodiesAndConditions)
     };
     const Case cases[] = {
         {"returns_nothing", 0, true}, {"returns_false", 0, false}, {"returns_number", 0, true},
-        {"returns_false", 1, true},   {"broken", 1, false},       {"broken", 0, false},
+        {"returns_false", 1, true},   {"broken", 1, false},        {"broken", 0, false},
     };
     for (const Case& c : cases) {
         const int32_t reference = reference_of(c.function);

@@ -21,22 +21,21 @@ namespace {
 
 using Results = std::vector<std::string>;
 
-constexpr const char* kTemplates =
-    "missionsfile version 1\n"
-    "2\n"
-    "mt_town_walk Town_Walk 0 0 Walk\n"
-    "0\n"
-    "0\n"
-    "mt_field_fight Field_Fight 0 0 Fight\n"
-    "1\n"
-    "0 4096 0 0 1 0\n"
-    "3\n"
-    "1.0 0.0 0.0 0\n"
-    "0\n"
-    "-19.0 0.0 0.0 0\n"
-    "0\n"
-    "-20.0 0.0 0.0 0\n"
-    "0\n";
+constexpr const char* kTemplates = "missionsfile version 1\n"
+                                   "2\n"
+                                   "mt_town_walk Town_Walk 0 0 Walk\n"
+                                   "0\n"
+                                   "0\n"
+                                   "mt_field_fight Field_Fight 0 0 Fight\n"
+                                   "1\n"
+                                   "0 4096 0 0 1 0\n"
+                                   "3\n"
+                                   "1.0 0.0 0.0 0\n"
+                                   "0\n"
+                                   "-19.0 0.0 0.0 0\n"
+                                   "0\n"
+                                   "-20.0 0.0 0.0 0\n"
+                                   "0\n";
 
 class LuaTemplateFunctionsTest : public LuaTest {
 protected:

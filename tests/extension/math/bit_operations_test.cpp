@@ -31,7 +31,7 @@ TEST_F(BitOperationsTest, ShiftsAndBits)
         {script::kOpBitShiftRightLogical, -1, 64, 0, 0},
         {script::kOpBitStoreShiftRightLogical, 0, kMin, 63, 1},
         {script::kOpBitShiftLeft, 3, 64, 0, 0},
-        {script::kOpBitShiftLeft, 3, 256, 0, 3},      // the count is taken mod 256
+        {script::kOpBitShiftLeft, 3, 256, 0, 3},  // the count is taken mod 256
         {script::kOpBitShiftLeft, 3, 257, 0, 6},
         {script::kOpBitShiftLeft, 1, 63, 0, kMin},
         {script::kOpBitStoreShiftLeft, 0, 5, 2, 20},
@@ -43,7 +43,8 @@ TEST_F(BitOperationsTest, ShiftsAndBits)
     for (const Case& c : cases) {
         context().registers[1] = c.a;
         context().registers[2] = c.b;
-        EXPECT_EQ(compute(c.opcode, c.d, {test_support::reg(1), test_support::reg(2)}), c.expected) << c.opcode << " " << c.d << " " << c.a;
+        EXPECT_EQ(compute(c.opcode, c.d, {test_support::reg(1), test_support::reg(2)}), c.expected)
+            << c.opcode << " " << c.d << " " << c.a;
     }
 }
 
@@ -64,7 +65,8 @@ TEST_F(BitOperationsTest, SettingTogglesChangeOnlyTheValueInUse)
     const Case cases[] = {
         {script::kOpStoreShowCasualties, script::kOpSetShowCasualties, &config::settings::messages.bShowCasualties},
         {script::kOpStoreCheatMode, script::kOpSetCheatMode, &config::settings::general.bCheatMode},
-        {script::kOpStoreRagdollHeadshots, script::kOpSetRagdollHeadshots, &config::settings::physics.bRagdollHeadshots},
+        {script::kOpStoreRagdollHeadshots, script::kOpSetRagdollHeadshots,
+         &config::settings::physics.bRagdollHeadshots},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(run(c.set, {5}));

@@ -83,7 +83,7 @@ TEST_F(FloatRegistersTest, ArithmeticAndFunctions)
         {script::kOpFloatDivide, {0, 1, 2}, 4.0f},
         {script::kOpFloatMaximum, {0, 1, 2}, 8.0f},
         {script::kOpFloatMinimum, {0, 1, 2}, 2.0f},
-        {script::kOpFloatClamp, {0, 1, 3, 4}, 5.0f},    // bounds in reverse order: [1, 5]
+        {script::kOpFloatClamp, {0, 1, 3, 4}, 5.0f},  // bounds in reverse order: [1, 5]
         {script::kOpFloatClamp, {0, 5, 3, 4}, 1.0f},
         {script::kOpFloatSquareRoot, {0, 1}, std::sqrt(8.0f)},
         {script::kOpFloatAbsolute, {0, 5}, 0.5f},
@@ -92,7 +92,7 @@ TEST_F(FloatRegistersTest, ArithmeticAndFunctions)
         {script::kOpFloatExponential, {0, 4}, static_cast<float>(std::exp(1.0))},
         {script::kOpFloatPower, {0, 1, 2}, 64.0f},
         {script::kOpFloatLog10, {0, 1}, static_cast<float>(std::log10(8.0))},
-        {script::kOpFloatLogarithm, {0, 1, 2}, 3.0f},       // log base 2 of 8
+        {script::kOpFloatLogarithm, {0, 1, 2}, 3.0f},  // log base 2 of 8
         {script::kOpFloatLogarithm, {0, 1}, static_cast<float>(std::log10(8.0))},
         {script::kOpFloatRemainder, {0, 1, 3}, 3.0f},
         {script::kOpFloatSine, {0, 5}, static_cast<float>(std::sin(-0.5))},

@@ -67,7 +67,8 @@ protected:
         operations::set_extension_operations(&extension_operation_executor());
         // The slope is a site prop: a body in the physics bridge's world too.
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         the_mission().scene = std::make_unique<scene::Scene>();
         const core::Vec4 points[4] = {{-10, -10, -5.5f, 0}, {10, -10, -5.5f, 0}, {10, 10, 9.5f, 0}, {-10, 10, 9.5f, 0}};
         auto face = std::make_unique<resources::FaceBody>(points, 4);

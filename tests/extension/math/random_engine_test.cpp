@@ -53,7 +53,9 @@ TEST_F(RandomEngineTest, LargeRangesRejectOutputsAboveTheLastWholePart)
         // The range and the result wrap around as 32-bit two's complement, so
         // the sums are made unsigned: a signed sum would overflow.
         const int32_t lo = -0x40000000;
-        const auto wrapped_sum = [lo](uint32_t offset) { return static_cast<int32_t>(static_cast<uint32_t>(lo) + offset); };
+        const auto wrapped_sum = [lo](uint32_t offset) {
+            return static_cast<int32_t>(static_cast<uint32_t>(lo) + offset);
+        };
         EXPECT_EQ(draw_uniform_int(random_engine(), lo, wrapped_sum(n)), wrapped_sum(r));
     }
     EXPECT_GT(rejected, 0) << "the case needs a rejected output";
@@ -67,7 +69,8 @@ TEST_F(RandomEngineTest, EmptyRangeTakesAFullOutput)
     context().registers[1] = std::numeric_limits<int32_t>::min();
     context().registers[2] = std::numeric_limits<int32_t>::min();
     const uint32_t r2 = copy();
-    EXPECT_EQ(compute(script::kOpStoreUniformRandom, -1, {test_support::reg(1), test_support::reg(2)}), static_cast<int32_t>(0x80000000u + r2));
+    EXPECT_EQ(compute(script::kOpStoreUniformRandom, -1, {test_support::reg(1), test_support::reg(2)}),
+              static_cast<int32_t>(0x80000000u + r2));
 }
 
 TEST_F(RandomEngineTest, ReseedingRepeatsTheSequence)

@@ -15,8 +15,10 @@ namespace {
 class StringOperationsTest : public StorageTest {};
 
 // "Ærøskøbing": 10 letters, 14 bytes; "😀" one code point, two UTF-16 units.
-const char* const kNonAscii = "\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing";
-const char* const kEmoji = "a\xF0\x9F\x98\x80" "b";
+const char* const kNonAscii = "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+                              "bing";
+const char* const kEmoji = "a\xF0\x9F\x98\x80"
+                           "b";
 
 TEST_F(StringOperationsTest, LengthsAndIndicesCountUtf16Units)
 {
@@ -45,7 +47,8 @@ TEST_F(StringOperationsTest, LengthsAndIndicesCountUtf16Units)
     EXPECT_EQ(compute(script::kOpStoreTextUnit, 55, {1, 10}), 55);
     EXPECT_TRUE(logged(script_error("index (10) out of string bounds (length: 10).")));
 
-    s(5) = "b\xC3\xB8" "b\xC3\xB8";
+    s(5) = "b\xC3\xB8"
+           "b\xC3\xB8";
     s(6) = "\xC3\xB8";
     EXPECT_EQ(compute(script::kOpStoreTextFind, 0, {5, 6}), 1);
     EXPECT_EQ(compute(script::kOpStoreTextFindLast, 0, {5, 6}), 3);

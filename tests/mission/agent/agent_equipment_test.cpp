@@ -88,7 +88,8 @@ TEST_F(AgentEquipmentTest, AmmunitionWeighsThePartLeft)
 
 TEST_F(AgentEquipmentTest, CyclingTheWeaponHandGoesThroughTheWeaponsInSlotOrder)
 {
-    Agent& agent = equipped({{0, script::ItemSlot(kSword)}, {1, script::ItemSlot(kShieldA)}, {2, script::ItemSlot(kAxe)}});
+    Agent& agent = equipped(
+        {{0, script::ItemSlot(kSword)}, {1, script::ItemSlot(kShieldA)}, {2, script::ItemSlot(kAxe)}});
     agent.wielded[0] = 0;
     agent.wielded_shown[0] = 0;
     const int32_t expected[] = {2, 0, 2};
@@ -101,7 +102,8 @@ TEST_F(AgentEquipmentTest, CyclingTheWeaponHandGoesThroughTheWeaponsInSlotOrder)
 
 TEST_F(AgentEquipmentTest, CyclingTheShieldHandEndsOnAnEmptyHand)
 {
-    Agent& agent = equipped({{0, script::ItemSlot(kSword)}, {1, script::ItemSlot(kShieldA)}, {3, script::ItemSlot(kShieldB)}});
+    Agent& agent = equipped(
+        {{0, script::ItemSlot(kSword)}, {1, script::ItemSlot(kShieldA)}, {3, script::ItemSlot(kShieldB)}});
     const int32_t expected[] = {1, 3, -1, 1};
     for (int32_t slot : expected) {
         agent.cycle_weapon(1);

@@ -70,7 +70,8 @@ TEST_F(AgentFrameStepTest, TurnOffsetsDecayByTenTimesTheStepAndStopAtZero)
         float dt;
         float keep;
     };
-    for (const Case& c : {Case{0.02f, 0.8f}, Case{0.05f, 0.5f}, Case{0.1f, 0.0f}, Case{0.25f, 0.0f}, Case{0.0f, 1.0f}}) {
+    for (const Case& c :
+         {Case{0.02f, 0.8f}, Case{0.05f, 0.5f}, Case{0.1f, 0.0f}, Case{0.25f, 0.0f}, Case{0.0f, 1.0f}}) {
         Agent& agent = add_agent();
         agent.turn_offsets = {0.4f, -0.2f, 1.0f};
         agent.decay_turn_offsets(c.dt);
@@ -156,7 +157,9 @@ TEST_F(AgentBodyFrameTest, AnAliveAgentStandsUprightBankedAndScaledAtItsShownPla
 TEST_F(AgentBodyFrameTest, ADyingAgentTiltsOntoASlopeOverOneSecond)
 {
     const float slope = 30.0f * core::kPi / 180.0f;
-    const core::Vec4 points[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, std::tan(slope), 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}};
+    const core::Vec4 points[3] = {{0.0f, 0.0f, 0.0f, 0.0f},
+                                  {1.0f, 0.0f, std::tan(slope), 0.0f},
+                                  {0.0f, 1.0f, 0.0f, 0.0f}};
     resources::FaceBody face(points, 3);
     face.normal = core::Vec4{-std::sin(slope), 0.0f, std::cos(slope), 0.0f};
     Agent& agent = agent_with_entity();
@@ -186,7 +189,8 @@ TEST_F(AgentBodyFrameTest, TheBannerFadesInWithTheSquaredDistance)
         float distance_squared;
         int32_t alpha;
     };
-    for (const Case& c : {Case{100.0f, 165}, Case{400.0f, 165}, Case{500.0f, 210}, Case{600.0f, 255}, Case{600.25f, 255}})
+    for (const Case& c :
+         {Case{100.0f, 165}, Case{400.0f, 165}, Case{500.0f, 210}, Case{600.0f, 255}, Case{600.25f, 255}})
         EXPECT_EQ(banner_alpha(c.distance_squared), c.alpha) << c.distance_squared;
 }
 

@@ -280,8 +280,8 @@ protected:
              << "1\n-102 0 0\n"
              << script::block_text({})
              << script::block_text({{script::kTestTrace, {reg(0)}},
-                            {script::kTestTrace, {reg(1)}},
-                            {script::kTestSetResult, {gvar(kResultVariable)}}});
+                                    {script::kTestTrace, {reg(1)}},
+                                    {script::kTestSetResult, {gvar(kResultVariable)}}});
         load_flat_site_battle(text.str());
         core::script_registers().global_variables.assign(1, 0);
     }
@@ -291,8 +291,8 @@ TEST_F(TurningTriggerTest, TheTriggerSeesTheAgentAndTheCapAndMayReplaceIt)
 {
     struct Case {
         const char* what;
-        int64_t result;    // what the trigger sets, fixed point (multiplier 100)
-        float cap;         // radians per second
+        int64_t result;  // what the trigger sets, fixed point (multiplier 100)
+        float cap;       // radians per second
     };
     const Case cases[] = {
         {"leaves it unset", -1, 40.0f},

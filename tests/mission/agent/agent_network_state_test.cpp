@@ -291,13 +291,15 @@ TEST_F(AgentNetworkStateTest, HostileValuesChangeNothingAndAreLogged)
          me + " action 2147483647 past the 200 actions"},
         {"a channel that is neither body half", [](Agent& a) { a.apply_network_action(7, kAttack); },
          me + " action on channel 7"},
-        {"a mount that left the mission", [dead_id](Agent& a) { a.apply_network_mount(dead_id, 1, 2, 0); }, mounts(dead_id)},
+        {"a mount that left the mission", [dead_id](Agent& a) { a.apply_network_mount(dead_id, 1, 2, 0); },
+         mounts(dead_id)},
         {"a mount past every id", [](Agent& a) { a.apply_network_mount(5000, 1, 2, 0); }, mounts(5000)},
         {"a man as a mount", [man](Agent& a) { a.apply_network_mount(man, 1, 2, 0); }, mounts(man)},
         {"itself as its mount", [](Agent& a) { a.apply_network_mount(a.id(), 1, 2, 0); }, mounts(own)},
         {"a cell far past any scene", [](Agent& a) { a.apply_network_mount(-1, 1, 2, -2000000); },
          me + " in network cell 1, 2, -2000000"},
-        {"a position that is not a number", [](Agent& a) { a.apply_network_position(core::Vec3(NAN, 0.0f, 0.0f)); }, ""},
+        {"a position that is not a number", [](Agent& a) { a.apply_network_position(core::Vec3(NAN, 0.0f, 0.0f)); },
+         ""},
         {"a heading that is not a number", [](Agent& a) { a.apply_network_heading(INFINITY); }, ""},
     };
     ASSERT_FALSE(m.is_live_agent(dead_id));

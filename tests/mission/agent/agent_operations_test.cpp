@@ -36,7 +36,8 @@ protected:
     void TearDown() override
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             m.get_agent(id).entity = nullptr;
         m.clear();
         core::game_context().network_mode = core::NetworkMode::single_player;
@@ -64,8 +65,8 @@ protected:
         Agent& agent = add_agent(kAgentHuman, team);
         agent.position = core::Vec4{x, y, 0.0f, 0.0f};
         auto entity = std::make_unique<scene::Entity>();
-        entity->collision_body = std::make_unique<resources::CapsuleBody>(
-            0.4f, core::Vec4{x, y, 0.4f, 0.0f}, core::Vec4{x, y, 1.4f, 0.0f});
+        entity->collision_body = std::make_unique<resources::CapsuleBody>(0.4f, core::Vec4{x, y, 0.4f, 0.0f},
+                                                                          core::Vec4{x, y, 1.4f, 0.0f});
         agent.entity = entity.get();
         m_entities.push_back(std::move(entity));
         return agent;
@@ -86,10 +87,10 @@ TEST_F(AgentOperationsTest, APropIsReachedFromCloseByWhenNobodyStandsOnIt)
     Mission& m = the_mission();
     struct Case {
         const char* name;
-        float distance;     // of the agent from the door's centre, along x
-        bool usable_body;   // the door's body lacks flag 2
-        bool stood_on;      // a living agent stands on the door
-        bool agent_body;    // the agent has its body capsule
+        float distance;    // of the agent from the door's centre, along x
+        bool usable_body;  // the door's body lacks flag 2
+        bool stood_on;     // a living agent stands on the door
+        bool agent_body;   // the agent has its body capsule
         bool reached;
     };
     // Eyes 1.5 up, the reach 2.7: the square's edge (1 from its centre) is reached up to 3.24 away.
@@ -173,7 +174,10 @@ TEST_F(AgentOperationsTest, RunningAwayGoesToAPointOrToTheBestEdge)
         {"to the point given", {50, 50, 0}, {70, 20, 3}, {}, {70, 20, 3}},
         {"the centre of a square, all edges equal: low y", {50, 50, 0}, {}, {}, {50, 0, 0}},
         {"near the low-x edge", {10, 50, 0}, {}, {}, {0, 50, 0}},
-        {"near the low-x edge with two enemies on that side", {10, 50, 0}, {}, {{5, 52, false}, {2, 40, false}},
+        {"near the low-x edge with two enemies on that side",
+         {10, 50, 0},
+         {},
+         {{5, 52, false}, {2, 40, false}},
          {10, 0, 0}},
         {"enemies on that side but far away", {10, 50, 0}, {}, {{5, 95, false}, {0, 5, false}}, {0, 50, 0}},
         {"a rider 60 m away counts as 30", {10, 50, 0}, {}, {{5, 52, false}, {0, 110, true}}, {10, 0, 0}},
@@ -311,7 +315,8 @@ TEST_F(AgentOperationsTest, TheCameraFollowsHumansWithAFigureAndTheFallenForAWhi
         {"fallen in single player", kAgentHuman, true, kAgentKilled, core::NetworkMode::single_player, 10.0f, true},
         {"fallen online, 2 s ago", kAgentHuman, true, kAgentKilled, core::NetworkMode::client, 2.0f, true},
         {"fallen online, 5 s ago", kAgentHuman, true, kAgentKilled, core::NetworkMode::client, 5.0f, false},
-        {"knocked out on a server, 5 s ago", kAgentHuman, true, kAgentWounded, core::NetworkMode::standalone_server, 5.0f, false},
+        {"knocked out on a server, 5 s ago", kAgentHuman, true, kAgentWounded, core::NetworkMode::standalone_server,
+         5.0f, false},
         {"living online", kAgentHuman, true, kAgentAlive, core::NetworkMode::client, 50.0f, true},
     };
     scene::Entity figure;

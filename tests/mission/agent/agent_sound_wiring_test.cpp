@@ -58,7 +58,8 @@ TEST_F(AgentSoundWiringTest, ABlowOnASpawnedAgentIsHeardAtItsHead)
     m.get_team_relations(0).relations[1] = kRelationHostile;
     m.get_team_relations(1).relations[0] = kRelationHostile;
     Agent* sides[2] = {nullptr, nullptr};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         if (m.get_agent(id).is_human())
             sides[m.get_agent(id).team] = &m.get_agent(id);
     ASSERT_NE(sides[0], nullptr);
@@ -100,7 +101,8 @@ TEST_F(AgentSoundWiringTest, AShieldThatBreaksIsHeardBreakingAtItsBearersHead)
     Mission& m = the_mission();
     m.start();
     Agent* bearer = nullptr;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         if (m.get_agent(id).is_human() && !bearer)
             bearer = &m.get_agent(id);
     ASSERT_NE(bearer, nullptr);
@@ -147,7 +149,8 @@ TEST_F(AgentSoundWiringTest, ACheerInTheMissionsFrameRaisesTheSkinsCheeringVoice
     Mission& m = the_mission();
     m.start();
     Agent* cheering = nullptr;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use() && !cheering; m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use() && !cheering;
+         m.agent_pool.next_live_index(id))
         if (m.get_agent(id).is_human() && m.get_agent(id).team == 0)
             cheering = &m.get_agent(id);
     ASSERT_NE(cheering, nullptr);

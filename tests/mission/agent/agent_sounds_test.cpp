@@ -32,8 +32,8 @@ TEST(AgentSoundPitchTest, ASpreadRaisesAndLowersByTheSameRatio)
         float pitch;
     };
     const Case cases[] = {
-        {0.0f, 1.0f}, {0.0009f, 1.0f}, {-0.0009f, 1.0f}, {0.1f, 1.1f}, {-0.1f, 1.0f / 1.1f}, {0.15f, 1.15f},
-        {-0.15f, 1.0f / 1.15f},
+        {0.0f, 1.0f},         {0.0009f, 1.0f}, {-0.0009f, 1.0f},       {0.1f, 1.1f},
+        {-0.1f, 1.0f / 1.1f}, {0.15f, 1.15f},  {-0.15f, 1.0f / 1.15f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(pitch_of_spread(c.r), c.pitch) << c.r;
@@ -62,9 +62,10 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        m_sound = std::make_unique<ProgramSilentSound>(std::vector<std::string>{
-            "snd_footstep_grass", "snd_footstep_wood", "snd_footstep_water", "snd_horse_walk", "snd_horse_trot",
-            "snd_horse_canter", "snd_horse_gallop", "snd_neigh", "snd_man_hit", "snd_gravel"});
+        m_sound = std::make_unique<ProgramSilentSound>(
+            std::vector<std::string>{"snd_footstep_grass", "snd_footstep_wood", "snd_footstep_water", "snd_horse_walk",
+                                     "snd_horse_trot", "snd_horse_canter", "snd_horse_gallop", "snd_neigh",
+                                     "snd_man_hit", "snd_gravel"});
     }
     void TearDown() override
     {
@@ -116,12 +117,20 @@ TEST_F(AgentSoundTest, AServerSendsASoundToThePlayersWhoHearIt)
         std::vector<Heard> heard;
     };
     const Case cases[] = {
-        {"within the hearing distance", core::NetworkMode::standalone_server, false,
-         {{1, kSlotGrass, false, kVolumeFar}, {2, kSlotGrass, false, kVolumeNear}, {4, kSlotWood, true, kVolumeNear},
+        {"within the hearing distance",
+         core::NetworkMode::standalone_server,
+         false,
+         {{1, kSlotGrass, false, kVolumeFar},
+          {2, kSlotGrass, false, kVolumeNear},
+          {4, kSlotWood, true, kVolumeNear},
           {5, kSlotGrass, false, kVolumeNear}}},
-        {"heard everywhere", core::NetworkMode::hosted_server, true,
-         {{1, kSlotGrass, false, kVolumeEverywhere}, {2, kSlotGrass, false, kVolumeEverywhere},
-          {3, kSlotGrass, false, kVolumeEverywhere}, {4, kSlotWood, true, kVolumeEverywhere},
+        {"heard everywhere",
+         core::NetworkMode::hosted_server,
+         true,
+         {{1, kSlotGrass, false, kVolumeEverywhere},
+          {2, kSlotGrass, false, kVolumeEverywhere},
+          {3, kSlotGrass, false, kVolumeEverywhere},
+          {4, kSlotWood, true, kVolumeEverywhere},
           {5, kSlotGrass, false, kVolumeEverywhere}}},
         {"single player", core::NetworkMode::single_player, false, {}},
         {"client", core::NetworkMode::client, false, {}},
@@ -129,12 +138,12 @@ TEST_F(AgentSoundTest, AServerSendsASoundToThePlayersWhoHearIt)
     for (const Case& c : cases) {
         m_network.disconnect_all();
         m_network.events.clear();
-        m_network.add_peer(1, -1, core::Vec3{9.0f, 0.0f, 0.0f});    // the camera 9 m away
-        m_network.add_peer(2, -1, core::Vec3{0.0f, -4.0f, 0.0f});   // 4 m
-        m_network.add_peer(3, -1, core::Vec3{11.0f, 0.0f, 0.0f});   // 11 m
+        m_network.add_peer(1, -1, core::Vec3{9.0f, 0.0f, 0.0f});               // the camera 9 m away
+        m_network.add_peer(2, -1, core::Vec3{0.0f, -4.0f, 0.0f});              // 4 m
+        m_network.add_peer(3, -1, core::Vec3{11.0f, 0.0f, 0.0f});              // 11 m
         m_network.add_peer(4, agent.id(), core::Vec3{50.0f, 0.0f, 0.0f});      // the agent's own player
         m_network.add_peer(5, bystander.id(), core::Vec3{50.0f, 0.0f, 0.0f});  // listens at its agent, 3 m
-        m_network.connect(6);  // connected, not yet in the mission
+        m_network.connect(6);                                                  // connected, not yet in the mission
         core::game_context().network_mode = c.mode;
         sound::SoundKind& grass = sound::sound_system().sounds[static_cast<size_t>(sound_id("snd_footstep_grass"))];
         grass.flags = c.everywhere ? sound::kSoundRelayToAll : 0u;
@@ -247,14 +256,14 @@ TEST_F(AgentSoundTest, StepsSoundByGroundWaterGaitAndOverride)
     const int32_t gravel = sound_id("snd_gravel");
     struct Case {
         const char* name;
-        int32_t kind;          // human or horse
-        int32_t gait;          // a horse's
-        int32_t event;         // the footstep event, 0..3
-        float water_level;     // the agent stands at z 0
-        int32_t override_at;   // which override is set, -1 none
+        int32_t kind;         // human or horse
+        int32_t gait;         // a horse's
+        int32_t event;        // the footstep event, 0..3
+        float water_level;    // the agent stands at z 0
+        int32_t override_at;  // which override is set, -1 none
         int32_t override_value;
         bool muted;
-        const char* heard;     // the sound playing afterwards, "" none
+        const char* heard;  // the sound playing afterwards, "" none
     };
     const Case cases[] = {
         {"a human on the ground", kAgentHuman, 0, 0, -10.0f, -1, 0, false, "snd_footstep_grass"},
@@ -275,8 +284,8 @@ TEST_F(AgentSoundTest, StepsSoundByGroundWaterGaitAndOverride)
         {"a horse in water, front", kAgentHorse, 3, 0, 0.0f, -1, 0, false, ""},
         {"a horse in water, behind", kAgentHorse, 3, 3, 0.0f, -1, 0, false, "snd_footstep_water"},
     };
-    const char* const every_step[] = {"snd_footstep_grass", "snd_footstep_water", "snd_gravel", "snd_horse_walk",
-                                      "snd_horse_trot", "snd_horse_canter", "snd_horse_gallop"};
+    const char* const every_step[] = {"snd_footstep_grass", "snd_footstep_water", "snd_gravel",      "snd_horse_walk",
+                                      "snd_horse_trot",     "snd_horse_canter",   "snd_horse_gallop"};
     for (const Case& c : cases) {
         m_sound->stop_all();
         Mission& m = the_mission();

@@ -98,7 +98,10 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
         std::function<bool(const Agent&)> holds;
     };
     const Case cases[] = {
-        {"facing (0, 1, 0)", [](const Agent& a) { return a.facing == core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}; }},
+        {"facing (0, 1, 0)",
+         [](const Agent& a) {
+             return a.facing == core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+         }},
         {"facing_yaw 0", [](const Agent& a) { return a.facing_yaw == 0.0f; }},
         {"used_prop -1", [](const Agent& a) { return a.used_prop == -1; }},
         {"kind -1", [](const Agent& a) { return a.kind == -1; }},
@@ -119,7 +122,10 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
         {"movement_flags 1", [](const Agent& a) { return a.movement_flags == 1u; }},
         {"lance_readiness 1", [](const Agent& a) { return a.lance_readiness == 1.0f; }},
         {"contact_smoothing 100", [](const Agent& a) { return a.contact_smoothing == 100.0f; }},
-        {"nav_values", [](const Agent& a) { return a.nav_values == std::array<float, 4>{1e5f, 1e4f, 1e5f, 0.0f}; }},
+        {"nav_values",
+         [](const Agent& a) {
+             return a.nav_values == std::array<float, 4>{1e5f, 1e4f, 1e5f, 0.0f};
+         }},
         {"channels idle",
          [](const Agent& a) {
              return a.channels[1].action == -1 && a.channels[1].requested == -1 && a.channels[1].priority_word == 0 &&
@@ -130,23 +136,33 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
         {"team, group, division -1",
          [](const Agent& a) { return a.team == -1 && a.command_group == -1 && a.division == -1; }},
         {"formation_slot -1", [](const Agent& a) { return a.formation_slot == -1; }},
-        {"wielded -1", [](const Agent& a) { return a.wielded == std::array<int32_t, 2>{-1, -1}; }},
+        {"wielded -1",
+         [](const Agent& a) {
+             return a.wielded == std::array<int32_t, 2>{-1, -1};
+         }},
         {"items kept", [](const Agent& a) { return a.items[0] == script::ItemSlot(3, 0); }},
         {"equipment weight kept", [](const Agent& a) { return a.equipment_weight == 12.0f; }},
         {"no pending hit", [](const Agent& a) { return a.has_pending_hit == 0; }},
         {"factors 1", [](const Agent& a) { return a.factors == std::array<float, 7>{1, 1, 1, 1, 1, 1, 1}; }},
-        {"lower_progress 1", [](const Agent& a) { return a.lower_progress == std::array<float, 2>{1.0f, 1.0f}; }},
+        {"lower_progress 1",
+         [](const Agent& a) {
+             return a.lower_progress == std::array<float, 2>{1.0f, 1.0f};
+         }},
         {"health 0", [](const Agent& a) { return a.health == 0.0f && a.health_ceiling == 0; }},
         {"death_state 2", [](const Agent& a) { return a.death_state == kDeathAnimated; }},
         {"sound channels -1",
          [](const Agent& a) {
-             return a.sound_channels[0].get() == -1 && a.sound_channels[1].get() == -1 && a.sound_channels[2].get() == -1;
+             return a.sound_channels[0].get() == -1 && a.sound_channels[1].get() == -1 &&
+                    a.sound_channels[2].get() == -1;
          }},
         {"marker dirty", [](const Agent& a) { return a.marker_dirty == 1; }},
         {"out of the grid", [](const Agent& a) { return a.grid_cell.node == nullptr && a.grid_cell.cell_x == 0; }},
         {"look ahead", [](const Agent& a) { return a.look.yaw == 0.0f && a.look.direction.y == 1.0f; }},
         {"controls 0", [](const Agent& a) { return a.action_controls == 0u && a.movement_controls == 0u; }},
-        {"footsteps -2", [](const Agent& a) { return a.footstep_values == std::array<int32_t, 5>{-2, -2, -2, -2, -2}; }},
+        {"footsteps -2",
+         [](const Agent& a) {
+             return a.footstep_values == std::array<int32_t, 5>{-2, -2, -2, -2, -2};
+         }},
         {"time_factor 1", [](const Agent& a) { return a.time_factor == 1.0f; }},
         {"prune times from the settings",
          [](const Agent& a) { return a.dropped_item_prune_time == 60.0f && a.missile_prune_time == 90.0f; }},
@@ -239,12 +255,9 @@ TEST_F(AgentTest, TeamsAndCommandGroupsOutsideTheirRangeUseTheLastRecord)
         int32_t group_index;
     };
     const Case cases[] = {
-        {core::NetworkMode::single_player, 3, 3, 3, 3},
-        {core::NetworkMode::single_player, -1, 12, 7, 7},
-        {core::NetworkMode::single_player, 9, -3, 7, 7},
-        {core::NetworkMode::hosted_server, 2, 40, 2, 40},
-        {core::NetworkMode::hosted_server, 2, 300, 2, 250},
-        {core::NetworkMode::client, 2, -1, 2, 250},
+        {core::NetworkMode::single_player, 3, 3, 3, 3},     {core::NetworkMode::single_player, -1, 12, 7, 7},
+        {core::NetworkMode::single_player, 9, -3, 7, 7},    {core::NetworkMode::hosted_server, 2, 40, 2, 40},
+        {core::NetworkMode::hosted_server, 2, 300, 2, 250}, {core::NetworkMode::client, 2, -1, 2, 250},
     };
     for (const Case& c : cases) {
         core::game_context().network_mode = c.mode;

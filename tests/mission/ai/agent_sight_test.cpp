@@ -35,8 +35,8 @@ TEST_F(AgentSightTest, SightReachesThreeHundredUnitsAndStopsAtWalls)
 {
     struct Case {
         const char* what;
-        float x, y;        // the target, the looker standing at the origin facing +y
-        bool wall;         // a wall half way at eye height
+        float x, y;  // the target, the looker standing at the origin facing +y
+        bool wall;   // a wall half way at eye height
         bool seen;
     };
     const Case cases[] = {

@@ -191,7 +191,7 @@ TEST_F(AgentThinkTest, ScriptedAttacksAndDefencesOverrideTheAisCombatBits)
         float defence_elapsed;
         int32_t attack_phase;
         int32_t defend_phase;
-        uint32_t expected;        // the combat bits 0x3fe00 afterwards
+        uint32_t expected;  // the combat bits 0x3fe00 afterwards
         int32_t attack_after;
         int32_t defence_after;
     };

@@ -118,7 +118,6 @@ protected:
 
     std::vector<Agent*> m_ours;
     std::vector<Agent*> m_theirs;
-
 };
 
 TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithinSeconds)
@@ -286,7 +285,8 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
     m.update_listener = [&m, &outcomes, &blocked_while_remembering](MissionUpdateStep step) {
         if (step != MissionUpdateStep::animation)
             return;
-        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
+        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(a)) {
             Agent& asker = m.get_agent(a);
             if (!asker.is_alive() || !asker.is_human())
                 continue;
@@ -294,13 +294,15 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
             // blockers for all his targets.
             const ShooterState shooter = shooter_state(asker);
             FireBlockers blockers;
-            for (int32_t t = m.agent_pool.first_live_index(); t < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(t)) {
+            for (int32_t t = m.agent_pool.first_live_index(); t < m.agent_pool.count_in_use();
+                 m.agent_pool.next_live_index(t)) {
                 if (t == a)
                     continue;
                 const bool clear = asker.is_line_of_fire_clear(t);
                 const bool remembering = blockers.shots.front().count > 0;
                 const bool by_choice = is_line_of_fire_clear_for(asker, shooter, t, blockers);
-                EXPECT_EQ(by_choice, clear) << "agent " << a << " at " << t << " weighing the friends who blocked his last";
+                EXPECT_EQ(by_choice, clear)
+                    << "agent " << a << " at " << t << " weighing the friends who blocked his last";
                 blocked_while_remembering += remembering && !by_choice ? 1 : 0;
                 const int32_t full = asker.check_line_of_fire(t);
                 ASSERT_GE(full, 0);
@@ -332,7 +334,8 @@ TEST_F(AiArcherMissionTest, EveryAliveMansSpotHoldsHimAfterEachLoopOfSteps)
     int32_t checked = 0;
     const core::Vec4 start_place = m_theirs[0]->position;
     run_charge_checking_each_loop([&m, &checked] {
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             const Agent& agent = m.get_agent(id);
             if (!agent.is_alive() || !agent.is_human())
                 continue;
@@ -379,7 +382,8 @@ TEST_F(AiArcherMissionTest, EveryListedMansSpotLiesInHisChunksBoxAfterEachLoopOf
                 EXPECT_TRUE(chunk.low.x <= p.x && p.x <= chunk.high.x && chunk.low.y <= p.y && p.y <= chunk.high.y &&
                             chunk.low.z <= p.z && p.z <= chunk.high.z)
                     << "agent " << id;
-                for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
+                for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use();
+                     m.agent_pool.next_live_index(a)) {
                     const core::Vec4 difference = p - m.get_agent(a).position;
                     EXPECT_LE(chunk.least_squared_distance(m.get_agent(a).position), difference.dot3(difference))
                         << "agent " << id << " from " << a;
@@ -413,11 +417,16 @@ TEST_F(AiArcherMissionTest, TheSpotsHoldExactlyTheAliveMenAndTheirCrowdsAfterEac
     }
     Mission& m = the_mission();
     const auto bits = [](const Crowd& c) {
-        return std::vector<int32_t>{c.close_enemies, c.last_close_enemy,
-                                    std::bit_cast<int32_t>(c.enemy_weight), std::bit_cast<int32_t>(c.friend_weight),
-                                    std::bit_cast<int32_t>(c.enemy_vector.x), std::bit_cast<int32_t>(c.enemy_vector.y),
-                                    std::bit_cast<int32_t>(c.enemy_vector.z), std::bit_cast<int32_t>(c.friend_vector.x),
-                                    std::bit_cast<int32_t>(c.friend_vector.y), std::bit_cast<int32_t>(c.friend_vector.z)};
+        return std::vector<int32_t>{c.close_enemies,
+                                    c.last_close_enemy,
+                                    std::bit_cast<int32_t>(c.enemy_weight),
+                                    std::bit_cast<int32_t>(c.friend_weight),
+                                    std::bit_cast<int32_t>(c.enemy_vector.x),
+                                    std::bit_cast<int32_t>(c.enemy_vector.y),
+                                    std::bit_cast<int32_t>(c.enemy_vector.z),
+                                    std::bit_cast<int32_t>(c.friend_vector.x),
+                                    std::bit_cast<int32_t>(c.friend_vector.y),
+                                    std::bit_cast<int32_t>(c.friend_vector.z)};
     };
     int32_t fallen = 0;
     int32_t crowds = 0;
@@ -431,7 +440,8 @@ TEST_F(AiArcherMissionTest, TheSpotsHoldExactlyTheAliveMenAndTheirCrowdsAfterEac
             std::vector<Agent*>& side = loops % 80 == 0 ? m_ours : m_theirs;
             std::vector<Agent*>& enemies = loops % 80 == 0 ? m_theirs : m_ours;
             const auto victim = std::find_if(side.begin(), side.end(), [](const Agent* a) { return a->is_alive(); });
-            const auto attacker = std::find_if(enemies.begin(), enemies.end(), [](const Agent* a) { return a->is_alive(); });
+            const auto attacker = std::find_if(enemies.begin(), enemies.end(),
+                                               [](const Agent* a) { return a->is_alive(); });
             if (victim != side.end() && attacker != enemies.end()) {
                 Hit blow;
                 blow.attacker = (*attacker)->id();
@@ -441,7 +451,8 @@ TEST_F(AiArcherMissionTest, TheSpotsHoldExactlyTheAliveMenAndTheirCrowdsAfterEac
             }
         }
         int32_t alive = 0;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             const Agent& agent = m.get_agent(id);
             ASSERT_LT(id, m.agent_spots.size());
             const AgentSpot& spot = m.agent_spots.at(id);
@@ -457,13 +468,15 @@ TEST_F(AiArcherMissionTest, TheSpotsHoldExactlyTheAliveMenAndTheirCrowdsAfterEac
         fallen = static_cast<int32_t>(m_ours.size() + m_theirs.size()) - alive;
         m.agent_spots.track(m.agent_pool);
         std::vector<std::vector<int32_t>> by_spots;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             if (m.get_agent(id).is_alive())
                 by_spots.push_back(bits(weigh_crowd(m.get_agent(id), m)));
         }
         m.agent_spots.stop_tracking();
         size_t i = 0;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             if (m.get_agent(id).is_alive()) {
                 ASSERT_EQ(by_spots[i++], bits(weigh_crowd(m.get_agent(id), m))) << "agent " << id;
             }

@@ -35,9 +35,14 @@ TEST_F(AiBehaviorsTest, EachBehaviourKeepsAPeriodAroundItsOwnBase)
         int32_t behavior;
         float base;
     };
-    const Case cases[] = {{kBehaviorHold, 5}, {kBehaviorMelee, 8}, {kBehaviorRanged, 10},
-                          {kBehaviorChargeHorseback, 9}, {kBehaviorManeuverHorseback, 2}, {kBehaviorPatrol, 10},
-                          {kBehaviorHorseRunAway, 10}, {kBehaviorRunAway, 5}};
+    const Case cases[] = {{kBehaviorHold, 5},
+                          {kBehaviorMelee, 8},
+                          {kBehaviorRanged, 10},
+                          {kBehaviorChargeHorseback, 9},
+                          {kBehaviorManeuverHorseback, 2},
+                          {kBehaviorPatrol, 10},
+                          {kBehaviorHorseRunAway, 10},
+                          {kBehaviorRunAway, 5}};
     Agent& agent = place(0.0f, 0.0f);
     for (const Case& c : cases) {
         float low = 1e9f;
@@ -306,8 +311,8 @@ TEST_F(AiBehaviorsTest, AMountOrderSendsAHeroToTheNearestHorseItCanRide)
 TEST_F(AiBehaviorsTest, TheEnemyListKeepsTheSixteenNearestEnemyHumansNearestFirst)
 {
     Agent& agent = place(0.0f, 0.0f, 0);
-    place(0.0f, 1.0f, 0);                      // a friend
-    place(0.0f, 1.5f, 1, kAgentHorse);         // a horse
+    place(0.0f, 1.0f, 0);                        // a friend
+    place(0.0f, 1.5f, 1, kAgentHorse);           // a horse
     place(0.0f, 2.0f, 1).status = kAgentKilled;  // dead
     std::vector<int32_t> enemies;
     for (int32_t i = 0; i < 20; ++i)

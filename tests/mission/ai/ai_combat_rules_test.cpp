@@ -25,11 +25,10 @@ TEST(AiCombatRules, AimTimeShortensWithLevelAndHalvesForThrownWeapons)
         float longest;   // with the highest
     };
     const Case cases[] = {
-        {1, 30.0f, false, 2.43f, 3.40f},   // factor 1.0: 35 x 2.5..3.5 / 36
-        {30, 30.0f, false, 1.35f, 1.88f},  // / 65
-        {1, 30.0f, true, 1.215f, 1.70f},
-        {1, 0.0f, false, 1.70f, 2.38f},    // close: the factor stays at 0.7
-        {1, 300.0f, false, 2.92f, 4.08f},  // far: at most 1.2
+        {1, 30.0f, false, 2.43f, 3.40f},                                   // factor 1.0: 35 x 2.5..3.5 / 36
+        {30, 30.0f, false, 1.35f, 1.88f},                                  // / 65
+        {1, 30.0f, true, 1.215f, 1.70f},  {1, 0.0f, false, 1.70f, 2.38f},  // close: the factor stays at 0.7
+        {1, 300.0f, false, 2.92f, 4.08f},                                  // far: at most 1.2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.distance));
@@ -62,9 +61,8 @@ TEST(AiCombatRules, PoorWeaponsShootOnlySoFar)
         bool too_poor;
     };
     const Case cases[] = {
-        {69, 40.0f, false}, {69, 40.5f, true},  {74, 55.0f, false}, {74, 56.0f, true},
-        {79, 70.5f, true},  {80, 81.0f, false}, {89, 83.0f, true},  {90, 500.0f, false},
-        {99, 100.0f, false},
+        {69, 40.0f, false}, {69, 40.5f, true}, {74, 55.0f, false},  {74, 56.0f, true},   {79, 70.5f, true},
+        {80, 81.0f, false}, {89, 83.0f, true}, {90, 500.0f, false}, {99, 100.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.accuracy) + " at " + std::to_string(c.distance));
@@ -79,8 +77,8 @@ TEST(AiCombatRules, FiringArcsByClassAndNothingOutsideTheTable)
         float minimum;
         float maximum;
     };
-    const Case cases[] = {{0, 0.0f, 0.0f},    {1, -0.5f, 3.1416f}, {4, -3.0f, 1.0f}, {9, -0.65f, 0.75f},
-                          {11, -2.0f, 2.0f},  {12, 0.0f, 0.0f},    {15, 0.0f, 0.0f}, {-1, 0.0f, 0.0f}};
+    const Case cases[] = {{0, 0.0f, 0.0f},   {1, -0.5f, 3.1416f}, {4, -3.0f, 1.0f}, {9, -0.65f, 0.75f},
+                          {11, -2.0f, 2.0f}, {12, 0.0f, 0.0f},    {15, 0.0f, 0.0f}, {-1, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arc_class);
         const FiringArc arc = firing_arc(c.arc_class);

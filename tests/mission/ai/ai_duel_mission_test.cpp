@@ -12,7 +12,6 @@
 
 #include <vector>
 
-
 #include "core/math/math_constants.h"
 #include "core/seam.h"
 #include "mission/agent/combat/combat_controls.h"
@@ -80,7 +79,6 @@ protected:
         ai.behaviour_period = 1.0e6f;
         ai.movement_period = 1.0e6f;
     }
-
 };
 
 TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissionFrame)
@@ -127,7 +125,8 @@ TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissio
     EXPECT_GT(releases[0], 0) << "the first man attacks";
     EXPECT_GT(releases[1], 0) << "the second man attacks";
     EXPECT_GT(defences[0] + defences[1], 0) << "attacks are blocked or parried";
-    EXPECT_GT(g_sweep_results[kSweepBlocked] + g_sweep_results[kSweepTimedParry] + g_sweep_results[kSweepChamberBlock], 0)
+    EXPECT_GT(g_sweep_results[kSweepBlocked] + g_sweep_results[kSweepTimedParry] + g_sweep_results[kSweepChamberBlock],
+              0)
         << "blades meet raised blocks";
     // They manoeuvre round each other: apart is measured on the ground, any way round.
     const float apart = std::hypot(b->position.x - a->position.x, b->position.y - a->position.y);

@@ -80,7 +80,7 @@ TEST_F(AiLocomotionTest, MovementKeysOnFootFollowTheWayPointWithHysteresis)
         const char* what;
         float x;
         float y;
-        int32_t held;       // stride flags from the decision before
+        int32_t held;  // stride flags from the decision before
         uint32_t keys;
     };
     const Case cases[] = {
@@ -131,7 +131,7 @@ TEST_F(AiLocomotionTest, AFighterInsideItsReachStepsBackAfterWalkingUnlessAFrien
 {
     struct Case {
         const char* what;
-        float walked;        // seconds since it last walked forward
+        float walked;  // seconds since it last walked forward
         bool friend_behind;
         bool steps_back;
     };

@@ -49,15 +49,16 @@ TEST_F(AiMeleeDecisionTest, AFreeFighterAttacksAnOpenEnemyAndDefendsAgainstAThre
         int32_t enemy_phase;
         bool shield;
         int32_t enemy_team;
-        int32_t state;          // the combat state after one decision
-        uint32_t defend_bits;   // pressed in that decision
+        int32_t state;         // the combat state after one decision
+        uint32_t defend_bits;  // pressed in that decision
     };
     const Case cases[] = {
         {"enemy open, in reach: attack", 1.5f, true, kAttackIdle, false, 1, kCombatReadying, 0},
         {"enemy readying, in its reach only: parry", 3.0f, true, kAttackReadying, false, 1, kCombatParrying, 0},
         {"enemy releasing, in its reach only: parry", 3.0f, true, kAttackReleasing, false, 1, kCombatParrying, 0},
         {"enemy readying but turned away: wait", 3.0f, false, kAttackReadying, false, 1, kCombatFree, 0},
-        {"enemy releasing at a shield: block", 3.0f, true, kAttackReleasing, true, 1, kCombatBlocking, kInputDefendHold},
+        {"enemy releasing at a shield: block", 3.0f, true, kAttackReleasing, true, 1, kCombatBlocking,
+         kInputDefendHold},
         {"enemy readying at a veteran's shield: shield up, no block yet", 3.0f, true, kAttackReadying, true, 1,
          kCombatFree, kInputDefendHold},
         {"enemy out of every reach: wait", 6.0f, true, kAttackReadying, false, 1, kCombatFree, 0},
@@ -112,14 +113,14 @@ TEST_F(AiMeleeDecisionTest, ParriesAndBlocksEndWithTheEnemysAttack)
     struct Case {
         int32_t state;
         int32_t enemy_phase;
-        float timer_left;      // seconds on the melee timer
-        bool may_stay;         // the state may go on
+        float timer_left;  // seconds on the melee timer
+        bool may_stay;     // the state may go on
     };
     const Case cases[] = {
         {kCombatParrying, kAttackReleasing, 0.5f, true},
         {kCombatParrying, kAttackReleasing, -0.1f, false},  // timer passed
         {kCombatBlocking, kAttackReadying, 1.0f, true},
-        {kCombatBlocking, kAttackIdle, 1.0f, false},        // the attack is over
+        {kCombatBlocking, kAttackIdle, 1.0f, false},  // the attack is over
         {kCombatBlocking, kAttackReadying, -0.1f, false},
     };
     for (const Case& c : cases) {

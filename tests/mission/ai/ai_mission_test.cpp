@@ -16,7 +16,8 @@ TEST_F(MissionStartTest, AnAiSoldierThatSeesTheEnemyIsAlarmedAndChoosesToFightTh
     m.start();
     int32_t soldier = -1;
     int32_t enemies = 0;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         Agent& agent = m.get_agent(id);
         agent.scale = 1.0f;  // a skin's size: the fixture loads none, so its eyes would lie on the ground
         agent.ai.ai_flags &= ~kAiFlagAlarmed;  // nobody knows of the enemy yet

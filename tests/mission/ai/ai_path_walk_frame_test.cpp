@@ -44,8 +44,8 @@ protected:
     {
         Mission& m = the_mission();
         m.ai_mesh.clear();
-        const std::vector<scene::NavFace*> faces =
-            scene::build_grid_mesh(m.ai_mesh, kColumns, kRows, kFace, ground + scene::kNavMeshLift);
+        const std::vector<scene::NavFace*> faces = scene::build_grid_mesh(m.ai_mesh, kColumns, kRows, kFace,
+                                                                          ground + scene::kNavMeshLift);
         for (scene::NavVertex* vertex : m.ai_mesh.vertices) {
             vertex->position.x += kSiteMinX;
             vertex->position.y += kSiteMinY;

@@ -84,8 +84,8 @@ TEST_F(AiPathsTest, ANewTargetKeepsThePathOnlyWhenItStillServes)
         if (c.planned_first)
             plan(agent, core::Vec4{115.0f, 15.0f, 0.0f, 0.0f}, face(11, 1));
         ASSERT_EQ(agent.ai.path_valid, c.planned_first ? 1 : 0) << c.what;
-        const scene::NavFace* target_face =
-            face(static_cast<int32_t>(c.target_x / kFace), static_cast<int32_t>(c.target_y / kFace));
+        const scene::NavFace* target_face = face(static_cast<int32_t>(c.target_x / kFace),
+                                                 static_cast<int32_t>(c.target_y / kFace));
         agent.set_move_target(core::Vec4{c.target_x, c.target_y, 0.0f, 0.0f}, target_face);
         EXPECT_EQ(agent.ai.path_valid != 0, c.path_valid) << c.what;
         EXPECT_EQ(agent.ai.repath, c.repath) << c.what;
@@ -187,7 +187,8 @@ TEST_F(AiPathsTest, EdgeFractionsSpreadACrowdBetweenTwoAndEightTenthsOfEachEdge)
         for (int32_t k = 0; k + 1 < ai.path_length; ++k) {
             const AiPathPoint& point = ai.path_points[static_cast<size_t>(k)];
             ASSERT_NE(point.edge, nullptr);
-            const core::Vec3 expected = point.edge->a->position + (point.edge->b->position - point.edge->a->position) * f;
+            const core::Vec3 expected = point.edge->a->position +
+                                        (point.edge->b->position - point.edge->a->position) * f;
             EXPECT_NEAR(point.point.x, expected.x, 1e-4f);
             EXPECT_NEAR(point.point.y, expected.y, 1e-4f);
         }
@@ -208,8 +209,9 @@ TEST_F(AiPathsTest, AWalkerTakesThePathPointsInTurnUntilItCanWalkStraightToItsTa
     int32_t points_taken = 0;
     int32_t steps = 0;
     for (; steps < 400 && (agent.position - target).to_vec3().length() > 0.5f; ++steps) {
-        const core::Vec4 goal =
-            agent.ai.path_valid != 0 ? agent.ai.path_points[static_cast<size_t>(agent.ai.path_index)].point : target;
+        const core::Vec4 goal = agent.ai.path_valid != 0
+                                    ? agent.ai.path_points[static_cast<size_t>(agent.ai.path_index)].point
+                                    : target;
         const core::Vec4 towards = goal - agent.position;
         const float distance = towards.to_vec3().length();
         agent.position = distance < 1.0f ? goal : agent.position + towards * (1.0f / distance);

@@ -37,7 +37,7 @@ TEST_F(AiRangedDecisionTest, AnArcherStopsWalkingToShootAndLetsGoWhenItLooses)
     struct Case {
         const char* what;
         int32_t state;
-        float aim_left;      // seconds until the aim timer passes 0
+        float aim_left;  // seconds until the aim timer passes 0
         bool keeps_walking;
         bool presses_attack;
         int32_t state_after;
@@ -126,7 +126,8 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
         {"a friend on the line far past the target", {{0.0f, 150.0f, 0, true}}, true},
         {"an enemy beside a friend on the line", {{0.0f, 15.0f, 0, true}, {0.3f, 15.0f, 1, true}}, true},
         {"a man of his team on the line whom the archer holds an enemy",
-         {{0.0f, 15.0f, 0, true, kRelationHostile}}, false},
+         {{0.0f, 15.0f, 0, true, kRelationHostile}},
+         false},
         {"an enemy on the line whom the archer holds a friend", {{0.0f, 15.0f, 1, true, kRelationFriendly}}, true},
     };
     Agent& archer = add_archer(30.0f);
@@ -165,7 +166,7 @@ TEST_F(AiRangedDecisionTest, OnlyFriendsRunningAcrossTheLineOfFireSpoilTheShot)
 {
     struct Case {
         const char* what;
-        float x;   // where the friend runs, the target 30 m up the y axis
+        float x;  // where the friend runs, the target 30 m up the y axis
         float y;
         float vx;  // and how, m/s
         float vy;
@@ -237,8 +238,8 @@ TEST(FriendsInLineOfFire, TheQuickTestNeverPassesOverAFriendWhoWeighs)
                             continue;
                         ++weighing;
                         ASSERT_TRUE(may_weigh_against_shot(aim, offset, velocity))
-                            << "shot " << shot.distance << " m, friend at " << x << ", " << y << ", " << z
-                            << " moving " << velocity.x << ", " << velocity.y << " weighs " << weight;
+                            << "shot " << shot.distance << " m, friend at " << x << ", " << y << ", " << z << " moving "
+                            << velocity.x << ", " << velocity.y << " weighs " << weight;
                     }
                 }
             }

@@ -54,7 +54,8 @@ protected:
     {
         Mission& m = the_mission();
         std::vector<Agent*> found;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
                 found.push_back(&m.get_agent(id));
         return found;

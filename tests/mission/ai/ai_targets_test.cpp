@@ -60,7 +60,8 @@ protected:
         constexpr int32_t kRelations[] = {kRelationHostile, kRelationNeutral, kRelationFriendly};
         for (int32_t a = 0; a < kTeams; ++a)
             for (int32_t b = 0; b < kTeams; ++b)
-                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly : kRelations[pick(3)];
+                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly
+                                                                                   : kRelations[pick(3)];
         std::vector<Agent*> crowd;
         for (int32_t i = 0; i < kCrowd; ++i) {
             const int32_t team = pick(kTeams + 1) - 1;
@@ -86,7 +87,8 @@ protected:
             if (pick(10) == 0)
                 agent->set_relation_override(crowd[static_cast<size_t>(pick(kCrowd))]->id(), kRelations[pick(3)]);
             if (pick(2) == 0)
-                list_enemies(*agent, {crowd[static_cast<size_t>(pick(kCrowd))], crowd[static_cast<size_t>(pick(kCrowd))]});
+                list_enemies(*agent,
+                             {crowd[static_cast<size_t>(pick(kCrowd))], crowd[static_cast<size_t>(pick(kCrowd))]});
         }
         m.agent_spots.track(m.agent_pool);
         for (int32_t i = 0; i < kCrowd / 10; ++i) {
@@ -136,8 +138,9 @@ protected:
                 companies.resize(company + 1);
             // The first companies of the armies meet; the others stand anywhere.
             if (rank % kCompany == 0)
-                companies[company] = rank == 0 && team > 0 ? companies[0] + core::Vec4{7.0f * static_cast<float>(team), 0, 0, 0}
-                                                           : core::Vec4{place(150), place(150), place(2), 0.0f};
+                companies[company] = rank == 0 && team > 0
+                                         ? companies[0] + core::Vec4{7.0f * static_cast<float>(team), 0, 0, 0}
+                                         : core::Vec4{place(150), place(150), place(2), 0.0f};
             const core::Vec4& at = companies[company];
             Agent& man = add_fighter(team, at.x + kSpacing * static_cast<float>(rank % kFile),
                                      at.y + kSpacing * static_cast<float>(rank % kCompany / kFile));
@@ -172,7 +175,8 @@ protected:
     {
         Mission& m = the_mission();
         EXPECT_TRUE(m.agent_spots.teams_complete());
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             if (draw() % 10u == 0)
                 m.get_agent(id).set_team(static_cast<int32_t>(draw() % 3u));
         }
@@ -208,7 +212,8 @@ protected:
     };
     static Search in_reach(const Reach& r)
     {
-        return {r.what, [&r](Agent& agent) { return std::vector<int32_t>{agent.choose_target_in_range(r.reach, r.flags)}; }};
+        return {r.what,
+                [&r](Agent& agent) { return std::vector<int32_t>{agent.choose_target_in_range(r.reach, r.flags)}; }};
     }
     static void expect_spots_give_what_records_give(const std::vector<Search>& searches)
     {
@@ -216,7 +221,8 @@ protected:
         const auto every_agent_asks = [&m, &searches] {
             std::vector<std::vector<int32_t>> found;
             for (const Search& search : searches)
-                for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+                for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+                     m.agent_pool.next_live_index(id))
                     found.push_back(search.find(m.get_agent(id)));
             return found;
         };
@@ -258,7 +264,11 @@ TEST_F(AiTargetsTest, MeleeTargetWeighsDistanceWeaponsAttackersAndFlight)
         {"the nearer enemy", false, {2, false, false, 0, false}, {6, false, false, 0, false}, true},
         {"an archer counts half again", false, {2, false, false, 0, false}, {2.5f, true, false, 0, false}, false},
         {"an enemy many fight counts less", false, {2, false, false, 4, false}, {3, false, false, 0, false}, false},
-        {"a fleeing enemy is left alone on foot", false, {1, false, false, 0, true}, {5, false, false, 0, false}, false},
+        {"a fleeing enemy is left alone on foot",
+         false,
+         {1, false, false, 0, true},
+         {5, false, false, 0, false},
+         false},
         {"a rider chases a fleeing rider", true, {1, false, true, 0, true}, {25, false, false, 0, false}, true},
     };
     for (const Case& c : cases) {
@@ -312,7 +322,7 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
     enum class Winner { listed, other, lower_id };
     struct Case {
         const char* what;
-        float listed_y;       // the listed man, on the +y axis
+        float listed_y;  // the listed man, on the +y axis
         int32_t listed_team;
         bool listed_alive;
         bool listed_befriended;  // the archer's own relation to him overridden as friendly
@@ -339,7 +349,7 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
             archer.set_relation_override(listed.id(), kRelationFriendly);
         list_enemies(archer, {&listed});
         // Nobody is in sight here, so the choice falls back to the nearest enemy.
-        const int32_t expected = c.winner == Winner::listed ? listed.id()
+        const int32_t expected = c.winner == Winner::listed  ? listed.id()
                                  : c.winner == Winner::other ? other.id()
                                                              : std::min(listed.id(), other.id());
         EXPECT_EQ(archer.choose_ranged_target(), expected) << c.what;
@@ -415,7 +425,8 @@ TEST_F(AiTargetsTest, TheFriendsInTheLineOfFireCountOverSpotsGivesWhatTheRecords
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         spread_crowd_and_track(draw, true);
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human())
                 give_bow(m.get_agent(id));
         const auto sums = [&m](float enough) {
@@ -472,7 +483,8 @@ TEST_F(AiTargetsTest, TheCrowdWeightsOverSpotsAreTheRecordsWeightsBitForBit)
         // The helper's men fell and left without a copy, which the mission
         // never does within the loops: the spots are copied afresh.
         m.agent_spots.track(m.agent_pool);
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             Agent& man = m.get_agent(id);
             if (man.is_alive() && draw() % 8 == 0) {
                 man.die(-1, 0);
@@ -522,7 +534,8 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
             }
         if (round % 2 == 0)
             m.agent_spots.track(m.agent_pool);
-        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
+        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(a)) {
             Agent& archer = m.get_agent(a);
             if (archer.team != kOwnTeam || !archer.is_alive())
                 continue;

@@ -55,7 +55,8 @@ protected:
     void TearDown() override
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             m.get_agent(id).entity = nullptr;
         m.scene.reset();
         core::clock_ticks[core::kMissionClock] = m_clock;
@@ -81,7 +82,8 @@ protected:
     static void kill_everyone()
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             m.get_agent(id).status = kAgentKilled;
     }
     static void advance(float seconds)

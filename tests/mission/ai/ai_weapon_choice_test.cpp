@@ -31,7 +31,7 @@ protected:
         sword.id = "itm_sword";
         sword.flags = script::kItemTypeOneHanded | kMeleeUsable;
         sword.speed_rating = 100;
-        sword.swing_damage = 30;           // cut: 3000
+        sword.swing_damage = 30;  // cut: 3000
         sword.weapon_length = 90;
         script::ItemText bow;
         bow.id = "itm_bow";
@@ -47,7 +47,7 @@ protected:
         mace.id = "itm_mace";
         mace.flags = script::kItemTypeOneHanded | kMeleeUsable;
         mace.speed_rating = 90;
-        mace.swing_damage = 20 | kBlunt;   // 26 x 90 = 2340
+        mace.swing_damage = 20 | kBlunt;  // 26 x 90 = 2340
         mace.weapon_length = 70;
         script::ItemText spear;
         spear.id = "itm_spear";
@@ -96,35 +96,148 @@ TEST_F(AiWeaponChoiceTest, TheClassFollowsDistanceBehaviourOrdersAndSaddle)
     // Values: the sword 3000, the bow 2600 (times the distance over 3), the
     // mace 2340, the spear 3510 halved on foot against a man on foot.
     const Case cases[] = {
-        {"far: the bow (h = 2600 x 10 against 3000)", {kSword, kBow, kArrows}, kBehaviourGoToPosition, 30, 0, 0, false, false,
-         kAiWeaponMissile, kBow},
-        {"within 3 m missiles are not considered", {kSword, kBow, kArrows}, kBehaviourGoToPosition, 2.5f, 0, 0, false, false,
-         kAiWeaponMelee, kSword},
-        {"at 4 m the sword's close value beats the bow's 2600 x 4/3", {kSword, kBow, kArrows}, kBehaviourGoToPosition, 4, 0,
-         0, false, false, kAiWeaponMelee, kSword},
-        {"at 6 m the bow's 2600 x 2 beats the sword's 3000", {kSword, kBow, kArrows}, kBehaviourGoToPosition, 6, 0, 0, false,
-         false, kAiWeaponMissile, kBow},
-        {"melee behaviours leave missiles out", {kSword, kBow, kArrows}, kBehaviourMelee, 30, 0, 0, false, false,
-         kAiWeaponMelee, kSword},
-        {"missiles first even in melee", {kSword, kBow, kArrows}, kBehaviourMelee, 30, 3, 0, false, false, kAiWeaponMissile,
+        {"far: the bow (h = 2600 x 10 against 3000)",
+         {kSword, kBow, kArrows},
+         kBehaviourGoToPosition,
+         30,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMissile,
          kBow},
-        {"ranged behaviours leave melee weapons out", {kSword, kBow, kArrows}, kBehaviourRanged, 30, 0, 0, false, false,
-         kAiWeaponMissile, kBow},
-        {"no missiles", {kSword, kBow, kArrows}, kBehaviourRanged, 30, 2, 0, false, false, kAiWeaponMelee, kSword},
-        {"hold fire removes the bow", {kSword, kBow, kArrows}, kBehaviourGoToPosition, 30, 0, 1, false, false,
-         kAiWeaponMelee, kSword},
-        {"a bow without arrows", {kSword, kBow}, kBehaviourGoToPosition, 30, 0, 0, false, false, kAiWeaponMelee, kSword},
-        {"blunt only: the mace", {kSword, kMace}, kBehaviourMelee, 2, 1, 0, false, false, kAiWeaponMelee, kMace},
-        {"any weapon: the sword over the mace", {kSword, kMace}, kBehaviourMelee, 2, 0, 0, false, false, kAiWeaponMelee,
+        {"within 3 m missiles are not considered",
+         {kSword, kBow, kArrows},
+         kBehaviourGoToPosition,
+         2.5f,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMelee,
          kSword},
-        {"a poor horse archer keeps the bow away within 15 m", {kSword, kBow, kArrows}, kBehaviourGoToPosition, 10, 0, 0,
-         true, false, kAiWeaponMelee, kSword},
-        {"a spear against a rider: the best melee weapon", {kSword, kSpear}, kBehaviourMelee, 10, 0, 0, false, true,
-         kAiWeaponMelee, kSpear},
-        {"a galloping rider couches the spear as a polearm", {kSword, kSpear}, kBehaviourMelee, 10, 0, 0, true, false,
-         kAiWeaponPolearm, kSpear},
-        {"on foot against a man on foot the sword", {kSword, kSpear}, kBehaviourMelee, 10, 0, 0, false, false,
-         kAiWeaponMelee, kSword},
+        {"at 4 m the sword's close value beats the bow's 2600 x 4/3",
+         {kSword, kBow, kArrows},
+         kBehaviourGoToPosition,
+         4,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMelee,
+         kSword},
+        {"at 6 m the bow's 2600 x 2 beats the sword's 3000",
+         {kSword, kBow, kArrows},
+         kBehaviourGoToPosition,
+         6,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMissile,
+         kBow},
+        {"melee behaviours leave missiles out",
+         {kSword, kBow, kArrows},
+         kBehaviourMelee,
+         30,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMelee,
+         kSword},
+        {"missiles first even in melee",
+         {kSword, kBow, kArrows},
+         kBehaviourMelee,
+         30,
+         3,
+         0,
+         false,
+         false,
+         kAiWeaponMissile,
+         kBow},
+        {"ranged behaviours leave melee weapons out",
+         {kSword, kBow, kArrows},
+         kBehaviourRanged,
+         30,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMissile,
+         kBow},
+        {"no missiles", {kSword, kBow, kArrows}, kBehaviourRanged, 30, 2, 0, false, false, kAiWeaponMelee, kSword},
+        {"hold fire removes the bow",
+         {kSword, kBow, kArrows},
+         kBehaviourGoToPosition,
+         30,
+         0,
+         1,
+         false,
+         false,
+         kAiWeaponMelee,
+         kSword},
+        {"a bow without arrows",
+         {kSword, kBow},
+         kBehaviourGoToPosition,
+         30,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMelee,
+         kSword},
+        {"blunt only: the mace", {kSword, kMace}, kBehaviourMelee, 2, 1, 0, false, false, kAiWeaponMelee, kMace},
+        {"any weapon: the sword over the mace",
+         {kSword, kMace},
+         kBehaviourMelee,
+         2,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMelee,
+         kSword},
+        {"a poor horse archer keeps the bow away within 15 m",
+         {kSword, kBow, kArrows},
+         kBehaviourGoToPosition,
+         10,
+         0,
+         0,
+         true,
+         false,
+         kAiWeaponMelee,
+         kSword},
+        {"a spear against a rider: the best melee weapon",
+         {kSword, kSpear},
+         kBehaviourMelee,
+         10,
+         0,
+         0,
+         false,
+         true,
+         kAiWeaponMelee,
+         kSpear},
+        {"a galloping rider couches the spear as a polearm",
+         {kSword, kSpear},
+         kBehaviourMelee,
+         10,
+         0,
+         0,
+         true,
+         false,
+         kAiWeaponPolearm,
+         kSpear},
+        {"on foot against a man on foot the sword",
+         {kSword, kSpear},
+         kBehaviourMelee,
+         10,
+         0,
+         0,
+         false,
+         false,
+         kAiWeaponMelee,
+         kSword},
     };
     for (const Case& c : cases) {
         Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
@@ -145,7 +258,8 @@ TEST_F(AiWeaponChoiceTest, TheClassFollowsDistanceBehaviourOrdersAndSaddle)
         EXPECT_EQ(agent.ai_target_value, c.weapon_class) << c.what;
         EXPECT_EQ(wielded_kind(agent), c.kind) << c.what;
         EXPECT_EQ(agent.ai.combat_state, 0) << c.what;
-        EXPECT_LT(agent.ai.weapon_switch_timer.get_elapsed_seconds(), -9.9f) << c.what << ": the new weapon is kept a while";
+        EXPECT_LT(agent.ai.weapon_switch_timer.get_elapsed_seconds(), -9.9f)
+            << c.what << ": the new weapon is kept a while";
         division.weapon_order = 0;
         division.fire_order = 0;
         the_mission().agent_pool.clear();
@@ -203,7 +317,7 @@ TEST_F(AiWeaponChoiceTest, MissileRangeByWeaponTypeAccuracyAndSaddle)
         const char* what;
         int32_t accuracy;  // of the bow; -1: the javelin
         bool rides;
-        float factor;      // of twice the missile speed
+        float factor;  // of twice the missile speed
     };
     const Case cases[] = {
         {"a bow of full accuracy", 100, false, 0.9f},
@@ -224,7 +338,8 @@ TEST_F(AiWeaponChoiceTest, MissileRangeByWeaponTypeAccuracyAndSaddle)
             mount(agent);
         agent.wielded[0] = 0;
         EXPECT_NEAR(agent.get_missile_range(0), 2.0f * agent.get_missile_speed() * c.factor, 1e-3f) << c.what;
-        EXPECT_NEAR(agent.get_missile_range(-1), agent.get_missile_range(0), 1e-6f) << c.what << ": -1 is the weapon hand's";
+        EXPECT_NEAR(agent.get_missile_range(-1), agent.get_missile_range(0), 1e-6f)
+            << c.what << ": -1 is the weapon hand's";
         the_mission().agent_pool.clear();
     }
 }

@@ -36,7 +36,19 @@ constexpr int32_t kPowerStrike = 6;   // skill 35
 
 class HitDamageAttackerTest : public MissionTest {
 protected:
-    enum Kind : int32_t { kSword, kGreat, kGreatProperty, kPole, kPoleProperty, kBow, kEasyBow, kJavelin, kCrossbow, kShield, kClub };
+    enum Kind : int32_t {
+        kSword,
+        kGreat,
+        kGreatProperty,
+        kPole,
+        kPoleProperty,
+        kBow,
+        kEasyBow,
+        kJavelin,
+        kCrossbow,
+        kShield,
+        kClub
+    };
 
     void SetUp() override
     {
@@ -63,8 +75,9 @@ protected:
                          weapon("itm_pole", script::kItemTypePolearm),
                          weapon("itm_pole_property", script::kItemTypePolearm | kTwoHandedProperty),
                          weapon("itm_bow", script::kItemTypeBow, 2), weapon("itm_easy_bow", script::kItemTypeBow, 0),
-                         weapon("itm_javelin", script::kItemTypeThrown), weapon("itm_crossbow", script::kItemTypeCrossbow),
-                         shield, weapon("itm_club", script::kItemTypeOneHanded)});
+                         weapon("itm_javelin", script::kItemTypeThrown),
+                         weapon("itm_crossbow", script::kItemTypeCrossbow), shield,
+                         weapon("itm_club", script::kItemTypeOneHanded)});
         script::TroopText troop;
         troop.attributes[script::kAttributeStrength] = kStrength;
         const int32_t proficiencies[7] = {60, 40, 80, 120, 90, 140, 0};
@@ -150,7 +163,8 @@ TEST_F(HitDamageAttackerTest, AMeleeBlowTakesTheAttackersProficiencyPowerStrikeS
         {"one-handed riding: no penalty", kSword, true, false, 37.5f * 0.94f * 1.48f + 3.0f},
         {"two-handed on foot", kGreat, false, false, 37.5f * 0.91f * 1.48f + 3.0f},
         {"two-handed property on foot", kGreatProperty, false, false, 37.5f * 0.91f * 1.48f + 3.0f},
-        {"two-handed with a shield: one-handed proficiency", kGreat, false, true, (37.5f * 0.94f * 1.48f + 3.0f) * 0.85f},
+        {"two-handed with a shield: one-handed proficiency", kGreat, false, true,
+         (37.5f * 0.94f * 1.48f + 3.0f) * 0.85f},
         {"two-handed property with a shield", kGreatProperty, false, true,
          (37.5f * 0.94f * 1.48f + 3.0f) * 0.85f * 0.9f},
         {"two-handed riding", kGreat, true, false, (37.5f * 0.91f * 1.48f + 3.0f) * 0.85f},
@@ -187,7 +201,8 @@ TEST_F(HitDamageAttackerTest, AMissileTakesTheShootersSkillsRidingAndRain)
     };
     const Case cases[] = {
         {"bow on foot", kBow, false, false, 30.0f * 1.03f * 1.7f + 3.0f},
-        {"bow of difficulty 0: power draw up to 4", kEasyBow, false, false, 30.0f * 1.03f * (1.0f + 4.0f * 0.14f) + 3.0f},
+        {"bow of difficulty 0: power draw up to 4", kEasyBow, false, false,
+         30.0f * 1.03f * (1.0f + 4.0f * 0.14f) + 3.0f},
         {"bow riding", kBow, true, false, 30.0f * 1.03f * 1.7f * 0.876f + 3.0f},
         {"bow in rain", kBow, false, true, 30.0f * 1.03f * 1.7f * 0.9f + 3.0f},
         {"thrown on foot", kJavelin, false, false, 30.0f * 1.06f * 1.3f + 3.0f},
@@ -277,8 +292,8 @@ TEST_F(HitDamageAttackerTest, AdjustedCrushThroughRatios)
     };
     for (const Case& c : cases) {
         const script::ItemKind* defender = c.defender >= 0 ? script::find_item_kind(c.defender) : nullptr;
-        EXPECT_NEAR(crushthrough_ratio(60.0f, c.damage_type, script::find_item_kind(c.weapon), swing, defender), c.ratio,
-                    1e-3f)
+        EXPECT_NEAR(crushthrough_ratio(60.0f, c.damage_type, script::find_item_kind(c.weapon), swing, defender),
+                    c.ratio, 1e-3f)
             << c.name;
     }
 }

@@ -117,9 +117,19 @@ TEST_F(HitDamageTest, ThePlayersBlowShowsItsSpeedBonusAndCouchedLance)
         {"the player is struck", 5.0f, victim, false, true, true, {}},
         {"the sweep asks for no lines", 5.0f, attacker, false, false, true, {}},
         {"damage lines off", 5.0f, attacker, false, true, false, {}},
-        {"the player's couched lance", 5.0f, attacker, true, true, true,
+        {"the player's couched lance",
+         5.0f,
+         attacker,
+         true,
+         true,
+         true,
          {{"Delivered couched lance damage!", kCouchedLanceColour}}},
-        {"a couched lance at the player", 5.0f, victim, true, true, true,
+        {"a couched lance at the player",
+         5.0f,
+         victim,
+         true,
+         true,
+         true,
          {{"Received couched lance damage!", kCouchedLanceColour}}},
         {"others' couched lances", 5.0f, neither, true, true, true, {}},
     };
@@ -151,12 +161,14 @@ TEST_F(HitDamageTest, ReferenceSpeedsAndTheSpeedMultiplier)
         bool thrust;
         float reference;
     };
-    const Case cases[] = {{false, 100, false, 19.5f}, {false, 100, true, 18.135f}, {true, 100, false, 15.5f},
+    const Case cases[] = {{false, 100, false, 19.5f},
+                          {false, 100, true, 18.135f},
+                          {true, 100, false, 15.5f},
                           {false, 80, false, 15.6f}};
     for (const Case& c : cases)
         EXPECT_NEAR(melee_reference_speed(c.rides, c.rating, c.thrust), c.reference, 1e-4f);
     EXPECT_FLOAT_EQ(melee_speed_multiplier(1.0f, 0.0f, 19.5f), 1.0f);
-    EXPECT_FLOAT_EQ(melee_speed_multiplier(2.0f, 0.0f, 19.5f), 1.44f);  // the sweet spot is capped at 1.2
+    EXPECT_FLOAT_EQ(melee_speed_multiplier(2.0f, 0.0f, 19.5f), 1.44f);    // the sweet spot is capped at 1.2
     EXPECT_FLOAT_EQ(melee_speed_multiplier(1.0f, -100.0f, 19.5f), 9.0f);  // q at most 3
     EXPECT_FLOAT_EQ(melee_speed_multiplier(1.0f, 100.0f, 19.5f), 0.0f);
 }
@@ -170,11 +182,9 @@ TEST_F(HitDamageTest, SweetSpotFactors)
         float factor;
     };
     const Case cases[] = {
-        {0, 0.2f, 0.0f, 0.2f / 0.45f},
-        {0, 0.8f, 0.0f, (0.8f - 0.85f) / (0.7f - 0.85f)},
-        {0, 0.95f, 0.0f, 0.0f},
-        {3, 0.95f, 0.0f, 1.0f},  // an overswing does not fall off
-        {1, 0.5f, 1.0f, 0.0f},   // a swing at a victim 90 degrees aside
+        {0, 0.2f, 0.0f, 0.2f / 0.45f}, {0, 0.8f, 0.0f, (0.8f - 0.85f) / (0.7f - 0.85f)},
+        {0, 0.95f, 0.0f, 0.0f},        {3, 0.95f, 0.0f, 1.0f},  // an overswing does not fall off
+        {1, 0.5f, 1.0f, 0.0f},                                  // a swing at a victim 90 degrees aside
         {1, 0.5f, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ protected:
             m.get_team_relations(a).reset(a);
             for (int32_t b = 0; b < kRelationTeamCount; ++b)
                 m.get_team_relations(a).relations[static_cast<size_t>(b)] =
-                    a == b ? kRelationFriendly : (a == kNeutralTeam || b == kNeutralTeam ? kRelationNeutral : kRelationHostile);
+                    a == b ? kRelationFriendly
+                           : (a == kNeutralTeam || b == kNeutralTeam ? kRelationNeutral : kRelationHostile);
         }
     }
 
@@ -109,7 +110,7 @@ TEST_F(HitQueueTest, FriendlyFireRules)
         bool no_friendly_fire;
         bool bots_spared;
         int32_t attacker_controller;
-        int32_t victim_team;   // the attacker is on team 0
+        int32_t victim_team;  // the attacker is on team 0
         int32_t victim_kind;
         bool attacker_rides;
         float returned;        // as a share of the armoured damage d
@@ -120,17 +121,116 @@ TEST_F(HitQueueTest, FriendlyFireRules)
     const core::NetworkMode sp = core::NetworkMode::single_player;
     const Case cases[] = {
         {"enemy", net, {}, false, false, kControllerLocalPlayer, 1, kAgentHuman, false, 1.0f, 1.0f, -1.0f},
-        {"neutral human", sp, {}, false, false, kControllerLocalPlayer, kNeutralTeam, kAgentHuman, false, 0.0f, -1.0f, -1.0f},
-        {"friend in single player", sp, {}, false, false, kControllerLocalPlayer, 0, kAgentHuman, false, 1.0f, 1.0f, -1.0f},
+        {"neutral human",
+         sp,
+         {},
+         false,
+         false,
+         kControllerLocalPlayer,
+         kNeutralTeam,
+         kAgentHuman,
+         false,
+         0.0f,
+         -1.0f,
+         -1.0f},
+        {"friend in single player",
+         sp,
+         {},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHuman,
+         false,
+         1.0f,
+         1.0f,
+         -1.0f},
         {"bot on friend, bots spared", sp, {}, false, true, kControllerAi, 0, kAgentHuman, false, 0.0f, -1.0f, -1.0f},
-        {"player on friend, bots spared", sp, {}, false, true, kControllerLocalPlayer, 0, kAgentHuman, false, 1.0f, 1.0f, -1.0f},
-        {"friendly fire off", net, {0, 0, 100}, false, false, kControllerLocalPlayer, 0, kAgentHuman, false, 0.0f, -1.0f, -1.0f},
+        {"player on friend, bots spared",
+         sp,
+         {},
+         false,
+         true,
+         kControllerLocalPlayer,
+         0,
+         kAgentHuman,
+         false,
+         1.0f,
+         1.0f,
+         -1.0f},
+        {"friendly fire off",
+         net,
+         {0, 0, 100},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHuman,
+         false,
+         0.0f,
+         -1.0f,
+         -1.0f},
         {"mission forbids it", net, {}, true, false, kControllerLocalPlayer, 0, kAgentHuman, false, 0.0f, -1.0f, -1.0f},
-        {"reflected whole", net, {1, 0, 100}, false, false, kControllerLocalPlayer, 0, kAgentHuman, false, 0.0f, -1.0f, 1.0f},
-        {"half and a quarter", net, {1, 50, 25}, false, false, kControllerLocalPlayer, 0, kAgentHuman, false, 0.5f, 0.5f, 0.25f},
-        {"150 percent is 100", net, {1, 150, 0}, false, false, kControllerLocalPlayer, 0, kAgentHuman, false, 1.0f, 1.0f, -1.0f},
-        {"friend's horse, rider", net, {1, 0, 100}, false, false, kControllerLocalPlayer, 0, kAgentHorse, true, 0.0f, -1.0f, 1.0f},
-        {"friend's horse, on foot", net, {1, 0, 100}, false, false, kControllerLocalPlayer, 0, kAgentHorse, false, 0.0f, -1.0f, 0.1f},
+        {"reflected whole",
+         net,
+         {1, 0, 100},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHuman,
+         false,
+         0.0f,
+         -1.0f,
+         1.0f},
+        {"half and a quarter",
+         net,
+         {1, 50, 25},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHuman,
+         false,
+         0.5f,
+         0.5f,
+         0.25f},
+        {"150 percent is 100",
+         net,
+         {1, 150, 0},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHuman,
+         false,
+         1.0f,
+         1.0f,
+         -1.0f},
+        {"friend's horse, rider",
+         net,
+         {1, 0, 100},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHorse,
+         true,
+         0.0f,
+         -1.0f,
+         1.0f},
+        {"friend's horse, on foot",
+         net,
+         {1, 0, 100},
+         false,
+         false,
+         kControllerLocalPlayer,
+         0,
+         kAgentHorse,
+         false,
+         0.0f,
+         -1.0f,
+         0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +260,7 @@ TEST_F(HitQueueTest, FriendlyFireRules)
         const float returned = m.queue_hit(attacker.id(), victim.id(), hit);
         // d lies in [180, 200]; read it back from whoever holds the full share.
         const Agent& target = horse ? *horse : attacker;
-        const float d = c.victim_share > 0.0f ? victim.pending_hit.damage / c.victim_share
+        const float d = c.victim_share > 0.0f     ? victim.pending_hit.damage / c.victim_share
                         : c.attacker_share > 0.0f ? target.pending_hit.damage / c.attacker_share
                                                   : 190.0f;
         EXPECT_GE(d, 180.0f);

@@ -19,16 +19,16 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kDefendThrust = 324;     // defence direction 0, phase 0
-constexpr int32_t kDefendLeftSwing = 339;  // defence direction 2
-constexpr int32_t kReadyOverswing = 210;   // attack ready, direction 3
-constexpr int32_t kDefendFists = 310;      // no direction, bare hands
-constexpr int32_t kDefendShield = 319;     // no direction, a shield up
-constexpr int32_t kDefendOverswing = 329;  // defence direction 3
-constexpr int32_t kDefendRightSwing = 334; // defence direction 1
-constexpr int32_t kReadyRightSwing = 200;  // attack ready, direction 1
-constexpr int32_t kReadyLeftSwing = 205;   // attack ready, direction 2
-constexpr int32_t kReadyThrust = 215;      // attack ready, direction 0
+constexpr int32_t kDefendThrust = 324;      // defence direction 0, phase 0
+constexpr int32_t kDefendLeftSwing = 339;   // defence direction 2
+constexpr int32_t kReadyOverswing = 210;    // attack ready, direction 3
+constexpr int32_t kDefendFists = 310;       // no direction, bare hands
+constexpr int32_t kDefendShield = 319;      // no direction, a shield up
+constexpr int32_t kDefendOverswing = 329;   // defence direction 3
+constexpr int32_t kDefendRightSwing = 334;  // defence direction 1
+constexpr int32_t kReadyRightSwing = 200;   // attack ready, direction 1
+constexpr int32_t kReadyLeftSwing = 205;    // attack ready, direction 2
+constexpr int32_t kReadyThrust = 215;       // attack ready, direction 0
 constexpr int32_t kCouchedLance = 132;
 constexpr uint64_t kHitsLikeThrust = 1ull << 53;
 
@@ -41,8 +41,9 @@ protected:
         // reads as seconds since the action began.
         auto sequences = std::make_shared<std::vector<ActionSequence>>(1);
         (*sequences)[0].animation.duration = 1.0f;
-        for (const int32_t action : {kDefendThrust, kDefendLeftSwing, kReadyOverswing, kDefendFists, kDefendShield,
-                                     kDefendOverswing, kDefendRightSwing, kReadyRightSwing, kReadyLeftSwing, kReadyThrust}) {
+        for (const int32_t action :
+             {kDefendThrust, kDefendLeftSwing, kReadyOverswing, kDefendFists, kDefendShield, kDefendOverswing,
+              kDefendRightSwing, kReadyRightSwing, kReadyLeftSwing, kReadyThrust}) {
             Action& record = action_table().actions[static_cast<size_t>(action)];
             record.sequences = sequences;
             record.sequence_count = 1;
@@ -87,10 +88,7 @@ protected:
                              kCapabilitySpear = 6;
 
     // The attacker at angle theta from the victim's facing (+y), positive to its left.
-    void attacker_at(float theta)
-    {
-        m_attacker->position = core::Vec4{-std::sin(theta), std::cos(theta), 0.0f, 0.0f};
-    }
+    void attacker_at(float theta) { m_attacker->position = core::Vec4{-std::sin(theta), std::cos(theta), 0.0f, 0.0f}; }
     void defend(int32_t action, float progress)
     {
         m_victim->channels[kUpperChannel].action = action;
@@ -109,7 +107,8 @@ protected:
     int32_t resolve(int32_t direction)
     {
         float recoil = 0.0f;
-        return resolve_agent_hit(m_attacker->id(), m_victim->id(), nullptr, core::Vec4{}, core::Vec4{}, direction, recoil);
+        return resolve_agent_hit(m_attacker->id(), m_victim->id(), nullptr, core::Vec4{}, core::Vec4{}, direction,
+                                 recoil);
     }
     Agent* m_victim = nullptr;
     Agent* m_attacker = nullptr;
@@ -171,8 +170,8 @@ TEST_F(HitResolutionTest, ABlockedBlowWearsTheShieldAndABreakerGoesThrough)
     EXPECT_EQ(m_victim->items[1].get_current_hit_points(), 185);
 
     Hit broken;
-    out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), script::ItemSlot(kBreaker, 0), broken, m_attacker->attack,
-                              core::Vec4{}, core::Vec4{}, recoil);
+    out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), script::ItemSlot(kBreaker, 0), broken,
+                              m_attacker->attack, core::Vec4{}, core::Vec4{}, recoil);
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(m_attacker->attack.crushed_through, 1);
     EXPECT_EQ(m_victim->items[1].get_current_hit_points(), 185);
@@ -233,8 +232,8 @@ TEST_F(HitResolutionTest, AReadiedAttackMeetsOnlyTheBlowItMirrors)
         {"thrust met by a readied overswing", kReadyOverswing, 0, kSword, 0.5f, 0.0f, -1, kSweepChamberBlock},
         {"a thrusting overswing weapon's thrust is not met by an overswing", kReadyOverswing, 0, kSpear, 0.5f, 0.0f, -1,
          0},
-        {"the property bit alone makes the thrust unmet by an overswing", kReadyOverswing, 0, kPropertySpear, 0.5f, 0.0f,
-         -1, 0},
+        {"the property bit alone makes the thrust unmet by an overswing", kReadyOverswing, 0, kPropertySpear, 0.5f,
+         0.0f, -1, 0},
         {"the capability bit alone leaves the thrust met by an overswing", kReadyOverswing, 0, kCapabilitySpear, 0.5f,
          0.0f, -1, kSweepChamberBlock},
         {"met at progress 0.3", kReadyThrust, 0, kSword, 0.3f, 0.0f, -1, kSweepChamberBlock},
@@ -289,7 +288,8 @@ TEST_F(HitResolutionTest, TheBlockingItemsSpeedAndThePlayersPingSetHowSoonABlock
         {"a player with ping 50 on a server needs 0.1 - 0.04 s", false, core::NetworkMode::standalone_server, 50, 0.07f,
          kSweepBlocked},
         {"a player with ping 50, too soon", false, core::NetworkMode::standalone_server, 50, 0.05f, 0},
-        {"a player with ping 150 on a host: at once", false, core::NetworkMode::hosted_server, 150, 0.0f, kSweepBlocked},
+        {"a player with ping 150 on a host: at once", false, core::NetworkMode::hosted_server, 150, 0.0f,
+         kSweepBlocked},
         {"ping counts only on a server", false, core::NetworkMode::single_player, 150, 0.08f, 0},
     };
     constexpr int32_t kPlayer = 3;

@@ -32,7 +32,7 @@ namespace {
 constexpr int32_t kDefendLeftSwing = 339;  // the block of a swing from the right
 constexpr int32_t kSwordSlot = 0;
 constexpr int32_t kShieldSlot = 1;
-constexpr float kBladeHeight = 1.2f;       // across the stick figure's body
+constexpr float kBladeHeight = 1.2f;  // across the stick figure's body
 constexpr int32_t kBowKind = 2;
 constexpr int32_t kArrowsKind = 3;
 
@@ -110,7 +110,7 @@ protected:
         m_attacker->set_facing_vector(core::Vec3{0.0f, -1.0f, 0.0f});
         Mission& m = the_mission();
         for (const auto& [a, b, relation] : {std::tuple{0, 0, kRelationFriendly}, std::tuple{0, 1, kRelationHostile},
-                                                  std::tuple{0, 2, kRelationNeutral}}) {
+                                             std::tuple{0, 2, kRelationNeutral}}) {
             m.get_team_relations(a).relations[static_cast<size_t>(b)] = relation;
             m.get_team_relations(b).relations[static_cast<size_t>(a)] = relation;
         }
@@ -139,9 +139,9 @@ TEST_F(HitSweepTest, WhatTheBladeFinds)
     struct Case {
         const char* name;
         int32_t victim_team;
-        float offset;            // of the blade's path from the victim, metres along x
-        float progress;          // of the attacker's swing
-        int32_t victim_upper;    // -1 or the block raised
+        float offset;          // of the blade's path from the victim, metres along x
+        float progress;        // of the attacker's swing
+        int32_t victim_upper;  // -1 or the block raised
         bool shield;
         bool previous_frame;
         int32_t result;
@@ -211,13 +211,10 @@ protected:
         shield.model_frame.origin = core::Vec4{0.0f, 0.35f, kBladeHeight - 0.2f, 1.0f};
         shield.local_frame = shield.model_frame;
         pose_stick_figure(m_entity, m_skeleton);
-        m_entity.collision_body = std::make_unique<resources::CapsuleBody>(
-            0.3f, core::Vec4{0.0f, 0.0f, 0.2f, 1.0f}, core::Vec4{0.0f, 0.0f, 1.7f, 1.0f});
+        m_entity.collision_body = std::make_unique<resources::CapsuleBody>(0.3f, core::Vec4{0.0f, 0.0f, 0.2f, 1.0f},
+                                                                           core::Vec4{0.0f, 0.0f, 1.7f, 1.0f});
     }
-    void TearDown() override
-    {
-        HitSweepTest::TearDown();
-    }
+    void TearDown() override { HitSweepTest::TearDown(); }
 
     // An arrow of the attacker flying along -y at the body's height, `offset`
     // aside, that flew from 0.8 m to 0.3 m in front of the victim this frame.
@@ -233,7 +230,6 @@ protected:
         missile.position = core::Vec4{offset, 0.3f, kBladeHeight, 1.0f};
         return missile;
     }
-
 };
 
 TEST_F(MissileSweepTest, WhatAnArrowFinds)
@@ -377,7 +373,9 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionStainsTheVictimsMeshes)
     auto tunic = std::make_unique<resources::MetaMesh>();
     tunic->add_mesh(0, std::make_unique<resources::Mesh>());
     resources::Mesh& cloth = *tunic->get_mesh(0, 0);
-    static_cast<scene::SkeletonEntityAnimator&>(*victim.entity->animator).animator().add_whole_body_mesh(std::move(tunic));
+    static_cast<scene::SkeletonEntityAnimator&>(*victim.entity->animator)
+        .animator()
+        .add_whole_body_mesh(std::move(tunic));
     m.camera_frame.origin = victim.position + core::Vec4{0.0f, 3.0f, 1.5f, 0.0f};  // someone sees it
     // Face to face, so that the swing lands with its full weight.
     attacker.position = victim.position + core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};

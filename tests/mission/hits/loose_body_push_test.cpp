@@ -28,7 +28,8 @@ protected:
     {
         MissionTest::SetUp();
         scene::physics_bridge().start_with_kit(std::make_unique<platform::FakePhysicsKit>());
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
     }
     void TearDown() override
     {
@@ -54,8 +55,8 @@ TEST_F(LooseBodyPushTest, AStruckLooseBodyIsPushedAlongTheBladesMotion)
 {
     struct Case {
         const char* name;
-        uint32_t flags;          // of the body registered in the world
-        bool strike_a_part;      // the blade meets a part of a composite
+        uint32_t flags;      // of the body registered in the world
+        bool strike_a_part;  // the blade meets a part of a composite
         bool with_world;
         bool pushed;
     };
@@ -83,8 +84,8 @@ TEST_F(LooseBodyPushTest, AStruckLooseBodyIsPushedAlongTheBladesMotion)
         const resources::Body& struck = c.strike_a_part ? *whole.parts[0] : static_cast<resources::Body&>(whole);
         push_struck_body(struck, point, attack);
         if (!c.with_world) {
-            ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0},
-                                                             core::Vec4{100, 100, 100, 0}));
+            ASSERT_TRUE(
+                scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
             continue;  // the rigid body went with the world
         }
         scene::physics_bridge().unregister_rigid_body(&rigid);

@@ -35,7 +35,7 @@ public:
         std::array<int64_t, 7> params;
     };
     script::OperationResult run_operation(const script::Statement& statement, int64_t* locals, int32_t trigger_code,
-                                  bool bypass_hook) override
+                                          bool bypass_hook) override
     {
         (void)statement, (void)locals, (void)bypass_hook;
         core::ScriptRegisters& registers = core::script_registers();
@@ -74,11 +74,14 @@ protected:
         script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
         return the_mission().add_mission_object(kObjectAddedProp, 0, 0, frame_at(x, 0, 0), -1, -1);
     }
-    const resources::Body* body_of(int32_t object) { return the_mission().get_mission_object(object).entity->physics_body; }
+    const resources::Body* body_of(int32_t object)
+    {
+        return the_mission().get_mission_object(object).entity->physics_body;
+    }
     int32_t strike(int32_t object, int32_t attacker = -1, PropHitMissile* missile = nullptr)
     {
-        return hit_scene_prop(core::Vec4{0.2f, 0.2f, 0.0f, 1.0f}, body_of(object), attacker, script::ItemSlot(), missile, m_attack,
-                              kSweepNothing);
+        return hit_scene_prop(core::Vec4{0.2f, 0.2f, 0.0f, 1.0f}, body_of(object), attacker, script::ItemSlot(),
+                              missile, m_attack, kSweepNothing);
     }
     float hit_points(int32_t object) { return the_mission().get_mission_object(object).hit_points; }
     int32_t runs_of(int32_t code) const
@@ -104,10 +107,10 @@ TEST(PropHitDampingTest, ARepeatedHitIsDampedByThePropsRecoveryTime)
         float timer_after;
     };
     const Case cases[] = {
-        {5.0f, 40.0f, 40.0f, -0.5f},     // a rested prop
-        {-0.3f, 40.0f, 28.0f, -0.65f},   // 0.2 s after the first
-        {-0.6f, 40.0f, 16.0f, -0.8f},    // at -0.6 and below the damping is 0.4
-        {-1.0f, 200.0f, 80.0f, -1.2f},   // never more than 1.2 s ahead
+        {5.0f, 40.0f, 40.0f, -0.5f},    // a rested prop
+        {-0.3f, 40.0f, 28.0f, -0.65f},  // 0.2 s after the first
+        {-0.6f, 40.0f, 16.0f, -0.8f},   // at -0.6 and below the damping is 0.4
+        {-1.0f, 200.0f, 80.0f, -1.2f},  // never more than 1.2 s ahead
     };
     for (const Case& c : cases) {
         core::Timer timer = mission_timer();
@@ -248,7 +251,8 @@ TEST_F(ScenePropHitTest, MissilesStickInTheSceneOrAreTakenByTheProp)
         the_mission().remove_mission_object(door, false);
     }
     PropHitMissile arrow;
-    EXPECT_EQ(hit_scene_prop(core::Vec4{}, nullptr, -1, script::ItemSlot(), &arrow, m_attack, kSweepNothing), kSweepSceneStruck)
+    EXPECT_EQ(hit_scene_prop(core::Vec4{}, nullptr, -1, script::ItemSlot(), &arrow, m_attack, kSweepNothing),
+              kSweepSceneStruck)
         << "the plain scene";
     EXPECT_EQ(arrow.landing, MissileLanding::stuck_in_scene);
 }
@@ -290,9 +294,9 @@ TEST_F(ScenePropHitTest, AMissileSweptIntoAPropLandsWhereThePropStepSays)
         x += kDoorSpacing;
         const int32_t door = add_door(c.flags, 100, x);
         m_scripts.runs.clear();
-        const int32_t id = m.launch_missile(false, core::Vec4{x + 0.2f, 0.2f, 1.0f, 0.0f}, core::Vec4{0.0f, 0.0f, -1.0f, 0.0f},
-                                            script::ItemSlot(kBow, 0), script::ItemSlot(kArrows, 0), shooter.id(),
-                                            50.0f, 50.0f, -1);
+        const int32_t id = m.launch_missile(false, core::Vec4{x + 0.2f, 0.2f, 1.0f, 0.0f},
+                                            core::Vec4{0.0f, 0.0f, -1.0f, 0.0f}, script::ItemSlot(kBow, 0),
+                                            script::ItemSlot(kArrows, 0), shooter.id(), 50.0f, 50.0f, -1);
         ASSERT_GE(id, 0);
         Missile& arrow = m.get_missile(id);
         arrow.previous_position = core::Vec4{x + 0.2f, 0.2f, 0.5f, 0.0f};

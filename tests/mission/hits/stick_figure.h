@@ -34,8 +34,8 @@ inline void build_stick_figure(resources::Skeleton& skeleton)
 {
     constexpr int32_t kBones = 10;
     skeleton.bones.assign(kBones, resources::SkeletonBone{});
-    const core::Vec3 origins[kBones] = {{0.0f, 0.0f, 0.9f},  {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 2.5f},
-                                        {0.1f, 0.0f, 0.9f},  {0.1f, 0.0f, 0.5f}, {0.1f, 0.0f, 0.1f},
+    const core::Vec3 origins[kBones] = {{0.0f, 0.0f, 0.9f},  {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, 2.5f},
+                                        {0.1f, 0.0f, 0.9f},  {0.1f, 0.0f, 0.5f},  {0.1f, 0.0f, 0.1f},
                                         {-0.1f, 0.0f, 0.9f}, {-0.1f, 0.0f, 0.5f}, {-0.1f, 0.0f, 0.1f},
                                         {0.0f, 0.0f, 1.6f}};
     for (int32_t b = 0; b < kBones; ++b) {
@@ -46,8 +46,8 @@ inline void build_stick_figure(resources::Skeleton& skeleton)
         bone.local_frame = bone.model_frame;
     }
     skeleton.bones[1].capsules = {stick_capsule({0.0f, 0.0f, -0.1f}, {0.0f, 0.0f, 0.4f}, 0.15f)};
-    skeleton.bones[2].capsules = {stick_capsule({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.1f}, 0.2f,
-                                                resources::kCapsuleRagdollOnly)};
+    skeleton.bones[2].capsules = {
+        stick_capsule({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.1f}, 0.2f, resources::kCapsuleRagdollOnly)};
     skeleton.bones[3].capsules = {stick_capsule({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.8f}, 0.08f)};
     skeleton.bones[6].capsules = {stick_capsule({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.8f}, 0.08f)};
     skeleton.bones[9].capsules = {stick_capsule({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.15f}, 0.12f)};

@@ -203,7 +203,8 @@ TEST_F(MissileFlightTest, TheHitSoundOfAnArrowThatNeverPassedAndThePassBysPitch)
     sound.stop_all();
     m.camera_frame.origin = core::Vec4{0.0f, 6.0f, 1.0f, 0.0f};  // just beside the path, below it
     constexpr float kSpeed = 30.0f;
-    Missile& passing = launch_from(core::Vec4{0.0f, 0.0f, 2.0f, 0.0f}, core::Vec4{0.0f, 0.995f, -0.0995f, 0.0f}, kSpeed);
+    Missile& passing = launch_from(core::Vec4{0.0f, 0.0f, 2.0f, 0.0f}, core::Vec4{0.0f, 0.995f, -0.0995f, 0.0f},
+                                   kSpeed);
     advance_seconds(0.02f);
     passing.update_flight(0.02f);
     const std::vector<platform::MixerChannel> pass_by = sound.playing("snd_arrow_pass_by");
@@ -254,8 +255,8 @@ TEST_F(MissileFlightTest, APickUpItemIsLeftOnlyWithinTheScenesHeights)
         bool left;
     };
     const Case cases[] = {
-        {0.0f, -20.0f, true}, {0.0f, -20.01f, false}, {0.0f, 998.9f, true}, {0.0f, 999.0f, false},
-        {150.0f, 0.0f, false},
+        {0.0f, -20.0f, true},  {0.0f, -20.01f, false}, {0.0f, 998.9f, true},
+        {0.0f, 999.0f, false}, {150.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " " << c.z);

@@ -39,9 +39,9 @@ protected:
     static Missile& launch(bool local, int32_t shooter, float speed = 10.0f)
     {
         Mission& m = the_mission();
-        const int32_t id = m.launch_missile(local, core::Vec4{0.0f, 0.0f, 2.0f, 0.0f}, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f},
-                                            script::ItemSlot(kBow, 0), script::ItemSlot(kArrows, 0), shooter, speed,
-                                            speed, -1);
+        const int32_t id = m.launch_missile(local, core::Vec4{0.0f, 0.0f, 2.0f, 0.0f},
+                                            core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, script::ItemSlot(kBow, 0),
+                                            script::ItemSlot(kArrows, 0), shooter, speed, speed, -1);
         if (local)
             return *m.local_missiles.back();
         EXPECT_GE(id, 0);
@@ -134,8 +134,9 @@ TEST_F(MissionMissilesTest, AShotWithoutAShooterAndItsAnnouncement)
         SCOPED_TRACE(static_cast<int>(c.mode));
         core::game_context().network_mode = c.mode;
         m_network.events.clear();
-        const int32_t id = m.shoot_missile(false, core::Vec4{0.0f, 0.0f, 2.0f, 0.0f}, core::Vec4{0.0f, 3.0f, 0.0f, 0.0f},
-                                           script::ItemSlot(kThrownStone, 0), script::ItemSlot(kThrownStone, 0), -1);
+        const int32_t id = m.shoot_missile(false, core::Vec4{0.0f, 0.0f, 2.0f, 0.0f},
+                                           core::Vec4{0.0f, 3.0f, 0.0f, 0.0f}, script::ItemSlot(kThrownStone, 0),
+                                           script::ItemSlot(kThrownStone, 0), -1);
         ASSERT_GE(id, 0);
         const Missile& missile = m.get_missile(id);
         EXPECT_NEAR(missile.speed, 24.9f, 1e-4f);

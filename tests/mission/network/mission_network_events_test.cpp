@@ -68,7 +68,8 @@ protected:
         load_troops(soldier.text(), 1);
         load_site(0, "none", "none", -100.0f, -100.0f, 100.0f, 100.0f);
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         give_scene();
         add_scene_floor(*the_mission().scene, -90.0f, -90.0f, 90.0f, 90.0f, kFloorHeight);
         core::game_context().network_mode = core::NetworkMode::client;
@@ -343,7 +344,10 @@ TEST_F(MissionNetworkEventsTest, HostilePayloadsChangeNothingAndAreLogged)
         };
     };
     const std::vector<Case> cases = {
-        {"a live agent id", agent_with([](AgentSpawnState& s) { s.agent = 2; s.position.x = 40.0f; })},
+        {"a live agent id", agent_with([](AgentSpawnState& s) {
+             s.agent = 2;
+             s.position.x = 40.0f;
+         })},
         {"an agent id past the range", agent_with([](AgentSpawnState& s) { s.agent = 5000; })},
         {"a negative agent id", agent_with([](AgentSpawnState& s) { s.agent = -1; })},
         {"a troop past the table", agent_with([](AgentSpawnState& s) { s.troop = 1; })},

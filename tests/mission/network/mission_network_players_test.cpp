@@ -71,7 +71,9 @@ protected:
         m.template_no = 0;
         for (int32_t entry = 0; entry < 2; ++entry) {
             m.entry_points[static_cast<size_t>(entry)].cursor.set_identity();
-            m.entry_points[static_cast<size_t>(entry)].cursor.origin = core::Vec4{-20.0f + 30.0f * static_cast<float>(entry), 5.0f, 0.0f, 0.0f};
+            m.entry_points[static_cast<size_t>(entry)].cursor.origin = core::Vec4{-20.0f +
+                                                                                      30.0f * static_cast<float>(entry),
+                                                                                  5.0f, 0.0f, 0.0f};
         }
         core::game_context().network_mode = core::NetworkMode::hosted_server;
     }

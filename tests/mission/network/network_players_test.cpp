@@ -76,7 +76,7 @@ TEST_F(NetworkPlayersTest, OnlyAConnectedSlotAnswersForItsPlayer)
         int32_t agent;
     };
     const Case cases[] = {
-        {1, false, false, 4}, {2, false, false, 4}, {3, true, false, 4},
+        {1, false, false, 4}, {2, false, false, 4},   {3, true, false, 4},
         {4, true, true, 4},   {-1, false, false, -1}, {kSlots, false, false, -1},
     };
     const NetworkPlayers p = players();

@@ -51,8 +51,8 @@ protected:
     {
         core::TextFileReader reader;
         open_text(reader, "1\nscn_test Test " + std::to_string(flags) + " " + mesh + " " + body + " " +
-                              std::to_string(min_x) + " " + std::to_string(min_y) + " " + std::to_string(max_x) +
-                              " " + std::to_string(max_y) + " -0.5 0x0 \n 0 \n 0 \n 0\n");
+                              std::to_string(min_x) + " " + std::to_string(min_y) + " " + std::to_string(max_x) + " " +
+                              std::to_string(max_y) + " -0.5 0x0 \n 0 \n 0 \n 0\n");
         scene::read_sites(reader);
         Mission& m = the_mission();
         m.site = 0;
@@ -63,7 +63,10 @@ protected:
     resources::BodyResource& make_square_body(float half, float z)
     {
         auto resource = std::make_unique<resources::BodyResource>();
-        const core::Vec4 corners[] = {{-half, -half, z, 0}, {half, -half, z, 0}, {half, half, z, 0}, {-half, half, z, 0}};
+        const core::Vec4 corners[] = {{-half, -half, z, 0},
+                                      {half, -half, z, 0},
+                                      {half, half, z, 0},
+                                      {-half, half, z, 0}};
         resource->body = std::make_unique<resources::FaceBody>(corners, 4);
         m_bodies.push_back(std::move(resource));
         return *m_bodies.back();

@@ -174,11 +174,9 @@ TEST_F(MissionObjectStepTest, EntryMarkersTakeTheLowestFreeNumber)
     for (int32_t i = 0; i < kEntryPointCount; ++i)
         all[static_cast<size_t>(i)] = i;
     const Case cases[] = {
-        {{}, 0, 1},          // its own provisional 0 counts as taken
-        {{}, 5, 0},
-        {{0, 1, 3}, 9, 2},
-        {{1, 0}, 2, 3},      // a later pass finds what an earlier one passed
-        {all, 300, 127},     // every number taken: the clamped value stays
+        {{}, 0, 1},                                          // its own provisional 0 counts as taken
+        {{}, 5, 0},      {{0, 1, 3}, 9, 2}, {{1, 0}, 2, 3},  // a later pass finds what an earlier one passed
+        {all, 300, 127},                                     // every number taken: the clamped value stays
     };
     for (const Case& c : cases) {
         Mission& m = the_mission();
@@ -375,7 +373,8 @@ TEST_F(MissionObjectStepTest, SwitchingAnObjectOffDisablesBothItsBodies)
     load_props("1\nspr_lever 5 0 none none 0\n");  // kind code 5: it has a use body
     script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
     Mission& m = the_mission();
-    MissionObject& lever = m.get_mission_object(m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1));
+    MissionObject& lever = m.get_mission_object(
+        m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1));
     ASSERT_NE(lever.use_body, nullptr);
     lever.set_active(false);
     EXPECT_NE(lever.entity->physics_body->flags & 2u, 0u);

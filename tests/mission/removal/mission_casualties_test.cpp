@@ -44,8 +44,8 @@ TEST_F(CasualtiesTest, AHeroKeepsItsHealthAndWhatFirstAidSaves)
     const Case cases[] = {
         {3, 4, 40.0f, 10.0f, 19.0f},
         {3, 0, 40.0f, 10.0f, 13.0f},
-        {3, 4, 10.0f, 20.0f, 20.0f},  // a hero that gained health loses nothing to the recovery
-        {-1, 4, 40.0f, 10.0f, 19.0f}, // without a party: the player's troop takes the main party's first aid
+        {3, 4, 10.0f, 20.0f, 20.0f},   // a hero that gained health loses nothing to the recovery
+        {-1, 4, 40.0f, 10.0f, 19.0f},  // without a party: the player's troop takes the main party's first aid
     };
     for (const Case& c : cases) {
         for (auto& [id, party] : campaign().parties)
@@ -138,11 +138,8 @@ TEST_F(CasualtiesTest, MainPartySoldiersLearnFromTheirHits)
         int32_t expected;  // -1: no experience given
     };
     const Case cases[] = {
-        {3, 20, 1, 14},   // 34 x 7 / 17
-        {3, 10, 1, 34},
-        {3, 5, 1, 34},
-        {3, 20, 0, -1},
-        {4, 20, 1, -1},
+        {3, 20, 1, 14},  // 34 x 7 / 17
+        {3, 10, 1, 34}, {3, 5, 1, 34}, {3, 20, 0, -1}, {4, 20, 1, -1},
     };
     script::get_troop(kCaptain).level = 10;
     for (const Case& c : cases) {
@@ -177,7 +174,8 @@ protected:
     static Agent* soldier_of_team(int32_t team)
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human() && m.get_agent(id).team == team && m.get_agent(id).troop == kSoldier)
                 return &m.get_agent(id);
         return nullptr;

@@ -41,7 +41,8 @@ protected:
     static Agent& some_soldier()
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human() && m.get_agent(id).entity && id != m.player_agent)
                 return m.get_agent(id);
         ADD_FAILURE() << "the battle has no soldier";

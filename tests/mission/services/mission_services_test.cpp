@@ -53,8 +53,8 @@ TEST_F(MissionServicesTest, TheScheduledEndAndTheEnemiesBeingGoneFollowTheMissio
 {
     struct Case {
         const char* what;
-        int32_t end_in;        // seconds given to schedule_end
-        float waited;          // mission seconds after it
+        int32_t end_in;  // seconds given to schedule_end
+        float waited;    // mission seconds after it
         bool end_reached;
     };
     const Case ends[] = {
@@ -75,20 +75,17 @@ TEST_F(MissionServicesTest, TheScheduledEndAndTheEnemiesBeingGoneFollowTheMissio
 
     struct GoneCase {
         const char* what;
-        bool player;             // a live player agent on team 0
-        int32_t hostile_alive;   // alive count of team 1, hostile to team 0
-        int32_t neutral_alive;   // alive count of team 2, neutral
-        float since_change;      // mission seconds since the counts changed
+        bool player;            // a live player agent on team 0
+        int32_t hostile_alive;  // alive count of team 1, hostile to team 0
+        int32_t neutral_alive;  // alive count of team 2, neutral
+        float since_change;     // mission seconds since the counts changed
         int32_t asked;
         bool gone;
     };
     const GoneCase gone[] = {
-        {"no player agent", false, 0, 0, 100.0f, 5, false},
-        {"an enemy is alive", true, 1, 0, 100.0f, 5, false},
-        {"long enough", true, 0, 0, 5.0f, 5, true},
-        {"not long enough", true, 0, 0, 4.5f, 5, false},
-        {"neutrals do not count", true, 0, 7, 6.0f, 5, true},
-        {"zero seconds", true, 0, 0, 0.0f, 0, true},
+        {"no player agent", false, 0, 0, 100.0f, 5, false},   {"an enemy is alive", true, 1, 0, 100.0f, 5, false},
+        {"long enough", true, 0, 0, 5.0f, 5, true},           {"not long enough", true, 0, 0, 4.5f, 5, false},
+        {"neutrals do not count", true, 0, 7, 6.0f, 5, true}, {"zero seconds", true, 0, 0, 0.0f, 0, true},
     };
     for (const GoneCase& c : gone) {
         Mission& m = the_mission();
@@ -137,12 +134,12 @@ TEST_F(MissionServicesTest, ScaledTeamCountsStandForTemplateGroupsAndNeverRoundT
         {"nobody alive", true, 0, 0, 10, 0, 0},
         {"0.4 rounds up to 1", true, 0, 2, 0, 0, 1},
         {"21 / 5.25 = 4", true, 0, 21, 0, 0, 4},
-        {"a share under a half rounds down", true, 0, 13, 0, 0, 2},  // 13 / 5.25 = 2.476
-        {"just over a half rounds up", true, 0, 14, 0, 0, 3},  // 2.667
+        {"a share under a half rounds down", true, 0, 13, 0, 0, 2},       // 13 / 5.25 = 2.476
+        {"just over a half rounds up", true, 0, 14, 0, 0, 3},             // 2.667
         {"an advantage of 15 doubles the group", true, 15, 21, 0, 0, 2},  // 21 / 10.5
         // The enemy sees the advantage reversed: (-15 + 15) / 15 is clamped to 0.2.
         {"the enemy sees the advantage reversed", true, 15, 0, 21, 1, 20},  // 21 / 1.05
-        {"the advantage scale stops at 2.5", true, 60, 21, 0, 0, 2},  // 21 / 13.125 = 1.6
+        {"the advantage scale stops at 2.5", true, 60, 21, 0, 0, 2},        // 21 / 13.125 = 1.6
     };
     for (const Case& c : cases) {
         Mission& m = the_mission();
@@ -173,12 +170,10 @@ TEST_F(MissionServicesTest, DivisionOrdersAnswerTheOrderNumberThatSetsThem)
         int32_t movement_order, riding_order, weapon_order, fire_order;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 1, false, 2, 0, 0, 0},
-        {1, 1, 1, 1, 1, false, 0, 1, 1, 1},
+        {0, 0, 0, 0, 1, false, 2, 0, 0, 0},    {1, 1, 1, 1, 1, false, 0, 1, 1, 1},
         {2, 2, 2, 2, 1, false, 1, 2, 2, -1},  // fire at my command has no order
         {3, 3, 3, 0, 0, true, 11, -1, 3, 1},  // advanced: held fire is order 1
-        {4, -1, 4, 1, 1, true, 14, -1, -1, 0},
-        {5, 0, -1, 0, 1, false, -1, 0, -1, 0},
+        {4, -1, 4, 1, 1, true, 14, -1, -1, 0}, {5, 0, -1, 0, 1, false, -1, 0, -1, 0},
     };
     for (const Case& c : cases) {
         d.movement_order = c.movement;

@@ -89,7 +89,8 @@ TEST_F(SpawnEntryChoiceTest, TheLowestSampledRungOfAHeightLadderWinsForEveryCrow
         Mission& m = the_mission();
         m.agent_pool.clear();
         for (int32_t e = 0; e < kSampled; ++e)
-            place_entry(e, 100.0f * static_cast<float>(e), 0.0f, 0.1f + 2.0f * (1.0f - std::pow(kRung, static_cast<float>(e))));
+            place_entry(e, 100.0f * static_cast<float>(e), 0.0f,
+                        0.1f + 2.0f * (1.0f - std::pow(kRung, static_cast<float>(e))));
         // Friends far away weigh nothing; dead ones do not count towards the crowd.
         for (int32_t i = 0; i < c.alive_friends; ++i)
             add_agent_at(0, 0.0f, 9000.0f);
@@ -152,8 +153,8 @@ TEST_F(SpawnEntryChoiceTest, NearbyEnemiesFriendsAndReferenceEntriesWeighAnEntry
         raise_every_entry();
         place_entry(0, 0.0f, 0.0f, 0.0f);
         place_entry(1, 1000.0f, 0.0f, 0.0f);
-        place_entry(32, 1000.0f, 10.0f, 0.0f);   // beside entry 1
-        place_entry(66, 0.0f, 10.0f, 0.0f);      // beside entry 0
+        place_entry(32, 1000.0f, 10.0f, 0.0f);  // beside entry 1
+        place_entry(66, 0.0f, 10.0f, 0.0f);     // beside entry 0
         if (c.agent_team != kNobody)
             add_agent_at(c.agent_team, c.agent_dx, 0.0f);
         // Entry 32 would tie with entry 1 in the reference cases: keep it out of the sample.
@@ -172,7 +173,7 @@ TEST_F(SpawnEntryChoiceTest, NearbyEnemiesFriendsAndReferenceEntriesWeighAnEntry
 
 TEST_F(SpawnEntryChoiceTest, WithoutTheHeightPenaltyALowEntryIsPenalisedForItsSideOnly)
 {
-    constexpr int32_t kBlockers = 5;  // a team that is everyone's enemy here
+    constexpr int32_t kBlockers = 5;        // a team that is everyone's enemy here
     constexpr int32_t kCrowdedDivisor = 5;  // 62 blockers and a friend alive
     struct Case {
         int32_t team;

@@ -65,7 +65,13 @@ std::vector<uint8_t> fixture_section()
     for (float height : {0.5f, -1.0f, 2.0f, 0.0f, 0.25f, 3.0f})
         w.real(height);
     // Layer 12, the leveling: two cells without a value, one colour, three without.
-    w.integer(scene::kLevelingLayerId).name("ground_leveling").integer(1).integer(2).integer(1).word(0xFF102030u).integer(3);
+    w.integer(scene::kLevelingLayerId)
+        .name("ground_leveling")
+        .integer(1)
+        .integer(2)
+        .integer(1)
+        .word(0xFF102030u)
+        .integer(3);
     for (int32_t i = 13; i < 20; ++i)
         w.empty_layer(-1, "never_read");
     return w.bytes;

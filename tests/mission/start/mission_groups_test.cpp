@@ -80,7 +80,10 @@ protected:
         Mission& m = the_mission();
         m.scene = std::make_unique<scene::Scene>(core::Vec2{-10.0f, -10.0f}, core::Vec2{110.0f, 110.0f}, 5, 5, 0);
         auto manifold = std::make_unique<resources::Manifold>();
-        const core::Vec3 ground[4] = {{-10.0f, -10.0f, 0.0f}, {110.0f, -10.0f, 0.0f}, {110.0f, 110.0f, 0.0f}, {-10.0f, 110.0f, 0.0f}};
+        const core::Vec3 ground[4] = {{-10.0f, -10.0f, 0.0f},
+                                      {110.0f, -10.0f, 0.0f},
+                                      {110.0f, 110.0f, 0.0f},
+                                      {-10.0f, 110.0f, 0.0f}};
         manifold->add_polygon(4, ground);
         m.scene->set_static_collision(std::move(manifold));
         for (size_t e = 0; e < origins.size(); ++e) {
@@ -96,7 +99,8 @@ protected:
     {
         std::vector<const Agent*> out;
         const Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id)) {
             const Agent& agent = m.get_agent(id);
             if (agent.is_human() && agent.spawn_value == group)
                 out.push_back(&agent);
@@ -116,13 +120,11 @@ TEST_F(MissionGroupsTest, CountsFollowTheBattleSizeAndTheSidesAdvantage)
         int32_t pending;
     };
     const Case cases[] = {
-        {0, 0, 10, 26},     // 2.6188 x 10 = 26.188
-        {0, 1, 10, 26},
-        {-15, 0, 10, 5},    // 0.2 x 26.188
-        {-15, 1, 10, 52},   // the enemy sees +15: 2 x 26.188
-        {15, 0, 10, 52},
-        {0, 2, 50, 1},      // flag 8: one
-        {-60, 0, 1, 1},     // never below one
+        {0, 0, 10, 26},                     // 2.6188 x 10 = 26.188
+        {0, 1, 10, 26},   {-15, 0, 10, 5},  // 0.2 x 26.188
+        {-15, 1, 10, 52},                   // the enemy sees +15: 2 x 26.188
+        {15, 0, 10, 52},  {0, 2, 50, 1},    // flag 8: one
+        {-60, 0, 1, 1},                     // never below one
     };
     for (const Case& c : cases) {
         script::MissionTemplateGroup& group = m.get_template().groups[static_cast<size_t>(c.group)];

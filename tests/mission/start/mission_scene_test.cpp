@@ -39,8 +39,8 @@ protected:
         for (int32_t e = 0; e < kEntryPointCount; ++e) {
             EntryPoint& point = the_mission().entry_points[static_cast<size_t>(e)];
             point.placed_frame.set_identity();
-            point.placed_frame.origin = core::Vec4{cx + static_cast<float>(e % 8) + 1.0f, cy + static_cast<float>(e / 8) + 1.0f,
-                                             500.0f, 0.0f};
+            point.placed_frame.origin = core::Vec4{cx + static_cast<float>(e % 8) + 1.0f,
+                                                   cy + static_cast<float>(e / 8) + 1.0f, 500.0f, 0.0f};
         }
     }
 
@@ -193,8 +193,8 @@ TEST_F(MissionSceneTest, ObjectBodiesTakeTheFlagsOfTheirKind)
     Mission& m = the_mission();
     m.create_scene();
     for (size_t k = 0; k < std::size(cases); ++k) {
-        const int32_t id = m.add_mission_object(kObjectSceneProp, static_cast<int32_t>(k),
-                                                0, frame_at(10.0f + 3.0f * static_cast<float>(k), 10, 0), -1, -1);
+        const int32_t id = m.add_mission_object(kObjectSceneProp, static_cast<int32_t>(k), 0,
+                                                frame_at(10.0f + 3.0f * static_cast<float>(k), 10, 0), -1, -1);
         const MissionObject& object = m.get_mission_object(id);
         ASSERT_NE(object.entity, nullptr);
         ASSERT_NE(object.entity->physics_body, nullptr) << cases[k].id;
@@ -207,7 +207,8 @@ TEST_F(MissionSceneTest, ObjectBodiesTakeTheFlagsOfTheirKind)
     core::game_context().network_mode = core::NetworkMode::hosted_server;
     const int32_t id = m.add_mission_object(kObjectSceneProp, static_cast<int32_t>(std::size(cases) - 1), 0,
                                             frame_at(80, 80, 0), -1, -1);
-    EXPECT_EQ(m.get_mission_object(id).entity->physics_body->flags, 0x8u) << "0x40000 loosens props in single player only";
+    EXPECT_EQ(m.get_mission_object(id).entity->physics_body->flags, 0x8u)
+        << "0x40000 loosens props in single player only";
 }
 
 TEST_F(MissionSceneTest, ABrokenShieldGetsTwoCapsulesAsItsBody)

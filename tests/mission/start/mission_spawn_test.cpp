@@ -152,7 +152,8 @@ public:
     {
         if (trigger_code == kSpawnEventCode) {
             const core::ScriptRegisters& registers = core::script_registers();
-            seen.push_back({script::trigger_context().current_agent, registers.trigger_params[0], registers.trigger_params[1]});
+            seen.push_back(
+                {script::trigger_context().current_agent, registers.trigger_params[0], registers.trigger_params[1]});
         }
         return script::OperationResult::kTrue;
     }

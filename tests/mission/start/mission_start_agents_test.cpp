@@ -46,17 +46,18 @@ TEST_F(MissionStartTest, ASpawnedAgentTakesTheDivisionsItOutranksOrFindsWithoutA
         EXPECT_EQ(m.get_team(0).get_division(d).last_commander, m.player_agent);
     }
     int32_t raider = -1;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         if (m.get_agent(id).team == 1 && raider < 0)
             raider = id;
     ASSERT_GE(raider, 0);
     struct Case {
         const char* name;
-        int32_t commander;   // of every division of the record beforehand
-        bool fallen;         // the commander was killed
-        int32_t troop;       // of the newcomer
-        int32_t group;       // its command group
-        int32_t record;      // the record it may lead
+        int32_t commander;  // of every division of the record beforehand
+        bool fallen;        // the commander was killed
+        int32_t troop;      // of the newcomer
+        int32_t group;      // its command group
+        int32_t record;     // the record it may lead
         bool takes;
     };
     const Case cases[] = {
@@ -109,7 +110,6 @@ TEST_F(MissionStartTest, OnAServerAPlayersAgentTakesTheFirstThreeDivisionsAndThe
 
 }  // namespace
 }  // namespace zyn::mission
-
 
 namespace zyn::mission {
 namespace {

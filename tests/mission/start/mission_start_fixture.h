@@ -43,9 +43,10 @@ protected:
              << "0 4098 0 0 2 0\n"
              << "1 8193 0 0 2 0\n"
              << "2\n"
-             << "-19 0 0\n" << script::block_text({{script::kTestTrace, {kFirstEventTrace}}})
-             << script::block_text({{script::kTestTrace, {kFirstEventTrace + 1}}})
-             << "-20 0 0\n" << script::block_text({{script::kTestTrace, {kLastEventTrace}}})
+             << "-19 0 0\n"
+             << script::block_text({{script::kTestTrace, {kFirstEventTrace}}})
+             << script::block_text({{script::kTestTrace, {kFirstEventTrace + 1}}}) << "-20 0 0\n"
+             << script::block_text({{script::kTestTrace, {kLastEventTrace}}})
              << script::block_text({{script::kTestTrace, {kLastEventTrace + 1}}});
         load_flat_site_battle(text.str());
         campaign().parties = {
@@ -59,7 +60,6 @@ protected:
 
 constexpr uint32_t kSkyFogColour = 0xFF102030;
 constexpr float kSkySunHeading = 40.0f;
-
 
 // The flat site under one skybox whose mesh is the Sample's barrel, and a
 // post-effect table with an interior record; both tables are put back.

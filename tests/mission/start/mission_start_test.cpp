@@ -39,10 +39,18 @@ TEST_F(MissionStartTest, StepsRunInTheirOrder)
         expected.push_back(static_cast<MissionStartStep>(i));
     EXPECT_EQ(seen, expected);
     const MissionStartStep order[] = {
-        MissionStartStep::clear,           MissionStartStep::log_start,        MissionStartStep::first_start_event,
-        MissionStartStep::update_weather,  MissionStartStep::physics_world,    MissionStartStep::create_scene,
-        MissionStartStep::terrain,         MissionStartStep::navigation_mesh,  MissionStartStep::entry_point_defaults,
-        MissionStartStep::boundary_walls,  MissionStartStep::drop_entry_points, MissionStartStep::spawn_groups,
+        MissionStartStep::clear,
+        MissionStartStep::log_start,
+        MissionStartStep::first_start_event,
+        MissionStartStep::update_weather,
+        MissionStartStep::physics_world,
+        MissionStartStep::create_scene,
+        MissionStartStep::terrain,
+        MissionStartStep::navigation_mesh,
+        MissionStartStep::entry_point_defaults,
+        MissionStartStep::boundary_walls,
+        MissionStartStep::drop_entry_points,
+        MissionStartStep::spawn_groups,
         MissionStartStep::last_start_event,
     };
     size_t at = 0;
@@ -57,7 +65,8 @@ TEST_F(MissionStartTest, TheStartEventsRunOnceEachAroundTheBuilding)
 {
     Mission& m = the_mission();
     m.start();
-    EXPECT_EQ(trace(), (std::vector<int64_t>{kFirstEventTrace, kFirstEventTrace + 1, kLastEventTrace, kLastEventTrace + 1}));
+    EXPECT_EQ(trace(),
+              (std::vector<int64_t>{kFirstEventTrace, kFirstEventTrace + 1, kLastEventTrace, kLastEventTrace + 1}));
     EXPECT_TRUE(logged("Starting map scn_flat in mode mt_battle"));
     EXPECT_FALSE(m.starting);
 }
@@ -76,7 +85,8 @@ TEST_F(MissionStartTest, TheSiteGivesTheBoundsAndTheGroupsSpawnOnTheGround)
     EXPECT_EQ(nine.origin_frame.origin, (core::Vec4{2.0f, 2.0f, 0.0f, 0.0f}));
     // Two groups asked for 2 each at advantage 0: 5 agents a side.
     int32_t by_team[2] = {0, 0};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
         ASSERT_TRUE(agent.team == 0 || agent.team == 1);
         ++by_team[agent.team];
@@ -308,7 +318,8 @@ TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
         EXPECT_EQ(m.sun_flare_entity->meta_meshes[0].get(), m.sun_flare_mesh);
         EXPECT_EQ(m.sun_flare_mesh->visibility_mask() & 0x10000u, 0u);
         ASSERT_FALSE(m.sun_flare_mesh->lod_lists[0].empty());
-        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material, m_resources->find_material(core::EngineString("common_barrel")));
+        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material,
+                  m_resources->find_material(core::EngineString("common_barrel")));
     }
 }
 
@@ -418,7 +429,8 @@ TEST_F(MissionStartTest, AStartedMissionsHitQueueTakesABlowToItsVictim)
     m.get_team_relations(0).relations[1] = kRelationHostile;
     m.get_team_relations(1).relations[0] = kRelationHostile;
     Agent* sides[2] = {nullptr, nullptr};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id))
         sides[m.get_agent(id).team] = &m.get_agent(id);
     ASSERT_NE(sides[0], nullptr);
     ASSERT_NE(sides[1], nullptr);

@@ -104,8 +104,8 @@ TEST_F(MissionStartSkyTest, FloraObjectsOfATerrainSiteGrowWithTheTerrainsFlora)
     std::vector<script::FloraKind>& kinds = script::flora_kinds();
     std::vector<script::FloraKind> kept;
     kept.swap(kinds);
-    for (const auto& [id, flags] : {std::pair{"flora_site_oak", scene::kFloraTree},
-                                    std::pair{"flora_site_grass", scene::kFloraGrass}}) {
+    for (const auto& [id, flags] :
+         {std::pair{"flora_site_oak", scene::kFloraTree}, std::pair{"flora_site_grass", scene::kFloraGrass}}) {
         script::FloraKind& kind = kinds.emplace_back();
         kind.id = id;
         kind.flags = flags;
@@ -172,7 +172,6 @@ TEST_F(MissionStartSkyTest, FloraObjectsOfATerrainSiteGrowWithTheTerrainsFlora)
     the_mission().clear();
     kinds.swap(kept);
 }
-
 
 // A varied land's draws go on in the program's shared deterministic
 // generator: the start leaves it where the variation's last draw ended.

@@ -40,14 +40,15 @@ protected:
         MissionTest::SetUp();
         m_resources = std::make_unique<resources::ResourceManager>();
         resources::replace_resource_manager(m_resources.get());
-        for (const std::string& path : {test_support::source_dir() + "/game/CommonRes/common_props.brf",
-                                        test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf",
-                                        test_support::source_dir() + "/game/Modules/Sample/Resource/sample_skeletons.brf"}) {
+        for (const std::string& path :
+             {test_support::source_dir() + "/game/CommonRes/common_props.brf",
+              test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf",
+              test_support::source_dir() + "/game/Modules/Sample/Resource/sample_skeletons.brf"}) {
             const std::optional<std::string> bytes = test_support::read_file_bytes(path);
             ASSERT_TRUE(bytes.has_value()) << path;
             core::EngineString error;
-            ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()),
-                                                        bytes->size(), core::EngineString(path.c_str()), error))
+            ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                                        core::EngineString(path.c_str()), error))
                 << error.c_str();
         }
         core::module_selection().module_path = sample_module_path();
@@ -137,7 +138,8 @@ TEST_F(SampleMeadowSceneTest, DroppedItemsGetTheirMeshAndAUseBodyFromTheirKind)
         const char* item;
         resources::BodyType use_body;
     };
-    for (const Case& c : {Case{"itm_field_arrows", resources::BodyType::sphere}, Case{"itm_round_shield", resources::BodyType::composite}}) {
+    for (const Case& c : {Case{"itm_field_arrows", resources::BodyType::sphere},
+                          Case{"itm_round_shield", resources::BodyType::composite}}) {
         const int32_t kind = script::find_item_kind_by_id(c.item);
         ASSERT_GT(kind, 0) << c.item;
         core::Position frame;

@@ -139,7 +139,7 @@ TEST_F(AgentOrderTest, ANewDivisionReusesOneTheAgentLeadsOrAnEmptyOne)
     team.get_division(ten).commander = player.id();
     team.get_division(ten).member_count = 4;
     Agent& settled = soldier(0, nine, 50.0f, 50.5f);
-    settled.division_timer.reset_delayed(1.0f);  // joined too recently to leave a led division
+    settled.division_timer.reset_delayed(1.0f);             // joined too recently to leave a led division
     team.get_division(nine).commander = player.id() + 100;  // but its commander is no agent
 
     player.movement_controls = division_command(13) | kKeep;

@@ -36,7 +36,8 @@ protected:
             Team& team = m.teams[static_cast<size_t>(i)];
             team.reset(i);
             for (int32_t d = 0; d < kTeamDivisionCount; ++d)
-                team.get_division(d).target_position = core::Vec4{10.0f + kTargetStep * static_cast<float>(d), 10.0f, 0.0f, 0.0f};
+                team.get_division(d).target_position = core::Vec4{10.0f + kTargetStep * static_cast<float>(d), 10.0f,
+                                                                  0.0f, 0.0f};
         }
         m.inner_bounds = {0.0f, 0.0f, kAreaSize, kAreaSize};
         m.outer_bounds = {0.0f, 0.0f, kAreaSize, kAreaSize};

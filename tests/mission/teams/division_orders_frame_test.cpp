@@ -42,8 +42,10 @@ protected:
     {
         Mission& m = the_mission();
         std::vector<Agent*> members;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-            if (m.get_agent(id).is_human() && m.get_agent(id).is_alive() && m.get_agent(id).get_command_group_index() == 0)
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human() && m.get_agent(id).is_alive() &&
+                m.get_agent(id).get_command_group_index() == 0)
                 members.push_back(&m.get_agent(id));
         return members;
     }

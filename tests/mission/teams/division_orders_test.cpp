@@ -72,12 +72,24 @@ TEST_F(DivisionOrderTest, EachOrderChangesItsFieldOfTheDivision)
         int32_t value;
     };
     const Case cases[] = {
-        {0, movement, kMoveHoldPosition}, {1, movement, kMoveFollowCommander}, {11, movement, kMoveStandGround},
-        {14, movement, kMoveRetreat},     {3, riding, 1},                      {4, riding, 2},
-        {9, weapons, 1},                  {15, weapons, 2},                    {16, weapons, 3},
-        {12, fire, 1},                    {17, fire, 2},                       {18, fire, 1},
-        {21, fire, 1},                    {7, spacing, 3},                     {8, spacing, 5},
-        {22, rows, 1},                    {26, rows, 5},                       {24, rows, 3},
+        {0, movement, kMoveHoldPosition},
+        {1, movement, kMoveFollowCommander},
+        {11, movement, kMoveStandGround},
+        {14, movement, kMoveRetreat},
+        {3, riding, 1},
+        {4, riding, 2},
+        {9, weapons, 1},
+        {15, weapons, 2},
+        {16, weapons, 3},
+        {12, fire, 1},
+        {17, fire, 2},
+        {18, fire, 1},
+        {21, fire, 1},
+        {7, spacing, 3},
+        {8, spacing, 5},
+        {22, rows, 1},
+        {26, rows, 5},
+        {24, rows, 3},
     };
     for (const Case& c : cases) {
         Division& division = division_of(0, 0);
@@ -161,7 +173,8 @@ TEST_F(DivisionOrderTest, AdvanceAndFallBackStepSevenAlongTheFacing)
     division.target_position = core::Vec4{40.0f, 40.0f, 0.0f, 0.0f};
 
     m.apply_order(0, 0, 5);
-    EXPECT_EQ(division.target_position, (core::Vec4{40.0f, 40.0f, 0.0f, 0.0f})) << "a charging division does not advance";
+    EXPECT_EQ(division.target_position, (core::Vec4{40.0f, 40.0f, 0.0f, 0.0f}))
+        << "a charging division does not advance";
     EXPECT_EQ(division.movement_order, kMoveCharge);
 
     soldier(0, 0, 60.0f, 60.0f);
@@ -191,7 +204,7 @@ TEST_F(DivisionOrderTest, AnEmptyChargingDivisionFallsBackFromItsTargetNotFromAn
     Mission& m = the_mission();
     m.inner_bounds = {-100.0f, -100.0f, 100.0f, 100.0f};
     m.outer_bounds = {-100.0f, -100.0f, 100.0f, 100.0f};  // (0, 0) lies inside
-    rebuild();  // no members anywhere
+    rebuild();                                            // no members anywhere
     Division& division = division_of(0, 4);
     ASSERT_FALSE(division.centroid_valid);
     division.facing = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};

@@ -24,16 +24,15 @@ uint32_t order_code(uint32_t code) { return code << 12; }
 
 // The language's texts: groups 1 and 3 are named, group 2 keeps its key;
 // the charge's translation takes the wrong arguments.
-constexpr const char* kTexts =
-    "ui_everyone|Everyone\n"
-    "ui_everyone_around_me|Everyone around me\n"
-    "ui_str_and_str|%s and %s\n"
-    "ui_str_comma_str|%s, %s\n"
-    "ui_str_hear_me|%s, hear me!\n"
-    "ui_hold_fire_e_|%s, hold your fire!\n"
-    "ui_charge_e_|%d charge\n"
-    "ui_group_1|Infantry\n"
-    "ui_group_3|Cavalry\n";
+constexpr const char* kTexts = "ui_everyone|Everyone\n"
+                               "ui_everyone_around_me|Everyone around me\n"
+                               "ui_str_and_str|%s and %s\n"
+                               "ui_str_comma_str|%s, %s\n"
+                               "ui_str_hear_me|%s, hear me!\n"
+                               "ui_hold_fire_e_|%s, hold your fire!\n"
+                               "ui_charge_e_|%d charge\n"
+                               "ui_group_1|Infantry\n"
+                               "ui_group_3|Cavalry\n";
 
 class OrderMessageTest : public DivisionTest {
 protected:
@@ -67,7 +66,10 @@ TEST_F(OrderMessageTest, TheLineNamesAndJoinsTheGroups)
         {"one group", kOrderMessageOrder, {kHoldFire, 0}, "Infantry, hold your fire!"},
         {"two groups", kOrderMessageOrder, {kHoldFire, 0, 2}, "Infantry and Cavalry, hold your fire!"},
         {"three groups", kOrderMessageOrder, {kHoldFire, 0, 1, 2}, "Infantry, ui_group_2 and Cavalry, hold your fire!"},
-        {"everyone and those around", kOrderMessageOrder, {kHoldFire, -1, 9}, "Everyone and Everyone around me, hold your fire!"},
+        {"everyone and those around",
+         kOrderMessageOrder,
+         {kHoldFire, -1, 9},
+         "Everyone and Everyone around me, hold your fire!"},
         {"a translation taking other arguments", kOrderMessageOrder, {kCharge, 2}, "Cavalry, charge!"},
         {"an order without a line", kOrderMessageOrder, {40, 0, 2}, "Infantry and Cavalry"},
         {"a call to attention", kOrderMessageSelection, {0, 2}, "Infantry and Cavalry, hear me!"},
@@ -83,7 +85,8 @@ TEST_F(OrderMessageTest, TheLineNamesAndJoinsTheGroups)
     std::vector<int32_t> many(kOrderMessageValueLimit + 1, 9);
     many.front() = kHoldFire;
     many.back() = 0;  // the 33rd value
-    EXPECT_EQ(std::string(message(kOrderMessageOrder, many).build_group_list().c_str()).find("Infantry"), std::string::npos)
+    EXPECT_EQ(std::string(message(kOrderMessageOrder, many).build_group_list().c_str()).find("Infantry"),
+              std::string::npos)
         << "a value past the limit is not listed";
 }
 

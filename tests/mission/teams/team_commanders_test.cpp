@@ -138,7 +138,8 @@ TEST_F(TeamCommanderTest, TheListNamesAllOrEachCommandedDivision)
         {"network: the first three", true, {0, 1, 2}, {-1}},
     };
     for (const Case& c : cases) {
-        core::game_context().network_mode = c.network ? core::NetworkMode::hosted_server : core::NetworkMode::single_player;
+        core::game_context().network_mode = c.network ? core::NetworkMode::hosted_server
+                                                      : core::NetworkMode::single_player;
         set_commanded(team, 77, c.commanded);
         OrderMessage message;
         team.list_commanded_divisions(77, message);

@@ -46,10 +46,7 @@ protected:
         }
         world.run_until([] { return false; }, 8);
     }
-    const wire::Peer& alice_on_server()
-    {
-        return world.server->peers().peer_at(alice_slot);
-    }
+    const wire::Peer& alice_on_server() { return world.server->peers().peer_at(alice_slot); }
     int32_t heard(ClientEvent type)
     {
         int32_t count = 0;
@@ -100,12 +97,8 @@ TEST_F(ClientEventsTest, ChatWithMarkupOrFromAMutedPlayerIsDropped)
         bool heard;
     };
     const Step steps[] = {
-        {"hello", false, true},
-        {"a <b> tag", false, false},
-        {"less < than", false, false},
-        {"greater > than", false, false},
-        {"hello again", true, false},
-        {"and again", false, true},
+        {"hello", false, true},           {"a <b> tag", false, false},  {"less < than", false, false},
+        {"greater > than", false, false}, {"hello again", true, false}, {"and again", false, true},
     };
     int32_t heard = 0;
     for (const Step& step : steps) {
@@ -186,7 +179,8 @@ TEST_F(ClientEventsTest, AnInformationRequestIsAnsweredOnlyForASlotBelowThePlaye
         request.add_int(step.index);
         wire::NetworkEvent event;
         NetworkSession& client = *world.client(alice).session;
-        ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, request, client.settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::client_to_server, request, client.settings().events, event));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().peer_at(alice_slot).state = step.state;
@@ -201,7 +195,8 @@ TEST_F(ClientEventsTest, AnInformationRequestIsAnsweredOnlyForASlotBelowThePlaye
         leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
         leap.add_int(++marker);
         wire::NetworkEvent queued;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, queued));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, queued));
         int32_t taken = own;
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());

@@ -64,15 +64,19 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
     for (const Case& c : cases) {
         EventValues hostile;
         hostile.type = static_cast<uint16_t>(c.type);
-        for (int64_t value : c.values) hostile.add_int(value);
+        for (int64_t value : c.values)
+            hostile.add_int(value);
         hostile.text = "Mallory";
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, hostile, world.server->settings().events, event)) << c.what;
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, hostile, world.server->settings().events, event))
+            << c.what;
         EventValues leap;
         leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
         leap.add_int(++marker);
         wire::NetworkEvent behind;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, behind));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, behind));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().send_event(alice_slot, event);
@@ -101,9 +105,11 @@ TEST_F(HostileServerTest, StatsTakeEffectAndTheHostLeavingKeepsTheConnection)
     const auto send = [&](ServerEvent type, const std::vector<int64_t>& values) {
         EventValues built;
         built.type = static_cast<uint16_t>(type);
-        for (int64_t value : values) built.add_int(value);
+        for (int64_t value : values)
+            built.add_int(value);
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, built, world.server->settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, built, world.server->settings().events, event));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().send_event(alice_slot, event);
@@ -140,9 +146,11 @@ wire::NetworkEvent server_event(SessionWorld& world, ServerEvent type, const std
 {
     EventValues built;
     built.type = static_cast<uint16_t>(type);
-    for (int64_t value : values) built.add_int(value);
+    for (int64_t value : values)
+        built.add_int(value);
     wire::NetworkEvent event;
-    EXPECT_TRUE(build_event_from_values(EventDirection::server_to_client, built, world.server->settings().events, event));
+    EXPECT_TRUE(
+        build_event_from_values(EventDirection::server_to_client, built, world.server->settings().events, event));
     return event;
 }
 
@@ -161,15 +169,18 @@ TEST_F(HostileServerTest, TeamInfoFillsOnlyTheRecordOfATeamTheClientKeeps)
     int32_t expected[4] = {1, 2, 0, 0};
     {
         std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
-        for (int32_t team = 0; team < 4; ++team) expected[team] = world.client(alice).session->team_record(team).faction;
+        for (int32_t team = 0; team < 4; ++team)
+            expected[team] = world.client(alice).session->team_record(team).faction;
     }
     for (const Step& step : steps) {
-        send_to_client(world, alice_slot, server_event(world, ServerEvent::team_info, {step.team, step.faction, 11, 22, 33, 44}));
-        if (step.kept) expected[step.team] = step.faction;
+        send_to_client(world, alice_slot,
+                       server_event(world, ServerEvent::team_info, {step.team, step.faction, 11, 22, 33, 44}));
+        if (step.kept)
+            expected[step.team] = step.faction;
         std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
         for (int32_t team = 0; team < 4; ++team)
-            EXPECT_EQ(world.client(alice).session->team_record(team).faction, expected[team]) << "team " << team << " after team "
-                                                                                              << step.team;
+            EXPECT_EQ(world.client(alice).session->team_record(team).faction, expected[team])
+                << "team " << team << " after team " << step.team;
         if (step.kept) {
             const TeamRecord& record = world.client(alice).session->team_record(step.team);
             EXPECT_EQ(record.values[0], 11);
@@ -190,8 +201,9 @@ TEST_F(HostileServerTest, PlayerTeamAndTroopEventsSetEachTheirOwnValue)
         int32_t troop;
     };
     const Step steps[] = {
-        {ServerEvent::player_team, 1, 1, -2},  {ServerEvent::player_troop, 4, 1, 4}, {ServerEvent::player_team, -1, -1, 4},
-        {ServerEvent::player_team, 6, 6, 4},   {ServerEvent::player_troop, 2, 6, 2}, {ServerEvent::player_team, 0, 0, 2},
+        {ServerEvent::player_team, 1, 1, -2},  {ServerEvent::player_troop, 4, 1, 4},
+        {ServerEvent::player_team, -1, -1, 4}, {ServerEvent::player_team, 6, 6, 4},
+        {ServerEvent::player_troop, 2, 6, 2},  {ServerEvent::player_team, 0, 0, 2},
     };
     for (const Step& step : steps) {
         send_to_client(world, alice_slot, server_event(world, step.type, {alice_slot, step.value}));
@@ -219,7 +231,8 @@ TEST_F(HostileServerTest, AHeaderIndexIsTakenOnlyForAPlayerSlotOfTheTable)
         int32_t index;
         bool taken;
     };
-    const Step steps[] = {{0, false}, {-1, false}, {kWorldPlayerLimit, false}, {kWorldPlayerLimit - 1, true}, {1, true}};
+    const Step steps[] = {
+        {0, false}, {-1, false}, {kWorldPlayerLimit, false}, {kWorldPlayerLimit - 1, true}, {1, true}};
     for (const Step& step : steps) {
         wire::NetworkEvent event;
         wire::build_header_index_event(event, step.index, width);
@@ -232,12 +245,13 @@ TEST_F(HostileServerTest, AHeaderIndexIsTakenOnlyForAPlayerSlotOfTheTable)
             world.server->peers().send_event(alice_slot, event);
         }
         int32_t seen = own;
-        world.run_until([&] {
-            std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
-            seen = world.client(alice).session->peers().peer_at(0).remote_index;
-            return step.taken ? seen == step.index : seen != own;
-        },
-                        8);
+        world.run_until(
+            [&] {
+                std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+                seen = world.client(alice).session->peers().peer_at(0).remote_index;
+                return step.taken ? seen == step.index : seen != own;
+            },
+            8);
         EXPECT_EQ(seen, step.taken ? step.index : own) << step.index;
     }
     std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
@@ -273,7 +287,8 @@ std::vector<uint8_t> hand_built_server_packet(NetworkSession& server, int32_t sl
     for (ReplicationRow row : rows) {
         uint32_t previous = kNoPreviousIndex;
         for (const Entry& entry : entries) {
-            if (entry.row != row) continue;
+            if (entry.row != row)
+                continue;
             body.write_nibble_varint(entry.index - previous);
             const int32_t field = static_cast<int32_t>(entry.index % static_cast<uint32_t>(fields_per_object(row)));
             ReplicatedValue value = default_value(row, field);
@@ -284,7 +299,8 @@ std::vector<uint8_t> hand_built_server_packet(NetworkSession& server, int32_t sl
         body.write_nibble_varint(0);
     }
     wire::BitStream packet;
-    if (!wire::build_packet(body, peer.key, peer.remote_index, server.peers().player_width(), packet)) return {};
+    if (!wire::build_packet(body, peer.key, peer.remote_index, server.peers().player_width(), packet))
+        return {};
     return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
 }
 
@@ -305,7 +321,6 @@ uint32_t last_received_from_server(WorldClient& client)
 
 TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefusedWhole)
 {
-
     constexpr uint32_t kAgentEntries = kMaxReplicatedAgents * kAgentRowFields;
     constexpr uint32_t kPlayerEntries = kWorldPlayerLimit * kPlayerRowFields;
     const Entry flags_of_agent_0{ReplicationRow::agents, 3};
@@ -327,14 +342,15 @@ TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefused
         const std::vector<uint8_t> datagram = hand_built_server_packet(*world.server, alice_slot, c.entries, flag);
         ASSERT_FALSE(datagram.empty()) << c.what;
         const uint32_t before = last_received_from_server(world.client(alice));
-        world.link()->send_from(world.server->local_address(), world.client(alice).session->local_address(), datagram.data(),
-                                static_cast<int32_t>(datagram.size()));
+        world.link()->send_from(world.server->local_address(), world.client(alice).session->local_address(),
+                                datagram.data(), static_cast<int32_t>(datagram.size()));
         // The hand-built packet arrives before the server's own of this frame.
         world.frame();
 
         EXPECT_EQ(flags_applied(world.client(alice).side(), flag), c.refused ? 0 : 1)
             << c.what << ": the entry before the bad one is applied only with the packet";
-        EXPECT_GT(last_received_from_server(world.client(alice)), before) << c.what << ": the server's packets still arrive";
+        EXPECT_GT(last_received_from_server(world.client(alice)), before)
+            << c.what << ": the server's packets still arrive";
         EXPECT_EQ(world.client(alice).session->last_status(), 0) << c.what;
         EXPECT_TRUE(world.client(alice).has_joined()) << c.what;
     }
@@ -343,7 +359,8 @@ TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefused
 int32_t times_applied(const SessionMissionSide& side, int32_t agent, int32_t field)
 {
     int32_t applied = 0;
-    for (const Told& told : side.told()) applied += told.kind == Told::Kind::agent_field && told.player == agent && told.value == field;
+    for (const Told& told : side.told())
+        applied += told.kind == Told::Kind::agent_field && told.player == agent && told.value == field;
     return applied;
 }
 
@@ -359,25 +376,29 @@ TEST_F(HostileServerTest, AValueNoLongerCarriedIsAppliedAgainOncePerItsFieldsPer
         float period;  // 0: never again
     };
     const FieldCase cases[] = {
-        {0, 3.0f}, {8, 3.0f}, {9, 3.0f}, {2, 2.0f}, {14, 2.0f}, {21, 2.0f}, {26, 1.0f}, {3, 0.0f}, {13, 0.0f}, {27, 0.0f},
+        {0, 3.0f},  {8, 3.0f},  {9, 3.0f}, {2, 2.0f},  {14, 2.0f},
+        {21, 2.0f}, {26, 1.0f}, {3, 0.0f}, {13, 0.0f}, {27, 0.0f},
     };
     constexpr int32_t kAgent = 5;
     std::vector<Entry> entries;
-    for (const FieldCase& c : cases) entries.push_back({ReplicationRow::agents, kAgent * kAgentRowFields + c.field});
+    for (const FieldCase& c : cases)
+        entries.push_back({ReplicationRow::agents, kAgent * kAgentRowFields + c.field});
     const std::vector<uint8_t> datagram = hand_built_server_packet(*world.server, alice_slot, entries, 1);
     ASSERT_FALSE(datagram.empty());
-    world.link()->send_from(world.server->local_address(), world.client(alice).session->local_address(), datagram.data(),
-                            static_cast<int32_t>(datagram.size()));
+    world.link()->send_from(world.server->local_address(), world.client(alice).session->local_address(),
+                            datagram.data(), static_cast<int32_t>(datagram.size()));
     world.frame();
     for (const FieldCase& c : cases)
         ASSERT_EQ(times_applied(world.client(alice).side(), kAgent, static_cast<int32_t>(c.field)), 1) << c.field;
 
     // 3.5 s of frames at 30 a second, the server's own packets carrying none of them.
     constexpr int32_t kFrames = 105;
-    for (int32_t frame = 0; frame < kFrames; ++frame) world.frame();
+    for (int32_t frame = 0; frame < kFrames; ++frame)
+        world.frame();
     for (const FieldCase& c : cases) {
         const int32_t again = c.period > 0.0f ? static_cast<int32_t>(3.5f / c.period) : 0;
-        EXPECT_EQ(times_applied(world.client(alice).side(), kAgent, static_cast<int32_t>(c.field)), 1 + again) << c.field;
+        EXPECT_EQ(times_applied(world.client(alice).side(), kAgent, static_cast<int32_t>(c.field)), 1 + again)
+            << c.field;
     }
 }
 

@@ -85,12 +85,14 @@ EventContext module_context()
 bool through_the_wire(const MissionEvent& sent, MissionEvent& received)
 {
     wire::NetworkEvent event;
-    if (!build_mission_event(sent, module_context(), event)) return false;
+    if (!build_mission_event(sent, module_context(), event))
+        return false;
     wire::BitStream stream;
     stream.write_bits_from_bytes(event.payload, event.bit_count);
     stream.set_cursor(0);
     EventValues values;
-    if (!read_event_values(EventDirection::server_to_client, event.type, stream, module_context(), values)) return false;
+    if (!read_event_values(EventDirection::server_to_client, event.type, stream, module_context(), values))
+        return false;
     EXPECT_FALSE(stream.read_failed());
     return mission_event_from_values(values, received);
 }
@@ -137,11 +139,13 @@ protected:
 
         mission::mission_holder().create_mission();
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         m().scene = std::make_unique<scene::Scene>();
         mission::add_scene_floor(*m().scene, -100.0f, -100.0f, 100.0f, 100.0f, 0.0f);
         m().teams.resize(kLocalPlayer + 1);
-        for (int32_t team = 0; team <= kLocalPlayer; ++team) m().get_team(team).reset(team);
+        for (int32_t team = 0; team <= kLocalPlayer; ++team)
+            m().get_team(team).reset(team);
         core::game_context().network_mode = core::NetworkMode::client;
         m_saved_clock = core::clock_ticks[core::kMissionClock];
 
@@ -203,13 +207,17 @@ protected:
         state.cell = {0, 0, 0};
         return state;
     }
-    static void spawn(int32_t id, int32_t team, float x) { ASSERT_TRUE(mission::apply_agent_spawn_state(m(), soldier(id, team, x))); }
+    static void spawn(int32_t id, int32_t team, float x)
+    {
+        ASSERT_TRUE(mission::apply_agent_spawn_state(m(), soldier(id, team, x)));
+    }
 
     // Applies what arrived, as the client's network game does.
     static bool arrive(const MissionEvent& sent)
     {
         MissionEvent received;
-        if (!through_the_wire(sent, received)) return false;
+        if (!through_the_wire(sent, received))
+            return false;
         return mission::apply_mission_event(m(), received);
     }
 
@@ -234,8 +242,8 @@ protected:
         for (int32_t id = mission.missile_pool.first_live_index(); id < mission.missile_pool.count_in_use();
              mission.missile_pool.next_live_index(id))
             ++s.missiles;
-        for (int32_t id = mission.mission_object_pool.first_live_index(); id < mission.mission_object_pool.count_in_use();
-             mission.mission_object_pool.next_live_index(id))
+        for (int32_t id = mission.mission_object_pool.first_live_index();
+             id < mission.mission_object_pool.count_in_use(); mission.mission_object_pool.next_live_index(id))
             ++s.objects;
         return s;
     }
@@ -274,8 +282,9 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
                              EXPECT_EQ(c.get_agent(kDoomed).network_cell, (std::array<int32_t, 3>{1, 2, 0}));
                          }});
     }
-    cases.push_back({"a corpse fades", agent_event(Kind::agent_fade, kFallen),
-                     [](const mission::Mission& c) { EXPECT_EQ(c.get_agent(kFallen).death_state, mission::kDeathCorpse); }});
+    cases.push_back({"a corpse fades", agent_event(Kind::agent_fade, kFallen), [](const mission::Mission& c) {
+                         EXPECT_EQ(c.get_agent(kFallen).death_state, mission::kDeathCorpse);
+                     }});
     {
         MissionEvent e = agent_event(Kind::agent_cell_step, kOther);
         e.value = 1;
@@ -292,7 +301,8 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
     {
         MissionEvent dismount = agent_event(Kind::agent_mount, kRider);
         dismount.cells = {0, 0, 0};
-        cases.push_back({"the rider dismounts", dismount, [](const mission::Mission& c) { EXPECT_EQ(c.get_agent(kRider).mount, -1); }});
+        cases.push_back({"the rider dismounts", dismount,
+                         [](const mission::Mission& c) { EXPECT_EQ(c.get_agent(kRider).mount, -1); }});
         MissionEvent riderless = agent_event(Kind::horse_rider, kMount);
         cases.push_back({"the horse loses its rider", riderless,
                          [](const mission::Mission& c) { EXPECT_EQ(c.get_agent(kMount).rider, -1); }});
@@ -321,7 +331,8 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
                              EXPECT_FLOAT_EQ(agent.frame_impulse[2], lift) << "no leap";
                              EXPECT_NE(agent.channels[mission::kLowerChannel].action, 3) << "not the leap's action";
                              EXPECT_NE(lower, 3);
-                             EXPECT_NEAR(-agent.state_timers[mission::kTimerKickCooldown].get_elapsed_seconds(), 2.0f, 0.01f);
+                             EXPECT_NEAR(-agent.state_timers[mission::kTimerKickCooldown].get_elapsed_seconds(), 2.0f,
+                                         0.01f);
                          }});
     }
     {
@@ -336,15 +347,18 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
         const uint64_t expected = core::clock_ticks[core::kMissionClock] + core::clock_units_to_ticks(0.5f - 0.08f);
         cases.push_back({"an attack delay less the ping", longer, [expected](const mission::Mission& c) {
                              EXPECT_NEAR(static_cast<double>(c.get_agent(kPlayerAgent).melee_timers[2].start),
-                                         static_cast<double>(expected), static_cast<double>(core::clock_units_to_ticks(0.011f)));
+                                         static_cast<double>(expected),
+                                         static_cast<double>(core::clock_units_to_ticks(0.011f)));
                          }});
     }
     {
         MissionEvent e = agent_event(Kind::division_commander, kPlayerAgent);
         e.division = 4;
-        cases.push_back({"a division commander of the local player's group", e, [](const mission::Mission& c) {
-                             EXPECT_EQ(const_cast<mission::Mission&>(c).get_team(kLocalPlayer).get_division(4).commander, kPlayerAgent);
-                         }});
+        cases.push_back(
+            {"a division commander of the local player's group", e, [](const mission::Mission& c) {
+                 EXPECT_EQ(const_cast<mission::Mission&>(c).get_team(kLocalPlayer).get_division(4).commander,
+                           kPlayerAgent);
+             }});
     }
     {
         const auto missile_end = [](Kind kind, int32_t missile) {
@@ -356,7 +370,8 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
         const auto gone = [](int32_t missile) {
             return [missile](const mission::Mission& c) { EXPECT_FALSE(c.is_live_missile(missile)); };
         };
-        cases.push_back({"a missile stuck in the ground", missile_end(Kind::missile_in_scene, kFirstMissile), gone(kFirstMissile)});
+        cases.push_back(
+            {"a missile stuck in the ground", missile_end(Kind::missile_in_scene, kFirstMissile), gone(kFirstMissile)});
         MissionEvent bone = missile_end(Kind::missile_in_bone, kFirstMissile + 1);
         bone.agent = kOther;
         bone.bone = 5;
@@ -364,7 +379,8 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
         MissionEvent shield = missile_end(Kind::missile_in_shield, kFirstMissile + 2);
         shield.agent = kOther;
         cases.push_back({"a missile stuck in a shield", shield, gone(kFirstMissile + 2)});
-        cases.push_back({"a missile that ended", missile_end(Kind::missile_ended, kFirstMissile + 3), gone(kFirstMissile + 3)});
+        cases.push_back(
+            {"a missile that ended", missile_end(Kind::missile_ended, kFirstMissile + 3), gone(kFirstMissile + 3)});
     }
     {
         MissionEvent e = event_of(Kind::object_removed);
@@ -401,7 +417,8 @@ TEST_F(MissionEventsTest, AScriptsJumpTravelsAsTheJumpEventAndALeapAsTheLeapEven
         Kind kind;
         ServerEvent type;
     };
-    for (const Case& c : {Case{Kind::agent_scripted_jump, ServerEvent::agent_jump}, Case{Kind::agent_jump, ServerEvent::agent_leap}}) {
+    for (const Case& c :
+         {Case{Kind::agent_scripted_jump, ServerEvent::agent_jump}, Case{Kind::agent_jump, ServerEvent::agent_leap}}) {
         MissionEvent sent = event_of(c.kind);
         sent.agent = kOther;
         wire::NetworkEvent built;
@@ -565,7 +582,8 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
         fill(e);
         return e;
     };
-    cases.push_back({"a death of an agent out of range", with(Kind::agent_death, [](MissionEvent& e) { e.agent = 1022; })});
+    cases.push_back(
+        {"a death of an agent out of range", with(Kind::agent_death, [](MissionEvent& e) { e.agent = 1022; })});
     cases.push_back({"a death of a dead agent", with(Kind::agent_death, [](MissionEvent& e) { e.agent = kFallen; })});
     cases.push_back({"a removal of a free id", with(Kind::agent_removed, [](MissionEvent& e) { e.agent = 900; })});
     cases.push_back({"a negative agent", with(Kind::agent_removed, [](MissionEvent& e) { e.agent = -5; })});
@@ -581,7 +599,8 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
     cases.push_back({"a horse mounting", with(Kind::agent_mount, [](MissionEvent& e) { e.agent = kMount; })});
     cases.push_back({"a rider of a man", with(Kind::horse_rider, [](MissionEvent& e) { e.agent = kOther; })});
     cases.push_back({"a missile out of range", with(Kind::missile_ended, [](MissionEvent& e) { e.missile = 5000; })});
-    cases.push_back({"a missile never launched", with(Kind::missile_in_scene, [](MissionEvent& e) { e.missile = 600; })});
+    cases.push_back(
+        {"a missile never launched", with(Kind::missile_in_scene, [](MissionEvent& e) { e.missile = 600; })});
     cases.push_back({"a missile in a free agent's bone", with(Kind::missile_in_bone, [](MissionEvent& e) {
                          e.missile = kFirstMissile;
                          e.agent = 700;
@@ -619,7 +638,8 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
                          e.value = 9;
                      })});
     cases.push_back({"a jump of a free agent", with(Kind::agent_jump, [](MissionEvent& e) { e.agent = 1000; })});
-    cases.push_back({"a script's jump of a free agent", with(Kind::agent_scripted_jump, [](MissionEvent& e) { e.agent = 1000; })});
+    cases.push_back(
+        {"a script's jump of a free agent", with(Kind::agent_scripted_jump, [](MissionEvent& e) { e.agent = 1000; })});
     cases.push_back({"a release request from a server", with(Kind::release_request, [](MissionEvent&) {})});
 
     test_support::LogCapture log{m_home.path()};
@@ -633,7 +653,8 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
         EXPECT_FALSE(mission::apply_mission_event(m(), applied));
         EXPECT_EQ(snapshot(), before);
         bool logged = false;
-        for (const std::string& line : log.lines()) logged = logged || line.find("Synchronization error") != std::string::npos;
+        for (const std::string& line : log.lines())
+            logged = logged || line.find("Synchronization error") != std::string::npos;
         EXPECT_TRUE(logged);
     }
 }

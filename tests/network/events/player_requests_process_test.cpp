@@ -57,14 +57,16 @@ void send_request(NetworkSession& session, const EventValues& values)
     wire::NetworkEvent event;
     EventContext context = session.settings().events;
     context.peer_version = kBuildNumber;
-    if (build_event_from_values(EventDirection::client_to_server, values, context, event)) session.send_to_server(event);
+    if (build_event_from_values(EventDirection::client_to_server, values, context, event))
+        session.send_to_server(event);
 }
 
 EventValues request(ClientEvent type, const std::vector<int64_t>& ints)
 {
     EventValues values;
     values.type = static_cast<uint16_t>(type);
-    for (int64_t v : ints) values.add_int(v);
+    for (int64_t v : ints)
+        values.add_int(v);
     return values;
 }
 
@@ -76,30 +78,33 @@ int run_player(int from_parent, uint16_t server_port)
     fcntl(from_parent, F_SETFL, fcntl(from_parent, F_GETFL) | O_NONBLOCK);
     bool offers_right = false;
     int32_t asked = 0;
-    const int joined = join_as_player(
-        SessionWorld::settings(core::NetworkMode::client), server_port, "Alice", kPlaySeconds,
-        [&](NetworkSession& session, bool has_joined) {
-            if (!has_joined) return true;
-            if (asked == 0) {
-                std::lock_guard<std::recursive_mutex> hold(session.lock());
-                const ServerOffers& offers = session.server_offers();
-                offers_right = offers.fov_locked && offers.fov_low == 75.0f && offers.fov_high == 75.0f &&
-                               offers.fast_download && offers.fast_download_url == kFastDownloadUrl;
-            }
-            const int32_t note = read_note(from_parent);
-            if (note == kNoteDone) return false;
-            if (asked == 0 && note >= 0) {
-                send_request(session, request(ClientEvent::pick_up_item, {note}));
-                send_request(session, request(ClientEvent::drop_item, {kShieldSlot}));
-                send_request(session, request(ClientEvent::script_event_2, {6, 7, -3}));
-                asked = 1;
-            } else if (asked == 1 && note == kNoteManRenamed) {
-                send_request(session, request(ClientEvent::drop_item, {kSwordSlot}));
-                asked = 2;
-            }
-            return true;
-        });
-    if (joined != kPlayerJoined) return joined;
+    const int joined = join_as_player(SessionWorld::settings(core::NetworkMode::client), server_port, "Alice",
+                                      kPlaySeconds, [&](NetworkSession& session, bool has_joined) {
+                                          if (!has_joined)
+                                              return true;
+                                          if (asked == 0) {
+                                              std::lock_guard<std::recursive_mutex> hold(session.lock());
+                                              const ServerOffers& offers = session.server_offers();
+                                              offers_right = offers.fov_locked && offers.fov_low == 75.0f &&
+                                                             offers.fov_high == 75.0f && offers.fast_download &&
+                                                             offers.fast_download_url == kFastDownloadUrl;
+                                          }
+                                          const int32_t note = read_note(from_parent);
+                                          if (note == kNoteDone)
+                                              return false;
+                                          if (asked == 0 && note >= 0) {
+                                              send_request(session, request(ClientEvent::pick_up_item, {note}));
+                                              send_request(session, request(ClientEvent::drop_item, {kShieldSlot}));
+                                              send_request(session, request(ClientEvent::script_event_2, {6, 7, -3}));
+                                              asked = 1;
+                                          } else if (asked == 1 && note == kNoteManRenamed) {
+                                              send_request(session, request(ClientEvent::drop_item, {kSwordSlot}));
+                                              asked = 2;
+                                          }
+                                          return true;
+                                      });
+    if (joined != kPlayerJoined)
+        return joined;
     return offers_right ? kPlayerJoined : kOffersMissed;
 }
 
@@ -175,7 +180,8 @@ TEST_F(PlayerRequestsAcrossProcessesTest, TheServerDoesWhatAPlayerInAnotherProce
         if (stage == Stage::joining) {
             std::lock_guard<std::recursive_mutex> hold(server.lock());
             for (int32_t s = 1; s < server.peers().slot_count() && slot < 0; ++s)
-                if (server.peers().peer_at(s).joined) slot = s;
+                if (server.peers().peer_at(s).joined)
+                    slot = s;
             if (slot > 0) {
                 // The player's man holds a shield alone, the other man a sword and a shield.
                 own = &soldier(0, 1, 40.0f, 50.0f);
@@ -190,7 +196,8 @@ TEST_F(PlayerRequestsAcrossProcessesTest, TheServerDoesWhatAPlayerInAnotherProce
                 at.set_identity();
                 at.origin = core::Vec4{own->position.x + 0.5f, own->position.y, 0.0f, 1.0f};
                 sword = the_mission().add_mission_object(mission::kObjectDroppedItem, kSword, 0, at, -1, -1);
-                if (sword < 0 || !note(sword)) break;
+                if (sword < 0 || !note(sword))
+                    break;
                 stage = Stage::asked;
             }
         } else if (stage == Stage::asked) {
@@ -199,18 +206,22 @@ TEST_F(PlayerRequestsAcrossProcessesTest, TheServerDoesWhatAPlayerInAnotherProce
                 EXPECT_EQ(own->items[kSwordSlot].kind, kSword) << "the man took the sword";
                 EXPECT_EQ(own->wielded[1], -1) << "the shield left his hand";
                 EXPECT_EQ(dropped_of_kind(kShield), 1) << "the shield lies on the ground";
-                EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{slot, 6, 7, -3, 0, 0})) << "the script event, from the player";
+                EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{slot, 6, 7, -3, 0, 0}))
+                    << "the script event, from the player";
                 {
                     std::lock_guard<std::recursive_mutex> hold(server.lock());
                     server.peers().peer_at(slot).agent = other->id();
                 }
                 clear_log();
-                if (!note(kNoteManRenamed)) break;
+                if (!note(kNoteManRenamed))
+                    break;
                 stage = Stage::renamed;
             }
         } else if (stage == Stage::renamed) {
-            if (logged("Player " + std::to_string(slot) + " asked agent " + std::to_string(other->id()) + not_own_line_end)) {
-                if (!note(kNoteDone)) break;
+            if (logged("Player " + std::to_string(slot) + " asked agent " + std::to_string(other->id()) +
+                       not_own_line_end)) {
+                if (!note(kNoteDone))
+                    break;
                 stage = Stage::done;
             }
         }
@@ -220,10 +231,12 @@ TEST_F(PlayerRequestsAcrossProcessesTest, TheServerDoesWhatAPlayerInAnotherProce
     end_child(player, player_exit);
     server.stop(0.0);
 
-    EXPECT_EQ(player_exit, kPlayerJoined) << "the player's side (" << kOffersMissed << ": its join told no lock or address)";
+    EXPECT_EQ(player_exit, kPlayerJoined)
+        << "the player's side (" << kOffersMissed << ": its join told no lock or address)";
     ASSERT_EQ(stage, Stage::done) << "the server did not do all the player asked: the sword lies "
                                   << (dropped_of_kind(kSword) != 0) << ", the shield held "
-                                  << !own->items[kShieldSlot].is_empty() << ", script events heard " << m_executor.trace.size();
+                                  << !own->items[kShieldSlot].is_empty() << ", script events heard "
+                                  << m_executor.trace.size();
     EXPECT_EQ(other->wielded, (std::array<int32_t, 2>{kSwordSlot, kShieldSlot})) << "the other man dropped nothing";
     EXPECT_EQ(other->items[kSwordSlot].kind, kSword);
     EXPECT_EQ(dropped_of_kind(kSword), 0);

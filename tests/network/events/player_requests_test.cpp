@@ -135,9 +135,10 @@ TEST_F(PlayerRequestsTest, ARequestForAnAgentThatIsNotTheSendersDoesNothing)
             clear_log();
             ask(alice, a.values);
             ASSERT_TRUE(world.run_until([&] {
-                return logged("Player " + std::to_string(alice_slot) + " asked agent " + std::to_string(n.agent) + " to " +
-                              a.text + ", but that agent is not its own");
-            })) << n.what << ": " << a.text;
+                return logged("Player " + std::to_string(alice_slot) + " asked agent " + std::to_string(n.agent) +
+                              " to " + a.text + ", but that agent is not its own");
+            })) << n.what
+                << ": " << a.text;
         }
         EXPECT_TRUE(the_mission().is_live_mission_object(sword)) << n.what;
         EXPECT_EQ(bobs_man->wielded, (std::array<int32_t, 2>{kSwordSlot, kShieldSlot})) << n.what;
@@ -166,7 +167,8 @@ TEST_F(PlayerRequestsTest, APlayersScriptEventReachesTheModulesNetworkMessageScr
         m_executor.text_trace.clear();
         EventValues values;
         values.type = static_cast<uint16_t>(c.type);
-        for (int64_t v : c.values) values.add_int(v);
+        for (int64_t v : c.values)
+            values.add_int(v);
         values.text = core::EngineString(c.text);
         ask(bob, values);
         ASSERT_TRUE(world.run_until([&] { return !m_executor.trace.empty(); })) << c.values[0];
@@ -197,10 +199,12 @@ TEST_F(PlayerRequestsTest, TheServersScriptEventReachesTheClientsNetworkMessageS
         m_executor.text_trace.clear();
         EventValues values;
         values.type = static_cast<uint16_t>(c.type);
-        for (int64_t v : c.values) values.add_int(v);
+        for (int64_t v : c.values)
+            values.add_int(v);
         values.text = core::EngineString(c.text);
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, values, world.server->settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, values, world.server->settings().events, event));
         world.server->send_event_to(alice_slot, event);
         ASSERT_TRUE(world.run_until([&] { return !m_executor.trace.empty(); })) << c.values[0];
         EXPECT_EQ(m_executor.trace, c.params) << c.values[0];

@@ -38,11 +38,13 @@ bool through_the_wire(const MissionEvent& sent, MissionEvent& received)
 {
     const EventContext context = SessionWorld::settings(core::NetworkMode::client).events;
     wire::NetworkEvent event;
-    if (!build_mission_event(sent, context, event)) return false;
+    if (!build_mission_event(sent, context, event))
+        return false;
     wire::BitStream stream = event.payload_stream();
     EventValues values;
     values.type = event.type;
-    if (!read_event_values(EventDirection::server_to_client, event.type, stream, context, values)) return false;
+    if (!read_event_values(EventDirection::server_to_client, event.type, stream, context, values))
+        return false;
     EXPECT_FALSE(stream.read_failed());
     return mission_event_from_values(values, received);
 }
@@ -185,7 +187,8 @@ TEST_F(PropEventsTest, TheBuilderClampsEachValueIntoItsField)
         {"a long duration", make(Kind::prop_animation, 5, 0, 5000.0f, 0, 0), 5, 0, 1310.71f, 0},
         {"an unbounded duration", make(Kind::prop_animation, 5, 0, kNaN, 0, 0), 5, 0, 0.0f, 0},
         {"a turn past its field", make(Kind::prop_animation, 5, 0, 1.0f, -400000, kTurning), 5, 0, 1.0f, -300000},
-        {"an animation under way", make(Kind::prop_animation_from, 5, -80.0f, 3.0f, 9000, kTurning), 5, -50.0f, 3.0f, 9000},
+        {"an animation under way", make(Kind::prop_animation_from, 5, -80.0f, 3.0f, 9000, kTurning), 5, -50.0f, 3.0f,
+         9000},
         {"hit points above the field", make(Kind::prop_hit, 5, 0, 0, 20000, 0), 5, 0, 0, 15383},
         {"hit points below the field", make(Kind::prop_hit, 5, 0, 0, -5000, 0), 5, 0, 0, -1000},
     };
@@ -202,8 +205,8 @@ TEST_F(PropEventsTest, TheBuilderClampsEachValueIntoItsField)
 
 TEST_F(PropEventsTest, AnEventNamingWhatTheClientLacksChangesNothingAndIsLogged)
 {
-    const int32_t item =
-        the_mission().add_mission_object(mission::kObjectDroppedItem, 0, 0, frame_at(0.0f, 0.0f, 0.0f), -1, -1);
+    const int32_t item = the_mission().add_mission_object(mission::kObjectDroppedItem, 0, 0, frame_at(0.0f, 0.0f, 0.0f),
+                                                          -1, -1);
     const core::Position start = prop().current_frame;
     prop().hit_points = 300.0f;
     const auto make = [](Kind kind, int32_t object, int32_t agent, float seconds, float x) {
@@ -220,15 +223,18 @@ TEST_F(PropEventsTest, AnEventNamingWhatTheClientLacksChangesNothingAndIsLogged)
         std::string line;
     };
     const Case cases[] = {
-        {"no such object", make(Kind::prop_position, gate + 40, -1, 0, 1.0f), "names object " + std::to_string(gate + 40)},
+        {"no such object", make(Kind::prop_position, gate + 40, -1, 0, 1.0f),
+         "names object " + std::to_string(gate + 40)},
         {"a negative id", make(Kind::prop_animation_stop, -1, -1, 0, 0), "names object -1"},
         {"an id past the field", make(Kind::prop_hit, 20000, -1, 0, 0), "names object 20000"},
         {"a hit by no agent of this mission", make(Kind::prop_hit, gate, 700, 0, 0), "names agent 700"},
         {"a hit on an item", make(Kind::prop_hit, item, -1, 0, 0), "names scene prop " + std::to_string(item)},
         {"a move to nowhere", make(Kind::prop_position, gate, -1, 0, kNaN), "a prop move carries a bad frame"},
         {"a hit nowhere", make(Kind::prop_hit, gate, -1, 0, kNaN), "a prop hit carries a bad hit frame"},
-        {"an endless animation", make(Kind::prop_animation, gate, -1, kNaN, 1.0f), "a prop animation carries a bad duration"},
-        {"a backwards animation", make(Kind::prop_animation, gate, -1, -2.0f, 1.0f), "a prop animation carries a bad duration"},
+        {"an endless animation", make(Kind::prop_animation, gate, -1, kNaN, 1.0f),
+         "a prop animation carries a bad duration"},
+        {"a backwards animation", make(Kind::prop_animation, gate, -1, -2.0f, 1.0f),
+         "a prop animation carries a bad duration"},
         {"an animation under way from nowhere", make(Kind::prop_animation_from, gate, -1, 1.0f, kNaN),
          "a prop animation under way carries a bad start frame"},
         {"an endless animation under way", make(Kind::prop_animation_from, gate, -1, kNaN, 1.0f),

@@ -53,7 +53,8 @@ protected:
         server_seam.emplace(mission::mission_network_seam(), &*server_network);
         alice = world.add_client("Alice");
         bob = world.add_client("Bob");
-        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
+        ASSERT_TRUE(
+            world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
         alice_slot = world.server_slot_of(alice);
         bob_slot = world.server_slot_of(bob);
         ASSERT_GT(alice_slot, 0);
@@ -66,7 +67,8 @@ protected:
     {
         world.stop_sessions();
         for (mission::Agent* man : {alices_man, bobs_man})
-            if (man != nullptr) man->entity = nullptr;  // the figures are the test's
+            if (man != nullptr)
+                man->entity = nullptr;  // the figures are the test's
         server_seam.reset();
         server_network.reset();
         PlacedObjectTest::TearDown();
@@ -100,7 +102,8 @@ protected:
         values.add_int(object);
         values.add_int(0);
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, values, world.server->settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::client_to_server, values, world.server->settings().events, event));
         world.client(client).session->send_to_server(event);
     }
     // The props the client was told its agent began to use, oldest first.
@@ -108,7 +111,8 @@ protected:
     {
         std::vector<int32_t> props;
         for (const Told& told : world.client(client).side().told())
-            if (told.kind == Told::Kind::server_event && told.event.type == static_cast<uint16_t>(ServerEvent::scene_prop_used))
+            if (told.kind == Told::Kind::server_event &&
+                told.event.type == static_cast<uint16_t>(ServerEvent::scene_prop_used))
                 props.push_back(told.event.int_at(0));
         return props;
     }
@@ -134,7 +138,8 @@ TEST_F(PropUseRequestTest, TheServerStartsTheSendersOwnAgentOnThePropAndTellsTha
     ask_to_use(alice, door);
     ASSERT_TRUE(world.run_until([&] { return alices_man->used_prop == door; }));
     EXPECT_EQ(bobs_man->used_prop, -1);
-    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{kStartMark, alices_man->id(), door})) << "the start trigger ran once";
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{kStartMark, alices_man->id(), door}))
+        << "the start trigger ran once";
     EXPECT_TRUE(world.run_until([&] { return told_prop_uses(alice) == std::vector<int32_t>{door}; }));
     world.run_until([] { return false; }, 10);
     EXPECT_TRUE(told_prop_uses(bob).empty()) << "only the player whose agent began is told";

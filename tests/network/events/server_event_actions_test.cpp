@@ -26,10 +26,9 @@ constexpr int32_t kParticleKinds = 2;
 // One particle kind of the file form.
 std::string particle_kind_text(const std::string& id)
 {
-    return id +
-           " 0 prt_drop 10 2.5 0.5 1 3 4"
-           " 0.1 0.8 0.9 0.6  0 0.2 1 0.3  0 0.4 1 0.5  0 0.6 1 0.7  0 1 1 2"
-           " 0.5 0.25 0.125  1 2 3  0.75 0 0.3\n";
+    return id + " 0 prt_drop 10 2.5 0.5 1 3 4"
+                " 0.1 0.8 0.9 0.6  0 0.2 1 0.3  0 0.4 1 0.5  0 0.6 1 0.7  0 1 1 2"
+                " 0.5 0.25 0.125  1 2 3  0.75 0 0.3\n";
 }
 
 core::Position frame_at(float x, float y, float z)
@@ -48,9 +47,11 @@ protected:
         TwoPlayersTest::SetUp();
         m_saved_kinds = script::particle_system_kinds();
         core::TextFileReader reader;
-        open_text(reader, std::to_string(kParticleKinds) + "\n" + particle_kind_text("psys_dust") + particle_kind_text("psys_sparks"));
+        open_text(reader, std::to_string(kParticleKinds) + "\n" + particle_kind_text("psys_dust") +
+                              particle_kind_text("psys_sparks"));
         script::load_particle_system_kinds(reader);
-        for (script::ParticleSystemKind& kind : script::particle_system_kinds()) kind.mesh = &m_particle_mesh;
+        for (script::ParticleSystemKind& kind : script::particle_system_kinds())
+            kind.mesh = &m_particle_mesh;
         the_mission().scene = std::make_unique<scene::Scene>();
     }
     void TearDown() override
@@ -130,7 +131,8 @@ TEST_F(ServerEventActionsTest, APropAnimatedFromAStartBeginsThereAndMovesToItsTa
     };
     const Case cases[] = {{"a plain move", false, 0.0f}, {"a quarter turn", true, 90.0f}};
     for (const Case& c : cases) {
-        const int32_t gate = the_mission().add_mission_object(mission::kObjectDroppedItem, kSword, 0, frame_at(1.0f, 1.0f, 0.0f), -1, -1);
+        const int32_t gate = the_mission().add_mission_object(mission::kObjectDroppedItem, kSword, 0,
+                                                              frame_at(1.0f, 1.0f, 0.0f), -1, -1);
         ASSERT_GE(gate, 0);
         EventValues animation = event_of(ServerEvent::prop_animation_from);
         animation.add_int(gate);
@@ -194,8 +196,9 @@ TEST_F(ServerEventActionsTest, AJumpMakesTheAgentWaitBeforeItJumpsAgain)
     ASSERT_GE(bobs_man->state_timers[mission::kTimerKickCooldown].get_elapsed_seconds(), 0.0f);
     EventValues jump = event_of(ServerEvent::agent_jump);
     jump.add_int(bobs_man->id());
-    ASSERT_TRUE(tell_alice_until(
-        jump, [&] { return bobs_man->state_timers[mission::kTimerKickCooldown].get_elapsed_seconds() < 0.0f; }));
+    ASSERT_TRUE(tell_alice_until(jump, [&] {
+        return bobs_man->state_timers[mission::kTimerKickCooldown].get_elapsed_seconds() < 0.0f;
+    }));
 
     clear_log();
     EventValues stranger = event_of(ServerEvent::agent_jump);

@@ -18,16 +18,15 @@ constexpr uint32_t kAddress = 0x0a000001;  // 10.0.0.1
 TEST(JoinGuardTest, FiveWrongPasswordsInAMinuteShutAnAddressOutUntilTheMinuteIsOver)
 {
     struct Step {
-        double now;  // seconds
-        bool fail;   // a wrong password is recorded at that time
+        double now;    // seconds
+        bool fail;     // a wrong password is recorded at that time
         bool may_try;  // asked after the step
     };
     const Step steps[] = {
-        {0.0, true, true},    {1.0, true, true},   {2.0, true, true}, {3.0, true, true},
-        {4.0, true, false},   // the fifth within the window
+        {0.0, true, true},    {1.0, true, true},    {2.0, true, true},
+        {3.0, true, true},    {4.0, true, false},    // the fifth within the window
         {30.0, false, false}, {60.0, false, false},  // a full minute is not yet past it
-        {60.5, false, true},
-        {61.0, true, true},   // a new window: one failure
+        {60.5, false, true},  {61.0, true, true},    // a new window: one failure
     };
     PasswordAttempts attempts;
     for (const Step& step : steps) {
@@ -86,11 +85,13 @@ TEST(PasswordAttemptsTest, AFullTableForgetsTheOldestWindowAndKeepsALockOut)
     PasswordAttempts attempts;
     for (uint32_t address = kFirstEarly; address < kFirstEarly + kMaxTrackedAddresses - 1; ++address)
         attempts.record_failure(address, 0.0);
-    for (int32_t i = 0; i < kMaxPasswordFailures; ++i) attempts.record_failure(kLockedOut, 10.0);
+    for (int32_t i = 0; i < kMaxPasswordFailures; ++i)
+        attempts.record_failure(kLockedOut, 10.0);
     ASSERT_FALSE(attempts.may_try(kLockedOut, 10.0));
 
     constexpr uint32_t kNewcomer = 0xC0A80001u;
-    for (int32_t i = 0; i < kMaxPasswordFailures; ++i) attempts.record_failure(kNewcomer, 20.0);
+    for (int32_t i = 0; i < kMaxPasswordFailures; ++i)
+        attempts.record_failure(kNewcomer, 20.0);
     EXPECT_FALSE(attempts.may_try(kLockedOut, 20.0)) << "the lock-out holds";
     EXPECT_FALSE(attempts.may_try(kNewcomer, 20.0)) << "the newcomer is counted";
     EXPECT_TRUE(attempts.may_try(kLockedOut, 10.0 + kPasswordFailureWindow + 1.0)) << "until its window has passed";

@@ -9,7 +9,6 @@
 
 #include <map>
 
-
 #include "core/random/crt_random.h"
 #include "network/player_process.h"
 #include "network/session_world.h"
@@ -41,16 +40,20 @@ int run_player(int to_parent, uint16_t server_port)
     const uint32_t before = core::crt_rand_state();
     PlayerReport report;
     int32_t frames_joined = 0;
-    const int joined = join_as_player(SessionWorld::settings(core::NetworkMode::client), server_port, "Alice", kJoinSeconds,
-                                      [&](NetworkSession& session, bool has_joined) {
-                                          if (!has_joined) return true;
+    const int joined = join_as_player(SessionWorld::settings(core::NetworkMode::client), server_port, "Alice",
+                                      kJoinSeconds, [&](NetworkSession& session, bool has_joined) {
+                                          if (!has_joined)
+                                              return true;
                                           std::lock_guard<std::recursive_mutex> hold(session.lock());
                                           report.slot = session.peers().local_player_index;
-                                          report.shot_draws_start = session.peers().peer_at(report.slot).random_sequence.position;
+                                          report.shot_draws_start =
+                                              session.peers().peer_at(report.slot).random_sequence.position;
                                           return ++frames_joined < kFramesAfterJoin;
                                       });
-    if (write(to_parent, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) return kPlayerNoSocket;
-    if (joined != kPlayerJoined) return joined;
+    if (write(to_parent, &report, sizeof report) != static_cast<ssize_t>(sizeof report))
+        return kPlayerNoSocket;
+    if (joined != kPlayerJoined)
+        return joined;
     return core::crt_rand_state() == before ? kPlayerJoined : kSequenceMoved;
 }
 
@@ -83,13 +86,15 @@ TEST(JoinRandomnessTest, APlayerJoiningLeavesTheMissionsRandomSequenceOnBothSide
         {
             std::lock_guard<std::recursive_mutex> hold(server.lock());
             for (int32_t slot = 1; slot < server.peers().slot_count(); ++slot)
-                if (server.peers().peer_at(slot).joined) server_draw_starts[slot] = server.peers().peer_at(slot).random_sequence.position;
+                if (server.peers().peer_at(slot).joined)
+                    server_draw_starts[slot] = server.peers().peer_at(slot).random_sequence.position;
         }
         platform::sleep_milliseconds(kFrameMs);
         player_exit = exit_code_if_ended(player);
     }
     PlayerReport report;
-    const bool reported = player_exit != -1 && read(player.from_child, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    const bool reported = player_exit != -1 &&
+                          read(player.from_child, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
     end_child(player, player_exit);
     const uint32_t after_join = core::crt_rand_state();
     server.stop(0.0);

@@ -37,31 +37,54 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
         uint64_t player_id = 0;  // 0: the world's own for the client
     };
     const auto alice_joins = [](SessionWorld& world) {
-        const int32_t alice = world.add_client("Alice", "", SessionWorld::settings(core::NetworkMode::client), kAliceId);
+        const int32_t alice = world.add_client("Alice", "", SessionWorld::settings(core::NetworkMode::client),
+                                               kAliceId);
         ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
     };
     const std::vector<Case> cases = {
-        {"wrong password", [](SessionWorld& world) { world.server->set_passwords({"secret", "", ""}); }, "Carol",
-         "guess", {}, kRefusedWrongPassword},
+        {"wrong password",
+         [](SessionWorld& world) {
+             world.server->set_passwords({"secret", "", ""});
+         },
+         "Carol",
+         "guess",
+         {},
+         kRefusedWrongPassword},
         {"taken name, in other letters", alice_joins, "aLiCe", "", {}, kRefusedNameTaken},
         {"different module widths", [](SessionWorld&) {}, "Carol", "",
          [](SessionSettings& settings) { ++settings.events.widths.troop; }, kRefusedDataMismatch},
-        {"server full", [&](SessionWorld& world) {
+        {"server full",
+         [&](SessionWorld& world) {
              world.server->set_player_limits(2, 2);
              alice_joins(world);
-         }, "Carol", "", {}, kRefusedServerFull},
-        {"full except for private slots", [&](SessionWorld& world) {
+         },
+         "Carol",
+         "",
+         {},
+         kRefusedServerFull},
+        {"full except for private slots",
+         [&](SessionWorld& world) {
              world.server->set_player_limits(2, 3);
              alice_joins(world);
-         }, "Carol", "", {}, kRefusedFullForNonPrivate},
+         },
+         "Carol",
+         "",
+         {},
+         kRefusedFullForNonPrivate},
         {"name not valid", [](SessionWorld&) {}, "Carol Smith", "", {}, kRefusedPlayer},
         {"campaign client at a battle server", [](SessionWorld&) {}, "Carol", "",
          [](SessionSettings& settings) { settings.mode = core::NetworkMode::campaign_client; }, kRefusedVersionOrMode},
-        {"banned", [&](SessionWorld& world) {
+        {"banned",
+         [&](SessionWorld& world) {
              alice_joins(world);
              world.server->ban(world.server_slot_of(0), 600.0);
              EXPECT_EQ(status_of(world, 0), 12) << "a ban kicks";
-         }, "Carol", "", {}, kRefusedPlayer, kAliceId},
+         },
+         "Carol",
+         "",
+         {},
+         kRefusedPlayer,
+         kAliceId},
     };
     for (const WorldTransport transport : {WorldTransport::memory, WorldTransport::udp}) {
         for (const Case& c : cases) {
@@ -71,7 +94,8 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
             world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
             c.prepare(world);
             SessionSettings settings = SessionWorld::settings(core::NetworkMode::client);
-            if (c.client_settings) c.client_settings(settings);
+            if (c.client_settings)
+                c.client_settings(settings);
             const ShownMessages shown;
             const int32_t carol = world.add_client(c.player, c.password, settings, c.player_id);
             EXPECT_EQ(status_of(world, carol), c.status);
@@ -89,7 +113,9 @@ TEST_F(JoinRefusalTest, TheRightPasswordsGiveTheirKindOfSlot)
         const char* password;
         wire::JoinType kind;
     };
-    const Case cases[] = {{"open", wire::JoinType::public_slot}, {"friends", wire::JoinType::private_slot}, {"admin", wire::JoinType::administrator}};
+    const Case cases[] = {{"open", wire::JoinType::public_slot},
+                          {"friends", wire::JoinType::private_slot},
+                          {"admin", wire::JoinType::administrator}};
     for (const Case& c : cases) {
         SessionWorld world(WorldTransport::memory);
         world.start_server();
@@ -157,7 +183,8 @@ TEST_F(JoinRefusalTest, PasswordGuessesFromOneAddressAreLimited)
 
     world.next_client_address = platform::NetAddress{0x0A000051, 6000};
     const int32_t neighbour = world.add_client("Trent", "secret");
-    EXPECT_TRUE(world.run_until([&] { return world.client(neighbour).has_joined(); })) << "other addresses are not held up";
+    EXPECT_TRUE(world.run_until([&] { return world.client(neighbour).has_joined(); }))
+        << "other addresses are not held up";
 
     wire::advance_network_clock(kPasswordFailureWindow + 1.0);
     world.next_client_address = platform::NetAddress{0x0A000050, 6200};
@@ -178,18 +205,28 @@ TEST_F(JoinRefusalTest, GuessesAtEveryPasswordFromOneAddressAreLimited)
     struct Case {
         const char* what;
         ServerPasswords passwords;
-        const char* guess;       // tried kMaxPasswordFailures times
-        int32_t guess_outcome;   // the kind of slot it got, or minus the refusal
+        const char* guess;      // tried kMaxPasswordFailures times
+        int32_t guess_outcome;  // the kind of slot it got, or minus the refusal
         const char* right;
-        int32_t right_outcome;   // right after the guesses
-        int32_t later_outcome;   // past the window, and from another address at once
+        int32_t right_outcome;  // right after the guesses
+        int32_t later_outcome;  // past the window, and from another address at once
     };
     const Case cases[] = {
         {"administrator, no server password", {"", "", "admin"}, "guess", kPublic, "admin", kLockedOut, kAdministrator},
         {"private slots, no server password", {"", "friends", ""}, "guess", kPublic, "friends", kLockedOut, kPrivate},
-        {"administrator behind a server password", {"open", "", "admin"}, "guess", kLockedOut, "admin", kLockedOut,
+        {"administrator behind a server password",
+         {"open", "", "admin"},
+         "guess",
+         kLockedOut,
+         "admin",
+         kLockedOut,
          kAdministrator},
-        {"the server password is no guess", {"open", "friends", "admin"}, "open", kPublic, "admin", kAdministrator,
+        {"the server password is no guess",
+         {"open", "friends", "admin"},
+         "open",
+         kPublic,
+         "admin",
+         kAdministrator,
          kAdministrator},
     };
     for (const Case& c : cases) {
@@ -199,10 +236,12 @@ TEST_F(JoinRefusalTest, GuessesAtEveryPasswordFromOneAddressAreLimited)
         world.server->set_passwords(c.passwords);
         // The kind of slot the join got, or minus the code it was refused with.
         const auto outcome_of = [&](int32_t client) {
-            (void)world.run_until([&] { return world.client(client).has_joined() || world.client(client).session->last_status() != 0; },
-                                  400);
+            (void)world.run_until(
+                [&] { return world.client(client).has_joined() || world.client(client).session->last_status() != 0; },
+                400);
             world.client(client).silent = true;
-            if (!world.client(client).has_joined()) return -world.client(client).session->last_status();
+            if (!world.client(client).has_joined())
+                return -world.client(client).session->last_status();
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             return static_cast<int32_t>(world.server->peers().peer_at(world.server_slot_of(client)).join_type);
         };
@@ -230,11 +269,14 @@ TEST(JoinGuard, PasswordsCompareWholeTexts)
         const char* b;
         bool equal;
     };
-    const Case cases[] = {{"", "", true},          {"secret", "secret", true}, {"secret", "secreT", false},
-                          {"secret", "secret2", false}, {"secret", "", false},      {"a", "b", false}};
+    const Case cases[] = {
+        {"", "", true},        {"secret", "secret", true}, {"secret", "secreT", false}, {"secret", "secret2", false},
+        {"secret", "", false}, {"a", "b", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(texts_equal_in_constant_time(core::EngineString(c.a), core::EngineString(c.b)), c.equal) << c.a << " / " << c.b;
-        EXPECT_EQ(texts_equal_in_constant_time(core::EngineString(c.b), core::EngineString(c.a)), c.equal) << c.b << " / " << c.a;
+        EXPECT_EQ(texts_equal_in_constant_time(core::EngineString(c.a), core::EngineString(c.b)), c.equal)
+            << c.a << " / " << c.b;
+        EXPECT_EQ(texts_equal_in_constant_time(core::EngineString(c.b), core::EngineString(c.a)), c.equal)
+            << c.b << " / " << c.a;
     }
 }
 
@@ -255,7 +297,7 @@ TEST_F(JoinRefusalTest, AReturningPlayerKeepsItsFirstNameOnlyFromItsOwnAddress)
     };
     const Case cases[] = {
         {"Alice", {0x0A000060, 7000}, 0x123456, "Alice"},
-        {"Alicia", {0x0A000060, 7001}, 0x123456, "Alice"},    // the same player, renamed
+        {"Alicia", {0x0A000060, 7001}, 0x123456, "Alice"},     // the same player, renamed
         {"Mallory", {0x0A000061, 7000}, 0x123456, "Mallory"},  // someone sending Alice's id
     };
     for (const Case& c : cases) {

@@ -34,7 +34,8 @@ int32_t attempt_join(uint16_t server_port, const char* name, const char* passwor
     connect.server = platform::NetAddress{platform::kLoopbackIpv4, server_port};
     connect.profile = SessionWorld::profile(name);
     connect.password = password;
-    if (!session.start_client(platform::UdpSocket::open({platform::kLoopbackIpv4, 0}), connect, SessionThreads::network))
+    if (!session.start_client(platform::UdpSocket::open({platform::kLoopbackIpv4, 0}), connect,
+                              SessionThreads::network))
         return kNoAnswer;
     int32_t outcome = kNoAnswer;
     const auto start = std::chrono::steady_clock::now();
@@ -50,7 +51,8 @@ int32_t attempt_join(uint16_t server_port, const char* name, const char* passwor
             if (own > 0 && session.peers().peer_at(own).joined)
                 outcome = static_cast<int32_t>(session.peers().peer_at(own).join_type);
         }
-        if (outcome == kNoAnswer) platform::sleep_milliseconds(kFrameMs);
+        if (outcome == kNoAnswer)
+            platform::sleep_milliseconds(kFrameMs);
     }
     session.stop(0.5);
     return outcome;
@@ -86,7 +88,8 @@ TEST(PasswordGuessesProcessTest, FiveWrongPasswordsLockTheGuessersAddressOutOfEv
                                                 core::EngineString::format("guess%d", attempt).c_str()));
             outcomes.push_back(attempt_join(port, "Mallory", right));
             const auto bytes = static_cast<ssize_t>(outcomes.size() * sizeof(int32_t));
-            return write(to_parent, outcomes.data(), static_cast<size_t>(bytes)) == bytes ? kPlayerJoined : kPlayerNoSocket;
+            return write(to_parent, outcomes.data(), static_cast<size_t>(bytes)) == bytes ? kPlayerJoined
+                                                                                          : kPlayerNoSocket;
         });
         ASSERT_GT(guesser.pid, 0);
 
@@ -106,7 +109,8 @@ TEST(PasswordGuessesProcessTest, FiveWrongPasswordsLockTheGuessersAddressOutOfEv
         }
         std::vector<int32_t> outcomes(static_cast<size_t>(kMaxPasswordFailures + 1), kNoAnswer);
         const auto bytes = static_cast<ssize_t>(outcomes.size() * sizeof(int32_t));
-        const bool reported = guesser_exit == kPlayerJoined && read(guesser.from_child, outcomes.data(), static_cast<size_t>(bytes)) == bytes;
+        const bool reported = guesser_exit == kPlayerJoined &&
+                              read(guesser.from_child, outcomes.data(), static_cast<size_t>(bytes)) == bytes;
         end_child(guesser, guesser_exit);
         server.stop(0.0);
 

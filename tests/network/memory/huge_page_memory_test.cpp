@@ -27,7 +27,8 @@ void expect_blocks_intact(const std::vector<Block>& blocks)
 {
     for (const Block& block : blocks) {
         size_t wrong = 0;
-        for (size_t i = 0; i < block.size; ++i) wrong += block.bytes[i] != block.fill ? 1 : 0;
+        for (size_t i = 0; i < block.size; ++i)
+            wrong += block.bytes[i] != block.fill ? 1 : 0;
         EXPECT_EQ(wrong, 0u) << "block of " << block.size << " bytes, fill " << int{block.fill};
     }
 }
@@ -52,13 +53,16 @@ TEST(HugePageMemoryTest, BlocksAreAlignedAndKeepTheirBytesApart)
         // blocks handed out anew must not lie over the ones still held.
         std::vector<Block> kept;
         for (size_t i = 0; i < blocks.size(); ++i) {
-            if (i % 2 == 0) free_huge_page_block(blocks[i].bytes, blocks[i].size);
-            else kept.push_back(blocks[i]);
+            if (i % 2 == 0)
+                free_huge_page_block(blocks[i].bytes, blocks[i].size);
+            else
+                kept.push_back(blocks[i]);
         }
         blocks = kept;
     }
     expect_blocks_intact(blocks);
-    for (const Block& block : blocks) free_huge_page_block(block.bytes, block.size);
+    for (const Block& block : blocks)
+        free_huge_page_block(block.bytes, block.size);
     free_huge_page_block(nullptr, 16);  // as operator delete takes nullptr
 }
 
@@ -102,18 +106,22 @@ TEST(HugePageMemoryTest, ThreadsTakeAndGiveBackBlocksAtOnce)
                 if (round % 3 == 2) {
                     const Block gone = held.front();
                     held.erase(held.begin());
-                    for (size_t i = 0; i < gone.size; ++i) wrong[static_cast<size_t>(t)] += gone.bytes[i] != gone.fill ? 1 : 0;
+                    for (size_t i = 0; i < gone.size; ++i)
+                        wrong[static_cast<size_t>(t)] += gone.bytes[i] != gone.fill ? 1 : 0;
                     free_huge_page_block(gone.bytes, gone.size);
                 }
             }
             for (const Block& block : held) {
-                for (size_t i = 0; i < block.size; ++i) wrong[static_cast<size_t>(t)] += block.bytes[i] != block.fill ? 1 : 0;
+                for (size_t i = 0; i < block.size; ++i)
+                    wrong[static_cast<size_t>(t)] += block.bytes[i] != block.fill ? 1 : 0;
                 free_huge_page_block(block.bytes, block.size);
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace

@@ -28,15 +28,16 @@ protected:
         std::vector<int32_t> men;
         for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
              server_mission.agent_pool.next_live_index(id))
-            if (server_mission.get_agent(id).is_human()) men.push_back(id);
+            if (server_mission.get_agent(id).is_human())
+                men.push_back(id);
         return men;
     }
 };
 
 struct FieldCase {
     const char* what;
-    std::function<void(mission::Agent&)> change;         // on the server's agent
-    std::function<bool(const mission::Agent&)> shown;    // by the client's agent
+    std::function<void(mission::Agent&)> change;       // on the server's agent
+    std::function<bool(const mission::Agent&)> shown;  // by the client's agent
 };
 
 // Each case changes one man of the server's; the client's man of that id
@@ -50,21 +51,25 @@ TEST_P(AgentFieldsOverSessionsTest, TheClientsMenWieldHoldAndSideAsTheServersDo)
     const FieldCase cases[] = {
         {"puts the sword away", [](mission::Agent& a) { a.wielded[0] = -1; },
          [](const mission::Agent& a) { return a.wielded[0] == -1; }},
-        {"takes arrows into slot 1, 7 of them used", [](mission::Agent& a) { a.items[1] = script::ItemSlot(kArrows, 7); },
+        {"takes arrows into slot 1, 7 of them used",
+         [](mission::Agent& a) { a.items[1] = script::ItemSlot(kArrows, 7); },
          [](const mission::Agent& a) { return a.items[1].kind == kArrows && a.items[1].word == 7u; }},
         {"holds slot 1 in the shield hand", [](mission::Agent& a) { a.wielded[1] = 1; },
          [](const mission::Agent& a) { return a.wielded[1] == 1; }},
         {"wounded to 13.4", [](mission::Agent& a) { a.set_health(13.4f); },
          [](const mission::Agent& a) { return a.health == 14.0f && a.health_ceiling == 14; }},
-        {"changes to team 3", [](mission::Agent& a) { a.team = 3; }, [](const mission::Agent& a) { return a.team == 3; }},
-        {"crouches", [](mission::Agent& a) { a.crouching = 1; }, [](const mission::Agent& a) { return a.crouching == 1; }},
+        {"changes to team 3", [](mission::Agent& a) { a.team = 3; },
+         [](const mission::Agent& a) { return a.team == 3; }},
+        {"crouches", [](mission::Agent& a) { a.crouching = 1; },
+         [](const mission::Agent& a) { return a.crouching == 1; }},
         {"walks in gait 2", [](mission::Agent& a) { a.movement_flags = 0x10012u; },
          [](const mission::Agent& a) { return (a.movement_flags & 0xFFu) == 0x12u; }},
         {"turns the sword to its other mode", [](mission::Agent& a) { a.alternate_mode[0] = 1; },
          [](const mission::Agent& a) { return a.alternate_mode[0] == 1; }},
         {"healed past what the field carries", [](mission::Agent& a) { a.set_health(5000.0f); },
          [](const mission::Agent& a) { return a.health_ceiling == 2046; }},
-        {"empties slot 2 and writes its word", [](mission::Agent& a) { a.items[2] = script::ItemSlot(-1, 0x01020304u); },
+        {"empties slot 2 and writes its word",
+         [](mission::Agent& a) { a.items[2] = script::ItemSlot(-1, 0x01020304u); },
          [](const mission::Agent& a) { return a.items[2].kind == -1 && a.items[2].word == 0x01020304u; }},
     };
     std::vector<int32_t> changed;
@@ -76,12 +81,14 @@ TEST_P(AgentFieldsOverSessionsTest, TheClientsMenWieldHoldAndSideAsTheServersDo)
     }
     const auto all_shown = [&] {
         for (size_t i = 0; i < std::size(cases); ++i)
-            if (!cases[i].shown(client_mission().get_agent(changed[i]))) return false;
+            if (!cases[i].shown(client_mission().get_agent(changed[i])))
+                return false;
         return true;
     };
     EXPECT_TRUE(world.run_until(all_shown));
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_TRUE(cases[i].shown(client_mission().get_agent(changed[i]))) << "agent " << changed[i] << " " << cases[i].what;
+        EXPECT_TRUE(cases[i].shown(client_mission().get_agent(changed[i])))
+            << "agent " << changed[i] << " " << cases[i].what;
     for (int32_t id : men) {
         EXPECT_EQ(client_mission().get_agent(id).wielded, server_mission.get_agent(id).wielded) << id;
         EXPECT_EQ(client_mission().get_agent(id).team, server_mission.get_agent(id).team) << id;
@@ -115,7 +122,8 @@ TEST_P(AgentFieldsOverSessionsTest, ValuesThatNameNothingOfTheClientsChangeNothi
         const std::array<int32_t, mission::kHandCount> wielded = got.wielded;
         const int32_t kind = got.items[1].kind;
         const int32_t team = got.team;
-        world.client(alice).session->mission_side().apply_agent_field(man, bad.field, ReplicatedAgentValue{bad.value, 0.0f, {}});
+        world.client(alice).session->mission_side().apply_agent_field(man, bad.field,
+                                                                      ReplicatedAgentValue{bad.value, 0.0f, {}});
         EXPECT_TRUE(log.logged("Synchronization error: agent " + std::to_string(man) + " " + bad.logged)) << bad.logged;
         EXPECT_EQ(got.wielded, wielded) << bad.logged;
         EXPECT_EQ(got.items[1].kind, kind) << bad.logged;
@@ -146,15 +154,19 @@ TEST_P(AgentFieldsOverSessionsTest, ValuesThatUndoAStateAreTakenAndTheFlagsKeepT
     const Step steps[] = {
         {"joins team 2", kTeamField, 2, [](const mission::Agent& a) { return a.team == 2; }},
         {"joins no team", kTeamField, -1, [](const mission::Agent& a) { return a.team == -1; }},
-        {"takes arrows into slot 1", kFirstItemKindField + 1, kArrows, [](const mission::Agent& a) { return a.items[1].kind == kArrows; }},
+        {"takes arrows into slot 1", kFirstItemKindField + 1, kArrows,
+         [](const mission::Agent& a) { return a.items[1].kind == kArrows; }},
         {"holds slot 1 in hand 1", kWeaponHandField + 1, 1, [](const mission::Agent& a) { return a.wielded[1] == 1; }},
-        {"holds nothing in hand 1", kWeaponHandField + 1, -1, [](const mission::Agent& a) { return a.wielded[1] == -1; }},
+        {"holds nothing in hand 1", kWeaponHandField + 1, -1,
+         [](const mission::Agent& a) { return a.wielded[1] == -1; }},
         {"empties slot 1", kFirstItemKindField + 1, -1, [](const mission::Agent& a) { return a.items[1].kind == -1; }},
-        {"walks in gait 2", kMovementFlagsField, 0x12, [](const mission::Agent& a) { return a.movement_flags == 0x10012u; }},
+        {"walks in gait 2", kMovementFlagsField, 0x12,
+         [](const mission::Agent& a) { return a.movement_flags == 0x10012u; }},
         {"stops", kMovementFlagsField, 0, [](const mission::Agent& a) { return a.movement_flags == 0x10000u; }},
     };
     for (const Step& step : steps) {
-        world.client(alice).session->mission_side().apply_agent_field(man, step.field, ReplicatedAgentValue{step.value, 0.0f, {}});
+        world.client(alice).session->mission_side().apply_agent_field(man, step.field,
+                                                                      ReplicatedAgentValue{step.value, 0.0f, {}});
         EXPECT_TRUE(step.shown(got)) << step.what;
     }
 }
@@ -167,7 +179,8 @@ TEST_P(AgentFieldsOverSessionsTest, OnlyARidersPlaceIsNotTakenAgain)
     ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
     int32_t rider = -1;
     int32_t walker = -1;
-    for (int32_t id : servers_men()) (server_mission.get_agent(id).mount >= 0 ? rider : walker) = id;
+    for (int32_t id : servers_men())
+        (server_mission.get_agent(id).mount >= 0 ? rider : walker) = id;
     ASSERT_GE(rider, 0);
     ASSERT_GE(walker, 0);
     const int32_t horse = client_mission().get_agent(rider).mount;
@@ -184,7 +197,8 @@ TEST_P(AgentFieldsOverSessionsTest, OnlyARidersPlaceIsNotTakenAgain)
         {"a man on foot's place", walker, kCellOffsetField, true},
         {"a horse's place", horse, kCellOffsetField, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(accepts_value_again(client_mission().get_agent(c.agent), c.field), c.again) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(accepts_value_again(client_mission().get_agent(c.agent), c.field), c.again) << c.what;
 }
 
 // A rider's place is its horse's: the server stops stamping it once the man
@@ -196,7 +210,8 @@ TEST_P(AgentFieldsOverSessionsTest, ARidersOldPlaceIsNotAppliedAgainOnceHisHorse
     ASSERT_NO_FATAL_FAILURE(join_alice_playing_the_mission(alice));
     int32_t rider = -1;
     for (int32_t id : servers_men())
-        if (server_mission.get_agent(id).mount >= 0) rider = id;
+        if (server_mission.get_agent(id).mount >= 0)
+            rider = id;
     ASSERT_GE(rider, 0);
     mission::Agent& got = client_mission().get_agent(rider);
     ASSERT_GE(got.mount, 0) << "the client's man rides too";
@@ -222,7 +237,8 @@ TEST_P(AgentFieldsOverSessionsTest, ARidersOldPlaceIsNotAppliedAgainOnceHisHorse
     EXPECT_EQ(got.position.x, carried_x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, AgentFieldsOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
+INSTANTIATE_TEST_SUITE_P(Transports, AgentFieldsOverSessionsTest,
+                         ::testing::Values(WorldTransport::memory, WorldTransport::udp),
                          [](const ::testing::TestParamInfo<WorldTransport>& info) {
                              return info.param == WorldTransport::memory ? "link" : "udp";
                          });

@@ -53,7 +53,8 @@ TEST(DistanceFactorsTest, EachKindOfAgentHasItsFactor)
         float four[4];
         work_out_distance_factors(places, viewer, four);
         EXPECT_FLOAT_EQ(four[0], c.factor) << c.name;
-        for (int32_t padding = 1; padding < 4; ++padding) EXPECT_EQ(four[padding], 10.0f) << c.name << ": padding counts as gone";
+        for (int32_t padding = 1; padding < 4; ++padding)
+            EXPECT_EQ(four[padding], 10.0f) << c.name << ": padding counts as gone";
     }
 }
 
@@ -84,14 +85,16 @@ TEST(DistanceFactorsTest, FourAtATimeGivesTheOneAgentFormsBits)
         ASSERT_GE(places.padded_count(), count);
         // Four lanes everywhere, and eight where the processor has them.
         for (const bool eight : {false, true}) {
-            if (eight && !eight_lanes_supported()) continue;
+            if (eight && !eight_lanes_supported())
+                continue;
             const char* width = eight ? ", eight lanes" : ", four lanes";
             std::vector<float> factors(places.padded_count() + 1, -1.0f);
             work_out_distance_factors(places, viewer, factors.data(), eight);
             for (size_t agent = 0; agent < places.padded_count(); ++agent) {
                 const float plain = distance_factor(places, agent, viewer);
                 EXPECT_EQ(std::memcmp(&factors[agent], &plain, sizeof(plain)), 0)
-                    << "round " << round << width << ", agent " << agent << ": " << factors[agent] << " against " << plain;
+                    << "round " << round << width << ", agent " << agent << ": " << factors[agent] << " against "
+                    << plain;
             }
             EXPECT_EQ(factors.back(), -1.0f) << "round " << round << width << ": stored past the padding";
         }

@@ -27,7 +27,8 @@ void expect_same_rows(const OutgoingRows& a, const OutgoingRows& b, int32_t step
     ASSERT_EQ(a.size(kRow), b.size(kRow)) << step;
     for (size_t i = 0; i < a.size(kRow); ++i) {
         // Bit for bit: a NaN equals nothing, not even itself.
-        EXPECT_EQ(std::memcmp(&a.values(kRow)[i], &b.values(kRow)[i], sizeof(ReplicatedValue)), 0) << "entry " << i << " step " << step;
+        EXPECT_EQ(std::memcmp(&a.values(kRow)[i], &b.values(kRow)[i], sizeof(ReplicatedValue)), 0)
+            << "entry " << i << " step " << step;
         EXPECT_EQ(a.encoded(kRow)[i].bits(), b.encoded(kRow)[i].bits()) << "entry " << i << " step " << step;
         EXPECT_EQ(a.versions(kRow)[i], b.versions(kRow)[i]) << "entry " << i << " step " << step;
     }
@@ -42,9 +43,12 @@ void expect_laid_as_entries(const OutgoingRows& rows, ReplicationRow row, Versio
     ASSERT_EQ(columns.fields, fields) << step;
     ASSERT_EQ(columns.size, versions.size()) << step;
     for (int32_t field = 0; field < fields; ++field) {
-        ASSERT_EQ(columns.objects_in(field), (versions.size() + static_cast<size_t>(fields - 1 - field)) / static_cast<size_t>(fields)) << step;
+        ASSERT_EQ(columns.objects_in(field),
+                  (versions.size() + static_cast<size_t>(fields - 1 - field)) / static_cast<size_t>(fields))
+            << step;
         for (size_t object = 0; object < columns.objects_in(field); ++object)
-            ASSERT_EQ(columns.column(field)[object], versions[object * static_cast<size_t>(fields) + static_cast<size_t>(field)])
+            ASSERT_EQ(columns.column(field)[object],
+                      versions[object * static_cast<size_t>(fields) + static_cast<size_t>(field)])
                 << "field " << field << " object " << object << " step " << step;
     }
 }
@@ -97,11 +101,13 @@ TEST(OutgoingRowsRefreshTest, AnObjectsFieldsAtOnceAsEachInTurn)
         }
         const std::vector<int32_t>& fields = lists[random() % lists.size()];
         std::array<int32_t, kAgentRowFields> values{};
-        for (int32_t& value : values) value = static_cast<int32_t>(random() % 4) - 1;
-        at_once.refresh_integers(ReplicationRow::agents, agent, fields.data(), static_cast<int32_t>(fields.size()), values.data(),
-                                 counter);
+        for (int32_t& value : values)
+            value = static_cast<int32_t>(random() % 4) - 1;
+        at_once.refresh_integers(ReplicationRow::agents, agent, fields.data(), static_cast<int32_t>(fields.size()),
+                                 values.data(), counter);
         for (int32_t field : fields) {
-            if (field < 0 || field >= kAgentRowFields) continue;
+            if (field < 0 || field >= kAgentRowFields)
+                continue;
             ReplicatedValue value;
             value.integer = values[static_cast<size_t>(field)];
             in_turn.refresh(ReplicationRow::agents, agent * kAgentRowFields + field, value, counter);

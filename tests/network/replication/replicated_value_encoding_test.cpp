@@ -82,7 +82,7 @@ TEST(ReplicatedValueEncodingTest, RowsKeepEachEntrysEncodingInStepWithItsValue)
     rows.set_int(0, 27, 5, false, kCounter);
     rows.refresh(ReplicationRow::players, 3, value_of(-77, 0.0f, {}), kCounter);
     rows.set_float(2, 6, 2.25f, kCounter + 1);  // a second change replaces the first
-    rows.resize(ReplicationRow::agents, 5);       // new objects hold their defaults
+    rows.resize(ReplicationRow::agents, 5);     // new objects hold their defaults
 
     const ReplicationRow checked[] = {ReplicationRow::agents, ReplicationRow::players};
     for (ReplicationRow row : checked) {

@@ -31,14 +31,18 @@ namespace {
 std::vector<uint32_t> chosen_by_sorting(std::vector<uint64_t> keys, int32_t budget)
 {
     std::vector<uint32_t> orders;
-    if (keys.empty()) return orders;
+    if (keys.empty())
+        return orders;
     std::sort(keys.begin(), keys.end());
     int32_t smallest = key_bits(keys[0]);
-    for (uint64_t key : keys) smallest = std::min(smallest, key_bits(key));
+    for (uint64_t key : keys)
+        smallest = std::min(smallest, key_bits(key));
     int32_t total = 0;
     for (uint64_t key : keys) {
-        if (total + smallest >= budget) break;
-        if (total + key_bits(key) >= budget) continue;
+        if (total + smallest >= budget)
+            break;
+        if (total + key_bits(key) >= budget)
+            continue;
         total += key_bits(key);
         orders.push_back(key_order(key));
     }
@@ -53,14 +57,16 @@ std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, ui
     choose_within_budget(keys.data(), keys.size(), budget, scratch, chosen.data());
     std::vector<uint32_t> orders;
     for (uint32_t order = 0; order < order_count; ++order)
-        if ((chosen[order / 64] >> (order % 64)) & 1) orders.push_back(order);
+        if ((chosen[order / 64] >> (order % 64)) & 1)
+            orders.push_back(order);
     return orders;
 }
 
 // The same choice made from the ranks of a packet build's fields, each
 // column's chosen set read back as orders; the count table must be zero
 // again afterwards, and nothing set past a column's objects.
-std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32_t budget, ChoiceScratch& scratch, ChoiceLanes lanes)
+std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32_t budget, ChoiceScratch& scratch,
+                                        ChoiceLanes lanes)
 {
     std::vector<std::vector<uint64_t>> chosen;
     for (RankedColumn& column : columns) {
@@ -68,13 +74,15 @@ std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32
         column.chosen = chosen.back().data();
     }
     choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, lanes);
-    EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) { return n == 0; }))
-        << "the counts are left zero";
+    EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) {
+        return n == 0;
+    })) << "the counts are left zero";
     std::vector<uint32_t> orders;
     for (size_t c = 0; c < columns.size(); ++c) {
         const RankedColumn& column = columns[c];
         for (size_t object = 0; object < chosen[c].size() * 64; ++object) {
-            if (((column.chosen[object / 64] >> (object % 64)) & 1) == 0) continue;
+            if (((column.chosen[object / 64] >> (object % 64)) & 1) == 0)
+                continue;
             EXPECT_LT(object, column.objects) << "taken past the column";
             orders.push_back(column.first_order + static_cast<uint32_t>(object) * column.order_step);
         }
@@ -87,8 +95,10 @@ std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32
 std::vector<ChoiceLanes> supported_choice_lanes()
 {
     std::vector<ChoiceLanes> lanes{ChoiceLanes::four};
-    if (eight_lanes_supported()) lanes.push_back(ChoiceLanes::eight);
-    if (widest_choice_lanes() == ChoiceLanes::eight_masked) lanes.push_back(ChoiceLanes::eight_masked);
+    if (eight_lanes_supported())
+        lanes.push_back(ChoiceLanes::eight);
+    if (widest_choice_lanes() == ChoiceLanes::eight_masked)
+        lanes.push_back(ChoiceLanes::eight_masked);
     return lanes;
 }
 
@@ -105,11 +115,16 @@ float priority_for(Spread spread, std::mt19937& random)
 {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     switch (spread) {
-    case Spread::wide: return std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 60) - 20);
-    case Spread::ties: return static_cast<float>(random() % 4) * 100.0f;
-    case Spread::one_bucket: return 1000.0f + unit(random) * 10.0f;
-    case Spread::zeros: return random() % 3 == 0 ? 0.0f : unit(random);
-    case Spread::two_far_apart: return random() % 2 == 0 ? 1.0e-3f : 1.0e9f;
+    case Spread::wide:
+        return std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 60) - 20);
+    case Spread::ties:
+        return static_cast<float>(random() % 4) * 100.0f;
+    case Spread::one_bucket:
+        return 1000.0f + unit(random) * 10.0f;
+    case Spread::zeros:
+        return random() % 3 == 0 ? 0.0f : unit(random);
+    case Spread::two_far_apart:
+        return random() % 2 == 0 ? 1.0e-3f : 1.0e9f;
     }
     return 0.0f;
 }
@@ -138,7 +153,8 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
         for (int32_t round = 0; round < 4; ++round) {
             const uint32_t order_count = static_cast<uint32_t>(c.candidates) * 3 + 70;
             std::vector<uint32_t> orders(order_count);
-            for (uint32_t i = 0; i < order_count; ++i) orders[i] = i;
+            for (uint32_t i = 0; i < order_count; ++i)
+                orders[i] = i;
             std::shuffle(orders.begin(), orders.end(), random);
             std::vector<uint64_t> keys;
             int64_t all_bits = 0;
@@ -149,7 +165,8 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
             }
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
             const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
-            EXPECT_EQ(chosen_within_budget(keys, order_count, budget, scratch), sorted) << c.name << ", round " << round;
+            EXPECT_EQ(chosen_within_budget(keys, order_count, budget, scratch), sorted)
+                << c.name << ", round " << round;
         }
     }
 }
@@ -196,11 +213,13 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
                 for (uint32_t object = 0; object < c.objects; ++object) {
                     const bool candidate = random() % c.candidate_in == 0;
                     column.push_back(candidate ? candidate_rank(priority_for(c.spread, random)) : kNoCandidate);
-                    if (!candidate) continue;
+                    if (!candidate)
+                        continue;
                     keys.push_back(ranked_key(column.back(), object * c.fields + field, bits));
                     all_bits += bits;
                 }
-                if (std::all_of(column.begin(), column.end(), [](uint32_t rank) { return rank == kNoCandidate; })) continue;
+                if (std::all_of(column.begin(), column.end(), [](uint32_t rank) { return rank == kNoCandidate; }))
+                    continue;
                 columns.push_back(RankedColumn{column.data(), column.size(), field, c.fields, bits, nullptr});
             }
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
@@ -219,8 +238,10 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
 uint32_t bucket_edge_rank(std::mt19937& random)
 {
     constexpr uint32_t kBucketRanks = 1u << (32 - kChoiceBucketBits);
-    const uint32_t highest[] = {candidate_rank(std::numeric_limits<float>::infinity()), ~uint32_t{0} >> 1, ~uint32_t{0}};
-    if (random() % 10 == 0) return highest[random() % std::size(highest)];
+    const uint32_t highest[] = {candidate_rank(std::numeric_limits<float>::infinity()), ~uint32_t{0} >> 1,
+                                ~uint32_t{0}};
+    if (random() % 10 == 0)
+        return highest[random() % std::size(highest)];
     const uint32_t edge = (248 + static_cast<uint32_t>(random() % 12)) * kBucketRanks;  // priorities about 1
     return edge - 1 + static_cast<uint32_t>(random() % 3);
 }
@@ -261,15 +282,27 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
                 uint32_t rank = kNoCandidate;
                 if (!no_candidate && random() % candidate_in == 0) {
                     switch (spread) {
-                    case Ranks::wide: rank = candidate_rank(priority_for(Spread::wide, random)); break;
-                    case Ranks::crowded: rank = kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan); break;
-                    case Ranks::ties: rank = tied[random() % std::size(tied)]; break;
-                    case Ranks::bucket_edges: rank = bucket_edge_rank(random); break;
-                    case Ranks::weighted: rank = candidate_rank(std::ldexp(1.0f + static_cast<float>(random() % 100) / 100.0f, static_cast<int>(field * 3) - 40)); break;
+                    case Ranks::wide:
+                        rank = candidate_rank(priority_for(Spread::wide, random));
+                        break;
+                    case Ranks::crowded:
+                        rank = kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan);
+                        break;
+                    case Ranks::ties:
+                        rank = tied[random() % std::size(tied)];
+                        break;
+                    case Ranks::bucket_edges:
+                        rank = bucket_edge_rank(random);
+                        break;
+                    case Ranks::weighted:
+                        rank = candidate_rank(std::ldexp(1.0f + static_cast<float>(random() % 100) / 100.0f,
+                                                         static_cast<int>(field * 3) - 40));
+                        break;
                     }
                 }
                 column.push_back(rank);
-                if (rank != kNoCandidate) keys.push_back(ranked_key(rank, object * fields + field, bits));
+                if (rank != kNoCandidate)
+                    keys.push_back(ranked_key(rank, object * fields + field, bits));
             }
             columns.push_back(RankedColumn{column.data(), column.size(), field, fields, bits, nullptr});
         }
@@ -279,8 +312,10 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
         std::sort(sorted_keys.begin(), sorted_keys.end());
         const size_t cut = sorted_keys.empty() ? 0 : random() % (sorted_keys.size() + 1);
         int32_t budget = 1;
-        for (size_t k = 0; k < cut; ++k) budget += key_bits(sorted_keys[k]);
-        if (cut < sorted_keys.size()) budget += static_cast<int32_t>(random() % static_cast<uint32_t>(key_bits(sorted_keys[cut])));
+        for (size_t k = 0; k < cut; ++k)
+            budget += key_bits(sorted_keys[k]);
+        if (cut < sorted_keys.size())
+            budget += static_cast<int32_t>(random() % static_cast<uint32_t>(key_bits(sorted_keys[cut])));
         const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
         for (ChoiceLanes lanes : supported_choice_lanes()) {
             EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, lanes), sorted)
@@ -313,9 +348,11 @@ TEST(ReplicationChoiceTest, EveryBudgetOverBucketsFarApartTakesWhatSortingTakes)
             // Priorities falling and rising across the objects, so that
             // neither the order nor the lanes follow the ranking.
             const float step = static_cast<float>((object * 7) % kObjects) / 64.0f;
-            const uint32_t rank = object % 5 == 4 ? kNoCandidate : candidate_rank(bands[field].priority * (1.0f + step));
+            const uint32_t rank = object % 5 == 4 ? kNoCandidate
+                                                  : candidate_rank(bands[field].priority * (1.0f + step));
             ranks[field].push_back(rank);
-            if (rank == kNoCandidate) continue;
+            if (rank == kNoCandidate)
+                continue;
             keys.push_back(ranked_key(rank, object * kFields + field, bands[field].bits));
             all_bits += bands[field].bits;
         }
@@ -337,9 +374,11 @@ TEST(ReplicationChoiceTest, EveryBudgetOverBucketsFarApartTakesWhatSortingTakes)
 uint32_t plain_rank(const RankScan& scan, size_t object)
 {
     const uint32_t version = scan.versions[object];
-    if (scan.acknowledged[object] >= version || object == scan.skipped[0] || object == scan.skipped[1]) return kNoCandidate;
+    if (scan.acknowledged[object] >= version || object == scan.skipped[0] || object == scan.skipped[1])
+        return kNoCandidate;
     float priority = replication_age_factor(scan.sent[object], version, scan.counter) * scan.weight;
-    if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
+    if (scan.distance_factors != nullptr)
+        priority *= scan.distance_factors[object];
     return candidate_rank(priority);
 }
 
@@ -370,12 +409,15 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         std::vector<uint32_t> sent(c.objects);
         std::vector<uint32_t> acknowledged(c.objects);
         std::vector<float> distances(c.objects);
-        const auto below_counter = [&] { return c.counter - static_cast<uint32_t>(random() % std::min(c.spread, c.counter + 1)); };
+        const auto below_counter = [&] {
+            return c.counter - static_cast<uint32_t>(random() % std::min(c.spread, c.counter + 1));
+        };
         for (size_t object = 0; object < c.objects; ++object) {
             versions[object] = random() % 9 == 0 ? 0 : below_counter() + 1;  // a setter stamps counter + 1
             sent[object] = random() % 5 == 0 ? 0 : below_counter();
             acknowledged[object] = random() % 3 == 0 ? sent[object] : below_counter();
-            if (random() % 13 == 0) sent[object] = c.counter + 1 + static_cast<uint32_t>(random() % 4);  // past the counter
+            if (random() % 13 == 0)
+                sent[object] = c.counter + 1 + static_cast<uint32_t>(random() % 4);  // past the counter
             const float factors[] = {10.0f, 10000.0f, 1000.0f, 200.0f, 0.2f * 5000.0f / 7777.0f, 5000.0f / 130.5f};
             distances[object] = factors[random() % std::size(factors)];
         }
@@ -383,7 +425,8 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         // none, an infinite one, and the float whose bits are all ones
         // (its rank stays all ones).
         const float odd_factors[] = {0.0f, std::numeric_limits<float>::infinity(), std::bit_cast<float>(~uint32_t{0})};
-        for (size_t object = 0; object < c.objects; object += 7) distances[object] = odd_factors[object % std::size(odd_factors)];
+        for (size_t object = 0; object < c.objects; object += 7)
+            distances[object] = odd_factors[object % std::size(odd_factors)];
         RankScan scan{};
         scan.versions = versions.data();
         scan.sent = sent.data();
@@ -396,7 +439,8 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         scan.skipped[1] = c.skipped[1];
         // Four lanes everywhere, and eight where the processor has them.
         for (const bool eight : {false, true}) {
-            if (eight && !eight_lanes_supported()) continue;
+            if (eight && !eight_lanes_supported())
+                continue;
             const char* width = eight ? ", eight lanes" : ", four lanes";
             std::vector<uint32_t> ranks(c.objects + 1, 0xABCDu);
             const ColumnRanks found = rank_column(scan, ranks.data(), eight);
@@ -422,7 +466,8 @@ TEST(ReplicationChoiceTest, RankedKeysAreTheRankingKeys)
         EXPECT_EQ(ranked_key(candidate_rank(priority), 1234, 39), ranking_key(priority, 1234, 39)) << priority;
     }
     // Higher priorities rank higher.
-    for (size_t i = 1; i < std::size(priorities); ++i) EXPECT_GT(candidate_rank(priorities[i]), candidate_rank(priorities[i - 1]));
+    for (size_t i = 1; i < std::size(priorities); ++i)
+        EXPECT_GT(candidate_rank(priorities[i]), candidate_rank(priorities[i - 1]));
 }
 
 TEST(ReplicationChoiceTest, IndexDeltaBitsAreTheNibbleVarints)
@@ -458,7 +503,8 @@ TEST(ReplicationChoiceTest, TakenColumnsHoldTheRowsVersionsAndValuesFieldAfterFi
             value.integer = index + 1000;
             rows.refresh(c.row, index, value, counter++);
         }
-        if (c.entries > 0) rows.refresh(c.row, c.entries - 1, ReplicatedValue{7, 0.0f, {}}, counter++);
+        if (c.entries > 0)
+            rows.refresh(c.row, c.entries - 1, ReplicatedValue{7, 0.0f, {}}, counter++);
         VersionColumns columns;
         columns.versions.assign(5, 99);  // left from a larger row
         rows.take_version_columns(c.row, columns);
@@ -490,7 +536,7 @@ TEST(ReplicationChoiceTest, WordAppenderWritesWhatTheStreamWouldHave)
 {
     struct AppendCase {
         const char* name;
-        int32_t lead_bits;   // already in the stream
+        int32_t lead_bits;  // already in the stream
         int32_t fields;
         int32_t widest;
     };

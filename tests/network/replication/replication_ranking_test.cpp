@@ -31,9 +31,9 @@ enum class Changes : uint8_t { none, some, all };
 struct Case {
     const char* name;
     Changes changes;
-    double loss;     // share of datagrams lost both ways while playing
-    bool late_join;  // a fifth client joins in the middle of play
-    uint64_t digest; // of every datagram the server sent
+    double loss;      // share of datagrams lost both ways while playing
+    bool late_join;   // a fifth client joins in the middle of play
+    uint64_t digest;  // of every datagram the server sent
     size_t datagrams;
 };
 
@@ -45,13 +45,16 @@ uint64_t fold(uint64_t hash, uint8_t byte)
 
 void change_agents(SessionWorld& world, Changes changes, int32_t frame)
 {
-    if (changes == Changes::none) return;
+    if (changes == Changes::none)
+        return;
     for (int32_t agent = 0; agent < kAgents; ++agent) {
-        if (changes == Changes::some && agent % 7 != frame % 7) continue;
+        if (changes == Changes::some && agent % 7 != frame % 7)
+            continue;
         const float t = static_cast<float>(frame) * 0.05f + static_cast<float>(agent);
         world.server->set_replicated_vector(agent, core::Vec3(std::fmod(t, 20.0f), std::fmod(t * 0.5f, 20.0f), 0.0f));
         world.server->set_replicated_float(agent, 6, std::sin(t));
-        if (changes != Changes::all) continue;
+        if (changes != Changes::all)
+            continue;
         world.server->set_replicated_float(agent, 7, 0.1f * std::cos(t));
         world.server->set_replicated_float(agent, 2, std::fmod(t, 3.0f));
         world.server->set_replicated_int(agent, 13, (frame + agent) % 50);
@@ -76,31 +79,39 @@ std::pair<uint64_t, size_t> run_scenario(const Case& c)
     world.server->mission_side().set_mission(nullptr);
     world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
     const char* names[kClients] = {"Ann", "Ben", "Cid", "Dee"};
-    for (const char* name : names) world.add_client(name);
+    for (const char* name : names)
+        world.add_client(name);
     world.run_until([&] {
         for (int32_t i = 0; i < kClients; ++i)
-            if (!world.client(i).has_joined()) return false;
+            if (!world.client(i).has_joined())
+                return false;
         return true;
     });
     for (int32_t agent = 0; agent < kAgents; ++agent) {
         AgentSnapshot snapshot;
         snapshot.live = snapshot.alive = true;
-        snapshot.position = core::Vec3(static_cast<float>(agent % 10) * 4.0f, static_cast<float>(agent / 10) * 4.0f, 0.0f);
+        snapshot.position = core::Vec3(static_cast<float>(agent % 10) * 4.0f, static_cast<float>(agent / 10) * 4.0f,
+                                       0.0f);
         snapshot.facing = core::Vec3(0.0f, 1.0f, 0.0f);
         world.server->mission_side().agents_without_mission.push_back(snapshot);
         world.server->set_replicated_vector(agent, core::Vec3(1.0f, 1.0f, 0.0f));
     }
-    for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i * 3);
-    if (c.loss > 0.0) world.link()->set_fault_rates(platform::LinkFaultRates{c.loss, 0.0, 0.0});
+    for (int32_t i = 0; i < kClients; ++i)
+        world.server->set_player_agent(world.server_slot_of(i), i * 3);
+    if (c.loss > 0.0)
+        world.link()->set_fault_rates(platform::LinkFaultRates{c.loss, 0.0, 0.0});
     for (int32_t frame = 0; frame < kPlayFrames; ++frame) {
-        if (c.late_join && frame == kLateJoinFrame) world.add_client("Gil");
+        if (c.late_join && frame == kLateJoinFrame)
+            world.add_client("Gil");
         change_agents(world, c.changes, frame);
         world.frame();
     }
     uint64_t hash = 0xcbf29ce484222325ull;
     for (const std::vector<uint8_t>& datagram : world.server_tap->sent) {
-        for (int32_t shift = 0; shift < 32; shift += 8) hash = fold(hash, static_cast<uint8_t>(datagram.size() >> shift));
-        for (uint8_t byte : datagram) hash = fold(hash, byte);
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            hash = fold(hash, static_cast<uint8_t>(datagram.size() >> shift));
+        for (uint8_t byte : datagram)
+            hash = fold(hash, byte);
     }
     const size_t count = world.server_tap->sent.size();
     wire::release_network_clock();

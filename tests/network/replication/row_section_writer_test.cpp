@@ -36,9 +36,9 @@ struct SectionCase {
 };
 
 struct Row {
-    std::vector<EncodedValue> values;  // object after object, as the plain writing reads them
-    std::vector<EncodedValue> by_field;  // the same field after field, as the section reads them
-    size_t room = 0;  // a few objects more than the row holds, holding other values
+    std::vector<EncodedValue> values;           // object after object, as the plain writing reads them
+    std::vector<EncodedValue> by_field;         // the same field after field, as the section reads them
+    size_t room = 0;                            // a few objects more than the row holds, holding other values
     std::vector<std::vector<uint64_t>> chosen;  // per gathered field
     std::vector<RankedColumn> columns;
 };
@@ -49,13 +49,15 @@ Row make_row(const SectionCase& c, std::mt19937_64& random)
     const int32_t column_objects = c.objects + (c.partial_object ? 1 : 0);
     row.values.resize(static_cast<size_t>(column_objects * c.fields));
     for (EncodedValue& value : row.values) {
-        const int32_t count = c.narrowest + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest - c.narrowest + 1));
+        const int32_t count = c.narrowest +
+                              static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest - c.narrowest + 1));
         value = EncodedValue(random(), count);  // the bits above the count are the value's to drop
     }
     constexpr size_t kSpareRoom = 3;
     row.room = static_cast<size_t>(column_objects) + kSpareRoom;
     row.by_field.resize(row.room * static_cast<size_t>(c.fields));
-    for (EncodedValue& value : row.by_field) value = EncodedValue(random(), EncodedValue::kMostBits);
+    for (EncodedValue& value : row.by_field)
+        value = EncodedValue(random(), EncodedValue::kMostBits);
     for (size_t index = 0; index < row.values.size(); ++index) {
         const size_t fields = static_cast<size_t>(c.fields);
         row.by_field[index % fields * row.room + index / fields] = row.values[index];
@@ -64,12 +66,15 @@ Row make_row(const SectionCase& c, std::mt19937_64& random)
     for (int32_t field = 0; field < c.fields; field += c.gathered_every) {
         std::vector<uint64_t> words(static_cast<size_t>((column_objects + 63) / 64), 0);
         for (int32_t object = 0; object < column_objects; ++object)
-            if (chosen(random)) words[static_cast<size_t>(object / 64)] |= uint64_t{1} << (object % 64);
+            if (chosen(random))
+                words[static_cast<size_t>(object / 64)] |= uint64_t{1} << (object % 64);
         row.chosen.push_back(std::move(words));
-        row.columns.push_back(RankedColumn{nullptr, static_cast<size_t>(column_objects), kRowBase + static_cast<uint32_t>(field),
-                                           static_cast<uint32_t>(c.fields), 0, nullptr});
+        row.columns.push_back(RankedColumn{nullptr, static_cast<size_t>(column_objects),
+                                           kRowBase + static_cast<uint32_t>(field), static_cast<uint32_t>(c.fields), 0,
+                                           nullptr});
     }
-    for (size_t f = 0; f < row.columns.size(); ++f) row.columns[f].chosen = row.chosen[f].data();
+    for (size_t f = 0; f < row.columns.size(); ++f)
+        row.columns[f].chosen = row.chosen[f].data();
     return row;
 }
 
@@ -81,23 +86,27 @@ bool is_chosen(const Row& row, size_t f, int32_t object)
 
 // The plain writing; the chosen sets are left as they were, the entries
 // written are returned as sets of their own.
-int32_t write_plainly(const SectionCase& c, const Row& row, wire::BitStream& body, std::vector<std::vector<uint64_t>>& written)
+int32_t write_plainly(const SectionCase& c, const Row& row, wire::BitStream& body,
+                      std::vector<std::vector<uint64_t>>& written)
 {
     written.assign(row.chosen.size(), {});
-    for (size_t f = 0; f < row.chosen.size(); ++f) written[f].assign(row.chosen[f].size(), 0);
+    for (size_t f = 0; f < row.chosen.size(); ++f)
+        written[f].assign(row.chosen[f].size(), 0);
     const int32_t start = std::clamp(c.cursor, 0, c.objects - 1);
     uint32_t previous = 0xFFFFFFFFu;
     for (int32_t step = 0; step < c.objects; ++step) {
         const int32_t object = (start + step) % c.objects;
         for (size_t f = 0; f < row.columns.size(); ++f) {
-            if (!is_chosen(row, f, object)) continue;
+            if (!is_chosen(row, f, object))
+                continue;
             const uint32_t index = static_cast<uint32_t>(object * c.fields) + (row.columns[f].first_order - kRowBase);
             body.write_nibble_varint(index - previous);
             previous = index;
             const EncodedValue value = row.values[index];
             body.write_wide_bits(value.bits(), value.count());
             written[f][static_cast<size_t>(object / 64)] |= uint64_t{1} << (object % 64);
-            if (body.length_bits() > kSectionBitLimit) return object;
+            if (body.length_bits() > kSectionBitLimit)
+                return object;
         }
     }
     return start;
@@ -108,17 +117,22 @@ int32_t write_plainly(const SectionCase& c, const Row& row, wire::BitStream& bod
 std::vector<SectionSteps> supported_steps()
 {
     std::vector<SectionSteps> steps = {SectionSteps::portable};
-    if (widest_section_steps() >= SectionSteps::bit_steps) steps.push_back(SectionSteps::bit_steps);
-    if (widest_section_steps() >= SectionSteps::lanes) steps.push_back(SectionSteps::lanes);
+    if (widest_section_steps() >= SectionSteps::bit_steps)
+        steps.push_back(SectionSteps::bit_steps);
+    if (widest_section_steps() >= SectionSteps::lanes)
+        steps.push_back(SectionSteps::lanes);
     return steps;
 }
 
 const char* steps_name(SectionSteps steps)
 {
     switch (steps) {
-    case SectionSteps::portable: return "portable steps";
-    case SectionSteps::bit_steps: return "bit steps";
-    case SectionSteps::lanes: return "lanes";
+    case SectionSteps::portable:
+        return "portable steps";
+    case SectionSteps::bit_steps:
+        return "bit steps";
+    case SectionSteps::lanes:
+        return "lanes";
     }
     return "?";
 }
@@ -150,7 +164,8 @@ void expect_plain_writing(const SectionCase& c, SectionSteps steps, uint64_t see
     EXPECT_EQ(write_row_section(section, c.cursor, fast, steps), plain_cursor);
     ASSERT_EQ(fast.length_bits(), plain.length_bits());
     EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
-    for (size_t f = 0; f < row.chosen.size(); ++f) EXPECT_EQ(row.chosen[f], written[f]) << "gathered field " << f;
+    for (size_t f = 0; f < row.chosen.size(); ++f)
+        EXPECT_EQ(row.chosen[f], written[f]) << "gathered field " << f;
     // The packet goes on as usual after the section.
     plain.write_nibble_varint(0);
     fast.write_nibble_varint(0);

@@ -40,8 +40,10 @@ struct ListedSection {
 std::vector<MarkLanes> supported_lanes()
 {
     std::vector<MarkLanes> lanes = {MarkLanes::four};
-    if (eight_lanes_supported()) lanes.push_back(MarkLanes::eight);
-    if (widest_mark_lanes() == MarkLanes::eight_masked) lanes.push_back(MarkLanes::eight_masked);
+    if (eight_lanes_supported())
+        lanes.push_back(MarkLanes::eight);
+    if (widest_mark_lanes() == MarkLanes::eight_masked)
+        lanes.push_back(MarkLanes::eight_masked);
     return lanes;
 }
 
@@ -50,18 +52,20 @@ void mark_listed(Views& views, const std::vector<ListedSection>& sections, uint3
     for (const ListedSection& section : sections) {
         ViewColumns& view = views[section.table];
         for (uint32_t index : section.indices) {
-            if (!view.holds(index)) continue;
+            if (!view.holds(index))
+                continue;
             uint32_t& mark = view.acknowledged[view.slot(index)];
             mark = std::max(mark, counter);
         }
     }
 }
 
-void expect_same_column(const HugePageVector<uint32_t>& expected, const HugePageVector<uint32_t>& marked, const char* what,
-                        const char* form, size_t row, int32_t step)
+void expect_same_column(const HugePageVector<uint32_t>& expected, const HugePageVector<uint32_t>& marked,
+                        const char* what, const char* form, size_t row, int32_t step)
 {
     ASSERT_EQ(expected.size(), marked.size()) << what << " " << form << " row " << row << " step " << step;
-    if (expected == marked) return;
+    if (expected == marked)
+        return;
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(expected[i], marked[i]) << what << " " << form << " row " << row << " mark " << i << " step " << step;
 }
@@ -109,9 +113,12 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
     for (uint32_t counter = 1; counter <= 600; ++counter) {
         // The agents grow a few, many, or just past twice the view's room
         // (the view's room then ends with them, mostly not on a whole word).
-        if (random() % 20 == 0) objects[0] += 1 + random() % (random() % 4 == 0 ? 90 : 9);
-        if (random() % 60 == 0 && listed[0].room < 300) objects[0] = std::max(objects[0], listed[0].room * 2 + 1 + random() % 7);
-        if (random() % 40 == 0) objects[1] += 1;
+        if (random() % 20 == 0)
+            objects[0] += 1 + random() % (random() % 4 == 0 ? 90 : 9);
+        if (random() % 60 == 0 && listed[0].room < 300)
+            objects[0] = std::max(objects[0], listed[0].room * 2 + 1 + random() % 7);
+        if (random() % 40 == 0)
+            objects[1] += 1;
         wire::PacketRecord* record = pool.take();
         ASSERT_EQ(record->entry_count, 0);
         ASSERT_TRUE(record->entry_sets.empty() && record->entry_words.empty()) << "a pooled record starts empty";
@@ -132,12 +139,14 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
             chosen.assign(static_cast<size_t>(fields), std::vector<uint64_t>(words, 0));
             columns.clear();
             for (int32_t field = 0; field < fields; ++field) {
-                if (random() % 3 == 0) continue;
+                if (random() % 3 == 0)
+                    continue;
                 static constexpr uint32_t kShares[] = {0, 1, 8, 32, 60, 64};  // of 64 objects
                 const uint32_t share = kShares[random() % std::size(kShares)];
                 std::vector<uint64_t>& set = chosen[static_cast<size_t>(field)];
                 for (size_t object = 0; object < objects[r]; ++object) {
-                    if (random() % 64 >= share || in_packet == kMostInPacket) continue;
+                    if (random() % 64 >= share || in_packet == kMostInPacket)
+                        continue;
                     set[object / 64] |= uint64_t{1} << (object % 64);
                     ++in_packet;
                 }
@@ -161,11 +170,13 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
                         section.indices.push_back(static_cast<uint32_t>(object) * static_cast<uint32_t>(fields) +
                                                   static_cast<uint32_t>(field));
             }
-            for (uint32_t index : section.indices) listed[at].sent[listed[at].slot(index)] = counter;
+            for (uint32_t index : section.indices)
+                listed[at].sent[listed[at].slot(index)] = counter;
             flight.listed.push_back(std::move(section));
         }
         size_t carried = 0;
-        for (const ListedSection& section : flight.listed) carried += section.indices.size();
+        for (const ListedSection& section : flight.listed)
+            carried += section.indices.size();
         ASSERT_EQ(static_cast<size_t>(record->entry_count), carried) << counter;
         flights.push_back(std::move(flight));
 
@@ -182,11 +193,13 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
             }
             if (roll < 9) {
                 mark_listed(listed, sent.listed, sequence);
-                mark_acknowledged(four_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, MarkLanes::four);
+                mark_acknowledged(four_lanes, sent.record->entry_words, sent.record->entry_sets, sequence,
+                                  MarkLanes::four);
                 mark_acknowledged(eight_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, eight);
                 mark_acknowledged(masked_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, masked);
                 pending.take(*sent.record, sequence);
-                EXPECT_TRUE(sent.record->entry_sets.empty() && sent.record->entry_words.empty()) << "the sets were taken over";
+                EXPECT_TRUE(sent.record->entry_sets.empty() && sent.record->entry_words.empty())
+                    << "the sets were taken over";
             }
             pool.give_back(sent.record);
         }
@@ -226,7 +239,8 @@ TEST(ViewMarksTest, AcknowledgementsPassOverWhatNoViewHolds)
         mark_acknowledged(views, record.entry_words, record.entry_sets, 9, lanes);
         for (uint32_t object = 0; object < kRoom; ++object) {
             for (int32_t field = 0; field < kAgentRowFields; ++field) {
-                const bool carried = field == 2 && (object == 1 || object == 63 || (object >= 64 && object < 68) || object >= 72);
+                const bool carried = field == 2 &&
+                                     (object == 1 || object == 63 || (object >= 64 && object < 68) || object >= 72);
                 EXPECT_EQ(views[0].acknowledged_column(field)[object], carried ? 9u : 0u)
                     << "object " << object << " field " << field << " lanes " << static_cast<int>(lanes);
             }
@@ -251,7 +265,8 @@ TEST(ViewMarksTest, ALateAcknowledgementLeavesTheNewerMark)
         mark_acknowledged(views, newer.entry_words, newer.entry_sets, 20, lanes);
         mark_acknowledged(views, older.entry_words, older.entry_sets, 12, lanes);
         for (uint32_t object = 0; object < 64; ++object)
-            EXPECT_EQ(views[0].acknowledged_column(0)[object], object % 2 == 0 ? 20u : 12u) << object << " lanes " << static_cast<int>(lanes);
+            EXPECT_EQ(views[0].acknowledged_column(0)[object], object % 2 == 0 ? 20u : 12u)
+                << object << " lanes " << static_cast<int>(lanes);
     }
 }
 

@@ -28,9 +28,9 @@ namespace {
 
 constexpr int32_t kSlots = 250;
 constexpr int32_t kFloodSockets = 8;
-constexpr int32_t kFloodBurst = 16;         // datagrams every kFloodBurstMs: 640 a second
+constexpr int32_t kFloodBurst = 16;  // datagrams every kFloodBurstMs: 640 a second
 constexpr uint32_t kFloodBurstMs = 25;
-constexpr int32_t kFloodMaxBursts = 1200;   // at most 30 s of flood
+constexpr int32_t kFloodMaxBursts = 1200;  // at most 30 s of flood
 constexpr double kFillSeconds = 10.0;
 constexpr double kJoinSeconds = 15.0;
 constexpr uint32_t kFrameMs = 5;
@@ -56,7 +56,8 @@ public:
 
     platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override
     {
-        if ((to.ipv4 & 0xFF000000u) == kForgedBase) return platform::NetStatus::ok;
+        if ((to.ipv4 & 0xFF000000u) == kForgedBase)
+            return platform::NetStatus::ok;
         return m_inner->send_to(to, bytes, byte_count);
     }
     platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
@@ -64,7 +65,8 @@ public:
         platform::ReceivedDatagram datagram = m_inner->receive_from(buffer, capacity);
         if (datagram.status == platform::NetStatus::ok && m_flood_ports.count(datagram.from.port) != 0) {
             const uint32_t forged = m_forged.fetch_add(1, std::memory_order_relaxed);
-            datagram.from = platform::NetAddress{kForgedBase | (forged & 0xFFFFFF), static_cast<uint16_t>(1024 + forged % 60000)};
+            datagram.from = platform::NetAddress{kForgedBase | (forged & 0xFFFFFF),
+                                                 static_cast<uint16_t>(1024 + forged % 60000)};
         }
         return datagram;
     }
@@ -89,9 +91,11 @@ private:
         for (int32_t i = 0; i < kFloodBurst; ++i) {
             wire::BitStream body;
             body.write_sequence(wire::kSequenceStart + 1);
-            for (int32_t byte = 0; byte < padding_bytes; ++byte) body.write_bits(0, 8);
+            for (int32_t byte = 0; byte < padding_bytes; ++byte)
+                body.write_bits(0, 8);
             wire::BitStream packet;
-            if (!wire::build_packet(body, key, 0, width, packet)) _exit(kPlayerNoSocket);
+            if (!wire::build_packet(body, key, 0, width, packet))
+                _exit(kPlayerNoSocket);
             key = (key + 1) % wire::kConnectionKeyCount;
             platform::UdpSocket& socket = *sockets[static_cast<size_t>(i % kFloodSockets)];
             (void)socket.send_to(server, packet.data(), packet.byte_length());
@@ -126,7 +130,8 @@ TEST_P(ConnectFloodTest, AForgedConnectFloodNeverFillsTheTableAndAPlayerJoinsDur
     // The player starts before the server's threads do, and waits for the word.
     ChildProcess player = fork_child([port](int from_parent, int) -> int {
         char go = 0;
-        if (read(from_parent, &go, 1) != 1) return kPlayerNeverJoined;
+        if (read(from_parent, &go, 1) != 1)
+            return kPlayerNeverJoined;
         return join_as_player(flood_settings(core::NetworkMode::client), port, "Alice", kJoinSeconds,
                               [](NetworkSession&, bool joined) { return !joined; });
     });
@@ -139,9 +144,8 @@ TEST_P(ConnectFloodTest, AForgedConnectFloodNeverFillsTheTableAndAPlayerJoinsDur
     ASSERT_TRUE(server.start_server(std::move(forged), SessionWorld::profile("Host"), SessionWorld::mission(),
                                     SessionThreads::none));
     server.set_player_limits(kSlots, kSlots);
-    ChildProcess flooder = fork_child([&flood_sockets, port, padding_bytes](int, int) -> int {
-        run_flooder(flood_sockets, port, padding_bytes);
-    });
+    ChildProcess flooder = fork_child(
+        [&flood_sockets, port, padding_bytes](int, int) -> int { run_flooder(flood_sockets, port, padding_bytes); });
     ASSERT_GT(flooder.pid, 0);
     flood_sockets.clear();
 

@@ -1,10 +1,8 @@
 // A flood of forged packets at a server with two joined players, over the
-// in-memory link and over UDP on 127.0.0.1: packets from many addresses with the players' slots in their headers, some with
-// the right keys and counters close to the real ones, some with wrong
-// keys, some replaying the players' own sequences from elsewhere. The
-// players stay connected where they are, every event of theirs arrives
-// once, no forged address gets a slot that joins, and no forged address is
-// answered with more bytes than it sent.
+// in-memory link and over UDP on 127.0.0.1: packets from many addresses with the players' slots in their headers, some
+// with the right keys and counters close to the real ones, some with wrong keys, some replaying the players' own
+// sequences from elsewhere. The players stay connected where they are, every event of theirs arrives once, no forged
+// address gets a slot that joins, and no forged address is answered with more bytes than it sent.
 
 #include <gtest/gtest.h>
 
@@ -59,9 +57,11 @@ std::vector<uint8_t> forged_packet(std::mt19937& random, const SlotView& view, i
         body.write_bits(random() % 32, 5);
     }
     const int32_t noise = static_cast<int32_t>(random() % 40);
-    for (int32_t i = 0; i < noise; ++i) body.write_bits(random() & 0xFF, 8);
+    for (int32_t i = 0; i < noise; ++i)
+        body.write_bits(random() & 0xFF, 8);
     wire::BitStream packet;
-    if (!wire::build_packet(body, key, slot, player_width, packet)) return {};
+    if (!wire::build_packet(body, key, slot, player_width, packet))
+        return {};
     return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
 }
 
@@ -81,7 +81,8 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
     ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
     world.run_until([] { return false; }, 10);
     const int32_t slots[] = {world.server_slot_of(alice), world.server_slot_of(bob)};
-    const platform::NetAddress homes[] = {view_of(*world.server, slots[0]).address, view_of(*world.server, slots[1]).address};
+    const platform::NetAddress homes[] = {view_of(*world.server, slots[0]).address,
+                                          view_of(*world.server, slots[1]).address};
     const int32_t width = world.server->peers().player_width();
 
     // Over UDP the forged datagrams come from sockets of this host, the
@@ -108,30 +109,39 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
             const int32_t key = kind == 0 ? static_cast<int32_t>(random() % 4096) : view.key;
             const int32_t slot = kind == 3 ? 0 : slots[target];  // index 0: a new sender with the key
             // Many addresses: fresh ones, and the players' own hosts with other ports.
-            platform::NetAddress from{0x0B000000u | static_cast<uint32_t>(random() & 0xFFFF), static_cast<uint16_t>(1024 + random() % 60000)};
-            if (random() % 4 == 0) from = platform::NetAddress{homes[target].ipv4, static_cast<uint16_t>(homes[target].port + 1 + random() % 5)};
+            platform::NetAddress from{0x0B000000u | static_cast<uint32_t>(random() & 0xFFFF),
+                                      static_cast<uint16_t>(1024 + random() % 60000)};
+            if (random() % 4 == 0)
+                from = platform::NetAddress{homes[target].ipv4,
+                                            static_cast<uint16_t>(homes[target].port + 1 + random() % 5)};
             platform::UdpSocket* forger = udp ? forgers[random() % forgers.size()].get() : nullptr;
-            if (forger != nullptr) from = forger->local_address();
+            if (forger != nullptr)
+                from = forger->local_address();
             const std::vector<uint8_t> datagram = forged_packet(random, view, slot, key, kind != 0, width);
-            if (datagram.empty()) continue;
+            if (datagram.empty())
+                continue;
             forged_bytes[key_of(from)] += static_cast<int64_t>(datagram.size());
             const int32_t size = static_cast<int32_t>(datagram.size());
             // A full send buffer loses the datagram, as the wire may.
-            if (forger != nullptr) (void)forger->send_to(server_address, datagram.data(), size);
-            else world.link()->send_from(from, server_address, datagram.data(), size);
+            if (forger != nullptr)
+                (void)forger->send_to(server_address, datagram.data(), size);
+            else
+                world.link()->send_from(from, server_address, datagram.data(), size);
         }
         // The players keep talking both ways.
         EventValues chat;
         chat.type = static_cast<uint16_t>(ClientEvent::chat);
         chat.text = core::EngineString::format("line%d", round);
         wire::NetworkEvent line;
-        ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, line));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, line));
         world.client(round % 2).session->send_to_server(line);
         EventValues leap;
         leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
         leap.add_int(round);
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, event));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().send_event(slots[0], event);
@@ -151,7 +161,8 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
             count += told.kind == Kind::client_event && told.value == static_cast<int32_t>(ClientEvent::chat) ? 1 : 0;
         return count;
     };
-    world.run_until([&] { return chat_lines() >= kRounds && leaps_of(alice) >= sent_events && leaps_of(bob) >= sent_events; }, 300);
+    world.run_until(
+        [&] { return chat_lines() >= kRounds && leaps_of(alice) >= sent_events && leaps_of(bob) >= sent_events; }, 300);
     world.run_until([] { return false; }, 30);
 
     for (int32_t i = 0; i < 2; ++i) {
@@ -171,16 +182,19 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
             lines[told.player].emplace_back(told.event.text.c_str());
     for (int32_t sender = 0; sender < 2; ++sender) {
         std::vector<std::string> expected;
-        for (int32_t round = sender; round < kRounds; round += 2) expected.push_back("line" + std::to_string(round));
+        for (int32_t round = sender; round < kRounds; round += 2)
+            expected.push_back("line" + std::to_string(round));
         EXPECT_EQ(lines[slots[sender]], expected) << sender;
     }
-    for (int32_t client : {alice, bob}) EXPECT_EQ(leaps_of(client), sent_events) << client;
+    for (int32_t client : {alice, bob})
+        EXPECT_EQ(leaps_of(client), sent_events) << client;
 
     // No one else joined, and no forged address got more than it sent.
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
         int32_t joined = 0;
-        for (int32_t slot = 0; slot < world.server->peers().slot_count(); ++slot) joined += world.server->peers().peer_at(slot).joined ? 1 : 0;
+        for (int32_t slot = 0; slot < world.server->peers().slot_count(); ++slot)
+            joined += world.server->peers().peer_at(slot).joined ? 1 : 0;
         EXPECT_EQ(joined, 3) << "the host and the two players";
     }
     std::map<uint64_t, int64_t> answered;
@@ -189,12 +203,14 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
         for (size_t i = 0; i < world.server_tap->sent.size(); ++i) {
             const platform::NetAddress& to = world.server_tap->destinations[i];
-            if (to == homes[0] || to == homes[1]) continue;
+            if (to == homes[0] || to == homes[1])
+                continue;
             answered[key_of(to)] += static_cast<int64_t>(world.server_tap->sent[i].size());
         }
     }
     EXPECT_FALSE(answered.empty()) << "the flood did reach the slot lookup";
-    for (const auto& [address, bytes] : answered) EXPECT_LE(bytes, forged_bytes[address]) << std::hex << address;
+    for (const auto& [address, bytes] : answered)
+        EXPECT_LE(bytes, forged_bytes[address]) << std::hex << address;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ForgedFloodTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

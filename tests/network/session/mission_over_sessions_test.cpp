@@ -36,12 +36,14 @@ TEST_P(MissionOverSessionsTest, TheClientsAgentsFollowTheServersAsTheyMove)
     const core::Vec3 step{0.07f, 0.04f, 0.0f};
     for (int32_t n = 0; n < kSteps; ++n) {
         {
-            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(),
+                                                                     server_network.get()};
             core::game_context().network_mode = core::NetworkMode::hosted_server;
-            for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
-                 server_mission.agent_pool.next_live_index(id)) {
+            for (int32_t id = server_mission.agent_pool.first_live_index();
+                 id < server_mission.agent_pool.count_in_use(); server_mission.agent_pool.next_live_index(id)) {
                 mission::Agent& agent = server_mission.get_agent(id);
-                if (agent.is_human() && agent.mount >= 0) continue;  // a rider goes where its horse goes
+                if (agent.is_human() && agent.mount >= 0)
+                    continue;  // a rider goes where its horse goes
                 agent.position.x += step.x;
                 agent.position.y += step.y;
                 agent.replicate_position_cells();
@@ -60,7 +62,8 @@ TEST_P(MissionOverSessionsTest, TheClientsAgentsFollowTheServersAsTheyMove)
              server_mission.agent_pool.next_live_index(id)) {
             const mission::Agent& sent = server_mission.get_agent(id);
             const mission::Agent& got = client_mission().get_agent(id);
-            if (std::fabs(got.position.x - sent.position.x) > 0.01f || std::fabs(got.position.y - sent.position.y) > 0.01f)
+            if (std::fabs(got.position.x - sent.position.x) > 0.01f ||
+                std::fabs(got.position.y - sent.position.y) > 0.01f)
                 return false;
         }
         return true;
@@ -78,7 +81,8 @@ TEST_P(MissionOverSessionsTest, TheClientsAgentsFollowTheServersAsTheyMove)
         } else if (sent.mount < 0) {
             EXPECT_NEAR(got.look.yaw, sent.look.yaw, 0.01f) << id;
             const float drawn_x = got.position.x + got.visual_offset.x;
-            EXPECT_LT(std::fabs(drawn_x - sent.position.x), kSteps * step.x + 0.02f) << id << ": drawn near, springing back";
+            EXPECT_LT(std::fabs(drawn_x - sent.position.x), kSteps * step.x + 0.02f)
+                << id << ": drawn near, springing back";
         }
     }
 }
@@ -108,7 +112,8 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
     moved.position.y -= 0.27f;
     const auto corrected = [&] {
         const mission::Agent& got = client_mission().get_agent(own);
-        return std::fabs(got.position.x - moved.position.x) <= 0.01f && std::fabs(got.position.y - moved.position.y) <= 0.01f;
+        return std::fabs(got.position.x - moved.position.x) <= 0.01f &&
+               std::fabs(got.position.y - moved.position.y) <= 0.01f;
     };
     ASSERT_TRUE(world.run_until(corrected));
     EXPECT_NEAR(client_mission().get_agent(own).visual_offset.x, -0.43f, 0.02f) << "drawn from where it was";
@@ -116,7 +121,9 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
     const int32_t absent = kMaxReplicatedAgents - 1;
     ASSERT_FALSE(client_mission().is_live_agent(absent));
     const core::Vec4 before = client_mission().get_agent(own).position;
-    world.client(alice).session->mission_side().apply_agent_field(absent, 0, ReplicatedAgentValue{0, 0.0f, core::Vec3(1.0f, 1.0f, 1.0f)});
+    world.client(alice).session->mission_side().apply_agent_field(absent, 0,
+                                                                  ReplicatedAgentValue{0, 0.0f,
+                                                                                       core::Vec3(1.0f, 1.0f, 1.0f)});
     world.client(alice).session->mission_side().apply_agent_field(-5, 4, ReplicatedAgentValue{7, 0.0f, core::Vec3()});
     EXPECT_TRUE(log.logged("Synchronization error: replicated value 0 for agent " + std::to_string(absent) +
                            ", which is not in the mission"));
@@ -208,12 +215,15 @@ TEST_P(MissionOverSessionsTest, CommandsOfSeveralEventsInOnePacketAddUp)
             values.type = static_cast<uint16_t>(ClientEvent::control_flags);
             values.add_int(command);
             wire::NetworkEvent event;
-            ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, values, client.settings().events, event));
+            ASSERT_TRUE(
+                build_event_from_values(EventDirection::client_to_server, values, client.settings().events, event));
             client.peers().send_event(0, event);
         }
     }
     mission::Agent& theirs = server_mission.get_agent(own);
-    EXPECT_TRUE(world.run_until([&] { return theirs.movement_controls == (mission::kCommandJump | mission::kCommandKick); }, 30))
+    EXPECT_TRUE(
+        world.run_until([&] { return theirs.movement_controls == (mission::kCommandJump | mission::kCommandKick); },
+                        30))
         << "commands there: " << theirs.movement_controls;
 }
 
@@ -250,7 +260,8 @@ TEST_P(MissionOverSessionsTest, TheServersDeathsRemovalsAndMissileEndsReachTheCl
     std::vector<int32_t> footmen;
     for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
          server_mission.agent_pool.next_live_index(id))
-        if (server_mission.get_agent(id).troop == kFootman) footmen.push_back(id);
+        if (server_mission.get_agent(id).troop == kFootman)
+            footmen.push_back(id);
     ASSERT_GE(footmen.size(), 2u);
     const int32_t killed = footmen[0];
     const int32_t removed = footmen[1];
@@ -260,8 +271,9 @@ TEST_P(MissionOverSessionsTest, TheServersDeathsRemovalsAndMissileEndsReachTheCl
         core::game_context().network_mode = core::NetworkMode::hosted_server;
         server_mission.get_agent(killed).die(removed, 0);
         server_mission.remove_agent(removed, true);
-        arrow = server_mission.shoot_missile(false, core::Vec4{0.0f, 0.0f, 1.5f, 0.0f}, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f},
-                                             script::ItemSlot(), script::ItemSlot(kArrows, 0), -1);
+        arrow = server_mission.shoot_missile(false, core::Vec4{0.0f, 0.0f, 1.5f, 0.0f},
+                                             core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, script::ItemSlot(),
+                                             script::ItemSlot(kArrows, 0), -1);
         ASSERT_GE(arrow, 0);
         core::game_context().network_mode = core::NetworkMode::client;
     }
@@ -301,9 +313,10 @@ TEST_P(MissionOverSessionsTest, ARiderThrownByItsKilledHorseWalksOnWhereTheServe
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     int32_t rider = -1;
-    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && rider < 0;
-         server_mission.agent_pool.next_live_index(id))
-        if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount >= 0) rider = id;
+    for (int32_t id = server_mission.agent_pool.first_live_index();
+         id < server_mission.agent_pool.count_in_use() && rider < 0; server_mission.agent_pool.next_live_index(id))
+        if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount >= 0)
+            rider = id;
     ASSERT_GE(rider, 0);
     const int32_t horse = server_mission.get_agent(rider).mount;
     {
@@ -352,9 +365,10 @@ TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorA
     NetworkSession& client_session = *world.client(alice).session;
 
     int32_t removed = -1;
-    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && removed < 0;
-         server_mission.agent_pool.next_live_index(id))
-        if (server_mission.get_agent(id).troop == kFootman) removed = id;
+    for (int32_t id = server_mission.agent_pool.first_live_index();
+         id < server_mission.agent_pool.count_in_use() && removed < 0; server_mission.agent_pool.next_live_index(id))
+        if (server_mission.get_agent(id).troop == kFootman)
+            removed = id;
     ASSERT_GE(removed, 0);
     const size_t first = static_cast<size_t>(removed) * kAgentRowFields;
     const auto carried = [&] {
@@ -384,7 +398,8 @@ TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorA
         ASSERT_GE(versions.size(), first + kAgentRowFields);
         for (int32_t field = 0; field < kAgentRowFields; ++field) {
             EXPECT_EQ(versions[first + static_cast<size_t>(field)], 0u) << "field " << field;
-            EXPECT_EQ(values[first + static_cast<size_t>(field)], default_value(ReplicationRow::agents, field)) << field;
+            EXPECT_EQ(values[first + static_cast<size_t>(field)], default_value(ReplicationRow::agents, field))
+                << field;
         }
     }
     {
@@ -393,7 +408,8 @@ TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorA
         ASSERT_GE(row.size(), first + kAgentRowFields);
         for (int32_t field = 0; field < kAgentRowFields; ++field) {
             EXPECT_EQ(row[first + static_cast<size_t>(field)].sequence, 0u) << "field " << field;
-            EXPECT_EQ(row[first + static_cast<size_t>(field)].value, default_value(ReplicationRow::agents, field)) << field;
+            EXPECT_EQ(row[first + static_cast<size_t>(field)].value, default_value(ReplicationRow::agents, field))
+                << field;
         }
     }
 
@@ -401,7 +417,8 @@ TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorA
     constexpr int32_t kFramesPastEveryReapply = 150;  // 5 s at 30 frames a second
     world.run_until([] { return false; }, kFramesPastEveryReapply);
     const std::string gone = "for agent " + std::to_string(removed) + ",";
-    for (const std::string& line : log.lines()) EXPECT_EQ(line.find(gone), std::string::npos) << line;
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find(gone), std::string::npos) << line;
 }
 
 // A client's shot counter reaches the server's copy of its draws only
@@ -430,7 +447,8 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
         const int32_t reported = (expected + c.offset + wire::kRandomTableSize) % wire::kRandomTableSize;
         world.client(alice).session->send_release_request(reported);
         world.run_until([] { return false; }, 10);
-        if (c.taken) expected = reported;
+        if (c.taken)
+            expected = reported;
         EXPECT_EQ(server_counter(), expected) << c.name;
     }
 
@@ -445,7 +463,8 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
         }
         EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(slot), c.used) << c.measured;
     }
-    EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
+    EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(kWorldPlayerLimit + 3), 0)
+        << "no such player";
 }
 
 // The mission reads a joined player from the session's own table on both
@@ -496,7 +515,7 @@ TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAge
         int32_t agent;
         int32_t factor;
         float value;
-        int32_t slot;    // the factor of the client's agent that changes; -1 none
+        int32_t slot;  // the factor of the client's agent that changes; -1 none
         float arrived;
     };
     const Case cases[] = {
@@ -510,7 +529,8 @@ TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAge
     for (const Case& c : cases) {
         const std::array<float, mission::kAgentFactorCount> before = client_mission().get_agent(agent).factors;
         {
-            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(),
+                                                                     server_network.get()};
             core::game_context().network_mode = core::NetworkMode::hosted_server;
             mission::MissionEvent event;
             event.kind = mission::MissionEventKind::agent_factor;
@@ -526,8 +546,9 @@ TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAge
             EXPECT_EQ(copy.factors, before) << c.what;
             continue;
         }
-        EXPECT_TRUE(world.run_until([&] { return std::abs(copy.factors[static_cast<size_t>(c.slot)] - c.arrived) < 0.01f; }))
-            << c.what;
+        EXPECT_TRUE(world.run_until([&] {
+            return std::abs(copy.factors[static_cast<size_t>(c.slot)] - c.arrived) < 0.01f;
+        })) << c.what;
     }
 }
 
@@ -783,9 +804,8 @@ TEST_P(MissionOverSessionsTest, ALaterPlayersFullStateCarriesEveryMissionObject)
     ASSERT_EQ(client.add_mission_object(mission::kObjectSceneProp, 0, 0, at, -1, site_bridge), site_bridge);
 
     const int32_t bob = join("Bob");
-    ASSERT_TRUE(world.run_until([&] {
-        return client.is_live_mission_object(site_gate) && client.is_live_mission_object(added_gate);
-    }));
+    ASSERT_TRUE(world.run_until(
+        [&] { return client.is_live_mission_object(site_gate) && client.is_live_mission_object(added_gate); }));
     EXPECT_EQ(client.get_mission_object(site_gate).type, mission::kObjectSceneProp);
     EXPECT_EQ(client.get_mission_object(site_gate).kind, 0);
     EXPECT_NEAR(client.get_mission_object(site_gate).current_frame.origin.x, 2.0f, 0.01f);
@@ -803,7 +823,8 @@ TEST_P(MissionOverSessionsTest, ALaterPlayersFullStateCarriesEveryMissionObject)
     EXPECT_EQ(objects, expected) << "one object event for each";
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
+INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest,
+                         ::testing::Values(WorldTransport::memory, WorldTransport::udp),
                          [](const ::testing::TestParamInfo<WorldTransport>& info) {
                              return info.param == WorldTransport::memory ? "link" : "udp";
                          });

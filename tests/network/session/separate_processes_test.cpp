@@ -38,23 +38,29 @@ int run_client_process(uint16_t server_port, const char* name, const char* other
     connect.server = platform::NetAddress{platform::kLoopbackIpv4, server_port};
     connect.profile = SessionWorld::profile(name);
     connect.player_id = reinterpret_cast<uintptr_t>(name) & 0xFFFFFF;
-    if (!session.start_client(platform::UdpSocket::open({platform::kLoopbackIpv4, 0}), connect, SessionThreads::network))
+    if (!session.start_client(platform::UdpSocket::open({platform::kLoopbackIpv4, 0}), connect,
+                              SessionThreads::network))
         return kNoSocket;
     const auto start = std::chrono::steady_clock::now();
     bool saw_everyone = false;
     while (seconds_since(start) < kJoinSeconds && !saw_everyone) {
         session.run_frame();
-        if (session.last_status() != 0) return kEndedEarly;
+        if (session.last_status() != 0)
+            return kEndedEarly;
         std::lock_guard<std::recursive_mutex> hold(session.lock());
         const wire::PeerTable& peers = session.peers();
         const int32_t own = peers.local_player_index;
         bool other_seen = false;
         for (int32_t slot = 1; slot < peers.slot_count(); ++slot)
-            other_seen = other_seen || (slot != own && peers.peer_at(slot).joined && peers.peer_at(slot).name == core::EngineString(other));
-        saw_everyone = own > 0 && peers.peer_at(own).joined && peers.peer_at(0).name == core::EngineString("Host") && other_seen;
-        if (!saw_everyone) platform::sleep_milliseconds(kFrameMs);
+            other_seen = other_seen || (slot != own && peers.peer_at(slot).joined &&
+                                        peers.peer_at(slot).name == core::EngineString(other));
+        saw_everyone = own > 0 && peers.peer_at(own).joined && peers.peer_at(0).name == core::EngineString("Host") &&
+                       other_seen;
+        if (!saw_everyone)
+            platform::sleep_milliseconds(kFrameMs);
     }
-    if (!saw_everyone) return kNeverJoined;
+    if (!saw_everyone)
+        return kNeverJoined;
     const auto linger = std::chrono::steady_clock::now();
     while (seconds_since(linger) < kLingerSeconds) {
         session.run_frame();
@@ -76,7 +82,8 @@ TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
     for (int32_t i = 0; i < kClientProcesses; ++i) {
         children[i] = fork();
         ASSERT_GE(children[i], 0);
-        if (children[i] == 0) _exit(run_client_process(port, names[i], names[1 - i]));
+        if (children[i] == 0)
+            _exit(run_client_process(port, names[i], names[1 - i]));
     }
 
     mission::Mission mission;
@@ -92,7 +99,8 @@ TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
         platform::sleep_milliseconds(kFrameMs);
         for (int32_t i = 0; i < kClientProcesses; ++i) {
             int status = 0;
-            if (exit_codes[i] != -1 || waitpid(children[i], &status, WNOHANG) != children[i]) continue;
+            if (exit_codes[i] != -1 || waitpid(children[i], &status, WNOHANG) != children[i])
+                continue;
             exit_codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
             --running;
         }

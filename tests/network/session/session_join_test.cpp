@@ -50,7 +50,8 @@ void expect_joined_view(WorldClient& client, const char* own_name, const char* o
 TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
 {
     SessionWorld world(GetParam());
-    for (int32_t agent = 0; agent < kPlacedAgents; ++agent) world.place_agent(agent, core::Vec3(3.0f * static_cast<float>(agent), 4.0f, 0.0f));
+    for (int32_t agent = 0; agent < kPlacedAgents; ++agent)
+        world.place_agent(agent, core::Vec3(3.0f * static_cast<float>(agent), 4.0f, 0.0f));
     world.start_server();
     const int32_t alice = world.add_client("Alice");
     const int32_t bob = world.add_client("Bob");
@@ -84,7 +85,8 @@ TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
     // The full state carried the server mission's agents to each of them.
     for (int32_t client : {alice, bob}) {
         const std::vector<int32_t> types = server_event_types(world.client(client).side());
-        EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_spawn)), kPlacedAgents) << client;
+        EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_spawn)), kPlacedAgents)
+            << client;
     }
     expect_joined_view(world.client(alice), "Alice", "Bob", bob_slot);
     expect_joined_view(world.client(bob), "Bob", "Alice", alice_slot);
@@ -111,7 +113,8 @@ TEST_F(SessionJoinTest, EachJoiningPlayerRunsTheMissionsPlayerJoinedTriggers)
     } cleared;
     test_support::TempHome home;
     core::TextFileReader reader;
-    ASSERT_TRUE(reader.open(core::EngineString(home.write_file("mission_templates.txt", "1\nmt_duel Duel 0 0 Duel\n0\n0\n").c_str())));
+    ASSERT_TRUE(reader.open(
+        core::EngineString(home.write_file("mission_templates.txt", "1\nmt_duel Duel 0 0 Duel\n0\n0\n").c_str())));
     script::read_mission_templates(reader);
     ASSERT_EQ(script::mission_template_count(), 1);
     struct Case {
@@ -147,7 +150,9 @@ TEST_F(SessionJoinTest, AJoiningPlayerHearsOfTheFieldOfViewLockAndTheFastDownloa
         bool lock_fov;
         const char* url;
     };
-    const Case cases[] = {{true, "http://maps.example.org/sample"}, {false, "http://maps.example.org/sample"}, {true, ""},
+    const Case cases[] = {{true, "http://maps.example.org/sample"},
+                          {false, "http://maps.example.org/sample"},
+                          {true, ""},
                           {false, ""}};
     for (const Case& c : cases) {
         SessionWorld world(WorldTransport::memory);

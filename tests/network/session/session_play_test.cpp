@@ -34,7 +34,8 @@ protected:
         world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
         alice = world.add_client("Alice");
         bob = world.add_client("Bob");
-        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
+        ASSERT_TRUE(
+            world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
         alice_slot = world.server_slot_of(alice);
         bob_slot = world.server_slot_of(bob);
         world.run_until([] { return false; }, 10);
@@ -48,24 +49,31 @@ protected:
     int32_t bob_slot = -1;
 };
 
-bool near(const core::Vec3& a, const core::Vec3& b) { return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f; }
+bool near(const core::Vec3& a, const core::Vec3& b)
+{
+    return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f;
+}
 
 TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
 {
     // Agent 0 is Alice's, agent 1 Bob's, agent 2 nobody's.
-    for (int32_t agent = 0; agent < 3; ++agent) world.place_agent(agent, core::Vec3(10.0f + 2.0f * static_cast<float>(agent), 10.0f, 0.0f));
+    for (int32_t agent = 0; agent < 3; ++agent)
+        world.place_agent(agent, core::Vec3(10.0f + 2.0f * static_cast<float>(agent), 10.0f, 0.0f));
     world.server->set_player_agent(alice_slot, 0);
     world.server->set_player_agent(bob_slot, 1);
     const core::Vec3 moves[] = {core::Vec3(0.5f, 0.25f, 0.0f), core::Vec3(1.75f, -0.125f, 0.5f)};
     for (const core::Vec3& offset : moves) {
-        for (int32_t agent = 0; agent < 3; ++agent) world.server->set_replicated_vector(agent, offset);
+        for (int32_t agent = 0; agent < 3; ++agent)
+            world.server->set_replicated_vector(agent, offset);
         world.server->set_replicated_int(0, kActionField, 55);
         world.run_until([] { return false; }, 12);
         for (int32_t agent = 0; agent < 3; ++agent) {
             const bool alices = agent == 0;
             const bool bobs = agent == 1;
-            const std::vector<ReplicatedAgentValue> at_alice = agent_values(world.client(alice).side(), agent, kPositionField);
-            const std::vector<ReplicatedAgentValue> at_bob = agent_values(world.client(bob).side(), agent, kPositionField);
+            const std::vector<ReplicatedAgentValue> at_alice = agent_values(world.client(alice).side(), agent,
+                                                                            kPositionField);
+            const std::vector<ReplicatedAgentValue> at_bob = agent_values(world.client(bob).side(), agent,
+                                                                          kPositionField);
             if (alices) {
                 EXPECT_TRUE(at_alice.empty()) << "Alice's own agent's position never goes to Alice";
             } else {
@@ -102,10 +110,12 @@ TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
     for (int32_t i = 1; i <= kCrowd; ++i) {
         // In front of her, at distances in a shuffled id order.
         const int32_t rank = (i * 257) % kCrowd;
-        world.place_agent(i, core::Vec3(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f, 0.0f));
+        world.place_agent(i, core::Vec3(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f,
+                                        0.0f));
     }
     world.server->set_player_agent(alice_slot, 0);
-    for (int32_t agent = 0; agent <= kCrowd; ++agent) world.server->set_replicated_vector(agent, core::Vec3(1.0f, 2.0f, 0.0f));
+    for (int32_t agent = 0; agent <= kCrowd; ++agent)
+        world.server->set_replicated_vector(agent, core::Vec3(1.0f, 2.0f, 0.0f));
 
     // Which agents' positions Alice holds.
     const auto arrived = [&] {
@@ -126,7 +136,8 @@ TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
         return core::Vec3(place.x, place.y, place.z).length();
     };
     std::vector<float> distances;
-    for (int32_t agent = 1; agent <= kCrowd; ++agent) distances.push_back(distance(agent));
+    for (int32_t agent = 1; agent <= kCrowd; ++agent)
+        distances.push_back(distance(agent));
     std::nth_element(distances.begin(), distances.begin() + kCrowd / 2, distances.end());
     const float median = distances[static_cast<size_t>(kCrowd / 2)];
     EXPECT_LT(count(first), kCrowd / 2) << "one packet holds less than half of them";
@@ -151,7 +162,8 @@ TEST_P(SessionPlayTest, AcknowledgedValuesAreNotCarriedAgain)
 {
     constexpr int32_t kCrowd = 150;
     for (int32_t agent = 0; agent < kCrowd; ++agent) {
-        world.place_agent(agent, core::Vec3(static_cast<float>(agent % 13) * 3.0f, static_cast<float>(agent / 13) * 3.0f, 0.0f));
+        world.place_agent(agent, core::Vec3(static_cast<float>(agent % 13) * 3.0f,
+                                            static_cast<float>(agent / 13) * 3.0f, 0.0f));
         world.server->set_replicated_vector(agent, core::Vec3(0.5f, 0.25f * static_cast<float>(agent % 40), 0.0f));
         world.server->set_replicated_float(agent, 6, 0.01f * static_cast<float>(agent));
     }
@@ -160,14 +172,16 @@ TEST_P(SessionPlayTest, AcknowledgedValuesAreNotCarriedAgain)
         std::lock_guard<std::recursive_mutex> hold(world.client(client).session->lock());
         const std::vector<IncomingEntry>& row = world.client(client).session->incoming_row(ReplicationRow::agents);
         std::vector<uint32_t> sequences;
-        for (const IncomingEntry& entry : row) sequences.push_back(entry.sequence);
+        for (const IncomingEntry& entry : row)
+            sequences.push_back(entry.sequence);
         return sequences;
     };
     const auto positions_arrived = [&](int32_t client) {
         const std::vector<uint32_t> sequences = carried_by(client);
         for (int32_t agent = 0; agent < kCrowd; ++agent) {
             const size_t index = static_cast<size_t>(agent * kAgentRowFields + kPositionField);
-            if (index >= sequences.size() || sequences[index] == 0) return false;
+            if (index >= sequences.size() || sequences[index] == 0)
+                return false;
         }
         return true;
     };
@@ -181,10 +195,10 @@ TEST_P(SessionPlayTest, AcknowledgedValuesAreNotCarriedAgain)
     ASSERT_EQ(alice_after.size(), alice_before.size());
     ASSERT_EQ(bob_after.size(), bob_before.size());
     for (size_t index = 0; index < alice_before.size(); ++index) {
-        EXPECT_EQ(alice_after[index], alice_before[index]) << "Alice, agent " << index / kAgentRowFields << " field "
-                                                            << index % kAgentRowFields;
-        EXPECT_EQ(bob_after[index], bob_before[index]) << "Bob, agent " << index / kAgentRowFields << " field "
-                                                        << index % kAgentRowFields;
+        EXPECT_EQ(alice_after[index], alice_before[index])
+            << "Alice, agent " << index / kAgentRowFields << " field " << index % kAgentRowFields;
+        EXPECT_EQ(bob_after[index], bob_before[index])
+            << "Bob, agent " << index / kAgentRowFields << " field " << index % kAgentRowFields;
     }
 }
 
@@ -210,14 +224,16 @@ TEST_P(SessionPlayTest, EventsFlowBothWays)
     chat.type = static_cast<uint16_t>(ClientEvent::chat);
     chat.text = "hello all";
     wire::NetworkEvent to_server;
-    ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, to_server));
+    ASSERT_TRUE(
+        build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, to_server));
     world.client(alice).session->send_to_server(to_server);
 
     EventValues leap;
     leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
     leap.add_int(2);
     wire::NetworkEvent to_clients;
-    ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, to_clients));
+    ASSERT_TRUE(
+        build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, to_clients));
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
         world.server->peers().send_event(bob_slot, to_clients);
@@ -226,7 +242,8 @@ TEST_P(SessionPlayTest, EventsFlowBothWays)
 
     int32_t chats = 0;
     for (const Told& told : world.server_side().told()) {
-        if (told.kind != Kind::client_event || told.value != static_cast<int32_t>(ClientEvent::chat)) continue;
+        if (told.kind != Kind::client_event || told.value != static_cast<int32_t>(ClientEvent::chat))
+            continue;
         ++chats;
         EXPECT_EQ(told.player, alice_slot);
         EXPECT_EQ(told.event.text, "hello all");
@@ -252,12 +269,14 @@ TEST_P(SessionPlayTest, AServerRunningManyFramesBetweenItsPacketsIsStillHeard)
         leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
         leap.add_int(round);
         wire::NetworkEvent event;
-        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, event));
+        ASSERT_TRUE(
+            build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, event));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().send_event(alice_slot, event);
         }
-        for (int32_t frame = 0; frame < kFramesBetweenPackets; ++frame) world.server->send_frame();
+        for (int32_t frame = 0; frame < kFramesBetweenPackets; ++frame)
+            world.server->send_frame();
         world.frame();
     }
     world.run_until([] { return false; }, 10);
@@ -267,7 +286,8 @@ TEST_P(SessionPlayTest, AServerRunningManyFramesBetweenItsPacketsIsStillHeard)
         if (told.kind == Kind::server_event && told.value == static_cast<int32_t>(ServerEvent::agent_leap))
             leaps.push_back(told.event.int_at(0));
     std::vector<int32_t> expected(kRounds);
-    for (int32_t round = 0; round < kRounds; ++round) expected[static_cast<size_t>(round)] = round;
+    for (int32_t round = 0; round < kRounds; ++round)
+        expected[static_cast<size_t>(round)] = round;
     EXPECT_EQ(leaps, expected);
     EXPECT_EQ(world.client(alice).session->last_status(), 0);
 }
@@ -284,10 +304,12 @@ TEST_P(SessionPlayTest, ASilentClientIsRemovedAfterTwentySeconds)
     EXPECT_TRUE(world.run_until([&] { return !alice_in_use(); }, 2 * 30)) << "past 20 s";
     EXPECT_EQ(world.server_side().count(Kind::left), 1);
     // Bob hears of it.
-    EXPECT_TRUE(world.run_until([&] {
-        std::lock_guard<std::recursive_mutex> hold(world.client(bob).session->lock());
-        return !world.client(bob).session->peers().peer_at(alice_slot).in_use();
-    }, 30));
+    EXPECT_TRUE(world.run_until(
+        [&] {
+            std::lock_guard<std::recursive_mutex> hold(world.client(bob).session->lock());
+            return !world.client(bob).session->peers().peer_at(alice_slot).in_use();
+        },
+        30));
     EXPECT_TRUE(world.client(bob).has_joined());
 }
 
@@ -300,10 +322,13 @@ TEST_P(SessionPlayTest, AKickedClientEndsWithStatus12)
     EXPECT_TRUE(was_told_status(world.client(alice).side(), 12));
     EXPECT_EQ(shown.count_of("ui_kicked_from_server"), 1) << "the player is shown why, once";
     EXPECT_FALSE(world.client(alice).session->is_running());
-    EXPECT_TRUE(world.run_until([&] {
-        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
-        return !world.server->peers().peer_at(alice_slot).in_use();
-    }, 200)) << "the server frees the slot";
+    EXPECT_TRUE(world.run_until(
+        [&] {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            return !world.server->peers().peer_at(alice_slot).in_use();
+        },
+        200))
+        << "the server frees the slot";
     EXPECT_EQ(world.client(bob).session->last_status(), 0);
     EXPECT_TRUE(world.client(bob).has_joined());
 }
@@ -317,7 +342,8 @@ TEST_P(SessionPlayTest, TheHostsNextMissionIsAnnouncedAndReplacesTheLast)
     const auto sites_started = [&](int32_t client) {
         std::vector<int32_t> sites;
         for (const Told& told : world.client(client).side().told())
-            if (told.kind == Kind::started) sites.push_back(told.value);
+            if (told.kind == Kind::started)
+                sites.push_back(told.value);
         return sites;
     };
     const uint32_t saved_random = core::crt_rand_state();
@@ -368,7 +394,8 @@ TEST_P(SessionPlayTest, TheHostsNextMissionIsAnnouncedAndReplacesTheLast)
         << "no value of the last mission's agents was sent again";
     const int32_t late = world.add_client("Dave");
     ASSERT_TRUE(world.run_until([&] { return world.client(late).has_joined(); }));
-    EXPECT_EQ(sites_started(late), std::vector<int32_t>{FixtureSites::kSecondSite}) << "the ford is the current mission";
+    EXPECT_EQ(sites_started(late), std::vector<int32_t>{FixtureSites::kSecondSite})
+        << "the ford is the current mission";
 }
 
 std::string transport_name(const ::testing::TestParamInfo<WorldTransport>& info)

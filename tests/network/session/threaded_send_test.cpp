@@ -34,18 +34,23 @@ std::vector<std::vector<uint8_t>> run_scenario(bool threaded, int32_t& pooled_se
     world.start_server(settings);
     world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
     const char* names[kClients] = {"Ann", "Ben", "Cid", "Dee", "Eli", "Fay"};
-    for (const char* name : names) world.add_client(name);
+    for (const char* name : names)
+        world.add_client(name);
     world.run_until([&] {
         for (int32_t i = 0; i < kClients; ++i)
-            if (!world.client(i).has_joined()) return false;
+            if (!world.client(i).has_joined())
+                return false;
         return true;
     });
-    for (int32_t agent = 0; agent < 2 * kClients; ++agent) world.place_agent(agent, core::Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f));
-    for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i);
+    for (int32_t agent = 0; agent < 2 * kClients; ++agent)
+        world.place_agent(agent, core::Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f));
+    for (int32_t i = 0; i < kClients; ++i)
+        world.server->set_player_agent(world.server_slot_of(i), i);
     for (int32_t frame = 0; frame < kPlayFrames; ++frame) {
         for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
             const float step = static_cast<float>(frame) * 0.01f;
-            world.server->set_replicated_vector(agent, core::Vec3(0.1f + step * static_cast<float>(agent % 3), 0.05f, 0.0f));
+            world.server->set_replicated_vector(agent,
+                                                core::Vec3(0.1f + step * static_cast<float>(agent % 3), 0.05f, 0.0f));
             world.server->set_replicated_float(agent, 6, std::sin(step + static_cast<float>(agent)));
             world.server_mission.get_agent(agent).team = (frame / 30 + agent) % 2;
         }
@@ -70,7 +75,8 @@ TEST(ThreadedSendTest, TheTaskPoolBuildsTheSameBytesAsTheMainThread)
     core::crt_set_rand_state(saved);
     ASSERT_GT(serial.size(), static_cast<size_t>(kClients * kPlayFrames / 2)) << "every client got its packets";
     ASSERT_EQ(threaded.size(), serial.size());
-    for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(threaded[i], serial[i]) << "datagram " << i;
+    for (size_t i = 0; i < serial.size(); ++i)
+        ASSERT_EQ(threaded[i], serial[i]) << "datagram " << i;
 }
 
 }  // namespace

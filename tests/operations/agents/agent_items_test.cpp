@@ -55,7 +55,8 @@ protected:
     static std::array<int32_t, mission::kAgentItemSlotCount> kinds(const mission::Agent& agent)
     {
         std::array<int32_t, mission::kAgentItemSlotCount> out{};
-        for (size_t i = 0; i < out.size(); ++i) out[i] = agent.items[i].kind;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = agent.items[i].kind;
         return out;
     }
 };
@@ -66,7 +67,7 @@ TEST_F(AgentItemOperationTest, AnItemGoesToItsSlotByTheRulesOfItsType)
         const char* what;
         std::vector<int32_t> held;  // kinds already in weapon slots 0..3 (-1 empty)
         int32_t kind;
-        int64_t slot;      // 1-based operand
+        int64_t slot;  // 1-based operand
         int64_t modifier;
         int32_t given_at;  // the slot that receives it; -1 none
         int32_t modifier_after;
@@ -85,13 +86,16 @@ TEST_F(AgentItemOperationTest, AnItemGoesToItsSlotByTheRulesOfItsType)
     for (const Case& c : cases) {
         mission::Agent& agent = add_agent();
         for (size_t i = 0; i < c.held.size(); ++i)
-            if (c.held[i] >= 0) agent.items[i] = script::ItemSlot(c.held[i]);
+            if (c.held[i] >= 0)
+                agent.items[i] = script::ItemSlot(c.held[i]);
         std::array<int32_t, mission::kAgentItemSlotCount> expected = kinds(agent);
-        if (c.given_at >= 0) expected[static_cast<size_t>(c.given_at)] = c.kind;
+        if (c.given_at >= 0)
+            expected[static_cast<size_t>(c.given_at)] = c.kind;
 
         ASSERT_TRUE(run(script::kOpGiveAgentItem, {agent.id(), c.kind, c.slot, c.modifier})) << c.what;
         EXPECT_EQ(kinds(agent), expected) << c.what;
-        if (c.given_at < 0 || c.given_at >= mission::kWeaponSlotCount) continue;
+        if (c.given_at < 0 || c.given_at >= mission::kWeaponSlotCount)
+            continue;
         const script::ItemSlot& given = agent.items[static_cast<size_t>(c.given_at)];
         EXPECT_EQ(given.get_modifier(), c.modifier_after) << c.what;
         if (c.kind == kArrows) {
@@ -119,7 +123,8 @@ TEST_F(AgentItemOperationTest, AKindIsTakenFromTheAskedSlotOrFromEverySlot)
         agent.items[2] = script::ItemSlot(kSword);
         agent.items[3] = script::ItemSlot(kSword);
         ASSERT_TRUE(run(script::kOpRemoveAgentItem, {agent.id(), kSword, c.slot})) << c.what;
-        for (size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(agent.items[i].kind, c.left[i]) << c.what << " slot " << i;
+        for (size_t i = 0; i < c.left.size(); ++i)
+            EXPECT_EQ(agent.items[i].kind, c.left[i]) << c.what << " slot " << i;
     }
 }
 
@@ -128,12 +133,15 @@ TEST_F(AgentItemOperationTest, AnAgentOrItemKindAScriptMayNotNameIsReported)
     mission::Agent& agent = add_agent();
     const std::array<int32_t, mission::kAgentItemSlotCount> before = kinds(agent);
     const RefusedCase cases[] = {
-        {script::kOpGiveAgentItem, {agent.id() + 40, kSword, 1, 0}, "Invalid Agent ID: " + std::to_string(agent.id() + 40)},
+        {script::kOpGiveAgentItem,
+         {agent.id() + 40, kSword, 1, 0},
+         "Invalid Agent ID: " + std::to_string(agent.id() + 40)},
         {script::kOpGiveAgentItem, {agent.id(), 99, 1, 0}, "Invalid Item Kind ID: 99"},
         {script::kOpRemoveAgentItem, {-1, kSword, 1}, "Invalid Agent ID: -1"},
         {script::kOpRemoveAgentItem, {agent.id(), -4, 1}, "Invalid Item Kind ID: -4"},
     };
-    for (const RefusedCase& c : cases) expect_refused(c);
+    for (const RefusedCase& c : cases)
+        expect_refused(c);
     EXPECT_EQ(kinds(agent), before);
 }
 

@@ -156,11 +156,16 @@ TEST_F(AgentSceneOperationTest, ItemSlotsAndTheirAmountsAreReadWithinTheirRanges
         int64_t stored;  // kUntouched: the slot is out of range
     };
     const Case cases[] = {
-        {script::kOpStoreAgentItemSlot, 0, kSword},     {script::kOpStoreAgentItemSlot, 3, kArrows},
-        {script::kOpStoreAgentItemSlot, 1, -1},         {script::kOpStoreAgentItemSlot, 7, -1},
-        {script::kOpStoreAgentItemSlot, 8, kUntouched}, {script::kOpStoreAgentItemSlot, -1, kUntouched},
-        {script::kOpStoreAgentItemAmount, 3, kArrowCount - 5}, {script::kOpStoreAgentItemAmount, 9, kArrowCount},
-        {script::kOpStoreAgentItemAmount, 1, 0},        {script::kOpStoreAgentItemAmount, 10, kUntouched},
+        {script::kOpStoreAgentItemSlot, 0, kSword},
+        {script::kOpStoreAgentItemSlot, 3, kArrows},
+        {script::kOpStoreAgentItemSlot, 1, -1},
+        {script::kOpStoreAgentItemSlot, 7, -1},
+        {script::kOpStoreAgentItemSlot, 8, kUntouched},
+        {script::kOpStoreAgentItemSlot, -1, kUntouched},
+        {script::kOpStoreAgentItemAmount, 3, kArrowCount - 5},
+        {script::kOpStoreAgentItemAmount, 9, kArrowCount},
+        {script::kOpStoreAgentItemAmount, 1, 0},
+        {script::kOpStoreAgentItemAmount, 10, kUntouched},
     };
     for (const Case& c : cases) {
         reg(0) = kUntouched;

@@ -269,7 +269,8 @@ TEST_F(AgentStateOperationsTest, OrdersSetTheirValues)
     EXPECT_EQ(agent.ai.scripted_defence_direction, 3);
     EXPECT_FLOAT_EQ(agent.action_speed, 1.5f);
 
-    run_statements({{script::kOpClearAgentTargetAgent, {agent.id()}}, {script::kOpStoreAgentBehavior, {reg(0), agent.id()}}});
+    run_statements(
+        {{script::kOpClearAgentTargetAgent, {agent.id()}}, {script::kOpStoreAgentBehavior, {reg(0), agent.id()}}});
     EXPECT_EQ(agent.script_values.target_agent, -1);
     EXPECT_EQ(r(0), agent.ai.behaviour);
 }

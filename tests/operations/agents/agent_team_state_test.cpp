@@ -20,8 +20,8 @@
 namespace zyn::operations {
 namespace {
 
-using test_support::reg;
 using test_support::kNeg;
+using test_support::reg;
 
 constexpr int64_t kDestination = reg(0);
 constexpr int32_t kUpper = mission::kUpperChannel;
@@ -70,11 +70,11 @@ TEST_F(AgentTeamStateTest, AttackersAreHostileHumansWhoseAiFightsTheAgent)
         agent.ai.combat_target = id;
         return agent;
     };
-    after(add_agent(mission::kAgentHuman, 1));                   // counts once
+    after(add_agent(mission::kAgentHuman, 1));  // counts once
     mission::Agent& rider = after(add_agent(mission::kAgentHuman, 1));
-    mount(rider, add_agent(mission::kAgentHorse, 1));             // counts twice
-    after(add_agent(mission::kAgentHuman, 0));                   // a friend
-    after(add_agent(mission::kAgentHorse, 1));                   // no human
+    mount(rider, add_agent(mission::kAgentHorse, 1));                   // counts twice
+    after(add_agent(mission::kAgentHuman, 0));                          // a friend
+    after(add_agent(mission::kAgentHorse, 1));                          // no human
     add_agent(mission::kAgentHuman, 1).ai.combat_target = rider.index;  // after someone else
     EXPECT_EQ(stored(script::kOpStoreAgentAttackerCount, id), 3);
 
@@ -117,7 +117,8 @@ TEST_F(AgentTeamStateTest, TheUpperBodyActionReadsAsAnAttackOrADefence)
         EXPECT_EQ(stored(script::kOpStoreAgentDefendState, agent.index), c.defend_phase) << c.what;
         EXPECT_EQ(stored(script::kOpStoreAgentActionDirection, agent.index), c.direction) << c.what;
         EXPECT_EQ(run(script::kOpAgentIsAttackingOrDefending, {agent.index}), c.attacking_or_defending) << c.what;
-        EXPECT_EQ(run(script::kOpAgentIsAttackingOrDefending | kNeg, {agent.index}), !c.attacking_or_defending) << c.what;
+        EXPECT_EQ(run(script::kOpAgentIsAttackingOrDefending | kNeg, {agent.index}), !c.attacking_or_defending)
+            << c.what;
     }
 }
 
@@ -203,10 +204,8 @@ TEST_F(AgentTeamStateTest, TheClassIsOnFootTroopOfRidersOrRiding)
         int64_t agent_class;
     };
     const Case cases[] = {
-        {"no troop", -1, false, 0},
-        {"no troop, riding", -1, true, 0},
-        {"a footman", 0, false, 0},
-        {"a troop of riders on foot", 1, false, 1},
+        {"no troop", -1, false, 0},           {"no troop, riding", -1, true, 0},
+        {"a footman", 0, false, 0},           {"a troop of riders on foot", 1, false, 1},
         {"a footman on a horse", 0, true, 2},
     };
     for (const Case& c : cases) {
@@ -247,10 +246,10 @@ TEST_F(AgentTeamStateTest, TheAmountOfAKindIsSpreadOverItsWeaponSlotsInOrder)
         int32_t second_left;
     };
     const Case cases[] = {
-        {40, 20, 20},  // already so
-        {50, 30, 20},  // the first slot takes it all
-        {5, 0, 5},     // the first empties, the second gives the rest
-        {100, 30, 30}, // both full: 60 is all they hold
+        {40, 20, 20},   // already so
+        {50, 30, 20},   // the first slot takes it all
+        {5, 0, 5},      // the first empties, the second gives the rest
+        {100, 30, 30},  // both full: 60 is all they hold
         {-3, 0, 0},
     };
     for (const Case& c : cases) {

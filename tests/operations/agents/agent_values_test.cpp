@@ -139,10 +139,12 @@ TEST_F(AgentValueOperationsTest, FactorRangeTestsTheLowHalfAndTakesTheWholeValue
 TEST_F(AgentValueOperationsTest, CrouchingStartsAnActionOnlyWhenItChanges)
 {
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
-    run_statements({{script::kOpSetAgentCrouching, {agent.id(), 0}}, {script::kOpStoreAgentCrouching, {reg(0), agent.id()}}});
+    run_statements(
+        {{script::kOpSetAgentCrouching, {agent.id(), 0}}, {script::kOpStoreAgentCrouching, {reg(0), agent.id()}}});
     EXPECT_EQ(r(0), 0);
     EXPECT_EQ(agent.channels[0].requested, -1);
-    run_statements({{script::kOpSetAgentCrouching, {agent.id(), 7}}, {script::kOpStoreAgentCrouching, {reg(0), agent.id()}}});
+    run_statements(
+        {{script::kOpSetAgentCrouching, {agent.id(), 7}}, {script::kOpStoreAgentCrouching, {reg(0), agent.id()}}});
     EXPECT_EQ(r(0), 1);
     EXPECT_EQ(agent.crouching, 1);
 }
@@ -177,10 +179,8 @@ TEST_F(AgentValueOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
 {
     core::game_context().network_mode = core::NetworkMode::standalone_server;
     const std::vector<TestStatement> statements = {
-        {script::kOpStoreAgentDamageFactor, {reg(0), kNoAgent}},
-        {script::kOpSetAgentAccuracyFactor, {kNoAgent, 50}},
-        {script::kOpSetAgentMaxHitPoints, {kNoAgent, 50, 1}},
-        {script::kOpStoreNearbyAgent, {reg(0), -3, 0}},
+        {script::kOpStoreAgentDamageFactor, {reg(0), kNoAgent}}, {script::kOpSetAgentAccuracyFactor, {kNoAgent, 50}},
+        {script::kOpSetAgentMaxHitPoints, {kNoAgent, 50, 1}},    {script::kOpStoreNearbyAgent, {reg(0), -3, 0}},
         {script::kOpSetAgentCrouching, {kNoAgent, 1}},
     };
     for (const TestStatement& statement : statements) {

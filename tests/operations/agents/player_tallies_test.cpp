@@ -59,8 +59,8 @@ TEST_F(PlayerTallyOperationsTest, HitsOfThePlayersAgentCountAndFriendsCountTwice
     struct Step {
         const char* what;
         bool knock_out_only;
-        int32_t attacker;  // -1: the player's agent
-        int32_t team;      // the victim's
+        int32_t attacker;              // -1: the player's agent
+        int32_t team;                  // the victim's
         std::vector<int64_t> tallies;  // after the step
     };
     const Step steps[] = {

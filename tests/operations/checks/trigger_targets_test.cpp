@@ -107,13 +107,20 @@ TEST_F(TriggerTargetsTest, EachCodeNamesItsTarget)
         int32_t weapon_class;
     };
     const Case cases[] = {
-        {-104, kObject, kNone, kMeshSet, -1}, {-101, kObject, kNone, kMeshSet, -1},
-        {-100, kPropEntity, kPropMesh, kPropMeshSet, -1}, {-76, kPropEntity, kPropMesh, kPropMeshSet, -1},
-        {-48, kPropEntity, kPropMesh, kPropMeshSet, -1}, {-42, kPropEntity, kPropMesh, kPropMeshSet, -1},
-        {-40, kPropEntity, kMesh, kMeshSet, -1}, {-70, kNone, kMesh, kNone, -1},
-        {-51, kAgentEntity, kNone, kMeshSet, kBowClass}, {-50, kAgentEntity, kMesh, kMeshSet, kBowClass},
-        {-49, kNone, kNone, kNone, -1}, {-41, kNone, kNone, kNone, -1},
-        {0, kNone, kNone, kNone, -1}, {-1, kNone, kNone, kNone, -1},
+        {-104, kObject, kNone, kMeshSet, -1},
+        {-101, kObject, kNone, kMeshSet, -1},
+        {-100, kPropEntity, kPropMesh, kPropMeshSet, -1},
+        {-76, kPropEntity, kPropMesh, kPropMeshSet, -1},
+        {-48, kPropEntity, kPropMesh, kPropMeshSet, -1},
+        {-42, kPropEntity, kPropMesh, kPropMeshSet, -1},
+        {-40, kPropEntity, kMesh, kMeshSet, -1},
+        {-70, kNone, kMesh, kNone, -1},
+        {-51, kAgentEntity, kNone, kMeshSet, kBowClass},
+        {-50, kAgentEntity, kMesh, kMeshSet, kBowClass},
+        {-49, kNone, kNone, kNone, -1},
+        {-41, kNone, kNone, kNone, -1},
+        {0, kNone, kNone, kNone, -1},
+        {-1, kNone, kNone, kNone, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(get_trigger_target_entity(c.code), entity(c.entity)) << c.code;

@@ -24,7 +24,8 @@ public:
         std::copy(std::begin(input.keys), std::end(input.keys), std::begin(m_keys));
         std::copy(std::begin(input.previous_keys), std::end(input.previous_keys), std::begin(m_previous_keys));
         m_omitted_keys = input.omitted_keys;
-        std::copy(&input::game_key_bindings[0][0], &input::game_key_bindings[0][0] + input::kGameKeyCount * input::kGameKeySlots, &m_bindings[0][0]);
+        std::copy(&input::game_key_bindings[0][0],
+                  &input::game_key_bindings[0][0] + input::kGameKeyCount * input::kGameKeySlots, &m_bindings[0][0]);
     }
     ~InputGuard()
     {
@@ -32,7 +33,8 @@ public:
         std::copy(std::begin(m_keys), std::end(m_keys), std::begin(input.keys));
         std::copy(std::begin(m_previous_keys), std::end(m_previous_keys), std::begin(input.previous_keys));
         input.omitted_keys = m_omitted_keys;
-        std::copy(&m_bindings[0][0], &m_bindings[0][0] + input::kGameKeyCount * input::kGameKeySlots, &input::game_key_bindings[0][0]);
+        std::copy(&m_bindings[0][0], &m_bindings[0][0] + input::kGameKeyCount * input::kGameKeySlots,
+                  &input::game_key_bindings[0][0]);
     }
     InputGuard(const InputGuard&) = delete;
     InputGuard& operator=(const InputGuard&) = delete;
@@ -56,22 +58,18 @@ TEST_F(ComparisonsAndSettingsTest, ComparisonsUseTheFull64BitValues)
         bool expected;
     };
     const Case cases[] = {
-        {script::kOpGreaterOrEqual, 5, 5, 0, true},
-        {script::kOpGreaterOrEqual, 4, 5, 0, false},
-        {script::kOpEqual, 5, 5, 0, true},
-        {script::kOpEqual, 0x100000005, 5, 0, false},
-        {script::kOpGreater, 5, 5, 0, false},
-        {script::kOpGreater, 0x100000000, 1, 0, true},
-        {script::kOpGreater, -1, -2, 0, true},
-        {script::kOpInRange, 3, 3, 6, true},
-        {script::kOpInRange, 6, 3, 6, false},
-        {script::kOpInRange, 2, 3, 6, false},
+        {script::kOpGreaterOrEqual, 5, 5, 0, true}, {script::kOpGreaterOrEqual, 4, 5, 0, false},
+        {script::kOpEqual, 5, 5, 0, true},          {script::kOpEqual, 0x100000005, 5, 0, false},
+        {script::kOpGreater, 5, 5, 0, false},       {script::kOpGreater, 0x100000000, 1, 0, true},
+        {script::kOpGreater, -1, -2, 0, true},      {script::kOpInRange, 3, 3, 6, true},
+        {script::kOpInRange, 6, 3, 6, false},       {script::kOpInRange, 2, 3, 6, false},
     };
     for (const Case& c : cases) {
         context().registers[1] = c.a;
         context().registers[2] = c.b;
         context().registers[3] = c.c;
-        EXPECT_EQ(run(c.opcode, {test_support::reg(1), test_support::reg(2), test_support::reg(3)}), c.expected) << c.opcode << " " << c.a << " " << c.b;
+        EXPECT_EQ(run(c.opcode, {test_support::reg(1), test_support::reg(2), test_support::reg(3)}), c.expected)
+            << c.opcode << " " << c.a << " " << c.b;
     }
     EXPECT_FALSE(run(script::kOpAlwaysFalse, {}));
     EXPECT_TRUE(run(script::kOpAlwaysFalse | test_support::kNeg, {}));
@@ -82,8 +80,8 @@ TEST_F(ComparisonsAndSettingsTest, DamageFactorsByPercentAndByLevel)
     struct Case {
         uint32_t set_opcode, get_opcode;
         int64_t value, mode;
-        float factor;           // after the set
-        int64_t level, percent; // read back
+        float factor;            // after the set
+        int64_t level, percent;  // read back
     };
     const Case cases[] = {
         {script::kOpSetDamageToSelf, script::kOpStoreDamageToSelf, 0, 0, 0.25f, 0, 25},
@@ -95,8 +93,8 @@ TEST_F(ComparisonsAndSettingsTest, DamageFactorsByPercentAndByLevel)
         {script::kOpSetDamageToFriends, script::kOpStoreDamageToFriends, 100, 1, 1.0f, 2, 100},
     };
     for (const Case& c : cases) {
-        const float& factor =
-            c.set_opcode == script::kOpSetDamageToSelf ? config::settings::battle.fDamageToSelf : config::settings::battle.fDamageToFriends;
+        const float& factor = c.set_opcode == script::kOpSetDamageToSelf ? config::settings::battle.fDamageToSelf
+                                                                         : config::settings::battle.fDamageToFriends;
         EXPECT_TRUE(run(c.set_opcode, {c.value, c.mode}));
         EXPECT_FLOAT_EQ(factor, c.factor) << c.set_opcode << " " << c.value << " " << c.mode;
         EXPECT_EQ(compute(c.get_opcode, -1, {0}), c.level) << c.set_opcode << " " << c.value;
@@ -112,9 +110,11 @@ TEST_F(ComparisonsAndSettingsTest, SettersIgnoreValuesOutsideTheirRange)
     config::settings::battle_ai.iReduceBattleAi = 1;
     config::settings::campaign_ai.iReduceCampaignAi = 1;
     const test_support::TestStatement ignored[] = {
-        {script::kOpSetDamageToSelf, {3, 0}}, {script::kOpSetDamageToSelf, {101, 1}}, {script::kOpSetDamageToSelf, {-1, 1}},
-        {script::kOpSetCombatSpeed, {5}},     {script::kOpSetCombatSpeed, {-1}},      {script::kOpSetBattleSize, {10001}},
-        {script::kOpSetBattleSize, {-1}},     {script::kOpSetBattleAi, {3}},          {script::kOpSetCampaignAi, {-1}},
+        {script::kOpSetDamageToSelf, {3, 0}},  {script::kOpSetDamageToSelf, {101, 1}},
+        {script::kOpSetDamageToSelf, {-1, 1}}, {script::kOpSetCombatSpeed, {5}},
+        {script::kOpSetCombatSpeed, {-1}},     {script::kOpSetBattleSize, {10001}},
+        {script::kOpSetBattleSize, {-1}},      {script::kOpSetBattleAi, {3}},
+        {script::kOpSetCampaignAi, {-1}},
     };
     for (const test_support::TestStatement& s : ignored) {
         EXPECT_TRUE(run(s.word, {s.operands[0], s.operands.size() > 1 ? s.operands[1] : 0})) << s.word;
@@ -160,7 +160,8 @@ TEST_F(ComparisonsAndSettingsTest, APhysicsStepOfZeroOrLessIsRaisedToTheSmallest
         EXPECT_TRUE(run(58, {c.fixed_point})) << c.fixed_point;
         EXPECT_FLOAT_EQ(config::settings::physics.fMaxDeltaTimeStep, c.step) << c.fixed_point;
         const bool reported = std::any_of(log_lines().begin(), log_lines().end(), [](const std::string& line) {
-            return line.find("SCRIPT ERROR") != std::string::npos && line.find("Physics time step") != std::string::npos;
+            return line.find("SCRIPT ERROR") != std::string::npos &&
+                   line.find("Physics time step") != std::string::npos;
         });
         EXPECT_EQ(reported, c.reported) << c.fixed_point;
     }
@@ -229,9 +230,9 @@ TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenState)
     };
     const Case cases[] = {
         {script::kOpKeyIsDown, 30, 0, false, true},
-        {script::kOpKeyIsDown, 31, 0, false, true},    // pressed keys are down too
+        {script::kOpKeyIsDown, 31, 0, false, true},  // pressed keys are down too
         {script::kOpKeyIsDown, 32, 0, false, false},
-        {script::kOpKeyIsDown, 256, 0, false, true},   // out of range: ends, true
+        {script::kOpKeyIsDown, 256, 0, false, true},  // out of range: ends, true
         {script::kOpKeyIsDown, -1, 0, true, true},
         // With a Game the program has no chat line to block them: the key state answers.
         {script::kOpKeyIsDown, 30, 0, true, true},
@@ -273,7 +274,8 @@ TEST_F(ComparisonsAndSettingsTest, KeyListMouseAndBindingText)
 
     // The binding's modifier and key by name; out-of-range keys and bindings leave the register.
     input::game_key_bindings[94][1] = input::GameKey{.key = 30, .modifier_count = 1, .modifiers = {29, -1}};
-    const std::string binding_text = std::string(input::get_key_name(29).c_str()) + "+" + input::get_key_name(30).c_str();
+    const std::string binding_text = std::string(input::get_key_name(29).c_str()) + "+" +
+                                     input::get_key_name(30).c_str();
     EXPECT_TRUE(run(script::kOpStoreGameKeyText, {3, 94, 1}));
     EXPECT_EQ(context().string_registers[3], binding_text.c_str());
     EXPECT_TRUE(run(script::kOpStoreGameKeyText, {3, 95, 0}));

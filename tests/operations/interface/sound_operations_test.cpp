@@ -51,13 +51,15 @@ protected:
         std::filesystem::create_directories(game + "/Modules/Snd/Sounds");
         std::filesystem::create_directories(game + "/Modules/Snd/music");
         for (const char* name : {"plain.wav", "loop.wav"})
-            ASSERT_TRUE(test_support::write_tone_file(game + "/Modules/Snd/Sounds/" + name, test_support::SoundFileKind::wav_pcm16, test_support::ToneSpec{}));
+            ASSERT_TRUE(test_support::write_tone_file(game + "/Modules/Snd/Sounds/" + name,
+                                                      test_support::SoundFileKind::wav_pcm16,
+                                                      test_support::ToneSpec{}));
         const test_support::ToneSpec long_tone{.sample_rate = 8000, .seconds = 30.0};
         for (const char* name : {"menu.wav", "north.wav", "south.wav", "cue.wav"})
-            ASSERT_TRUE(test_support::write_tone_file(game + "/Modules/Snd/music/" + name, test_support::SoundFileKind::wav_pcm16, long_tone));
-        m_home.write_file("game/Modules/Snd/sounds.txt",
-                          "soundsfile version 3\n2\n plain.wav 0\n loop.wav 2\n"
-                          "2\nsnd_plain 0 1 0 0\nsnd_loop 0 1 1 0\n");
+            ASSERT_TRUE(test_support::write_tone_file(game + "/Modules/Snd/music/" + name,
+                                                      test_support::SoundFileKind::wav_pcm16, long_tone));
+        m_home.write_file("game/Modules/Snd/sounds.txt", "soundsfile version 3\n2\n plain.wav 0\n loop.wav 2\n"
+                                                         "2\nsnd_plain 0 1 0 0\nsnd_loop 0 1 1 0\n");
         // The menu (0x400000), two battle tracks (0x800) of cultures 1 and 2
         // that start at once (0x80), and a cue.
         m_home.write_file("game/Modules/Snd/music.txt",
@@ -113,8 +115,9 @@ protected:
     {
         sound::MusicPlayer& music = sound::music_player();
         bool playing = false;
-        if (!music.slot_channel[slot] || sound::sound_system().audio()->is_playing(music.slot_channel[slot], playing) !=
-                                             platform::AudioResult::ok || !playing)
+        if (!music.slot_channel[slot] ||
+            sound::sound_system().audio()->is_playing(music.slot_channel[slot], playing) != platform::AudioResult::ok ||
+            !playing)
             return -1;
         return music.slot_track[slot];
     }

@@ -92,7 +92,10 @@ protected:
         ASSERT_TRUE(run(script::kOpSetEffectFrame, {kFrameRegister}));
     }
     static mission::Agent& agent(int64_t id) { return the_mission().get_agent(static_cast<int32_t>(id)); }
-    static mission::MissionObject& object(int64_t id) { return the_mission().get_mission_object(static_cast<int32_t>(id)); }
+    static mission::MissionObject& object(int64_t id)
+    {
+        return the_mission().get_mission_object(static_cast<int32_t>(id));
+    }
     // The ids of the agents a server announced, in order.
     std::vector<int32_t> announced_agents() const
     {
@@ -117,9 +120,21 @@ TEST_F(EffectFrameSpawnTest, PropsAndItemsLieWhereTheEffectFrameStands)
     };
     const Case cases[] = {
         {"a scene prop", script::kOpSpawnSceneProp, {kCrate, 0}, mission::kObjectAddedProp, kCrate, 0, false},
-        {"an item with a modifier that prunes", script::kOpSpawnItem, {kSword, 3, 30}, mission::kObjectDroppedItem, kSword, 3u << 24, true},
+        {"an item with a modifier that prunes",
+         script::kOpSpawnItem,
+         {kSword, 3, 30},
+         mission::kObjectDroppedItem,
+         kSword,
+         3u << 24,
+         true},
         {"an item that stays", script::kOpSpawnItem, {kSword, 0, 0}, mission::kObjectDroppedItem, kSword, 0, false},
-        {"a modifier past the table is left out", script::kOpSpawnItem, {kSword, 43, -5}, mission::kObjectDroppedItem, kSword, 0, false},
+        {"a modifier past the table is left out",
+         script::kOpSpawnItem,
+         {kSword, 43, -5},
+         mission::kObjectDroppedItem,
+         kSword,
+         0,
+         false},
     };
     set_server();
     float x = 3.0f;

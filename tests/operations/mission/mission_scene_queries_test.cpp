@@ -26,7 +26,8 @@ protected:
         MissionOperationTest::SetUp();
         // The floor is a site prop: a body in the physics bridge's world too.
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         mission::Mission& m = the_mission();
         m.scene = std::make_unique<scene::Scene>();
         m.outer_bounds = {-10.0f, -10.0f, 10.0f, 10.0f};

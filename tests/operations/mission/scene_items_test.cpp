@@ -98,8 +98,10 @@ TEST_F(SceneItemsTest, PlacedAndDroppedItemsAreCountedAndFoundByIndex)
     };
     for (const Case& c : cases) {
         reg(0) = kUntouched;
-        const bool counting = c.opcode == script::kOpStoreSceneItemCount || c.opcode == script::kOpStoreDroppedItemCount;
-        const bool result = counting ? run(c.opcode, {kDestination, c.kind}) : run(c.opcode, {kDestination, c.kind, c.index});
+        const bool counting = c.opcode == script::kOpStoreSceneItemCount ||
+                              c.opcode == script::kOpStoreDroppedItemCount;
+        const bool result = counting ? run(c.opcode, {kDestination, c.kind})
+                                     : run(c.opcode, {kDestination, c.kind, c.index});
         EXPECT_EQ(result, c.found) << c.opcode << " index " << c.index;
         EXPECT_EQ(reg(0), c.stored) << c.opcode << " index " << c.index;
     }

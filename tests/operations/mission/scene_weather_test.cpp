@@ -50,11 +50,7 @@ TEST_F(SceneWeatherTest, PrecipitationDarkensTheSkyOnlyAboveHalfStrength)
         int32_t sky_class;
     };
     const Case cases[] = {
-        {1, 50, 0.5f, kCalmSky},
-        {1, 51, 0.51f, 3},
-        {2, 100, 1.0f, 3},
-        {0, 80, 0.8f, kCalmSky},
-        {1, 0, 0.0f, kCalmSky},
+        {1, 50, 0.5f, kCalmSky}, {1, 51, 0.51f, 3}, {2, 100, 1.0f, 3}, {0, 80, 0.8f, kCalmSky}, {1, 0, 0.0f, kCalmSky},
     };
     for (const Case& c : cases) {
         weather.sky_class = kCalmSky;

@@ -36,7 +36,7 @@ using test_support::reg;
 
 constexpr int64_t kDestination = reg(0);
 constexpr int32_t kCrate = 0;
-constexpr int32_t kBarrel = 1;       // moved by the physics world
+constexpr int32_t kBarrel = 1;              // moved by the physics world
 constexpr uint64_t kDynamicProp = 0x40000;  // dynamic in single player
 constexpr int32_t kSoundCount = 3;
 
@@ -48,7 +48,8 @@ protected:
         auto kit = std::make_unique<platform::FakePhysicsKit>();
         m_kit = kit.get();
         scene::physics_bridge().start_with_kit(std::move(kit));
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
         load_props("2\nspr_crate 0 0 none none 0\nspr_barrel " + std::to_string(kDynamicProp) + " 0 none none 0\n");
         script::get_scene_prop_kind(kCrate).body = &make_square_body(1.0f, 0.0f);
         script::get_scene_prop_kind(kBarrel).body = &make_square_body(0.5f, 0.0f);

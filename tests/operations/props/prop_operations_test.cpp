@@ -29,11 +29,12 @@ protected:
     // records 4300.
     void load_kinds(uint64_t gate_flags, std::optional<int64_t> hit_result = std::nullopt)
     {
-        std::string hit = hit_result ? script::block_text({{script::kTestTrace, {4200}}, {script::kTestSetResult, {*hit_result}}})
+        std::string hit = hit_result ? script::block_text(
+                                           {{script::kTestTrace, {4200}}, {script::kTestSetResult, {*hit_result}}})
                                      : script::block_text({{script::kTestTrace, {4200}}});
         const std::string broken = script::block_text({{script::kTestTrace, {4300}}});
-        load_props("2\nspr_crate 0 0 none none 0\nspr_gate " + std::to_string(gate_flags) +
-                   " 0 none none 2\n-42\n" + hit + "-43\n" + broken);
+        load_props("2\nspr_crate 0 0 none none 0\nspr_gate " + std::to_string(gate_flags) + " 0 none none 2\n-42\n" +
+                   hit + "-43\n" + broken);
         script::get_scene_prop_kind(1).body = &make_ball_body(1.0f);
         script::script_record_counts().scene_prop_kinds = script::scene_prop_kind_count();
     }

@@ -18,8 +18,8 @@
 namespace zyn::operations {
 namespace {
 
-using test_support::reg;
 using test_support::kNeg;
+using test_support::reg;
 
 constexpr int64_t kDestination = reg(0);
 constexpr int32_t kAllDivisions = 9;
@@ -56,7 +56,8 @@ TEST_F(DivisionCommandTest, ThePlayerCommandsADivisionOfItsOwnTeamRecord)
     EXPECT_TRUE(run(script::kOpPlayerCommandsDivision, {5, 4})) << "the team operand is only checked";
 
     for (const int64_t outside : {-1, 9})
-        EXPECT_FALSE(run(script::kOpPlayerCommandsDivision | kNeg, {2, outside})) << "division " << outside << " keeps the condition";
+        EXPECT_FALSE(run(script::kOpPlayerCommandsDivision | kNeg, {2, outside}))
+            << "division " << outside << " keeps the condition";
     EXPECT_FALSE(logged("SCRIPT ERROR"));
 
     clear_log();
@@ -213,8 +214,7 @@ TEST_F(DivisionCommandTest, TheFireOrderReadsBackByTheFormationMode)
         int64_t stored;
     };
     const Case cases[] = {
-        {true, 1, 5, 0}, {true, 0, 0, 1},
-        {false, 0, 0, 0}, {false, 1, 1, 1}, {false, 1, 2, -1},
+        {true, 1, 5, 0}, {true, 0, 0, 1}, {false, 0, 0, 0}, {false, 1, 1, 1}, {false, 1, 2, -1},
     };
     for (const Case& c : cases) {
         config::settings::battle_ai.bUseAdvancedFormation = c.advanced;
@@ -237,8 +237,7 @@ TEST_F(DivisionCommandTest, AGivenFireOrderReadsBack)
         int64_t stored;
     };
     const Case cases[] = {
-        {false, 12, 1}, {false, 13, 0}, {false, 17, -1},
-        {true, 12, 1}, {true, 13, 0}, {true, 17, 1},
+        {false, 12, 1}, {false, 13, 0}, {false, 17, -1}, {true, 12, 1}, {true, 13, 0}, {true, 17, 1},
     };
     for (const Case& c : cases) {
         config::settings::battle_ai.bUseAdvancedFormation = c.advanced;

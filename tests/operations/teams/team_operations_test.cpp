@@ -8,8 +8,8 @@
 namespace zyn::operations {
 namespace {
 
-using test_support::reg;
 using test_support::kNeg;
+using test_support::reg;
 
 constexpr int64_t kDestination = reg(0);
 constexpr int64_t kRegister0 = 0;

@@ -38,13 +38,13 @@ TEST_F(IntegerArithmeticTest, Results)
         {script::kOpShiftLeft, 3, 1, 0, 6, nullptr},
         {script::kOpShiftLeft, 3, 64, 0, 0, nullptr},
         {script::kOpShiftLeft, 3, 65, 0, 0, nullptr},
-        {script::kOpShiftLeft, 3, 0x100000001, 0, 6, nullptr},       // the count is the low 32 bits
+        {script::kOpShiftLeft, 3, 0x100000001, 0, 6, nullptr},  // the count is the low 32 bits
         {script::kOpShiftLeft, 1, 63, 0, kMin, nullptr},
         {script::kOpShiftRight, -8, 1, 0, -4, nullptr},
         {script::kOpShiftRight, -8, 70, 0, -1, nullptr},
         {script::kOpShiftRight, 8, 64, 0, 0, nullptr},
-        {script::kOpShiftRight, -8, 257, 0, -4, nullptr},            // the count is the low 8 bits
-        {script::kOpMinimum, 0x100000005, 3, 0, 3, nullptr},       // both read as 32-bit ints
+        {script::kOpShiftRight, -8, 257, 0, -4, nullptr},     // the count is the low 8 bits
+        {script::kOpMinimum, 0x100000005, 3, 0, 3, nullptr},  // both read as 32-bit ints
         {script::kOpMaximum, 0x100000005, 3, 0, 5, nullptr},
         {script::kOpMaximum, 0xFFFFFFFF, -5, 0, -1, nullptr},
         // Values past 32 bits whose low halves order otherwise than the whole values.

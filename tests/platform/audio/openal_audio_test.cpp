@@ -134,11 +134,21 @@ TEST_F(OpenAlAudioTest, AChannelEndsOnceForEachReasonWithAStaleHandle)
         ASSERT_TRUE(playing(channel));
         ASSERT_TRUE(ends().empty());
         switch (ending) {
-        case Ending::played_out: advance(0.3); break;
-        case Ending::stopped: EXPECT_EQ(audio->stop_channel(channel), AudioResult::ok); break;
-        case Ending::sound_released: EXPECT_EQ(audio->release_sound(sound_handle), AudioResult::ok); break;
-        case Ending::closed: EXPECT_EQ(audio->close(), AudioResult::ok); break;
-        case Ending::taken: (void)play(sound(tone_file("other.wav", 0.25)), 100); break;
+        case Ending::played_out:
+            advance(0.3);
+            break;
+        case Ending::stopped:
+            EXPECT_EQ(audio->stop_channel(channel), AudioResult::ok);
+            break;
+        case Ending::sound_released:
+            EXPECT_EQ(audio->release_sound(sound_handle), AudioResult::ok);
+            break;
+        case Ending::closed:
+            EXPECT_EQ(audio->close(), AudioResult::ok);
+            break;
+        case Ending::taken:
+            (void)play(sound(tone_file("other.wav", 0.25)), 100);
+            break;
         }
         ASSERT_EQ(ends().size(), 1u);
         EXPECT_EQ(ends()[0].channel, channel);

@@ -21,10 +21,7 @@ std::vector<ChannelEnd>& OpenAlFixture::ends()
     return list;
 }
 
-void OpenAlFixture::SetUp()
-{
-    ends().clear();
-}
+void OpenAlFixture::SetUp() { ends().clear(); }
 
 void OpenAlFixture::TearDown()
 {
@@ -42,8 +39,8 @@ void OpenAlFixture::start(int32_t channels, uint32_t flags, bool decoding_thread
     ASSERT_EQ(audio->init(channels, flags), AudioResult::ok);
 }
 
-std::string OpenAlFixture::tone_file(const std::string& name, double seconds, test_support::SoundFileKind kind, int32_t sample_rate,
-                                     int32_t channels)
+std::string OpenAlFixture::tone_file(const std::string& name, double seconds, test_support::SoundFileKind kind,
+                                     int32_t sample_rate, int32_t channels)
 {
     test_support::ToneSpec tone;
     tone.sample_rate = sample_rate;

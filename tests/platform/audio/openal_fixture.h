@@ -32,7 +32,8 @@ protected:
     // Makes the backend and starts it on the no-sound output.
     void start(int32_t channels = 8, uint32_t flags = 0, bool decoding_thread = false);
     // A tone file below the home; 8000 Hz mono WAVE unless told otherwise.
-    std::string tone_file(const std::string& name, double seconds, test_support::SoundFileKind kind = test_support::SoundFileKind::wav_pcm16,
+    std::string tone_file(const std::string& name, double seconds,
+                          test_support::SoundFileKind kind = test_support::SoundFileKind::wav_pcm16,
                           int32_t sample_rate = 8000, int32_t channels = 1);
     platform::SoundHandle sound(const std::string& path, uint32_t mode = platform::kModeSample);
     platform::ChannelHandle play(platform::SoundHandle sound, int32_t priority = -1, bool paused = false);

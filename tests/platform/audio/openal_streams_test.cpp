@@ -16,8 +16,8 @@ using platform::ChannelHandle;
 using platform::OpenState;
 using platform::SoundHandle;
 
-constexpr uint32_t kStreamMode =
-    platform::kModeStream | platform::kModeNonBlocking | platform::kModeLowMemory | platform::kModeSoftware;
+constexpr uint32_t kStreamMode = platform::kModeStream | platform::kModeNonBlocking | platform::kModeLowMemory |
+                                 platform::kModeSoftware;
 
 class OpenAlStreamsTest : public OpenAlFixture {
 protected:
@@ -33,7 +33,8 @@ TEST_F(OpenAlStreamsTest, ANonBlockingStreamOpensAtTheNextUpdateAndPlaysToItsEnd
 {
     start();
     // 3 s at 8000 Hz: twelve stream buffers of a quarter second.
-    const SoundHandle stream = sound(tone_file("music.ogg", 3.0, test_support::SoundFileKind::ogg_vorbis, 8000), kStreamMode);
+    const SoundHandle stream = sound(tone_file("music.ogg", 3.0, test_support::SoundFileKind::ogg_vorbis, 8000),
+                                     kStreamMode);
     EXPECT_EQ(open_state(stream), OpenState::loading);
     ChannelHandle channel;
     EXPECT_EQ(audio->play_sound(stream, false, channel), AudioResult::not_ready);
@@ -61,8 +62,8 @@ TEST_F(OpenAlStreamsTest, ANonBlockingStreamOpensAtTheNextUpdateAndPlaysToItsEnd
 TEST_F(OpenAlStreamsTest, SeeksLoopsAndPlaysAgainFromTheStart)
 {
     start();
-    const SoundHandle stream =
-        sound(tone_file("loop.flac", 1.0, test_support::SoundFileKind::flac, 8000), kStreamMode | platform::kModeLoopNormal);
+    const SoundHandle stream = sound(tone_file("loop.flac", 1.0, test_support::SoundFileKind::flac, 8000),
+                                     kStreamMode | platform::kModeLoopNormal);
     advance(0.1);
     ChannelHandle channel = play(stream);
     advance(0.5);
@@ -116,7 +117,8 @@ TEST_F(OpenAlStreamsTest, ReleasingAStreamThatOpensOrPlaysEndsItsChannel)
 TEST_F(OpenAlStreamsTest, ABlockingStreamIsReadyAtOnce)
 {
     start();
-    const SoundHandle stream = sound(tone_file("music.mp3", 1.0, test_support::SoundFileKind::mp3, 22050), platform::kModeStream);
+    const SoundHandle stream = sound(tone_file("music.mp3", 1.0, test_support::SoundFileKind::mp3, 22050),
+                                     platform::kModeStream);
     EXPECT_EQ(open_state(stream), OpenState::ready);
     uint32_t length = 0;
     ASSERT_EQ(audio->get_sound_length(stream, length, platform::TimeUnit::milliseconds), AudioResult::ok);
@@ -129,7 +131,8 @@ TEST_F(OpenAlStreamsTest, ABlockingStreamIsReadyAtOnce)
 TEST_F(OpenAlStreamsTest, TheDecodingThreadOpensAndFeedsStreamsWithoutUpdates)
 {
     start(8, 0, true);
-    const SoundHandle good = sound(tone_file("music.ogg", 2.0, test_support::SoundFileKind::ogg_vorbis, 8000), kStreamMode);
+    const SoundHandle good = sound(tone_file("music.ogg", 2.0, test_support::SoundFileKind::ogg_vorbis, 8000),
+                                   kStreamMode);
     const SoundHandle bad = sound(home.write_file("bad.ogg", "not a sound"), kStreamMode);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((open_state(good) == OpenState::loading || open_state(bad) == OpenState::loading) &&

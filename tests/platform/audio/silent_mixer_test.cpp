@@ -39,10 +39,7 @@ std::vector<EndRecord>& end_records()
     static std::vector<EndRecord> records;
     return records;
 }
-void record_end(ChannelHandle channel, void* user_data)
-{
-    end_records().push_back({channel, user_data});
-}
+void record_end(ChannelHandle channel, void* user_data) { end_records().push_back({channel, user_data}); }
 
 class SilentMixerTest : public ::testing::Test {
 protected:
@@ -54,10 +51,7 @@ protected:
         m_mixer = std::make_unique<platform::SilentMixer>(options);
     }
 
-    void init(int32_t channels)
-    {
-        ASSERT_EQ(m_mixer->init(channels, 0), AudioResult::ok);
-    }
+    void init(int32_t channels) { ASSERT_EQ(m_mixer->init(channels, 0), AudioResult::ok); }
 
     SoundHandle sound(const std::string& name, uint32_t frames, uint32_t mode = platform::kModeSample)
     {
@@ -306,8 +300,8 @@ TEST_F(SilentMixerTest, NothingRunsBeforeInitOrAfterAFailedInit)
     ASSERT_EQ(mixer.set_output(platform::kOutputNoSound), AudioResult::ok);
     EXPECT_EQ(mixer.init(16, 0x2), AudioResult::ok);
     EXPECT_EQ(mixer.set_output(platform::kOutputAutoDetect), AudioResult::already_initialized);
-    EXPECT_EQ(mixer.start_calls(), (std::vector<std::string>{"init 16 0", "set_output 1", "init 16 2",
-                                                             "set_output 0"}));
+    EXPECT_EQ(mixer.start_calls(),
+              (std::vector<std::string>{"init 16 0", "set_output 1", "init 16 2", "set_output 0"}));
 }
 
 }  // namespace

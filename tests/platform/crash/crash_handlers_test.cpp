@@ -30,7 +30,8 @@ void report_to_error_output(const platform::CrashInfo& crash)
                                 static_cast<unsigned long long>(crash.fault_address), static_cast<int>(crash.access),
                                 static_cast<unsigned long long>(crash.requested_size),
                                 crash.instruction_address != 0 ? 1 : 0);
-    if (length > 0) (void)!write(2, text, static_cast<size_t>(length));
+    if (length > 0)
+        (void)!write(2, text, static_cast<size_t>(length));
     platform::end_process_now(kReportedExitCode);
 }
 
@@ -54,10 +55,7 @@ __attribute__((noinline)) int recurse_without_end(int depth)
 
 // gtest catches what a test body throws; an exception leaving a noexcept
 // function goes straight to std::terminate.
-void throw_through_noexcept() noexcept
-{
-    throw 5;
-}
+void throw_through_noexcept() noexcept { throw 5; }
 
 // More than the address space holds, so no overcommit setting lets it through.
 volatile size_t g_huge_size = (size_t{1} << 62) + 100;
@@ -68,10 +66,7 @@ int* volatile g_address_0x20 = reinterpret_cast<int*>(uintptr_t{0x20});
 volatile int g_numerator = 1000;
 
 // The processor's own fault, not the undefined-behaviour sanitizer's report.
-__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero()
-{
-    g_zero = g_numerator / g_zero;
-}
+__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero() { g_zero = g_numerator / g_zero; }
 
 struct Case {
     const char* name;
@@ -93,7 +88,8 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
          expected_line(CrashCause::kIntDivideByZero, SIGFPE, 0, 0, 0, true)},
         {"abort", [] { std::abort(); }, expected_line(CrashCause::kAbort, SIGABRT, 0, 0, 0, true)},
         {"terminate", [] { std::terminate(); }, expected_line(CrashCause::kTerminate, 0, 0, 0, 0, false)},
-        {"uncaught exception", [] { throw_through_noexcept(); }, expected_line(CrashCause::kUncaughtException, 0, 0, 0, 0, false)},
+        {"uncaught exception", [] { throw_through_noexcept(); },
+         expected_line(CrashCause::kUncaughtException, 0, 0, 0, 0, false)},
         {"allocation failure", [] { g_allocated = ::operator new(g_huge_size); },
          expected_line(CrashCause::kOutOfMemory, 0, 0, 0, (1ull << 62) + 100, false)},
     };
@@ -129,13 +125,20 @@ TEST(CrashHandlers, ClassifiesSignalsByTheirCodes)
         CrashCause expected;
     };
     const SignalCase cases[] = {
-        {SIGSEGV, SEGV_MAPERR, CrashCause::kAccessViolation}, {SIGSEGV, SEGV_ACCERR, CrashCause::kAccessViolation},
-        {SIGBUS, BUS_ADRALN, CrashCause::kMisalignedAccess},  {SIGBUS, BUS_ADRERR, CrashCause::kPageError},
-        {SIGBUS, BUS_OBJERR, CrashCause::kPageError},         {SIGFPE, FPE_INTDIV, CrashCause::kIntDivideByZero},
-        {SIGFPE, FPE_INTOVF, CrashCause::kIntOverflow},       {SIGFPE, FPE_FLTDIV, CrashCause::kFloatDivideByZero},
-        {SIGFPE, FPE_FLTOVF, CrashCause::kFloatOverflow},     {SIGFPE, FPE_FLTUND, CrashCause::kFloatUnderflow},
-        {SIGFPE, FPE_FLTRES, CrashCause::kFloatInexact},      {SIGFPE, FPE_FLTINV, CrashCause::kFloatInvalid},
-        {SIGFPE, FPE_FLTSUB, CrashCause::kFloatSubscript},    {SIGILL, ILL_ILLOPC, CrashCause::kIllegalInstruction},
+        {SIGSEGV, SEGV_MAPERR, CrashCause::kAccessViolation},
+        {SIGSEGV, SEGV_ACCERR, CrashCause::kAccessViolation},
+        {SIGBUS, BUS_ADRALN, CrashCause::kMisalignedAccess},
+        {SIGBUS, BUS_ADRERR, CrashCause::kPageError},
+        {SIGBUS, BUS_OBJERR, CrashCause::kPageError},
+        {SIGFPE, FPE_INTDIV, CrashCause::kIntDivideByZero},
+        {SIGFPE, FPE_INTOVF, CrashCause::kIntOverflow},
+        {SIGFPE, FPE_FLTDIV, CrashCause::kFloatDivideByZero},
+        {SIGFPE, FPE_FLTOVF, CrashCause::kFloatOverflow},
+        {SIGFPE, FPE_FLTUND, CrashCause::kFloatUnderflow},
+        {SIGFPE, FPE_FLTRES, CrashCause::kFloatInexact},
+        {SIGFPE, FPE_FLTINV, CrashCause::kFloatInvalid},
+        {SIGFPE, FPE_FLTSUB, CrashCause::kFloatSubscript},
+        {SIGILL, ILL_ILLOPC, CrashCause::kIllegalInstruction},
         {SIGILL, ILL_PRVOPC, CrashCause::kPrivilegedInstruction},
         {SIGILL, ILL_PRVREG, CrashCause::kPrivilegedInstruction},
         {SIGABRT, SI_USER, CrashCause::kAbort},
@@ -177,7 +180,7 @@ TEST(CrashHandlers, TheNothrowFormsReturnNullWithoutAHandler)
     const std::new_handler saved = std::set_new_handler(nullptr);
     void* single = ::operator new(g_huge_size, std::nothrow);
     void* array = ::operator new[](g_huge_size, std::nothrow);
-    void* aligned = ::operator new(g_huge_size, std::align_val_t{64}, std::nothrow);
+    void* aligned = ::operator new (g_huge_size, std::align_val_t{64}, std::nothrow);
     std::set_new_handler(saved);
     EXPECT_EQ(single, nullptr);
     EXPECT_EQ(array, nullptr);

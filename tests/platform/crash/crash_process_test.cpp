@@ -41,7 +41,8 @@ TEST(CrashProcess, LocalTimeAgreesWithTheSystemsLocalTime)
     clock_gettime(CLOCK_REALTIME, &before);
     const platform::CrashTime ours = platform::crash_local_time();
     clock_gettime(CLOCK_REALTIME, &after);
-    if (before.tv_sec != after.tv_sec) GTEST_SKIP() << "the second changed while reading";
+    if (before.tv_sec != after.tv_sec)
+        GTEST_SKIP() << "the second changed while reading";
     tm expected{};
     localtime_r(&before.tv_sec, &expected);
     EXPECT_EQ(ours.year, expected.tm_year + 1900);

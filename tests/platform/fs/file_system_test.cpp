@@ -181,17 +181,18 @@ TEST_F(FileSystemTest, AFileWrittenInPiecesIsPutInPlaceWholeOrNotAtAll)
     // Past a size limit: the write that meets it fails, so does every later
     // one and the commit, with the reason; the old file stays.
     ASSERT_TRUE(platform::write_file(path, "the old file"));
-    const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, folder, [&] {
-        platform::ReplacingFile file;
-        if (!file.begin(path))
-            return 1;
-        bool failed = false;
-        for (int i = 0; i < 10 && !failed; ++i)
-            failed = !file.write(piece.data(), piece.size());
-        if (!failed || file.write("y", 1) || file.commit())
-            return 2;
-        return file.error() == EFBIG ? 0 : 3;
-    });
+    const test_support::ChildResult child =
+        test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, folder, [&] {
+            platform::ReplacingFile file;
+            if (!file.begin(path))
+                return 1;
+            bool failed = false;
+            for (int i = 0; i < 10 && !failed; ++i)
+                failed = !file.write(piece.data(), piece.size());
+            if (!failed || file.write("y", 1) || file.commit())
+                return 2;
+            return file.error() == EFBIG ? 0 : 3;
+        });
     ASSERT_TRUE(child.exited) << child.error_output;
     EXPECT_EQ(child.exit_code, 0) << child.error_output;
     EXPECT_EQ(platform::read_file(path), "the old file");
@@ -286,18 +287,18 @@ TEST_F(FileSystemTest, ConfinedPathsFollowLinksBeforeTheyAreChecked)
         {"Root", "Root"},
         {"Root/Sub/../inside.txt", "Root/inside.txt"},
         {"Root/sub_link/deep.txt", "Root/Sub/deep.txt"},
-        {"Root/new.txt", "Root/new.txt"},                 // a file about to be written
+        {"Root/new.txt", "Root/new.txt"},  // a file about to be written
         {"Root/NewFolder/new.txt", "Root/NewFolder/new.txt"},
-        {"Root/out/secret.txt", nullptr},                 // a folder link leading out
-        {"Root/out/new.txt", nullptr},                    // a write through it
-        {"Root/secret_link.txt", nullptr},                // a file link leading out
-        {"Root/dangling_out.txt", nullptr},               // a write would create the target outside
+        {"Root/out/secret.txt", nullptr},    // a folder link leading out
+        {"Root/out/new.txt", nullptr},       // a write through it
+        {"Root/secret_link.txt", nullptr},   // a file link leading out
+        {"Root/dangling_out.txt", nullptr},  // a write would create the target outside
         {"Root/loop_a", nullptr},
         {"Root/loop_a/x.txt", nullptr},
-        {"Root/Missing/../inside.txt", nullptr},          // ".." after a missing part
+        {"Root/Missing/../inside.txt", nullptr},  // ".." after a missing part
         {"Root/../Outside/secret.txt", nullptr},
         {"Outside/secret.txt", nullptr},
-        {"root_link/inside.txt", "Root/inside.txt"},      // a link to the root itself leads inside
+        {"root_link/inside.txt", "Root/inside.txt"},  // a link to the root itself leads inside
     };
     for (const Case& c : cases) {
         const std::optional<std::string> confined = platform::confined_path(full(c.path), full("Root"));
@@ -335,12 +336,7 @@ TEST(JoinPath, JoinsWithExactlyOneSeparator)
         const char* expected;
     };
     const Case cases[] = {
-        {"a", "b", "a/b"},
-        {"a/", "b", "a/b"},
-        {"a", "/b", "a/b"},
-        {"/", "b", "/b"},
-        {"", "b", "b"},
-        {"a", "", "a"},
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"}, {"/", "b", "/b"}, {"", "b", "b"}, {"a", "", "a"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::join_path(c.folder, c.name), c.expected) << c.folder << " + " << c.name;

@@ -51,16 +51,26 @@ TEST(DdsFile, EveryFormatReadsBackLevelForLevel)
         bool cube;
     };
     const Case cases[] = {
-        {PixelFormat::dxt1, 16, 8, 5, false},     {PixelFormat::dxt3, 8, 8, 4, false},
-        {PixelFormat::dxt5, 4, 4, 3, false},      {PixelFormat::a8r8g8b8, 32, 16, 6, false},
-        {PixelFormat::x8r8g8b8, 3, 5, 3, false},  {PixelFormat::a8b8g8r8, 2, 2, 1, false},
-        {PixelFormat::r8g8b8, 7, 3, 1, false},    {PixelFormat::r5g6b5, 4, 4, 3, false},
-        {PixelFormat::a1r5g5b5, 4, 2, 1, false},  {PixelFormat::x1r5g5b5, 4, 2, 1, false},
-        {PixelFormat::a4r4g4b4, 2, 4, 1, false},  {PixelFormat::a8, 8, 8, 1, false},
-        {PixelFormat::l8, 8, 8, 4, false},        {PixelFormat::a8l8, 8, 8, 1, false},
-        {PixelFormat::l16, 2, 2, 1, false},       {PixelFormat::r16f, 4, 4, 1, false},
-        {PixelFormat::a16b16g16r16f, 2, 2, 2, false}, {PixelFormat::r32f, 2, 2, 1, false},
-        {PixelFormat::a8r8g8b8, 8, 8, 4, true},   {PixelFormat::dxt1, 8, 8, 2, true},
+        {PixelFormat::dxt1, 16, 8, 5, false},
+        {PixelFormat::dxt3, 8, 8, 4, false},
+        {PixelFormat::dxt5, 4, 4, 3, false},
+        {PixelFormat::a8r8g8b8, 32, 16, 6, false},
+        {PixelFormat::x8r8g8b8, 3, 5, 3, false},
+        {PixelFormat::a8b8g8r8, 2, 2, 1, false},
+        {PixelFormat::r8g8b8, 7, 3, 1, false},
+        {PixelFormat::r5g6b5, 4, 4, 3, false},
+        {PixelFormat::a1r5g5b5, 4, 2, 1, false},
+        {PixelFormat::x1r5g5b5, 4, 2, 1, false},
+        {PixelFormat::a4r4g4b4, 2, 4, 1, false},
+        {PixelFormat::a8, 8, 8, 1, false},
+        {PixelFormat::l8, 8, 8, 4, false},
+        {PixelFormat::a8l8, 8, 8, 1, false},
+        {PixelFormat::l16, 2, 2, 1, false},
+        {PixelFormat::r16f, 4, 4, 1, false},
+        {PixelFormat::a16b16g16r16f, 2, 2, 2, false},
+        {PixelFormat::r32f, 2, 2, 1, false},
+        {PixelFormat::a8r8g8b8, 8, 8, 4, true},
+        {PixelFormat::dxt1, 8, 8, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::d3d_format_name(c.format));

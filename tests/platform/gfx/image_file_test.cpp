@@ -96,7 +96,8 @@ TEST(ImageFile, GarbageIsRefusedWithTheDecodersReason)
     const std::string garbage = "this is not an image at all";
     platform::Image image;
     std::string error;
-    EXPECT_FALSE(platform::decode_image(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), 0, image, error));
+    EXPECT_FALSE(
+        platform::decode_image(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), 0, image, error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -115,8 +116,8 @@ TEST(ImageFile, TheHeaderGivesTheSizeOfEveryFormat)
         ASSERT_TRUE(bytes);
         platform::ImageHeader header;
         std::string error;
-        ASSERT_TRUE(platform::read_image_header(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), header,
-                                                error))
+        ASSERT_TRUE(
+            platform::read_image_header(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), header, error))
             << c.name << ": " << error;
         EXPECT_EQ(header.width, 3u) << c.name;
         EXPECT_EQ(header.height, 2u) << c.name;
@@ -148,15 +149,18 @@ TEST(ImageFile, HeadersNoImageCanHaveAreRefusedBeforeDecoding)
         const char* reason;
     };
     const Case cases[] = {
-        {"37-byte TGA of 65535 x 65535", test_support::tga_with_header(65535, 65535, false, 19), "size 65535x65535 out of range"},
+        {"37-byte TGA of 65535 x 65535", test_support::tga_with_header(65535, 65535, false, 19),
+         "size 65535x65535 out of range"},
         {"TGA of 4096 x 4096 in 37 bytes", test_support::tga_with_header(4096, 4096, false, 19),
          "pixel data cut short (37 of 67108882 bytes)"},
         {"run-length TGA of 4096 x 4096 in 37 bytes", test_support::tga_with_header(4096, 4096, true, 19),
          "pixel data cut short (37 of 655378 bytes)"},
-        {"PNG of 65535 x 65535", test_support::png_with_header(65535, 65535), "unknown image type"},  // stb_image refuses it
+        {"PNG of 65535 x 65535", test_support::png_with_header(65535, 65535),
+         "unknown image type"},  // stb_image refuses it
         {"PNG of 0 x 5", test_support::png_with_header(0, 5), ""},
         {"JPEG of 20000 x 20000", test_support::jpeg_with_header(20000, 20000), "size 20000x20000 out of range"},
-        {"JPEG of 4096 x 4096 without a scan", test_support::jpeg_with_header(4096, 4096), "pixel data cut short (21 of 32768 bytes)"},
+        {"JPEG of 4096 x 4096 without a scan", test_support::jpeg_with_header(4096, 4096),
+         "pixel data cut short (21 of 32768 bytes)"},
         {"BMP of 4096 x 4096 without pixels", test_support::bmp_with_header(4096, 4096), "pixel data cut short (54 of"},
         {"BMP of 4096 x -40000", test_support::bmp_with_header(4096, -40000), "out of range"},
         {"DDS of the largest size with 64 bytes of pixels", huge_dds, "pixel data cut short (192 of"},
@@ -192,9 +196,10 @@ TEST(ImageFile, APictureIsWrittenWholeOrNotAtAll)
                           Case{ImageFileFormat::tga, "a.tga"}, Case{ImageFileFormat::jpg, "a.jpg"}}) {
         test_support::TempHome home;
         const std::string path = home.write_file(c.name, "the old picture");
-        const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, home.path(), [&] {
-            return platform::save_rgba_image(path, c.format, 128, 128, rgba) ? 1 : 0;
-        });
+        const test_support::ChildResult child =
+            test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, home.path(), [&] {
+                return platform::save_rgba_image(path, c.format, 128, 128, rgba) ? 1 : 0;
+            });
         ASSERT_TRUE(child.exited) << c.name << ": " << child.error_output;
         EXPECT_EQ(child.exit_code, 0) << c.name << ": the cut write was reported as done";
         EXPECT_EQ(platform::read_file(path).value_or(""), "the old picture") << c.name;
@@ -222,7 +227,9 @@ TEST(ImageFile, ASpotImageFadesFromItsCentreToNothingAtItsEdge)
     for (const ImageLevel& level : spot.surfaces) {
         SCOPED_TRACE(level.width);
         // Stored B, G, R, A.
-        auto alpha = [&level](uint32_t x, uint32_t y) { return level.bytes[(static_cast<size_t>(y) * level.width + x) * 4 + 3]; };
+        auto alpha = [&level](uint32_t x, uint32_t y) {
+            return level.bytes[(static_cast<size_t>(y) * level.width + x) * 4 + 3];
+        };
         const uint32_t middle = level.width / 2;
         EXPECT_EQ(alpha(0, 0), 0) << "a corner";
         EXPECT_EQ(alpha(level.width - 1, level.height - 1), 0) << "a corner";

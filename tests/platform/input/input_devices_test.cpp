@@ -170,10 +170,10 @@ TEST_F(InputDevicesTest, BufferedEventsComeInOrderAndAFullBufferDropsTheNewest)
     EXPECT_EQ(mouse->set_buffer_size(4), InputResult::ok);
     ASSERT_EQ(mouse->acquire(), InputResult::ok);
     EXPECT_EQ(mouse->set_buffer_size(8), InputResult::invalid_argument) << "only while not acquired";
-    queue.push_mouse_motion(2, 3);   // two events: X and Y
+    queue.push_mouse_motion(2, 3);  // two events: X and Y
     queue.push_mouse_button(0, true);
     queue.push_mouse_wheel(1);
-    queue.push_mouse_motion(9, 0);   // the buffer is full: dropped
+    queue.push_mouse_motion(9, 0);  // the buffer is full: dropped
 
     std::vector<platform::MouseEvent> events;
     ASSERT_EQ(mouse->get_buffered_events(events, 3), InputResult::buffer_overflow);

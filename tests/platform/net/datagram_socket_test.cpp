@@ -36,10 +36,16 @@ TEST(DatagramSocket, PartsGoToASocketWithoutATwoPartSendJoined)
         size_t body;
         NetStatus status;
     };
-    const Case cases[] = {{3, 4, NetStatus::ok}, {0, 7, NetStatus::ok}, {7, 0, NetStatus::ok}, {0, 0, NetStatus::ok}, {1, 3, NetStatus::would_block}};
+    const Case cases[] = {{3, 4, NetStatus::ok},
+                          {0, 7, NetStatus::ok},
+                          {7, 0, NetStatus::ok},
+                          {0, 0, NetStatus::ok},
+                          {1, 3, NetStatus::would_block}};
     for (const Case& c : cases) {
-        EXPECT_EQ(socket.send_parts_to(to, {bytes, c.head}, {bytes + c.head, c.body}), c.status) << c.head << " + " << c.body;
-        EXPECT_EQ(socket.sent.back(), std::vector<uint8_t>(bytes, bytes + c.head + c.body)) << c.head << " + " << c.body;
+        EXPECT_EQ(socket.send_parts_to(to, {bytes, c.head}, {bytes + c.head, c.body}), c.status)
+            << c.head << " + " << c.body;
+        EXPECT_EQ(socket.sent.back(), std::vector<uint8_t>(bytes, bytes + c.head + c.body))
+            << c.head << " + " << c.body;
         EXPECT_EQ(socket.destinations.back(), to);
     }
     EXPECT_EQ(socket.sent.size(), std::size(cases)) << "one datagram each";

@@ -31,7 +31,8 @@ TEST(LinkInboxTable, FindsWhatAnOrderedSetHoldsThroughAddsAndRemoves)
     EXPECT_EQ(table.find(NetAddress{1, 1}), nullptr) << "an empty table";
     table.remove(NetAddress{1, 1});
     const auto any_address = [&random] {
-        return NetAddress{0x0A000000u + static_cast<uint32_t>(random() % 8), static_cast<uint16_t>(49152 + random() % 120)};
+        return NetAddress{0x0A000000u + static_cast<uint32_t>(random() % 8),
+                          static_cast<uint16_t>(49152 + random() % 120)};
     };
     for (int32_t step = 0; step < 60000; ++step) {
         // Phases that fill the table towards 600 inboxes and empty it again.
@@ -56,8 +57,10 @@ TEST(LinkInboxTable, FindsWhatAnOrderedSetHoldsThroughAddsAndRemoves)
         for (int32_t probe = 0; probe < 4; ++probe) {
             const NetAddress other = any_address();
             LinkInbox* const found = table.find(other);
-            if (expected.contains(key_of(other))) ASSERT_TRUE(is_marked_with(found, other)) << "step " << step;
-            else ASSERT_EQ(found, nullptr) << "step " << step;
+            if (expected.contains(key_of(other)))
+                ASSERT_TRUE(is_marked_with(found, other)) << "step " << step;
+            else
+                ASSERT_EQ(found, nullptr) << "step " << step;
         }
     }
     size_t visited = 0;

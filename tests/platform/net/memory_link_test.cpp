@@ -21,7 +21,8 @@ std::vector<int> drain(platform::DatagramSocket& socket)
     uint8_t buffer[16];
     for (;;) {
         const platform::ReceivedDatagram datagram = socket.receive_from(buffer, sizeof buffer);
-        if (datagram.status == platform::NetStatus::would_block) return firsts;
+        if (datagram.status == platform::NetStatus::would_block)
+            return firsts;
         firsts.push_back(buffer[0]);
     }
 }
@@ -59,8 +60,8 @@ TEST(MemoryLink, ScriptsAreKeptPerDestinationWhateverTheOrderOfSends)
     link.script(kA, {platform::LinkFault::drop});
     link.script(unbound, {platform::LinkFault::deliver, platform::LinkFault::drop});
     link.script(kB, {platform::LinkFault::drop});
-    send_numbered(*b, kA, 1, 1);  // dropped by A's script
-    send_numbered(*a, kB, 2, 2);  // dropped
+    send_numbered(*b, kA, 1, 1);       // dropped by A's script
+    send_numbered(*a, kB, 2, 2);       // dropped
     send_numbered(*a, unbound, 3, 4);  // lost either way, using up that address's script
     send_numbered(*b, kA, 5, 5);
     send_numbered(*a, kB, 6, 8);  // duplicated, dropped, then the rates' fate
@@ -99,19 +100,24 @@ TEST(MemoryLink, DatagramsArriveWholeAndInOrderThroughEveryBurst)
         const int32_t sends = std::min(static_cast<int32_t>(random() % 300), room);
         for (int32_t i = 0; i < sends; ++i) {
             std::vector<uint8_t>& datagram = waiting.emplace_back(random() % 1600);
-            for (uint8_t& byte : datagram) byte = static_cast<uint8_t>(random());
+            for (uint8_t& byte : datagram)
+                byte = static_cast<uint8_t>(random());
             const size_t head = datagram.empty() ? 0 : random() % (datagram.size() + 1);
             if (i % 3 == 0) {
-                ASSERT_EQ(a->send_to(kB, datagram.data(), static_cast<int32_t>(datagram.size())), platform::NetStatus::ok);
+                ASSERT_EQ(a->send_to(kB, datagram.data(), static_cast<int32_t>(datagram.size())),
+                          platform::NetStatus::ok);
             } else {
-                ASSERT_EQ(a->send_parts_to(kB, {datagram.data(), head}, {datagram.data() + head, datagram.size() - head}),
+                ASSERT_EQ(a->send_parts_to(kB, {datagram.data(), head},
+                                           {datagram.data() + head, datagram.size() - head}),
                           platform::NetStatus::ok);
             }
         }
         const size_t drains = (waiting.size() - next) * (random() % 4) / 3;
-        for (size_t i = 0; i < drains && next < waiting.size(); ++i) receive_one(i % 7 == 0 ? 100 : 4096);
+        for (size_t i = 0; i < drains && next < waiting.size(); ++i)
+            receive_one(i % 7 == 0 ? 100 : 4096);
     }
-    while (next < waiting.size()) receive_one(4096);
+    while (next < waiting.size())
+        receive_one(4096);
     uint8_t buffer[4];
     EXPECT_EQ(b->receive_from(buffer, sizeof buffer).status, platform::NetStatus::would_block);
     EXPECT_EQ(link.datagrams_dropped(), 0);
@@ -170,7 +176,8 @@ TEST(MemoryLink, AFullInboxLosesTheRest)
     auto a = link.open(kA);
     auto b = link.open(kB);
     const uint8_t byte = 1;
-    for (int i = 0; i < platform::MemoryLink::kInboxLimit + 10; ++i) ASSERT_EQ(a->send_to(kB, &byte, 1), platform::NetStatus::ok);
+    for (int i = 0; i < platform::MemoryLink::kInboxLimit + 10; ++i)
+        ASSERT_EQ(a->send_to(kB, &byte, 1), platform::NetStatus::ok);
     EXPECT_EQ(static_cast<int>(drain(*b).size()), platform::MemoryLink::kInboxLimit);
     EXPECT_EQ(link.datagrams_dropped(), 10);
 }

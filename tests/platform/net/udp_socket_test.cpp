@@ -22,10 +22,11 @@ TEST(NetAddress, ParsesAndFormatsDottedText)
         bool valid;
         uint32_t ipv4;
     };
-    const Case cases[] = {{"127.0.0.1", true, 0x7F000001}, {"0.0.0.0", true, 0},   {"255.255.255.255", true, 0xFFFFFFFF},
-                          {"10.1.2.300", false, 0},        {"1.2.3", false, 0},     {"1.2.3.4.5", false, 0},
-                          {"1.2.3.4 ", false, 0},          {"", false, 0},          {"a.b.c.d", false, 0},
-                          {"01.2.3.4", true, 0x01020304},  {"1.2.3.0004", false, 0}};
+    const Case cases[] = {
+        {"127.0.0.1", true, 0x7F000001}, {"0.0.0.0", true, 0},    {"255.255.255.255", true, 0xFFFFFFFF},
+        {"10.1.2.300", false, 0},        {"1.2.3", false, 0},     {"1.2.3.4.5", false, 0},
+        {"1.2.3.4 ", false, 0},          {"", false, 0},          {"a.b.c.d", false, 0},
+        {"01.2.3.4", true, 0x01020304},  {"1.2.3.0004", false, 0}};
     for (const Case& c : cases) {
         uint32_t ipv4 = 0xDEADBEEF;
         EXPECT_EQ(platform::parse_ipv4(c.text, ipv4), c.valid) << c.text;
@@ -73,7 +74,8 @@ TEST(UdpSocket, ADatagramSentInPartsArrivesAsThePartsJoined)
     };
     const Case cases[] = {{0, 0}, {3, 0}, {0, 5}, {4, 1400}, {7, 2040}};
     std::vector<uint8_t> bytes(2047);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13 + 5);
     for (const Case& c : cases) {
         const std::span<const uint8_t> head(bytes.data(), c.head);
         const std::span<const uint8_t> body(bytes.data() + c.head, c.body);

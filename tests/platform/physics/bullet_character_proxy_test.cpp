@@ -24,8 +24,8 @@ using platform::PhysicsBodyInfo;
 using platform::PhysicsCharacterInfo;
 using platform::PhysicsCharacterProxy;
 using platform::PhysicsClosestPoints;
-using platform::PhysicsMotion;
 using platform::PhysicsCollectedPoint;
+using platform::PhysicsMotion;
 using platform::PhysicsPointCollector;
 using platform::PhysicsPointJudge;
 using platform::PhysicsShapeKind;
@@ -194,13 +194,14 @@ TEST_F(BulletCharacterProxyTest, TheClosestPointsAreTheNearestSixNearestFirst)
 // capsule would lie around the origin or unturned.
 TEST_F(BulletCharacterProxyTest, ATurnedProxyMeetsTheWorldWhereItsPlacedCapsuleLies)
 {
-    add_fixed(kit->create_box_shape({0.5f, 5, 0.5f}, 0.0f), {2, 0, 1}, kGroundLayer);  // its face at x = 1.5, z 0.5..1.5
+    add_fixed(kit->create_box_shape({0.5f, 5, 0.5f}, 0.0f), {2, 0, 1},
+              kGroundLayer);  // its face at x = 1.5, z 0.5..1.5
     PhysicsCharacterInfo info;
     info.shape = kit->create_capsule_shape({0, -1, 1}, {0, 1, 1}, 0.3f);
     info.collision_layer = kWalkerLayer;
     PhysicsCharacterProxy* proxy = world->add_character_proxy(info);
     ASSERT_NE(proxy, nullptr);
-    constexpr float kHalfTurn = 0.70710678f;  // sine and cosine of 45 degrees
+    constexpr float kHalfTurn = 0.70710678f;                                     // sine and cosine of 45 degrees
     const platform::PhysicsQuaternion quarter_turn{0, 0, kHalfTurn, kHalfTurn};  // about z: y onto -x, x onto y
     struct Case {
         const char* name;
@@ -232,7 +233,8 @@ TEST_F(BulletCharacterProxyTest, ATurnedProxyMeetsTheWorldWhereItsPlacedCapsuleL
 // into a wall stops where its side or its end meets it.
 TEST_F(BulletCharacterProxyTest, AProxyTurnedAgainStopsWhereItsTurnedCapsuleMeetsAWall)
 {
-    add_fixed(kit->create_box_shape({0.5f, 5, 0.5f}, 0.0f), {2, 0, 1}, kGroundLayer);  // its face at x = 1.5, z 0.5..1.5
+    add_fixed(kit->create_box_shape({0.5f, 5, 0.5f}, 0.0f), {2, 0, 1},
+              kGroundLayer);  // its face at x = 1.5, z 0.5..1.5
     PhysicsCharacterInfo info;
     info.shape = kit->create_capsule_shape({0, -1, 1}, {0, 1, 1}, 0.3f);
     info.collision_layer = kWalkerLayer;
@@ -353,9 +355,9 @@ TEST_F(BulletCharacterProxyTest, ADroppedMeshFaceLeavesTheMeshsOtherFacesSolid)
         int32_t dropped = 0;
     } judge;
     // A slanted face from x = 1 to x = 2 rising to z = 2, then an upright wall at x = 3.
-    add_fixed(kit->create_mesh_shape({{1, -5, 0}, {2, -5, 2}, {2, 5, 2}, {1, 5, 0},
-                                      {3, -5, 0}, {3, -5, 3}, {3, 5, 3}, {3, 5, 0}},
-                                     {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f),
+    add_fixed(kit->create_mesh_shape(
+                  {{1, -5, 0}, {2, -5, 2}, {2, 5, 2}, {1, 5, 0}, {3, -5, 0}, {3, -5, 3}, {3, 5, 3}, {3, 5, 0}},
+                  {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f),
               {}, kGroundLayer);
     cast.judge = &judge;
     start.judge = &judge;
@@ -410,7 +412,8 @@ struct CheckedAndPlain {
     PhysicsPointCollector plain_start;
     int32_t near_count = 0;
 
-    CheckedAndPlain(PhysicsCharacterProxy* with_checks, PhysicsCharacterProxy* without) : checked(with_checks), plain(without)
+    CheckedAndPlain(PhysicsCharacterProxy* with_checks, PhysicsCharacterProxy* without)
+        : checked(with_checks), plain(without)
     {
         set_bullet_proxy_box_checks(*plain, false);
     }
@@ -517,15 +520,15 @@ TEST_F(BulletCharacterProxyTest, AMeshChangedNearARememberedClearBoxIsMetAtOnce)
     // Two upright quads far apart: the walker stands inside the mesh's box,
     // nine metres from either face.
     const auto far_walls = [&] {
-        return kit->create_mesh_shape({{-10, -5, 0}, {-10, 5, 0}, {-10, 5, 3}, {-10, -5, 3},
-                                       {10, -5, 0}, {10, 5, 0}, {10, 5, 3}, {10, -5, 3}},
-                                      {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f);
+        return kit->create_mesh_shape(
+            {{-10, -5, 0}, {-10, 5, 0}, {-10, 5, 3}, {-10, -5, 3}, {10, -5, 0}, {10, 5, 0}, {10, 5, 3}, {10, -5, 3}},
+            {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f);
     };
     // A face a metre ahead of the walker, and the far one behind it.
     const auto near_wall = [&] {
-        return kit->create_mesh_shape({{-1, -5, 0}, {-1, 5, 0}, {-1, 5, 3}, {-1, -5, 3},
-                                       {10, -5, 0}, {10, 5, 0}, {10, 5, 3}, {10, -5, 3}},
-                                      {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f);
+        return kit->create_mesh_shape(
+            {{-1, -5, 0}, {-1, 5, 0}, {-1, 5, 3}, {-1, -5, 3}, {10, -5, 0}, {10, 5, 0}, {10, 5, 3}, {10, -5, 3}},
+            {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f);
     };
     enum class Change { move, reshape, replace, carry };
     struct Case {
@@ -573,7 +576,8 @@ TEST_F(BulletCharacterProxyTest, AMeshChangedNearARememberedClearBoxIsMetAtOnce)
             ASSERT_TRUE(walkers.step({-2, 0.5f, 0}, 0.3f)) << "step " << step;
             const size_t met = walkers.cast.points().size() + walkers.start.points().size();
             if (step < 10)
-                ASSERT_EQ(met + static_cast<size_t>(walkers.near_count), 0u) << "the walker starts clear of the far faces";
+                ASSERT_EQ(met + static_cast<size_t>(walkers.near_count), 0u)
+                    << "the walker starts clear of the far faces";
             else
                 points_after_change += static_cast<int32_t>(met);
         }
@@ -604,9 +608,15 @@ TEST_F(BulletCharacterProxyTest, ABodyOrLayerChangedNearARememberedClearBoxIsMet
         {"a box moved into the way", Change::move, {-1, 30, 1}, kGroundLayer, PhysicsMotion::fixed},
         {"a box falling into the way", Change::fall, {-1.2f, 0.2f, 2.6f}, kGroundLayer, PhysicsMotion::dynamic},
         {"a box in the way met under a new filter", Change::filter, {-1, 0.2f, 1}, kPassedLayer, PhysicsMotion::fixed},
-        {"a box in the way put in a layer the walker meets", Change::body_layer, {-1, 0.2f, 1}, kPassedLayer,
+        {"a box in the way put in a layer the walker meets",
+         Change::body_layer,
+         {-1, 0.2f, 1},
+         kPassedLayer,
          PhysicsMotion::fixed},
-        {"the walker put in a layer that meets a box in the way", Change::walker_layer, {-1, 0.2f, 1}, kPassedLayer,
+        {"the walker put in a layer that meets a box in the way",
+         Change::walker_layer,
+         {-1, 0.2f, 1},
+         kPassedLayer,
          PhysicsMotion::fixed},
     };
     for (const Case& c : cases) {

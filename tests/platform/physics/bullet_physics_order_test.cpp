@@ -35,8 +35,8 @@ struct LayoutArena {
     static constexpr size_t kAlign = 16;
 
     unsigned char* memory = nullptr;
-    size_t low = 0;    // bytes handed out from the bottom
-    size_t high = 0;   // bytes handed out from the top
+    size_t low = 0;   // bytes handed out from the bottom
+    size_t high = 0;  // bytes handed out from the top
     Layout layout = Layout::plain;
     uint64_t count = 0;
 
@@ -147,9 +147,16 @@ constexpr int kSteps = 160;
 
 PhysicsRagdollJoint chain_joint(const PhysicsVector& pivot)
 {
-    return PhysicsRagdollJoint{.pivot = pivot, .twist_axis = {1, 0, 0}, .plane_axis = {0, 1, 0},
-                               .cone_min = -0.6f, .cone_max = 0.6f, .plane_min = 0.0f, .plane_max = 0.4f,
-                               .twist_min = -0.3f, .twist_max = 0.3f, .friction_torque = 0.5f};
+    return PhysicsRagdollJoint{.pivot = pivot,
+                               .twist_axis = {1, 0, 0},
+                               .plane_axis = {0, 1, 0},
+                               .cone_min = -0.6f,
+                               .cone_max = 0.6f,
+                               .plane_min = 0.0f,
+                               .plane_max = 0.4f,
+                               .twist_min = -0.3f,
+                               .twist_max = 0.3f,
+                               .friction_torque = 0.5f};
 }
 
 // A block of boxes, two ragdoll-like chains of capsules falling across it
@@ -208,7 +215,8 @@ SceneResult run_scene(Layout layout)
                 PhysicsBody* body = system->add_body(info);
                 keep(body);
                 if (parent)
-                    system->add_ragdoll_joint(*body, *parent, chain_joint({-1.0f + 0.5f * static_cast<float>(link), y, z}));
+                    system->add_ragdoll_joint(*body, *parent,
+                                              chain_joint({-1.0f + 0.5f * static_cast<float>(link), y, z}));
                 parent = body;
             }
             return system;
@@ -262,8 +270,8 @@ SceneResult run_scene(Layout layout)
 
         for (PhysicsBody* body : bodies) {
             const PhysicsTransform t = body->transform();
-            for (float f : {t.position.x, t.position.y, t.position.z, t.rotation.x, t.rotation.y, t.rotation.z,
-                            t.rotation.w}) {
+            for (float f :
+                 {t.position.x, t.position.y, t.position.z, t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w}) {
                 uint32_t bits = 0;
                 std::memcpy(&bits, &f, sizeof bits);
                 result.transforms.push_back(bits);

@@ -434,7 +434,8 @@ TEST_F(BulletPhysicsTest, ContactListenersRejectPointsBeforeTheyAreSolved)
         EXPECT_GT(face.z, 0.99f) << c.what << ": the ground face's own normal";
         EXPECT_EQ(c.listen_on_sphere ? first.body_part : first.other_part, platform::PhysicsShapeKind::sphere)
             << c.what;
-        EXPECT_NEAR(first.normal.z, c.listen_on_sphere ? 1.0f : -1.0f, 0.01f) << c.what << ": towards the listened body";
+        EXPECT_NEAR(first.normal.z, c.listen_on_sphere ? 1.0f : -1.0f, 0.01f)
+            << c.what << ": towards the listened body";
     }
 }
 
@@ -452,7 +453,12 @@ TEST_F(BulletPhysicsTest, PointImpulseSetsALooseBodyMovingAndSpinning)
         float spin_z_sign;     // -1, 0 or 1
     };
     const Case cases[] = {
-        {"through the centre", PhysicsMotion::dynamic, {4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, 0.0f},
+        {"through the centre",
+         PhysicsMotion::dynamic,
+         {4.0f, 0.0f, 0.0f},
+         {0.0f, 0.0f, 0.0f},
+         {2.0f, 0.0f, 0.0f},
+         0.0f},
         {"on the +x side", PhysicsMotion::dynamic, {0.0f, 4.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, 1.0f},
         {"on the -x side", PhysicsMotion::dynamic, {0.0f, 4.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, -1.0f},
         {"keyframed", PhysicsMotion::keyframed, {4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},

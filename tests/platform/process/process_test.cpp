@@ -45,10 +45,7 @@ private:
     bool m_had = false;
 };
 
-bool process_is_gone(platform::ProcessId id)
-{
-    return access(("/proc/" + std::to_string(id)).c_str(), F_OK) != 0;
-}
+bool process_is_gone(platform::ProcessId id) { return access(("/proc/" + std::to_string(id)).c_str(), F_OK) != 0; }
 
 TEST(LaunchProcess, StartsAProgramAndWaitsForIt)
 {
@@ -100,12 +97,12 @@ TEST(LaunchProcess, ExtraEnvironmentReachesTheChildOnly)
     ScopedEnv inherited("ZYN2_TEST_INHERITED", "parent");
     ScopedEnv replaced("ZYN2_TEST_REPLACED", "parent");
     ScopedEnv added("ZYN2_TEST_ADDED", nullptr);
-    const std::string script = home.write_file(
-        "env.sh", "#!/bin/sh\nprintf '%s|%s|%s' \"$ZYN2_TEST_INHERITED\" \"$ZYN2_TEST_REPLACED\" \"$ZYN2_TEST_ADDED\" > \"$1\"\n");
+    const std::string script = home.write_file("env.sh", "#!/bin/sh\nprintf '%s|%s|%s' \"$ZYN2_TEST_INHERITED\" "
+                                                         "\"$ZYN2_TEST_REPLACED\" \"$ZYN2_TEST_ADDED\" > \"$1\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const std::string out = home.path() + "/env.txt";
-    const platform::ProcessId id =
-        platform::launch_process(script, {out}, {"ZYN2_TEST_REPLACED=child", "ZYN2_TEST_ADDED=a b=c"});
+    const platform::ProcessId id = platform::launch_process(script, {out},
+                                                            {"ZYN2_TEST_REPLACED=child", "ZYN2_TEST_ADDED=a b=c"});
     ASSERT_NE(id, 0);
     ASSERT_TRUE(platform::wait_process(id, 0));
     std::ifstream in(out);
@@ -266,8 +263,8 @@ TEST_F(SingleInstanceLockTest, LockFileStaysInTheRuntimeFolder)
 
 TEST(OpenUrl, RefusesOtherSchemes)
 {
-    const char* const refused[] = {"file:///etc/passwd", "javascript:alert(1)", "--help", "HTTP://upper.case",
-                                   "www.example.com", ""};
+    const char* const refused[] = {"file:///etc/passwd", "javascript:alert(1)", "--help",
+                                   "HTTP://upper.case",  "www.example.com",     ""};
     for (const char* url : refused) {
         EXPECT_FALSE(platform::open_url(url)) << url;
     }

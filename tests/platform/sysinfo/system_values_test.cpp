@@ -17,7 +17,7 @@ TEST(SystemValues, ReadsTheRunningMachine)
     EXPECT_GT(values.available_memory_bytes, 0u);
     EXPECT_LE(values.available_memory_bytes, values.total_memory_bytes);
     EXPECT_EQ(values.total_memory_bytes % 1024, 0u);  // listed in kB
-    EXPECT_TRUE(values.video_controllers.empty());     // no graphics device layer to ask yet
+    EXPECT_TRUE(values.video_controllers.empty());    // no graphics device layer to ask yet
 }
 
 }  // namespace zyn::platform

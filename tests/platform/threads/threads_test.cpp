@@ -43,7 +43,10 @@ TEST(Thread, StartsAgainOnlyAfterJoin)
     platform::Event release(true);
     std::atomic<int> runs{0};
     platform::Thread thread;
-    ASSERT_TRUE(thread.start([&] { release.wait(); ++runs; }));
+    ASSERT_TRUE(thread.start([&] {
+        release.wait();
+        ++runs;
+    }));
     EXPECT_FALSE(thread.start([&] { ++runs; }));
     release.set();
     thread.join();
@@ -157,8 +160,14 @@ TEST(Event, AutoResetWakesOneWaiterPerSet)
     std::atomic<int> woken{0};
     platform::Thread first;
     platform::Thread second;
-    ASSERT_TRUE(first.start([&] { event.wait(); ++woken; }));
-    ASSERT_TRUE(second.start([&] { event.wait(); ++woken; }));
+    ASSERT_TRUE(first.start([&] {
+        event.wait();
+        ++woken;
+    }));
+    ASSERT_TRUE(second.start([&] {
+        event.wait();
+        ++woken;
+    }));
     event.set();
     while (woken.load() == 0)
         std::this_thread::yield();
@@ -176,8 +185,14 @@ TEST(Event, ManualResetReleasesEveryWaiter)
     std::atomic<int> woken{0};
     platform::Thread first;
     platform::Thread second;
-    ASSERT_TRUE(first.start([&] { event.wait(); ++woken; }));
-    ASSERT_TRUE(second.start([&] { event.wait(); ++woken; }));
+    ASSERT_TRUE(first.start([&] {
+        event.wait();
+        ++woken;
+    }));
+    ASSERT_TRUE(second.start([&] {
+        event.wait();
+        ++woken;
+    }));
     event.set();
     first.join();
     second.join();

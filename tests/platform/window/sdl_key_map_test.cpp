@@ -17,7 +17,7 @@ TEST(SdlKeyMap, ScanCodesFollowTheKeyPositions)
         int32_t expected;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E},       {SDL_SCANCODE_SPACE, 0x39},
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E},        {SDL_SCANCODE_SPACE, 0x39},
         {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_PRINTSCREEN, 0xB7},
         {SDL_SCANCODE_LALT, 0x38},   {SDL_SCANCODE_RALT, 0xB8},     {SDL_SCANCODE_UP, 0xC8},
         {SDL_SCANCODE_F12, 0x58},    {SDL_SCANCODE_UNKNOWN, 0},     {SDL_SCANCODE_F24, 0},
@@ -34,7 +34,7 @@ TEST(SdlKeyMap, VirtualKeysAreTheUpperCaseCharactersAndNamedCodes)
         SDL_Keycode sdl;
         uint32_t expected;
     };
-    const Case cases[] = {{SDLK_a, 'A'}, {SDLK_z, 'Z'},        {SDLK_7, '7'},       {SDLK_F4, 0x73},
+    const Case cases[] = {{SDLK_a, 'A'},       {SDLK_z, 'Z'},      {SDLK_7, '7'},     {SDLK_F4, 0x73},
                           {SDLK_RETURN, 0x0D}, {SDLK_SPACE, 0x20}, {SDLK_LALT, 0x12}, {SDLK_VOLUMEUP, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::virtual_key_code(c.sdl), c.expected) << SDL_GetKeyName(c.sdl);

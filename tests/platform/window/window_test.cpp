@@ -44,15 +44,9 @@ TEST(HeadlessWindow, ClosesOnceAfterTheFramesOfZyn2Frames)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"3", {3}},
-        {"1", {1}},
-        {"0", {}},
-        {"-5", {}},
-        {"abc", {}},
-        {"2x", {}},
-        {"", {}},
-        {" 2", {}},
-        {"99999999999999999999", {}},
+        {"3", {3}},    {"1", {1}},  {"0", {}},
+        {"-5", {}},    {"abc", {}}, {"2x", {}},
+        {"", {}},      {" 2", {}},  {"99999999999999999999", {}},
         {nullptr, {}},
     };
     for (const Case& c : cases) {
@@ -113,8 +107,10 @@ TEST(HeadlessWindow, PressesScriptedKeysIntoTheInputLayerByFrame)
         for (const platform::InputEvent& event : events)
             per_frame.back().emplace_back(event.kind == platform::InputEventKind::key_down, event.code);
     }
-    const std::vector<std::vector<std::pair<bool, int32_t>>> expected = {
-        {}, {{true, 0xB7}, {true, 0x1C}}, {{false, 0xB7}, {false, 0x1C}}, {}};
+    const std::vector<std::vector<std::pair<bool, int32_t>>> expected = {{},
+                                                                         {{true, 0xB7}, {true, 0x1C}},
+                                                                         {{false, 0xB7}, {false, 0x1C}},
+                                                                         {}};
     EXPECT_EQ(per_frame, expected);
 }
 

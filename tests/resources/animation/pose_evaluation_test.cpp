@@ -35,7 +35,8 @@ bool same_bits(const core::Vec3& a, const core::Vec3& b) { return std::memcmp(&a
 bool same_bits(const core::Position& a, const core::Position& b)
 {
     // A row's w carries no meaning (core/math/vec4.h); x, y and z must match.
-    for (const auto& [p, q] : {std::pair{a.s, b.s}, std::pair{a.f, b.f}, std::pair{a.u, b.u}, std::pair{a.origin, b.origin}}) {
+    for (const auto& [p, q] :
+         {std::pair{a.s, b.s}, std::pair{a.f, b.f}, std::pair{a.u, b.u}, std::pair{a.origin, b.origin}}) {
         if (!same_bits(p.to_vec3(), q.to_vec3()))
             return false;
     }
@@ -46,9 +47,14 @@ TEST(PoseLanesTest, LaneOperationsGiveTheBitsOfThePlainForm)
 {
     // Signed zeros, exact and inexact values, small and large magnitudes.
     const std::vector<core::Quaternion> values = {
-        {1.0f, 0.0f, 0.0f, 0.0f},          {0.0f, -0.0f, 0.0f, -0.0f},      {-0.5f, 0.5f, -0.5f, 0.5f},
-        {0.70710678f, 0.0f, 0.70710678f, -0.0f}, {0.3f, -0.1f, 0.7f, 0.2f},  {-1e-20f, 3e7f, -2.5f, 1e-3f},
-        {0.123456f, -0.987654f, 0.333333f, -0.777777f},                    {1e30f, -1e-30f, 7.0f, -7.0f},
+        {1.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, -0.0f, 0.0f, -0.0f},
+        {-0.5f, 0.5f, -0.5f, 0.5f},
+        {0.70710678f, 0.0f, 0.70710678f, -0.0f},
+        {0.3f, -0.1f, 0.7f, 0.2f},
+        {-1e-20f, 3e7f, -2.5f, 1e-3f},
+        {0.123456f, -0.987654f, 0.333333f, -0.777777f},
+        {1e30f, -1e-30f, 7.0f, -7.0f},
     };
     for (const core::Quaternion& a : values) {
         // The rows picked lane by lane keep a −0 and leave +0 in each row's w.
@@ -259,7 +265,8 @@ public:
     {
         for (int32_t b = 0; b < animator.bone_count(); ++b) {
             const AnimatorBone& bone = animator.bone(b);
-            m_bones.push_back({bone.local_rotation, bone.model_rotation, bone.delta_rotation, bone.local_frame, bone.model_frame});
+            m_bones.push_back(
+                {bone.local_rotation, bone.model_rotation, bone.delta_rotation, bone.local_frame, bone.model_frame});
         }
         m_root = animator.root_translation;
     }
@@ -443,7 +450,7 @@ protected:
     const Skeleton* skeleton = nullptr;
     AnimRange walk;
     AnimRange strike;
-    AnimRange sway;  // five of its six tracks on the same key frames, a doubled key among them
+    AnimRange sway;     // five of its six tracks on the same key frames, a doubled key among them
     AnimRange scatter;  // its tracks on five different key frames, more than are shared
 };
 
@@ -613,7 +620,10 @@ TEST_F(PoseEvaluationTest, EachBoneFollowsTheLastChannelWithWeightOverIt)
         {"a channel without weight over bones the other holds", {kAll, 0b011100}, {1.0f, 0.0f}, {1.0f, 0.0f}},
         {"the later channel fading out over the first", {kAll, 0b110110}, {1.0f, 1.0f}, {1.0f, 0.0f}},
         {"the first channel fading out under the later", {0b111011, 0b000110}, {0.3f, 0.6f}, {0.0f, 1.0f}},
-        {"both fading in from nothing, the later over bones the first lacks", {0b101010, 0b010101}, {0.0f, 0.0f}, {1.0f, 1.0f}},
+        {"both fading in from nothing, the later over bones the first lacks",
+         {0b101010, 0b010101},
+         {0.0f, 0.0f},
+         {1.0f, 1.0f}},
         {"masks whose only bits lie past the skeleton", {kAll << 6, kAll << 8}, {1.0f, 1.0f}, {1.0f, 1.0f}},
     };
     const float steps[] = {1.0f / 60.0f, 0.25f, 1.0f / 60.0f, 0.0f, 1.0f / 30.0f};

@@ -47,7 +47,7 @@ TEST(SkeletonAnimFramesTest, TracksOnTheFirstTracksFramesAreFoundAndNoOthers)
     struct Case {
         const char* name;
         Frames tracks;
-        std::vector<bool> common;  // expected, one per track
+        std::vector<bool> common;   // expected, one per track
         std::vector<int32_t> sets;  // expected, one per track
     };
     const Case cases[] = {
@@ -56,7 +56,10 @@ TEST(SkeletonAnimFramesTest, TracksOnTheFirstTracksFramesAreFoundAndNoOthers)
          {{0, 5, 10}, {0, 10}, {0, 6, 10}, {0, 5, 10, 12}, {0, 5, 10}, {0, 10}},
          {true, false, false, false, true, false},
          {0, 1, 2, 3, 0, 1}},
-        {"a doubled key is part of the frames", {{0, 4, 4, 9}, {0, 4, 9}, {0, 4, 4, 9}}, {true, false, true}, {0, 1, 0}},
+        {"a doubled key is part of the frames",
+         {{0, 4, 4, 9}, {0, 4, 9}, {0, 4, 4, 9}},
+         {true, false, true},
+         {0, 1, 0}},
         {"an empty first track shares nothing", {{}, {}, {0, 3}}, {false, false, false}, {-1, -1, -1}},
         {"an empty track among others", {{0, 3}, {}, {0, 3}}, {true, false, true}, {0, -1, 0}},
         {"frames met after the sets ran out are shared by none",
@@ -237,7 +240,8 @@ skeleton_anim anim_walk
 end
 )"),
                          "Resource/anims.brf"));
-    const std::string path = write_file("actions_part.txt", "1.5 anim_walk 10 40\n0.5 anim_missing 0 9\n0.5 anim_missing 0 9\n");
+    const std::string path = write_file("actions_part.txt",
+                                        "1.5 anim_walk 10 40\n0.5 anim_missing 0 9\n0.5 anim_missing 0 9\n");
     core::TextFileReader reader;
     ASSERT_TRUE(reader.open(core::EngineString(path.c_str())));
     AnimRange walk;

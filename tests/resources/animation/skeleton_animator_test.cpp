@@ -190,7 +190,7 @@ TEST_F(SkeletonAnimatorTest, ABoneNoChannelDrivesKeepsItsRotationButFollowsItsPa
     auto animator = make_animator();
     play(animator->channel(0), bend, 0.5f, 1.0f);
     animator->channel(0).snap = true;
-    animator->channel(0).bone_mask = 0b001;  // the root only
+    animator->channel(0).bone_mask = 0b001;                                   // the root only
     animator->bone(1).local_rotation = core::Quaternion{kHalf, 0, 0, kHalf};  // a quarter about z
     animator->evaluate();
     const AnimatorBone& middle = animator->bone(1);
@@ -208,7 +208,7 @@ TEST_F(SkeletonAnimatorTest, ProgressWrapsWhenLoopingAndHoldsTheLastFrameOtherwi
     channel.looping = true;
     channel.duration = 2.0f;
     animator->channel(1).target_weight = 0.0f;  // stays out
-    animator->advance_channels(1.0f);  // 2.5 continues at 0.5
+    animator->advance_channels(1.0f);           // 2.5 continues at 0.5
     EXPECT_FLOAT_EQ(channel.progress, 0.5f);
     EXPECT_FLOAT_EQ(channel.last_step, 0.5f);
 
@@ -225,10 +225,10 @@ TEST_F(SkeletonAnimatorTest, WeightsFadeTowardsTheirTargetsAtTheirOwnRates)
     auto animator = make_animator();
     AnimChannel& rising = animator->channel(0);
     AnimChannel& falling = animator->channel(1);
-    rising.fade_in_time = 0.5f;    // 2 units of weight per second
+    rising.fade_in_time = 0.5f;  // 2 units of weight per second
     falling.weight = 1.0f;
     falling.target_weight = 0.0f;
-    falling.fade_out_time = 0.25f; // 4 units per second
+    falling.fade_out_time = 0.25f;  // 4 units per second
     animator->advance_channels(0.1f);
     EXPECT_FLOAT_EQ(rising.weight, 0.2f);
     EXPECT_FLOAT_EQ(falling.weight, 0.6f);
@@ -243,8 +243,8 @@ TEST_F(SkeletonAnimatorTest, SmoothingApproachesTheSampledPoseButSnapReachesIt)
     play(animator->channel(0), bend, 0.5f, 0.5f);  // R = 0.5: smoothed
     animator->evaluate();                          // the first evaluation, 100 s accumulated: l = 1
     expect_near(animator->root_translation, {2, 0, 0}, "first evaluation");
-    animator->accumulated_time = 0.01f;            // l = 0.01 × 0.5 × 30 = 0.15
-    animator->channel(0).progress = 0.0f;          // root target (1, 0, 0)
+    animator->accumulated_time = 0.01f;    // l = 0.01 × 0.5 × 30 = 0.15
+    animator->channel(0).progress = 0.0f;  // root target (1, 0, 0)
     animator->evaluate();
     expect_near(animator->root_translation, {1.85f, 0, 0}, "smoothed");
     animator->accumulated_time = 0.01f;
@@ -614,8 +614,8 @@ TEST_F(SkeletonAnimatorTest, AttachmentsAreListedUpToThirtyTwoAndDetachInOrder)
     int32_t count = -1;
     animator->collect_attachments(listed, count);
     EXPECT_EQ(count, 32);
-    EXPECT_EQ(listed[0], attached[0]);   // bone 0's first
-    EXPECT_EQ(listed[1], attached[3]);   // bone 0's second
+    EXPECT_EQ(listed[0], attached[0]);  // bone 0's first
+    EXPECT_EQ(listed[1], attached[3]);  // bone 0's second
     EXPECT_TRUE(animator->is_attached_to_bone(2, attached[32]));
 
     std::unique_ptr<MetaMesh> taken = animator->detach_from_bones(attached[3]);
@@ -636,8 +636,8 @@ TEST(LevelOfDetailTest, ProjectedSizesPickTheirLevelsWithinTheMeshesLevels)
         int32_t level;
     };
     const Case cases[] = {
-        {0.02f, 5, 0},  {0.005f, 5, 1},   {0.001f, 5, 2},  {0.0003f, 5, 3}, {0.0001f, 5, 4},
-        {0.01f, 5, 0},  {0.0025f, 5, 1},  {0.0001f, 1, 0}, {0.0001f, 2, 1}, {0.005f, 0, 0},
+        {0.02f, 5, 0}, {0.005f, 5, 1},  {0.001f, 5, 2},  {0.0003f, 5, 3}, {0.0001f, 5, 4},
+        {0.01f, 5, 0}, {0.0025f, 5, 1}, {0.0001f, 1, 0}, {0.0001f, 2, 1}, {0.005f, 0, 0},
     };
     for (const Case& c : cases) {
         MetaMesh meta_mesh;

@@ -40,7 +40,8 @@ std::string bytes_of(BodyResource& resource)
 std::unique_ptr<BodyResource> read_body(const std::string& bytes, core::EngineString* error = nullptr)
 {
     auto resource = std::make_unique<BodyResource>();
-    ResourceFileReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), core::EngineString("test.brf"));
+    ResourceFileReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              core::EngineString("test.brf"));
     resource->read(reader);
     if (error != nullptr)
         *error = reader.error();

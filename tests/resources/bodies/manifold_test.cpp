@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         core::TextFileReader reader;
-        ASSERT_TRUE(reader.open(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/map.txt").c_str())));
+        ASSERT_TRUE(
+            reader.open(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/map.txt").c_str())));
         core::EngineString error;
         ASSERT_TRUE(map.read(reader, error)) << error.c_str();
     }
@@ -61,7 +62,10 @@ protected:
         ADD_FAILURE() << a << " and " << b << " are not neighbours";
         return -1.0f;
     }
-    int16_t region(int32_t column, int32_t row) const { return map.faces[static_cast<size_t>(face_at(column, row))].region; }
+    int16_t region(int32_t column, int32_t row) const
+    {
+        return map.faces[static_cast<size_t>(face_at(column, row))].region;
+    }
 
     Manifold map;
 };
@@ -204,8 +208,9 @@ TEST_F(SampleMapTest, FindPathCrossesTheBridgeAlongEdgeMidpoints)
     EXPECT_EQ(faces, (std::vector<int32_t>{face_at(0, 0), face_at(1, 0), face_at(1, 1), face_at(2, 1), face_at(3, 1),
                                            face_at(3, 2), face_at(4, 2)}));
     const std::vector<core::Vec3> points(route.points.begin(), route.points.begin() + route.length);
-    EXPECT_EQ(points, (std::vector<core::Vec3>{{10, 5, 0}, {15, 10, 0}, {20, 15, 0}, {30, 15, 0}, {35, 20, 0}, {40, 25, 0},
-                                         centre_of(4, 2)}));
+    EXPECT_EQ(points,
+              (std::vector<core::Vec3>{
+                  {10, 5, 0}, {15, 10, 0}, {20, 15, 0}, {30, 15, 0}, {35, 20, 0}, {40, 25, 0}, centre_of(4, 2)}));
     EXPECT_GT(route.iterations, 0);
 
     // Land kinds only (2 and the link kind): the same crossing, by 2-D distances.
@@ -228,7 +233,8 @@ TEST_F(SampleMapTest, FindPathFailures)
     ManifoldKindFilter no_links;
     no_links.forbidden = {7, -1};
     EXPECT_FALSE(map.find_path(face_at(0, 0), face_at(4, 2), route, no_links, false));  // the bridge is closed
-    EXPECT_FALSE(map.find_path(face_at(0, 0), face_at(5, 1), route, ManifoldKindFilter{}, false));  // behind the mountain
+    EXPECT_FALSE(
+        map.find_path(face_at(0, 0), face_at(5, 1), route, ManifoldKindFilter{}, false));  // behind the mountain
     EXPECT_EQ(route.length, 0);
 
     ASSERT_TRUE(map.find_path(face_at(3, 0), face_at(3, 0), route, ManifoldKindFilter{}, false));
@@ -283,10 +289,13 @@ TEST(ManifoldTest, FacesThatBreakTheFormatAreRefused)
         const char* error;
     };
     const Case cases[] = {
-        {"five vertices", "5\n0 0 0 1 0 0 1 1 0 0 1 0 0 2 0\n1\n2 0 5 0 1 2 3 4\n", "face 0: 5 vertices (a face has 3 or 4)"},
+        {"five vertices", "5\n0 0 0 1 0 0 1 1 0 0 1 0 0 2 0\n1\n2 0 5 0 1 2 3 4\n",
+         "face 0: 5 vertices (a face has 3 or 4)"},
         {"two vertices", "3\n0 0 0 1 0 0 1 1 0\n2\n2 0 3 0 1 2\n2 0 2 0 1\n", "face 1: 2 vertices (a face has 3 or 4)"},
-        {"a vertex past the list", "3\n0 0 0 1 0 0 1 1 0\n1\n2 0 3 0 1 3\n", "face 0: vertex index 3 outside the 3 vertices"},
-        {"a negative vertex", "3\n0 0 0 1 0 0 1 1 0\n1\n2 0 3 -1 1 2\n", "face 0: vertex index -1 outside the 3 vertices"},
+        {"a vertex past the list", "3\n0 0 0 1 0 0 1 1 0\n1\n2 0 3 0 1 3\n",
+         "face 0: vertex index 3 outside the 3 vertices"},
+        {"a negative vertex", "3\n0 0 0 1 0 0 1 1 0\n1\n2 0 3 -1 1 2\n",
+         "face 0: vertex index -1 outside the 3 vertices"},
         {"a negative count", "-2\n", "a negative vertex count (-2)"},
     };
     test_support::TempHome home;

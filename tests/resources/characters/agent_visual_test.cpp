@@ -98,7 +98,18 @@ constexpr uint64_t kCarryOnBack = 3ull << 28;  // carry code 3: carry-slot class
 constexpr uint64_t kCarriedContext = static_cast<uint64_t>(script::kItemMeshCarried) << 60;
 
 // Item kinds 0.. in this order.
-enum TestItem : int32_t { kFullHelm, kLeatherCap, kMailShirt, kRobe, kPairedBoots, kShoes, kGloves, kSword, kAxe, kBow };
+enum TestItem : int32_t {
+    kFullHelm,
+    kLeatherCap,
+    kMailShirt,
+    kRobe,
+    kPairedBoots,
+    kShoes,
+    kGloves,
+    kSword,
+    kAxe,
+    kBow
+};
 const ItemRecord kItems[] = {
     {"itm_full_helm", "helmet_full", script::kItemTypeHeadArmor | 1ull << 31},
     {"itm_leather_cap", "cap_leather", script::kItemTypeHeadArmor | 1ull << 24},
@@ -119,14 +130,16 @@ protected:
         ResourceTest::SetUp();
         m_saved_skins.swap(face_params().skins);
         m_saved_skin_count = face_params().skin_count;
-        const std::string skins =
-            test_support::read_file_text(test_support::source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
+        const std::string skins = test_support::read_file_text(
+            test_support::source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
         ASSERT_TRUE(read_brf(brf_bytes(skins), "sample_skins.brf"));
         ASSERT_TRUE(read_brf(brf_bytes(kItemMeshes), "items.brf"));
         manager->bind_mesh_materials();
         manager->sort_meshes();
 
-        const std::string skins_path = write_file("skins.txt", test_support::read_file_text(test_support::source_dir() + "/game/Modules/Sample/skins.txt"));
+        const std::string skins_path = write_file("skins.txt",
+                                                  test_support::read_file_text(test_support::source_dir() +
+                                                                               "/game/Modules/Sample/skins.txt"));
         core::TextFileReader skins_reader;
         ASSERT_TRUE(skins_reader.open(core::EngineString(skins_path.c_str())));
         script::read_file_header(skins_reader);
@@ -162,7 +175,10 @@ protected:
         ResourceTest::TearDown();
     }
 
-    void wear(int32_t item_slot, int32_t item) { inputs.items[static_cast<size_t>(item_slot)] = script::ItemSlot(item, 0); }
+    void wear(int32_t item_slot, int32_t item)
+    {
+        inputs.items[static_cast<size_t>(item_slot)] = script::ItemSlot(item, 0);
+    }
     VisualSlots& build()
     {
         build_human_visual(*m_slots, inputs);
@@ -222,21 +238,50 @@ TEST_F(AgentVisualTest, EquipmentFillsAndEmptiesTheSlots)
         std::vector<std::pair<int32_t, const char*>> slots;
     };
     const Case cases[] = {
-        {"a helmet with bit 31 empties head, hair and beard", kFullHelm, -1, -1, -1,
+        {"a helmet with bit 31 empties head, hair and beard",
+         kFullHelm,
+         -1,
+         -1,
+         -1,
          {{kSlotHead, ""}, {kSlotBeard, ""}, {kSlotHair, ""}, {kSlotHelmet, "helmet_full"}}},
-        {"a cap that shows the hair keeps the face", kLeatherCap, -1, -1, -1,
+        {"a cap that shows the hair keeps the face",
+         kLeatherCap,
+         -1,
+         -1,
+         -1,
          {{kSlotHead, "skin_head"}, {kSlotHair, "hair_short"}, {kSlotHelmet, "cap_leather"}}},
-        {"a body item without bit 24 adds the trousers", -1, kMailShirt, -1, -1,
+        {"a body item without bit 24 adds the trousers",
+         -1,
+         kMailShirt,
+         -1,
+         -1,
          {{kSlotBody, "mail_shirt"}, {kSlotTrousers, "def_trousers"}}},
         {"a body item with bit 24 needs none", -1, kRobe, -1, -1, {{kSlotBody, "robe"}, {kSlotTrousers, ""}}},
-        {"boots ending in L merge into slot 8", -1, -1, kPairedBoots, -1,
+        {"boots ending in L merge into slot 8",
+         -1,
+         -1,
+         kPairedBoots,
+         -1,
          {{kSlotLeftCalf, ""}, {kSlotRightCalf, ""}, {kSlotCombined, "combined"}}},
-        {"other boots are one whole-body mesh in slot 6", -1, -1, kShoes, -1,
+        {"other boots are one whole-body mesh in slot 6",
+         -1,
+         -1,
+         kShoes,
+         -1,
          {{kSlotLeftCalf, "shoes_leather"}, {kSlotRightCalf, ""}, {kSlotCombined, ""}}},
         {"gloves name their sides", -1, -1, -1, kGloves, {{kSlotLeftHand, "gloves_L"}, {kSlotRightHand, "gloves_R"}}},
-        {"taking everything off shows the skin again", -1, -1, -1, -1,
-         {{kSlotHead, "skin_head"}, {kSlotHelmet, ""}, {kSlotBody, "body_man"}, {kSlotTrousers, ""},
-          {kSlotLeftCalf, "calf_l"}, {kSlotRightCalf, "calf_r"}, {kSlotLeftHand, "hand_L"}}},
+        {"taking everything off shows the skin again",
+         -1,
+         -1,
+         -1,
+         -1,
+         {{kSlotHead, "skin_head"},
+          {kSlotHelmet, ""},
+          {kSlotBody, "body_man"},
+          {kSlotTrousers, ""},
+          {kSlotLeftCalf, "calf_l"},
+          {kSlotRightCalf, "calf_r"},
+          {kSlotLeftHand, "hand_L"}}},
     };
     // One visual through all the cases: each rebuild starts from the last.
     for (const Case& c : cases) {
@@ -294,9 +339,9 @@ TEST_F(AgentVisualTest, WeaponsHangInHandAndAtTheirCarryPlaces)
         const char* name;
         int32_t bone;
     };
-    for (const Case& c : {Case{9, "sword_a", kRightItemBone}, Case{10, "axe_a", kRightItemBone},
-                          Case{11, "bow_a", kRightItemBone}, Case{12, "", -1}, Case{17, "sword_a_carry", 0},
-                          Case{18, "axe_a_carry", 0}, Case{19, "", -1}}) {
+    for (const Case& c :
+         {Case{9, "sword_a", kRightItemBone}, Case{10, "axe_a", kRightItemBone}, Case{11, "bow_a", kRightItemBone},
+          Case{12, "", -1}, Case{17, "sword_a_carry", 0}, Case{18, "axe_a_carry", 0}, Case{19, "", -1}}) {
         EXPECT_EQ(name(slots, c.slot), c.name) << "slot " << c.slot;
         EXPECT_EQ(slots.slots[static_cast<size_t>(c.slot)].bone, c.bone) << "slot " << c.slot;
     }
@@ -317,7 +362,6 @@ TEST_F(AgentVisualTest, WeaponsHangInHandAndAtTheirCarryPlaces)
     EXPECT_EQ(name(slots, 10), "");
     EXPECT_EQ(name(slots, 18), "");
 }
-
 
 namespace {
 
@@ -372,10 +416,9 @@ TEST_F(AgentVisualTest, TheDressingTriggerSeesTheItemAndItsModifier)
     inputs.items[kItemHands] = script::ItemSlot(kGloves, with_modifier(42));
     build();
     using Run = DressingLog::Run;
-    EXPECT_EQ(log.runs, (std::vector<Run>{{-50, kLeatherCap, 5, 4},
-                                          {-50, kMailShirt, 0, 5},
-                                          {-50, kGloves, 42, 7},
-                                          {-50, kGloves, 42, 7}}));
+    EXPECT_EQ(log.runs,
+              (std::vector<Run>{
+                  {-50, kLeatherCap, 5, 4}, {-50, kMailShirt, 0, 5}, {-50, kGloves, 42, 7}, {-50, kGloves, 42, 7}}));
 }
 
 }  // namespace zyn::resources

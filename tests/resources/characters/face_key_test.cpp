@@ -72,15 +72,16 @@ TEST(FaceKeyTest, HexTextRoundTripsAndRefusesOtherLengths)
 
     for (const int length : {0, 63, 65}) {
         FaceKey unchanged = key;
-        EXPECT_FALSE(unchanged.from_hex_string(core::EngineString(std::string(static_cast<size_t>(length), 'f').c_str())))
+        EXPECT_FALSE(
+            unchanged.from_hex_string(core::EngineString(std::string(static_cast<size_t>(length), 'f').c_str())))
             << length;
         EXPECT_EQ(unchanged, key) << length;
     }
 
     // Each group reads hex up to its first other character; upper case is hex too.
     FaceKey partial;
-    const std::string text_with_stop =
-        std::string("00000000000000ff") + "ABCDEF0000000000" + std::string(16, '0') + "12x4" + std::string(12, '0');
+    const std::string text_with_stop = std::string("00000000000000ff") + "ABCDEF0000000000" + std::string(16, '0') +
+                                       "12x4" + std::string(12, '0');
     ASSERT_TRUE(partial.from_hex_string(core::EngineString(text_with_stop.c_str())));
     EXPECT_EQ(partial.words[0], 0xffULL);
     EXPECT_EQ(partial.words[1], 0xABCDEF0000000000ULL);
@@ -169,10 +170,10 @@ TEST_F(FaceParamsTest, ZeroKeyDecodesToTheBareFace)
 TEST_F(FaceParamsTest, IndicesBeyondTheSkinAreNoneOrZeroNotClamped)
 {
     FaceKey key;
-    key.set_hair(3);           // the skin has hairs 0..2
-    key.set_beard(2);          // beards 0..1
-    key.set_face_texture(2);   // face textures 0..1
-    key.set_hair_texture(3);   // hair textures 0..2
+    key.set_hair(3);          // the skin has hairs 0..2
+    key.set_beard(2);         // beards 0..1
+    key.set_face_texture(2);  // face textures 0..1
+    key.set_hair_texture(3);  // hair textures 0..2
     FaceParams& params = face_params();
     params.decode(key);
     EXPECT_EQ(params.hair, -1);

@@ -28,7 +28,10 @@ namespace zyn::resources {
 
 namespace {
 
-bool near(const core::Vec3& a, const core::Vec3& b) { return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f; }
+bool near(const core::Vec3& a, const core::Vec3& b)
+{
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
 
 // The Sample module's skin resources loaded, and skins read from a text; the
 // global skins are put back afterwards.
@@ -40,8 +43,8 @@ protected:
         m_saved.swap(face_params().skins);
         m_saved_count = face_params().skin_count;
         m_saved_rand = core::crt_rand_state();
-        const std::string description =
-            test_support::read_file_text(test_support::source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
+        const std::string description = test_support::read_file_text(
+            test_support::source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
         ASSERT_FALSE(description.empty());
         ASSERT_TRUE(read_brf(brf_bytes(description), "sample_skins.brf"));
         // The default material is there, so no once-per-process fallback warning is spent here.
@@ -67,7 +70,10 @@ protected:
         script::read_file_header(reader);
         load_skins(reader);
     }
-    void load_sample_skins() { load_skins_text(test_support::read_file_text(test_support::source_dir() + "/game/Modules/Sample/skins.txt")); }
+    void load_sample_skins()
+    {
+        load_skins_text(test_support::read_file_text(test_support::source_dir() + "/game/Modules/Sample/skins.txt"));
+    }
     static Skin& skin() { return *face_params().skins.at(0); }
 
 private:
@@ -139,8 +145,7 @@ TEST_F(SkinTest, TheSampleSkinReadsWithItsMeshesKeysAndTextures)
 
 TEST_F(SkinTest, BadVoicesAndConstraintTermsAreRefusedNamingTheSkin)
 {
-    load_skins_text(skin_text("1 face_young 4294967295 0 2 4278190080 4294967295",
-                              "3 9 snd_a -1 snd_b 7 snd_c",
+    load_skins_text(skin_text("1 face_young 4294967295 0 2 4278190080 4294967295", "3 9 snd_a -1 snd_b 7 snd_c",
                               "3  0.5 -1 1 1.0 2  0.5 1 1 1.0 -2  0.2 -1 2 1.0 0 0.5 -1"));
     const Skin& s = skin();
     EXPECT_EQ(logged_containing("skin 'odd_skin': voice type 9 is outside 0..7"), 1);
@@ -259,7 +264,8 @@ TEST(FaceTextureTest, HairColourWalksTheRamp)
         float value;
         uint32_t argb;
     };
-    for (const Case& c : {Case{0.0f, 0xFF000000u}, Case{0.5f, 0xFF804000u}, Case{1.0f, 0xFFFDFCFAu}, Case{0.25f, 0xFF402000u}})
+    for (const Case& c :
+         {Case{0.0f, 0xFF000000u}, Case{0.5f, 0xFF804000u}, Case{1.0f, 0xFFFDFCFAu}, Case{0.25f, 0xFF402000u}})
         EXPECT_EQ(texture.hair_color(c.value), c.argb) << c.value;
 }
 
@@ -315,7 +321,7 @@ TEST_F(SkinTest, TheLowVariationCacheSharesHeadsBySeedWithTwoSkins)
     ASSERT_TRUE(first[0] && second[0]);
     EXPECT_EQ(head_shape(first), head_shape(second));
     EXPECT_NE(first[0].get(), second[0].get());  // each agent gets its own copy
-    EXPECT_FALSE(first[1]);                       // no beard asked for
+    EXPECT_FALSE(first[1]);                      // no beard asked for
     // Equal keys are no random face: the cache is not used.
     build_agent_head(1, 5, other, low, low, true, false);
     EXPECT_FALSE(other[2]);
@@ -348,33 +354,31 @@ TEST_F(SkinTest, FaceKeysBeyondTheSixtyThirdNeverMoveTheHead)
     EXPECT_TRUE(near(head->get_mesh(0, 0)->get_positions()[2].rest, {0.1f, 0, 1.7f}));
 }
 
-
 namespace {
 
 // The Sample's skin with a hair whose vertex animation has a key at time 1
 // (the hair's shape under a helmet: 0.5 higher) and a second face texture.
-constexpr const char* kKeyedHairMesh =
-    "mesh hair_keyed\n"
-    "  flags 0x20000\n"
-    "  material hair_brown\n"
-    "  position -0.1 0.1 1.5\n"
-    "  position 0.1 0 1.7\n"
-    "  position 0 0.2 1.8\n"
-    "  vertex 0 0xFFFFFFFF 0 0 1 0 0\n"
-    "  vertex 1 0xFFFFFFFF 0 0 1 1 0\n"
-    "  vertex 2 0xFFFFFFFF 0 0 1 0.5 1\n"
-    "  face 0 1 2\n"
-    "  key 0\n"
-    "  key_position -0.1 0.1 1.5\n"
-    "  key_position 0.1 0 1.7\n"
-    "  key_position 0 0.2 1.8\n"
-    "  key_normal 0 0 1\n  key_normal 0 0 1\n  key_normal 0 0 1\n"
-    "  key 1\n"
-    "  key_position -0.1 0.1 2.0\n"
-    "  key_position 0.1 0 2.2\n"
-    "  key_position 0 0.2 2.3\n"
-    "  key_normal 0 0 1\n  key_normal 0 0 1\n  key_normal 0 0 1\n"
-    "end\n";
+constexpr const char* kKeyedHairMesh = "mesh hair_keyed\n"
+                                       "  flags 0x20000\n"
+                                       "  material hair_brown\n"
+                                       "  position -0.1 0.1 1.5\n"
+                                       "  position 0.1 0 1.7\n"
+                                       "  position 0 0.2 1.8\n"
+                                       "  vertex 0 0xFFFFFFFF 0 0 1 0 0\n"
+                                       "  vertex 1 0xFFFFFFFF 0 0 1 1 0\n"
+                                       "  vertex 2 0xFFFFFFFF 0 0 1 0.5 1\n"
+                                       "  face 0 1 2\n"
+                                       "  key 0\n"
+                                       "  key_position -0.1 0.1 1.5\n"
+                                       "  key_position 0.1 0 1.7\n"
+                                       "  key_position 0 0.2 1.8\n"
+                                       "  key_normal 0 0 1\n  key_normal 0 0 1\n  key_normal 0 0 1\n"
+                                       "  key 1\n"
+                                       "  key_position -0.1 0.1 2.0\n"
+                                       "  key_position 0.1 0 2.2\n"
+                                       "  key_position 0 0.2 2.3\n"
+                                       "  key_normal 0 0 1\n  key_normal 0 0 1\n  key_normal 0 0 1\n"
+                                       "end\n";
 
 std::string keyed_hair_skins()
 {

@@ -54,12 +54,11 @@ protected:
 
 TEST_F(ShaderSelectionTest, TheNearestSupportedAlternativeIsChosen)
 {
-    load(shader("def_shader", kValid) +
-         shader("carrier", "0x10000", "first second") +                // never supported itself
-         shader("first", "0x20010000", "first_fallback") +              // unsupported, one step to a supported one
+    load(shader("def_shader", kValid) + shader("carrier", "0x10000", "first second") +  // never supported itself
+         shader("first", "0x20010000", "first_fallback") +  // unsupported, one step to a supported one
          shader("first_fallback", kValid) + shader("second", kValid) +
-         shader("to_unknown", "0x10000", "no_such_shader_choice") +
-         shader("dead_end", "0x10000", "unsupported") + shader("unsupported", "0"));
+         shader("to_unknown", "0x10000", "no_such_shader_choice") + shader("dead_end", "0x10000", "unsupported") +
+         shader("unsupported", "0"));
     struct Case {
         const char* asked;
         const char* chosen;
@@ -67,9 +66,9 @@ TEST_F(ShaderSelectionTest, TheNearestSupportedAlternativeIsChosen)
     };
     const Case cases[] = {
         {"second", "second", 0},
-        {"carrier", "second", 1},          // depth 0 of "second" beats depth 1 through "first"
+        {"carrier", "second", 1},  // depth 0 of "second" beats depth 1 through "first"
         {"first", "first_fallback", 1},
-        {"to_unknown", "def_shader", 1},   // an unknown alternative is the default shader
+        {"to_unknown", "def_shader", 1},  // an unknown alternative is the default shader
         {"dead_end", "(none)", 100001},
     };
     for (const Case& c : cases) {
@@ -98,8 +97,7 @@ TEST_F(ShaderSelectionTest, AlternativesInACircleEndTheSearch)
 TEST_F(ShaderSelectionTest, RequirementsFollowTheQualitySettingAndTheDevice)
 {
     load(shader("plain", kValid) + shader("quality_1", kValid, "", 0x1000) + shader("quality_2", kValid, "", 0x2000) +
-         shader("best_hardware", kValid, "", 0x4000) + shader("instanced", "0x20002000") +
-         shader("invalid", "0"));
+         shader("best_hardware", kValid, "", 0x4000) + shader("instanced", "0x20002000") + shader("invalid", "0"));
     struct Case {
         int32_t quality;
         bool instancing;
@@ -131,21 +129,21 @@ TEST_F(ShaderSelectionTest, InstancingIsDroppedFromSkinningShaders)
 {
     load(shader("skinned_instanced", "0xA0002000"));
     EXPECT_EQ(manager->shaders[0]->flags, 0xA0000000u);
-    EXPECT_EQ(logged("WARNING: Instancing is not compatible with skinning and will be disabled for shader skinned_instanced"),
-              1);
+    EXPECT_EQ(
+        logged("WARNING: Instancing is not compatible with skinning and will be disabled for shader skinned_instanced"),
+        1);
 }
 
 TEST_F(ShaderSelectionTest, TechniqueRecordsAreSharedAndResolvedWithTheirVariants)
 {
-    write_file("tv_2b.fxo",
-               "zyn2_effect 1\n"
-               "technique first_technique\n"
-               "technique lit\n"
-               "technique lit_SHDWNVIDIA\n"
-               "technique lit_PRESHADED\n"
-               "technique glow\n"
-               "technique glow_SHDW\n"
-               "technique glow_HDR\n");
+    write_file("tv_2b.fxo", "zyn2_effect 1\n"
+                            "technique first_technique\n"
+                            "technique lit\n"
+                            "technique lit_SHDWNVIDIA\n"
+                            "technique lit_PRESHADED\n"
+                            "technique glow\n"
+                            "technique glow_SHDW\n"
+                            "technique glow_HDR\n");
     load(shader("first_technique", kValid) + shader("lit", kValid) +
          "shader lit_again\n  flags 0x20000000\n  technique lit\nend\n" + shader("glow", kValid) +
          shader("missing_technique", kValid) + shader("not_valid", "0"));
@@ -239,8 +237,8 @@ TEST_F(ShaderSelectionTest, AModulesEffectFileOfTheOriginalLanguageGivesWayToThe
         load_main_effect();
         ASSERT_TRUE(main_effect());
         EXPECT_NE(main_effect()->get_technique_by_name("from_own_2b"), 0u);
-        const std::string warning =
-            std::string(c.named) + " is not an effect description this engine can draw with; using its own tv_2b.fxo";
+        const std::string warning = std::string(c.named) +
+                                    " is not an effect description this engine can draw with; using its own tv_2b.fxo";
         EXPECT_EQ(logged_containing(warning), 1);
         EXPECT_EQ(logged_containing("is not an effect description"), ++warnings) << "one warning for the file";
         release_main_effect();
@@ -265,7 +263,8 @@ TEST_F(ShaderSelectionTest, AMainEffectThatFailsToLoadStopsTheProgramWithTheComp
 TEST_F(ShaderSelectionTest, DynamicMaterialsAreMadeOnceByName)
 {
     load(shader("def_shader", kValid) + shader("glow_dynamic", kValid));
-    Material* made = manager->get_dynamic_material(core::EngineString("banner_dynamic"), core::EngineString("glow_dynamic"), 0x100);
+    Material* made = manager->get_dynamic_material(core::EngineString("banner_dynamic"),
+                                                   core::EngineString("glow_dynamic"), 0x100);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->shader, manager->find_shader(core::EngineString("glow_dynamic")));
     EXPECT_EQ(made->flags, 0x100u);
@@ -273,10 +272,12 @@ TEST_F(ShaderSelectionTest, DynamicMaterialsAreMadeOnceByName)
     EXPECT_EQ(made->texture_names[0], core::EngineString("none"));
     EXPECT_EQ(manager->resource_files.back(), core::EngineString("dynamic_material"));
     EXPECT_EQ(made->source_file, static_cast<int32_t>(manager->resource_files.size()) - 1);
-    EXPECT_EQ(manager->get_dynamic_material(core::EngineString("banner_dynamic"), core::EngineString("def_shader"), 0), made);
+    EXPECT_EQ(manager->get_dynamic_material(core::EngineString("banner_dynamic"), core::EngineString("def_shader"), 0),
+              made);
     EXPECT_EQ(manager->materials.size(), 1u);
     // A shader name that leads nowhere gets the default shader and the warning.
-    Material* fallback = manager->get_dynamic_material(core::EngineString("fallback_dynamic"), core::EngineString("nowhere_dynamic"), 0);
+    Material* fallback = manager->get_dynamic_material(core::EngineString("fallback_dynamic"),
+                                                       core::EngineString("nowhere_dynamic"), 0);
     EXPECT_EQ(fallback->shader, manager->find_shader(core::EngineString("def_shader")));
 }
 

@@ -60,8 +60,9 @@ std::string traced_trigger(const char* interval, int64_t operand)
 }
 
 // An item-kind record of file version 3 with one variation per mesh (masks given).
-std::string item_text(const std::string& id, uint64_t flags, const std::vector<std::pair<std::string, uint64_t>>& meshes,
-                      int32_t length = 0, const std::string& triggers = "0")
+std::string item_text(const std::string& id, uint64_t flags,
+                      const std::vector<std::pair<std::string, uint64_t>>& meshes, int32_t length = 0,
+                      const std::string& triggers = "0")
 {
     std::string text = id + " Item Items " + std::to_string(meshes.size()) + "\n";
     for (const auto& [mesh, mask] : meshes)
@@ -311,8 +312,8 @@ TEST_F(RecordLookupsTest, ItemKindsTakeTheHorseSkeletonWhichIsFatalOnlyOnceSkele
     look_up_item_kind_skeletons();
     EXPECT_EQ(script::get_item_kind(0).horse_skeleton, nullptr) << "no skeletons loaded: nothing to find";
 
-    ASSERT_TRUE(read_brf(brf_bytes("skeleton skel_human\n  bone -1 root  0  1 0 0  0 1 0  0 0 1  0 0 0\nend\n"),
-                         "human.brf"));
+    ASSERT_TRUE(
+        read_brf(brf_bytes("skeleton skel_human\n  bone -1 root  0  1 0 0  0 1 0  0 0 1  0 0 0\nend\n"), "human.brf"));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(look_up_item_kind_skeletons(), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
                 "ERROR: Failed to get skeleton model skel_horse");
@@ -348,7 +349,8 @@ TEST_F(RecordLookupsTest, AnItemPictureIsDressedByItsTriggersCentredAndFitted)
     TraceExecutor executor;
     test_support::SeamGuard<script::OperationExecutor> executor_guard(script::operation_executor_seam(), &executor);
     // Type 18 turns no way, so the fit reads straight from the box.
-    const std::string triggers = "3\n" + traced_trigger("-50", 5) + traced_trigger("-49.5", 99) + traced_trigger("1", 98);
+    const std::string triggers = "3\n" + traced_trigger("-50", 5) + traced_trigger("-49.5", 99) +
+                                 traced_trigger("1", 98);
     read_items(item_text("itm_icon", 18, {{"blade", 0}, {"blade_icon", 1ull << 60}}, 0, triggers) +
                    item_text("itm_bare", 18, {}),
                2);

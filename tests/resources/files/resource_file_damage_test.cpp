@@ -251,10 +251,22 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
         {"a one-letter mesh name", mesh([](MeshFields& f) { f.name = "x"; }),
          std::string("Mesh x in file ") + kPath + " has an invalid name (min 2 characters)"},
         {"a section count past the end",
-         with_section("texture", [](ResourceFileWriter& w) { w.string("t"); w.u32(0); }, 1000),
+         with_section(
+             "texture",
+             [](ResourceFileWriter& w) {
+                 w.string("t");
+                 w.u32(0);
+             },
+             1000),
          damaged + "a count larger than the rest of the file can hold"},
         {"an unknown section", with_section("meshes", [](ResourceFileWriter&) {}), "Unrecognized resource type meshes"},
-        {"no end token", with_section("texture", [](ResourceFileWriter& w) { w.string("t"); w.u32(0); }).substr(0, 24),
+        {"no end token",
+         with_section("texture",
+                      [](ResourceFileWriter& w) {
+                          w.string("t");
+                          w.u32(0);
+                      })
+             .substr(0, 24),
          damaged + "the file ends before its \"end\" token"},
         {"four alternatives",
          with_section("shader",
@@ -309,7 +321,12 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
                           }
                       }),
          "Too many bones (65) in skeleton k"},
-        {"an unknown body", with_section("body", [](ResourceFileWriter& w) { w.string("b"); w.string("cone"); }),
+        {"an unknown body",
+         with_section("body",
+                      [](ResourceFileWriter& w) {
+                          w.string("b");
+                          w.string("cone");
+                      }),
          "unrecognized body part cone \n"},
         {"a composite in a composite",
          with_section("body",
@@ -436,7 +453,8 @@ TEST_F(ResourceFileDamageTest, AMeshWhoseIndicesDoNotFitIsLeftOutAndTheRestLoads
         EXPECT_TRUE(manager->meshes.empty()) << c.what;
         ASSERT_EQ(manager->textures.size(), 1u) << c.what;
         EXPECT_EQ(manager->textures[0]->name, core::EngineString("after.dds")) << c.what;
-        EXPECT_EQ(logged_containing(std::string("WARNING: Mesh triangle in file ") + kPath + " is left out: " + c.why), 1)
+        EXPECT_EQ(logged_containing(std::string("WARNING: Mesh triangle in file ") + kPath + " is left out: " + c.why),
+                  1)
             << c.what;
     }
 }
@@ -446,8 +464,8 @@ TEST_F(ResourceFileDamageTest, ADamagedModuleFileStopsTheProgramWithItsMessage)
     MeshFields fields;
     fields.positions = 0x7FFFFFFF;
     write_file("Modules/Sample/Resource/damaged.brf", mesh_file(fields));
-    const test_support::ChildResult child =
-        test_support::run_in_child([this] { (void)manager->load_resource_file(core::EngineString("damaged"), false, false); });
+    const test_support::ChildResult child = test_support::run_in_child(
+        [this] { (void)manager->load_resource_file(core::EngineString("damaged"), false, false); });
     EXPECT_TRUE(child.exited);
     EXPECT_NE(child.error_output.find(std::string("ERROR: Resource file ") + kPath + " is damaged: a count larger"),
               std::string::npos)

@@ -112,8 +112,14 @@ const T& record_of(const BrfDocument& document, ResourceType type)
     throw std::logic_error("no such record");
 }
 
-void expect_same_point(const core::Vec3& a, const core::Vec3& b) { EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z); }
-void expect_same_point(const core::Vec4& a, const core::Vec4& b) { EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z); }
+void expect_same_point(const core::Vec3& a, const core::Vec3& b)
+{
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z);
+}
+void expect_same_point(const core::Vec4& a, const core::Vec4& b)
+{
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z);
+}
 
 void expect_same_body(const Body& expected, const Body& read)
 {
@@ -353,16 +359,16 @@ end
     };
     const Case cases[] = {
         {false, "0x30000", false, true},  // version 0 ignores both bits
-        {false, "0", false, true},        {true, "0", false, true},         {true, "0x10000", true, true},
-        {true, "0x20000", false, false},  {true, "0x30000", true, false},
+        {false, "0", false, true},       {true, "0", false, true},       {true, "0x10000", true, true},
+        {true, "0x20000", false, false}, {true, "0x30000", true, false},
     };
     // File size less the optional vertex fields: one value per version, so
     // each record carried exactly the fields its layout names.
     size_t bare_size[2] = {0, 0};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version_1 ? "version 1" : "version 0") + ", flags " + c.flags);
-        const std::string bytes =
-            brf_bytes((c.version_1 ? "version 1\n" : "") + std::string(core::EngineString::format(kMesh, c.flags).c_str()));
+        const std::string bytes = brf_bytes((c.version_1 ? "version 1\n" : "") +
+                                            std::string(core::EngineString::format(kMesh, c.flags).c_str()));
         const size_t optional = 3 * ((c.tangent_stored ? kTangentBytes : 0) + (c.second_uv ? kSecondUvBytes : 0));
         size_t& bare = bare_size[c.version_1 ? 1 : 0];
         if (bare == 0)

@@ -34,17 +34,18 @@ TEST_F(ShippedResourcesTest, TheCoreAndSampleResourcesLoadWithEverythingTheyName
     manager->load_core_resources();
     // What the cached defaults name is there, not a fallback.
     EXPECT_EQ(manager->get_default_shader()->name, core::EngineString("def_shader"));
-    for (const auto& [material, name] :
-         {std::pair{manager->get_default_material(), "default"}, {manager->get_ui_font_material(), "ui_font"},
-          {manager->get_ui_font_outline_material(), "ui_font_outline"},
-          {manager->get_ui_font_background_material(), "ui_font_background"}, {manager->get_matte_material(), "matte"},
-          {manager->get_shadow_default_material(), "shadow_default"}})
+    for (const auto& [material, name] : {std::pair{manager->get_default_material(), "default"},
+                                         {manager->get_ui_font_material(), "ui_font"},
+                                         {manager->get_ui_font_outline_material(), "ui_font_outline"},
+                                         {manager->get_ui_font_background_material(), "ui_font_background"},
+                                         {manager->get_matte_material(), "matte"},
+                                         {manager->get_shadow_default_material(), "shadow_default"}})
         EXPECT_EQ(material->name, core::EngineString(name));
     EXPECT_EQ(manager->get_default_texture()->name, core::EngineString("cursor.dds"));
-    for (const auto& [mesh, name] :
-         {std::pair{manager->get_default_mesh(), "track"}, {manager->get_battle_track_mesh(), "battle_track"},
-          {manager->get_troop_label_banner_mesh(), "troop_label_banner"},
-          {manager->get_troop_label_banner_hl_mesh(), "troop_label_banner_hl"}})
+    for (const auto& [mesh, name] : {std::pair{manager->get_default_mesh(), "track"},
+                                     {manager->get_battle_track_mesh(), "battle_track"},
+                                     {manager->get_troop_label_banner_mesh(), "troop_label_banner"},
+                                     {manager->get_troop_label_banner_hl_mesh(), "troop_label_banner_hl"}})
         EXPECT_EQ(mesh->name, core::EngineString(name));
     EXPECT_EQ(manager->get_default_physics_material()->occlusion, 0.5f);
     EXPECT_TRUE(manager->find_mesh(core::EngineString("load_menu_back_a")));
@@ -127,7 +128,8 @@ TEST_F(ShippedResourcesTest, TheSampleSkeletonsTakeTheirBodiesAndTheirAnimations
     channel.snap = true;
     animator.evaluate();
     EXPECT_NEAR(animator.bone(1).local_rotation.to_axis_angle().angle, 25.0f * core::kDegreesToRadians, 1e-4f);
-    EXPECT_GT(animator.get_bone_frame(3).origin.y, animator.get_bone_frame(6).origin.y + 0.5f);  // the left foot ahead (+y)
+    EXPECT_GT(animator.get_bone_frame(3).origin.y,
+              animator.get_bone_frame(6).origin.y + 0.5f);  // the left foot ahead (+y)
 }
 
 }  // namespace zyn::resources

@@ -24,7 +24,10 @@ namespace {
 
 constexpr uint64_t kTicksPerSecond = 100000;
 
-std::string big_dds(uint32_t argb) { return write_dds(make_pattern_image(platform::PixelFormat::a8r8g8b8, 256, 256, 9, argb, argb, 0)); }
+std::string big_dds(uint32_t argb)
+{
+    return write_dds(make_pattern_image(platform::PixelFormat::a8r8g8b8, 256, 256, 9, argb, argb, 0));
+}
 
 class OnDemandTextureTest : public ResourceTest {
 protected:

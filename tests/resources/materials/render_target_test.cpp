@@ -43,7 +43,7 @@ TEST_F(RenderTargetTest, ThePoolHandsOutRefusesWhileTakenAndReuses)
     EXPECT_EQ(pixel, 0xFF000000u);
 
     first->in_use = 0;
-    EXPECT_EQ(colour(64, 32), first);                    // given back, taken again
+    EXPECT_EQ(colour(64, 32), first);                     // given back, taken again
     EXPECT_NE(colour(64, 32, PixelFormat::r16f), first);  // another format
     EXPECT_EQ(manager->render_target_textures.size(), 3u);
 
@@ -69,7 +69,8 @@ TEST_F(RenderTargetTest, ARefusedDepthFormatFallsBackToItsPartner)
         PixelFormat made;
     };
     for (const Case& c : {Case{PixelFormat::d24s8, 4, PixelFormat::d16}, Case{PixelFormat::d16, 0, PixelFormat::d16}}) {
-        Texture* depth = manager->acquire_render_target_texture(128, 128, c.asked, TextureKind::depth_stencil, 0, c.multisample);
+        Texture* depth = manager->acquire_render_target_texture(128, 128, c.asked, TextureKind::depth_stencil, 0,
+                                                                c.multisample);
         ASSERT_TRUE(depth->loaded) << platform::d3d_format_name(c.asked);
         EXPECT_EQ(depth->format, c.asked);
         EXPECT_EQ(depth->actual_format, c.made);
@@ -80,7 +81,8 @@ TEST_F(RenderTargetTest, ARefusedDepthFormatFallsBackToItsPartner)
     }
     // A format without a partner stays unmade, and says so by not being loaded.
     backend().refuse_format(PixelFormat::d32);
-    Texture* refused = manager->acquire_render_target_texture(16, 16, PixelFormat::d32, TextureKind::depth_stencil, 0, 0);
+    Texture* refused = manager->acquire_render_target_texture(16, 16, PixelFormat::d32, TextureKind::depth_stencil, 0,
+                                                              0);
     EXPECT_FALSE(refused->loaded);
     // A depth format asked as a colour target is a depth texture, and not filled.
     Texture* depth_texture = colour(32, 32, PixelFormat::d24x8);
@@ -140,7 +142,8 @@ TEST_F(RenderTargetTest, ThePlainDeviceResetsOnceTheHooksReleasedTheDefaultPool)
 {
     install_device(false);
     Texture* target = colour(32, 32);
-    Texture* depth = manager->acquire_render_target_texture(32, 32, PixelFormat::d24s8, TextureKind::depth_stencil, 0, 0);
+    Texture* depth = manager->acquire_render_target_texture(32, 32, PixelFormat::d24s8, TextureKind::depth_stencil, 0,
+                                                            0);
     platform::PresentParams params;
     params.windowed = true;
     params.back_buffer_count = 1;
@@ -160,9 +163,9 @@ TEST_F(RenderTargetTest, ThePlainDeviceResetsOnceTheHooksReleasedTheDefaultPool)
 TEST_F(RenderTargetTest, TheUsageReportSumsTheTargetsByFormat)
 {
     install_device();
-    colour(1024, 1024);                                   // 4 MB
-    colour(1024, 1024)->in_use = 0;                       // 4 MB, given back
-    colour(1024, 512, PixelFormat::a16b16g16r16f);        // 4 MB
+    colour(1024, 1024);                             // 4 MB
+    colour(1024, 1024)->in_use = 0;                 // 4 MB, given back
+    colour(1024, 512, PixelFormat::a16b16g16r16f);  // 4 MB
     manager->acquire_render_target_texture(2048, 1024, PixelFormat::d24s8, TextureKind::depth_stencil, 0, 0);  // 8 MB
     Texture* unmade = colour(64, 64, PixelFormat::r5g6b5);  // a format the report has no size for
     manager->acquire_render_target_material(16, 16, PixelFormat::a8r8g8b8, 0);

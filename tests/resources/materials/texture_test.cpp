@@ -28,8 +28,7 @@ class TextureTest : public ResourceTest {
 protected:
     Texture& add_texture(const std::string& name, uint32_t flags)
     {
-        const std::string description =
-            "texture " + name + "\n  flags " + std::to_string(flags) + "\nend\n";
+        const std::string description = "texture " + name + "\n  flags " + std::to_string(flags) + "\nend\n";
         EXPECT_TRUE(read_brf(brf_bytes(description), "textures.brf"));
         return *manager->textures.back();
     }
@@ -59,11 +58,16 @@ TEST_F(TextureTest, FilesAreLookedForInModuleLanguageModuleHighResolutionGameLan
     const std::string base = "Textures/leaf.dds";
     const std::vector<std::string> all{module_language, module, high, game_language, base};
     const Case cases[] = {
-        {"localised, everything there", kTextureLocalized, all, "Modules\\Sample\\Textures\\languages\\en\\leaf.dds.dds"},
-        {"localised, no module language", kTextureLocalized, {module, high, game_language, base},
+        {"localised, everything there", kTextureLocalized, all,
+         "Modules\\Sample\\Textures\\languages\\en\\leaf.dds.dds"},
+        {"localised, no module language",
+         kTextureLocalized,
+         {module, high, game_language, base},
          "Modules\\Sample\\Textures\\leaf.dds"},
         {"localised, no module copy", kTextureLocalized, {high, game_language, base}, "TexturesHD\\leaf.dds"},
-        {"localised, game language and base", kTextureLocalized, {game_language, base},
+        {"localised, game language and base",
+         kTextureLocalized,
+         {game_language, base},
          "Textures\\languages\\en\\leaf.dds"},
         {"localised, base only", kTextureLocalized, {base}, "Textures\\leaf.dds"},
         {"plain, everything there", 0, all, "Modules\\Sample\\Textures\\leaf.dds"},
@@ -223,7 +227,8 @@ TEST_F(TextureTest, ImageFilesAndCubeMapsBecomeTheirDeviceTextures)
     platform::HeadlessDevice& gfx = install_device();
     const std::vector<uint8_t> rgba{10, 20, 30, 40, 50, 60, 70, 80};
     std::filesystem::create_directories("Textures");
-    ASSERT_TRUE(platform::save_rgba_image(game_folder() + "/Textures/pair.png", platform::ImageFileFormat::png, 2, 1, rgba));
+    ASSERT_TRUE(
+        platform::save_rgba_image(game_folder() + "/Textures/pair.png", platform::ImageFileFormat::png, 2, 1, rgba));
     platform::Image cube = make_pattern_image(PixelFormat::dxt1, 8, 8, 2, 0xFF0000FF, 0xFF0000FF, 0);
     const std::vector<platform::ImageLevel> face = cube.surfaces;
     for (int i = 1; i < 6; ++i)
@@ -268,7 +273,8 @@ TEST_F(TextureTest, FilesDeclaringSizesNoTextureMayHaveAreRefusedFromTheirHeader
     write_file("Textures/short.dds", short_dds);
     // Two levels: quality 2 leaves the first out and the 1024-wide one fits;
     // with every level kept it is too wide.
-    write_file("Textures/chain.dds", write_dds(make_pattern_image(PixelFormat::dxt1, 2048, 4, 2, 0xFF000000, 0xFF000000, 0)));
+    write_file("Textures/chain.dds",
+               write_dds(make_pattern_image(PixelFormat::dxt1, 2048, 4, 2, 0xFF000000, 0xFF000000, 0)));
     struct Case {
         const char* name;
         uint32_t flags;
@@ -281,7 +287,8 @@ TEST_F(TextureTest, FilesDeclaringSizesNoTextureMayHaveAreRefusedFromTheirHeader
         {"short.dds", 0, false, "Textures\\short.dds: pixel data cut short (192 of"},
         {"wide.png", 0, false, "Textures\\wide.png: size 2048x1 larger than the device takes (1024x1024)"},
         {"chain.dds", 0, true, nullptr},
-        {"chain.dds", kTextureFullDetail, false, "Textures\\chain.dds: size 2048x4 larger than the device takes (1024x1024)"},
+        {"chain.dds", kTextureFullDetail, false,
+         "Textures\\chain.dds: size 2048x4 larger than the device takes (1024x1024)"},
     };
     for (const Case& c : cases) {
         reset_manager();

@@ -23,8 +23,8 @@ std::unique_ptr<Mesh> strip(int32_t vertex_count)
     mesh->name = "strip";
     const float uv[2] = {0, 0};
     for (int32_t i = 0; i < vertex_count; ++i)
-        mesh->add_vertex(mesh->add_position(core::Vec3{static_cast<float>(i % 100), static_cast<float>(i / 100), 0}), uv,
-                         0xFFFFFFFF, core::Vec3{0, 0, 1});
+        mesh->add_vertex(mesh->add_position(core::Vec3{static_cast<float>(i % 100), static_cast<float>(i / 100), 0}),
+                         uv, 0xFFFFFFFF, core::Vec3{0, 0, 1});
     for (int32_t i = 0; i + 2 < vertex_count; i += 3)
         mesh->add_face(i, i + 1, i + 2);
     mesh->compute_bounds();
@@ -249,7 +249,8 @@ TEST_F(MeshEditingTest, QuadsAndLinesFaceUpWithTheirTextureCorners)
 
     Mesh lines;
     // Every direction of segment: both triangles of each line face +z.
-    const core::Vec3 ends[] = {{4, 1, 0}, {4, -1, 0}, {1, 4, 0}, {1, -4, 0}, {-4, 1, 0}, {-4, -1, 0}, {0, 3, 0}, {0, -3, 0}};
+    const core::Vec3 ends[] = {{4, 1, 0},  {4, -1, 0},  {1, 4, 0}, {1, -4, 0},
+                               {-4, 1, 0}, {-4, -1, 0}, {0, 3, 0}, {0, -3, 0}};
     for (const core::Vec3& end : ends)
         lines.add_line_quad(core::Vec3{0, 0, 0}, end, 0xFF000000, 0.5f);
     ASSERT_EQ(lines.faces.size(), 16u);
@@ -387,7 +388,8 @@ TEST_F(MeshEditingTest, TiledBarsKeepTheSourcesVertexColours)
         Mesh bar;
         const float uv00[2] = {0, 0}, uv10[2] = {1, 0}, uv11[2] = {1, 1}, uv01[2] = {0, 1};
         const core::Vec3 up{0, 0, 1};
-        // Corners (0,0) (1,0) (1,2) (0,2); uv u along x, v along y; across is y for a horizontal bar, x for a vertical one.
+        // Corners (0,0) (1,0) (1,2) (0,2); uv u along x, v along y; across is y for a horizontal bar, x for a vertical
+        // one.
         const bool high_x = c.vertical;
         bar.add_vertex(bar.add_position(core::Vec3{0, 0, 0}), uv00, c.low, up, kSecond);
         bar.add_vertex(bar.add_position(core::Vec3{1, 0, 0}), uv10, high_x ? c.high : c.low, up, kSecond);
@@ -414,7 +416,8 @@ TEST_F(MeshEditingTest, TiledBarsRepeatTheTextureAndCutTheLastTile)
     Mesh bar;
     const float uv_origin[2] = {0.0f, 1.0f};
     const float uv_size[2] = {1.0f, 1.0f};
-    bar.add_quad(core::Vec3{0, 0, 0}, core::Vec3{2, 1, 0}, uv_origin, uv_size, 0xFFFFFFFF);  // a tile twice as long as high
+    bar.add_quad(core::Vec3{0, 0, 0}, core::Vec3{2, 1, 0}, uv_origin, uv_size,
+                 0xFFFFFFFF);  // a tile twice as long as high
     bar.rebuild_tiled_horizontal(0.0f, core::Vec3{0, 0, 0}, core::Vec3{5, 1, 0}, false);
     // Tiles of length 2 at height 1: two whole, the last cut to 1.
     ASSERT_EQ(bar.faces.size(), 6u);

@@ -96,8 +96,8 @@ TEST_F(MeshSkinningTest, EachPositionTakesItsNearestBoneAndSharesAJointWithTheNe
 
 TEST_F(MeshSkinningTest, TheBonesALineNamesAreTheOnlyOnesUsed)
 {
-    const Mesh* mesh =
-        leg_mesh({{0.0f, 0.0f, 0.2f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.4f}}, "skin_nearest skel_leg 1");
+    const Mesh* mesh = leg_mesh({{0.0f, 0.0f, 0.2f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.4f}},
+                                "skin_nearest skel_leg 1");
     ASSERT_NE(mesh, nullptr);
     for (const SkinningData& skin : mesh->get_skinning_data())
         EXPECT_FLOAT_EQ(weight_of(skin, 1), 1.0f);
@@ -119,7 +119,8 @@ TEST_F(MeshSkinningTest, ALineThatCannotBeMetNamesItsLine)
          "test:5: a tube has 2 to 64 rings, 3 to 64 sides and radii above 0"},
         {mesh + "  roof 0 0 2  4 3 3  z\nend\n", "test:5: a roof's ridge runs along x or y"},
         {mesh + "  roof 0 0 3  4 3 2  x\nend\n", "test:5: a roof's second corner lies above and beyond its first"},
-        {mesh + "  roof 0 0 2  4 3 x\nend\n", "test:5: \"roof\" takes two corners, the ridge's axis (x or y), and a colour"},
+        {mesh + "  roof 0 0 2  4 3 x\nend\n",
+         "test:5: \"roof\" takes two corners, the ridge's axis (x or y), and a colour"},
     };
     for (const Case& c : cases) {
         BrfDocument document;
@@ -148,7 +149,7 @@ TEST_F(MeshSkinningTest, ATubeIsClosedAndFacesOutward)
         const core::Vec3 centre = (a + b + c) * (1.0f / 3.0f);
         // Away from the axis on the sides, away from the middle at the ends.
         const core::Vec3 out = std::fabs(facing.z) > 1e-6f ? core::Vec3{0.0f, 0.0f, centre.z - 1.5f}
-                                                     : core::Vec3{centre.x - 1.0f, centre.y - 2.0f, 0.0f};
+                                                           : core::Vec3{centre.x - 1.0f, centre.y - 2.0f, 0.0f};
         EXPECT_GT(facing.dot(out), 0.0f);
         // Each vertex's normal agrees with its face.
         for (const uint16_t v : face.vertices)

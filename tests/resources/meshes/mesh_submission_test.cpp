@@ -90,7 +90,8 @@ core::Position at(float x, float y, float z)
 TEST_F(MeshSubmissionTest, AViewOfAnotherMaskGetsNothingNotEvenTheAnimation)
 {
     Mesh& twig = mesh("twig");
-    const VertexAnimFrame key{std::vector<core::Vec3>(twig.positions.size()), std::vector<core::Vec3>(twig.vertices.size())};
+    const VertexAnimFrame key{std::vector<core::Vec3>(twig.positions.size()),
+                              std::vector<core::Vec3>(twig.vertices.size())};
     twig.anim_keys = VertexAnimKeys{{key, key}, {0, 10}, 2};
     const std::unique_ptr<Mesh> copy = twig.create_copy();
     copy->set_visibility_mask(0x2);
@@ -148,7 +149,9 @@ TEST_F(MeshSubmissionTest, ABatchIsPlacedByItsMeshsRenderClass)
         const Mesh* mesh;
         int32_t expected;
     };
-    const Case cases[] = {{"flare", flare.get(), 3}, {"copy of the flare", flare_copy.get(), 3}, {"plain", plain.get(), 0}};
+    const Case cases[] = {{"flare", flare.get(), 3},
+                          {"copy of the flare", flare_copy.get(), 3},
+                          {"plain", plain.get(), 0}};
     MeshBatch batch;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +269,7 @@ TEST_F(MeshSubmissionTest, MeshListsDrawAndExtendTogether)
 
     std::vector<Mesh*> extended;
     append_meshes_to_list(extended, list, -1, core::Position{});  // copies with their frames
-    append_meshes_to_list(extended, list, 0, at(0, 10, 0));  // merged, placed
+    append_meshes_to_list(extended, list, 0, at(0, 10, 0));       // merged, placed
     ASSERT_EQ(extended.size(), 4u);
     EXPECT_EQ(extended[1]->base, &mesh("bough"));
     EXPECT_EQ(extended[1]->local_frame.origin.z, 4.0f);

@@ -138,11 +138,11 @@ TEST_F(MeshTest, VertexAnimationBlendsBetweenTheTwoKeysAroundTheTime)
     };
     const float half = std::sqrt(0.5f);
     const Case cases[] = {
-        {5.0f, {1, 0, 5}, {half, 0, half}},          // halfway, the normal renormalised
-        {0.005f, {1, 0, 0}, {0, 0, 1}},              // a fraction of 0.0005 shows key 0 itself
-        {9.995f, {1, 0, 10}, {1, 0, 0}},             // and 0.9995 key 1
+        {5.0f, {1, 0, 5}, {half, 0, half}},  // halfway, the normal renormalised
+        {0.005f, {1, 0, 0}, {0, 0, 1}},      // a fraction of 0.0005 shows key 0 itself
+        {9.995f, {1, 0, 10}, {1, 0, 0}},     // and 0.9995 key 1
         {2.5f, {1, 0, 2.5f}, {0.316228f, 0, 0.948683f}},
-        {25.0f, {1, 0, 10}, {1, 0, 0}},              // beyond the last key: clamped to it
+        {25.0f, {1, 0, 10}, {1, 0, 0}},  // beyond the last key: clamped to it
     };
     for (const Case& c : cases) {
         mesh.set_vertex_anim_time(c.time);
@@ -255,9 +255,9 @@ end
         std::array<uint8_t, 4> bones;
     };
     const Case cases[] = {
-        {0, {0.7f, 0.3f, 0, 0}, {2, 5, 0, 0}},            // 0.3 + 0.3: the shortfall goes to the first
-        {1, {0.6004f, 0.4f, 0, 0}, {2, 5, 0, 0}},         // 1.0004 stays
-        {2, {0.5f, 0.5f, 0, 0}, {2, 5, 0, 0}},            // 1.6 is scaled down
+        {0, {0.7f, 0.3f, 0, 0}, {2, 5, 0, 0}},          // 0.3 + 0.3: the shortfall goes to the first
+        {1, {0.6004f, 0.4f, 0, 0}, {2, 5, 0, 0}},       // 1.0004 stays
+        {2, {0.5f, 0.5f, 0, 0}, {2, 5, 0, 0}},          // 1.6 is scaled down
         {3, {0.4f, 0.2f, 0.2f, 0.2f}, {2, 5, 40, 41}},  // the fifth weight (bone 63) finds no slot
         {4, {0.4f, 0.2f, 0.2f, 0.2f}, {2, 5, 40, 41}},  // a second vertex of that position
     };

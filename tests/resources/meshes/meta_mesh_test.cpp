@@ -93,7 +93,7 @@ TEST_F(MetaMeshTest, LevelsComeFromTheNamesAndMissingLevelsRepeatTheFinerOne)
     const std::unique_ptr<MetaMesh> copies = create_meta_mesh(core::EngineString("shield"), false);
     ASSERT_EQ(copies->lod_count, 4);
     EXPECT_EQ(names_of(copies->lod_lists[2]), (Names{"shield.lod1"}));  // level 2 repeats level 1
-    EXPECT_NE(copies->lod_lists[2][0], copies->lod_lists[1][0]);         // each a copy of its own
+    EXPECT_NE(copies->lod_lists[2][0], copies->lod_lists[1][0]);        // each a copy of its own
     EXPECT_EQ(copies->lod_lists[0][0]->base, mesh("shield"));
     for (int level = 0; level < 4; ++level)
         EXPECT_EQ(copies->lod_lists[static_cast<size_t>(level)].size(), 1u) << level;  // shields is not one of them
@@ -324,8 +324,8 @@ public:
     script::OperationResult run_operation(const script::Statement& statement, int64_t*, int32_t, bool) override
     {
         const core::ScriptRegisters& registers = core::script_registers();
-        runs.push_back({static_cast<int32_t>(statement.operands[0]), registers.trigger_params[0],
-                        registers.trigger_params[1]});
+        runs.push_back(
+            {static_cast<int32_t>(statement.operands[0]), registers.trigger_params[0], registers.trigger_params[1]});
         return script::OperationResult::kTrue;
     }
     struct Run {
@@ -370,7 +370,6 @@ TEST_F(MetaMeshTest, AOneShotAnimationOfASceneRunsItsEndTriggersOnce)
     EXPECT_EQ(operations.runs[3].code, -108);
     EXPECT_EQ(operations.runs[3].param2, -500);
 }
-
 
 namespace {
 

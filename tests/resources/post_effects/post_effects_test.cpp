@@ -122,7 +122,10 @@ TEST_F(PostEffectsTest, EachSetOfOptionsBuildsItsChain)
         {"the same with FXAA", {true, 2, true, false, true}, hdr_2_auto_fxaa},
         {"HDR mode 1",
          {true, 1, false, false, false},
-         {{Id::convert, {N, N, N, N, C}}, {Id::bright, {0, N, N, N, N}}, {Id::blur_x, {1}}, {Id::blur_y, {2}},
+         {{Id::convert, {N, N, N, N, C}},
+          {Id::bright, {0, N, N, N, N}},
+          {Id::blur_x, {1}},
+          {Id::blur_y, {2}},
           {Id::final, {C, 3, N}}}},
         {"depth of field alone",
          {false, 0, false, true, false},
@@ -333,8 +336,14 @@ TEST_F(PostEffectsTest, AFrameRunsTheMainViewThroughTheChain)
             techniques.push_back(call.detail);
     }
     const std::vector<std::string> expected = {
-        "postFX_Convert_FP2I", "postFX_Average", "postFX_AverageAvgMax", "postFX_AverageAvgMax",
-        "postFX_AverageAvgMax_Smooth", "postFX_brightPass_WithLuminance", "postFX_blurX", "postFX_blurY",
+        "postFX_Convert_FP2I",
+        "postFX_Average",
+        "postFX_AverageAvgMax",
+        "postFX_AverageAvgMax",
+        "postFX_AverageAvgMax_Smooth",
+        "postFX_brightPass_WithLuminance",
+        "postFX_blurX",
+        "postFX_blurY",
         "postFX_final_0_1_1",
     };
     EXPECT_EQ(techniques, expected) << "one smooth pass is skipped each frame";

@@ -24,26 +24,32 @@ struct BoundedKey {
 // 64 MiB over the element: vertices of each kind's stride (40, 64, 68, 92,
 // 64 bytes), 16-bit indices, 48-byte instance records.
 inline const BoundedKey kExtremeBufferKeys[] = {
-    {"iVertexBufferSizeRegularStatic", 1677721},          {"iVertexBufferSizeRegularDynamic", 1677721},
-    {"iVertexBufferSizeNormalMapStatic", 1048576},        {"iVertexBufferSizeNormalMapDynamic", 1048576},
-    {"iVertexBufferSizeSkinningStatic", 986895},          {"iVertexBufferSizeSkinningDynamic", 986895},
-    {"iVertexBufferSizeNormalMapSkinningStatic", 729444}, {"iVertexBufferSizeNormalMapSkinningDynamic", 729444},
-    {"iVertexBufferSizeSpecialStatic", 1048576},          {"iVertexBufferSizeSpecialDynamic", 1048576},
-    {"iIndexBufferSizeStatic", 33554432},                 {"iIndexBufferSizeDynamic", 33554432},
-    {"iInitialNumBufferedInstances", 1398101},            {"iMaxNumBufferedInstances", 1398101},
+    {"iVertexBufferSizeRegularStatic", 1677721},
+    {"iVertexBufferSizeRegularDynamic", 1677721},
+    {"iVertexBufferSizeNormalMapStatic", 1048576},
+    {"iVertexBufferSizeNormalMapDynamic", 1048576},
+    {"iVertexBufferSizeSkinningStatic", 986895},
+    {"iVertexBufferSizeSkinningDynamic", 986895},
+    {"iVertexBufferSizeNormalMapSkinningStatic", 729444},
+    {"iVertexBufferSizeNormalMapSkinningDynamic", 729444},
+    {"iVertexBufferSizeSpecialStatic", 1048576},
+    {"iVertexBufferSizeSpecialDynamic", 1048576},
+    {"iIndexBufferSizeStatic", 33554432},
+    {"iIndexBufferSizeDynamic", 33554432},
+    {"iInitialNumBufferedInstances", 1398101},
+    {"iMaxNumBufferedInstances", 1398101},
 };
 
 inline void set_extreme_buffer_settings()
 {
     constexpr int32_t kExtreme = std::numeric_limits<int32_t>::max();
     config::settings::GraphicsSettings& g = config::settings::graphics;
-    for (int32_t* value : {&g.iVertexBufferSizeRegularStatic, &g.iVertexBufferSizeRegularDynamic,
-                           &g.iVertexBufferSizeNormalMapStatic, &g.iVertexBufferSizeNormalMapDynamic,
-                           &g.iVertexBufferSizeSkinningStatic, &g.iVertexBufferSizeSkinningDynamic,
-                           &g.iVertexBufferSizeNormalMapSkinningStatic, &g.iVertexBufferSizeNormalMapSkinningDynamic,
-                           &g.iVertexBufferSizeSpecialStatic, &g.iVertexBufferSizeSpecialDynamic,
-                           &g.iIndexBufferSizeStatic, &g.iIndexBufferSizeDynamic, &g.iInitialNumBufferedInstances,
-                           &g.iMaxNumBufferedInstances})
+    for (int32_t* value :
+         {&g.iVertexBufferSizeRegularStatic, &g.iVertexBufferSizeRegularDynamic, &g.iVertexBufferSizeNormalMapStatic,
+          &g.iVertexBufferSizeNormalMapDynamic, &g.iVertexBufferSizeSkinningStatic, &g.iVertexBufferSizeSkinningDynamic,
+          &g.iVertexBufferSizeNormalMapSkinningStatic, &g.iVertexBufferSizeNormalMapSkinningDynamic,
+          &g.iVertexBufferSizeSpecialStatic, &g.iVertexBufferSizeSpecialDynamic, &g.iIndexBufferSizeStatic,
+          &g.iIndexBufferSizeDynamic, &g.iInitialNumBufferedInstances, &g.iMaxNumBufferedInstances})
         *value = kExtreme;
     g.bInstancing = true;
 }
@@ -67,8 +73,9 @@ inline void expect_extreme_buffers_bounded()
 // The warning that names a bounded key.
 inline std::string bounded_key_warning(const BoundedKey& bounded)
 {
-    return std::string("[Graphics] ") + bounded.key + " = 2147483647 is more than a graphics device can hold in one buffer: " +
-           std::to_string(bounded.bound) + " used";
+    return std::string("[Graphics] ") + bounded.key +
+           " = 2147483647 is more than a graphics device can hold in one buffer: " + std::to_string(bounded.bound) +
+           " used";
 }
 
 }  // namespace zyn::resources

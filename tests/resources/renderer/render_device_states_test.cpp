@@ -85,8 +85,8 @@ TEST_F(RenderDeviceStatesTest, AnisotropicFilteringZeroLimitsEverySamplerToLinea
         uint32_t diffuse_min, diffuse_anisotropy;
     };
     const Case cases[] = {
-        {0, 2, 1},   // a key asking for anisotropic (3, 16) still gets linear
-        {4, 3, 4},   // anisotropic, limited to the setting
+        {0, 2, 1},  // a key asking for anisotropic (3, 16) still gets linear
+        {4, 3, 4},  // anisotropic, limited to the setting
         {16, 3, 16},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST_F(RenderDeviceStatesTest, CachedStatesReachTheDeviceOnlyWhenTheyChange)
     rd().reset_state_cache();
     backend().record_calls(true);
     backend().clear_calls();
-    rd().set_depth_state(true, true);   // block 0 already applied
+    rd().set_depth_state(true, true);  // block 0 already applied
     rd().set_alpha_test(0);
     rd().set_fog_enable(false);
     rd().set_cull_mode(0);

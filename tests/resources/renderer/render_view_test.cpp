@@ -79,10 +79,10 @@ TEST(SunFlareTest, ColourAndSizeFollowTheLookTheVisibilityAndTheFog)
     const SunFlareInputs saved = sun_flare_inputs();
     sun_flare_inputs() = SunFlareInputs{300.0f, 1.0f};  // fog lets half through
     RenderView view;
-    view.sun_direction = {0.0f, 0.0f, -1.0f, 0.0f};     // the sun straight above
+    view.sun_direction = {0.0f, 0.0f, -1.0f, 0.0f};  // the sun straight above
     view.sun_visibility = 1.0f;
     view.camera.frame.origin = {10.0f, 0.0f, 0.0f, 0.0f};
-    view.camera.frame.u = {0.0f, 0.0f, -1.0f, 0.0f};    // looking up along -u
+    view.camera.frame.u = {0.0f, 0.0f, -1.0f, 0.0f};  // looking up along -u
     view.camera.frame.f = {0.0f, 1.0f, 0.0f, 0.0f};
     view.camera.frame.s = {-1.0f, 0.0f, 0.0f, 0.0f};
     MeshBatch batch;
@@ -95,7 +95,7 @@ TEST(SunFlareTest, ColourAndSizeFollowTheLookTheVisibilityAndTheFog)
     const float scale = std::sqrt(w.m[0][0] * w.m[0][0] + w.m[0][1] * w.m[0][1] + w.m[0][2] * w.m[0][2]);
     EXPECT_NEAR(scale, (5.0f + 2.0f) * 50.0f, 1e-3f);
 
-    view.camera.frame.u = {0.0f, 0.0f, 1.0f, 0.0f};     // looking down: no flare, unscaled
+    view.camera.frame.u = {0.0f, 0.0f, 1.0f, 0.0f};  // looking down: no flare, unscaled
     const core::Matrix4 away = compute_batch_world_matrix(view, batch);
     EXPECT_EQ(batch.color, 0xFF000000u);
     EXPECT_NEAR(std::sqrt(away.m[0][0] * away.m[0][0] + away.m[0][1] * away.m[0][1] + away.m[0][2] * away.m[0][2]),

@@ -163,7 +163,9 @@ TEST_F(RendererFrameTest, TheMainViewSwitchesAlphaToCoverageOnlyOnVendorHardware
         bool nvidia, amd;
         int32_t atoc_writes, a2m_writes;
     };
-    const Case cases[] = {{"neither vendor", false, false, 0, 0}, {"NVIDIA", true, false, 1, 0}, {"AMD", false, true, 0, 1}};
+    const Case cases[] = {{"neither vendor", false, false, 0, 0},
+                          {"NVIDIA", true, false, 1, 0},
+                          {"AMD", false, true, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         graphics::render_device().nvidia_alpha_to_coverage = c.nvidia;

@@ -39,7 +39,7 @@ TEST(BatchLightsTest, TheFourStrongestLightsInReachInDescendingInfluence)
     sun.kind = core::kLightDirectional;
     sun.color = core::Color(5.0f, 5.0f, 5.0f, 1.0f);
     const core::Light far_away = point_light(100, 0, 0, 10, 1);
-    const core::Light near_weak = point_light(2, 0, 0, 10, 1);  // influence 3 / 4
+    const core::Light near_weak = point_light(2, 0, 0, 10, 1);    // influence 3 / 4
     const core::Light near_strong = point_light(0, 2, 0, 10, 4);  // 12 / 4
     const core::Light equal_later = point_light(0, 0, 2, 10, 1);  // 3 / 4, as near_weak
     struct Case {
@@ -53,7 +53,10 @@ TEST(BatchLightsTest, TheFourStrongestLightsInReachInDescendingInfluence)
         {"no light in reach", {&sun, &far_away}, false, {9, 9, 9, 9}, 0},
         {"an instanced shader takes lights out of reach", {&sun, &far_away}, true, {0, 9, 9, 9}, 1},
         {"strongest first, the later of equal ones ahead",
-         {&sun, &near_weak, &far_away, &near_strong, &equal_later}, false, {2, 3, 0, 9}, 3},
+         {&sun, &near_weak, &far_away, &near_strong, &equal_later},
+         false,
+         {2, 3, 0, 9},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,17 +88,16 @@ protected:
     {
         ResourceTest::SetUp();
         install_device();
-        write_file("tv_2b.fxo",
-                   "zyn2_effect 1\n"
-                   "technique first\n"
-                   "technique stone_technique\n"
-                   "parameter texture diffuse_texture\n"
-                   "parameter texture normal_texture\n"
-                   "parameter int iLightIndices 4\n"
-                   "parameter int iLightPointCount\n"
-                   "parameter float4x4 matWorld\n"
-                   "parameter float4x4 matWorldViewProj\n"
-                   "parameter float4 vMaterialColor\n");
+        write_file("tv_2b.fxo", "zyn2_effect 1\n"
+                                "technique first\n"
+                                "technique stone_technique\n"
+                                "parameter texture diffuse_texture\n"
+                                "parameter texture normal_texture\n"
+                                "parameter int iLightIndices 4\n"
+                                "parameter int iLightPointCount\n"
+                                "parameter float4x4 matWorld\n"
+                                "parameter float4x4 matWorldViewProj\n"
+                                "parameter float4 vMaterialColor\n");
         load_stone_meshes_for_drawing();
         load_main_effect();
         ASSERT_TRUE(main_effect());
@@ -152,7 +154,7 @@ TEST_F(ScenePassTest, AFrameDrawsEveryBatchWithItsTechnique)
         if (call.name == "draw_indexed_primitive")
             draws.push_back(call.detail.substr(0, call.detail.find(' ')));
     EXPECT_EQ(draws, (std::vector<std::string>{"stone_technique", "stone_technique"}));
-    EXPECT_EQ(calls_named("effect.begin", "stone_technique"), 1);  // both batches in one run of it
+    EXPECT_EQ(calls_named("effect.begin", "stone_technique"), 1);                // both batches in one run of it
     EXPECT_EQ(calls_named("set_indices") - calls_named("set_indices", "0"), 1);  // the frame's end unbinds it
     EXPECT_EQ(calls_named("set_indices", "0"), 1);
     EXPECT_EQ(effect().float_values("vMaterialColor"), (std::vector<float>{1, 1, 1, 1}));

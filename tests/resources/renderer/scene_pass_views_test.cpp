@@ -53,22 +53,21 @@ protected:
         m_saved_reflections = config::settings::reflections;
         install_device();
         graphics::render_device().init_after_create();  // the caps: instancing needs vertex shader 3
-        write_file("tv_2b.fxo",
-                   "zyn2_effect 1\n"
-                   "technique stone_technique\n"
-                   "parameter texture diffuse_texture\n"
-                   "parameter texture env_texture\n"
-                   "parameter texture depth_texture\n"
-                   "parameter bool use_depth_effects\n"
-                   "parameter float far_clip_Inv\n"
-                   "parameter float fFogDensity\n"
-                   "parameter float spec_coef\n"
-                   "parameter float4 vSunColor\n"
-                   "parameter float4 vAmbientColor\n"
-                   "parameter float4x4 matWaterViewProj\n"
-                   "parameter float4x4 matViewProj\n"
-                   "parameter float4x4 matWorld\n"
-                   "parameter float4x4 matWorldArray 64\n");
+        write_file("tv_2b.fxo", "zyn2_effect 1\n"
+                                "technique stone_technique\n"
+                                "parameter texture diffuse_texture\n"
+                                "parameter texture env_texture\n"
+                                "parameter texture depth_texture\n"
+                                "parameter bool use_depth_effects\n"
+                                "parameter float far_clip_Inv\n"
+                                "parameter float fFogDensity\n"
+                                "parameter float spec_coef\n"
+                                "parameter float4 vSunColor\n"
+                                "parameter float4 vAmbientColor\n"
+                                "parameter float4x4 matWaterViewProj\n"
+                                "parameter float4x4 matViewProj\n"
+                                "parameter float4x4 matWorld\n"
+                                "parameter float4x4 matWorldArray 64\n");
         load_stone_meshes_for_drawing();
         load_main_effect();
         ASSERT_TRUE(main_effect());
@@ -131,8 +130,7 @@ protected:
     }
     Texture* render_target(uint32_t size, platform::PixelFormat format)
     {
-        Texture* texture =
-            manager->acquire_render_target_texture(size, size, format, TextureKind::color_target, 0, 0);
+        Texture* texture = manager->acquire_render_target_texture(size, size, format, TextureKind::color_target, 0, 0);
         texture->create_device_resources();
         return texture;
     }
@@ -140,20 +138,19 @@ protected:
     // The early-Z effect of the depth pre-pass, installed in the renderer.
     platform::HeadlessEffect& install_early_z_effect()
     {
-        write_file("earlyZ.fxo",
-                   "zyn2_effect 1\n"
-                   "technique earlyz_normal_solid_shader\n"
-                   "technique earlyz_normal_solid_shader_Instanced\n"
-                   "technique earlyz_normal_alphatested_shader\n"
-                   "technique earlyz_normal_alphatested_shader_Instanced\n"
-                   "technique earlyz_skinned_solid_shader\n"
-                   "technique earlyz_skinned_alphatested_shader\n"
-                   "parameter float far_clip\n"
-                   "parameter float alpha_ref\n"
-                   "parameter texture earlyz_alphatest_texture\n"
-                   "parameter float4x4 matViewProj\n"
-                   "parameter float4x4 matWorldViewProj\n"
-                   "parameter float4x4 matWorldArray 64\n");
+        write_file("earlyZ.fxo", "zyn2_effect 1\n"
+                                 "technique earlyz_normal_solid_shader\n"
+                                 "technique earlyz_normal_solid_shader_Instanced\n"
+                                 "technique earlyz_normal_alphatested_shader\n"
+                                 "technique earlyz_normal_alphatested_shader_Instanced\n"
+                                 "technique earlyz_skinned_solid_shader\n"
+                                 "technique earlyz_skinned_alphatested_shader\n"
+                                 "parameter float far_clip\n"
+                                 "parameter float alpha_ref\n"
+                                 "parameter texture earlyz_alphatest_texture\n"
+                                 "parameter float4x4 matViewProj\n"
+                                 "parameter float4x4 matWorldViewProj\n"
+                                 "parameter float4x4 matWorldArray 64\n");
         std::unique_ptr<platform::Effect> early_z;
         std::string errors;
         EXPECT_EQ(device().create_effect_from_file("earlyZ.fxo", {}, 0, early_z, errors), platform::GfxResult::ok);
@@ -291,7 +288,8 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
 
     // A second material that writes no depth stays out of the pre-pass.
     Mesh& glass = mesh("slab");
-    Material* glass_material = manager->get_dynamic_material(core::EngineString("glass"), core::EngineString("plain"), 0);
+    Material* glass_material = manager->get_dynamic_material(core::EngineString("glass"), core::EngineString("plain"),
+                                                             0);
     ASSERT_TRUE(glass_material);
     glass_material->flags |= kMaterialNoDepthWrite;
     Material* stone_material = glass.material;
@@ -307,7 +305,8 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
     ASSERT_TRUE(depth);
     EXPECT_EQ(depth->format, platform::PixelFormat::r16f);
     const std::vector<std::string> techniques = drawn_techniques();
-    EXPECT_EQ(techniques, (std::vector<std::string>{"earlyz_normal_solid_shader", "stone_technique", "stone_technique"}));
+    EXPECT_EQ(techniques,
+              (std::vector<std::string>{"earlyz_normal_solid_shader", "stone_technique", "stone_technique"}));
     EXPECT_EQ(depth_effect.float_values("far_clip"), std::vector<float>{400.0f});
     EXPECT_EQ(effect().int_values("use_depth_effects"), std::vector<int32_t>{1});
     EXPECT_EQ(effect().float_values("far_clip_Inv"), std::vector<float>{1.0f / 400.0f});
@@ -465,14 +464,22 @@ TEST_F(ScenePassViewsTest, CopiesOfOneMeshDrawAsOneInstancedDraw)
     const std::string instance = "1 " + std::to_string(platform::kStreamInstanceData | 1u);
     const std::vector<std::string> two_then_one = {indexed(2), instance, indexed(1), "0 1", "1 1"};
     const Case cases[] = {
-        {"three copies in one draw", {Drawn::copy, Drawn::copy, Drawn::copy}, false,
-         {indexed(3), instance, "0 1", "1 1"}, 1},
+        {"three copies in one draw",
+         {Drawn::copy, Drawn::copy, Drawn::copy},
+         false,
+         {indexed(3), instance, "0 1", "1 1"},
+         1},
         {"a blocked copy draws on its own", {Drawn::copy, Drawn::copy, Drawn::copy}, true, two_then_one, 2},
-        {"a copy with geometry of its own draws on its own", {Drawn::copy, Drawn::copy, Drawn::own_geometry}, false,
-         two_then_one, 2},
+        {"a copy with geometry of its own draws on its own",
+         {Drawn::copy, Drawn::copy, Drawn::own_geometry},
+         false,
+         two_then_one,
+         2},
         {"the loaded mesh has no base to share", {Drawn::copy, Drawn::copy, Drawn::loaded}, false, two_then_one, 2},
         {"copies with geometry of their own share none",
-         {Drawn::own_geometry, Drawn::own_geometry, Drawn::own_geometry}, false, {indexed(1), instance, "0 1", "1 1"},
+         {Drawn::own_geometry, Drawn::own_geometry, Drawn::own_geometry},
+         false,
+         {indexed(1), instance, "0 1", "1 1"},
          3},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,8 @@ TEST_F(ScreenshotSavingTest, AFolderThatCannotTakeThePictureGetsNoFileAndAWarnin
             return logged(warning + "; no file was made") == 1 ? 0 : 2;
         });
         ASSERT_TRUE(child.exited) << test_support::obstacle_name(c.obstacle) << ": " << child.error_output;
-        EXPECT_EQ(child.exit_code, 0) << test_support::obstacle_name(c.obstacle) << " (1: saved, 2: no warning naming the file)";
+        EXPECT_EQ(child.exit_code, 0) << test_support::obstacle_name(c.obstacle)
+                                      << " (1: saved, 2: no warning naming the file)";
         EXPECT_EQ(test_support::folder_listing(folder()), "") << test_support::obstacle_name(c.obstacle);
     }
 }

@@ -214,8 +214,8 @@ TEST_F(ShadowMapTest, SamplesOfTheCopyWeighNineTexelsAgainstThePointsDepth)
     };
     struct Case {
         const char* what;
-        float stored;  // every texel of the copy
-        core::Vec3 point;    // depth in the map: (10 - z) / 20
+        float stored;      // every texel of the copy
+        core::Vec3 point;  // depth in the map: (10 - z) / 20
         float lit;
     };
     const Case cases[] = {

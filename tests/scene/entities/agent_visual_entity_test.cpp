@@ -109,15 +109,19 @@ protected:
         m_saved_skins.swap(resources::face_params().skins);
         m_saved_skin_count = resources::face_params().skin_count;
         const std::string resources = test_support::source_dir() + "/tools/game_resources/Modules/Sample/Resource/";
-        ASSERT_TRUE(read_brf(brf_bytes(test_support::read_file_text(resources + "sample_skeletons.txt")), "sample_skeletons.brf"));
-        ASSERT_TRUE(read_brf(brf_bytes(test_support::read_file_text(resources + "sample_skins.txt")), "sample_skins.brf"));
+        ASSERT_TRUE(read_brf(brf_bytes(test_support::read_file_text(resources + "sample_skeletons.txt")),
+                             "sample_skeletons.brf"));
+        ASSERT_TRUE(
+            read_brf(brf_bytes(test_support::read_file_text(resources + "sample_skins.txt")), "sample_skins.brf"));
         ASSERT_TRUE(read_brf(brf_bytes(kItemMeshes), "items.brf"));
         manager->bind_mesh_materials();
         manager->sort_meshes();
 
         core::TextFileReader skins;
         ASSERT_TRUE(skins.open(core::EngineString(
-            write_file("skins.txt", test_support::read_file_text(test_support::source_dir() + "/game/Modules/Sample/skins.txt")).c_str())));
+            write_file("skins.txt",
+                       test_support::read_file_text(test_support::source_dir() + "/game/Modules/Sample/skins.txt"))
+                .c_str())));
         script::read_file_header(skins);
         resources::load_skins(skins);
 
@@ -165,7 +169,10 @@ protected:
         resources::ResourceTest::TearDown();
     }
 
-    static void wear(int32_t slot, int32_t item) { script::get_troop(0).equipment[static_cast<size_t>(slot)] = script::ItemSlot(item, 0); }
+    static void wear(int32_t slot, int32_t item)
+    {
+        script::get_troop(0).equipment[static_cast<size_t>(slot)] = script::ItemSlot(item, 0);
+    }
 
     Entity& create(int32_t agent, int32_t troop_or_horse, const resources::AnimRange* sequence)
     {
@@ -222,7 +229,8 @@ TEST_F(AgentVisualEntityTest, ATableauFigureWearsTheScenesOverrideItems)
     const TableauScene& tableau = *current_tableau_scene();
     ASSERT_EQ(tableau.figure_slots.size(), 1u);
     EXPECT_STREQ(tableau.figure_slots[0]->name_of(resources::kSlotHelmet), "helmet_full");
-    EXPECT_STREQ(tableau.figure_slots[0]->name_of(resources::kSlotBody), "mail_shirt") << "not taken from the overrides";
+    EXPECT_STREQ(tableau.figure_slots[0]->name_of(resources::kSlotBody), "mail_shirt")
+        << "not taken from the overrides";
     EXPECT_EQ(tableau.scene->pending_entities.size(), 1u);
     tableau_pop_scene();
 }
@@ -247,11 +255,16 @@ TEST_F(AgentVisualEntityTest, ATroopsEntityCarriesEachSlotWhereTheSlotSays)
         int32_t bone;  // -1: the whole-body list
     };
     const Case cases[] = {
-        {resources::kSlotHead, "skin_head", resources::kHeadBone},           {resources::kSlotBeard, "beard_full", resources::kHeadBone},
-        {resources::kSlotHair, "hair_short", resources::kHeadBone},          {resources::kSlotBody, "mail_shirt", -1},
-        {resources::kSlotTrousers, "def_trousers", -1},           {resources::kSlotCombined, "combined", -1},
-        {resources::kSlotLeftHand, "gloves_L", resources::kLeftHandBone},    {resources::kSlotRightHand, "gloves_R", resources::kRightHandBone},
-        {resources::kSlotFirstWeapon, "sword_a", resources::kRightItemBone}, {resources::kSlotFirstCarried, "sword_a_carry", 0},
+        {resources::kSlotHead, "skin_head", resources::kHeadBone},
+        {resources::kSlotBeard, "beard_full", resources::kHeadBone},
+        {resources::kSlotHair, "hair_short", resources::kHeadBone},
+        {resources::kSlotBody, "mail_shirt", -1},
+        {resources::kSlotTrousers, "def_trousers", -1},
+        {resources::kSlotCombined, "combined", -1},
+        {resources::kSlotLeftHand, "gloves_L", resources::kLeftHandBone},
+        {resources::kSlotRightHand, "gloves_R", resources::kRightHandBone},
+        {resources::kSlotFirstWeapon, "sword_a", resources::kRightItemBone},
+        {resources::kSlotFirstCarried, "sword_a_carry", 0},
     };
     for (const Case& c : cases) {
         const resources::MetaMesh* mesh = slots.slots[static_cast<size_t>(c.slot)].mesh;
@@ -327,7 +340,8 @@ TEST_F(AgentVisualEntityTest, AHorseIsItsItemsBodyOnTheHorseSkeleton)
     EXPECT_EQ(std::string(slots.name_of(resources::kSlotBody)), "horse_brown");
     EXPECT_TRUE(in_whole_body_list(animator, slots.slots[resources::kSlotBody].mesh));
     EXPECT_EQ(animator.whole_body_meshes().size(), 1u);
-    for (const int32_t slot : {resources::kSlotHead, resources::kSlotHair, resources::kSlotLeftHand, resources::kSlotLabelBanner})
+    for (const int32_t slot :
+         {resources::kSlotHead, resources::kSlotHair, resources::kSlotLeftHand, resources::kSlotLabelBanner})
         EXPECT_EQ(slots.slots[static_cast<size_t>(slot)].mesh, nullptr) << "slot " << slot;
     // Its neck and legs lag behind; all armour is the horse's.
     const float rates[] = {0.2f, 0.25f, 0.25f, 0.3f};
@@ -365,14 +379,45 @@ TEST_F(AgentVisualEntityTest, OverrideItemsReplaceTheTroopsOwnWhereTheMaskSays)
         std::vector<int32_t> after;
     };
     const Case cases[] = {
-        {"mask bit clear: the troop's own", resources::kItemBody, 1u << resources::kItemHead, {kMailShirt}, true, kMailShirt, 0,
+        {"mask bit clear: the troop's own",
+         resources::kItemBody,
+         1u << resources::kItemHead,
+         {kMailShirt},
+         true,
+         kMailShirt,
+         0,
          {kMailShirt}},
-        {"the first override that fits", resources::kItemHead, 1u << resources::kItemHead, {-1, kSword, kFullHelm}, false, kFullHelm, 0,
+        {"the first override that fits",
+         resources::kItemHead,
+         1u << resources::kItemHead,
+         {-1, kSword, kFullHelm},
+         false,
+         kFullHelm,
+         0,
          {-1, kSword, kFullHelm}},
-        {"a used override is spent", resources::kItemHead, 1u << resources::kItemHead, {kFullHelm, kFullHelm}, true, kFullHelm, 0,
+        {"a used override is spent",
+         resources::kItemHead,
+         1u << resources::kItemHead,
+         {kFullHelm, kFullHelm},
+         true,
+         kFullHelm,
+         0,
          {-1, kFullHelm}},
-        {"nothing fits: no item", resources::kItemBody, 1u << resources::kItemBody, {kSword, kHorse}, true, -1, 0, {kSword, kHorse}},
-        {"a horse comes with its hit points", resources::kItemHorse, 1u << resources::kItemHorse, {kHorse}, false, kHorse, kItemHitPoints,
+        {"nothing fits: no item",
+         resources::kItemBody,
+         1u << resources::kItemBody,
+         {kSword, kHorse},
+         true,
+         -1,
+         0,
+         {kSword, kHorse}},
+        {"a horse comes with its hit points",
+         resources::kItemHorse,
+         1u << resources::kItemHorse,
+         {kHorse},
+         false,
+         kHorse,
+         kItemHitPoints,
          {kHorse}},
     };
     for (const Case& c : cases) {

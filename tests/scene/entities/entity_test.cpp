@@ -318,7 +318,6 @@ TEST_F(EntityTest, ParticleSystemsAreFoundAndRemovedByKind)
     EXPECT_TRUE(entity.particle_systems.empty());
 }
 
-
 // A prop the scene's frames found without particle systems catches fire:
 // from the next frame the fire moves with the prop's mesh and the prop's
 // bounds make room for it.
@@ -343,7 +342,8 @@ TEST_F(EntityTest, AParticleSystemLitOnAnEntitysMeshIsSteppedAndSizedFromTheNext
     resources::CountingParticleSystem& lit = *fire;
     drawn.attach_particle_system(std::move(fire));
     // Particles step only once per interval: till then the smoke keeps the radius it is given.
-    test_support::SettingsGuard<config::settings::ParticleSystemsSettings> particles{config::settings::particle_systems};
+    test_support::SettingsGuard<config::settings::ParticleSystemsSettings> particles{
+        config::settings::particle_systems};
     config::settings::particle_systems.fParticleSystemUpdateInterval = 100.0f;
     auto smoke = std::make_unique<ParticleSystem>(0);
     smoke->radius = radius_before + 7.0f;

@@ -207,9 +207,9 @@ TEST(EntityFakeShadowTest, ReceiversAreTheFacesUnderTheEntityTowardTheLight)
 {
     Scene scene;
     add_sun(scene);
-    add_ground(scene, 2.0f, 0.0f, 0);       // under the entity
-    add_ground(scene, 2.0f, 0.2f, -1);      // no manifold face
-    add_ground(scene, 2.0f, 3.0f, 1);       // above the light origin
+    add_ground(scene, 2.0f, 0.0f, 0);   // under the entity
+    add_ground(scene, 2.0f, 0.2f, -1);  // no manifold face
+    add_ground(scene, 2.0f, 3.0f, 1);   // above the light origin
     resources::FaceBody& facing_down = add_ground(scene, 2.0f, -0.5f, 2);
     facing_down.normal = {0.0f, 0.0f, -1.0f, 0.0f};
 
@@ -233,7 +233,8 @@ using EntityShadowRenderTest = EntityTest;
 
 TEST_F(EntityShadowRenderTest, DrawingAnEntityLaysItsShadowOnTheGroundAndSearchesAgainOnlyAfterMoving)
 {
-    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(config::settings::fake_character_shadows);
+    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(
+        config::settings::fake_character_shadows);
     config::settings::fake_character_shadows.bFakeCharacterShadows = true;
     Scene scene;
     add_sun(scene);
@@ -283,7 +284,8 @@ Entity& add_shadow_caster(Scene& scene, int32_t flags)
 
 TEST_F(EntityShadowRenderTest, SilhouetteIsDrawnFromTheLightWithTheLinkedEntityIntoTheNearShadowsTexture)
 {
-    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(config::settings::fake_character_shadows);
+    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(
+        config::settings::fake_character_shadows);
     config::settings::fake_character_shadows.bFakeCharacterShadows = true;
     config::settings::fake_character_shadows.iFakeCharacterShadowTextureSize = 128;
     Scene scene;
@@ -361,7 +363,8 @@ TEST_F(EntityShadowRenderTest, SilhouetteIsDrawnFromTheLightWithTheLinkedEntityI
 
 TEST_F(EntityShadowRenderTest, SilhouetteDrawsOnlyTheEntityWhenTheLinkIsNoAnimatedEntity)
 {
-    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(config::settings::fake_character_shadows);
+    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(
+        config::settings::fake_character_shadows);
     config::settings::fake_character_shadows.bFakeCharacterShadows = true;
     struct Case {
         const char* what;
@@ -388,7 +391,8 @@ TEST_F(EntityShadowRenderTest, SilhouetteDrawsOnlyTheEntityWhenTheLinkIsNoAnimat
 
 TEST_F(EntityShadowRenderTest, WithoutTheSilhouetteFlagTheNearShadowKeepsTheBlob)
 {
-    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(config::settings::fake_character_shadows);
+    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard(
+        config::settings::fake_character_shadows);
     config::settings::fake_character_shadows.bFakeCharacterShadows = true;
     Scene scene;
     add_sun(scene);

@@ -76,7 +76,8 @@ protected:
             system.update(kStep, m_frame, {5.0f, 0.0f, 0.0f});
     }
 
-    test_support::SettingsGuard<config::settings::ParticleSystemsSettings> m_settings{config::settings::particle_systems};
+    test_support::SettingsGuard<config::settings::ParticleSystemsSettings> m_settings{
+        config::settings::particle_systems};
     core::Position m_frame;
     Scene m_scene;
     resources::RenderView m_view;
@@ -154,8 +155,8 @@ TEST_F(ParticleSystemTest, SwitchedOffOnlyKindsThatAlwaysRunStepAndDraw)
 {
     config::settings::particle_systems.bParticleSystems = false;
     const int32_t plain = add_kind("psys_plain", script::kParticleEmitForever, 100.0f, 10.0f, m_quad.get());
-    const int32_t always = add_kind("psys_always", script::kParticleEmitForever | script::kParticleAlwaysOn, 100.0f, 10.0f,
-                                    m_quad.get());
+    const int32_t always = add_kind("psys_always", script::kParticleEmitForever | script::kParticleAlwaysOn, 100.0f,
+                                    10.0f, m_quad.get());
     std::unique_ptr<ParticleSystem> off = create_particle_system(plain, {0, 0, 0}, kMissionClock);
     std::unique_ptr<ParticleSystem> on = create_particle_system(always, {0, 0, 0}, kMissionClock);
     run(*off, 1.0f);
@@ -272,8 +273,7 @@ TEST_F(ParticleSystemTest, AMeshMovesAndDrawsItsAttachedSystem)
     scene_view.dynamic_lights = true;  // a view of the whole scene
     torch.update_particle_systems(0.1f, owner, {10.0f, -5.0f, 2.0f});
     torch.submit_to_view(scene_view, owner);
-    EXPECT_TRUE(!scene_view.batches.empty() || !scene_view.material_batch_meshes.empty())
-        << "the torch drew its fire";
+    EXPECT_TRUE(!scene_view.batches.empty() || !scene_view.material_batch_meshes.empty()) << "the torch drew its fire";
     resources::renderer().restart_batch_pools();
 }
 

@@ -195,7 +195,8 @@ TEST_F(SkeletonEntityTest, FramesReadOnlySomeFramesAfterTheScenesUpdateAreThoseR
             continue;
         for (int b = 0; b < 3; ++b) {
             EXPECT_TRUE(some.get_bone_frame(b).equals(every.get_bone_frame(b))) << "frame " << frame << ", bone " << b;
-            EXPECT_TRUE(some.bone(b).skin_frame().equals(every.bone(b).skin_frame())) << "frame " << frame << ", bone " << b;
+            EXPECT_TRUE(some.bone(b).skin_frame().equals(every.bone(b).skin_frame()))
+                << "frame " << frame << ", bone " << b;
         }
     }
 }

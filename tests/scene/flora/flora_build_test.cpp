@@ -352,7 +352,7 @@ TEST_F(FloraBuildTest, GrassCellsAreBuiltWhenTheCameraComesNearAndShownWhileItIs
     camera.origin = {32.5f, 200.0f, 50.0f, 0.0f};  // far away: nothing built
     m_generator.update_grass_cells(camera);
     EXPECT_FALSE(near.built);
-    camera.origin = {32.5f, 70.0f, 50.0f, 0.0f};   // 38 m: within its radius + 40, whatever the height
+    camera.origin = {32.5f, 70.0f, 50.0f, 0.0f};  // 38 m: within its radius + 40, whatever the height
     m_generator.update_grass_cells(camera);
     EXPECT_TRUE(near.built);
     EXPECT_TRUE(near_entity->visible);
@@ -474,7 +474,8 @@ TEST_F(FloraBuildTest, GrassLightFollowsItsTiltAndModeOneBakesOnRefresh)
     ASSERT_EQ(blade.batch_count, 1);
     const core::Color tint = m_generator.ground_tint({30.0f, 30.0f, 1.0f});
     const auto byte = [](float c) { return static_cast<uint32_t>(std::min(255, static_cast<int>(c * 256.0f))); };
-    const uint32_t tinted = resources::argb::multiply(kGrey, 0xFF000000u | byte(tint.r) << 16 | byte(tint.g) << 8 | byte(tint.b));
+    const uint32_t tinted = resources::argb::multiply(kGrey, 0xFF000000u | byte(tint.r) << 16 | byte(tint.g) << 8 |
+                                                                 byte(tint.b));
     const uint32_t lit = blade.batches[0].mesh->get_vertices()[0].color;
     EXPECT_EQ((lit >> 8) & 0xFFu,
               static_cast<uint32_t>(static_cast<float>((tinted >> 8) & 0xFFu) / 255.0f * 0.8f * 256.0f))
@@ -507,7 +508,7 @@ TEST_F(FloraBuildTest, SiteFloraObjectsJoinTheListsOrKeepTheirMissionObjects)
         return record;
     };
     const std::vector<SceneObjectRecord> objects = {
-        object(kSceneObjectFlora, pine, 10.0f, 0),   object(kSceneObjectProp, 0, 12.0f, 0),
+        object(kSceneObjectFlora, pine, 10.0f, 0),    object(kSceneObjectProp, 0, 12.0f, 0),
         object(kSceneObjectFlora, sapling, 14.0f, 0), object(kSceneObjectFlora, bush, 16.0f, 3),
         object(kSceneObjectFlora, 99, 18.0f, 0),
     };

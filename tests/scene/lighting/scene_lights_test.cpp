@@ -87,10 +87,10 @@ TEST_F(SceneLightsTest, LightOnASurfaceFollowsAngleDistanceReachAndKind)
         float red;
     };
     const Case cases[] = {
-        {"facing the point light", {0, 0, 1}, 10, true, 0.25f},          // 1 / 2^2, m = 1
+        {"facing the point light", {0, 0, 1}, 10, true, 0.25f},  // 1 / 2^2, m = 1
         {"beyond its reach", {0, 0, 1}, 2, true, 0.0f},
         {"facing away", {0, 0, -1}, 10, true, 0.0f},
-        {"sun and point light", {0, 0, 1}, 10, false, 0.25f + 0.4f},     // the sun from straight above
+        {"sun and point light", {0, 0, 1}, 10, false, 0.25f + 0.4f},  // the sun from straight above
         {"sideways to the sun", {1, 0, 0}, 10, false, 0.0f},
     };
     for (const Case& c : cases) {
@@ -144,7 +144,8 @@ TEST_F(SceneLightsTest, OnlyUnlitManifoldVerticesAreLit)
     core::Light* sun = add_light(scene, core::kLightDirectional, 0, core::Color(0.3f, 0.3f, 0.3f));
     sun->direction = core::Vec4{0, 0, -1, 0};
     auto manifold = std::make_unique<resources::Manifold>();
-    manifold->vertices = {resources::ManifoldVertex{{0, 0, 0}, {0, 0, 1}, -1.0f}, resources::ManifoldVertex{{1, 0, 0}, {0, 0, 1}, 0.0f}};
+    manifold->vertices = {resources::ManifoldVertex{{0, 0, 0}, {0, 0, 1}, -1.0f},
+                          resources::ManifoldVertex{{1, 0, 0}, {0, 0, 1}, 0.0f}};
     scene.collision_manifold = std::move(manifold);
     scene.prelight_collision_vertices();
     EXPECT_NEAR(scene.collision_manifold->vertices[0].light, 0.33f * 0.9f, 1e-5f);

@@ -33,16 +33,15 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kMainEffect =
-    "zyn2_effect 1\n"
-    "technique stone_technique\n"
-    "technique stone_technique_SHDW\n"
-    "technique stone_technique_SHDWNVIDIA\n"
-    "technique render_to_depth\n"
-    "parameter texture diffuse_texture\n"
-    "parameter texture shadowmap_texture\n"
-    "parameter float4x4 matSunViewProj\n"
-    "parameter float4x4 matWorldViewProj\n";
+constexpr const char* kMainEffect = "zyn2_effect 1\n"
+                                    "technique stone_technique\n"
+                                    "technique stone_technique_SHDW\n"
+                                    "technique stone_technique_SHDWNVIDIA\n"
+                                    "technique render_to_depth\n"
+                                    "parameter texture diffuse_texture\n"
+                                    "parameter texture shadowmap_texture\n"
+                                    "parameter float4x4 matSunViewProj\n"
+                                    "parameter float4x4 matWorldViewProj\n";
 
 class SceneShadowMapTest : public resources::ResourceTest {
 protected:

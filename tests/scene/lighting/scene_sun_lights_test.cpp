@@ -99,11 +99,11 @@ TEST_F(SceneSunLightsTest, TheSunTurnsWithTheCampaignHour)
         float x, y;
     };
     const Case cases[] = {
-        {12, 0.0f, -c},       // noon: from the south
-        {18, -c, 0.0f},       // evening
-        {6, c, 0.0f},         // morning
+        {12, 0.0f, -c},           // noon: from the south
+        {18, -c, 0.0f},           // evening
+        {6, c, 0.0f},             // morning
         {24 * 5 + 18, -c, 0.0f},  // whole days do not count
-        {0, 0.0f, c},         // midnight: from the north
+        {0, 0.0f, c},             // midnight: from the north
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.hours);
@@ -146,7 +146,7 @@ TEST_F(SceneSunLightsTest, CloudsDimTheSunAndTintTheAmbientColour)
     struct Case {
         const char* what;
         float cloud;
-        float cover;   // clamp(cloud x 60, 0, 1)
+        float cover;  // clamp(cloud x 60, 0, 1)
         bool no_fake_shadows;
     };
     const Case cases[] = {
@@ -165,7 +165,7 @@ TEST_F(SceneSunLightsTest, CloudsDimTheSunAndTintTheAmbientColour)
         EXPECT_EQ((sun->flags & core::kLightNoFakeShadows) != 0, c.no_fake_shadows);
         const float tint = 0.2f * c.cover;
         const core::Color ambient(0.2f + tint * 0x33 / 255.0f, 0.3f + tint * 0x66 / 255.0f, 0.4f + tint * 0x99 / 255.0f,
-                            0.7f);
+                                  0.7f);
         expect_color(scene.ambient_color, ambient, "ambient");
         expect_color(scene.secondary_color, ambient, "ground ambient");
     }
@@ -235,7 +235,8 @@ TEST_F(SceneSunLightsTest, ASkyboxIndexOutsideTheTableLightsWithAnEmptyRecord)
         light(false, index);
         ASSERT_TRUE(sun);
         ASSERT_TRUE(fill);
-        EXPECT_TRUE(log.logged("No skybox " + std::to_string(index) + " for the sun lights; the scene is lit without one"));
+        EXPECT_TRUE(
+            log.logged("No skybox " + std::to_string(index) + " for the sun lights; the scene is lit without one"));
         expect_vec(sun->direction, 0.0f, -1.0f, 0.0f, "on the horizon at noon");
         expect_color(sun->color, core::Color(), "no light");
         EXPECT_EQ(sun->flags, core::kLightNoFakeShadows);

@@ -71,8 +71,8 @@ TEST(NavMeshGenerationTest, GridsUnderEightCellsMakeNoFaces)
 TEST(NavMeshGenerationTest, AQuadOverASpikeBecomesTrianglesAroundTheGround)
 {
     // A spike at (10, 10), inside the first quad (8..14 in x and y).
-    const TerrainGrid grid =
-        make_height_grid(20, 20, 2.0f, [](float x, float y) { return x == 10.0f && y == 10.0f ? 3.0f : 0.0f; });
+    const TerrainGrid grid = make_height_grid(20, 20, 2.0f,
+                                              [](float x, float y) { return x == 10.0f && y == 10.0f ? 3.0f : 0.0f; });
     AiMesh mesh;
     mesh.generate_from_terrain(grid);
     EXPECT_EQ(check_mesh_consistency(mesh), "");

@@ -102,7 +102,7 @@ TEST(SceneNavFacesTest, FindNavFaceSearchesTheWholeMeshWhenTheCellsHoldNothing)
     const std::vector<NavFace*> high = add_strip(nav.mesh, 3, 1.25f);
     EXPECT_EQ(nav.scene.find_nav_face(core::Vec3(1.5f, 0.5f, 1.0f)), high[1]);  // the nearer in height
     EXPECT_EQ(nav.scene.find_nav_face(core::Vec3(1.5f, 0.5f, 0.3f)), low[1]);
-    EXPECT_EQ(nav.scene.find_nav_face(core::Vec3(6.0f, 0.5f, 0.3f)), low[2]);   // 3 outside the last: the nearest
+    EXPECT_EQ(nav.scene.find_nav_face(core::Vec3(6.0f, 0.5f, 0.3f)), low[2]);    // 3 outside the last: the nearest
     EXPECT_EQ(nav.scene.find_nav_face(core::Vec3(20.0f, 0.5f, 0.3f)), nullptr);  // 17 outside: none
 }
 

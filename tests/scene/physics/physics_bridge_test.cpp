@@ -109,11 +109,8 @@ TEST_F(PhysicsBridgeTest, StepRunsFixedStepsAndKeepsTheRemainder)
         float remainder;
     };
     const Case cases[] = {
-        {0.06f, false, 2, 0.01f},
-        {0.5f, false, 4, 0.0f},      // clamped to 0.1
-        {0.02f, false, 0, 0.02f},
-        {0.0125f, true, 2, 0.0025f},
-        {-1.0f, false, 0, 0.0f},     // never below nothing
+        {0.06f, false, 2, 0.01f}, {0.5f, false, 4, 0.0f},                                // clamped to 0.1
+        {0.02f, false, 0, 0.02f}, {0.0125f, true, 2, 0.0025f}, {-1.0f, false, 0, 0.0f},  // never below nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << (c.slow_motion ? " slow" : ""));
@@ -152,8 +149,17 @@ TEST_F(PhysicsBridgeTest, BodyFlagsGiveTheFirstMatchingLayer)
         uint32_t layer;
     };
     const Case cases[] = {
-        {0x8002 | 0x100, 10}, {0x2, 10}, {0x8000, 10}, {0x100 | 0x20000, 7}, {0x1000000, 17}, {0x200000, 16},
-        {0x10000, 6}, {0x100000, 15}, {0x20000, 13}, {0, 4}, {resources::Body::kDefaultFlags, 4},
+        {0x8002 | 0x100, 10},
+        {0x2, 10},
+        {0x8000, 10},
+        {0x100 | 0x20000, 7},
+        {0x1000000, 17},
+        {0x200000, 16},
+        {0x10000, 6},
+        {0x100000, 15},
+        {0x20000, 13},
+        {0, 4},
+        {resources::Body::kDefaultFlags, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(collision_layer_for_flags(c.flags), c.layer) << std::hex << c.flags;
@@ -183,7 +189,7 @@ TEST_F(PhysicsBridgeTest, FlagChangeOfARegisteredBodyMovesItsRigidBody)
 platform::PhysicsShapeRef cuboid_shape(platform::PhysicsKit& kit, int first_corner, const core::Position& frame)
 {
     const core::Vec4 c[8] = {{0, 0, 0, 0}, {2, 0, 0, 0}, {2, 4, 0, 0}, {0, 4, 0, 0},
-                       {0, 0, 6, 0}, {2, 0, 6, 0}, {2, 4, 6, 0}, {0, 4, 6, 0}};
+                             {0, 0, 6, 0}, {2, 0, 6, 0}, {2, 4, 6, 0}, {0, 4, 6, 0}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
     resources::CompositeBody body;
     for (int q = 0; q < 6; ++q) {
@@ -365,10 +371,8 @@ TEST_F(PhysicsBridgeTest, ReportsOfTheKitAreLoggedUnlessRoutine)
         bool logged;
     };
     const Case cases[] = {
-        {"Contact point Welding enabled", false},
-        {"Warning: Building MOPP code at runtime", false},
-        {"Visual Debugger Server started", false},
-        {"Listening on port 25001", false},
+        {"Contact point Welding enabled", false},     {"Warning: Building MOPP code at runtime", false},
+        {"Visual Debugger Server started", false},    {"Listening on port 25001", false},
         {"mesh shape of no triangles refused", true},
     };
     for (const Case& c : cases) {
@@ -425,8 +429,8 @@ Ragdoll build_ragdoll(PhysicsBridge& bridge, float mass)
     limits.twist_max = 180.0f;
     ragdoll.root = static_cast<FakePhysicsBody*>(
         bridge.add_ragdoll_bone(mass, ragdoll.slot, nullptr, root_frame, 0.1f, 0.4f, core::Position{}, limits, 3));
-    ragdoll.child = static_cast<FakePhysicsBody*>(
-        bridge.add_ragdoll_bone(mass, ragdoll.slot, ragdoll.root, child_frame, 0.1f, 0.4f, core::Position{}, limits, 4));
+    ragdoll.child = static_cast<FakePhysicsBody*>(bridge.add_ragdoll_bone(mass, ragdoll.slot, ragdoll.root, child_frame,
+                                                                          0.1f, 0.4f, core::Position{}, limits, 4));
     return ragdoll;
 }
 

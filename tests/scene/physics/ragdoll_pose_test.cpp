@@ -71,10 +71,10 @@ TEST_F(RagdollPoseTest, BonesTakeTheirBodiesFramesInEntitySpaceAndTheRestFollow)
     const int32_t slot = bridge.take_slot();
     ASSERT_TRUE(bridge.create_system(slot));
     const RagdollBoneLimits limits;
-    platform::PhysicsBody* root =
-        bridge.add_ragdoll_bone(10.0f, slot, nullptr, frame_at(4, 0, 0, 0), 0.1f, 0.4f, core::Position{}, limits, 0);
-    platform::PhysicsBody* middle =
-        bridge.add_ragdoll_bone(5.0f, slot, root, frame_at(0, 1, 0, 0), 0.1f, 0.4f, core::Position{}, limits, 1);
+    platform::PhysicsBody* root = bridge.add_ragdoll_bone(10.0f, slot, nullptr, frame_at(4, 0, 0, 0), 0.1f, 0.4f,
+                                                          core::Position{}, limits, 0);
+    platform::PhysicsBody* middle = bridge.add_ragdoll_bone(5.0f, slot, root, frame_at(0, 1, 0, 0), 0.1f, 0.4f,
+                                                            core::Position{}, limits, 1);
     ASSERT_TRUE(root && middle);
 
     // The ragdoll fell: the root lies a quarter turned about z at (6, 0, 0),

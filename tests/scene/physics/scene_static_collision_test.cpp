@@ -40,7 +40,8 @@ using SceneStaticCollisionTest = EntityTest;
 std::unique_ptr<resources::Manifold> folded_manifold()
 {
     auto manifold = std::make_unique<resources::Manifold>();
-    for (const core::Vec3& p : {core::Vec3(0, 0, 0), core::Vec3(4, 0, 0), core::Vec3(0, 4, 0), core::Vec3(0, 0, 4), core::Vec3(9, 9, 9)})
+    for (const core::Vec3& p :
+         {core::Vec3(0, 0, 0), core::Vec3(4, 0, 0), core::Vec3(0, 4, 0), core::Vec3(0, 0, 4), core::Vec3(9, 9, 9)})
         manifold->vertices.push_back(resources::ManifoldVertex{p, core::Vec3(), -1.0f});
     resources::ManifoldFace flat;
     flat.count = 3;
@@ -151,7 +152,8 @@ TEST_F(SceneStaticCollisionTest, AddedBodiesGetRigidBodiesByTheirFlags)
         platform::FakePhysicsWorld& world = make_world();
         log.clear();
         Scene scene;
-        std::unique_ptr<resources::Body> body = c.cube ? std::unique_ptr<resources::Body>(cube_body(c.flags)) : triangle_body(c.flags);
+        std::unique_ptr<resources::Body> body = c.cube ? std::unique_ptr<resources::Body>(cube_body(c.flags))
+                                                       : triangle_body(c.flags);
         resources::Body* held = body.get();
         core::Position frame = frame_at(3, 0, 1);
         body->set_frame(frame);  // bodies arrive placed
@@ -211,8 +213,8 @@ TEST_F(SceneStaticCollisionTest, RagdollBoneContactsReachTheEntityOwners)
     platform::FakePhysicsWorld& world = make_world();
     const int32_t slot = physics_bridge().take_slot();
     ASSERT_TRUE(physics_bridge().create_system(slot));
-    platform::PhysicsBody* bone = physics_bridge().add_ragdoll_bone(10.0f, slot, nullptr, frame_at(0, 0, 1), 0.1f,
-                                                                    0.3f, frame_at(0, 0, 0), {}, 6);
+    platform::PhysicsBody* bone = physics_bridge().add_ragdoll_bone(10.0f, slot, nullptr, frame_at(0, 0, 1), 0.1f, 0.3f,
+                                                                    frame_at(0, 0, 0), {}, 6);
     ASSERT_NE(bone, nullptr);
     platform::PhysicsBodyInfo ground_info;
     ground_info.shape = kit->create_sphere_shape(5.0f);
@@ -244,8 +246,7 @@ TEST_F(SceneStaticCollisionTest, SoundGeometryIsPlacedByTheFrameAndSilentBodiesA
     frame.rotate_z(1.0f);
     for (const Case& c : cases) {
         std::unique_ptr<resources::CompositeBody> cube = cube_body(c.flags);
-        const platform::GeometryHandle geometry =
-            create_entity_sound_geometry(sound, *cube, frame, {2.0f, 2.0f, 3.0f});
+        const platform::GeometryHandle geometry = create_entity_sound_geometry(sound, *cube, frame, {2.0f, 2.0f, 3.0f});
         ASSERT_TRUE(geometry) << c.flags;
         const platform::MixerGeometry made = mixer->live_geometries().back();
         EXPECT_EQ(made.polygons.size(), 6u);

@@ -41,12 +41,11 @@ protected:
         config::settings::reflections.iReflectionsTextureSize = 128;
         install_device();
         graphics::render_device().init_after_create();
-        write_file("tv_2b.fxo",
-                   "zyn2_effect 1\n"
-                   "technique stone_technique\n"
-                   "parameter texture env_texture\n"
-                   "parameter float4x4 matWaterWorldViewProj\n"
-                   "parameter float4x4 matWorld\n");
+        write_file("tv_2b.fxo", "zyn2_effect 1\n"
+                                "technique stone_technique\n"
+                                "parameter texture env_texture\n"
+                                "parameter float4x4 matWaterWorldViewProj\n"
+                                "parameter float4x4 matWorld\n");
         load_stone_meshes_for_drawing();
         resources::load_main_effect();
         ASSERT_TRUE(resources::main_effect());
@@ -177,7 +176,7 @@ TEST_F(SceneReflectionTest, ThePoolGetsTheMainViewItsMirrorAndTheirTargetsBackOn
     // Someone else takes the reflection's colour texture before the mirror
     // is recycled; the mirror must not let go of it for them.
     resources::Texture* taken = manager->acquire_render_target_texture(128, 128, platform::PixelFormat::x8r8g8b8,
-                                                            resources::TextureKind::color_target, 0, 0);
+                                                                       resources::TextureKind::color_target, 0, 0);
     EXPECT_EQ(taken, reflection);
     manager->recycle_render_views();
     EXPECT_EQ(times_pooled(view), 1u);

@@ -72,10 +72,11 @@ TEST_F(ShippedBodiesSceneTest, RaysAndGroundAmongTheSamplesProps)
     EXPECT_TRUE(scene.cast_ray(core::Vec3(0, -5, 1.5f), core::Vec3(0, 5, 1.5f), hit, 4.0f));  // stops short of it
     EXPECT_EQ(hit, nullptr);
     EXPECT_TRUE(scene.cast_ray(core::Vec3(5, -5, 1.5f), core::Vec3(5, 5, 1.5f), hit, 100.0f));  // beside it
-    EXPECT_FALSE(scene.cast_ray(core::Vec3(20, 0, 2), core::Vec3(0, 0.2f, 2), hit, 100.0f));  // into the first pine
+    EXPECT_FALSE(scene.cast_ray(core::Vec3(20, 0, 2), core::Vec3(0, 0.2f, 2), hit, 100.0f));    // into the first pine
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->owner, 2);
-    EXPECT_TRUE(scene.cast_ray(core::Vec3(20, 2, 2), core::Vec3(0, 2, 2), hit, 100.0f));  // between the pines, past the gate
+    EXPECT_TRUE(
+        scene.cast_ray(core::Vec3(20, 2, 2), core::Vec3(0, 2, 2), hit, 100.0f));  // between the pines, past the gate
 
     // The crate's top face is the ground on it; beside it there is none.
     float height = 0.0f;
@@ -130,11 +131,17 @@ TEST_F(ShippedBodiesSceneTest, TheVillageBodyIsTheGroundHousesAndFenceOfItsMesh)
     const std::vector<resources::MeshPosition>& positions = mesh->get_positions();
     core::Vec3 mesh_low = positions.front().rest, mesh_high = positions.front().rest;
     for (const resources::MeshPosition& p : positions) {
-        mesh_low = core::Vec3{std::min(mesh_low.x, p.rest.x), std::min(mesh_low.y, p.rest.y), std::min(mesh_low.z, p.rest.z)};
-        mesh_high = core::Vec3{std::max(mesh_high.x, p.rest.x), std::max(mesh_high.y, p.rest.y), std::max(mesh_high.z, p.rest.z)};
+        mesh_low = core::Vec3{std::min(mesh_low.x, p.rest.x), std::min(mesh_low.y, p.rest.y),
+                              std::min(mesh_low.z, p.rest.z)};
+        mesh_high = core::Vec3{std::max(mesh_high.x, p.rest.x), std::max(mesh_high.y, p.rest.y),
+                               std::max(mesh_high.z, p.rest.z)};
     }
-    for (const auto& [body_value, mesh_value] : {std::pair{low.x, mesh_low.x}, {low.y, mesh_low.y}, {low.z, mesh_low.z},
-                                                 {high.x, mesh_high.x}, {high.y, mesh_high.y}, {high.z, mesh_high.z}})
+    for (const auto& [body_value, mesh_value] : {std::pair{low.x, mesh_low.x},
+                                                 {low.y, mesh_low.y},
+                                                 {low.z, mesh_low.z},
+                                                 {high.x, mesh_high.x},
+                                                 {high.y, mesh_high.y},
+                                                 {high.z, mesh_high.z}})
         EXPECT_NEAR(body_value, mesh_value, 1e-4f);
     EXPECT_FLOAT_EQ(low.x, -40.0f);  // the site's bounds
     EXPECT_FLOAT_EQ(high.y, 40.0f);

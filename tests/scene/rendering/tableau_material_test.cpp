@@ -38,8 +38,8 @@ namespace zyn::scene {
 namespace {
 
 // Opcodes of this test's executor.
-constexpr uint32_t kRecordKey = 3100;   // records op0's value
-constexpr uint32_t kAddBlock = 3101;    // adds the resource mesh "block" to the current tableau scene
+constexpr uint32_t kRecordKey = 3100;  // records op0's value
+constexpr uint32_t kAddBlock = 3101;   // adds the resource mesh "block" to the current tableau scene
 
 class TableauOperations final : public script::OperationExecutor {
 public:
@@ -67,8 +67,10 @@ std::string tableau_file()
     const std::string local0 = std::to_string(test_support::local(0));
     return "2\n"
            "tab_game_party_window 0 stone 512 256 -1000 -500 1000 500\n"
-           "3 " + std::to_string(kStoreFirstParameter) + " 1 " + local0 + " " + std::to_string(kRecordKey) + " 1 " +
-           local0 + " " + std::to_string(kAddBlock) + " 0\n"
+           "3 " +
+           std::to_string(kStoreFirstParameter) + " 1 " + local0 + " " + std::to_string(kRecordKey) + " 1 " + local0 +
+           " " + std::to_string(kAddBlock) +
+           " 0\n"
            "tab_portrait 7 none 128 128 0 0 250 125 0\n";
 }
 
@@ -80,11 +82,10 @@ protected:
         m_saved_graphics = config::settings::graphics;
         install_device();
         // The main effect with the stone meshes' technique, so their batches draw.
-        write_file("tv_2b.fxo",
-                   "zyn2_effect 1\n"
-                   "technique stone_technique\n"
-                   "parameter texture diffuse_texture\n"
-                   "parameter float4x4 matWorldViewProj\n");
+        write_file("tv_2b.fxo", "zyn2_effect 1\n"
+                                "technique stone_technique\n"
+                                "parameter texture diffuse_texture\n"
+                                "parameter float4x4 matWorldViewProj\n");
         load_stone_meshes_for_drawing();
         resources::load_main_effect();
         ASSERT_TRUE(resources::main_effect());
@@ -140,8 +141,8 @@ TEST_F(TableauMaterialTest, RecordsReadInMetresWithTheirBaseMaterialAndTheEngine
 TEST_F(TableauMaterialTest, SizesAndCornersOutsideTheirBoundsAreKeptWithinThemWhenRead)
 {
     resources::clear_tableau_materials();
-    const std::string path =
-        write_file("tableau_materials.txt", "1\ntab_hostile 0 none 2000000000 -5 nan -1000 inf 1e30 0\n");
+    const std::string path = write_file("tableau_materials.txt",
+                                        "1\ntab_hostile 0 none 2000000000 -5 nan -1000 inf 1e30 0\n");
     core::TextFileReader reader;
     ASSERT_TRUE(reader.open(core::EngineString(path.c_str())));
     ASSERT_EQ(resources::load_tableau_materials(reader), 1);
@@ -153,10 +154,9 @@ TEST_F(TableauMaterialTest, SizesAndCornersOutsideTheirBoundsAreKeptWithinThemWh
     EXPECT_EQ(hostile.quad_max_x, 0.0f);
     EXPECT_FLOAT_EQ(hostile.quad_max_y, 1e27f);
     const std::string record = path + ", tableau 0 'tab_hostile': ";
-    for (const char* warning : {"width 2000000000 is outside 1..8192 pixels; 8192 is used",
-                                "height -5 is outside 1..8192 pixels; 1 is used",
-                                "quad min x nan is not a number; 0 is used",
-                                "quad max x inf is not a number; 0 is used"})
+    for (const char* warning :
+         {"width 2000000000 is outside 1..8192 pixels; 8192 is used", "height -5 is outside 1..8192 pixels; 1 is used",
+          "quad min x nan is not a number; 0 is used", "quad max x inf is not a number; 0 is used"})
         EXPECT_EQ(logged("WARNING: " + record + warning), 1) << warning;
     EXPECT_EQ(logged_containing(record), 4);
 
@@ -248,7 +248,6 @@ TEST_F(TableauMaterialTest, ADrawWithANewInstanceRunsTheScriptAndRendersItsScene
     const std::vector<std::string> errors = backend().stats().call_errors;
     for (size_t i = errors_before; i < errors.size(); ++i)
         EXPECT_EQ(errors[i].find("viewport"), std::string::npos) << errors[i];
-
 
     // Drawn once, the instance is not drawn again...
     resources::renderer().clear_render_lists();

@@ -75,11 +75,13 @@ TEST_F(SceneObjectFileSaveTest, AFolderThatCannotTakeTheFileKeepsTheOldOneAndSay
         ASSERT_TRUE(child.exited) << test_support::obstacle_name(c.obstacle) << ": " << child.error_output;
         EXPECT_EQ(child.exit_code, 0) << test_support::obstacle_name(c.obstacle) << ": the save reported success";
         EXPECT_EQ(test_support::read_file_text(path()), old_text) << test_support::obstacle_name(c.obstacle);
-        EXPECT_EQ(test_support::folder_listing(folder()), "scn_farm.sco") << test_support::obstacle_name(c.obstacle) << ": a temporary file stayed";
+        EXPECT_EQ(test_support::folder_listing(folder()), "scn_farm.sco")
+            << test_support::obstacle_name(c.obstacle) << ": a temporary file stayed";
         EXPECT_NE(test_support::read_file_text(m_log.path())
                       .find("WARNING: Could not save " + path() + ": " + c.reason + "; the old file was kept"),
                   std::string::npos)
-            << test_support::obstacle_name(c.obstacle) << ":\n" << test_support::read_file_text(m_log.path());
+            << test_support::obstacle_name(c.obstacle) << ":\n"
+            << test_support::read_file_text(m_log.path());
     }
 }
 

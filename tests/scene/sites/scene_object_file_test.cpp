@@ -120,7 +120,8 @@ TEST(SceneObjectFileTest, EveryVersionReadsBackWhatWasWritten)
             EXPECT_TRUE(flora.frame.equals(original.objects[1].frame));
             EXPECT_EQ(flora.variation_1, 7);
             EXPECT_EQ(flora.variation_2, version >= 2 ? 9 : 0) << version;
-            EXPECT_EQ(flora.scale, version >= 3 ? (core::Vec3{1.5f, 2.0f, 0.5f}) : (core::Vec3{1.0f, 1.0f, 1.0f})) << version;
+            EXPECT_EQ(flora.scale, version >= 3 ? (core::Vec3{1.5f, 2.0f, 0.5f}) : (core::Vec3{1.0f, 1.0f, 1.0f}))
+                << version;
             EXPECT_EQ(read.nav_mesh, original.nav_mesh) << version;
             EXPECT_EQ(read.has_ground_paint, with_paint);
             EXPECT_EQ(read.ground_paint, original.ground_paint);
@@ -302,7 +303,8 @@ TEST(SceneObjectFileTest, MutatedFilesNeverBreakTheReader)
             case 1:
                 if (bytes.size() >= 4) {
                     const size_t at = (next() % (bytes.size() / 4)) * 4;
-                    core::store_le(bytes.data() + at, static_cast<uint32_t>(interesting[next() % std::size(interesting)]), 4);
+                    core::store_le(bytes.data() + at,
+                                   static_cast<uint32_t>(interesting[next() % std::size(interesting)]), 4);
                 }
                 break;
             case 2:
@@ -315,7 +317,8 @@ TEST(SceneObjectFileTest, MutatedFilesNeverBreakTheReader)
             }
         }
         SceneObjectFile read;
-        const SceneObjectParse result = parse_scene_object_file(bytes.empty() ? nullptr : bytes.data(), bytes.size(), read);
+        const SceneObjectParse result = parse_scene_object_file(bytes.empty() ? nullptr : bytes.data(), bytes.size(),
+                                                                read);
         if (!result.ok) {
             ASSERT_FALSE(result.error.empty());
             continue;

@@ -26,15 +26,14 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kRecord =
-    "scn_field Field_Of_Tests 256 mesh_field bo_field 0.5 -1 100.25 200 -0.75 "
-    "0x00000000364a321480019064000007770005432100012345\n"
-    " 2 4 5\n 3 10 -20 30\n outer_terrain_plain\n";
+constexpr const char* kRecord = "scn_field Field_Of_Tests 256 mesh_field bo_field 0.5 -1 100.25 200 -0.75 "
+                                "0x00000000364a321480019064000007770005432100012345\n"
+                                " 2 4 5\n 3 10 -20 30\n outer_terrain_plain\n";
 
 uint32_t zlib_crc(const core::EngineString& text)
 {
-    return static_cast<uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.c_str()), static_cast<uInt>(text.get_length())));
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.c_str()),
+                                       static_cast<uInt>(text.get_length())));
 }
 
 class SiteTest : public SceneTest {
@@ -191,8 +190,8 @@ TEST_F(SiteTest, TheSceneObjectFileIsFoundAndItsCrcKept)
 TEST_F(SiteTest, AnIdThatCannotNameAFileIsRefused)
 {
     clear_log();
-    for (const char* id : {"../scn_evil", "scn/evil", "scn\\evil", "c:evil", ".hidden", "tab\tid", "", "scn*",
-                           "what?", "a|b"}) {
+    for (const char* id :
+         {"../scn_evil", "scn/evil", "scn\\evil", "c:evil", ".hidden", "tab\tid", "", "scn*", "what?", "a|b"}) {
         Site site;
         site.id = id;
         EXPECT_FALSE(is_safe_site_id(site.id)) << id;
@@ -215,13 +214,12 @@ TEST_F(SiteTest, SceneObjectsLoadWithTheirKindsResolvedByName)
     SceneObjectFile file;
     file.version = 4;
     file.objects = {
-        object(kSceneObjectProp, 9, "sample_crate"),       // no prefix, stale id
-        object(kSceneObjectProp, 2, "spr_gone"),           // unknown, valid id: keeps it
-        object(kSceneObjectProp, 40, "spr_gone"),          // unknown, invalid id: prop 0
-        object(kSceneObjectItem, 6, "itm_hunting_bow"),    // the name wins over the id
-        object(kSceneObjectItem, 3, "itm_gone"),           // unknown item: 0
-        object(kSceneObjectFlora, 0, "sample_oak"),
-        object(kSceneObjectFlora, 2, "sample_oak"),
+        object(kSceneObjectProp, 9, "sample_crate"),     // no prefix, stale id
+        object(kSceneObjectProp, 2, "spr_gone"),         // unknown, valid id: keeps it
+        object(kSceneObjectProp, 40, "spr_gone"),        // unknown, invalid id: prop 0
+        object(kSceneObjectItem, 6, "itm_hunting_bow"),  // the name wins over the id
+        object(kSceneObjectItem, 3, "itm_gone"),         // unknown item: 0
+        object(kSceneObjectFlora, 0, "sample_oak"),     object(kSceneObjectFlora, 2, "sample_oak"),
     };
     file.nav_mesh = {};
     write_module_sco("scn_objects", file);
@@ -237,7 +235,7 @@ TEST_F(SiteTest, SceneObjectsLoadWithTheirKindsResolvedByName)
         int32_t value;
     };
     const Expected expected[] = {
-        {1, "spr_sample_crate", 100}, {2, "spr_sample_gate", 900}, {0, "spr_empty", 100}, {4, "itm_hunting_bow", 100},
+        {1, "spr_sample_crate", 100}, {2, "spr_sample_gate", 900}, {0, "spr_empty", 100},  {4, "itm_hunting_bow", 100},
         {0, "itm_gone", 100},         {2, "sample_oak", 100},      {2, "sample_oak", 100},
     };
     for (size_t i = 0; i < site.scene_objects.size(); ++i) {
@@ -391,8 +389,11 @@ TEST_F(SiteTest, CornersAndWaterLevelsThatAreNoCoordinatesAreKeptWithinTheBound)
 {
     const std::string code = "0x00000000364a321480019064000007770005432100012345";
     const std::string text = "scenesfile version 1\n2\n"
-                             "scn_wild Wild 256 none none nan -inf 1e30 200 NaN " + code + "\n 0\n 0\n 0\n"
-                             "scn_tame Tame 256 none none -100000 0 100000 50.5 -0.5 " + code + "\n 0\n 0\n 0\n";
+                             "scn_wild Wild 256 none none nan -inf 1e30 200 NaN " +
+                             code +
+                             "\n 0\n 0\n 0\n"
+                             "scn_tame Tame 256 none none -100000 0 100000 50.5 -0.5 " +
+                             code + "\n 0\n 0\n 0\n";
     write_home_file("Modules/Test/scenes.txt", std::vector<uint8_t>(text.begin(), text.end()));
     clear_log();
     load_sites_file(core::module_selection().module_path);

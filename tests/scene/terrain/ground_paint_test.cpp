@@ -31,7 +31,7 @@ GroundPaint make_paint(const char* name = "layer_a")
     paint.vertices_y = 2;
     paint.layers[0].name = name;
     paint.layers[0].id = 4;
-    paint.layers[0].data = {core::float_bits(0.0f), core::float_bits(1.0f), core::float_bits(0.0f),
+    paint.layers[0].data = {core::float_bits(0.0f), core::float_bits(1.0f),           core::float_bits(0.0f),
                             core::float_bits(0.0f), core::float_bits(51.0f / 255.0f), core::float_bits(1.0f)};
     paint.layers[1].name = "ground_elevation";
     paint.layers[1].id = kElevationLayerId;

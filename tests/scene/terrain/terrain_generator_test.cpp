@@ -55,11 +55,9 @@ TEST_F(TerrainGeneratorTest, CellsFollowSizeAndPolygonSize)
         float cell_size;
     };
     const Case cases[] = {
-        {30, 0, 40, 2.0f},    // too small: at least 40 cells
-        {1023, 3, 204, 5.0f},
-        {1023, 0, 250, 2.0f},  // at most 250 cells
-        {200, 1, 66, 3.0f},
-        {170, 2, 42, 4.0f},
+        {30, 0, 40, 2.0f},                           // too small: at least 40 cells
+        {1023, 3, 204, 5.0f}, {1023, 0, 250, 2.0f},  // at most 250 cells
+        {200, 1, 66, 3.0f},   {170, 2, 42, 4.0f},
     };
     for (const Case& c : cases) {
         m_generator.code = TerrainCode();
@@ -111,7 +109,8 @@ TEST_F(TerrainGeneratorTest, GoldenTerrainsHoldTheirHashes)
     };
     const Case cases[] = {
         {kMeadowCode, "plain, 100 x 100 m at 2 m, a short river", 0xb91e9f7448967f83ull},
-        {"0x0000000086428a008004b12c000007778000000500002222", "river region, 300 x 300 m at 2 m, deep river", 0xc266888ac030787eull},
+        {"0x0000000086428a008004b12c000007778000000500002222", "river region, 300 x 300 m at 2 m, deep river",
+         0xc266888ac030787eull},
         {"0x00000001d3d8de000003c0c8000007770000123400005eed", "desert forest, 200 x 240 m at 3 m, rugged, no river",
          0xd143ddf0f4eee5eeull},
     };
@@ -229,8 +228,10 @@ TEST_F(TerrainGeneratorTest, GeneratedTerrainsKeepEveryOutputTheyHadWhenRecorded
     };
     const Case cases[] = {
         {kMeadowCode, "plain, 100 x 100 m at 2 m, a short river", false, 0xd35c633ffd3b51b5ull},
-        {"0x00000000b78a321e8003e8fa000012340000567800009abc", "forest, 250 x 250 m at 2 m, a river", false, 0x5a36262b3d42b9a8ull},
-        {"0x000000008647851e8007d1f4000007770000000100001111", "river region, 500 x 500 m at 2 m, painted", true, 0x65b49abe7380cc51ull},
+        {"0x00000000b78a321e8003e8fa000012340000567800009abc", "forest, 250 x 250 m at 2 m, a river", false,
+         0x5a36262b3d42b9a8ull},
+        {"0x000000008647851e8007d1f4000007770000000100001111", "river region, 500 x 500 m at 2 m, painted", true,
+         0x65b49abe7380cc51ull},
     };
     for (const Case& c : cases) {
         set_code(c.code);
@@ -363,15 +364,15 @@ TEST_F(TerrainGeneratorTest, TheRegionChoosesTheGroundLayers)
         const char* detail;
     };
     const Case cases[] = {
-        {2, 5, 3, 0.19f, 3, ""},   // steppe
+        {2, 5, 3, 0.19f, 3, ""},                           // steppe
         {3, 5, 2, 0.19f, 2, "sample_ground_turf_detail"},  // plain
-        {4, 4, -1, 0.19f, 4, ""},  // snow
+        {4, 4, -1, 0.19f, 4, ""},                          // snow
         {12, 4, -1, 0.19f, 4, ""},
         {5, 6, -1, 0.26f, 6, ""},  // desert
         {13, 6, -1, 0.26f, 6, ""},
-        {10, 7, 3, 0.19f, 7, ""},  // steppe forest: the colour of layer 1
+        {10, 7, 3, 0.19f, 7, ""},                             // steppe forest: the colour of layer 1
         {11, 7, 2, 0.19f, 7, "sample_ground_forest_detail"},  // forest
-        {6, 5, 2, 0.19f, 5, ""},   // the unnamed ones as plain open ground
+        {6, 5, 2, 0.19f, 5, ""},                              // the unnamed ones as plain open ground
         {7, 5, 2, 0.19f, 5, ""},
         {14, 5, 2, 0.19f, 5, ""},
         {15, 5, 2, 0.19f, 5, ""},
@@ -386,9 +387,11 @@ TEST_F(TerrainGeneratorTest, TheRegionChoosesTheGroundLayers)
         EXPECT_EQ(m_generator.layers[3].ground_spec, 8) << c.region;
         EXPECT_EQ(m_generator.layers[4].ground_spec, -1) << c.region;
         EXPECT_EQ(m_generator.slope_threshold, c.slope_threshold) << c.region;
-        EXPECT_EQ(m_generator.ground_color, script::ground_specs()[static_cast<size_t>(c.color_spec)].color) << c.region;
+        EXPECT_EQ(m_generator.ground_color, script::ground_specs()[static_cast<size_t>(c.color_spec)].color)
+            << c.region;
         EXPECT_EQ(m_generator.layers[1].detail_material_name, c.detail) << c.region;
-        EXPECT_EQ(m_generator.layers[1].material_name, script::ground_specs()[static_cast<size_t>(c.layer_1)].material_name);
+        EXPECT_EQ(m_generator.layers[1].material_name,
+                  script::ground_specs()[static_cast<size_t>(c.layer_1)].material_name);
     }
 
     // The steppe draws one number more than the plain from the same seed.

@@ -44,7 +44,8 @@ TEST(TerrainGridTest, AFlatGridSamplesItsHeightOnEitherDiagonal)
         for (int32_t x = 0; x < 4; ++x)
             for (int32_t y = 0; y < 4; ++y)
                 grid.at(x, y).flags = flags;
-        for (const core::Vec2 p : {core::Vec2(0.1f, 0.1f), core::Vec2(3.9f, 1.2f), core::Vec2(7.99f, 7.99f), core::Vec2(-3.0f, 20.0f)}) {
+        for (const core::Vec2 p :
+             {core::Vec2(0.1f, 0.1f), core::Vec2(3.9f, 1.2f), core::Vec2(7.99f, 7.99f), core::Vec2(-3.0f, 20.0f)}) {
             float height = 0.0f;
             int32_t face = 0;
             grid.sample(p, height, face);
@@ -172,7 +173,8 @@ TEST(TerrainGridTest, NotedTileTopsGiveTheAnswersOfReadingEveryEdge)
                 to = vertex(to.z);
                 break;
             case 3:  // level, a hair above or below a vertex (read without writing: a write unnotes)
-                from.z = std::as_const(noted).at(vertex_x(random), vertex_y(random)).height + static_cast<float>(i % 4 - 2) * 1e-6f;
+                from.z = std::as_const(noted).at(vertex_x(random), vertex_y(random)).height +
+                         static_cast<float>(i % 4 - 2) * 1e-6f;
                 to.z = from.z;
                 break;
             case 4:  // vertical, or nowhere
@@ -183,8 +185,8 @@ TEST(TerrainGridTest, NotedTileTopsGiveTheAnswersOfReadingEveryEdge)
             }
             const bool expected = plain.segment_clear(from, to);
             ASSERT_EQ(noted.segment_clear(from, to), expected)
-                << "round " << round << " segment " << i << " (" << from.x << ", " << from.y << ", " << from.z << ") - ("
-                << to.x << ", " << to.y << ", " << to.z << ")";
+                << "round " << round << " segment " << i << " (" << from.x << ", " << from.y << ", " << from.z
+                << ") - (" << to.x << ", " << to.y << ", " << to.z << ")";
             ++segments;
             blocked += expected ? 0 : 1;
         }

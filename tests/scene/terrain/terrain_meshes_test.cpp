@@ -80,10 +80,9 @@ TEST_F(TerrainMeshesTest, ChunksTakeFortyCellsAndTheLastReachesTheEnd)
         int32_t last_count;
     };
     const Case cases[] = {
-        {250, 4, 120, 130},  // six chunks' worth, clamped to four
-        {40, 1, 0, 40},
-        {60, 1, 0, 60},  // a remainder of 20 joins the last chunk
-        {61, 2, 40, 21}, // a remainder above 20 is its own chunk
+        {250, 4, 120, 130},                  // six chunks' worth, clamped to four
+        {40, 1, 0, 40},     {60, 1, 0, 60},  // a remainder of 20 joins the last chunk
+        {61, 2, 40, 21},                     // a remainder above 20 is its own chunk
         {100, 2, 40, 60},
     };
     for (const Case& c : cases) {
@@ -217,8 +216,9 @@ TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
                 // The mesh is the chunk entity's and lies in its frame.
                 const Entity* chunk = m_generator.chunk_entity(column, row);
                 ASSERT_NE(chunk, nullptr);
-                EXPECT_TRUE(std::any_of(chunk->meshes.begin(), chunk->meshes.end(),
-                                        [mesh](const std::unique_ptr<resources::Mesh>& held) { return held.get() == mesh; }));
+                EXPECT_TRUE(
+                    std::any_of(chunk->meshes.begin(), chunk->meshes.end(),
+                                [mesh](const std::unique_ptr<resources::Mesh>& held) { return held.get() == mesh; }));
                 const core::Vec3 origin = chunk->origin();
                 for (const resources::MeshPosition& p : mesh->positions) {
                     ASSERT_GE(p.rest.x + origin.x, static_cast<float>(xs.first) * size);
@@ -264,11 +264,9 @@ TEST_F(TerrainMeshesTest, ChunkEntitiesSitOverTheirChunksMiddle)
         int32_t middle;  // vertex index
     };
     const Case cases[] = {
-        {40, 0, 20},
-        {100, 0, 20},
-        {100, 1, 70},   // width 60
-        {250, 3, 145},  // remainder 10: width 50 from 120
-        {61, 1, 50},    // remainder 21 is the width
+        {40, 0, 20},   {100, 0, 20}, {100, 1, 70},  // width 60
+        {250, 3, 145},                              // remainder 10: width 50 from 120
+        {61, 1, 50},                                // remainder 21 is the width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cells);
@@ -333,8 +331,8 @@ TEST_F(TerrainMeshesTest, ASphereDroppedOnTheTerrainBodyComesToRestOnIt)
     m_generator.build_flora_and_meshes(true);
     ASSERT_NE(m_generator.terrain_body, nullptr);
     EXPECT_EQ(m_generator.terrain_body->collision_layer(), 5u);
-    platform::PhysicsBody* rolling =
-        drop_sphere(*m_scene.grid, m_generator.extent_x * 0.5f + 3.1f, m_generator.extent_y * 0.5f - 2.7f, kRadius);
+    platform::PhysicsBody* rolling = drop_sphere(*m_scene.grid, m_generator.extent_x * 0.5f + 3.1f,
+                                                 m_generator.extent_y * 0.5f - 2.7f, kRadius);
     ASSERT_NE(rolling, nullptr);
     EXPECT_GT(rolling->transform().position.z, ground_under(*m_scene.grid, *rolling));
     bridge.world()->remove_body(rolling);
@@ -405,7 +403,8 @@ namespace {
 
 uint32_t tint_channel(uint32_t painted, float tint)
 {
-    return static_cast<uint32_t>(std::clamp(static_cast<int>(static_cast<float>(painted) / 255.0f * tint * 256.0f), 0, 255));
+    return static_cast<uint32_t>(
+        std::clamp(static_cast<int>(static_cast<float>(painted) / 255.0f * tint * 256.0f), 0, 255));
 }
 
 // Layer 0 is drawn white; the layers above take the painted tint times the
@@ -457,8 +456,8 @@ TEST_F(TerrainMeshesTest, SnowIsWhiteAndDesertGroundNeverTurnsGreen)
         bool desert;
     };
     const Case cases[] = {
-        {TerrainRegion::kSnow, true, false},       {TerrainRegion::kSnowForest, true, false},
-        {TerrainRegion::kDesert, false, true},     {TerrainRegion::kDesertForest, false, true},
+        {TerrainRegion::kSnow, true, false},   {TerrainRegion::kSnowForest, true, false},
+        {TerrainRegion::kDesert, false, true}, {TerrainRegion::kDesertForest, false, true},
         {TerrainRegion::kPlain, false, false},
     };
     for (const Case& c : cases) {

@@ -50,8 +50,7 @@ constexpr int32_t kTracedLocals = 6;
 // trace into is a global of the test.
 class LaneExecutor final : public OperationExecutor {
 public:
-    OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
-                                  bool) override;
+    OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code, bool) override;
     DirectOperation find_direct_operation(uint32_t opcode) override;
 
     bool direct = true;
@@ -60,7 +59,10 @@ public:
 
 LaneExecutor* g_executor = nullptr;
 
-int64_t multiply(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+int64_t multiply(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 int64_t is_less(int64_t a, int64_t b) { return a < b ? 1 : 0; }
 
 template <ValueFunction F>
@@ -151,10 +153,7 @@ void fail(OperationCall& call) { call.condition = false; }
 void trace_value(OperationCall& call) { g_executor->trace.push_back({call.values[0]}); }
 void report_error(OperationCall& call) { report_script_error("test error %d", call.ints[0]); }
 
-void trace_locals(OperationCall& call)
-{
-    g_executor->trace.emplace_back(call.locals, call.locals + kTracedLocals);
-}
+void trace_locals(OperationCall& call) { g_executor->trace.emplace_back(call.locals, call.locals + kTracedLocals); }
 
 // Every value, int and kind of the call, the slots past the statement's
 // operands included: they must be as the executor leaves them (0).
@@ -178,7 +177,8 @@ void swap_direct(OperationCall& call)
 void run_script(OperationCall& call)
 {
     const int64_t parameter = call.values[1];
-    static_cast<void>(run_statement_block(get_script(call.ints[0]).block, call.trigger_code, 0, 1, &parameter, nullptr));
+    static_cast<void>(
+        run_statement_block(get_script(call.ints[0]).block, call.trigger_code, 0, 1, &parameter, nullptr));
 }
 
 struct Operation {
@@ -421,7 +421,9 @@ TEST_F(FastLaneTest, TryBlocksAndErrorsRunAlike)
            {kOpAdd, {test_support::reg(5), test_support::local(0)}},
            {kOpTryEnd}}}},
         {"a false condition outside every try ends the run",
-         {{{kOpAdd, {test_support::reg(5), 1}}, {kOpGreater, {test_support::reg(5), 100}}, {kOpAdd, {test_support::reg(6), 1}}}}},
+         {{{kOpAdd, {test_support::reg(5), 1}},
+           {kOpGreater, {test_support::reg(5), 100}},
+           {kOpAdd, {test_support::reg(6), 1}}}}},
         {"branches that fail, run and are skipped",
          {{{kOpLoopCountUp, {test_support::local(0), 0, 6}},
            {kOpStoreRemainder, {test_support::local(1), test_support::local(0), 3}},
@@ -462,7 +464,8 @@ TEST_F(FastLaneTest, TryBlocksAndErrorsRunAlike)
            {kOpAdd, {test_support::reg(6), 1}},
            {kOpTryEnd},
            {kOpAdd, {test_support::reg(7), 1}}}}},
-        {"opcodes 24 to 29 and an unknown opcode", {{{24}, {29, {5}}, {3999, {1}}, {kOpAdd, {test_support::reg(5), 1}}}}},
+        {"opcodes 24 to 29 and an unknown opcode",
+         {{{24}, {29, {5}}, {3999, {1}}, {kOpAdd, {test_support::reg(5), 1}}}}},
     };
     for (const Case& c : cases)
         expect_lane_matches_general(c.scripts, c.what);
@@ -529,12 +532,13 @@ TEST_F(FastLaneTest, ScriptsRunAlikeWhileProfiling)
     std::filesystem::current_path(home.path());
     core::start_profiling("Lane");
     ASSERT_TRUE(core::is_profiling());
-    const Scripts scripts = {
-        {{kOpLoopCountUp, {test_support::local(0), 0, 4}},
-         {kOpCallScript, {1, test_support::local(0)}},
-         {kOpStoreQuotient, {test_support::reg(6), 12, test_support::local(0)}},
-         {kOpTryEnd}},
-        {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpStoreRemainder, {test_support::local(1), test_support::local(0), 3}}, {kOpAdd, {test_support::reg(5), test_support::local(1)}}}};
+    const Scripts scripts = {{{kOpLoopCountUp, {test_support::local(0), 0, 4}},
+                              {kOpCallScript, {1, test_support::local(0)}},
+                              {kOpStoreQuotient, {test_support::reg(6), 12, test_support::local(0)}},
+                              {kOpTryEnd}},
+                             {{kOpStoreFirstParameter, {test_support::local(0)}},
+                              {kOpStoreRemainder, {test_support::local(1), test_support::local(0), 3}},
+                              {kOpAdd, {test_support::reg(5), test_support::local(1)}}}};
     expect_lane_matches_general(scripts, "profiling");
     core::stop_profiling();
 }
@@ -647,8 +651,10 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
         Scripts scripts;
         std::vector<int64_t> params = {};
     };
-    const std::vector<test_support::TestStatement> fails_below_three = {
-        {kOpStoreFirstParameter, {test_support::local(0)}}, {kOpGreater, {test_support::local(0), 2}}, {kOpAdd, {test_support::reg(5), 1}}};
+    const std::vector<test_support::TestStatement> fails_below_three = {{kOpStoreFirstParameter,
+                                                                         {test_support::local(0)}},
+                                                                        {kOpGreater, {test_support::local(0), 2}},
+                                                                        {kOpAdd, {test_support::reg(5), 1}}};
     const Case cases[] = {
         {"a call that fails inside and outside a try",
          {{{kOpLoopCountUp, {test_support::local(0), 0, 5}},
@@ -687,7 +693,12 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
            {kOpAdd, {test_support::reg(9), 1}}},
           fails_below_three}},
         {"a called script that an invalid call ends",
-         {{{kOpTryBegin}, {kOpCallScript, {1}}, {kOpAdd, {test_support::reg(5), 1}}, {kOpElseTry}, {kOpAdd, {test_support::reg(6), 1}}, {kOpTryEnd}},
+         {{{kOpTryBegin},
+           {kOpCallScript, {1}},
+           {kOpAdd, {test_support::reg(5), 1}},
+           {kOpElseTry},
+           {kOpAdd, {test_support::reg(6), 1}},
+           {kOpTryEnd}},
           {{kOpCallScript, {-1}}}}},
         {"the caller's branch goes on after a call whose own branch failed last",
          {{{kOpTryBegin}, {kOpCallScript, {1}}, {kOpElseTry}, {kOpAdd, {test_support::reg(5), 1}}, {kOpTryEnd}},
@@ -751,14 +762,18 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
            {kTestTraceLocals},
            {kOpCallScript, {1}},
            {kOpCallScript, {1, 5}}},
-          {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpStoreSecondParameter, {test_support::local(1)}}, {kTestTraceLocals}}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}},
+           {kOpStoreSecondParameter, {test_support::local(1)}},
+           {kTestTraceLocals}}},
          {11, 12, 13}},
         {"a call from a call, the caller resuming in a loop",
          {{{kOpLoopCountUp, {test_support::local(0), 0, 3}},
            {kOpCallScript, {1, test_support::local(0)}},
            {kOpAdd, {test_support::reg(5), test_support::reg(0)}},
            {kOpTryEnd}},
-          {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpCallScript, {2, test_support::local(0), 10}}, {kOpAdd, {test_support::reg(0), 1}}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}},
+           {kOpCallScript, {2, test_support::local(0), 10}},
+           {kOpAdd, {test_support::reg(0), 1}}},
           {{kOpStoreFirstParameter, {test_support::local(0)}},
            {kOpStoreSecondParameter, {test_support::local(1)}},
            {kOpStoreSum, {test_support::reg(0), test_support::local(0), test_support::local(1)}},
@@ -792,7 +807,9 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
            {kOpCallScript, {1, test_support::local(0)}},
            {kTestSwapDirect, {1}},
            {kOpTryEnd}},
-          {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpAdd, {test_support::reg(6), test_support::local(0)}}, {kTestSwapDirect, {1}}}}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}},
+           {kOpAdd, {test_support::reg(6), test_support::local(0)}},
+           {kTestSwapDirect, {1}}}}},
     };
     m_host.walk_end = 6;
     m_host.walk = {2, 5};
@@ -806,29 +823,55 @@ TEST_F(FastLaneTest, OrChainsAndNegatedConditionsRunAlike)
         const char* what;
         Scripts scripts;
     };
-    const std::vector<test_support::TestStatement> ends_in_chain = {{kOpAdd, {test_support::reg(9), 1}}, {kOpEqual | test_support::kOr, {test_support::reg(0), 1}}};
+    const std::vector<test_support::TestStatement> ends_in_chain = {{kOpAdd, {test_support::reg(9), 1}},
+                                                                    {kOpEqual | test_support::kOr,
+                                                                     {test_support::reg(0), 1}}};
     const Case cases[] = {
         {"a chain whose first member holds",
-         {{{kOpEqual | test_support::kOr, {test_support::reg(0), 1}}, {kOpEqual | test_support::kOr, {test_support::reg(0), 2}}, {kOpEqual, {test_support::reg(0), 3}},
+         {{{kOpEqual | test_support::kOr, {test_support::reg(0), 1}},
+           {kOpEqual | test_support::kOr, {test_support::reg(0), 2}},
+           {kOpEqual, {test_support::reg(0), 3}},
            {kOpAdd, {test_support::reg(5), 1}}}}},
         {"a chain whose members all fail, in a try",
-         {{{kOpTryBegin}, {kOpEqual | test_support::kOr, {test_support::reg(0), 5}}, {kOpGreater | test_support::kOr, {test_support::reg(0), 5}},
-           {kOpGreaterOrEqual, {test_support::reg(0), 5}}, {kOpAdd, {test_support::reg(5), 1}}, {kOpTryEnd}, {kOpAdd, {test_support::reg(6), 1}}}}},
+         {{{kOpTryBegin},
+           {kOpEqual | test_support::kOr, {test_support::reg(0), 5}},
+           {kOpGreater | test_support::kOr, {test_support::reg(0), 5}},
+           {kOpGreaterOrEqual, {test_support::reg(0), 5}},
+           {kOpAdd, {test_support::reg(5), 1}},
+           {kOpTryEnd},
+           {kOpAdd, {test_support::reg(6), 1}}}}},
         {"a chain with a call in it, which runs anyway",
-         {{{kOpEqual | test_support::kOr, {test_support::reg(0), 1}}, {kOpCallScript, {1}}, {kOpEqual, {test_support::reg(0), 5}}, {kOpAdd, {test_support::reg(5), 1}}},
+         {{{kOpEqual | test_support::kOr, {test_support::reg(0), 1}},
+           {kOpCallScript, {1}},
+           {kOpEqual, {test_support::reg(0), 5}},
+           {kOpAdd, {test_support::reg(5), 1}}},
           {{kOpAdd, {test_support::reg(6), 1}}}}},
         {"a chain with a try block in it",
-         {{{kOpEqual | test_support::kOr, {test_support::reg(0), 1}}, {kOpTryBegin}, {kOpEqual, {test_support::reg(0), 5}}, {kOpAdd, {test_support::reg(5), 1}},
-           {kOpTryEnd}, {kOpAdd, {test_support::reg(6), 1}}}}},
+         {{{kOpEqual | test_support::kOr, {test_support::reg(0), 1}},
+           {kOpTryBegin},
+           {kOpEqual, {test_support::reg(0), 5}},
+           {kOpAdd, {test_support::reg(5), 1}},
+           {kOpTryEnd},
+           {kOpAdd, {test_support::reg(6), 1}}}}},
         {"a negated member of a chain",
-         {{{kOpEqual | test_support::kOr | test_support::kNeg, {test_support::reg(0), 1}}, {kOpEqual, {test_support::reg(0), 7}}, {kOpAdd, {test_support::reg(5), 1}}}}},
+         {{{kOpEqual | test_support::kOr | test_support::kNeg, {test_support::reg(0), 1}},
+           {kOpEqual, {test_support::reg(0), 7}},
+           {kOpAdd, {test_support::reg(5), 1}}}}},
         {"a chain left open by a called script",
-         {{{kOpCallScript, {1}}, {kOpAdd, {test_support::reg(5), 1}}, {kOpAdd, {test_support::reg(6), 1}}}, ends_in_chain}},
+         {{{kOpCallScript, {1}}, {kOpAdd, {test_support::reg(5), 1}}, {kOpAdd, {test_support::reg(6), 1}}},
+          ends_in_chain}},
         {"an update that starts a chain",
-         {{{kOpAdd | test_support::kOr, {test_support::reg(5), 1}}, {kOpAdd, {test_support::reg(6), 1}}, {kOpAdd, {test_support::reg(7), 1}}}}},
+         {{{kOpAdd | test_support::kOr, {test_support::reg(5), 1}},
+           {kOpAdd, {test_support::reg(6), 1}},
+           {kOpAdd, {test_support::reg(7), 1}}}}},
         {"chains through handlers, the executor and globals",
-         {{{kOpStoreSum | test_support::kOr, {test_support::reg(5), 1, 2}}, {kTestFail}, {kOpAdd | test_support::kOr, {test_support::gvar(1), 3}}, {kTestFail},
-           {kTestSucceed | test_support::kOr | test_support::kNeg}, {kOpEqual, {test_support::gvar(0), test_support::kShapeThreshold}}, {kOpAdd, {test_support::reg(6), 1}}}}},
+         {{{kOpStoreSum | test_support::kOr, {test_support::reg(5), 1, 2}},
+           {kTestFail},
+           {kOpAdd | test_support::kOr, {test_support::gvar(1), 3}},
+           {kTestFail},
+           {kTestSucceed | test_support::kOr | test_support::kNeg},
+           {kOpEqual, {test_support::gvar(0), test_support::kShapeThreshold}},
+           {kOpAdd, {test_support::reg(6), 1}}}}},
         {"negated tests, a negated call and a negated update",
          {{{kOpLoopCountUp, {test_support::local(0), 0, 5}},
            {kOpTryBegin},
@@ -879,7 +922,9 @@ TEST_F(FastLaneTest, HandlersSeeTheSameCallAlike)
         {kOpLoopCountUp, {test_support::local(0), 0, 2}},
         {kTestTraceCall, {test_support::reg(9), test_support::local(1), test_support::module_string(4), -5}},
         {kTestTraceCall, {test_support::local(0)}},
-        {kTestTraceCall, {1, 2, 3, 4, test_support::reg(9), test_support::local(0), test_support::quick_string(2), test_support::reg(1)}},
+        {kTestTraceCall,
+         {1, 2, 3, 4, test_support::reg(9), test_support::local(0), test_support::quick_string(2),
+          test_support::reg(1)}},
         {kTestTraceCall, {test_support::local(0), test_support::reg(9)}},
         {kTestTraceCall},
         {kTestTraceCall, {test_support::reg(2), test_support::reg(kRegisterCount), test_support::local(1)}},
@@ -895,15 +940,20 @@ TEST_F(FastLaneTest, HandlersSeeTheSameCallAlike)
 // anew (more of them, so their table moves), calls the new script.
 TEST_F(FastLaneTest, ACallFindsItsScriptAgainAfterTheScriptsAreRead)
 {
-    StatementBlock caller = test_support::make_block({{kOpCallScript, {1, 5}}, {kOpAdd, {test_support::reg(6), test_support::reg(5)}}});
+    StatementBlock caller = test_support::make_block(
+        {{kOpCallScript, {1, 5}}, {kOpAdd, {test_support::reg(6), test_support::reg(5)}}});
     for (const bool lane : {false, true}) {
         test_support::reset_script_machine();
         set_interpreter_fast_lane(lane);
-        load_scripts({{}, {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpAssign, {test_support::reg(5), test_support::local(0)}}}});
+        load_scripts({{},
+                      {{kOpStoreFirstParameter, {test_support::local(0)}},
+                       {kOpAssign, {test_support::reg(5), test_support::local(0)}}}});
         EXPECT_TRUE(run_block(caller));
         EXPECT_EQ(script_context().registers[6], 5);
         Scripts more(40);
-        more[1] = {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpAssign, {test_support::reg(5), 100}}, {kOpAdd, {test_support::reg(5), test_support::local(0)}}};
+        more[1] = {{kOpStoreFirstParameter, {test_support::local(0)}},
+                   {kOpAssign, {test_support::reg(5), 100}},
+                   {kOpAdd, {test_support::reg(5), test_support::local(0)}}};
         load_scripts(more);
         EXPECT_TRUE(run_block(caller));
         EXPECT_EQ(script_context().registers[6], 5 + 105) << (lane ? "lane" : "general");
@@ -953,10 +1003,11 @@ TEST_F(FastLaneTest, TheLuaHookSkipsAndFeedsCalledScriptsAlike)
 // the block it was copied from is gone.
 TEST_F(FastLaneTest, ACopiedBlockRunsOnItsOwnCompiledForm)
 {
-    auto original = std::make_unique<StatementBlock>(test_support::make_block({{kOpLoopCountUp, {test_support::local(0), 0, 4}},
-                                                                  {kOpAdd, {test_support::reg(5), test_support::local(0)}},
-                                                                  {kOpAdd, {test_support::reg(6), 3}},
-                                                                  {kOpTryEnd}}));
+    auto original = std::make_unique<StatementBlock>(
+        test_support::make_block({{kOpLoopCountUp, {test_support::local(0), 0, 4}},
+                                  {kOpAdd, {test_support::reg(5), test_support::local(0)}},
+                                  {kOpAdd, {test_support::reg(6), 3}},
+                                  {kOpTryEnd}}));
     EXPECT_TRUE(run_block(*original));
     const StatementBlock copy = *original;
     original.reset();

@@ -43,9 +43,9 @@ TEST_F(OperandTest, EvaluatesByTag)
         {0x0100000000000005, -77, kTagRegister},
         {test_support::reg(127), 9, kTagRegister},
         {0x0200000000000007, 1234, kTagGlobalVariable},
-        {test_support::gvar(8), 0, kTagGlobalVariable},            // within the vector, never set
-        {test_support::gvar(100000), 0, kTagGlobalVariable},       // beyond the vector
-        {test_support::gvar(0xFFFFFFFF), 0, kTagGlobalVariable},   // index -1
+        {test_support::gvar(8), 0, kTagGlobalVariable},           // within the vector, never set
+        {test_support::gvar(100000), 0, kTagGlobalVariable},      // beyond the vector
+        {test_support::gvar(0xFFFFFFFF), 0, kTagGlobalVariable},  // index -1
         {0x1100000000000002, 55, kTagLocalVariable},
         {test_support::local(1023), 56, kTagLocalVariable},
         {make_operand(kTagModuleString, 3), 3, kTagModuleString},

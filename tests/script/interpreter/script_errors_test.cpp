@@ -77,9 +77,13 @@ TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
         {"Invalid Scene_prop ID: %d", check_scene_prop_id, 2, {3, -1}},
         {"Invalid Menu ID: %d", check_menu_id, 2, {3, -1}},
         {"Invalid String ID: %d", [](int32_t id) { return check_string_operand_id(id, kTagModuleString); }, 2, {3, -1}},
-        {"Invalid Quick String ID: %d", [](int32_t id) { return check_string_operand_id(id, kTagQuickString); }, 2,
+        {"Invalid Quick String ID: %d",
+         [](int32_t id) { return check_string_operand_id(id, kTagQuickString); },
+         2,
          {3, -1}},
-        {"Invalid String Register ID: %d", [](int32_t id) { return check_string_operand_id(id, kTagLiteral); }, 127,
+        {"Invalid String Register ID: %d",
+         [](int32_t id) { return check_string_operand_id(id, kTagLiteral); },
+         127,
          {128, -1}},
         {"Invalid Tableau ID: %d", check_tableau_id, 2, {3, -1}},
         {"Invalid Mesh ID: %d", check_mesh_id, 2, {3, -1}},
@@ -113,7 +117,8 @@ TEST_F(ScriptErrorsTest, SinglePlayerHasNoTeams)
     core::game_context().network_mode = core::NetworkMode::single_player;
     EXPECT_FALSE(check_team_id(0));
     EXPECT_FALSE(check_team_id(1));
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: Invalid Team ID: 0", "SCRIPT ERROR: Invalid Team ID: 1"}));
+    EXPECT_EQ(log_lines(),
+              (std::vector<std::string>{"SCRIPT ERROR: Invalid Team ID: 0", "SCRIPT ERROR: Invalid Team ID: 1"}));
 }
 
 TEST_F(ScriptErrorsTest, SoundAndTrackChecksAreQuietWhileSoundIsOff)

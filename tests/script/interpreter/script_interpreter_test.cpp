@@ -43,25 +43,56 @@ TEST_F(InterpreterTest, RunsTryBranches)
     };
     Case cases[] = {
         {"a false statement outside any try ends the run",
-         test_support::make_block({{kTestTrace, {1}}, {kTestFail}, {kTestTrace, {2}}}), false, {1}},
+         test_support::make_block({{kTestTrace, {1}}, {kTestFail}, {kTestTrace, {2}}}),
+         false,
+         {1}},
         {"inside a try it only skips to the try_end",
-         test_support::make_block({{kOpTryBegin}, {kTestFail}, {kTestTrace, {1}}, {kOpTryEnd}, {kTestTrace, {2}}}), true, {2}},
+         test_support::make_block({{kOpTryBegin}, {kTestFail}, {kTestTrace, {1}}, {kOpTryEnd}, {kTestTrace, {2}}}),
+         true,
+         {2}},
         {"a failed first branch runs the second, which skips the third",
-         test_support::make_block({{kOpTryBegin}, {kTestFail}, {kTestTrace, {1}}, {kOpElseTry}, {kTestTrace, {2}},
-                     {kTestTrace, {3}}, {kOpElseTry}, {kTestTrace, {4}}, {kOpTryEnd}, {kTestTrace, {5}}}),
-         true, {2, 3, 5}},
+         test_support::make_block({{kOpTryBegin},
+                                   {kTestFail},
+                                   {kTestTrace, {1}},
+                                   {kOpElseTry},
+                                   {kTestTrace, {2}},
+                                   {kTestTrace, {3}},
+                                   {kOpElseTry},
+                                   {kTestTrace, {4}},
+                                   {kOpTryEnd},
+                                   {kTestTrace, {5}}}),
+         true,
+         {2, 3, 5}},
         {"a branch that runs to its end skips the else_try",
-         test_support::make_block({{kOpTryBegin}, {kTestSucceed}, {kTestTrace, {1}}, {kOpElseTry}, {kTestTrace, {2}}, {kOpTryEnd}}),
-         true, {1}},
+         test_support::make_block(
+             {{kOpTryBegin}, {kTestSucceed}, {kTestTrace, {1}}, {kOpElseTry}, {kTestTrace, {2}}, {kOpTryEnd}}),
+         true,
+         {1}},
         {"an inner failure stays inside the inner try",
-         test_support::make_block({{kOpTryBegin}, {kOpTryBegin}, {kTestFail}, {kTestTrace, {1}}, {kOpElseTry}, {kTestTrace, {2}},
-                     {kOpTryEnd}, {kTestFail}, {kTestTrace, {3}}, {kOpElseTry}, {kTestTrace, {4}}, {kOpTryEnd}}),
-         true, {2, 4}},
-        {"every branch failing", 
-         test_support::make_block({{kOpTryBegin}, {kTestFail}, {kOpElseTry}, {kTestFail}, {kOpTryEnd}, {kTestTrace, {9}}}), true,
+         test_support::make_block({{kOpTryBegin},
+                                   {kOpTryBegin},
+                                   {kTestFail},
+                                   {kTestTrace, {1}},
+                                   {kOpElseTry},
+                                   {kTestTrace, {2}},
+                                   {kOpTryEnd},
+                                   {kTestFail},
+                                   {kTestTrace, {3}},
+                                   {kOpElseTry},
+                                   {kTestTrace, {4}},
+                                   {kOpTryEnd}}),
+         true,
+         {2, 4}},
+        {"every branch failing",
+         test_support::make_block(
+             {{kOpTryBegin}, {kTestFail}, {kOpElseTry}, {kTestFail}, {kOpTryEnd}, {kTestTrace, {9}}}),
+         true,
          {9}},
         {"an empty block succeeds", test_support::make_block({}), true, {}},
-        {"a try_begin without try_end", test_support::make_block({{kOpTryBegin}, {kTestFail}, {kTestTrace, {1}}}), true, {}},
+        {"a try_begin without try_end",
+         test_support::make_block({{kOpTryBegin}, {kTestFail}, {kTestTrace, {1}}}),
+         true,
+         {}},
         {"opcodes 24 to 29 do nothing", test_support::make_block({{24}, {29, {5}}, {kTestTrace, {1}}}), true, {1}},
     };
     for (Case& c : cases) {
@@ -86,13 +117,17 @@ TEST_F(InterpreterTest, CountingLoops)
         {"count up 6..3 runs no round", {kOpLoopCountUp, {test_support::reg(0), 6, 3}}, {}, 6},
         {"count down between 3 and 6", {kOpLoopCountDown, {test_support::reg(0), 3, 6}}, {5, 4, 3}, 3},
         {"count down between 6 and 3 runs no round", {kOpLoopCountDown, {test_support::reg(0), 6, 3}}, {}, 2},
-        {"bounds from variables", {kOpLoopCountUp, {test_support::reg(0), test_support::reg(5), test_support::gvar(1)}}, {-2, -1, 0}, 0},
+        {"bounds from variables",
+         {kOpLoopCountUp, {test_support::reg(0), test_support::reg(5), test_support::gvar(1)}},
+         {-2, -1, 0},
+         0},
     };
     for (const Case& c : cases) {
         trace().clear();
         r(5) = -2;
         ASSERT_TRUE(set_global_variable(1, 1));
-        StatementBlock block = test_support::make_block({c.opener, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}, {kTestTrace, {100}}});
+        StatementBlock block = test_support::make_block(
+            {c.opener, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}, {kTestTrace, {100}}});
         EXPECT_TRUE(run_block(block)) << c.what;
         std::vector<int64_t> expected = c.trace;
         expected.push_back(100);
@@ -104,9 +139,9 @@ TEST_F(InterpreterTest, CountingLoops)
 TEST_F(InterpreterTest, AFailedConditionInALoopBodyGoesOnWithTheNextRound)
 {
     StatementBlock block = test_support::make_block({{kOpLoopCountUp, {test_support::local(0), 0, 4}},
-                                       {kTestEquals, {test_support::local(0), 2}},
-                                       {kTestTrace, {test_support::local(0)}},
-                                       {kOpTryEnd}});
+                                                     {kTestEquals, {test_support::local(0), 2}},
+                                                     {kTestTrace, {test_support::local(0)}},
+                                                     {kOpTryEnd}});
     EXPECT_TRUE(run_block(block));
     EXPECT_EQ(trace(), (std::vector<int64_t>{2}));
 }
@@ -120,23 +155,45 @@ TEST_F(InterpreterTest, BreakAndContinue)
     };
     Case cases[] = {
         {"break inside a try inside a loop leaves the loop and the try",
-         test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 5}}, {kOpTryBegin}, {kTestEquals, {test_support::reg(0), 2}}, {kOpBreak},
-                     {kOpTryEnd}, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}, {kTestTrace, {100}}}),
+         test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 5}},
+                                   {kOpTryBegin},
+                                   {kTestEquals, {test_support::reg(0), 2}},
+                                   {kOpBreak},
+                                   {kOpTryEnd},
+                                   {kTestTrace, {test_support::reg(0)}},
+                                   {kOpTryEnd},
+                                   {kTestTrace, {100}}}),
          {0, 1, 100}},
         {"continue drops the inner try and advances the loop",
-         test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 4}}, {kOpTryBegin}, {kTestEquals, {test_support::reg(0), 1}}, {kOpContinue},
-                     {kOpTryEnd}, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}}),
+         test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 4}},
+                                   {kOpTryBegin},
+                                   {kTestEquals, {test_support::reg(0), 1}},
+                                   {kOpContinue},
+                                   {kOpTryEnd},
+                                   {kTestTrace, {test_support::reg(0)}},
+                                   {kOpTryEnd}}),
          {0, 2, 3}},
         {"continue goes to the loop's closing statement, not an enclosing try_end",
-         test_support::make_block({{kOpTryBegin}, {kOpLoopCountUp, {test_support::reg(0), 0, 3}}, {kOpContinue}, {kTestTrace, {test_support::reg(0)}},
-                     {kOpTryEnd}, {kTestTrace, {99}}, {kOpTryEnd}}),
+         test_support::make_block({{kOpTryBegin},
+                                   {kOpLoopCountUp, {test_support::reg(0), 0, 3}},
+                                   {kOpContinue},
+                                   {kTestTrace, {test_support::reg(0)}},
+                                   {kOpTryEnd},
+                                   {kTestTrace, {99}},
+                                   {kOpTryEnd}}),
          {99}},
         {"break leaves only the innermost loop",
-         test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 2}}, {kOpLoopCountUp, {test_support::reg(1), 0, 9}}, {kTestEquals, {test_support::reg(1), 1}},
-                     {kOpBreak}, {kOpTryEnd}, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}}),
+         test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 2}},
+                                   {kOpLoopCountUp, {test_support::reg(1), 0, 9}},
+                                   {kTestEquals, {test_support::reg(1), 1}},
+                                   {kOpBreak},
+                                   {kOpTryEnd},
+                                   {kTestTrace, {test_support::reg(0)}},
+                                   {kOpTryEnd}}),
          {0, 1}},
         {"break outside any loop does nothing",
-         test_support::make_block({{kOpTryBegin}, {kOpBreak}, {kTestTrace, {1}}, {kOpTryEnd}, {kOpBreak}, {kTestTrace, {2}}}),
+         test_support::make_block(
+             {{kOpTryBegin}, {kOpBreak}, {kTestTrace, {1}}, {kOpTryEnd}, {kOpBreak}, {kTestTrace, {2}}}),
          {1, 2}},
         {"continue outside any loop does nothing", test_support::make_block({{kOpContinue}, {kTestTrace, {1}}}), {1}},
     };
@@ -169,8 +226,8 @@ TEST_F(InterpreterTest, LoopsOverTheGamesObjectsRunTheHostsWalk)
         m_host.walk_end = 12;
         m_host.walked_openers.clear();
         trace().clear();
-        StatementBlock block =
-            test_support::make_block({c.opener, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}, {kTestTrace, {test_support::reg(0)}}});
+        StatementBlock block = test_support::make_block(
+            {c.opener, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}, {kTestTrace, {test_support::reg(0)}}});
         EXPECT_TRUE(run_block(block)) << c.what;
         EXPECT_EQ(trace(), (std::vector<int64_t>{2, 5, 9, 9})) << c.what << ": the last round's value stays";
         EXPECT_EQ(m_host.walked_openers, std::vector<uint32_t>{c.opener.word}) << c.what;
@@ -251,23 +308,56 @@ TEST_F(InterpreterTest, OrChainsAndNegation)
     };
     Case cases[] = {
         {"first member succeeds: the rest is skipped",
-         test_support::make_block({{kTestSucceed | test_support::kOr}, {kTestFail | test_support::kOr}, {kTestFail}}), true, 1, {}},
+         test_support::make_block({{kTestSucceed | test_support::kOr}, {kTestFail | test_support::kOr}, {kTestFail}}),
+         true,
+         1,
+         {}},
         {"the last member decides",
-         test_support::make_block({{kTestFail | test_support::kOr}, {kTestFail | test_support::kOr}, {kTestSucceed}}), true, 3, {}},
-        {"every member fails", test_support::make_block({{kTestFail | test_support::kOr}, {kTestFail | test_support::kOr}, {kTestFail}}), false, 3, {}},
+         test_support::make_block({{kTestFail | test_support::kOr}, {kTestFail | test_support::kOr}, {kTestSucceed}}),
+         true,
+         3,
+         {}},
+        {"every member fails",
+         test_support::make_block({{kTestFail | test_support::kOr}, {kTestFail | test_support::kOr}, {kTestFail}}),
+         false,
+         3,
+         {}},
         {"the chain ends with its last member",
-         test_support::make_block({{kTestSucceed | test_support::kOr}, {kTestFail}, {kTestTrace, {1}}}), true, 2, {1}},
+         test_support::make_block({{kTestSucceed | test_support::kOr}, {kTestFail}, {kTestTrace, {1}}}),
+         true,
+         2,
+         {1}},
         {"negate turns true into false", test_support::make_block({{kTestSucceed | test_support::kNeg}}), false, 1, {}},
-        {"negate turns false into true", test_support::make_block({{kTestFail | test_support::kNeg}, {kTestTrace, {1}}}), true, 2, {1}},
+        {"negate turns false into true",
+         test_support::make_block({{kTestFail | test_support::kNeg}, {kTestTrace, {1}}}),
+         true,
+         2,
+         {1}},
         {"negated true with this_or_next goes on without the chain",
-         test_support::make_block({{kTestSucceed | test_support::kNeg | test_support::kOr}, {kTestFail}}), false, 2, {}},
-        {"negate on call_script has no effect", test_support::make_block({{kOpCallScript | test_support::kNeg, {0}}}), true, 1, {50}},
+         test_support::make_block({{kTestSucceed | test_support::kNeg | test_support::kOr}, {kTestFail}}),
+         false,
+         2,
+         {}},
+        {"negate on call_script has no effect",
+         test_support::make_block({{kOpCallScript | test_support::kNeg, {0}}}),
+         true,
+         1,
+         {50}},
         {"a call_script inside a satisfied chain runs anyway",
-         test_support::make_block({{kTestSucceed | test_support::kOr}, {kOpCallScript, {0}}, {kTestFail}}), false, 3, {50}},
+         test_support::make_block({{kTestSucceed | test_support::kOr}, {kOpCallScript, {0}}, {kTestFail}}),
+         false,
+         3,
+         {50}},
         {"a declined operation is false whatever its flags",
-         test_support::make_block({{kTestDecline | test_support::kNeg}, {kTestTrace, {1}}}), false, 1, {}},
+         test_support::make_block({{kTestDecline | test_support::kNeg}, {kTestTrace, {1}}}),
+         false,
+         1,
+         {}},
         {"a declined member does not start a chain",
-         test_support::make_block({{kTestDecline | test_support::kOr}, {kTestTrace, {1}}}), false, 1, {}},
+         test_support::make_block({{kTestDecline | test_support::kOr}, {kTestTrace, {1}}}),
+         false,
+         1,
+         {}},
     };
     for (Case& c : cases) {
         m_executor.runs = 0;
@@ -296,7 +386,9 @@ TEST_F(InterpreterTest, CallScriptPassesEvaluatedParameters)
                                             {kOpStoreParameter, {test_support::local(0), 1}},
                                             {kTestTrace, {test_support::local(0)}}})}});
     r(10) = 20;
-    StatementBlock block = test_support::make_block({{kTestAssign, {test_support::local(5), 30}}, {kOpCallScript, {0, 10, test_support::reg(10), test_support::local(5)}}});
+    StatementBlock block = test_support::make_block(
+        {{kTestAssign, {test_support::local(5), 30}},
+         {kOpCallScript, {0, 10, test_support::reg(10), test_support::local(5)}}});
     EXPECT_TRUE(run_block(block));
     EXPECT_EQ(r(0), 10);
     EXPECT_EQ(r(1), 20);
@@ -310,18 +402,21 @@ TEST_F(InterpreterTest, MissingParametersAreScriptErrorsAndStoreNothing)
     r(1) = 7;
     r(2) = 8;
     StatementBlock block = test_support::make_block({{kOpStoreSecondParameter, {test_support::reg(1)}},
-                                       {kOpStoreParameter, {test_support::reg(2), 2}},
-                                       {kOpStoreParameter, {test_support::reg(2), 0}},
-                                       {kOpStoreFirstParameter, {test_support::reg(3)}}},
-                                      "params");
+                                                     {kOpStoreParameter, {test_support::reg(2), 2}},
+                                                     {kOpStoreParameter, {test_support::reg(2), 0}},
+                                                     {kOpStoreFirstParameter, {test_support::reg(3)}}},
+                                                    "params");
     EXPECT_TRUE(run_block(block, {5}));
     EXPECT_EQ(r(1), 7);
     EXPECT_EQ(r(2), 8);
     EXPECT_EQ(r(3), 5);
     EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                               "SCRIPT ERROR: Invalid Script Parameter ID: 1", "- params (line 0, opcode 22, modifier 0x0)",
-                               "SCRIPT ERROR: Invalid Script Parameter ID: 1", "- params (line 1, opcode 23, modifier 0x0)",
-                               "SCRIPT ERROR: Invalid Script Parameter ID: -1", "- params (line 2, opcode 23, modifier 0x0)",
+                               "SCRIPT ERROR: Invalid Script Parameter ID: 1",
+                               "- params (line 0, opcode 22, modifier 0x0)",
+                               "SCRIPT ERROR: Invalid Script Parameter ID: 1",
+                               "- params (line 1, opcode 23, modifier 0x0)",
+                               "SCRIPT ERROR: Invalid Script Parameter ID: -1",
+                               "- params (line 2, opcode 23, modifier 0x0)",
                            }));
 }
 
@@ -354,24 +449,32 @@ TEST_F(InterpreterTest, InvalidCallsFailSilentlyAndKeepTheBranchFlag)
 {
     load_scripts({{"only", block_text({})}});
     // The invalid call leaves the branch flag set, so the else_try ends the try.
-    StatementBlock block = test_support::make_block({{kOpTryBegin}, {kOpCallScript, {1}}, {kTestTrace, {1}}, {kOpElseTry},
-                                       {kTestTrace, {2}}, {kOpTryEnd}, {kOpCallScript, {-1}}, {kTestTrace, {3}}});
+    StatementBlock block = test_support::make_block({{kOpTryBegin},
+                                                     {kOpCallScript, {1}},
+                                                     {kTestTrace, {1}},
+                                                     {kOpElseTry},
+                                                     {kTestTrace, {2}},
+                                                     {kOpTryEnd},
+                                                     {kOpCallScript, {-1}},
+                                                     {kTestTrace, {3}}});
     EXPECT_FALSE(run_block(block));
     EXPECT_TRUE(trace().empty());
     EXPECT_TRUE(log_lines().empty());
 
     // A valid call that fails clears it: the else_try branch runs.
     load_scripts({{"fails", block_text({{kTestFail}})}});
-    StatementBlock failing = test_support::make_block({{kOpTryBegin}, {kOpCallScript, {0}}, {kTestTrace, {1}}, {kOpElseTry},
-                                         {kTestTrace, {2}}, {kOpTryEnd}});
+    StatementBlock failing = test_support::make_block(
+        {{kOpTryBegin}, {kOpCallScript, {0}}, {kTestTrace, {1}}, {kOpElseTry}, {kTestTrace, {2}}, {kOpTryEnd}});
     EXPECT_TRUE(run_block(failing));
     EXPECT_EQ(trace(), (std::vector<int64_t>{2}));
 }
 
 TEST_F(InterpreterTest, LocalsBelongToOneRun)
 {
-    load_scripts({{"sees_zero", block_text({{kTestTrace, {test_support::local(3)}}, {kTestAssign, {test_support::local(3), 9}}})}});
-    StatementBlock block = test_support::make_block({{kTestAssign, {test_support::local(3), 5}}, {kOpCallScript, {0}}, {kTestTrace, {test_support::local(3)}}});
+    load_scripts({{"sees_zero",
+                   block_text({{kTestTrace, {test_support::local(3)}}, {kTestAssign, {test_support::local(3), 9}}})}});
+    StatementBlock block = test_support::make_block(
+        {{kTestAssign, {test_support::local(3), 5}}, {kOpCallScript, {0}}, {kTestTrace, {test_support::local(3)}}});
     EXPECT_TRUE(run_block(block));
     EXPECT_TRUE(run_block(block));
     EXPECT_EQ(trace(), (std::vector<int64_t>{0, 5, 0, 5}));
@@ -403,14 +506,17 @@ TEST_F(InterpreterTest, LuaBlockHook)
 
 TEST_F(InterpreterTest, PrintsTheCallStackAfterAFailingNestedStatement)
 {
-    load_scripts({{"outer", block_text({{kTestSucceed}, {kOpCallScript, {1}}, {kTestSucceed}})},
-                  {"inner", block_text({{kTestSucceed}, {kTestSucceed}, {kTestError | test_support::kNeg | test_support::kOr, {7}}})}});
+    load_scripts(
+        {{"outer", block_text({{kTestSucceed}, {kOpCallScript, {1}}, {kTestSucceed}})},
+         {"inner",
+          block_text({{kTestSucceed}, {kTestSucceed}, {kTestError | test_support::kNeg | test_support::kOr, {7}}})}});
     EXPECT_TRUE(run_block(get_script(0).block));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: test error 7",
                                                      "- Script [1] inner (line 2, opcode 3005, modifier 0xC0000000)",
                                                      "- Script [0] outer (line 1)"}));
-    EXPECT_EQ(screen_lines(), (std::vector<std::string>{"SCRIPT ERROR: test error 7",
-                                                        "- Script [1] inner (line 2, opcode 3005, modifier 0xC0000000)"}));
+    EXPECT_EQ(screen_lines(),
+              (std::vector<std::string>{"SCRIPT ERROR: test error 7",
+                                        "- Script [1] inner (line 2, opcode 3005, modifier 0xC0000000)"}));
     EXPECT_FALSE(g_script_error_flag);
     EXPECT_EQ(get_active_call_stack(), nullptr);
 }
@@ -441,9 +547,9 @@ TEST_F(InterpreterTest, OverlongStatementsReportAndDoNothing)
     std::string operands;
     for (int i = 0; i < 33; ++i)
         operands += " 1";
-    text += "3002 33" + operands + "\n";                                   // an operation: fails
+    text += "3002 33" + operands + "\n";  // an operation: fails
     text += "4 0\n";
-    text += "6 33" + operands + "\n";                                      // a loop opener: no round
+    text += "6 33" + operands + "\n";  // a loop opener: no round
     text += "3003 1 2\n";
     text += "3 0\n";
     text += "3 0\n";

@@ -32,9 +32,9 @@ TEST_F(ScriptsTest, ReadsNamedScripts)
 {
     read("scriptsfile 1 4\n"
          "3\n"
-         "helper 0.5\n" + block_text({{kTestTrace, {1}}})
-         + "game_start 0\n" + block_text({{kOpCallScript, {0}}, {kTestTrace, {2}}})
-         + "game_start 1\n" + block_text({}));
+         "helper 0.5\n" +
+         block_text({{kTestTrace, {1}}}) + "game_start 0\n" + block_text({{kOpCallScript, {0}}, {kTestTrace, {2}}}) +
+         "game_start 1\n" + block_text({}));
     ASSERT_EQ(script_count(), 3);
     EXPECT_EQ(get_script(0).name, "helper");
     EXPECT_EQ(get_script(0).flags, 0.5f);

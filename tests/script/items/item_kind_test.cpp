@@ -81,9 +81,9 @@ TEST_F(ItemKindTest, ReadsEveryFieldOfEachVersion)
         EXPECT_EQ(kind.price, 180);
         EXPECT_EQ(kind.modifiers, item.modifiers);
         EXPECT_FLOAT_EQ(kind.weight, 1.25f);
-        const int32_t fields[] = {kind.abundance, kind.head_armor, kind.body_armor, kind.leg_armor,
-                                  kind.difficulty, kind.hit_points, kind.speed_rating, kind.missile_speed,
-                                  kind.weapon_length, kind.max_ammo, kind.thrust_damage, kind.swing_damage};
+        const int32_t fields[] = {kind.abundance,     kind.head_armor, kind.body_armor,    kind.leg_armor,
+                                  kind.difficulty,    kind.hit_points, kind.speed_rating,  kind.missile_speed,
+                                  kind.weapon_length, kind.max_ammo,   kind.thrust_damage, kind.swing_damage};
         const int32_t expected[] = {70, 1, 2, 3, 8, 4, 98, 5, 90, 6, 0x114, 27};
         for (size_t i = 0; i < std::size(fields); ++i)
             EXPECT_EQ(fields[i], expected[i]) << "field " << i << " of version " << version;
@@ -200,23 +200,37 @@ TEST_F(ItemKindTest, CarryFrameTable)
         int32_t bone;
         int32_t slot_class;
         core::Vec3 origin;  // before the shift
-        float shift;  // along the turned forward axis, for a 1.2 m weapon
+        float shift;        // along the turned forward axis, for a 1.2 m weapon
     };
     const Case cases[] = {
-        {1, 0, 1, {0.24f, 0.1f, 0.1f}, 0.0f},      {2, 0, 1, {0.21f, 0.12f, 0.14f}, 0.9f},
-        {3, 0, 7, {0.04f, 0.25f, 0.15f}, 0.0f},    {4, 0, 8, {-0.04f, 0.25f, 0.15f}, 0.0f},
-        {5, 0, 4, {-0.21f, 0.15f, 0.0f}, 0.0f},    {6, 0, 4, {-0.05f, 0.03f, -0.19f}, 0.0f},
-        {7, 0, 4, {-0.23f, 0.05f, 0.0f}, 0.0f},    {8, 8, 5, {-0.05f, 0.02f, -0.17f}, 0.0f},
-        {9, 4, 9, {-0.1f, 0.0f, 0.05f}, 0.0f},     {10, 0, 7, {-0.07f, 0.25f, 0.15f}, 0.0f},
-        {11, 0, 10, {0.25f, 0.03f, -0.1f}, 0.0f},  {12, 0, 1, {0.21f, 0.12f, 0.14f}, 1.1f},
-        {16, 8, 5, {-0.19f, 0.29f, -0.17f}, 0.9f}, {17, 8, 5, {-0.19f, 0.29f, -0.17f}, 0.0f},
-        {18, 8, 0, {-0.19f, 0.04f, -0.18f}, 0.0f}, {19, 8, 0, {-0.22f, -0.06f, -0.2f}, 0.0f},
-        {20, 0, 3, {0.18f, -0.1f, -0.1f}, 0.0f},   {21, 8, 6, {0.19f, 0.34f, -0.155f}, 1.7f},
-        {22, 8, 6, {-0.05f, 0.0f, -0.19f}, 0.0f},  {23, 8, 5, {-0.19f, 0.29f, -0.17f}, 0.67f},
-        {24, 8, 0, {-0.06f, 0.18f, -0.2f}, 0.0f},  {33, 0, 1, {0.23f, 0.15f, 0.23f}, 0.0f},
-        {34, 0, 2, {0.05f, 0.19f, 0.24f}, 0.0f},   {0, -1, 0, {}, 0.0f},
-        {13, -1, 0, {}, 0.0f},                     {25, -1, 0, {}, 0.0f},
-        {35, -1, 0, {}, 0.0f},                     {127, -1, 0, {}, 0.0f},
+        {1, 0, 1, {0.24f, 0.1f, 0.1f}, 0.0f},
+        {2, 0, 1, {0.21f, 0.12f, 0.14f}, 0.9f},
+        {3, 0, 7, {0.04f, 0.25f, 0.15f}, 0.0f},
+        {4, 0, 8, {-0.04f, 0.25f, 0.15f}, 0.0f},
+        {5, 0, 4, {-0.21f, 0.15f, 0.0f}, 0.0f},
+        {6, 0, 4, {-0.05f, 0.03f, -0.19f}, 0.0f},
+        {7, 0, 4, {-0.23f, 0.05f, 0.0f}, 0.0f},
+        {8, 8, 5, {-0.05f, 0.02f, -0.17f}, 0.0f},
+        {9, 4, 9, {-0.1f, 0.0f, 0.05f}, 0.0f},
+        {10, 0, 7, {-0.07f, 0.25f, 0.15f}, 0.0f},
+        {11, 0, 10, {0.25f, 0.03f, -0.1f}, 0.0f},
+        {12, 0, 1, {0.21f, 0.12f, 0.14f}, 1.1f},
+        {16, 8, 5, {-0.19f, 0.29f, -0.17f}, 0.9f},
+        {17, 8, 5, {-0.19f, 0.29f, -0.17f}, 0.0f},
+        {18, 8, 0, {-0.19f, 0.04f, -0.18f}, 0.0f},
+        {19, 8, 0, {-0.22f, -0.06f, -0.2f}, 0.0f},
+        {20, 0, 3, {0.18f, -0.1f, -0.1f}, 0.0f},
+        {21, 8, 6, {0.19f, 0.34f, -0.155f}, 1.7f},
+        {22, 8, 6, {-0.05f, 0.0f, -0.19f}, 0.0f},
+        {23, 8, 5, {-0.19f, 0.29f, -0.17f}, 0.67f},
+        {24, 8, 0, {-0.06f, 0.18f, -0.2f}, 0.0f},
+        {33, 0, 1, {0.23f, 0.15f, 0.23f}, 0.0f},
+        {34, 0, 2, {0.05f, 0.19f, 0.24f}, 0.0f},
+        {0, -1, 0, {}, 0.0f},
+        {13, -1, 0, {}, 0.0f},
+        {25, -1, 0, {}, 0.0f},
+        {35, -1, 0, {}, 0.0f},
+        {127, -1, 0, {}, 0.0f},
     };
     for (const Case& c : cases) {
         ItemText item;

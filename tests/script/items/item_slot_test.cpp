@@ -228,11 +228,8 @@ TEST_F(ItemSlotTest, DisplayNameFillsTheModifiersPattern)
         const char* expected;
     };
     const Case cases[] = {
-        {slot(kSword), "Sword"},
-        {slot(kSword, 2), "Corroded Sword"},
-        {slot(kSword, 3), "100% Sword, %d off"},
-        {slot(kSword, 77), "Sword"},
-        {ItemSlot(), "ERROR: INVALID ITEM"},
+        {slot(kSword), "Sword"},     {slot(kSword, 2), "Corroded Sword"}, {slot(kSword, 3), "100% Sword, %d off"},
+        {slot(kSword, 77), "Sword"}, {ItemSlot(), "ERROR: INVALID ITEM"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.slot.get_name(), c.expected);

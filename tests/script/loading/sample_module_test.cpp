@@ -101,11 +101,10 @@ TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
         int64_t note;
     };
     const Step steps[] = {
-        {0.0f, 0, 0},     // nothing due yet
-        {1.0f, 0, 1},     // the hourly trigger
-        {1.0f, -100, 2},  // the event trigger
-        {1.25f, 0, 2},
-        {1.5f, -1, 2},    // another event code runs neither
+        {0.0f, 0, 0},                    // nothing due yet
+        {1.0f, 0, 1},                    // the hourly trigger
+        {1.0f, -100, 2},                 // the event trigger
+        {1.25f, 0, 2},   {1.5f, -1, 2},  // another event code runs neither
     };
     for (const Step& step : steps) {
         set_campaign_time(step.hours);

@@ -44,7 +44,10 @@ protected:
         campaign_simple_triggers().read(simple_reader, "Game");
     }
 
-    static std::string trigger_text(int64_t id) { return "1 0 0\n" + block_text({{kTestTrace, {id}}}) + block_text({}); }
+    static std::string trigger_text(int64_t id)
+    {
+        return "1 0 0\n" + block_text({{kTestTrace, {id}}}) + block_text({});
+    }
     static std::string simple_trigger_text(int64_t id) { return "1\n" + block_text({{kTestTrace, {id}}}); }
 
     static std::string bytes_of(const core::BinaryFileWriter& writer)

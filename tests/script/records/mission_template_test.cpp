@@ -18,23 +18,22 @@ namespace {
 // Two templates: groups whose entry points lie outside 0..127, one with
 // three overrides; a description with underscores; triggers on both; the
 // second without groups.
-constexpr const char* kTwoTemplates =
-    "2\n"
-    "mt_town_walk Town_Walk 4096 7 Walk_around_the_town.\n"
-    "3\n"
-    "200 4096 0 5 1 0\n"
-    "-5 8192 544 0 6 3 3 6 8\n"
-    "12 12288 0 0 8 10 1 2 3 4 5 6 7 8 9 10\n"
-    "1\n"
-    "-19.0 0.0 0.0 0\n"
-    "0\n"
-    "mt_field_fight Field_Fight 2 0 Fight\n"
-    "0\n"
-    "2\n"
-    "1.0 0.5 3.0 0\n"
-    "0\n"
-    "-26.0 0.0 0.0 0\n"
-    "0\n";
+constexpr const char* kTwoTemplates = "2\n"
+                                      "mt_town_walk Town_Walk 4096 7 Walk_around_the_town.\n"
+                                      "3\n"
+                                      "200 4096 0 5 1 0\n"
+                                      "-5 8192 544 0 6 3 3 6 8\n"
+                                      "12 12288 0 0 8 10 1 2 3 4 5 6 7 8 9 10\n"
+                                      "1\n"
+                                      "-19.0 0.0 0.0 0\n"
+                                      "0\n"
+                                      "mt_field_fight Field_Fight 2 0 Fight\n"
+                                      "0\n"
+                                      "2\n"
+                                      "1.0 0.5 3.0 0\n"
+                                      "0\n"
+                                      "-26.0 0.0 0.0 0\n"
+                                      "0\n";
 
 class MissionTemplateTest : public RecordTest {
 protected:

@@ -32,11 +32,10 @@ public:
     int32_t reloads = 0;
 };
 
-constexpr const char* kThreeEffects =
-    "3\n"
-    "pfx_default 0 0 128 1 1 1 1.02 1.3725 1.0588 0.8235 1 1 1 1\n"
-    "pfx_map_params 1 2 96 1 1 1 1 1.2 1.1 0.5 1 1 1 0.25\n"
-    "pfx_map_params 4 3 48 2 2 2 0.9 1.1 1 0.6 1 1 1 1\n";
+constexpr const char* kThreeEffects = "3\n"
+                                      "pfx_default 0 0 128 1 1 1 1.02 1.3725 1.0588 0.8235 1 1 1 1\n"
+                                      "pfx_map_params 1 2 96 1 1 1 1 1.2 1.1 0.5 1 1 1 0.25\n"
+                                      "pfx_map_params 4 3 48 2 2 2 0.9 1.1 1 0.6 1 1 1 1\n";
 
 class PostEffectTest : public RecordTest {
 protected:

@@ -68,9 +68,9 @@ protected:
 TEST_F(PresentationKindTest, ReadsEveryRecordWithItsTriggersOnTheMissionClock)
 {
     core::clock_ticks[core::kMissionClock] = 7 * core::kClockTicksPerUnit;
-    read({record("prsnt_banner", 0x8001, 12, 1),
-          "prsnt_two_triggers 2 -1\n2\n-61.0\n" + block_text({{kTestTrace, {2}}}) + "-64.0\n" +
-              block_text({{kTestTrace, {3}}, {kTestTrace, {4}}})});
+    read({record("prsnt_banner", 0x8001, 12, 1), "prsnt_two_triggers 2 -1\n2\n-61.0\n" +
+                                                     block_text({{kTestTrace, {2}}}) + "-64.0\n" +
+                                                     block_text({{kTestTrace, {3}}, {kTestTrace, {4}}})});
 
     ASSERT_EQ(presentation_count(), 2);
     EXPECT_EQ(script_record_counts().presentations, 2);
@@ -144,7 +144,7 @@ TEST_F(PresentationKindTest, RemovingMovesLaterRecordsDownAndOutOfRangeChangesNo
         int32_t count_after;
     };
     const Case cases[] = {
-        {-1, true, "prsnt_8", 8},  // the last one
+        {-1, true, "prsnt_8", 8},   // the last one
         {-9, false, "prsnt_8", 8},  // -count - 1
         {8, false, "prsnt_8", 8},   // count
         {-8, true, "prsnt_8", 7},   // -count: the first one

@@ -161,7 +161,8 @@ TEST_F(TroopTest, LevelsAreReadWithinTheExperienceTable)
         int32_t level;
         bool warned;
     };
-    const Case cases[] = {{0, 1, false}, {-5, 1, false}, {1, 1, false}, {62, 62, false}, {63, 62, true}, {70, 62, true}};
+    const Case cases[] = {{0, 1, false},   {-5, 1, false}, {1, 1, false},
+                          {62, 62, false}, {63, 62, true}, {70, 62, true}};
     for (const Case& c : cases) {
         clear_log();
         TroopText text;
@@ -343,8 +344,8 @@ TEST_F(TroopTest, InventoryOperations)
 TEST_F(TroopTest, SortPutsTheDearestFirst)
 {
     item_modifiers()[13].price_factor = 1.5f;
-    Troop& troop = load_troop(soldier({{kCheapHelmet, 0}, {-1, 0}, {kSword, 13u << 24}, {kNoItem, 0}, {kSword, 0},
-                                       {kHorse, 0}, {kBoots, 0}}));
+    Troop& troop = load_troop(soldier(
+        {{kCheapHelmet, 0}, {-1, 0}, {kSword, 13u << 24}, {kNoItem, 0}, {kSword, 0}, {kHorse, 0}, {kBoots, 0}}));
     troop.sort_inventory();
     const int32_t expected[] = {kHorse, kSword, kSword, kBoots, kCheapHelmet, -1};
     for (size_t i = 0; i < std::size(expected); ++i)
@@ -355,8 +356,17 @@ TEST_F(TroopTest, SortPutsTheDearestFirst)
 
 TEST_F(TroopTest, RegularEquipmentDependsOnlyOnTheSeed)
 {
-    const TroopText text = soldier({{kSword, 0}, {kAxe, 0}, {kSpear, 0}, {kShield, 0}, {kHelmet, 0}, {kCheapHelmet, 0},
-                                    {kBodyArmor, 0}, {kBoots, 0}, {kKnives, 0}, {kBow, 0}, {kArrows, 0}},
+    const TroopText text = soldier({{kSword, 0},
+                                    {kAxe, 0},
+                                    {kSpear, 0},
+                                    {kShield, 0},
+                                    {kHelmet, 0},
+                                    {kCheapHelmet, 0},
+                                    {kBodyArmor, 0},
+                                    {kBoots, 0},
+                                    {kKnives, 0},
+                                    {kBow, 0},
+                                    {kArrows, 0}},
                                    0x400000 | 0x200000 | 0x100000);
     std::vector<int32_t> item_counts;
     const Troop& undressed = load_troop(text);
@@ -384,8 +394,15 @@ TEST_F(TroopTest, RegularEquipmentDependsOnlyOnTheSeed)
 
 TEST_F(TroopTest, HeroesTakeTheDearestItemThatFitsEachStep)
 {
-    TroopText text = soldier({{kCheapHelmet, 0}, {kHeavyHelmet, 0}, {kHelmet, 0}, {kSword, 0}, {kSpear, 0},
-                              {kShield, 0}, {kHorse, 0}, {kBow, 0}, {kArrows, 0}},
+    TroopText text = soldier({{kCheapHelmet, 0},
+                              {kHeavyHelmet, 0},
+                              {kHelmet, 0},
+                              {kSword, 0},
+                              {kSpear, 0},
+                              {kShield, 0},
+                              {kHorse, 0},
+                              {kBow, 0},
+                              {kArrows, 0}},
                              kTroopFlagHero);
     text.attributes[0] = 12;
     Troop& hero = load_troop(text);
@@ -476,8 +493,8 @@ TEST_F(TroopTest, TruncatedOrHostileFilesNeverReadOutOfBounds)
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string whole = TroopText().text();
-    for (const std::string& text : {std::to_string(1) + "\n" + whole.substr(0, whole.size() / 3),
-                                    std::to_string(2000000000) + "\n" + whole}) {
+    for (const std::string& text :
+         {std::to_string(1) + "\n" + whole.substr(0, whole.size() / 3), std::to_string(2000000000) + "\n" + whole}) {
         core::TextFileReader reader;
         open_text(reader, text);
         EXPECT_EXIT(read_troops(reader, 2), ::testing::ExitedWithCode(core::kFatalErrorExitCode),

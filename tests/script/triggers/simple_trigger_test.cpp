@@ -26,7 +26,10 @@ protected:
         list.read(reader, "Simple");
     }
 
-    static void set_time(float units) { core::clock_ticks[core::kApplicationClock] = static_cast<uint64_t>(core::clock_units_to_ticks(units)); }
+    static void set_time(float units)
+    {
+        core::clock_ticks[core::kApplicationClock] = static_cast<uint64_t>(core::clock_units_to_ticks(units));
+    }
 
     std::vector<int64_t>& trace() { return m_executor.trace; }
 };

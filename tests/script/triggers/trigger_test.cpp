@@ -18,9 +18,8 @@ protected:
     // `id` and `id + 1` (the conditions fail when `holds` is false).
     static std::string trigger_text(const char* times, int64_t id, bool holds = true)
     {
-        return std::string(times) + "\n"
-               + block_text({{kTestTrace, {id}}, {holds ? kTestSucceed : kTestFail}})
-               + block_text({{kTestTrace, {id + 1}}});
+        return std::string(times) + "\n" + block_text({{kTestTrace, {id}}, {holds ? kTestSucceed : kTestFail}}) +
+               block_text({{kTestTrace, {id + 1}}});
     }
 
     void read_list(TriggerList& list, const std::string& text)
@@ -71,13 +70,13 @@ TEST_F(TriggerTest, PeriodicTriggerWaitsDelaysAndRearms)
     const Step steps[] = {
         {0.0f, Trigger::kWaiting, {}},
         {0.99f, Trigger::kWaiting, {}},
-        {1.0f, Trigger::kDelaying, {10}},   // conditions hold: the delay starts
+        {1.0f, Trigger::kDelaying, {10}},  // conditions hold: the delay starts
         {1.49f, Trigger::kDelaying, {}},
-        {1.5f, Trigger::kRearming, {11}},   // consequences 0.5 after the check
+        {1.5f, Trigger::kRearming, {11}},  // consequences 0.5 after the check
         {3.49f, Trigger::kRearming, {}},
-        {3.5f, Trigger::kWaiting, {}},      // re-armed: the check timer restarts
+        {3.5f, Trigger::kWaiting, {}},  // re-armed: the check timer restarts
         {4.49f, Trigger::kWaiting, {}},
-        {4.5f, Trigger::kDelaying, {10}},   // 2 units after the consequences plus one interval
+        {4.5f, Trigger::kDelaying, {10}},  // 2 units after the consequences plus one interval
     };
     for (const Step& step : steps) {
         trace().clear();
@@ -124,11 +123,9 @@ TEST_F(TriggerTest, EventTriggersFireOnTheirRoundedCode)
         std::vector<int32_t> silent;
     };
     const Case cases[] = {
-        {"-100", {-100}, {0, 5, -99, -101}},
-        {"-100.4", {-100}, {-101, 0}},
-        {"-100.5", {-101}, {-100, 0}},   // an exact half rounds down
-        {"-100.6", {-101}, {-100}},
-        {"-0.1", {0}, {-1}},             // the least negative event code rounds to 0
+        {"-100", {-100}, {0, 5, -99, -101}}, {"-100.4", {-100}, {-101, 0}},
+        {"-100.5", {-101}, {-100, 0}},                             // an exact half rounds down
+        {"-100.6", {-101}, {-100}},          {"-0.1", {0}, {-1}},  // the least negative event code rounds to 0
     };
     for (const Case& c : cases) {
         TriggerList list;
@@ -264,9 +261,11 @@ TEST_F(TriggerTest, ScriptsMayRemoveAndAddTriggersWhileTheListRuns)
 {
     TriggerList list;
     read_list(list, "3\n"
-                    "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {1}}, {ListEditor::kRemove, {0}}, {kTestTrace, {2}}})
-                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {3}}, {ListEditor::kAdd, {1}}})
-                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {4}}}));
+                    "-5 0 0\n" +
+                        block_text({}) +
+                        block_text({{kTestTrace, {1}}, {ListEditor::kRemove, {0}}, {kTestTrace, {2}}}) + "-5 0 0\n" +
+                        block_text({}) + block_text({{kTestTrace, {3}}, {ListEditor::kAdd, {1}}}) + "-5 0 0\n" +
+                        block_text({}) + block_text({{kTestTrace, {4}}}));
     ListEditor editor;
     editor.list = &list;
     set_operation_executor(&editor);
@@ -283,10 +282,11 @@ TEST_F(TriggerTest, ATriggerThatRemovesAnEarlierOneLetsEveryLaterOneRun)
 {
     TriggerList list;
     read_list(list, "4\n"
-                    "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {1}}})
-                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {2}}, {ListEditor::kRemove, {0}}})
-                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {3}}})
-                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {4}}}));
+                    "-5 0 0\n" +
+                        block_text({}) + block_text({{kTestTrace, {1}}}) + "-5 0 0\n" + block_text({}) +
+                        block_text({{kTestTrace, {2}}, {ListEditor::kRemove, {0}}}) + "-5 0 0\n" + block_text({}) +
+                        block_text({{kTestTrace, {3}}}) + "-5 0 0\n" + block_text({}) +
+                        block_text({{kTestTrace, {4}}}));
     ListEditor editor;
     editor.list = &list;
     set_operation_executor(&editor);
@@ -309,8 +309,8 @@ TEST_F(TriggerTest, AnEventTriggerWaitsOutItsRearmTime)
         bool fires;
     };
     const Step steps[] = {
-        {0.0f, -100, true}, {1.0f, -100, false}, {1.99f, -100, false}, {2.0f, 0, false}, {2.5f, -100, true},
-        {3.0f, -100, false}, {4.5f, -100, true},
+        {0.0f, -100, true}, {1.0f, -100, false}, {1.99f, -100, false}, {2.0f, 0, false},
+        {2.5f, -100, true}, {3.0f, -100, false}, {4.5f, -100, true},
     };
     for (const Step& step : steps) {
         trace().clear();

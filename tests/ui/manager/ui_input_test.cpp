@@ -68,7 +68,8 @@ protected:
     // A screen root as the topmost top-level widget.
     ScreenRoot& add_root()
     {
-        return static_cast<ScreenRoot&>(ui_manager().add_top_level(std::make_unique<ScreenRoot>(core::EngineString("root"))));
+        return static_cast<ScreenRoot&>(
+            ui_manager().add_top_level(std::make_unique<ScreenRoot>(core::EngineString("root"))));
     }
     // A recorder child of the container at (x, y) with the extent.
     static Recorder& add_recorder(WidgetContainer& parent, core::Vec2 at, core::Vec2 extent, bool handles = false)
@@ -147,18 +148,21 @@ TEST_F(UiInputTest, ADoubleClickNeedsThePressWithinFourTenthsOfASecond)
         bool double_click;
     };
     const Step steps[] = {
-        {0.0f, false}, {0.38f, true}, {0.04f, false},  // 0.42 s after the timer's start: a press, the timer starts again
-        {0.4f, false},                                 // exactly 0.4 s: a press again
-        {0.2f, true},  {0.45f, false}, {0.39f, true},
+        {0.0f, false},  {0.38f, true},
+        {0.04f, false},  // 0.42 s after the timer's start: a press, the timer starts again
+        {0.4f, false},   // exactly 0.4 s: a press again
+        {0.2f, true},   {0.45f, false},
+        {0.39f, true},
     };
     for (const Step& step : steps) {
         frame(step.after);
         target.inputs.clear();
         click(kLeft);
         frame();
-        const std::vector<uint32_t> expected =
-            step.double_click ? std::vector<uint32_t>{kInputLeftPress, kInputLeftDoubleClick, kInputLeftRelease}
-                              : std::vector<uint32_t>{kInputLeftPress, kInputLeftRelease};
+        const std::vector<uint32_t> expected = step.double_click
+                                                   ? std::vector<uint32_t>{kInputLeftPress, kInputLeftDoubleClick,
+                                                                           kInputLeftRelease}
+                                                   : std::vector<uint32_t>{kInputLeftPress, kInputLeftRelease};
         EXPECT_EQ(target.inputs, expected) << step.after;
     }
 }

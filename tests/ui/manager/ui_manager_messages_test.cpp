@@ -119,8 +119,8 @@ TEST_F(UiManagerMessagesTest, LinesFadeAfterTheirDisplayTime)
         uint32_t alpha;
     };
     const Case cases[] = {
-        {5.9f, 0, 254},  {6.0f, 0, 254},  {9.0f, 0, 128},  {9.999f, 0, 85},
-        {5.3f, 6, 254},  {5.4f, 6, 254},  {7.0f, 6, 180},  // the seventh-newest fades from 5.4 s
+        {5.9f, 0, 254}, {6.0f, 0, 254}, {9.0f, 0, 128}, {9.999f, 0, 85},
+        {5.3f, 6, 254}, {5.4f, 6, 254}, {7.0f, 6, 180},  // the seventh-newest fades from 5.4 s
     };
     resources::RenderView view;
     for (const Case& c : cases) {

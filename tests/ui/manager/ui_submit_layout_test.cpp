@@ -133,7 +133,8 @@ TEST_F(UiSubmitLayoutTest, LayoutKeysPlaceTheWidget)
     for (const Case& c : cases) {
         config::game_variables().clear();
         for (const auto& [suffix, value] : c.keys)
-            config::game_variables()[core::EngineString(("menu_ok" + suffix).c_str())] = core::EngineString(value.c_str());
+            config::game_variables()[core::EngineString(("menu_ok" + suffix).c_str())] = core::EngineString(
+                value.c_str());
         Widget widget;
         widget.set_position(core::Vec2(0.7f, 0.7f));
         widget.set_text_color(0xFFFFFFFF);

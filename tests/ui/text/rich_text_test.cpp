@@ -31,8 +31,8 @@ protected:
     std::vector<uint32_t> lay_out(const char* text, float right, int32_t highlighted = -1, bool background = false)
     {
         m_holder = std::make_unique<resources::MetaMesh>();
-        m_font->layout_rich_text(kBaseline, m_extent, core::EngineString(text), core::Vec2(0.1f, 0.1f), *m_holder, 0.0f, right,
-                                 kTextWrap, 0.3f, highlighted, m_spans, background);
+        m_font->layout_rich_text(kBaseline, m_extent, core::EngineString(text), core::Vec2(0.1f, 0.1f), *m_holder, 0.0f,
+                                 right, kTextWrap, 0.3f, highlighted, m_spans, background);
         std::vector<uint32_t> colors;
         for (const Quad& quad : quads_of(*m_holder->lod_lists[0][0]))
             colors.push_back(quad.color);
@@ -91,7 +91,7 @@ TEST_F(RichTextTest, LinksAreNumberedInOrderAndOnlyTheHighlightedOneIsRed)
         int32_t id;
     };
     const Case kinds[] = {{"<trp=3>", 1, 3}, {"<fac=12>", 2, 12}, {"<p=40>", 3, 40}, {"<qst=2>", 4, 2},
-                          {"<ip=9>", 5, 9},  {"<zz=4>", -1, 4},  {"<abc>", -1, 0}};
+                          {"<ip=9>", 5, 9},  {"<zz=4>", -1, 4},   {"<abc>", -1, 0}};
     for (const Case& c : kinds) {
         lay_out((std::string(c.tag) + "a</>").c_str(), 1.0f);
         ASSERT_EQ(m_spans.paired_count(), 1) << c.tag;

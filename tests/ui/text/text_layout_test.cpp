@@ -37,7 +37,8 @@ protected:
                               uint32_t color = kWhite, float baseline = 0.5f)
     {
         m_mesh = std::make_unique<resources::Mesh>();
-        m_font->layout_text(baseline, m_extent, core::EngineString(text), core::Vec2(s, s), *m_mesh, color, left, right, flags, 0.3f);
+        m_font->layout_text(baseline, m_extent, core::EngineString(text), core::Vec2(s, s), *m_mesh, color, left, right,
+                            flags, 0.3f);
         return quads_of(*m_mesh);
     }
 
@@ -121,9 +122,9 @@ TEST_F(TextLayoutTest, AWordLongerThanTheBoundsStaysAloneAndIsCutAtTheRight)
     const std::vector<Quad> quads = lay_out("abc d", 0.1f, 0.0f, 0.25f, kTextWrap);
     // The space after "abc" is a zero-size glyph at 0.3, beyond the bound: not drawn.
     const Quad cut{0.2f, 0.475f, 0.25f, 0.6f, 0.25f, kBottomV, 0.25f + 0.125f * 0.5f, 1.0f, kWhite};
-    EXPECT_TRUE(quads_near({glyph('a', 0.0f, 0.5f, 0.1f), glyph('b', 0.1f, 0.5f, 0.1f), cut,
-                            glyph('d', 0.0f, 0.41f, 0.1f)},
-                           quads));
+    EXPECT_TRUE(
+        quads_near({glyph('a', 0.0f, 0.5f, 0.1f), glyph('b', 0.1f, 0.5f, 0.1f), cut, glyph('d', 0.0f, 0.41f, 0.1f)},
+                   quads));
 }
 
 TEST_F(TextLayoutTest, AlignmentPlacesEachLineAndSetsTheExtent)
@@ -139,7 +140,7 @@ TEST_F(TextLayoutTest, AlignmentPlacesEachLineAndSetsTheExtent)
         {kTextCentred | kTextWrap, 0.4f, 1.0f},  // the whole available width
         {kTextRight, 0.8f, 1.0001f},
         {kTextRight | kTextCentred, 0.4f, 0.6001f},
-        {kTextRight | kTextFitExtent, 0.0f, 0.2001f},               // left again
+        {kTextRight | kTextFitExtent, 0.0f, 0.2001f},              // left again
         {kTextRight | kTextFitExtent | kTextWrap, 0.8f, 1.0001f},  // unless it wraps
         {kTextOutline, 0.025f, 0.2501f},                           // a quarter cell in and beyond
     };
@@ -162,7 +163,9 @@ TEST_F(TextLayoutTest, WideLinesAndAMissingGlyph)
     std::vector<Quad> quads = lay_out("a\nb", 0.1f, 0.0f, 1.0f, kTextWideLines);
     EXPECT_NEAR(quads[1].y1, 0.5f - 0.09f * 1.2f + 0.1f, 1e-6f);
     // U+2603 has no entry: a quad of no width and no advance.
-    quads = lay_out("a\xe2\x98\x83" "b", 0.1f, 0.0f, 1.0f, kTextWrap);
+    quads = lay_out("a\xe2\x98\x83"
+                    "b",
+                    0.1f, 0.0f, 1.0f, kTextWrap);
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_NEAR(quads[1].x1 - quads[1].x0, 0.0f, 1e-7f);
     EXPECT_NEAR(quads[2].x0, 0.1f, 1e-6f);
@@ -188,7 +191,8 @@ TEST_F(TextLayoutTest, AMessageLineCarriesItsIconsAsMeshCopies)
         core::Vec2 extent;
         const float s = 0.017f;
         const float icon_scale = (s + s) * 7.0f;
-        m_font->layout_message_text(-0.03f, extent, core::EngineString("a<img=a b>b"), core::Vec2(s, s), holder, 0.02f, 0.8f, 0.3f);
+        m_font->layout_message_text(-0.03f, extent, core::EngineString("a<img=a b>b"), core::Vec2(s, s), holder, 0.02f,
+                                    0.8f, 0.3f);
         ASSERT_EQ(holder.lod_lists[0].size(), 2u);
         const std::vector<Quad> text = quads_of(*holder.lod_lists[0][0]);
         ASSERT_EQ(text.size(), 2u);
@@ -200,10 +204,12 @@ TEST_F(TextLayoutTest, AMessageLineCarriesItsIconsAsMeshCopies)
         EXPECT_NEAR(copy.local_frame.origin.x, 0.02f + s + 0.01f * icon_scale * 0.5f, 1e-5f);
         EXPECT_NEAR(copy.local_frame.origin.z, 0.1f, 1e-6f);
         // Laid out again, the copy stays.
-        m_font->layout_message_text(-0.03f, extent, core::EngineString("a<img=a b>b"), core::Vec2(s, s), holder, 0.02f, 0.8f, 0.3f);
+        m_font->layout_message_text(-0.03f, extent, core::EngineString("a<img=a b>b"), core::Vec2(s, s), holder, 0.02f,
+                                    0.8f, 0.3f);
         EXPECT_EQ(holder.lod_lists[0][1], &copy);
         // A tag the line ends in shows its '<'.
-        m_font->layout_message_text(-0.03f, extent, core::EngineString("a<img=a b"), core::Vec2(s, s), holder, 0.02f, 0.8f, 0.3f);
+        m_font->layout_message_text(-0.03f, extent, core::EngineString("a<img=a b"), core::Vec2(s, s), holder, 0.02f,
+                                    0.8f, 0.3f);
         EXPECT_EQ(holder.lod_lists[0].size(), 1u);
         EXPECT_EQ(quads_of(*holder.lod_lists[0][0]).size(), 2u);
     }

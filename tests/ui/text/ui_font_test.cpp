@@ -36,14 +36,15 @@ protected:
 TEST_F(UiFontTest, GlyphBoxesAreWidenedAndCountedInTextureUnits)
 {
     UiFont font;
-    ASSERT_TRUE(read(font, "<f padding=\"2\" width=\"256\" height=\"128\" font_size=\"32\" font_scale=\"150\" "
-                           "line_spacing=\"90\"><FontDetails>"
-                           "<g code=\"65\" u=\"10\" v=\"20\" w=\"30\" h=\"50\" preshift=\"3\" yadjust=\"25\" postshift=\"18\"/>"
-                           "<g code=\"66\" u=\"40\"/>"
-                           "<g u=\"1\"/>"
-                           "<g code=\"8364\" u=\"60\" v=\"4\" w=\"70\" h=\"20\" preshift=\"1\" yadjust=\"12\" postshift=\"9\"/>"
-                           "<g code=\"65\" u=\"12\" v=\"20\" w=\"30\" h=\"50\" preshift=\"3\" yadjust=\"25\" postshift=\"18\"/>"
-                           "</FontDetails></f>"));
+    ASSERT_TRUE(
+        read(font, "<f padding=\"2\" width=\"256\" height=\"128\" font_size=\"32\" font_scale=\"150\" "
+                   "line_spacing=\"90\"><FontDetails>"
+                   "<g code=\"65\" u=\"10\" v=\"20\" w=\"30\" h=\"50\" preshift=\"3\" yadjust=\"25\" postshift=\"18\"/>"
+                   "<g code=\"66\" u=\"40\"/>"
+                   "<g u=\"1\"/>"
+                   "<g code=\"8364\" u=\"60\" v=\"4\" w=\"70\" h=\"20\" preshift=\"1\" yadjust=\"12\" postshift=\"9\"/>"
+                   "<g code=\"65\" u=\"12\" v=\"20\" w=\"30\" h=\"50\" preshift=\"3\" yadjust=\"25\" postshift=\"18\"/>"
+                   "</FontDetails></f>"));
     EXPECT_EQ(font.texture_width, 256);
     EXPECT_EQ(font.texture_height, 128);
     EXPECT_EQ(font.cell_pixels, 32);
@@ -75,8 +76,9 @@ TEST_F(UiFontTest, GlyphBoxesAreWidenedAndCountedInTextureUnits)
 TEST_F(UiFontTest, AReloadResetsGlyphsAndLineSpacingButKeepsSizes)
 {
     UiFont font;
-    ASSERT_TRUE(read(font, "<f font_size=\"40\" font_scale=\"80\" line_spacing=\"120\"><FontDetails>"
-                           "<g code=\"97\" u=\"4\" postshift=\"10\"/></FontDetails></f>",
+    ASSERT_TRUE(read(font,
+                     "<f font_size=\"40\" font_scale=\"80\" line_spacing=\"120\"><FontDetails>"
+                     "<g code=\"97\" u=\"4\" postshift=\"10\"/></FontDetails></f>",
                      0.5f));
     EXPECT_EQ(font.cell_pixels, 80);  // font_size / fScale
     ASSERT_TRUE(read(font, "<f width=\"1024\"/>"));
@@ -162,7 +164,8 @@ TEST_F(UiFontTest, NoFontFileEndsTheProgram)
 {
     core::close_log();  // no logger thread in the forked child
     UiFont font;
-    EXPECT_EXIT(font.load(core::EngineString("Data\\languages\\xx\\font_data.xml"), core::EngineString("Data\\font_data.xml"), 1.0f),
+    EXPECT_EXIT(font.load(core::EngineString("Data\\languages\\xx\\font_data.xml"),
+                          core::EngineString("Data\\font_data.xml"), 1.0f),
                 ::testing::ExitedWithCode(core::kFatalErrorExitCode), "Unable To Load Font File!");
 }
 
@@ -174,11 +177,10 @@ TEST_F(UiFontTest, MeasuringSkipsTagsAndStopsTabsAtTenthsOfFour)
         float width;  // texture units
     };
     const Case cases[] = {
-        {"abc", 0.375f},
-        {"a<c=0xff0000>b</c>c", 0.375f},   // tags add nothing
-        {"a<img=icon>b", 0.25f},           // icons add nothing here
-        {"a\tb", 0.525f},                  // trunc(4 * 0.125) / 4 + 0.4, then b
-        {"\xe2\x82\xac", 0.125f},          // U+20AC from the map
+        {"abc", 0.375f},          {"a<c=0xff0000>b</c>c", 0.375f},  // tags add nothing
+        {"a<img=icon>b", 0.25f},                                    // icons add nothing here
+        {"a\tb", 0.525f},                                           // trunc(4 * 0.125) / 4 + 0.4, then b
+        {"\xe2\x82\xac", 0.125f},                                   // U+20AC from the map
         {"a<unclosed b", 0.125f},
     };
     for (const Case& c : cases) {

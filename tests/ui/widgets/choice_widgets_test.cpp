@@ -89,8 +89,8 @@ TEST_F(ChoiceWidgetsTest, AnArrowSelectorWrapsAtBothEnds)
         int32_t expected;
     };
     const Case cases[] = {
-        {true, 2, right, 0},  {true, 0, left, 2},  {true, 1, right, 2}, {true, 1, left, 0},
-        {false, 2, left, 0},  {false, 0, right, 2}, {true, 1, title, 1},
+        {true, 2, right, 0}, {true, 0, left, 2},   {true, 1, right, 2}, {true, 1, left, 0},
+        {false, 2, left, 0}, {false, 0, right, 2}, {true, 1, title, 1},
     };
     for (const Case& c : cases) {
         ui_manager().reset();

@@ -89,17 +89,17 @@ TEST_F(ImageButtonTest, APushButtonFiresOnlyOnAReleaseOverItselfAfterAPressOnIt)
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"press and release on it",
-         {{kInside, Act::press, false, true}, {kInside, Act::release, true, false}}},
+        {"press and release on it", {{kInside, Act::press, false, true}, {kInside, Act::release, true, false}}},
         {"press, move out, release outside",
-         {{kInside, Act::press, false, true}, {kOutside, Act::none, false, false}, {kOutside, Act::release, false, false}}},
+         {{kInside, Act::press, false, true},
+          {kOutside, Act::none, false, false},
+          {kOutside, Act::release, false, false}}},
         {"press, out and back in, release on it",
          {{kInside, Act::press, false, true},
           {kOutside, Act::none, false, false},
           {kInside, Act::none, false, false},
           {kInside, Act::release, false, false}}},
-        {"press outside, release on it",
-         {{kOutside, Act::press, false, false}, {kInside, Act::release, false, false}}},
+        {"press outside, release on it", {{kOutside, Act::press, false, false}, {kInside, Act::release, false, false}}},
     };
     for (const Case& c : cases) {
         ui_manager().reset();

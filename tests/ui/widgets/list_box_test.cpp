@@ -95,18 +95,16 @@ TEST_F(ListBoxTest, TheSelectionStaysOnAnExistingItem)
     struct Case {
         int items;
         int selected;
-        int removed;      // -1: none
-        int asked;        // set_int_value after the removal; -2: not asked
+        int removed;  // -1: none
+        int asked;    // set_int_value after the removal; -2: not asked
         int expected;
     };
     const Case cases[] = {
-        {3, 2, 2, -2, 1},   // the selected last item goes: the new last
-        {3, 0, 2, -2, 0},
-        {3, 1, -1, 7, 2},   // beyond the items: the last
-        {3, 1, -1, -5, 0},
-        {1, 0, 0, -2, -1},  // the only item goes: none
-        {0, 0, -1, 0, -1},  // no items: none
-        {3, 1, 9, -2, 1},   // an index outside the items removes nothing
+        {3, 2, 2, -2, 1},                      // the selected last item goes: the new last
+        {3, 0, 2, -2, 0},  {3, 1, -1, 7, 2},   // beyond the items: the last
+        {3, 1, -1, -5, 0}, {1, 0, 0, -2, -1},  // the only item goes: none
+        {0, 0, -1, 0, -1},                     // no items: none
+        {3, 1, 9, -2, 1},                      // an index outside the items removes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.items << " " << c.selected << " " << c.removed << " " << c.asked);

@@ -104,7 +104,8 @@ protected:
         built.add_menu(core::EngineString("ui_edit"));
         built.add_menu(core::EngineString("ui_debug"));
         built.menu_entries[0] = {core::EngineString("one")};
-        built.menu_entries[1] = {core::EngineString("first"), core::EngineString("second"), core::EngineString("third")};
+        built.menu_entries[1] = {core::EngineString("first"), core::EngineString("second"),
+                                 core::EngineString("third")};
         return built;
     }
 };

@@ -26,7 +26,8 @@ class NumberBoxTest : public UiFrameTest {
 protected:
     NumberBox& add_box(int32_t minimum, int32_t maximum)
     {
-        return create_number_box(add_root(), core::EngineString("count"), minimum, maximum, kBoxAt.x, kBoxAt.y, 0.08f, 0.02f);
+        return create_number_box(add_root(), core::EngineString("count"), minimum, maximum, kBoxAt.x, kBoxAt.y, 0.08f,
+                                 0.02f);
     }
     static core::Vec2 centre_of(const Widget& widget)
     {
@@ -133,7 +134,10 @@ TEST_F(NumberBoxTest, HoldingLongerStepsByTenThenFifty)
         int32_t step;
     };
     const Bucket buckets[] = {
-        {0.55f, 2.45f, 1}, {2.55f, 4.95f, 3}, {5.05f, 7.45f, 10}, {7.55f, 8.45f, 50},
+        {0.55f, 2.45f, 1},
+        {2.55f, 4.95f, 3},
+        {5.05f, 7.45f, 10},
+        {7.55f, 8.45f, 50},
     };
     for (const Bucket& b : buckets) {
         int32_t repeats = 0;

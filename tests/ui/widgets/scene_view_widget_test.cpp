@@ -95,7 +95,8 @@ TEST_F(SceneViewWidgetTest, APointBehindThePerspectiveCameraMapsAsTheViewPlanePo
     SceneViewWidget& widget = add_view();
     const core::Camera camera = tilted_camera(true);
     widget.view->camera = camera;
-    const core::Vec3 behind = core::Vec3(3.0f, -4.0f, 5.0f) + core::Vec3(camera.frame.u.x, camera.frame.u.y, camera.frame.u.z) * 2.0f;
+    const core::Vec3 behind = core::Vec3(3.0f, -4.0f, 5.0f) +
+                              core::Vec3(camera.frame.u.x, camera.frame.u.y, camera.frame.u.z) * 2.0f;
     const core::Vec2 screen = widget.world_to_screen(behind);
     EXPECT_NEAR(screen.x, (-1.0f + 0.4f) * 0.5f / 0.8f + 0.2f, kTolerance);
     EXPECT_NEAR(screen.y, (-1.0f + 0.3f) * 0.4f / 0.6f + 0.1f, kTolerance);

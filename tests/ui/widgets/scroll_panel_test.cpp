@@ -62,8 +62,8 @@ TEST_F(ScrollPanelTest, TheBarShowsOnlyForContentLongerThanThePanel)
     struct Case {
         float content_height;
         bool bar_shown;
-        float handle_ratio;     // when shown
-        float content_y;        // relative to the panel
+        float handle_ratio;  // when shown
+        float content_y;     // relative to the panel
     };
     const Case cases[] = {
         {0.5f, true, 0.6f, 0.0f},

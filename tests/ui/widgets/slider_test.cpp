@@ -62,14 +62,17 @@ TEST_F(SliderTest, APressOnTheHandleKeepsTheValueAndTheDragFollowsTheMouse)
     };
     const Case cases[] = {
         {"on the handle's centre",
-         {{0.4f, Act::press, 0.5f, false}, {0.5f, Act::none, 0.5f + 0.1f / kTravel, true},
+         {{0.4f, Act::press, 0.5f, false},
+          {0.5f, Act::none, 0.5f + 0.1f / kTravel, true},
           {0.5f, Act::release, 0.5f + 0.1f / kTravel, true}}},
         // Caught off centre, the handle stays that far from the mouse.
         {"on the handle's edge",
-         {{0.41f, Act::press, 0.5f, false}, {0.45f, Act::none, 0.5f + 0.04f / kTravel, true},
+         {{0.41f, Act::press, 0.5f, false},
+          {0.45f, Act::none, 0.5f + 0.04f / kTravel, true},
           {0.45f, Act::release, 0.5f + 0.04f / kTravel, true}}},
         {"on the track left of the handle",
-         {{0.25f, Act::press, value_at(0.25f), true}, {0.3f, Act::none, value_at(0.3f), true},
+         {{0.25f, Act::press, value_at(0.25f), true},
+          {0.3f, Act::none, value_at(0.3f), true},
           {0.3f, Act::release, value_at(0.3f), true}}},
         {"dragged past the right end",
          {{0.4f, Act::press, 0.5f, false}, {0.9f, Act::none, 1.0f, true}, {0.9f, Act::release, 1.0f, true}}},

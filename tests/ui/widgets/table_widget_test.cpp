@@ -43,16 +43,20 @@ protected:
     // A table of four columns (text, count, pair, check) with the rows in order.
     TableWidget& add_table(const std::vector<RowValues>& values)
     {
-        TableWidget& table = create_table(add_root(), core::EngineString("servers"), 0.1f, 0.1f, 0.6f, 0.4f, 0.02f, 0.005f);
+        TableWidget& table = create_table(add_root(), core::EngineString("servers"), 0.1f, 0.1f, 0.6f, 0.4f, 0.02f,
+                                          0.005f);
         for (int32_t i = 0; i < kColumns; ++i)
-            table.add_column(kColumnShare, core::EngineString(("column " + std::to_string(i)).c_str()), i, core::EngineString());
+            table.add_column(kColumnShare, core::EngineString(("column " + std::to_string(i)).c_str()), i,
+                             core::EngineString());
         table.build();
         const float cell_width = kColumnShare * (0.6f - table.bar_width - 0.01f);
         for (const RowValues& v : values) {
             TableRow& row = table.add_row();
-            static_cast<TextCell&>(table.add_cell(row, 0.0f, cell_width, kTextCell)).set_value(core::EngineString(v.text));
+            static_cast<TextCell&>(table.add_cell(row, 0.0f, cell_width, kTextCell))
+                .set_value(core::EngineString(v.text));
             static_cast<Count64Cell&>(table.add_cell(row, cell_width, cell_width, kCountCell)).set_value(v.count);
-            static_cast<PairCell&>(table.add_cell(row, 2 * cell_width, cell_width, kPairCell)).set_value(v.first, v.second);
+            static_cast<PairCell&>(table.add_cell(row, 2 * cell_width, cell_width, kPairCell))
+                .set_value(v.first, v.second);
             static_cast<CheckCell&>(table.add_cell(row, 3 * cell_width, cell_width, kCheckCell)).set_value(v.flag);
         }
         table.layout();
@@ -147,8 +151,8 @@ TEST_F(TableWidgetTest, AClickOnARowSelectsItAndShowsItsPlane)
 // Laying out stripes every second visible row; sorting the odd positions of all rows.
 TEST_F(TableWidgetTest, HiddenRowsTakeNoPlaceAndStripesFollowTheRule)
 {
-    TableWidget& table = add_table({{"a", 1, 0, 0, false}, {"b", 2, 0, 0, false}, {"c", 3, 0, 0, false},
-                                    {"d", 4, 0, 0, false}});
+    TableWidget& table = add_table(
+        {{"a", 1, 0, 0, false}, {"b", 2, 0, 0, false}, {"c", 3, 0, 0, false}, {"d", 4, 0, 0, false}});
     table.rows[1]->row_visible = false;
     table.layout();
     const auto stripes = [&table] {
@@ -177,11 +181,8 @@ TEST_F(TableWidgetTest, ATextTooWideForItsCellIsCutWithDots)
     };
     // Fixture glyphs are 0.02 wide at this scale, dots take no width; the text starts at 0.005.
     const Case cases[] = {
-        {0.2f, "abcdef", "abcdef"},
-        {0.1f, "abcdef", "abcd..."},
-        {0.05f, "abcdef", "ab..."},
-        {0.03f, "abcdef", "a..."},
-        {0.01f, "abcdef", "abcdef"},  // not even one character fits: the whole text
+        {0.2f, "abcdef", "abcdef"}, {0.1f, "abcdef", "abcd..."}, {0.05f, "abcdef", "ab..."},
+        {0.03f, "abcdef", "a..."},  {0.01f, "abcdef", "abcdef"},  // not even one character fits: the whole text
     };
     for (const Case& c : cases) {
         auto& cell = static_cast<TextCell&>(table.add_cell(row, 0.0f, c.width, kTextCell));
@@ -199,7 +200,8 @@ namespace {
 TEST(TableCellDeathTest, AnUnknownCellTypeIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT((void)zyn::ui::make_table_cell(7), testing::ExitedWithCode(core::kFatalErrorExitCode), "Unknown cell type: 7");
+    EXPECT_EXIT((void)zyn::ui::make_table_cell(7), testing::ExitedWithCode(core::kFatalErrorExitCode),
+                "Unknown cell type: 7");
 }
 
 }  // namespace

@@ -77,16 +77,16 @@ TEST_F(TextBoxTest, TypedCharactersAndBackspaceEditUtf8Text)
     const Case cases[] = {
         {"en", {'a', 'b', kBackspace}, "a"},
         {"en", {0xE9}, "\xC3\xA9"},
-        {"en", {0xE9, kBackspace}, ""},                               // both bytes go
-        {"en", {0x20AC, 'a', kBackspace, kBackspace}, ""},             // three bytes go
-        {"en", {'<', 'x', '>', 7, 31}, "x"},                           // no angle brackets, no control codes
-        {"en", {kBackspace, kBackspace}, ""},                         // nothing to remove
-        {"cns", {0x4E2D}, "\xE4\xB8\xAD "},                            // a blank follows a CJK character
-        {"cns", {'a', 0x4E2D, kBackspace}, "a"},                       // and goes with it
+        {"en", {0xE9, kBackspace}, ""},                     // both bytes go
+        {"en", {0x20AC, 'a', kBackspace, kBackspace}, ""},  // three bytes go
+        {"en", {'<', 'x', '>', 7, 31}, "x"},                // no angle brackets, no control codes
+        {"en", {kBackspace, kBackspace}, ""},               // nothing to remove
+        {"cns", {0x4E2D}, "\xE4\xB8\xAD "},                 // a blank follows a CJK character
+        {"cns", {'a', 0x4E2D, kBackspace}, "a"},            // and goes with it
         {"cnt", {0x4E2D, 0x6587, kBackspace}, "\xE4\xB8\xAD "},
-        {"cns", {' ', kBackspace}, ""},                               // a lone blank
+        {"cns", {' ', kBackspace}, ""},  // a lone blank
         {"en", {0x4E2D, kBackspace}, ""},
-        {"en", {0xD83D, 'z'}, "z"},                                   // a lone surrogate is no character
+        {"en", {0xD83D, 'z'}, "z"},  // a lone surrogate is no character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language + std::string(" ") + c.expected);
@@ -186,8 +186,8 @@ TEST_F(TextBoxTest, ANumericBoxAppliesItsRangeWhenCommitted)
         {5, 100, {'1'}, "1", "5", 5},
         {5, 100, {'4', '2'}, "42", "42", 42},
         {5, 100, {'4', '2', kBackspace}, "4", "5", 5},
-        {0, 2001, {'9', '9', '9', '9', '9'}, "2000", "2000", 2000},       // held below the maximum
-        {0, 2001, {'x', '3', '<'}, "3", "3", 3},                         // digits only
+        {0, 2001, {'9', '9', '9', '9', '9'}, "2000", "2000", 2000},  // held below the maximum
+        {0, 2001, {'x', '3', '<'}, "3", "3", 3},                     // digits only
         {0, 1000, {'9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9'}, "999", "999", 999},  // no overflow
     };
     for (const Case& c : cases) {

@@ -128,8 +128,8 @@ TEST_F(ValueWidgetFactoriesTest, AScrollPanelAroundAContentBelongsToNoParent)
     auto content = std::make_unique<WidgetContainer>(core::EngineString("log"));
     WidgetContainer* inner = content.get();
     ScrollBar& bar = create_scroll_bar_at(*parent, 0.6f, 0.1f, 0.02f, 0.3f);
-    std::unique_ptr<ScrollPanel> panel =
-        create_scroll_panel_at(std::move(content), core::Vec2(0.1f, 0.1f), core::Vec2(0.5f, 0.3f), &bar);
+    std::unique_ptr<ScrollPanel> panel = create_scroll_panel_at(std::move(content), core::Vec2(0.1f, 0.1f),
+                                                                core::Vec2(0.5f, 0.3f), &bar);
     EXPECT_EQ(panel->parent, nullptr);
     EXPECT_EQ(std::string(panel->name.c_str()), "log_s");
     EXPECT_EQ(panel->content, inner);
@@ -137,16 +137,17 @@ TEST_F(ValueWidgetFactoriesTest, AScrollPanelAroundAContentBelongsToNoParent)
     EXPECT_EQ(panel->bars[1], &bar);
     EXPECT_TRUE(bar.is_hidden());  // an empty content needs no bar
     config::game_variables()["window_log_position_x"] = "0.2";
-    std::unique_ptr<ScrollPanel> laid =
-        create_scroll_panel(std::make_unique<WidgetContainer>(core::EngineString("log2")), core::EngineString("window_log"), nullptr);
+    std::unique_ptr<ScrollPanel> laid = create_scroll_panel(std::make_unique<WidgetContainer>(
+                                                                core::EngineString("log2")),
+                                                            core::EngineString("window_log"), nullptr);
     EXPECT_EQ(laid->parent, nullptr);
     EXPECT_NEAR(laid->position.x, 0.2f, kTolerance);
 }
 
 TEST_F(ValueWidgetFactoriesTest, BoxesSelectorsAndTablesTakeTheirSettings)
 {
-    TextBox& text = create_text_box(*parent, core::EngineString("name"), core::EngineString("Ann"), 0.1f, 0.2f, 0.3f, 0.02f,
-                                    kTextCentred);
+    TextBox& text = create_text_box(*parent, core::EngineString("name"), core::EngineString("Ann"), 0.1f, 0.2f, 0.3f,
+                                    0.02f, kTextCentred);
     EXPECT_EQ(text.max_length, 256);
     EXPECT_EQ(text.color, 0xFFFFFFFFu);
     EXPECT_EQ(text.text_flags, kTextCentred | kTextSingleLine);
@@ -154,7 +155,8 @@ TEST_F(ValueWidgetFactoriesTest, BoxesSelectorsAndTablesTakeTheirSettings)
     EXPECT_NEAR(text.extent_max.y, 1.3f * 0.02f, kTolerance);
     EXPECT_EQ(std::string(text.get_text().c_str()), "Ann");
 
-    CheckBox& check = create_check_box(*parent, core::EngineString("sound"), core::EngineString("Sound"), 0.1f, 0.2f, 0.03f);
+    CheckBox& check = create_check_box(*parent, core::EngineString("sound"), core::EngineString("Sound"), 0.1f, 0.2f,
+                                       0.03f);
     EXPECT_NEAR(check.size.x, 1.5f, kTolerance);
     EXPECT_EQ(std::string(check.get_text().c_str()), "Sound");
 

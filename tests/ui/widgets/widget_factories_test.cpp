@@ -52,7 +52,8 @@ TEST_F(WidgetFactoriesTest, TheSentinelReadsTheLayoutAndAnyOtherValueIsExplicit)
         {core::Vec2(0.1f, 0.2f), 0.02f, core::Vec2(0.1f, 0.2f), 0.02f, kTextFitExtent},
     };
     for (const Case& c : cases) {
-        Widget& label = create_text_widget(*parent, core::EngineString("label"), core::EngineString("abc"), c.at.x, c.at.y, c.t);
+        Widget& label = create_text_widget(*parent, core::EngineString("label"), core::EngineString("abc"), c.at.x,
+                                           c.at.y, c.t);
         EXPECT_EQ(label.parent, parent.get());
         EXPECT_EQ(label.relative_position, c.position) << c.t;
         EXPECT_FLOAT_EQ(label.text_scale.x, c.scale) << c.t;
@@ -60,8 +61,10 @@ TEST_F(WidgetFactoriesTest, TheSentinelReadsTheLayoutAndAnyOtherValueIsExplicit)
     }
     // The layout does not set the explicit branch's highlight colour.
     config::game_variables()["screen_button_position_x"] = "0.3";
-    ImageButton& from_layout = create_image_button(*parent, core::EngineString("button"), core::EngineString("x"), -1.0f, -1.0f, 0.0f);
-    ImageButton& explicit_one = create_image_button(*parent, core::EngineString("button"), core::EngineString("x"), 0.1f, 0.1f, 0.02f);
+    ImageButton& from_layout = create_image_button(*parent, core::EngineString("button"), core::EngineString("x"),
+                                                   -1.0f, -1.0f, 0.0f);
+    ImageButton& explicit_one = create_image_button(*parent, core::EngineString("button"), core::EngineString("x"),
+                                                    0.1f, 0.1f, 0.02f);
     EXPECT_EQ(from_layout.highlight_color, 0xFF000000u);
     EXPECT_EQ(explicit_one.highlight_color, 0xFF007700u);
 }
@@ -85,7 +88,8 @@ TEST_F(WidgetFactoriesTest, TextsBeginningUiAreShownAsTheirMessages)
         {"ui_missing", std::string(core::localize(core::EngineString("ui_missing")).c_str())},
     };
     for (const Case& c : cases) {
-        Widget& label = create_text_widget(*parent, core::EngineString("l"), core::EngineString(c.text), 0.1f, 0.1f, 0.02f);
+        Widget& label = create_text_widget(*parent, core::EngineString("l"), core::EngineString(c.text), 0.1f, 0.1f,
+                                           0.02f);
         EXPECT_EQ(std::string(label.get_text().c_str()), c.shown) << c.text;
     }
     EXPECT_NE(cases[4].shown, "ui_missing");
@@ -122,10 +126,12 @@ TEST_F(WidgetFactoriesTest, MeshesAreFittedOrKeptAtTheirOwnSize)
     add_mesh("picture", 0.3f, 0.2f);
     // The layout gives no size: the mesh at its own size.
     config::game_variables()["screen_image_position_x"] = "0.4";
-    Widget& as_is = create_image_widget(*parent, core::EngineString("image"), core::EngineString("picture"), -1.0f, -1.0f, 0.0f, 0.0f);
+    Widget& as_is = create_image_widget(*parent, core::EngineString("image"), core::EngineString("picture"), -1.0f,
+                                        -1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(mesh_size(as_is.mesh(0)).x, 0.3f, kTolerance);
     EXPECT_NEAR(as_is.relative_position.x, 0.4f, kTolerance);
-    Widget& fitted = create_image_widget(*parent, core::EngineString("image"), core::EngineString("picture"), 0.1f, 0.1f, 0.1f, 0.05f);
+    Widget& fitted = create_image_widget(*parent, core::EngineString("image"), core::EngineString("picture"), 0.1f,
+                                         0.1f, 0.1f, 0.05f);
     EXPECT_NEAR(mesh_size(fitted.mesh(0)).x, 0.1f, kTolerance);
     EXPECT_NEAR(mesh_size(fitted.mesh(0)).y, 0.05f, kTolerance);
     // Each widget owns its copy.
@@ -135,8 +141,8 @@ TEST_F(WidgetFactoriesTest, MeshesAreFittedOrKeptAtTheirOwnSize)
     // warning is once per process), the default mesh in its place.
     m_log.clear();
     for (int i = 0; i < 2; ++i) {
-        Widget& missing = create_image_widget(*parent, core::EngineString("image"), core::EngineString("factories_test_missing"),
-                                              0.1f, 0.1f, 0.1f, 0.05f);
+        Widget& missing = create_image_widget(*parent, core::EngineString("image"),
+                                              core::EngineString("factories_test_missing"), 0.1f, 0.1f, 0.1f, 0.05f);
         ASSERT_NE(missing.mesh(0), nullptr);
         EXPECT_EQ(missing.mesh(0)->name, core::EngineString("track"));
     }
@@ -158,7 +164,8 @@ TEST_F(WidgetFactoriesTest, TextButtonFacesFollowTheTextScale)
 {
     add_mesh("medium_button", 0.1f, 0.03f);
     add_mesh("medium_button_down", 0.1f, 0.03f);
-    TextButton& button = create_medium_text_button(*parent, core::EngineString("ok"), core::EngineString("abc"), 0.2f, 0.3f, 0.02f);
+    TextButton& button = create_medium_text_button(*parent, core::EngineString("ok"), core::EngineString("abc"), 0.2f,
+                                                   0.3f, 0.02f);
     EXPECT_EQ(button.get_kind(), 10);
     EXPECT_NEAR(button.extent_max.x, 0.02f * 6.1666665f, kTolerance);
     EXPECT_NEAR(button.extent_max.y, 0.02f * 1.6666666f, kTolerance);
@@ -180,9 +187,13 @@ TEST_F(WidgetFactoriesTest, TheTwoStateButtonsUseTheirOwnMeshesAndFaces)
     };
     const Case cases[] = {
         {"medium_button", "medium_button_down", nullptr, 0.036f * 3.7f,
-         [](WidgetContainer& p) -> ImageButton& { return create_medium_button(p, core::EngineString("a"), 0, 0, 0.036f); }},
+         [](WidgetContainer& p) -> ImageButton& {
+             return create_medium_button(p, core::EngineString("a"), 0, 0, 0.036f);
+         }},
         {"longer_button", "longer_button_down", nullptr, 0.036f * 9.7f,
-         [](WidgetContainer& p) -> ImageButton& { return create_longer_button(p, core::EngineString("a"), 0, 0, 0.036f); }},
+         [](WidgetContainer& p) -> ImageButton& {
+             return create_longer_button(p, core::EngineString("a"), 0, 0, 0.036f);
+         }},
         {"restore_game_panel", "restore_game_panel_down", nullptr, 0.036f * 1.5544f,
          [](WidgetContainer& p) -> ImageButton& {
              return create_restore_game_button(p, core::EngineString("a"), 0, 0, 0.036f, 0.072f);
@@ -250,7 +261,8 @@ TEST_F(WidgetFactoriesTest, APartyButtonStartsFocusedWithoutTakingTheFocus)
 {
     add_mesh("party_button", 0.1f, 0.1f);
     add_mesh("party_button_down", 0.1f, 0.1f);
-    FocusWidget& button = create_party_button(*parent, core::EngineString("party"), core::EngineString("abc"), 0.1f, 0.1f, 0.04f);
+    FocusWidget& button = create_party_button(*parent, core::EngineString("party"), core::EngineString("abc"), 0.1f,
+                                              0.1f, 0.04f);
     EXPECT_TRUE(button.focused);
     EXPECT_EQ(ui_manager().focus, nullptr);
     EXPECT_NEAR(button.extent_max.x, 0.522f, kTolerance);

@@ -199,9 +199,9 @@ TEST_F(PresentationTest, AnOverlaysEventsRunInOrderEnterValuePressWithTheirRegis
     raw->raise_event(ui::kInputMiddlePress | ui::kInputLeftPress | ui::kEventActivated | ui::kInputMouseLeave |
                      ui::kInputMouseEnter | ui::kInputRightPress);
     m_first.update();
-    EXPECT_EQ(take_trace(), (std::vector<int64_t>{63, 1, 0,  // entered
-                                                  63, 1, 1,  // left
-                                                  62, 1, 3,  // value, toward zero
+    EXPECT_EQ(take_trace(), (std::vector<int64_t>{63, 1, 0,                         // entered
+                                                  63, 1, 1,                         // left
+                                                  62, 1, 3,                         // value, toward zero
                                                   64, 1, 0, 64, 1, 1, 64, 1, 2}));  // left, right, middle
 
     m_first.update();
@@ -231,11 +231,9 @@ TEST_F(PresentationTest, EachKindReportsItsOwnValue)
         const char* text;
     };
     Case cases[] = {
-        {std::move(slider), -3, ""},
-        {std::move(number), 17, ""},
-        {std::move(text_box), -7, "typed"},  // reg1 left as it was
-        {std::move(toggle), 1, ""},
-        {std::move(push), -7, ""},  // not a toggle: reg1 left as it was
+        {std::move(slider), -3, ""},        {std::move(number), 17, ""},
+        {std::move(text_box), -7, "typed"},                             // reg1 left as it was
+        {std::move(toggle), 1, ""},         {std::move(push), -7, ""},  // not a toggle: reg1 left as it was
     };
     for (Case& c : cases) {
         core::ScriptRegisters& registers = core::script_registers();
@@ -287,7 +285,8 @@ TEST_F(PresentationTest, TheWheelScrollsThePanelUnderTheMouseElseTheNearestOne)
         ui.wheel_delta = -1;
         m_first.update();
         for (int32_t i = 0; i < 2; ++i)
-            EXPECT_EQ(bars[static_cast<size_t>(i)]->get_float_value() != 0.5f, i == c.scrolled) << c.mouse.x << " " << i;
+            EXPECT_EQ(bars[static_cast<size_t>(i)]->get_float_value() != 0.5f, i == c.scrolled)
+                << c.mouse.x << " " << i;
     }
     ui.wheel_delta = 0;
     bars[0]->set_float_value(0.5f);

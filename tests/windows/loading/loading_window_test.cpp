@@ -96,10 +96,7 @@ protected:
         app::AppFixture::TearDown();
     }
 
-    LoadingWindow& window()
-    {
-        return *static_cast<LoadingWindow*>(ui::window_stack().window(ui::WindowId::loading));
-    }
+    LoadingWindow& window() { return *static_cast<LoadingWindow*>(ui::window_stack().window(ui::WindowId::loading)); }
 
     // The player's module_config.ini, which module loading reads into the
     // configuration after module.ini (the Sample module's turns it on).
@@ -173,13 +170,18 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     write_main_menu_scene(true);
     std::vector<std::string> texts;
     run_to_end(&texts);
-    const std::vector<std::string> expected_texts = {
-        "",
-        "STR NOT FOUND: ui_loading_module_info_file", "STR NOT FOUND: ui_processing_ini_file",
-        "STR NOT FOUND: ui_loading_music", "STR NOT FOUND: ui_loading_textures",
-        "STR NOT FOUND: ui_loading_data", "STR NOT FOUND: ui_loading_setting_data",
-        "STR NOT FOUND: ui_creating_game", "STR NOT FOUND: ui_loading_setting_data",
-        "STR NOT FOUND: ui_loading_map_file", "STR NOT FOUND: ui_launching_game", "STR NOT FOUND: ui_finished"};
+    const std::vector<std::string> expected_texts = {"",
+                                                     "STR NOT FOUND: ui_loading_module_info_file",
+                                                     "STR NOT FOUND: ui_processing_ini_file",
+                                                     "STR NOT FOUND: ui_loading_music",
+                                                     "STR NOT FOUND: ui_loading_textures",
+                                                     "STR NOT FOUND: ui_loading_data",
+                                                     "STR NOT FOUND: ui_loading_setting_data",
+                                                     "STR NOT FOUND: ui_creating_game",
+                                                     "STR NOT FOUND: ui_loading_setting_data",
+                                                     "STR NOT FOUND: ui_loading_map_file",
+                                                     "STR NOT FOUND: ui_launching_game",
+                                                     "STR NOT FOUND: ui_finished"};
     EXPECT_EQ(texts, expected_texts);
     EXPECT_EQ(window().stage(), LoadStage::done);
     EXPECT_TRUE(window().module_load_step());  // and on every call after that

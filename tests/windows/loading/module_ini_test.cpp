@@ -48,15 +48,16 @@ protected:
 
     std::string module_config() const
     {
-        return platform::read_file(core::get_module_documents_path(core::EngineString("module_config.ini")).c_str()).value_or("");
+        return platform::read_file(core::get_module_documents_path(core::EngineString("module_config.ini")).c_str())
+            .value_or("");
     }
 };
 
 TEST(ModuleIniLinesTest, CleaningAndSplitting)
 {
     const std::vector<core::EngineString> lines = {core::EngineString("load_resource = foo # comment"),
-                                             core::EngineString("   # only a comment"), core::EngineString(""),
-                                             core::EngineString("  key_only  "), core::EngineString("a = b = c")};
+                                                   core::EngineString("   # only a comment"), core::EngineString(""),
+                                                   core::EngineString("  key_only  "), core::EngineString("a = b = c")};
     const std::vector<core::EngineString> cleaned = clean_module_ini_lines(lines);
     ASSERT_EQ(cleaned.size(), 3u);
     EXPECT_STREQ(cleaned[0].c_str(), "load_resource = foo");
@@ -111,12 +112,12 @@ TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
     EXPECT_TRUE(module_versions().compatible_with_kaldrin);
 
     const std::string config = module_config();
-    for (const char* line : {"fMissileDamageSpeedPower=2.000000", "fMeleeDamageSpeedPower=1.000000",
-                             "bHasTutorial=false", "bCanCrouch=true", "iBattleSizeMin=40",
-                             "sModuleDownloadUrl=http://example.test/m", "fInterruptThreshold=2.000000",
-                             "fBrokenShieldPruneTime=45.000000", "fMissileItemPruneTime=45.000000",
-                             "bBreakKaldrinCompatibility=true", "vMapCameraMinPosition=-180.000000,-120.000000",
-                             "vStickItemToLeftHandOffset=0.000000,0.000000,0.000000"})
+    for (const char* line :
+         {"fMissileDamageSpeedPower=2.000000", "fMeleeDamageSpeedPower=1.000000", "bHasTutorial=false",
+          "bCanCrouch=true", "iBattleSizeMin=40", "sModuleDownloadUrl=http://example.test/m",
+          "fInterruptThreshold=2.000000", "fBrokenShieldPruneTime=45.000000", "fMissileItemPruneTime=45.000000",
+          "bBreakKaldrinCompatibility=true", "vMapCameraMinPosition=-180.000000,-120.000000",
+          "vStickItemToLeftHandOffset=0.000000,0.000000,0.000000"})
         EXPECT_NE(config.find(line), std::string::npos) << line << "\n" << config;
     // The configuration was read again from the file.
     EXPECT_FLOAT_EQ(config::settings::battle.fMissileDamageSpeedPower, 2.0f);
@@ -146,16 +147,18 @@ TEST_F(ModuleIniTest, OptionsOffChangeOnlyResourcesAndVersions)
 
 TEST_F(ModuleIniTest, EmptyModuleIniStillRunsTheEndStepsAndLoadsCompatibilityResources)
 {
-    write_game_file("kaldrin_compatibility.ini", "# compatibility\nload_resource = compat_a\n\nload_resource = compat_b\n");
+    write_game_file("kaldrin_compatibility.ini",
+                    "# compatibility\nload_resource = compat_a\n\nload_resource = compat_b\n");
     module_versions().compatible_with_kaldrin = false;
     load_module_ini("# nothing but a comment\n");
     EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 1157);
     const std::string log = log_text();
-    EXPECT_TRUE(appear_in_order(
-        log, {"Module is not compatible with Kaldrin, module will load all new compatibility resources.",
-              "Loading compatibility resources:", "Loading resource compat_a\r\n",
-              "Unable to load resource file compat_a\r\n", "Loading resource compat_b\r\n",
-              "Unable to load resource file compat_b\r\n"}))
+    EXPECT_TRUE(
+        appear_in_order(log,
+                        {"Module is not compatible with Kaldrin, module will load all new compatibility resources.",
+                         "Loading compatibility resources:", "Loading resource compat_a\r\n",
+                         "Unable to load resource file compat_a\r\n", "Loading resource compat_b\r\n",
+                         "Unable to load resource file compat_b\r\n"}))
         << log;
 }
 

@@ -58,7 +58,7 @@ void Action::read(core::TextFileReader& reader, int32_t number)
     // 64: a count past it, or a negative one, is damage, not data.
     if (sequence_count < 0 || sequence_count > kMaxActionSequences)
         core::fatal_error("%s, action %d '%s': %d sequences; an action has 0 to %d", file_name_of(reader), number,
-                    name.c_str(), sequence_count, kMaxActionSequences);
+                          name.c_str(), sequence_count, kMaxActionSequences);
     sequences.reset();
     if (sequence_count > 0) {
         auto read_sequences = std::make_shared<std::vector<ActionSequence>>(static_cast<size_t>(sequence_count));

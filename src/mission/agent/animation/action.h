@@ -22,7 +22,9 @@
 #include "core/text/engine_string.h"
 #include "resources/animation/anim_range.h"
 
-namespace zyn::core { class TextFileReader; }
+namespace zyn::core {
+class TextFileReader;
+}
 
 namespace zyn::mission {
 
@@ -69,9 +71,9 @@ constexpr uint32_t kSequenceWalkPhase2 = 0x80000000;
 struct ActionSequence {
     uint32_t flags = 0;
     std::array<float, kActionEventCount> event_times{kUnsetEventTime, kUnsetEventTime, kUnsetEventTime,
-                                                    kUnsetEventTime};  // progress 0..1, -1 unset
-    resources::AnimRange animation;       // duration, animation, first and last frame
-    core::Vec3 displacement;         // over the whole sequence, in the agent's frame (side, forward, up)
+                                                     kUnsetEventTime};  // progress 0..1, -1 unset
+    resources::AnimRange animation;                                     // duration, animation, first and last frame
+    core::Vec3 displacement;     // over the whole sequence, in the agent's frame (side, forward, up)
     float ragdoll_delay = 0.0f;  // seconds; read from a death action's first sequence
 
     void read(core::TextFileReader& reader);
@@ -83,9 +85,9 @@ struct Action {
     // when the action has no sequence.
     std::shared_ptr<const std::vector<ActionSequence>> sequences;
     int32_t sequence_count = 0;
-    uint32_t flags = 0;          // Action flags; the top byte also gives aim_frame_offset
+    uint32_t flags = 0;                                 // Action flags; the top byte also gives aim_frame_offset
     int32_t aim_frame_offset = kDefaultAimFrameOffset;  // top byte of flags, or 100 when 0
-    uint32_t channel_flags = 0;  // bits 0..11 the priority
+    uint32_t channel_flags = 0;                         // bits 0..11 the priority
 
     // One action; `number` names it in the errors. Sequence counts outside
     // 0..64 end the load with the file named.

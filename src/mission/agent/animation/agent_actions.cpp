@@ -26,8 +26,8 @@ constexpr uint32_t kAllPasses = 0xffff;
 constexpr int32_t kLeftFootBone = 3;
 constexpr int32_t kRightFootBone = 6;
 constexpr float kNoMatch = 100.0f;
-constexpr float kBlendDefault = 1.5f;    // seconds, for a blend byte of 0
-constexpr float kBlendStep = 0.1f;       // seconds per step of the blend byte above 1
+constexpr float kBlendDefault = 1.5f;  // seconds, for a blend byte of 0
+constexpr float kBlendStep = 0.1f;     // seconds per step of the blend byte above 1
 constexpr float kBlendMargin = 0.01f;
 
 resources::SkeletonAnimator* skeleton_of(const scene::Entity* entity)
@@ -124,7 +124,8 @@ bool Agent::set_action(int32_t channel, int32_t request)
         mission_network().set_replicated_int(id(), field, echo_value(request, priority, flags), send_marked);
     // A restart plays the channel's animation from its beginning.
     if ((flags & kChannelRestart) != 0) {
-        if (resources::SkeletonAnimator* skeleton = skeleton_of(entity); skeleton && channel < skeleton->channel_count()) {
+        if (resources::SkeletonAnimator* skeleton = skeleton_of(entity);
+            skeleton && channel < skeleton->channel_count()) {
             skeleton->channel(channel).progress = 0.0f;
             skeleton->channel(channel).last_step = 0.0f;
         }

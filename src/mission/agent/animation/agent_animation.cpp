@@ -133,9 +133,9 @@ void clear_slope_overrides(resources::AnimChannel& channel)
         channel.extra_rotations[kRootBone] = core::Quaternion{};
 }
 
-constexpr uint32_t kActionTwistHalf = 0x100000;   // the rider's spine twists by half
-constexpr uint32_t kActionTwistFull = 0x200000;   // by a third, the shoulders too
-constexpr float kTwistRate = 10.0f;               // per second, towards 1 or 0
+constexpr uint32_t kActionTwistHalf = 0x100000;  // the rider's spine twists by half
+constexpr uint32_t kActionTwistFull = 0x200000;  // by a third, the shoulders too
+constexpr float kTwistRate = 10.0f;              // per second, towards 1 or 0
 constexpr float kTwistOffWeight = 0.01f;
 constexpr float kTwistOffTurn = 0.001f;
 constexpr int32_t kSpineBones[] = {7, 8};
@@ -191,8 +191,7 @@ float twisted_aim(const Agent& agent, float aim)
     const bool couched = upper == kCouchedLanceActions[0] || upper == kCouchedLanceActions[1];
     if (!couched && attack.phase != 0 && attack.phase != 1)
         return aim;
-    const TwistLimits& limits =
-        kTwistLimits[attack.direction >= 0 && attack.direction <= 3 ? attack.direction : 4];
+    const TwistLimits& limits = kTwistLimits[attack.direction >= 0 && attack.direction <= 3 ? attack.direction : 4];
     if (couched) {
         low = kCouchedLow;
         high = kCouchedHigh;
@@ -391,7 +390,9 @@ void Agent::choose_animation(float frame_time)
         const float twist = twisted_aim(*this, aim);
         const float share = (twist_flags & kActionTwistHalf) != 0 ? 0.5f : 1.0f / 3.0f;
         const core::Quaternion turned = axis_turn(core::Vec3{0.0f, 0.0f, 1.0f}, tau * share);
-        const core::Quaternion bent = axis_turn(core::Vec3{std::cos(tau), std::sin(tau), 0.0f}, share * twist * weight) * turned;
+        const core::Quaternion bent = axis_turn(core::Vec3{std::cos(tau), std::sin(tau), 0.0f},
+                                                share * twist * weight) *
+                                      turned;
         for (int32_t b : kSpineBones)
             set_bone_override(*skeleton, b, bent);
         if ((twist_flags & kActionTwistFull) != 0) {
@@ -499,8 +500,8 @@ int32_t Agent::update_animation_events()
     const float upper_before = channels[kUpperChannel].progress;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         const resources::AnimChannel& animated = skeleton->channel(c);
-        channels[static_cast<size_t>(c)].progress =
-            !animated.looping && animated.progress >= 1.0f ? 1.0f : animated.progress;
+        channels[static_cast<size_t>(c)].progress = !animated.looping && animated.progress >= 1.0f ? 1.0f
+                                                                                                   : animated.progress;
     }
     int32_t fired = 0;
     std::array<int32_t, kActionEventCount> events{};

@@ -197,8 +197,9 @@ void Agent::update_body_frame()
         }
         frame.orthonormalize();
         frame.rotate_y(action_state_values[0]);
-        frame.origin = core::Vec4{position.x + visual_offset.x + push_offset[0], position.y + visual_offset.y + push_offset[1],
-                            position.z + visual_offset.z + push_offset[2], 1.0f};
+        frame.origin = core::Vec4{position.x + visual_offset.x + push_offset[0],
+                                  position.y + visual_offset.y + push_offset[1],
+                                  position.z + visual_offset.z + push_offset[2], 1.0f};
         render_frame = frame;
         render_frame.s = frame.s * scale;
         render_frame.f = frame.f * scale;

@@ -31,8 +31,7 @@ resources::SkeletonAnimator* posed_skeleton(const Agent& agent)
 core::Vec4 to_point(const core::Vec3& v) { return core::Vec4{v.x, v.y, v.z, 0.0f}; }
 
 // Whether the axis stretch from a to b, with the sweep's radius, touches the bone capsule.
-bool stretch_touches(const resources::CapsuleBody& bone_capsule, const core::Vec4& a, const core::Vec4& b,
-                     float radius)
+bool stretch_touches(const resources::CapsuleBody& bone_capsule, const core::Vec4& a, const core::Vec4& b, float radius)
 {
     resources::CapsuleBody stretch;
     stretch.set_segment(radius, a, b);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace zyn::resources { class Mesh; }
+namespace zyn::resources {
+class Mesh;
+}
 
 namespace zyn::mission {
 

@@ -27,8 +27,8 @@ constexpr int32_t kLastLegBone = 6;
 constexpr uint64_t kItemFlagExtraArmourFactors = 1ull << 44;
 constexpr int32_t kBackShieldMinHitPoints = 10;
 constexpr int32_t kShieldHand = 1;
-constexpr float kBackShieldFacing = -0.5f;    // the missile meets the shield's face
-constexpr float kBackShieldProbe = 4.0f;      // metres before and after the missile's point
+constexpr float kBackShieldFacing = -0.5f;  // the missile meets the shield's face
+constexpr float kBackShieldProbe = 4.0f;    // metres before and after the missile's point
 constexpr int32_t kBackShieldExtraArmour = 10;
 constexpr uint32_t kBackShieldMessageColour = 0xFFFFFFFF;
 
@@ -98,8 +98,7 @@ int32_t Agent::get_armour_value(int32_t region) const
 
 void Agent::apply_armour(Hit& hit)
 {
-    const float armour =
-        static_cast<float>(get_armour_value(armour_region(*this, hit.bone)) + back_shield_armour(hit));
+    const float armour = static_cast<float>(get_armour_value(armour_region(*this, hit.bone)) + back_shield_armour(hit));
     const script::ItemKind* weapon = hit.weapon.find_kind();
     const bool extra = weapon && weapon->has_flag(kItemFlagExtraArmourFactors);
     ArmourDraws draws;

@@ -75,22 +75,30 @@ bool Agent::can_attack_in_direction(int32_t direction) const
     const bool free = wielded_kind(*this, 1) == nullptr;
     if (riding(*this)) {
         switch (direction) {
-        case kDirectionThrust: return (c & (0x1 | 0x4000000)) != 0;
-        case kDirectionRight: return (c & 0x800000) != 0;
-        case kDirectionLeft: return (c & 0x1000000) != 0;
-        case kDirectionOverswing: return (c & 0x2) != 0;
-        default: return false;
+        case kDirectionThrust:
+            return (c & (0x1 | 0x4000000)) != 0;
+        case kDirectionRight:
+            return (c & 0x800000) != 0;
+        case kDirectionLeft:
+            return (c & 0x1000000) != 0;
+        case kDirectionOverswing:
+            return (c & 0x2) != 0;
+        default:
+            return false;
         }
     }
     switch (direction) {
     case kDirectionThrust:
         return (free && (c & (0x10 | 0x100)) != 0) || (c & (0x1 | 0x4000000)) != 0 || (h & 0x800000) != 0;
-    case kDirectionRight: return (free && (c & (0x40 | 0x400)) != 0) || (c & 0x4) != 0;
-    case kDirectionLeft: return (free && (c & (0x80 | 0x800)) != 0) || (c & 0x8) != 0;
+    case kDirectionRight:
+        return (free && (c & (0x40 | 0x400)) != 0) || (c & 0x4) != 0;
+    case kDirectionLeft:
+        return (free && (c & (0x80 | 0x800)) != 0) || (c & 0x8) != 0;
     case kDirectionOverswing:
         return (free && (c & (0x20 | 0x200)) != 0) || (c & 0x2) != 0 || (free && (h & 0x200000) != 0) ||
                (h & 0x400000) != 0;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -109,9 +117,10 @@ int32_t Agent::choose_attack_direction() const
             if (s > 0)
                 s = std::max(static_cast<int32_t>(kSwingDamageShare * static_cast<float>(s)), 1);
             const int32_t overswing = (item_flags_high(kind) & kHighOverswingUsesThrust) != 0 ? t : s;
-            const int32_t weights[kDirectionCount] = {
-                can_attack_in_direction(0) ? t : 0, can_attack_in_direction(1) ? s : 0,
-                can_attack_in_direction(2) ? s : 0, can_attack_in_direction(3) ? overswing : 0};
+            const int32_t weights[kDirectionCount] = {can_attack_in_direction(0) ? t : 0,
+                                                      can_attack_in_direction(1) ? s : 0,
+                                                      can_attack_in_direction(2) ? s : 0,
+                                                      can_attack_in_direction(3) ? overswing : 0};
             const int32_t total = weights[0] + weights[1] + weights[2] + weights[3];
             int32_t m = 0;
             int32_t n = 0;
@@ -141,7 +150,8 @@ int32_t Agent::choose_attack_direction() const
     const Mission& owner = *mission();
     if (owner.player_agent == id()) {
         const int32_t target = find_attack_target();
-        const int32_t mode = riding(*this) ? config::settings::battle.iMountedAttackControl : config::settings::battle.iAttackControl;
+        const int32_t mode = riding(*this) ? config::settings::battle.iMountedAttackControl
+                                           : config::settings::battle.iAttackControl;
         if (mode != 0 || target != -1)
             result = choose_player_attack_direction(target);
     }
@@ -168,7 +178,8 @@ int32_t Agent::choose_attack_direction() const
 
 int32_t Agent::choose_player_attack_direction(int32_t target) const
 {
-    const int32_t mode = riding(*this) ? config::settings::battle.iMountedAttackControl : config::settings::battle.iAttackControl;
+    const int32_t mode = riding(*this) ? config::settings::battle.iMountedAttackControl
+                                       : config::settings::battle.iAttackControl;
     int32_t d = kDirectionThrust;
     int32_t fallback = kDirectionThrust;
     if (mode == 1 || mode == 2) {
@@ -187,11 +198,22 @@ int32_t Agent::choose_player_attack_direction(int32_t target) const
         }
     } else if (mode == 3) {
         switch (mission()->direction_key) {
-        case 0: d = kDirectionOverswing; break;
-        case 1: d = kDirectionThrust; fallback = kDirectionOverswing; break;
-        case 2: d = kDirectionLeft; break;
-        case 3: d = kDirectionRight; break;
-        default: d = -1; break;
+        case 0:
+            d = kDirectionOverswing;
+            break;
+        case 1:
+            d = kDirectionThrust;
+            fallback = kDirectionOverswing;
+            break;
+        case 2:
+            d = kDirectionLeft;
+            break;
+        case 3:
+            d = kDirectionRight;
+            break;
+        default:
+            d = -1;
+            break;
         }
     } else {
         Mission& owner = *mission();
@@ -261,10 +283,14 @@ uint32_t Agent::choose_defend_bit(int32_t mode) const
     }
     if (mode == 2) {
         switch (mission()->direction_key) {
-        case 0: return kInputDefendOverswing;
-        case 2: return kInputDefendLeft;
-        case 3: return kInputDefendRight;
-        default: return kInputDefendThrust;
+        case 0:
+            return kInputDefendOverswing;
+        case 2:
+            return kInputDefendLeft;
+        case 3:
+            return kInputDefendRight;
+        default:
+            return kInputDefendThrust;
         }
     }
     float x = 0.0f;

@@ -27,10 +27,10 @@ constexpr float kBloodStrengthOffset = 5.0f;
 constexpr float kBloodStrengthScale = 0.1f;
 constexpr float kMinBurst = 1.0f;
 constexpr float kMaxBurst = 50.0f;
-constexpr float kBurstLift = 0.5f;          // the spray leans upward from the blow's direction
-constexpr float kFirstBurstShare = 2.0f;    // particles per unit of the burst size
+constexpr float kBurstLift = 0.5f;        // the spray leans upward from the blow's direction
+constexpr float kFirstBurstShare = 2.0f;  // particles per unit of the burst size
 constexpr float kSecondBurstShare = 4.0f;
-constexpr float kSpeedOffset = 10.0f;       // the spray's speed factor is (b + 10) / 10
+constexpr float kSpeedOffset = 10.0f;  // the spray's speed factor is (b + 10) / 10
 constexpr float kSpeedScale = 0.1f;
 constexpr float kMarkRadiusPerSquare = 0.036f;
 constexpr float kMaxMarkRadius = 0.49f;
@@ -86,7 +86,8 @@ resources::SkeletonAnimator* figure_skeleton(const Agent& agent)
 float blood_burst_size(float strength)
 {
     const float b = (strength + kBloodStrengthOffset) * kBloodStrengthScale *
-                        config::settings::battle.fBloodMultiplier + 1.0f;
+                        config::settings::battle.fBloodMultiplier +
+                    1.0f;
     return std::clamp(b, kMinBurst, kMaxBurst);
 }
 

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int32_t kFirstJumpAction = 3;
 constexpr int32_t kLastJumpAction = 6;
-constexpr float kMarkKeptFor = 100000.0f;  // seconds a mark set for 0 s is kept
-constexpr int32_t kMaxWeighedSequences = 64;   // the actions reader refuses more
+constexpr float kMarkKeptFor = 100000.0f;     // seconds a mark set for 0 s is kept
+constexpr int32_t kMaxWeighedSequences = 64;  // the actions reader refuses more
 constexpr uint32_t kSequenceForTwoHanded = 0x1000000;
 constexpr uint32_t kSequenceForMountedPolearm = 0x2000000;
 constexpr int32_t kWeaponClassTwoHanded = 4;

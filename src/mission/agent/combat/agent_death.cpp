@@ -145,8 +145,8 @@ void wear_players_horse(const Agent& horse)
 constexpr float kShotLift = 0.2f;
 constexpr float kLowestShotLift = -0.1f;
 constexpr float kHighestShotLift = 0.5f;
-constexpr float kRunningSpeed = 1.0f;        // forward, units per second
-constexpr float kHeadOnShare = -0.5f;         // the shot's share along the facing below which it meets him head on
+constexpr float kRunningSpeed = 1.0f;  // forward, units per second
+constexpr float kHeadOnShare = -0.5f;  // the shot's share along the facing below which it meets him head on
 constexpr float kHeadOnPush = 1.5f;
 constexpr float kShotRagdollDelay = 0.001f;  // seconds until the ragdoll may start
 constexpr float kShortShot = 1e-10f;
@@ -195,11 +195,20 @@ void Agent::classify_kill_icon(Hit& hit) const
             hit.kill_icon = kIconMusket;
         } else {
             switch (kind->capabilities & 0xff000) {
-            case 0x10000: hit.kill_icon = kIconStoneThrow; break;
-            case 0x20000: hit.kill_icon = kIconKnifeThrow; break;
-            case 0x30000: hit.kill_icon = kIconAxeThrow; break;
-            case 0x40000: hit.kill_icon = kIconJavelin; break;
-            default: break;
+            case 0x10000:
+                hit.kill_icon = kIconStoneThrow;
+                break;
+            case 0x20000:
+                hit.kill_icon = kIconKnifeThrow;
+                break;
+            case 0x30000:
+                hit.kill_icon = kIconAxeThrow;
+                break;
+            case 0x40000:
+                hit.kill_icon = kIconJavelin;
+                break;
+            default:
+                break;
             }
         }
     } else if (type == script::kItemTypeOneHanded) {
@@ -249,9 +258,10 @@ void Agent::survive_killing_hit(int32_t killer)
             const core::Vec4 from = owner().is_live_agent(killer) ? owner().get_agent(killer).position : core::Vec4{};
             const bool behind = (from - position).dot3(facing) <= 0.0f;
             const float across = pending_hit.swing_direction.dot3(frame.s);
-            const int32_t side = behind ? kHitFromBehind : across > 0.5f ? kHitFromRight
-                                                       : -across > 0.5f  ? kHitFromLeft
-                                                                         : kHitFromFront;
+            const int32_t side = behind           ? kHitFromBehind
+                                 : across > 0.5f  ? kHitFromRight
+                                 : -across > 0.5f ? kHitFromLeft
+                                                  : kHitFromFront;
             (void)set_action(kUpperChannel, flinch_action(side, pending_hit.bone, true));
         } else {
             (void)set_action(kLowerChannel, kActionKnockDown);

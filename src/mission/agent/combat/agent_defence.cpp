@@ -29,7 +29,7 @@ constexpr float kSwitchWhileRaising = 0.4f;
 constexpr float kRaiseDone = 0.99f;
 constexpr float kHoldRestart = 0.99f;
 constexpr float kHoldSwitchProgress = 0.85f;
-constexpr float kSlowItemDelay = 8.0f;  // seconds x 1 / speed rating before a slow item holds
+constexpr float kSlowItemDelay = 8.0f;        // seconds x 1 / speed rating before a slow item holds
 constexpr uint32_t kItemFlagSlowBlock = 0x8;  // high word of the item flags (bit 35)
 constexpr uint32_t kShieldCannotBlock = 0x4000;
 constexpr int32_t kNoItemSpeed = 100;
@@ -103,7 +103,8 @@ void Agent::update_defence()
                 melee.block_group_stamp.reset();
             return;
         }
-        if (melee.defend_start_stamp.get_elapsed_seconds() > kPoseLinger && decode_defend_action(upper.action).phase >= 0)
+        if (melee.defend_start_stamp.get_elapsed_seconds() > kPoseLinger &&
+            decode_defend_action(upper.action).phase >= 0)
             set_action(kUpperChannel, kClearUpperAt15);
         return;
     }

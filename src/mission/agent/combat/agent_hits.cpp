@@ -43,7 +43,7 @@ constexpr float kLeastStickingDamage = 7.0f;
 constexpr float kLeastHeadStickingDamage = 75.0f;
 constexpr int32_t kHeadBone = 9;
 constexpr int32_t kHorseHeadBone = 7;
-constexpr float kSoakForce = 100.0f;  // a hit on a fallen body pushes its ragdoll this hard
+constexpr float kSoakForce = 100.0f;              // a hit on a fallen body pushes its ragdoll this hard
 constexpr uint64_t kStoneCapabilities = 0x10000;  // a thrown stone never stays in a body
 
 // The missile of a hit stays in the body when the blow was strong enough
@@ -87,7 +87,8 @@ Mission& owner() { return *mission(); }
 int32_t Agent::choose_heavy_reaction() const
 {
     Mission& m = owner();
-    const core::Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position : core::Vec4{};
+    const core::Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position
+                                                                  : core::Vec4{};
     return heavy_reaction_action(hit_side(*this, pending_hit, from), pending_hit.bone);
 }
 
@@ -97,8 +98,8 @@ namespace {
 // forearms flail without moving the body.
 constexpr int32_t kUnpushedBones[] = {3, 6, 12, 13, 17, 18};
 constexpr float kLeastShotDamage = 10.0f;
-constexpr float kLowestShotZ = -0.2f;       // a shot from further above goes into the ground
-constexpr float kLeastFacingShare = 0.5f;   // on foot, shots from the side push nothing
+constexpr float kLowestShotZ = -0.2f;      // a shot from further above goes into the ground
+constexpr float kLeastFacingShare = 0.5f;  // on foot, shots from the side push nothing
 
 // A shot from a crossbow or a firearm that kills a human is kept for his
 // ragdoll, which it pushes once the body falls.
@@ -275,9 +276,10 @@ bool Agent::react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, co
             rear_horse(*this);
     } else if (health >= 1.0f) {
         const bool network = !context.is_single_player();
-        const float threshold =
-            network ? config::settings::battle.fInterruptThresholdMultiplayer : config::settings::battle.fInterruptThreshold;
-        const float strength = troop >= 0 ? static_cast<float>(get_troop().attributes[script::kAttributeStrength]) : 0.0f;
+        const float threshold = network ? config::settings::battle.fInterruptThresholdMultiplayer
+                                        : config::settings::battle.fInterruptThreshold;
+        const float strength = troop >= 0 ? static_cast<float>(get_troop().attributes[script::kAttributeStrength])
+                                          : 0.0f;
         unstoppable = troop >= 0 && attacker && attacker->is_human() && (hit.flags & kHitFlagNoInterruptTest) == 0 &&
                       is_unstoppable_hit(d, hit.raw_damage, strength, threshold, draw);
         HitReactionInputs in;
@@ -337,8 +339,8 @@ bool Agent::react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, co
 
 // Experience for bringing an enemy down, proficiency for every hit; the
 // casualty is counted, or the survivor reacts.
-void Agent::finish_hit(Mission& m, const Hit& hit, Agent* attacker, int32_t a, int32_t person, float d, bool unstoppable,
-                       int32_t body, int32_t upper)
+void Agent::finish_hit(Mission& m, const Hit& hit, Agent* attacker, int32_t a, int32_t person, float d,
+                       bool unstoppable, int32_t body, int32_t upper)
 {
     const bool fell = status == kAgentKilled || status == kAgentWounded;
     if (fell)

@@ -50,9 +50,9 @@ constexpr float kKickPointAhead = 0.2f;
 constexpr uint32_t kKickHitFlags = kHitFlagKick | kHitFlagNoInterruptTest | kHitFlagPhysical;  // 0x83
 constexpr int32_t kDamageBlunt = 2;
 constexpr int32_t kKillIconPunch = 2;
-constexpr float kKickPathHeight = 0.5f;        // the foot's path runs this high above the feet
-constexpr float kKickBodyNear = 0.05f;         // a man this near (squared) is kicked before any body
-constexpr float kKickBodyMargin = 0.75f;       // or one nearer than the body by this much (squared)
+constexpr float kKickPathHeight = 0.5f;   // the foot's path runs this high above the feet
+constexpr float kKickBodyNear = 0.05f;    // a man this near (squared) is kicked before any body
+constexpr float kKickBodyMargin = 0.75f;  // or one nearer than the body by this much (squared)
 constexpr float kKickBodyPush = 40.0f;
 constexpr uint64_t kDynamicPropFlags = 0x2050000;  // prop kinds whose bodies the physics world moves
 constexpr uint32_t kLooseBodyFlag = 0x20000;       // a scene body the physics world moves
@@ -108,7 +108,8 @@ void Agent::kick()
 {
     Mission& owner = *mission();
     const core::Vec4 f = facing;
-    const core::Vec4 k{position.x + kKickReachX * f.x, position.y + kKickReachYZ * f.y, position.z + kKickReachYZ * f.z, 0.0f};
+    const core::Vec4 k{position.x + kKickReachX * f.x, position.y + kKickReachYZ * f.y, position.z + kKickReachYZ * f.z,
+                       0.0f};
     // A loose body on the foot's path takes the kick unless a man stands
     // clearly nearer.
     const core::Vec4 raise{0.0f, 0.0f, kKickPathHeight, 0.0f};
@@ -119,9 +120,10 @@ void Agent::kick()
     const bool body_found = face != nullptr || object_entity != nullptr;
     const float ground_z = ground_face ? ground_face->normal.z : 1.0f;
     const float above = kKickAbove + kKickSlopeShare * std::max(ground_z > 0.0f ? 1.0f / ground_z : kKickSlopeMinimum,
-                                                                 kKickSlopeMinimum);
+                                                                kKickSlopeMinimum);
     const core::GameContext& context = core::game_context();
-    const bool any_relation = context.is_multiplayer() && owner.friendly_fire.melee_enabled != 0 && !owner.no_friendly_fire;
+    const bool any_relation = context.is_multiplayer() && owner.friendly_fire.melee_enabled != 0 &&
+                              !owner.no_friendly_fire;
     AgentGridQuery query;
     for (bool more = owner.agent_grid.begin_query(k, kKickSquare, query); more;
          more = owner.agent_grid.next_in_query(query)) {
@@ -144,12 +146,13 @@ void Agent::kick()
         hit.kind = kHitKick;
         hit.flags |= kKickHitFlags;
         hit.attacker = id();
-        const float strength = troop >= 0 ? static_cast<float>(get_troop().get_attribute(script::kAttributeStrength)) : 0.0f;
+        const float strength = troop >= 0 ? static_cast<float>(get_troop().get_attribute(script::kAttributeStrength))
+                                          : 0.0f;
         hit.raw_damage = (strength + kKickStrengthBase) * kKickDamageShare * factors[kFactorMeleeDamage];
         hit.swing_direction = f;
         hit.impact_direction = f;
         hit.point = core::Vec4{position.x + kKickPointAhead * f.x, position.y + kKickPointAhead * f.y,
-                         position.z + kKickPointAhead * f.z, hit.point.w};
+                               position.z + kKickPointAhead * f.z, hit.point.w};
         hit.bone = 0;
         hit.damage_type = kDamageBlunt;
         hit.kill_icon = kKillIconPunch;
@@ -171,7 +174,8 @@ void Agent::push_kicked_body(resources::Body* face, scene::Entity* object_entity
         const int32_t object = object_entity->owner_index;
         if (owner.is_live_mission_object(object)) {
             const MissionObject& prop = owner.get_mission_object(object);
-            loose = prop.is_scene_prop() && prop.has_valid_prop_kind() && (prop.get_kind().flags & kDynamicPropFlags) != 0;
+            loose = prop.is_scene_prop() && prop.has_valid_prop_kind() &&
+                    (prop.get_kind().flags & kDynamicPropFlags) != 0;
         }
     }
     if (!body)

@@ -26,17 +26,17 @@ namespace {
 
 constexpr int32_t kWeaponUseTrigger = -51;
 constexpr float kFullReadiness = 0.99f;
-constexpr float kPowerGrowth = 0.8f;        // per second at full readiness
-constexpr float kPowerCatchUp = 0.6f;       // a further rate while below 1.0
+constexpr float kPowerGrowth = 0.8f;   // per second at full readiness
+constexpr float kPowerCatchUp = 0.6f;  // a further rate while below 1.0
 constexpr float kMaxHoldPower = 1.3f;
 constexpr float kDirectionChangeWait = 0.4f;
 constexpr float kDirectionChangeProgress = 0.3f;
 constexpr float kChargeCryArmDelay = 2.0f;
 constexpr float kChargeCryRunTime = 5.0f;
 constexpr float kChargeCryCooldown = 30.0f;
-constexpr float kSwingSweepStart = 0.1f;    // swings enter the sweep section after this progress
-constexpr float kSweepFirst = 0.2f;         // swings are swept above it
-constexpr float kSweepLast = 0.9f;          // nothing is swept from it on
+constexpr float kSwingSweepStart = 0.1f;  // swings enter the sweep section after this progress
+constexpr float kSweepFirst = 0.2f;       // swings are swept above it
+constexpr float kSweepLast = 0.9f;        // nothing is swept from it on
 constexpr float kCouchedLanceHitWait = 2.0f;
 constexpr float kCouchedLanceForget = 0.05f;  // per frame: the lance may strike a horse or prop again
 constexpr float kThrustRecoilExtra = 0.2f;
@@ -81,8 +81,8 @@ void run_weapon_use_triggers(Agent& agent, const core::Position& weapon_frame)
     script::TriggerContext& context = script::trigger_context();
     context.current_agent = agent.id();
     context.current_weapon_slot = slot;
-    context.current_meta_mesh =
-        slot >= 0 && slot < kWeaponSlotCount ? agent.item_meshes[static_cast<size_t>(slot)] : nullptr;
+    context.current_meta_mesh = slot >= 0 && slot < kWeaponSlotCount ? agent.item_meshes[static_cast<size_t>(slot)]
+                                                                     : nullptr;
     core::ScriptRegisters& registers = core::script_registers();
     registers.position_registers[1] = weapon_frame.origin.x == kMissingBladeFrame ? agent.frame : weapon_frame;
     registers.set_trigger_param(0, agent.id());
@@ -217,8 +217,7 @@ void Agent::ready_melee_attack(float dt, bool attack_held)
                 attack.power += kPowerCatchUp * dt;
             if (attack.power > kMaxHoldPower) {
                 attack.power = kMaxHoldPower;
-                if (melee.charge_cry_armed != 0 && melee.charge_cry_stamp.get_elapsed_seconds() >= 0.0f &&
-                    !is_ai()) {
+                if (melee.charge_cry_armed != 0 && melee.charge_cry_stamp.get_elapsed_seconds() >= 0.0f && !is_ai()) {
                     play_voice(true, kVoiceChargeCry);
                     melee.charge_cry_cooldown.reset_delayed(kChargeCryCooldown);
                     melee.charge_cry_armed = 0;
@@ -226,8 +225,7 @@ void Agent::ready_melee_attack(float dt, bool attack_held)
             }
         }
         if (attack_held) {
-            if (!is_ai() && melee.current_attack.ready == upper.action &&
-                melee.chosen_attack.ready != upper.action &&
+            if (!is_ai() && melee.current_attack.ready == upper.action && melee.chosen_attack.ready != upper.action &&
                 melee.direction_change_stamp.get_elapsed_seconds() > kDirectionChangeWait &&
                 upper.progress < kDirectionChangeProgress) {
                 attack.direction = melee.chosen_direction;
@@ -297,9 +295,7 @@ void Agent::sweep_melee_attack(Hit& hit)
     const int32_t outcome = hit_sweep(*this, weapon ? *weapon : no_weapon, hit, attack, recoil);
     const float extra = attack.direction == kDirectionThrust ? kThrustRecoilExtra : 0.0f;
     const bool mounted = has_mount();
-    auto lance_reaction = [&]() {
-        set_action(kUpperChannel, mounted ? kMountedLanceReaction : kFootLanceReaction);
-    };
+    auto lance_reaction = [&]() { set_action(kUpperChannel, mounted ? kMountedLanceReaction : kFootLanceReaction); };
     if (outcome != kSweepNothing && lance) {
         lance_reaction();
         if (mounted) {
@@ -338,8 +334,9 @@ void Agent::sweep_melee_attack(Hit& hit)
         }
         break;
     case kSweepAgentStruck: {
-        const float threshold = core::game_context().is_single_player() ? config::settings::battle.fInterruptThreshold
-                                                                  : config::settings::battle.fInterruptThresholdMultiplayer;
+        const float threshold = core::game_context().is_single_player()
+                                    ? config::settings::battle.fInterruptThreshold
+                                    : config::settings::battle.fInterruptThresholdMultiplayer;
         if (hit.damage >= threshold || weapon == nullptr) {
             attack.attack_phase = kAttackFollowThrough;
         } else {

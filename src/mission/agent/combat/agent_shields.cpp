@@ -121,8 +121,8 @@ float block_resistance(const script::ItemSlot& item)
     if (!kind)
         return 1.0f;
     if (kind->is_shield())
-        return (static_cast<float>(kind->weapon_length) / 100.0f * kShieldLengthShare + kind->weight * kShieldWeightShare +
-                1.0f) *
+        return (static_cast<float>(kind->weapon_length) / 100.0f * kShieldLengthShare +
+                kind->weight * kShieldWeightShare + 1.0f) *
                kShieldResistanceScale;
     // A speed rating of 0 would make the weapon unbreakable; it counts as 1.
     const float quickness = 100.0f / static_cast<float>(std::max(kind->speed_rating, 1));

@@ -16,11 +16,11 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kLongestTrailedLength = 240.0f;   // metres: an item longer than this is no blade
+constexpr float kLongestTrailedLength = 240.0f;  // metres: an item longer than this is no blade
 constexpr uint64_t kItemFlagNoTrail = 0x80000ull << 32;
 constexpr float kCentimetres = 100.0f;
-constexpr float kLongestTrailFrame = 0.028f;      // seconds: slower frames draw no trail
-constexpr float kFarthestBladeStep = 2.0f;        // metres the blade may move between two samples
+constexpr float kLongestTrailFrame = 0.028f;  // seconds: slower frames draw no trail
+constexpr float kFarthestBladeStep = 2.0f;    // metres the blade may move between two samples
 constexpr int32_t kThrustDirection = 0;
 constexpr int32_t kReleasePhase = 1;
 constexpr int32_t kTrailsWithoutFade = 1;

@@ -29,10 +29,10 @@ constexpr int32_t kLeftHandWeaponBone = 14;
 constexpr int32_t kWeaponBone = 19;
 constexpr int32_t kNoDirectionDefence = 5;
 constexpr int32_t kAimInterruptedAction = 439;
-constexpr float kLanceReadyRate = 0.15f;        // per second
+constexpr float kLanceReadyRate = 0.15f;  // per second
 constexpr float kLanceCouchable = 0.9f;
-constexpr float kLanceCouchedDrop = 0.11f;      // at once, from above kLanceCouchable
-constexpr float kLanceCouchedRate = 0.23f;      // per second below it
+constexpr float kLanceCouchedDrop = 0.11f;  // at once, from above kLanceCouchable
+constexpr float kLanceCouchedRate = 0.23f;  // per second below it
 constexpr float kLanceSpent = 0.01f;
 constexpr int32_t kCouchedActions[] = {132, 133};
 constexpr int32_t kHorseJumpActions[] = {560, 561};
@@ -123,7 +123,8 @@ void Agent::update_couched_lance_mesh()
     if (weapon && has_mount() && (upper == kCouchedActions[0] || upper == kCouchedActions[1]) &&
         (weapon->flags & kItemFlagShiftsWhenCouched) != 0) {
         const float length = static_cast<float>(weapon->weapon_length) / kCentimetres;
-        shift = std::min(length * kCouchShiftPerLength, kMaxCouchShift) * std::min(upper_blend_weight / kFullCouchWeight, 1.0f);
+        shift = std::min(length * kCouchShiftPerLength, kMaxCouchShift) *
+                std::min(upper_blend_weight / kFullCouchWeight, 1.0f);
     }
     if (shift == lance_shift)
         return;

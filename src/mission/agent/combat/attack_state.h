@@ -17,7 +17,7 @@ enum AttackPhase : int32_t {
     kAttackReleasing = 2,
     kAttackFollowThrough = 3,
     kAttackRecoiling = 4,
-    kAttackReloading = 5,  // ranged weapons
+    kAttackReloading = 5,           // ranged weapons
     kAttackThrowFollowThrough = 6,  // ranged weapons: a thrown weapon has left the hand
 };
 
@@ -35,8 +35,8 @@ struct AttackState {
     float hold_time = 0.0f;              // seconds held at full readiness
     uint8_t crushed_through = 0;
     uint8_t plain_block = 0;
-    core::Position previous_blade_frame;       // the weapon bone's frame a frame ago
-    core::Position blade_frame;                // and now
+    core::Position previous_blade_frame;  // the weapon bone's frame a frame ago
+    core::Position blade_frame;           // and now
 
     // The damage factor of the hold time (with [Battle] bAdjustedAttackHoldFactor
     // a long hold weakens the blow again).

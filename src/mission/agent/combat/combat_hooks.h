@@ -15,7 +15,9 @@ template <class Interface>
 class Seam;
 }  // namespace zyn::core
 
-namespace zyn::script { struct ItemSlot; }
+namespace zyn::script {
+struct ItemSlot;
+}
 
 namespace zyn::mission {
 

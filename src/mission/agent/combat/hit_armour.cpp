@@ -95,14 +95,15 @@ int32_t shield_damage_taken(int32_t damage, int32_t shield_armour, int32_t skill
     const float d = static_cast<float>(std::max(damage - shield_armour, 0));
     const float k = static_cast<float>(skill);
     if (config::settings::battle.bAdjustedShieldSkillDamage)
-        return static_cast<int32_t>(std::lround(d * (1.0f - (kAdjustedShieldSkillBase + kAdjustedShieldSkillStep * k))));
+        return static_cast<int32_t>(
+            std::lround(d * (1.0f - (kAdjustedShieldSkillBase + kAdjustedShieldSkillStep * k))));
     return static_cast<int32_t>(d * (1.0f - kShieldSkillStep * k));
 }
 
 bool is_ranged_item_type(int32_t type)
 {
-    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown || type == script::kItemTypePistol ||
-           type == script::kItemTypeMusket;
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown ||
+           type == script::kItemTypePistol || type == script::kItemTypeMusket;
 }
 
 }  // namespace zyn::mission

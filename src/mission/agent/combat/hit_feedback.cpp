@@ -20,8 +20,8 @@ namespace {
 constexpr int32_t kDamagePierce = 1;
 constexpr int32_t kVoiceHorseRear = 0;
 constexpr int32_t kActionHorseRear = 559;
-constexpr int32_t kRearPriorityLimit = 74;      // a stronger lower-body action is not broken off
-constexpr float kLeastFrontDistance = 0.5f;     // metres before the horse the man must stand
+constexpr int32_t kRearPriorityLimit = 74;   // a stronger lower-body action is not broken off
+constexpr float kLeastFrontDistance = 0.5f;  // metres before the horse the man must stand
 
 }  // namespace
 
@@ -71,8 +71,9 @@ bool does_horse_rear_at(const Agent& horse, const Hit& hit, const Agent* attacke
     const config::settings::BattleSettings& battle = config::settings::battle;
     const script::ItemKind* weapon = hit.weapon.find_kind();
     if (!battle.bHorsesRearWithAttack || !weapon || weapon->get_type() != script::kItemTypePolearm ||
-        !(weapon->get_length_m() > battle.fLancePikeEffectMinLength) || !(hit.damage >= battle.fLancePikeEffectMinDamage) ||
-        hit.damage_type != kDamagePierce || hit.uses_thrust == 0 || !(horse.local_speed[1] > battle.fLancePikeEffectSpeed))
+        !(weapon->get_length_m() > battle.fLancePikeEffectMinLength) ||
+        !(hit.damage >= battle.fLancePikeEffectMinDamage) || hit.damage_type != kDamagePierce || hit.uses_thrust == 0 ||
+        !(horse.local_speed[1] > battle.fLancePikeEffectSpeed))
         return false;
     if (!attacker || attacker->has_mount())
         return false;

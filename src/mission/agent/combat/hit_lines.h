@@ -30,11 +30,11 @@ constexpr uint32_t kOtherCasualtyColour = 0xFF44DDAA;
 // Which damage line a hit shows, by who took it and who dealt it.
 enum class DamageLine : int32_t {
     none,
-    received,                   // the player's agent was hit
-    horse_received,             // the player's horse was hit under him
-    delivered_to_horse,         // the player hit a ridden horse
-    delivered,                  // the player hit anyone else
-    horse_charged,              // the player's horse struck someone
+    received,            // the player's agent was hit
+    horse_received,      // the player's horse was hit under him
+    delivered_to_horse,  // the player hit a ridden horse
+    delivered,           // the player hit anyone else
+    horse_charged,       // the player's horse struck someone
 };
 
 // The damage line of a hit of `victim` by `attacker` (-1: none or gone);

@@ -14,12 +14,12 @@ namespace {
 
 constexpr int32_t kHeadBone = 9;
 constexpr int32_t kChestBone = 8;
-constexpr int32_t kFootFlinch[4] = {407, 405, 404, 406};     // behind, right, left, front
+constexpr int32_t kFootFlinch[4] = {407, 405, 404, 406};  // behind, right, left, front
 constexpr int32_t kMountedFlinch[4] = {391, 389, 388, 390};
 constexpr int32_t kHeavyBody[4] = {426, 424, 423, 425};
 constexpr int32_t kHeavyHead[4] = {419, 417, 416, 418};
-constexpr int32_t kHeavyUpper[4] = {426, 421, 420, 422};      // bone 8 and above 9
-constexpr uint64_t kItemFlagNoKnockDown = 1ull << 38;         // clear: the weapon cannot knock down
+constexpr int32_t kHeavyUpper[4] = {426, 421, 420, 422};  // bone 8 and above 9
+constexpr uint64_t kItemFlagNoKnockDown = 1ull << 38;     // clear: the weapon cannot knock down
 constexpr float kPolearmStaggerChance = 0.5f;
 constexpr float kPolearmStaggerDamage = 15.0f;
 constexpr float kCouchKnockDownDamage = 10.0f;
@@ -164,7 +164,8 @@ bool is_unstoppable_hit(float damage, float raw_damage, float strength, float th
 
 float kill_experience(int32_t level, bool knock_out_only_mission)
 {
-    float xp = static_cast<float>(static_cast<int32_t>(static_cast<float>((level + 10) * (level + 10)) * kExperienceShare));
+    float xp = static_cast<float>(
+        static_cast<int32_t>(static_cast<float>((level + 10) * (level + 10)) * kExperienceShare));
     if (knock_out_only_mission)
         xp *= kExperienceShare;
     return xp;

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace zyn::script { struct ItemKind; }
+namespace zyn::script {
+struct ItemKind;
+}
 
 namespace zyn::mission {
 
@@ -42,11 +44,11 @@ struct HitReactionInputs {
     float damage = 0.0f;
     int32_t damage_type = 0;
     const script::ItemKind* weapon = nullptr;  // null: no weapon
-    int32_t lower_action = -1;         // the victim's lower-body action now
+    int32_t lower_action = -1;                 // the victim's lower-body action now
 };
 
 struct HitReaction {
-    int32_t body = -1;   // on the lower body (upper while crouching)
+    int32_t body = -1;  // on the lower body (upper while crouching)
     int32_t upper = -1;
     HitPush push = HitPush::none;
 };
@@ -64,10 +66,10 @@ float kill_experience(int32_t level, bool knock_out_only_mission);
 struct DeathOutcomeInputs {
     bool knock_out_only_mission = false;  // template flag 0x1
     bool has_troop = true;
-    bool troop_always_dies = false;       // troop flag 0x80
+    bool troop_always_dies = false;  // troop flag 0x80
     int32_t damage_type = 0;
     bool hero = false;
-    float spare_chance = 0.0f;            // the player's friends: 0.25 + 0.04 x surgery
+    float spare_chance = 0.0f;  // the player's friends: 0.25 + 0.04 x surgery
 };
 int32_t choose_death_outcome(const DeathOutcomeInputs& in, const RandomDraw& draw);
 

@@ -16,13 +16,13 @@ namespace zyn::mission {
 namespace {
 
 constexpr std::array<const char*, 27> kIconTexts = {
-    " <img=ico_headshot> ",   " <img=ico_couchedlance> ", " <img=ico_punch> ",     " <img=ico_horseimpact> ",
-    " <img=ico_bow> ",        " <img=ico_crossbow> ",     " <img=ico_axethrow> ",  " <img=ico_knifethrow> ",
-    " <img=ico_javelin> ",    " <img=ico_stonethrow> ",   " <img=ico_pistol> ",    " <img=ico_musket> ",
-    " <img=ico_swordone> ",   " <img=ico_swordtwo> ",     " <img=ico_axeone> ",    " <img=ico_axetwo> ",
-    " <img=ico_blunt> ",      " <img=ico_spear> ",        " <img=ico_morningstar> ", " <img=ico_maul> ",
-    " <img=ico_custom_1> ",   " <img=ico_custom_2> ",     " <img=ico_custom_3> ",  " <img=ico_custom_4> ",
-    " <img=ico_custom_5> ",   " <img=ico_custom_6> ",     " <img=ico_custom_7> ",
+    " <img=ico_headshot> ", " <img=ico_couchedlance> ", " <img=ico_punch> ",       " <img=ico_horseimpact> ",
+    " <img=ico_bow> ",      " <img=ico_crossbow> ",     " <img=ico_axethrow> ",    " <img=ico_knifethrow> ",
+    " <img=ico_javelin> ",  " <img=ico_stonethrow> ",   " <img=ico_pistol> ",      " <img=ico_musket> ",
+    " <img=ico_swordone> ", " <img=ico_swordtwo> ",     " <img=ico_axeone> ",      " <img=ico_axetwo> ",
+    " <img=ico_blunt> ",    " <img=ico_spear> ",        " <img=ico_morningstar> ", " <img=ico_maul> ",
+    " <img=ico_custom_1> ", " <img=ico_custom_2> ",     " <img=ico_custom_3> ",    " <img=ico_custom_4> ",
+    " <img=ico_custom_5> ", " <img=ico_custom_6> ",     " <img=ico_custom_7> ",
 };
 
 constexpr uint32_t kRed = 0xffff4422;
@@ -34,10 +34,10 @@ constexpr const char* kTeammateKilledFormat = "%s killed a teammate!";
 // [Messages] iMultiplayerKills
 enum KillFeedMode : int32_t {
     kFeedNever = 0,
-    kFeedLocalPlayer = 1,    // deaths in which the local player's agent killed or died
+    kFeedLocalPlayer = 1,  // deaths in which the local player's agent killed or died
     kFeedAlways = 2,
-    kFeedNetworkVictims = 3, // deaths of network players' agents
-    kFeedEither = 4,         // either of 1 and 3
+    kFeedNetworkVictims = 3,  // deaths of network players' agents
+    kFeedEither = 4,          // either of 1 and 3
 };
 
 bool is_shown(const Agent& victim, int32_t killer)
@@ -46,11 +46,16 @@ bool is_shown(const Agent& victim, int32_t killer)
     const bool local = m.is_live_agent(m.player_agent) && (m.player_agent == victim.id() || m.player_agent == killer);
     const bool network_victim = victim.network_player >= 0;
     switch (config::settings::messages.iMultiplayerKills) {
-    case kFeedAlways: return true;
-    case kFeedLocalPlayer: return local;
-    case kFeedNetworkVictims: return network_victim;
-    case kFeedEither: return local || network_victim;
-    default: return false;
+    case kFeedAlways:
+        return true;
+    case kFeedLocalPlayer:
+        return local;
+    case kFeedNetworkVictims:
+        return network_victim;
+    case kFeedEither:
+        return local || network_victim;
+    default:
+        return false;
     }
 }
 
@@ -84,11 +89,11 @@ std::vector<KillFeedLine> compose_kill_feed(const Agent& victim, int32_t killer,
     if (local_team != 0 && local_team != 1)
         local_team = 0;
     const int32_t killer_team = k ? clamped_team(k->team) : -1;
-    const bool teammate_kill =
-        k && m.get_team_relation(killer_team, clamped_team(victim.team)) == kRelationFriendly && !m.no_friendly_fire;
+    const bool teammate_kill = k && m.get_team_relation(killer_team, clamped_team(victim.team)) == kRelationFriendly &&
+                               !m.no_friendly_fire;
     const auto warn = [&](uint32_t colour) {
         const char* format = core::language_table().find_format(core::EngineString("ui_value_killed_teammate"),
-                                                          kTeammateKilledFormat);
+                                                                kTeammateKilledFormat);
         lines.push_back({core::EngineString::format(format, k->get_name().c_str()), colour});
         lines.push_back({text, colour});
     };

@@ -61,8 +61,8 @@ constexpr float kDismountCountdown = 2.0f;
 constexpr float kHorseBehaviourPeriod = 10.0f;
 constexpr int32_t kMountedTrigger = -55;
 constexpr int32_t kDismountedTrigger = -56;
-constexpr uint32_t kStandUpInputs = 0x14000f;       // movement, prop use, cheer
-constexpr uint32_t kStandUpCommands = 0x30000013;   // kick, crouch, jump, mount, dismount
+constexpr uint32_t kStandUpInputs = 0x14000f;      // movement, prop use, cheer
+constexpr uint32_t kStandUpCommands = 0x30000013;  // kick, crouch, jump, mount, dismount
 constexpr uint32_t kCrouchBlockingCommands = 0x10000013;
 constexpr uint64_t kItemFlagPutAwayMounted = 0x10000000;
 constexpr float kMountedRaise = 2.6f;
@@ -276,7 +276,8 @@ bool put_away_for_riding(Agent& agent, int32_t hand)
     if (core::game_context().is_client())
         return;
     Mission& owner = *mission();
-    const int32_t id = rider.controller == kControllerLocalPlayer ? rider.ai.combat_target : rider.find_horse_to_mount();
+    const int32_t id = rider.controller == kControllerLocalPlayer ? rider.ai.combat_target
+                                                                  : rider.find_horse_to_mount();
     if (!owner.is_live_agent(id))
         return;
     Agent& horse = owner.get_agent(id);
@@ -316,7 +317,8 @@ void Agent::update_action_state(float dt, bool replaying)
         set_action(kUpperChannel, kClearUpperUnsent);
     // An action that holds the agent still stops it.
     const int32_t lower_priority = channels[kLowerChannel].priority();
-    if ((is_human() && lower_priority >= kHumanStandsPriority) || (!is_human() && lower_priority > kHumanStandsPriority)) {
+    if ((is_human() && lower_priority >= kHumanStandsPriority) ||
+        (!is_human() && lower_priority > kHumanStandsPriority)) {
         local_speed = {};
         return;
     }

@@ -31,8 +31,8 @@ constexpr float kBodyRadius = 0.37f;
 constexpr float kDismountingBodyRadius = 0.25f;  // while the dismount countdown runs
 constexpr float kMountedBodyHeight = 1.5f;
 constexpr float kStandingBodyHeight = 0.95f;
-constexpr float kBodyBelow = 0.2f;               // times the scale, below the body height
-constexpr float kBodyAbove = 0.5f;               // times the scale, above it
+constexpr float kBodyBelow = 0.2f;                     // times the scale, below the body height
+constexpr float kBodyAbove = 0.5f;                     // times the scale, above it
 constexpr uint32_t kActionFlagBoneCapsule = 0x800000;  // the lower-body action bends the body
 constexpr int32_t kHipBoneLeft = 2;
 constexpr int32_t kHipBoneRight = 5;
@@ -46,8 +46,8 @@ constexpr core::Vec4 kDisabledEnd2{0.0f, 0.0f, -1001.0f, 0.0f};
 // Head capsule.
 constexpr int32_t kHeadBoneLeft = 3;
 constexpr int32_t kHeadBoneRight = 6;
-constexpr float kHeadRadius = 0.38f;              // times the scale
-constexpr float kPlainHeadRadius = 0.4f;          // without an entity
+constexpr float kHeadRadius = 0.38f;      // times the scale
+constexpr float kPlainHeadRadius = 0.4f;  // without an entity
 constexpr float kMountedHeadHeight = 1.5f;
 constexpr float kStandingHeadHeight = 0.8f;
 constexpr float kPlainHeadHalf = 0.5f;
@@ -66,7 +66,10 @@ resources::SkeletonAnimator* posed_skeleton(const Agent& agent, int32_t highest_
     return skeleton;
 }
 
-core::Vec4 bone_origin(resources::SkeletonAnimator& skeleton, int32_t bone) { return skeleton.get_bone_frame(bone).origin; }
+core::Vec4 bone_origin(resources::SkeletonAnimator& skeleton, int32_t bone)
+{
+    return skeleton.get_bone_frame(bone).origin;
+}
 
 core::Vec4 midpoint(const core::Vec4& a, const core::Vec4& b)
 {
@@ -94,8 +97,10 @@ void run_capsule_triggers(const Agent& agent, int32_t code, float& radius, core:
     const int32_t multiplier = registers.fixed_point_multiplier;
     registers.registers[0] = agent.id();
     registers.registers[1] = to_script_number(radius, multiplier);
-    registers.position_registers[0].origin = core::Vec4{end1.x, end1.y, end1.z, registers.position_registers[0].origin.w};
-    registers.position_registers[1].origin = core::Vec4{end2.x, end2.y, end2.z, registers.position_registers[1].origin.w};
+    registers.position_registers[0].origin = core::Vec4{end1.x, end1.y, end1.z,
+                                                        registers.position_registers[0].origin.w};
+    registers.position_registers[1].origin = core::Vec4{end2.x, end2.y, end2.z,
+                                                        registers.position_registers[1].origin.w};
     registers.trigger_result = -1;
     owner.run_template_triggers(code);
     if (registers.trigger_result < 0 || multiplier == 0)

@@ -30,25 +30,25 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kQueryMargin = 0.1f;             // metres around the body's box
-constexpr float kStillDisplacement = 1e-10f;     // squared metres
-constexpr float kStillTurn = 1e-5f;              // radians
-constexpr float kPushShrink = 0.4f;              // share of the displacement lost per metre pushed back
+constexpr float kQueryMargin = 0.1f;          // metres around the body's box
+constexpr float kStillDisplacement = 1e-10f;  // squared metres
+constexpr float kStillTurn = 1e-5f;           // radians
+constexpr float kPushShrink = 0.4f;           // share of the displacement lost per metre pushed back
 constexpr float kHorseTurnBlock = 0.75f;
 constexpr float kHumanTurnBlock = 0.9f;
-constexpr float kDismountIgnoresHorse = -1.0f;   // elapsed seconds: more than 1 s of the countdown left
-constexpr float kLandingFallSpeed = -8.0f;       // metres per second
+constexpr float kDismountIgnoresHorse = -1.0f;  // elapsed seconds: more than 1 s of the countdown left
+constexpr float kLandingFallSpeed = -8.0f;      // metres per second
 constexpr float kLandingNormalZ = 0.2f;
-constexpr uint32_t kBodyNoTouch = 0x2;           // a prop's use body that touches nothing
+constexpr uint32_t kBodyNoTouch = 0x2;  // a prop's use body that touches nothing
 constexpr int32_t kPropTouchTrigger = -100;
 constexpr float kShoveAhead = 0.2f;
 constexpr float kShoveAttackDelay = 0.6f;
-constexpr uint32_t kShoveFlags = 0x82;           // always interrupts, no knockdown
+constexpr uint32_t kShoveFlags = 0x82;  // always interrupts, no knockdown
 constexpr int32_t kShoveBone = 8;
 constexpr float kShoveDamage = 1.0f;
 constexpr int32_t kDamageBlunt = 2;
 constexpr int32_t kKillIconPunch = 2;
-constexpr size_t kNextAttackTimer = 2;           // of Agent::melee_timers: attacks not before it
+constexpr size_t kNextAttackTimer = 2;  // of Agent::melee_timers: attacks not before it
 constexpr float kMillisecondsPerSecond = 1000.0f;
 constexpr uint64_t kTicksPerMillisecond = static_cast<uint64_t>(core::kClockTicksPerUnit / 1000);
 
@@ -93,7 +93,7 @@ void meet_enemy_face_to_face(Agent& agent, Agent& other)
         hit.attacker = agent.id();
         const core::Vec4& f = agent.facing;
         hit.point = core::Vec4{agent.position.x + kShoveAhead * f.x, agent.position.y + kShoveAhead * f.y,
-                         agent.position.z + kShoveAhead * f.z, hit.point.w};
+                               agent.position.z + kShoveAhead * f.z, hit.point.w};
         hit.swing_direction = core::Vec4{f.x, f.y, f.z, 0.0f};
         hit.impact_direction = hit.swing_direction;
         hit.bone = kShoveBone;
@@ -110,7 +110,8 @@ void meet_enemy_face_to_face(Agent& agent, Agent& other)
 }
 
 // The contact with one other agent: push-back, a refused turn, a landing on it.
-void meet_agent(Agent& agent, Agent& other, const resources::Body& other_body, resources::CapsuleBody& body, AgentContactStep& step)
+void meet_agent(Agent& agent, Agent& other, const resources::Body& other_body, resources::CapsuleBody& body,
+                AgentContactStep& step)
 {
     if (skips_agent(agent, other))
         return;
@@ -149,8 +150,8 @@ void meet_agent(Agent& agent, Agent& other, const resources::Body& other_body, r
     // Landing on the other agent.
     if (!core::game_context().is_client() && agent.velocity[2] < kLandingFallSpeed && n.z > kLandingNormalZ) {
         const int32_t attacker = !agent.is_human() && agent.has_rider() ? agent.rider : agent.id();
-        agent.take_fall_damage(core::Vec4{n.x, n.y, n.z, 0.0f}, agent.is_human() ? kHumanLandsOnAgent : kHorseLandsOnAgent,
-                               attacker, agent.position);
+        agent.take_fall_damage(core::Vec4{n.x, n.y, n.z, 0.0f},
+                               agent.is_human() ? kHumanLandsOnAgent : kHorseLandsOnAgent, attacker, agent.position);
     }
     // The next contacts see the body where the displacement now ends.
     core::Position& w = *step.frame;
@@ -175,7 +176,8 @@ void meet_mission_object(Agent& agent, const scene::Entity& entity, const resour
     resources::collide_bodies_recursive(body, *object.use_body, 1, &contact, counter, false);
     if (counter == 0)
         return;
-    (void)agent.touch_scene_prop(entity.owner_index, false, core::Vec4{contact.point.x, contact.point.y, contact.point.z, 0.0f},
+    (void)agent.touch_scene_prop(entity.owner_index, false,
+                                 core::Vec4{contact.point.x, contact.point.y, contact.point.z, 0.0f},
                                  core::Vec4{contact.normal.x, contact.normal.y, contact.normal.z, 0.0f});
 }
 
@@ -228,7 +230,8 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
             __builtin_prefetch(&owner.get_agent(entity->owner_index).live);
     }
     for (scene::Entity* entity : found) {
-        const resources::Body* entity_body = entity->collision_body ? entity->collision_body.get() : entity->physics_body;
+        const resources::Body* entity_body = entity->collision_body ? entity->collision_body.get()
+                                                                    : entity->physics_body;
         if (!entity_body)
             continue;
         if (entity->kind == scene::kAgentEntityKind) {

@@ -7,13 +7,17 @@
 
 #include "core/math/vec3.h"
 
-namespace zyn::core { struct Position; }
+namespace zyn::core {
+struct Position;
+}
 namespace zyn::resources {
 class CapsuleBody;
 class FaceBody;
 struct Contact;
 }  // namespace zyn::resources
-namespace zyn::scene { class Entity; }
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::mission {
 

@@ -26,9 +26,9 @@ constexpr int32_t kReloadActions[] = {184, 185, 196, 199, 473, 474, 475, 483};
 constexpr int32_t kBehaviourFlee = 15;
 constexpr float kFleeFactor = 1.1f;
 constexpr float kRainFactor = 0.9f;
-constexpr float kWaterSlowing = 0.5f;      // per metre below the water level
+constexpr float kWaterSlowing = 0.5f;  // per metre below the water level
 constexpr float kWaterFloor = 0.4f;
-constexpr float kRunStartGain = 0.2f;      // per second of the timer, at most 0.2
+constexpr float kRunStartGain = 0.2f;  // per second of the timer, at most 0.2
 constexpr float kBackwardShare = 0.75f;
 constexpr float kBackwardWalkShare = 0.7f;
 constexpr float kForwardWalkShare = 0.6f;
@@ -72,7 +72,7 @@ float slope_factor(const Agent& agent, float side, float forward)
     }
     const core::Position& frame = agent.frame;
     const core::Vec3 d{n.x * frame.s.x + n.y * frame.f.x, n.x * frame.s.y + n.y * frame.f.y,
-                 n.x * frame.s.z + n.y * frame.f.z};
+                       n.x * frame.s.z + n.y * frame.f.z};
     const core::Vec3 normal{face->normal.x, face->normal.y, face->normal.z};
     const core::Vec3 along = normal.cross(d.cross(normal));
     const float along_length = along.length();
@@ -198,8 +198,9 @@ core::Vec3 foot_velocity(const Agent& agent, const FootFitness& fitness)
         load += static_cast<float>(weapon->weapon_length) / 100.0f * weapon->weight * 2.5f;
     const float agility = fitness.agility;
     const float level = fitness.pathfinding;
-    const float r = config::settings::battle.bCanRunFasterWithSkills ? (6.0f * level + agility + 25.0f) * 30.0f / (load + 30.0f)
-                                                             : (3.0f * level + 0.7f * agility + 25.0f) * 70.0f / (load + 70.0f);
+    const float r = config::settings::battle.bCanRunFasterWithSkills
+                        ? (6.0f * level + agility + 25.0f) * 30.0f / (load + 30.0f)
+                        : (3.0f * level + 0.7f * agility + 25.0f) * 70.0f / (load + 70.0f);
     const float c = (r + 90.0f) / 100.0f;
     v.x *= s * kSpeedPerFitness * c * kSideExtraShare;
     v.y *= s * kSpeedPerFitness * c;

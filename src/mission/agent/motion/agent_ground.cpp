@@ -25,10 +25,10 @@ namespace zyn::mission {
 namespace {
 
 constexpr int32_t kGroundSearches = 31;
-constexpr float kGroundRetreat = 0.95f;          // each failed search keeps this much of the move
+constexpr float kGroundRetreat = 0.95f;  // each failed search keeps this much of the move
 constexpr float kNoGroundMinHeight = 10.0f;
 constexpr float kWallNormalZ = 0.1f;
-constexpr float kSupportProbe = 0.4f;            // metres ahead where a step down is looked for
+constexpr float kSupportProbe = 0.4f;  // metres ahead where a step down is looked for
 constexpr float kSupportBelow = -0.25f;
 constexpr float kSupportAbove = 0.75f;
 constexpr float kClosestPointRange = 0.1f;
@@ -88,7 +88,7 @@ struct SupportRules {
     float min_normal_z_crowded;  // with the crowd count of points
     bool crowded_exactly;        // exactly 4 points (grounded) or more than 4 (airborne)
     float near_q;
-    bool steep_far;              // airborne: the far case wants a normal below 0.71
+    bool steep_far;  // airborne: the far case wants a normal below 0.71
 };
 
 constexpr SupportRules kGroundedSupport{0.1f, 0.6f, 0.4f, true, 0.035f, false};
@@ -157,8 +157,8 @@ core::Vec4 Agent::get_look_ahead_ground_point() const
     return ahead;
 }
 
-void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float turn_after, float turn_before, bool may_rear,
-                          bool replaying, const core::Vec3& step_velocity, float dt)
+void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float turn_after, float turn_before,
+                          bool may_rear, bool replaying, const core::Vec3& step_velocity, float dt)
 {
     float g = 0.0f;
     const resources::FaceBody* face = find_ground_below(p, g);
@@ -232,7 +232,8 @@ const resources::FaceBody* Agent::find_ground_below(core::Vec4& p, float& g)
 }
 
 // On the ground: support, steep faces, a fall, a wall too high, or the step onto the ground.
-void Agent::follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction, float dt)
+void Agent::follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& face, const core::Vec3& direction,
+                          float dt)
 {
     Mission& owner = *mission();
     const scene::Scene* scene = owner.scene.get();
@@ -256,7 +257,8 @@ void Agent::follow_ground(core::Vec4& p, float& g, const resources::FaceBody*& f
     bool refused = false;
     if (face && (face->flags & kSteepFaceFlag) != 0) {
         if (kind == kAgentHuman) {
-            const float limit = kHumanSteepBase * face->normal.z + (e > 0.0f ? kHumanSteepAboveGround : kHumanSteepOnGround);
+            const float limit = kHumanSteepBase * face->normal.z +
+                                (e > 0.0f ? kHumanSteepAboveGround : kHumanSteepOnGround);
             const float speed = std::sqrt(local_speed[0] * local_speed[0] + local_speed[1] * local_speed[1]);
             if (speed > limit) {
                 const float old_forward = local_speed[1];
@@ -412,8 +414,8 @@ void Agent::replicate_position_cells()
     }
     if (!(kind == kAgentHuman && mount >= 0)) {
         set_agent_cell_offset(*this, core::Vec3{position.x - kCellSize * static_cast<float>(network_cell[0]),
-                                          position.y - kCellSize * static_cast<float>(network_cell[1]),
-                                          position.z - kCellSize * static_cast<float>(network_cell[2])});
+                                                position.y - kCellSize * static_cast<float>(network_cell[1]),
+                                                position.z - kCellSize * static_cast<float>(network_cell[2])});
     }
 }
 

@@ -21,15 +21,15 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kFriendlyPress = 0.4f;        // share of the push-back a friendly rider's horse keeps
+constexpr float kFriendlyPress = 0.4f;  // share of the push-back a friendly rider's horse keeps
 constexpr float kPressBase = 0.25f;
 constexpr float kPressPerCharge = 0.014f;
 constexpr float kPressPerRiding = 0.014f;
 constexpr float kPressLimit = 0.7f;
-constexpr float kHorseMovingSpeed = 0.5f;     // metres per second
+constexpr float kHorseMovingSpeed = 0.5f;  // metres per second
 using core::kPi;
-constexpr float kHeadOn = kPi / 20.0f;        // 0.1570796
-constexpr float kGlancing = kPi / 4.0f;       // 0.7853982
+constexpr float kHeadOn = kPi / 20.0f;   // 0.1570796
+constexpr float kGlancing = kPi / 4.0f;  // 0.7853982
 constexpr float kStraightInto = -0.9f;
 constexpr float kSideStepSeconds = 0.21f;
 constexpr float kBumpChargeBase = 5.0f;
@@ -42,7 +42,7 @@ constexpr uint32_t kBumpFlags = 0x10;
 constexpr int32_t kBumpBone = 7;
 constexpr int32_t kDamageBlunt = 2;
 constexpr int32_t kKillIconHorse = 3;
-constexpr int32_t kHorseBumpOption = 3;      // the fourth multiplayer mission option
+constexpr int32_t kHorseBumpOption = 3;  // the fourth multiplayer mission option
 
 bool has_friendly_rider(const Agent& horse, const Agent& other)
 {
@@ -94,7 +94,8 @@ void press_through_infantry(Agent& horse, const Agent& infantry, const core::Vec
     }
     float press = kPressBase + kPressPerCharge * static_cast<float>(horse.horse_item.get_horse_charge());
     if (horse.has_rider() && horse.get_rider().troop >= 0)
-        press += kPressPerRiding * static_cast<float>(horse.get_rider().get_troop().get_skill_level(script::kSkillRiding));
+        press += kPressPerRiding *
+                 static_cast<float>(horse.get_rider().get_troop().get_skill_level(script::kSkillRiding));
     press = std::clamp(press, 0.0f, kPressLimit);
     d = before + (d - before) * (1.0f - press);
 }
@@ -120,7 +121,7 @@ void meet_horse(Agent& horse, const Agent& other, const resources::Contact& cont
             side_step(horse, theta);
     } else if (m < kGlancing) {
         const core::Vec4 along{contact.point.x - other.frame.origin.x, contact.point.y - other.frame.origin.y,
-                         contact.point.z - other.frame.origin.z, 0.0f};
+                               contact.point.z - other.frame.origin.z, 0.0f};
         if (along.dot3(facing) * c > 0.0f)
             side_step(horse, theta);
         else if (c < 0.0f)

@@ -192,8 +192,9 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
         cap *= horse.get_rider().action_speed;
     // A client of a newer server backs no faster than the cap lets it go forward.
     const float limited = slope_cap(horse, v, cap);
-    const float floor =
-        mission_network().joined_server_version() >= kNewerRulesServerVersion ? std::max(-limited, -1.0f) : -1.0f;
+    const float floor = mission_network().joined_server_version() >= kNewerRulesServerVersion
+                            ? std::max(-limited, -1.0f)
+                            : -1.0f;
     v = std::clamp(v, floor, std::max(limited, floor));
     // The gait's action.
     const int32_t gait = next_horse_gait(gait_before, v);

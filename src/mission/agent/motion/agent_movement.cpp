@@ -27,16 +27,16 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kGravity = 9.8f;                 // metres per second squared
+constexpr float kGravity = 9.8f;  // metres per second squared
 constexpr uint32_t kSlopeFollowFaceFlags = 0x80010;
 constexpr float kSteepFaceNormalZ = 0.8f;
-constexpr float kUpwardImpulseCap = 1.5f;        // upward speed at most this times the upward impulse
-constexpr float kGroundDamping = 0.4f;           // per second
-constexpr float kHumanKnockDamping = 0.75f;      // per second, while the control stamp is ahead
+constexpr float kUpwardImpulseCap = 1.5f;    // upward speed at most this times the upward impulse
+constexpr float kGroundDamping = 0.4f;       // per second
+constexpr float kHumanKnockDamping = 0.75f;  // per second, while the control stamp is ahead
 constexpr float kHorseKnockDamping = 0.2f;
-constexpr float kAirDrag = 0.002f;               // per (metre per second) per second
-constexpr float kLiftPerSecond = 4.5f;           // the proxy lifts the agent at most this fast
-constexpr float kSecondPassRecovery = 4.0f;      // recovery speed factor of the second pass
+constexpr float kAirDrag = 0.002f;           // per (metre per second) per second
+constexpr float kLiftPerSecond = 4.5f;       // the proxy lifts the agent at most this fast
+constexpr float kSecondPassRecovery = 4.0f;  // recovery speed factor of the second pass
 constexpr float kPushOutLimit = 0.3f;
 constexpr float kPushOutDeadZone = 0.001f;
 constexpr float kPushOutDropRate = 5.0f;
@@ -54,7 +54,11 @@ struct ProxyShape {
 ProxyShape proxy_shape(bool horse, float scale)
 {
     if (horse)
-        return {{0.0f, -0.3f * scale, 1.05f * scale}, {0.0f, 0.67f * scale, 1.15f * scale}, 0.3f, 500.0f, 0.6981317f,
+        return {{0.0f, -0.3f * scale, 1.05f * scale},
+                {0.0f, 0.67f * scale, 1.15f * scale},
+                0.3f,
+                500.0f,
+                0.6981317f,
                 16.0f};
     return {{0.0f, 0.0f, 0.75f * scale}, {0.0f, 0.0f, 1.45f * scale}, 0.25f, 100.0f, 1.570796f, 10.0f};
 }

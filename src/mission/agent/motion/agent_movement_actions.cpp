@@ -38,7 +38,7 @@ constexpr float kStillRatio = 0.001f;
 constexpr float kTurnThreshold = 0.01f;
 constexpr uint32_t kCapabilityStanceBits = 0x70;  // of the high half: a one-handed stance for a crossbow or musket
 constexpr uint64_t kFlagTwoHandedStance = 0x200000;
-constexpr uint32_t kBraceFlag = 0x20000;           // high half of the item flags
+constexpr uint32_t kBraceFlag = 0x20000;  // high half of the item flags
 constexpr int32_t kAiAlarmed = 0x1;
 constexpr uint32_t kTemplateAlertFlags = 0x3;
 constexpr uint64_t kLanceFlag = 1ull << 31;
@@ -60,7 +60,7 @@ enum DirectionClass : int32_t {
 // Columns: turned -1, turned 1, stance 1, 2, 3, other (-1 for the forward
 // walk: the agent's own walk action).
 constexpr int32_t kWalkTable[8][6] = {
-    {79, 78, 75, 76, 77, -1},       {85, 84, 81, 82, 83, 80},     {103, 102, 99, 101, 100, 98},
+    {79, 78, 75, 76, 77, -1},       {85, 84, 81, 82, 83, 80},       {103, 102, 99, 101, 100, 98},
     {109, 108, 105, 107, 106, 104}, {121, 120, 117, 119, 118, 116}, {115, 114, 111, 113, 112, 110},
     {91, 90, 87, 89, 88, 86},       {97, 96, 93, 95, 94, 92},
 };
@@ -106,8 +106,9 @@ constexpr int32_t kRootBone = 0;
 int32_t upper_body_turn(const Agent& agent)
 {
     const ActionChannel& upper = agent.channels[kUpperChannel];
-    const resources::SkeletonAnimator* skeleton =
-        agent.entity && agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
+    const resources::SkeletonAnimator* skeleton = agent.entity && agent.entity->animator
+                                                      ? agent.entity->animator->skeleton()
+                                                      : nullptr;
     if (upper.action < 0 || upper.sequence < 0 || !skeleton || agent.upper_blend_weight <= kUpperWeightForTurn)
         return 0;
     const ActionTable& table = agent.get_actions();
@@ -158,7 +159,8 @@ bool Agent::choose_movement_action(float side, float forward)
     }
     // Walking towards a running target already runs.
     if (gait == kGaitWalk) {
-        const float target = std::sqrt(target_velocity[0] * target_velocity[0] + target_velocity[1] * target_velocity[1]);
+        const float target = std::sqrt(target_velocity[0] * target_velocity[0] +
+                                       target_velocity[1] * target_velocity[1]);
         const float along = (target_velocity[0] * side + target_velocity[1] * forward) / (target * speed + 0.001f);
         if (along > kRunTargetShare && target > kGaitBands[kGaitWalk][1])
             gait = kGaitRun;
@@ -166,12 +168,14 @@ bool Agent::choose_movement_action(float side, float forward)
     // A crouch, or standing up from one.
     const ActionChannel& lower = channels[kLowerChannel];
     if (config::settings::battle.bCanCrouch &&
-        (crouching != 0 || (lower.action == kStandUpAction && lower.progress < 0.99f && side == 0.0f && forward == 0.0f)))
+        (crouching != 0 ||
+         (lower.action == kStandUpAction && lower.progress < 0.99f && side == 0.0f && forward == 0.0f)))
         gait = kGaitCrouched;
     // The turned-body variant steps towards the upper body's turn, one step
     // a cooldown, so a short twist does not flick the legs back and forth.
     const int32_t turn = upper_body_turn(*this);
-    if (turn != animation_value && movement_action_timer.get_elapsed_seconds() > config::settings::battle.fStrafeCooldown) {
+    if (turn != animation_value &&
+        movement_action_timer.get_elapsed_seconds() > config::settings::battle.fStrafeCooldown) {
         animation_value += turn > animation_value ? 1 : -1;
         movement_action_timer.reset();
     }
@@ -187,7 +191,8 @@ bool Agent::choose_movement_action(float side, float forward)
             if (action == -1)
                 action = walk_action;
         } else {
-            const float level = troop >= 0 ? static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding)) : 0.0f;
+            const float level = troop >= 0 ? static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding))
+                                           : 0.0f;
             reference = (level + 30.0f) * scale * kRunReferencePerLevel;
             if (forward < -0.1f)
                 reference *= kBackwardRunShare;
@@ -224,7 +229,9 @@ bool Agent::choose_stand_action()
     const script::ItemKind* weapon = wielded_kind(*this, 0);
     int32_t action = 0;
     switch (get_weapon_stance()) {
-    case 1: action = c ? 467 : 8; break;
+    case 1:
+        action = c ? 467 : 8;
+        break;
     case 2:
         if (weapon && weapon->get_type() == script::kItemTypeCrossbow)
             action = c ? 470 : 11;
@@ -236,7 +243,9 @@ bool Agent::choose_stand_action()
                          ? 476
                          : 469;
         break;
-    case 3: action = c ? 468 : 9; break;
+    case 3:
+        action = c ? 468 : 9;
+        break;
     default: {
         const Mission& owner = *mission();
         const bool alert = (ai.ai_flags & kAiAlarmed) != 0 ||
@@ -257,16 +266,35 @@ void Agent::choose_riding_actions()
     const Agent& horse = get_mount();
     int32_t lower = 125;
     switch (horse.channels[kLowerChannel].action) {
-    case 554: lower = 126; break;
-    case 555: lower = 129; break;
-    case 556: lower = 130; break;
-    case 557: lower = 131; break;
-    case 559: lower = 134; break;
-    case 560: lower = 136; break;
-    case 561: lower = 137; break;
-    case 562: lower = 138; break;
-    case 563: lower = 139; break;
-    default: break;
+    case 554:
+        lower = 126;
+        break;
+    case 555:
+        lower = 129;
+        break;
+    case 556:
+        lower = 130;
+        break;
+    case 557:
+        lower = 131;
+        break;
+    case 559:
+        lower = 134;
+        break;
+    case 560:
+        lower = 136;
+        break;
+    case 561:
+        lower = 137;
+        break;
+    case 562:
+        lower = 138;
+        break;
+    case 563:
+        lower = 139;
+        break;
+    default:
+        break;
     }
     set_action(kLowerChannel, lower);
     const script::ItemKind* weapon = wielded_slot(*this, 0) ? wielded_kind(*this, 0) : nullptr;

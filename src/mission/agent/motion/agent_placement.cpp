@@ -14,9 +14,9 @@ namespace zyn::mission {
 namespace {
 
 constexpr int32_t kGroundTries = 100;
-constexpr int32_t kFirstReturnTry = 30;   // tries that start again from where the agent stood
+constexpr int32_t kFirstReturnTry = 30;  // tries that start again from where the agent stood
 constexpr int32_t kSecondReturnTry = 60;
-constexpr float kJitterScale = 0.01f;     // metres per unit of (r - 0.5)
+constexpr float kJitterScale = 0.01f;  // metres per unit of (r - 0.5)
 constexpr float kNoGroundHeight = 10.0f;
 constexpr float kAlwaysDrawnBounds = 1e8f;
 constexpr int32_t kCullingBitsCleared = 0x20 | 0x40 | 0x80;
@@ -24,7 +24,10 @@ constexpr int32_t kAlwaysDrawnBit = 0x10;
 constexpr int32_t kHumanWalkAction = 74;
 constexpr float kFrontDot = -0.1f;
 
-const resources::FaceBody* first_upward_face(const scene::Scene* scene) { return scene ? scene->find_upward_face() : nullptr; }
+const resources::FaceBody* first_upward_face(const scene::Scene* scene)
+{
+    return scene ? scene->find_upward_face() : nullptr;
+}
 
 }  // namespace
 

@@ -20,12 +20,12 @@ constexpr float kOneSidedMinAlignment = 0.5f;
 constexpr float kFlaggedSlopeLow = 0.2f;
 constexpr float kFlaggedSlopeHigh = 0.8f;
 // Faces low on the proxy, left to the ground step.
-constexpr float kKickingFrom = -0.1f;         // kick cooldown timer reading, seconds
-constexpr float kAtTheFeet = 0.05f;           // horizontal distance, metres
+constexpr float kKickingFrom = -0.1f;  // kick cooldown timer reading, seconds
+constexpr float kAtTheFeet = 0.05f;    // horizontal distance, metres
 constexpr float kLowFaceNormalZ = 0.45f;
-constexpr float kLowFaceHeight = 0.75f;       // above the feet, metres
+constexpr float kLowFaceHeight = 0.75f;  // above the feet, metres
 constexpr float kPlayerLedgeNormalZ = 0.22f;
-constexpr float kPlayerLedgeLow = 0.5f;       // above the feet, metres
+constexpr float kPlayerLedgeLow = 0.5f;  // above the feet, metres
 // Once a flagged body was met, a face that turns almost straight at the
 // point no longer counts.
 constexpr float kAfterFlaggedMaxAlignment = 0.9f;
@@ -68,8 +68,7 @@ bool AgentPointCollector::add_cd_point(const PhysicsCollectedPoint& point)
                 const float height = point.position.z - feet.z;
                 if (nz > kLowFaceNormalZ && height < kLowFaceHeight)
                     return false;
-                if (!ai_controlled && nz > kPlayerLedgeNormalZ && height >= kPlayerLedgeLow &&
-                    height < kLowFaceHeight)
+                if (!ai_controlled && nz > kPlayerLedgeNormalZ && height >= kPlayerLedgeLow && height < kLowFaceHeight)
                     return false;
             }
         }

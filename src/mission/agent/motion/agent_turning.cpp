@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t kActionKickFirst = 20;
 constexpr int32_t kActionKickLast = 24;
 constexpr uint32_t kWalkInputBit = 0x100;
-constexpr float kRateCap = 40.0f;            // radians per second
+constexpr float kRateCap = 40.0f;  // radians per second
 constexpr float kClientRateCap = 20.0f;
 constexpr float kAirRateCap = 16.0f;
 constexpr float kReadySwingCap = 14.0f;
@@ -39,12 +39,12 @@ constexpr float kAiRateCap = 15.0f;
 constexpr float kSpeedCapNumerator = 60.0f;
 constexpr float kSpeedCapOffset = 0.1f;
 constexpr float kMovingSpeedSquared = 0.01f;
-constexpr float kDampingDecay = 4.0f;        // per second
-constexpr float kDampingGrowth = 13.0f;      // per second
+constexpr float kDampingDecay = 4.0f;    // per second
+constexpr float kDampingGrowth = 13.0f;  // per second
 constexpr float kMaxDamping = 0.5f;
 constexpr float kDampedLimit = 30.0f;
-constexpr float kLimitRise = 5.0f;           // per second
-constexpr float kSmoothedTurnDecay = 4.0f;   // per second
+constexpr float kLimitRise = 5.0f;          // per second
+constexpr float kSmoothedTurnDecay = 4.0f;  // per second
 constexpr float kLookPullPlayer = 6.0f;
 constexpr float kLookPullAi = 3.0f;
 constexpr float kLookPullDot = 5.0f;
@@ -77,8 +77,8 @@ float run_turn_rate_triggers(const Agent& agent, float cap)
 
 bool is_ranged_type(int32_t type)
 {
-    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown || type == script::kItemTypePistol ||
-           type == script::kItemTypeMusket;
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown ||
+           type == script::kItemTypePistol || type == script::kItemTypeMusket;
 }
 
 // A released thrust or overswing under the advanced formula: by the weapon's weight and length.
@@ -107,8 +107,9 @@ float Agent::update_turning(float dt)
     // Nothing turns.
     const int32_t lower = channels[kLowerChannel].action;
     if (status == kAgentWounded || status == kAgentKilled || lower == kActionDismount ||
-        channels[kLowerChannel].requested == kActionDismount || (lower >= kActionKickFirst && lower <= kActionKickLast) ||
-        control_timer.get_elapsed_seconds() < 0.0f || has_mount())
+        channels[kLowerChannel].requested == kActionDismount ||
+        (lower >= kActionKickFirst && lower <= kActionKickLast) || control_timer.get_elapsed_seconds() < 0.0f ||
+        has_mount())
         return 0.0f;
     const float before = facing_yaw;
     const core::GameContext& context = core::game_context();
@@ -157,13 +158,13 @@ void Agent::turn_towards(float dt, float target_yaw)
         cap = std::min(cap, kAirRateCap);
     // The attack being made.
     const script::ItemKind* weapon = wielded[0] >= 0 && wielded[0] < kAgentItemSlotCount
-                                 ? items[static_cast<size_t>(wielded[0])].find_kind()
-                                 : nullptr;
+                                         ? items[static_cast<size_t>(wielded[0])].find_kind()
+                                         : nullptr;
     if (!weapon || !is_ranged_type(weapon->get_type())) {
         const ActionPhase attack_action = decode_attack_action(channels[kUpperChannel].action);
         const bool swing = attack_action.direction == 1 || attack_action.direction == 2;
-        const float thrust_cap =
-            config::settings::battle.bRestrictAttacksMoreInMultiplayer ? kReadyThrustCapRestricted : kReadyThrustCap;
+        const float thrust_cap = config::settings::battle.bRestrictAttacksMoreInMultiplayer ? kReadyThrustCapRestricted
+                                                                                            : kReadyThrustCap;
         if (attack_action.phase == 0) {
             cap = std::min(cap, swing ? kReadySwingCap : thrust_cap);
         } else if (attack_action.phase == 1) {

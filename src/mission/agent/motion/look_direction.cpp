@@ -20,10 +20,7 @@ constexpr float kZeroLength = 1e-9f;
 
 }  // namespace
 
-float wrap_yaw(float angle)
-{
-    return scene::wrap_angle_repeated(std::clamp(angle, -kMaxWindingYaw, kMaxWindingYaw));
-}
+float wrap_yaw(float angle) { return scene::wrap_angle_repeated(std::clamp(angle, -kMaxWindingYaw, kMaxWindingYaw)); }
 
 void set_direction_z(core::Vec4& direction, float z)
 {

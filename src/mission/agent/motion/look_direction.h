@@ -13,10 +13,10 @@ namespace zyn::mission {
 constexpr float kMaxLookZ = 0.999f;
 
 struct LookDirection {
-    float yaw = 0.0f;                       // [-pi, pi]
+    float yaw = 0.0f;                              // [-pi, pi]
     core::Vec4 direction{0.0f, 1.0f, 0.0f, 0.0f};  // unit; |z| <= 0.999
-    float turn_intensity = 0.0f;            // [0, 1]
-    float last_change = 0.0f;               // mission-clock seconds of the last change
+    float turn_intensity = 0.0f;                   // [0, 1]
+    float last_change = 0.0f;                      // mission-clock seconds of the last change
 
     // Turns to the yaw (first kept within +-100 pi, then wrapped), keeping the pitch.
     void set_yaw(float angle);

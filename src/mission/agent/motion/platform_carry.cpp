@@ -25,7 +25,8 @@ core::Vec3 carry_with_entity(const scene::Entity& entity, const core::Vec3& poin
     const core::Position before = unscaled(entity.previous_frame, entity.scale);
     const core::Position after = unscaled(entity.frame, entity.scale);
     const core::Vec3 offset = point - before.origin.to_vec3();
-    const core::Vec3 local{offset.dot(before.s.to_vec3()), offset.dot(before.f.to_vec3()), offset.dot(before.u.to_vec3())};
+    const core::Vec3 local{offset.dot(before.s.to_vec3()), offset.dot(before.f.to_vec3()),
+                           offset.dot(before.u.to_vec3())};
     return after.transform_point(local);
 }
 

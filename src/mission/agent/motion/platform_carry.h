@@ -6,7 +6,9 @@
 
 #include "core/math/vec3.h"
 
-namespace zyn::scene { class Entity; }
+namespace zyn::scene {
+class Entity;
+}
 
 namespace zyn::mission {
 

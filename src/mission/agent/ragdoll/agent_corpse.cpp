@@ -27,12 +27,12 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kHighestRest = 0.4f;    // a drop further above the ground than this falls to it
-constexpr float kLowestRest = 0.02f;    // and one lower than this rises to it
+constexpr float kHighestRest = 0.4f;  // a drop further above the ground than this falls to it
+constexpr float kLowestRest = 0.02f;  // and one lower than this rises to it
 constexpr float kRestHeight = 0.1f;
-constexpr float kLowestDropGround = -30.0f;   // where the ground lies within these, a spilled item may land
+constexpr float kLowestDropGround = -30.0f;  // where the ground lies within these, a spilled item may land
 constexpr float kHighestDropGround = 1000.0f;
-constexpr float kSpreadHalf = 0.4f;     // units, each way, of an item without a carry slot
+constexpr float kSpreadHalf = 0.4f;  // units, each way, of an item without a carry slot
 constexpr float kSpreadTurn = 35.0f * core::kDegreesToRadians;
 constexpr int32_t kShieldHand = 1;
 constexpr int32_t kWeaponHand = 0;
@@ -42,7 +42,7 @@ constexpr int32_t kWeaponHand = 0;
 constexpr int32_t kRightHandBone = 14;
 constexpr int32_t kLeftHandBone = 19;
 constexpr int32_t kLongWeaponBone = 18;
-constexpr float kLayReach = 0.5f;            // units above the ground where a bone starts to lie flat
+constexpr float kLayReach = 0.5f;  // units above the ground where a bone starts to lie flat
 constexpr float kCentimetres = 0.01f;
 constexpr float kShortRow = 1e-10f;
 
@@ -132,8 +132,9 @@ void Agent::lay_weapons_on_ground()
         return;
     for (const int32_t hand : {kWeaponHand, kShieldHand}) {
         const int32_t slot = wielded[static_cast<size_t>(hand)];
-        const script::ItemKind* kind =
-            slot >= 0 && slot < kWeaponSlotCount ? script::find_item_kind(items[static_cast<size_t>(slot)].kind) : nullptr;
+        const script::ItemKind* kind = slot >= 0 && slot < kWeaponSlotCount
+                                           ? script::find_item_kind(items[static_cast<size_t>(slot)].kind)
+                                           : nullptr;
         if (!kind)
             continue;
         int32_t bone = kind->get_weapon_class();
@@ -163,7 +164,8 @@ void Agent::lay_weapons_on_ground()
         flat.f = unit_row(flat.u.to_vec3().cross(flat.s.to_vec3()));
         flat.u = unit_row(flat.s.to_vec3().cross(flat.f.to_vec3()));
         flat.orthonormalize();
-        core::Position posed = core::lerp_position(frame.transform_to_local(laid), depth, frame.transform_to_local(flat));
+        core::Position posed = core::lerp_position(frame.transform_to_local(laid), depth,
+                                                   frame.transform_to_local(flat));
         posed.orthonormalize();
         skeleton->pose_bone_by_hand(bone, posed);
     }
@@ -199,8 +201,9 @@ void Agent::drop_items_on_death()
                 spill(*this, shield_slot, holding_frame(*this, *kind), true);
         }
         const int32_t weapon_slot = wielded[kWeaponHand];
-        const script::ItemKind* weapon =
-            weapon_slot >= 0 ? script::find_item_kind(items[static_cast<size_t>(weapon_slot)].kind) : nullptr;
+        const script::ItemKind* weapon = weapon_slot >= 0
+                                             ? script::find_item_kind(items[static_cast<size_t>(weapon_slot)].kind)
+                                             : nullptr;
         if (weapon) {
             const bool thrown = weapon->get_type() == script::kItemTypeThrown;
             spill(*this, weapon_slot, thrown ? carry_place(*this, *weapon).frame : holding_frame(*this, *weapon), true);

@@ -27,33 +27,33 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kMinPoseStep = 0.001f;        // seconds; a shorter last pose step has no usable velocities
+constexpr float kMinPoseStep = 0.001f;  // seconds; a shorter last pose step has no usable velocities
 constexpr float kFallbackPoseStep = 0.1f;
-constexpr float kMaxStartSpeed = 50.0f;       // units per second, each component
-constexpr float kMaxStartTurn = 10.0f;        // radians per second, each component
-constexpr float kCorpseAfter = 3.0f;          // seconds after death without a ragdoll
-constexpr float kShotPushSeconds = 0.35f;     // the killing shot pushes this long
+constexpr float kMaxStartSpeed = 50.0f;    // units per second, each component
+constexpr float kMaxStartTurn = 10.0f;     // radians per second, each component
+constexpr float kCorpseAfter = 3.0f;       // seconds after death without a ragdoll
+constexpr float kShotPushSeconds = 0.35f;  // the killing shot pushes this long
 constexpr float kShotForce = 85.0f * 0.85f;
-constexpr float kShotPushCooldown = 0.025f;   // seconds between pushes
+constexpr float kShotPushCooldown = 0.025f;  // seconds between pushes
 constexpr float kMaxRagdollCoordinate = 1.0e6f;
 constexpr int32_t kRootBone = 0;
-constexpr int32_t kCheckedBone = 7;           // with the root, the bone whose body is checked after a push
+constexpr int32_t kCheckedBone = 7;  // with the root, the bone whose body is checked after a push
 constexpr float kForceScalePerMass = 0.5f;
 constexpr float kMinForceScale = 1.0f;
 constexpr float kMaxForceScale = 10.0f;
-constexpr float kMinPushStep = 0.025f;        // seconds a push acts at least
-constexpr float kChildShareBase = 0.4f;       // a child takes 0.4 to 0.7 of its parent's push
+constexpr float kMinPushStep = 0.025f;   // seconds a push acts at least
+constexpr float kChildShareBase = 0.4f;  // a child takes 0.4 to 0.7 of its parent's push
 constexpr float kChildShareSpread = 0.3f;
-constexpr float kInertiaBalance = 1.5f;       // joined bodies' inertias within this ratio
+constexpr float kInertiaBalance = 1.5f;  // joined bodies' inertias within this ratio
 // The capsule that takes the place of a horse's back under its fallen
 // rider, in the horse's root bone frame and units of the horse's scale.
 constexpr float kHorseBackRadius = 0.2414f;
 constexpr core::Vec3 kHorseBackAxis{0.0f, 1.2886f, 0.06f};
-constexpr float kHorseBackCentre = 0.5443f;   // along the root bone's forward axis
+constexpr float kHorseBackCentre = 0.5443f;  // along the root bone's forward axis
 // The ground a ragdoll lies on: a grid of ground heights around the body.
 constexpr int32_t kGroundCellsPerSide = 8;
-constexpr float kGroundCell = 0.75f;          // units between grid points
-constexpr float kGroundProbeHeight = 3.0f;    // the ground is searched from this far above the agent
+constexpr float kGroundCell = 0.75f;        // units between grid points
+constexpr float kGroundProbeHeight = 3.0f;  // the ground is searched from this far above the agent
 
 core::Vec3 turn(const core::Rotation& by, const core::Vec3& v)
 {
@@ -231,8 +231,8 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         bodies[static_cast<size_t>(b)] = body;
         // The starting velocities of the pose.
         const core::Vec3 linear = clamp_each(linear_sum[static_cast<size_t>(b)] + root_speed, kMaxStartSpeed);
-        const core::Vec3 angular =
-            clamp_each(angular_sum[static_cast<size_t>(b)] + spin[static_cast<size_t>(b)], kMaxStartTurn);
+        const core::Vec3 angular = clamp_each(angular_sum[static_cast<size_t>(b)] + spin[static_cast<size_t>(b)],
+                                              kMaxStartTurn);
         body->activate();
         body->set_velocities(to_kit(linear), to_kit(angular));
     }

@@ -31,7 +31,7 @@ constexpr float kFallPitchSpread = 0.4f;
 constexpr uint32_t kShareMultiplier = 2654435761u;  // Knuth's multiplicative hash
 constexpr uint32_t kShareShift = 15;
 constexpr uint32_t kShareSteps = 15817;
-constexpr uint32_t kFallenHorseLayer = 10;    // meets nothing: once the horse is down, its back holds no one
+constexpr uint32_t kFallenHorseLayer = 10;  // meets nothing: once the horse is down, its back holds no one
 
 // The bones whose touching the ground lays the ragdoll down, with how close they must come.
 struct LandingBone {
@@ -110,7 +110,8 @@ void Agent::read_ragdoll_pose()
             const core::Position placed = scene::from_physics_transform(body->transform());
             const float threshold = landing_threshold(kind, b);
             if (threshold >= 0.0f) {
-                if (!ragdoll.first_frame[0] && !ragdoll.on_ground && placed.origin.z > ragdoll_landing_z && owner.scene) {
+                if (!ragdoll.first_frame[0] && !ragdoll.on_ground && placed.origin.z > ragdoll_landing_z &&
+                    owner.scene) {
                     float ground = 0.0f;
                     resources::FaceBody* face = nullptr;
                     owner.scene->find_ground_below(placed.origin.to_vec3(), ground, face);

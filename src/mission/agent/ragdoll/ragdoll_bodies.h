@@ -6,9 +6,15 @@
 
 #include <cstdint>
 
-namespace zyn::platform { class PhysicsBody; }
-namespace zyn::core { struct Position; }
-namespace zyn::resources { class SkeletonAnimator; }
+namespace zyn::platform {
+class PhysicsBody;
+}
+namespace zyn::core {
+struct Position;
+}
+namespace zyn::resources {
+class SkeletonAnimator;
+}
 
 namespace zyn::mission {
 

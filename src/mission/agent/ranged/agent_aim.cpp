@@ -35,8 +35,18 @@ struct TwistLimits {
     float upper;
 };
 constexpr std::array<TwistLimits, 12> kTwistLimitTable{{
-    {0.0f, 0.0f}, {-0.5f, kPi}, {-1.3f, 2.8f}, {-1.5f, 2.5f}, {-3.0f, 1.0f}, {-2.0f, 2.0f},
-    {-1.5f, 2.4f}, {-2.0f, 2.0f}, {-2.0f, 2.0f}, {-0.65f, 0.75f}, {-1.3f, 3.0f}, {-2.0f, 2.0f},
+    {0.0f, 0.0f},
+    {-0.5f, kPi},
+    {-1.3f, 2.8f},
+    {-1.5f, 2.5f},
+    {-3.0f, 1.0f},
+    {-2.0f, 2.0f},
+    {-1.5f, 2.4f},
+    {-2.0f, 2.0f},
+    {-2.0f, 2.0f},
+    {-0.65f, 0.75f},
+    {-1.3f, 3.0f},
+    {-2.0f, 2.0f},
 }};
 constexpr uint32_t kAimClassShift = 12;
 constexpr uint32_t kAimClassMask = 0xf;
@@ -85,7 +95,10 @@ constexpr uint64_t kLightFirearmFlags = 0x70;
 // turn term 100 / P would have no bound.
 constexpr float kLeastFirearmProficiency = 1.0f;
 
-bool contains(const int32_t* first, const int32_t* last, int32_t action) { return std::find(first, last, action) != last; }
+bool contains(const int32_t* first, const int32_t* last, int32_t action)
+{
+    return std::find(first, last, action) != last;
+}
 
 float wrap_signed(float a)
 {
@@ -202,8 +215,9 @@ void Agent::update_aim_spread()
     const script::ItemSlot weapon = get_wielded_item(0);
     const script::ItemKind* kind = weapon.find_kind();
     const int32_t type = kind ? kind->get_type() : -1;
-    const bool ranged_type =
-        type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown || type == script::kItemTypePistol || type == script::kItemTypeMusket;
+    const bool ranged_type = type == script::kItemTypeBow || type == script::kItemTypeCrossbow ||
+                             type == script::kItemTypeThrown || type == script::kItemTypePistol ||
+                             type == script::kItemTypeMusket;
     if (ranged_type && attack.attack_phase != kAttackIdle)
         c = aim_spread_target(weapon, *kind, s);
     c = std::max(c, 0.0f);

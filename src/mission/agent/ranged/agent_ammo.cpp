@@ -21,13 +21,14 @@ constexpr uint32_t kHeroTroop = 0x10;
 
 bool is_ranged_type(int32_t type)
 {
-    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown || type == script::kItemTypePistol ||
-           type == script::kItemTypeMusket;
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown ||
+           type == script::kItemTypePistol || type == script::kItemTypeMusket;
 }
 
 bool is_ammunition_or_thrown(int32_t type)
 {
-    return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown || type == script::kItemTypeBullets;
+    return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown ||
+           type == script::kItemTypeBullets;
 }
 
 // Whether the slot's item is ammunition for the weapon (a thrown weapon is its own).
@@ -143,9 +144,9 @@ int32_t Agent::consume_ammo(int32_t n)
     if (!kind || !is_ranged_type(kind->get_type()))
         return 0;
     Mission& m = *mission();
-    const bool hero_keeps = core::game_context().is_single_player() && party >= 0 &&
-                            party == m.campaign.main_party && troop >= 0 &&
-                            (get_troop().flags & kHeroTroop) != 0 && (item_flags_high(kind) & kHighKeptByHero) != 0;
+    const bool hero_keeps = core::game_context().is_single_player() && party >= 0 && party == m.campaign.main_party &&
+                            troop >= 0 && (get_troop().flags & kHeroTroop) != 0 &&
+                            (item_flags_high(kind) & kHighKeptByHero) != 0;
     int32_t taken = 0;
     for (int32_t slot = 0; slot < kWeaponSlotCount && taken < n; ++slot) {
         script::ItemSlot& item = items[static_cast<size_t>(slot)];
@@ -156,7 +157,8 @@ int32_t Agent::consume_ammo(int32_t n)
                 script::ItemSlot spent = items[static_cast<size_t>(w)];
                 (void)spent.add_amount(1);
                 if (troop == m.campaign.player_troop) {
-                    m.update_player_item(items[static_cast<size_t>(w)], rounds_left(spent) > 0 ? spent : script::ItemSlot{});
+                    m.update_player_item(items[static_cast<size_t>(w)],
+                                         rounds_left(spent) > 0 ? spent : script::ItemSlot{});
                 } else if (w < script::kEquipmentSlotCount) {
                     script::ItemSlot& own = get_troop().equipment[static_cast<size_t>(w)];
                     if (own.kind == weapon.kind) {

@@ -35,7 +35,6 @@ namespace zyn::mission {
 
 namespace {
 
-
 constexpr int32_t kReloadOnFoot = 184;
 constexpr int32_t kReloadMounted = 185;
 constexpr int32_t kReloadPhasedBase = 473;
@@ -45,8 +44,8 @@ constexpr int32_t kReloadStyle80 = 199;
 constexpr uint32_t kReloadStageMask = 0xf00;
 constexpr int32_t kReloadStageShift = 8;
 
-constexpr uint32_t kNoMountedReload = 0x100000;       // item flag: cannot be reloaded on horseback
-constexpr uint32_t kHighNoReloadWhileWalking = 0x4000; // high item flag
+constexpr uint32_t kNoMountedReload = 0x100000;         // item flag: cannot be reloaded on horseback
+constexpr uint32_t kHighNoReloadWhileWalking = 0x4000;  // high item flag
 constexpr uint32_t kHighNoMountedReloadMoving = 0x100000;
 constexpr uint32_t kHighCapabilityReloadStyle = 0xf0;
 constexpr uint32_t kReloadBits70 = 0x70;
@@ -96,9 +95,15 @@ constexpr float kBowDrawStart = 0.46f;
 constexpr float kBowDrawSpan = 0.4f;
 constexpr float kFullAnimTime = 100.0f;
 
-bool is_reloadable(int32_t type) { return type == script::kItemTypeCrossbow || type == script::kItemTypePistol || type == script::kItemTypeMusket; }
+bool is_reloadable(int32_t type)
+{
+    return type == script::kItemTypeCrossbow || type == script::kItemTypePistol || type == script::kItemTypeMusket;
+}
 
-bool is_ammunition_type(int32_t type) { return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeBullets; }
+bool is_ammunition_type(int32_t type)
+{
+    return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeBullets;
+}
 
 bool plays_thrown_release(const ActionChannel& upper)
 {
@@ -191,7 +196,9 @@ void Agent::choose_reload_action(const script::ItemKind* kind)
 {
     ranged.reload_action = -1;
     const script::ItemSlot* wielded_item = wielded_slot(*this, 0);
-    const int32_t stage = wielded_item ? static_cast<int32_t>((wielded_item->word & kReloadStageMask) >> kReloadStageShift) : 0;
+    const int32_t stage = wielded_item
+                              ? static_cast<int32_t>((wielded_item->word & kReloadStageMask) >> kReloadStageShift)
+                              : 0;
     if (config::settings::battle.bUseCrossbowAsFirearm) {
         if (wielded_item)
             ranged.reload_action = kReloadPhasedBase + stage;
@@ -376,7 +383,8 @@ void Agent::start_ranged_attack(const script::ItemKind& kind, const AmmoFound& a
     }
     if (local_player && !ranged.message_shown) {
         if (ammo.carried <= 0)
-            show_refusal(type == script::kItemTypeBow ? "ui_you_are_not_carrying_any_arrows" : "ui_you_are_not_carrying_any_bolts",
+            show_refusal(type == script::kItemTypeBow ? "ui_you_are_not_carrying_any_arrows"
+                                                      : "ui_you_are_not_carrying_any_bolts",
                          kMessageColour);
         else if (type == script::kItemTypeBow)
             show_refusal("ui_no_more_arrows", kMessageColour);
@@ -491,7 +499,8 @@ void Agent::continue_reload(const script::ItemKind& kind)
     if (progress <= kReloadDone)
         return;
     if (!context.is_client()) {
-        if (const int32_t slot = wielded[0]; slot >= 0 && slot < kWeaponSlotCount && items[static_cast<size_t>(slot)].find_kind()) {
+        if (const int32_t slot = wielded[0];
+            slot >= 0 && slot < kWeaponSlotCount && items[static_cast<size_t>(slot)].find_kind()) {
             script::ItemSlot& held = items[static_cast<size_t>(slot)];
             const int32_t used = held.get_used_amount();
             const int32_t loaded = consume_ammo(used);

@@ -26,7 +26,8 @@ void Agent::attach_missile_to_shield(const Missile& missile, const core::Positio
     if (slot < 0 || slot >= kWeaponSlotCount || !entity)
         return;
     const script::ItemKind* launcher = missile.launcher.find_kind();
-    const script::ItemSlot shown = launcher && launcher->get_type() == script::kItemTypeThrown ? missile.launcher : missile.ammunition;
+    const script::ItemSlot shown = launcher && launcher->get_type() == script::kItemTypeThrown ? missile.launcher
+                                                                                               : missile.ammunition;
     const script::ItemKind* kind = shown.find_kind();
     if (!kind || (static_cast<uint32_t>(kind->capabilities) & kStyleMask) == kStoneStyle)
         return;

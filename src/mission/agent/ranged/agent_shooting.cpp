@@ -129,7 +129,8 @@ int32_t Agent::release_missile()
     const AmmoFound ammo = find_ammo(-1);
     const core::Vec4 shot = apply_shot_spread(ranged.aim_spread, aim);
     const int32_t slot = wielded[0];
-    const script::ItemSlot launcher = slot >= 0 && slot < kAgentItemSlotCount ? items[static_cast<size_t>(slot)] : script::ItemSlot{};
+    const script::ItemSlot launcher = slot >= 0 && slot < kAgentItemSlotCount ? items[static_cast<size_t>(slot)]
+                                                                              : script::ItemSlot{};
     return m.shoot_missile(core::game_context().is_client(), at, shot, launcher, ammo.item, id());
 }
 
@@ -140,8 +141,9 @@ core::Vec4 Agent::aim_error(const Agent& target) const
     const core::Vec4 p = target.position - position;
     const float n = std::sqrt(p.dot3(p));
     const core::Vec4 p_unit = n <= kLeast ? core::Vec4{0.0f, 1.0f, 0.0f, 0.0f} : p * (1.0f / n);
-    const core::Vec4 v{target.smoothed_velocity[0] - smoothed_velocity[0], target.smoothed_velocity[1] - smoothed_velocity[1],
-                 target.smoothed_velocity[2] - smoothed_velocity[2], 0.0f};
+    const core::Vec4 v{target.smoothed_velocity[0] - smoothed_velocity[0],
+                       target.smoothed_velocity[1] - smoothed_velocity[1],
+                       target.smoothed_velocity[2] - smoothed_velocity[2], 0.0f};
     const float speed = std::sqrt(v.dot3(v));
     const core::Vec4 q = unit_or_forward(p + v);
     const core::Vec3 cross = core::Vec3{p_unit.x, p_unit.y, p_unit.z}.cross(core::Vec3{q.x, q.y, q.z});
@@ -193,9 +195,11 @@ float Agent::get_missile_speed() const
 float Agent::get_off_hand_speed_factor() const
 {
     const int32_t slot = wielded[1];
-    const bool off_hand_item = slot >= 0 && slot < kAgentItemSlotCount && !items[static_cast<size_t>(slot)].is_empty() &&
+    const bool off_hand_item = slot >= 0 && slot < kAgentItemSlotCount &&
+                               !items[static_cast<size_t>(slot)].is_empty() &&
                                !items[static_cast<size_t>(slot)].has_flag_bit14();
-    return shield_hand_free == 0 && off_hand_item ? get_weapon_speed_factor(1, false) : get_weapon_speed_factor(0, false);
+    return shield_hand_free == 0 && off_hand_item ? get_weapon_speed_factor(1, false)
+                                                  : get_weapon_speed_factor(0, false);
 }
 
 float Agent::get_weapon_speed_factor(int32_t hand, bool by_slot) const
@@ -233,7 +237,8 @@ float Agent::get_weapon_speed_factor(int32_t hand, bool by_slot) const
         break;
     }
     const config::settings::BattleSettings& battle = config::settings::battle;
-    if ((type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm) && (!get_wielded_item(1).is_empty() || has_mount())) {
+    if ((type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm) &&
+        (!get_wielded_item(1).is_empty() || has_mount())) {
         f -= battle.fSpeedPenaltyForTwoHandedAndPolearmWithShield;
         if (kind->has_flag(kTwoHandedPenaltyFlag))
             f -= battle.fAdditionalSpeedPenaltyForTwoHandedPropertyWithShield;

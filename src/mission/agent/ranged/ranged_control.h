@@ -41,10 +41,10 @@ struct RiderTwist {
 };
 
 struct RangedControl {
-    ActionPair actions;              // the wielded item's ready and release for direction 0
-    int32_t reload_action = -1;      // -1 none
-    uint8_t message_shown = 0;       // a refusal was shown during this press
-    float aim_spread = 0.0f;         // radians: the cone of a shot
+    ActionPair actions;          // the wielded item's ready and release for direction 0
+    int32_t reload_action = -1;  // -1 none
+    uint8_t message_shown = 0;   // a refusal was shown during this press
+    float aim_spread = 0.0f;     // radians: the cone of a shot
     float aim_sway = 0.0f;
     RiderTwist twist;
 

@@ -15,12 +15,18 @@ namespace {
 GLenum primitive_mode(PrimitiveType type)
 {
     switch (type) {
-    case PrimitiveType::point_list: return GL_POINTS;
-    case PrimitiveType::line_list: return GL_LINES;
-    case PrimitiveType::line_strip: return GL_LINE_STRIP;
-    case PrimitiveType::triangle_list: return GL_TRIANGLES;
-    case PrimitiveType::triangle_strip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::triangle_fan: return GL_TRIANGLE_FAN;
+    case PrimitiveType::point_list:
+        return GL_POINTS;
+    case PrimitiveType::line_list:
+        return GL_LINES;
+    case PrimitiveType::line_strip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::triangle_list:
+        return GL_TRIANGLES;
+    case PrimitiveType::triangle_strip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::triangle_fan:
+        return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
 }
@@ -28,11 +34,16 @@ GLenum primitive_mode(PrimitiveType type)
 GLint address_mode(uint32_t value)
 {
     switch (value) {
-    case 2: return GL_MIRRORED_REPEAT;
-    case kAddressClamp: return GL_CLAMP_TO_EDGE;
-    case kAddressBorder: return GL_CLAMP_TO_BORDER;
-    case 5: return GL_MIRRORED_REPEAT;  // mirror once
-    default: return GL_REPEAT;
+    case 2:
+        return GL_MIRRORED_REPEAT;
+    case kAddressClamp:
+        return GL_CLAMP_TO_EDGE;
+    case kAddressBorder:
+        return GL_CLAMP_TO_BORDER;
+    case 5:
+        return GL_MIRRORED_REPEAT;  // mirror once
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -78,7 +89,8 @@ GfxResult GlDevice::lock_buffer(BufferKind kind, uint32_t id, uint32_t offset, u
     Use use(*this);
     out = nullptr;
     DeviceBuffer* buffer = nullptr;
-    if (const GfxResult checked = m_book.check_lock(kind, id, offset, size, flags, buffer, call); checked != GfxResult::ok)
+    if (const GfxResult checked = m_book.check_lock(kind, id, offset, size, flags, buffer, call);
+        checked != GfxResult::ok)
         return checked;
     out = m_book.lock_buffer_range(*buffer, offset, size, flags);
     return GfxResult::ok;
@@ -99,7 +111,8 @@ GfxResult GlDevice::unlock_buffer(BufferKind kind, uint32_t id, const char* call
         glBufferData(GL_ARRAY_BUFFER, buffer->desc.size, buffer->bytes.data(),
                      (buffer->desc.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, buffer->lock_offset, buffer->lock_size, buffer->bytes.data() + buffer->lock_offset);
+        glBufferSubData(GL_ARRAY_BUFFER, buffer->lock_offset, buffer->lock_size,
+                        buffer->bytes.data() + buffer->lock_offset);
     }
     return GfxResult::ok;
 }
@@ -114,7 +127,8 @@ void GlDevice::release_vertex_buffer(VertexBufferId buffer)
     release_buffer(BufferKind::vertex, buffer, "release_vertex_buffer");
 }
 
-GfxResult GlDevice::lock_vertex_buffer(VertexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
+GfxResult GlDevice::lock_vertex_buffer(VertexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags,
+                                       void*& out)
 {
     return lock_buffer(BufferKind::vertex, buffer, offset, size, flags, out, "lock_vertex_buffer");
 }
@@ -129,7 +143,10 @@ GfxResult GlDevice::create_index_buffer(const BufferDesc& desc, IndexBufferId& o
     return create_buffer(BufferKind::index, desc, out, "create_index_buffer");
 }
 
-void GlDevice::release_index_buffer(IndexBufferId buffer) { release_buffer(BufferKind::index, buffer, "release_index_buffer"); }
+void GlDevice::release_index_buffer(IndexBufferId buffer)
+{
+    release_buffer(BufferKind::index, buffer, "release_index_buffer");
+}
 
 GfxResult GlDevice::lock_index_buffer(IndexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
 {
@@ -358,8 +375,8 @@ GfxResult GlDevice::draw_indexed_primitive(PrimitiveType type, int32_t base_vert
                                            uint32_t vertex_count, uint32_t start_index, uint32_t primitive_count)
 {
     Use use(*this);
-    if (const GfxResult checked =
-            m_book.check_indexed_draw(type, base_vertex, min_index, vertex_count, start_index, primitive_count);
+    if (const GfxResult checked = m_book.check_indexed_draw(type, base_vertex, min_index, vertex_count, start_index,
+                                                            primitive_count);
         checked != GfxResult::ok)
         return checked;
     if (!use.current())
@@ -418,13 +435,19 @@ void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_
     values[index] = value;
     const GLuint name = m_samplers[sampler];
     switch (state) {
-    case SamplerState::address_u: glSamplerParameteri(name, GL_TEXTURE_WRAP_S, address_mode(value)); break;
-    case SamplerState::address_v: glSamplerParameteri(name, GL_TEXTURE_WRAP_T, address_mode(value)); break;
-    case SamplerState::address_w: glSamplerParameteri(name, GL_TEXTURE_WRAP_R, address_mode(value)); break;
+    case SamplerState::address_u:
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_S, address_mode(value));
+        break;
+    case SamplerState::address_v:
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_T, address_mode(value));
+        break;
+    case SamplerState::address_w:
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_R, address_mode(value));
+        break;
     case SamplerState::border_color: {
         const float color[4] = {static_cast<float>((value >> 16) & 0xFF) / 255.0f,
-                                static_cast<float>((value >> 8) & 0xFF) / 255.0f, static_cast<float>(value & 0xFF) / 255.0f,
-                                static_cast<float>(value >> 24) / 255.0f};
+                                static_cast<float>((value >> 8) & 0xFF) / 255.0f,
+                                static_cast<float>(value & 0xFF) / 255.0f, static_cast<float>(value >> 24) / 255.0f};
         glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, color);
         break;
     }
@@ -445,7 +468,8 @@ void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_
     }
     case SamplerState::mip_map_lod_bias:
     case SamplerState::max_mip_level:
-    case SamplerState::max_anisotropy: break;
+    case SamplerState::max_anisotropy:
+        break;
     }
 }
 

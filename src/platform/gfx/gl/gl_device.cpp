@@ -13,28 +13,38 @@ namespace zyn::platform {
 namespace {
 
 // The original comparison numbers (1 never .. 8 always) in GL's order.
-GLenum compare_function(uint32_t value)
-{
-    return value >= 1 && value <= 8 ? GL_NEVER + (value - 1) : GL_ALWAYS;
-}
+GLenum compare_function(uint32_t value) { return value >= 1 && value <= 8 ? GL_NEVER + (value - 1) : GL_ALWAYS; }
 
 GLenum blend_factor(uint32_t value)
 {
-    static constexpr GLenum kFactors[] = {GL_ZERO,      GL_ZERO,          GL_ONE,
-                                          GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-                                          GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                                          GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
+    static constexpr GLenum kFactors[] = {GL_ZERO,
+                                          GL_ZERO,
+                                          GL_ONE,
+                                          GL_SRC_COLOR,
+                                          GL_ONE_MINUS_SRC_COLOR,
+                                          GL_SRC_ALPHA,
+                                          GL_ONE_MINUS_SRC_ALPHA,
+                                          GL_DST_ALPHA,
+                                          GL_ONE_MINUS_DST_ALPHA,
+                                          GL_DST_COLOR,
+                                          GL_ONE_MINUS_DST_COLOR,
+                                          GL_SRC_ALPHA_SATURATE};
     return value < std::size(kFactors) ? kFactors[value] : GL_ONE;
 }
 
 GLenum blend_equation(uint32_t value)
 {
     switch (value) {
-    case 2: return GL_FUNC_SUBTRACT;
-    case 3: return GL_FUNC_REVERSE_SUBTRACT;
-    case 4: return GL_MIN;
-    case 5: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case 2:
+        return GL_FUNC_SUBTRACT;
+    case 3:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case 4:
+        return GL_MIN;
+    case 5:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
     }
 }
 
@@ -60,8 +70,11 @@ GlDevice::Use::~Use()
 }
 
 GlDevice::GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multithreaded, const PresentParams& params)
-    : m_context(std::move(context)), m_extended(extended), m_multithreaded(multithreaded), m_params(params),
-      m_programs(std::make_unique<GlProgramCache>())
+    : m_context(std::move(context))
+    , m_extended(extended)
+    , m_multithreaded(multithreaded)
+    , m_params(params)
+    , m_programs(std::make_unique<GlProgramCache>())
 {
     Use use(*this);
     if (!use.current()) {
@@ -75,11 +88,16 @@ GlDevice::GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multi
 int32_t gl_swap_interval(uint32_t presentation_interval)
 {
     switch (presentation_interval) {
-    case kPresentIntervalImmediate: return 0;
-    case kPresentIntervalTwo: return 2;
-    case kPresentIntervalThree: return 3;
-    case kPresentIntervalFour: return 4;
-    default: return 1;
+    case kPresentIntervalImmediate:
+        return 0;
+    case kPresentIntervalTwo:
+        return 2;
+    case kPresentIntervalThree:
+        return 3;
+    case kPresentIntervalFour:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -174,8 +192,9 @@ void GlDevice::create_own_surfaces()
     const uint32_t samples = m_params.multisample_type;
     SurfaceObject back;
     back.kind = SurfaceKind::back_buffer;
-    back.desc = SurfaceDesc{m_params.back_buffer_format, m_params.back_buffer_width, m_params.back_buffer_height,
-                            samples, kUsageRenderTarget, MemoryPool::default_pool};
+    back.desc = SurfaceDesc{m_params.back_buffer_format, m_params.back_buffer_width,
+                            m_params.back_buffer_height, samples,
+                            kUsageRenderTarget,          MemoryPool::default_pool};
     if (!gl_supports(back.desc.format))
         back.desc.format = PixelFormat::x8r8g8b8;
     back.renderbuffer = make_renderbuffer(back.desc.format, back.desc.width, back.desc.height, samples);
@@ -186,8 +205,12 @@ void GlDevice::create_own_surfaces()
     if (m_params.enable_auto_depth_stencil && gl_supports(m_params.auto_depth_stencil_format)) {
         SurfaceObject depth;
         depth.kind = SurfaceKind::auto_depth;
-        depth.desc = SurfaceDesc{m_params.auto_depth_stencil_format, m_params.back_buffer_width,
-                                 m_params.back_buffer_height, samples, kUsageDepthStencil, MemoryPool::default_pool};
+        depth.desc = SurfaceDesc{m_params.auto_depth_stencil_format,
+                                 m_params.back_buffer_width,
+                                 m_params.back_buffer_height,
+                                 samples,
+                                 kUsageDepthStencil,
+                                 MemoryPool::default_pool};
         depth.renderbuffer = make_renderbuffer(depth.desc.format, depth.desc.width, depth.desc.height, samples);
         depth.refs = 1;
         m_auto_depth = new_surface_object(std::move(depth));
@@ -315,7 +338,10 @@ GfxResult GlDevice::present()
     return shown ? GfxResult::ok : GfxResult::device_lost;
 }
 
-GfxResult GlDevice::set_maximum_frame_latency(uint32_t frames) { return m_extended ? GfxResult::ok : GfxResult::invalid_call; }
+GfxResult GlDevice::set_maximum_frame_latency(uint32_t frames)
+{
+    return m_extended ? GfxResult::ok : GfxResult::invalid_call;
+}
 
 GfxResult GlDevice::get_caps(DeviceCaps& out)
 {
@@ -396,11 +422,21 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
         if (!unchanged(m_states.blend_op, value))
             glBlendEquation(blend_equation(value));
         break;
-    case RenderState::alpha_test_enable: m_states.alpha_test = value; break;
-    case RenderState::alpha_func: m_states.alpha_func = value; break;
-    case RenderState::alpha_ref: m_states.alpha_ref = value & 0xFF; break;
-    case RenderState::fog_enable: m_states.fog_enable = value; break;
-    case RenderState::fog_color: m_states.fog_color = value; break;
+    case RenderState::alpha_test_enable:
+        m_states.alpha_test = value;
+        break;
+    case RenderState::alpha_func:
+        m_states.alpha_func = value;
+        break;
+    case RenderState::alpha_ref:
+        m_states.alpha_ref = value & 0xFF;
+        break;
+    case RenderState::fog_enable:
+        m_states.fog_enable = value;
+        break;
+    case RenderState::fog_color:
+        m_states.fog_color = value;
+        break;
     case RenderState::depth_bias:
     case RenderState::slope_scale_depth_bias:
         if (!unchanged(state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias, value))
@@ -410,7 +446,8 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
         if (!unchanged(m_states.multisample_antialias, value))
             value != 0 ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
         break;
-    default: break;  // fixed-function states the programs do not read
+    default:
+        break;  // fixed-function states the programs do not read
     }
 }
 
@@ -442,7 +479,8 @@ GfxResult GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stenc
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & kClearStencil) && m_depth_binding != 0 && gl_format(m_surface_table.objects.at(m_depth_binding).desc.format).stencil) {
+    if ((flags & kClearStencil) && m_depth_binding != 0 &&
+        gl_format(m_surface_table.objects.at(m_depth_binding).desc.format).stencil) {
         glClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }

@@ -55,9 +55,9 @@ struct GlRenderStates {
     uint32_t alpha_func = 8;  // always
     uint32_t alpha_ref = 0;
     uint32_t fog_enable = 0;
-    uint32_t fog_color = 0;  // ARGB
-    uint32_t depth_bias = 0;             // float bits
-    uint32_t slope_scale_depth_bias = 0; // float bits
+    uint32_t fog_color = 0;               // ARGB
+    uint32_t depth_bias = 0;              // float bits
+    uint32_t slope_scale_depth_bias = 0;  // float bits
     uint32_t multisample_antialias = 1;
 };
 
@@ -139,8 +139,8 @@ public:
     GfxResult set_stream_source(uint32_t stream, VertexBufferId buffer, uint32_t offset, uint32_t stride) override;
     GfxResult set_stream_source_freq(uint32_t stream, uint32_t frequency) override;
     GfxResult set_indices(IndexBufferId buffer) override;
-    GfxResult draw_indexed_primitive(PrimitiveType type, int32_t base_vertex, uint32_t min_index,
-                                     uint32_t vertex_count, uint32_t start_index, uint32_t primitive_count) override;
+    GfxResult draw_indexed_primitive(PrimitiveType type, int32_t base_vertex, uint32_t min_index, uint32_t vertex_count,
+                                     uint32_t start_index, uint32_t primitive_count) override;
     GfxResult draw_primitive_up(PrimitiveType type, uint32_t primitive_count, const void* vertices,
                                 uint32_t stride) override;
     GfxResult set_sampler_state(uint32_t sampler, SamplerState state, uint32_t value) override;
@@ -148,8 +148,8 @@ public:
     GfxResult end_state_block(StateBlockId& out) override;
     GfxResult apply_state_block(StateBlockId block) override;
     void release_state_block(StateBlockId block) override;
-    GfxResult create_effect_from_file(const std::string& path, const std::vector<EffectMacro>& macros,
-                                      uint32_t flags, std::unique_ptr<Effect>& out, std::string& errors) override;
+    GfxResult create_effect_from_file(const std::string& path, const std::vector<EffectMacro>& macros, uint32_t flags,
+                                      std::unique_ptr<Effect>& out, std::string& errors) override;
 
     void set_cursor_position(int32_t x, int32_t y, uint32_t flags) override;
     bool show_cursor(bool show) override;
@@ -184,12 +184,12 @@ private:
         int32_t refs = 0;                 // handles and bindings
     };
     struct TextureObject {
-        TextureDesc desc;           // levels filled in
-        uint32_t name = 0;          // GL texture; 0 for system-memory and scratch textures
+        TextureDesc desc;                          // levels filled in
+        uint32_t name = 0;                         // GL texture; 0 for system-memory and scratch textures
         std::vector<std::vector<uint8_t>> levels;  // face × levels + level; the bytes locks hand out
         std::vector<bool> locked;
-        int32_t refs = 1;           // the owner's and the level surfaces'
-        bool released = false;      // the owner let go; kept while level surfaces live
+        int32_t refs = 1;       // the owner's and the level surfaces'
+        bool released = false;  // the owner let go; kept while level surfaces live
     };
     // A drawing device answers misuse with the result alone.
     class QuietMisuse final : public DeviceMisuse {
@@ -264,8 +264,8 @@ private:
     bool m_streams_dirty = true;
     uint32_t m_gl_program = 0;  // what glUseProgram was last given by a draw
     uint32_t m_instance_count = 1;
-    bool m_textures_dirty = true;  // the stages' textures changed since a draw bound them
-    uint32_t m_gl_element_buffer = 0;  // the index buffer bound to the vertex array
+    bool m_textures_dirty = true;                          // the stages' textures changed since a draw bound them
+    uint32_t m_gl_element_buffer = 0;                      // the index buffer bound to the vertex array
     std::array<uint32_t, kTextureStages> m_gl_textures{};  // GL name per unit
     std::array<bool, kTextureStages> m_gl_cube{};
     std::unique_ptr<GlProgramCache> m_programs;
@@ -276,14 +276,14 @@ private:
     uint32_t m_resolve_framebuffer = 0;
     uint32_t m_resolve_renderbuffer = 0;
     uint32_t m_vertex_array = 0;
-    uint32_t m_user_buffer = 0;       // vertices of draw_primitive_up
+    uint32_t m_user_buffer = 0;  // vertices of draw_primitive_up
     std::array<uint32_t, kTextureStages> m_samplers{};
     // What each sampler state holds (by its number), so that only changes reach GL.
     static constexpr size_t kSamplerStates = static_cast<size_t>(SamplerState::max_anisotropy) + 1;
     std::array<std::array<uint32_t, kSamplerStates>, kTextureStages> m_sampler_values{};
     bool m_cursor_shown = false;
     int32_t m_swap_interval = 0;  // vertical blanks each present waits for
-    int32_t m_use_depth = 0;  // nested Use objects of the thread that holds the lock
+    int32_t m_use_depth = 0;      // nested Use objects of the thread that holds the lock
 };
 
 // The lock of a device call, with the device's context current for it. A

@@ -55,9 +55,13 @@ GlEffectMacro parse_macro(const EffectMacro& macro)
 
 GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description,
                    const std::vector<EffectMacro>& macros)
-    : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
-      m_changed_at(m_description.parameters.size(), 1), m_texture_slots(m_description.parameters.size()),
-      m_locations(static_cast<size_t>(GlProgramFamily::count))
+    : m_device(device)
+    , m_path(std::move(path))
+    , m_description(std::move(description))
+    , m_values(m_description)
+    , m_changed_at(m_description.parameters.size(), 1)
+    , m_texture_slots(m_description.parameters.size())
+    , m_locations(static_cast<size_t>(GlProgramFamily::count))
 {
     for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
         const EffectParameterInfo& parameter = m_description.parameters[i];
@@ -243,16 +247,27 @@ void GlEffect::send_value(uint32_t parameter, int32_t location)
     const GLsizei count = static_cast<GLsizei>(std::max<uint32_t>(info.array_length, 1));
     switch (info.type) {
     case EffectParameterType::boolean:
-    case EffectParameterType::integer: glUniform1iv(location, count, m_values.ints(parameter).data()); break;
-    case EffectParameterType::float1: glUniform1fv(location, count, m_values.floats(parameter).data()); break;
-    case EffectParameterType::float2: glUniform2fv(location, count, m_values.floats(parameter).data()); break;
-    case EffectParameterType::float3: glUniform3fv(location, count, m_values.floats(parameter).data()); break;
-    case EffectParameterType::float4: glUniform4fv(location, count, m_values.floats(parameter).data()); break;
+    case EffectParameterType::integer:
+        glUniform1iv(location, count, m_values.ints(parameter).data());
+        break;
+    case EffectParameterType::float1:
+        glUniform1fv(location, count, m_values.floats(parameter).data());
+        break;
+    case EffectParameterType::float2:
+        glUniform2fv(location, count, m_values.floats(parameter).data());
+        break;
+    case EffectParameterType::float3:
+        glUniform3fv(location, count, m_values.floats(parameter).data());
+        break;
+    case EffectParameterType::float4:
+        glUniform4fv(location, count, m_values.floats(parameter).data());
+        break;
     // Row-by-row floats read column by column: the programs multiply M * v (see gl_programs.h).
     case EffectParameterType::float4x4:
         glUniformMatrix4fv(location, count, GL_FALSE, m_values.floats(parameter).data());
         break;
-    case EffectParameterType::texture: break;  // bound by bind_texture
+    case EffectParameterType::texture:
+        break;  // bound by bind_texture
     }
 }
 

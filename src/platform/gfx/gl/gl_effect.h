@@ -107,7 +107,7 @@ private:
         bool point = false;
     };
     std::vector<TextureSlot> m_texture_slots;
-    std::vector<uint32_t> m_bound_textures;  // the texture parameters with a unit
+    std::vector<uint32_t> m_bound_textures;     // the texture parameters with a unit
     std::vector<ProgramLocations> m_locations;  // by program family
     std::vector<GlEffectMacro> m_macros;
     EffectHandle m_technique = 0;

@@ -59,12 +59,12 @@ HeadlessGraphicsProfile gl_profile(GlSurfaceKind kind)
         if (kind == GlSurfaceKind::window)
             take_display_modes(adapter);
         adapter.identifier.driver = "zyn2 OpenGL";
-        adapter.identifier.description =
-            kind == GlSurfaceKind::offscreen ? "OpenGL 3.3 core (EGL, offscreen)" : "OpenGL 3.3 core (window)";
+        adapter.identifier.description = kind == GlSurfaceKind::offscreen ? "OpenGL 3.3 core (EGL, offscreen)"
+                                                                          : "OpenGL 3.3 core (window)";
         adapter.vendor_formats.clear();
-        for (auto* formats : {&adapter.back_buffer_formats, &adapter.depth_formats, &adapter.texture_formats,
-                              &adapter.render_target_formats, &adapter.blendable_render_target_formats,
-                              &adapter.depth_texture_formats})
+        for (auto* formats :
+             {&adapter.back_buffer_formats, &adapter.depth_formats, &adapter.texture_formats,
+              &adapter.render_target_formats, &adapter.blendable_render_target_formats, &adapter.depth_texture_formats})
             keep_stored(*formats);
     }
     return profile;
@@ -76,8 +76,11 @@ class GlGraphicsSystem final : public GraphicsSystem {
 public:
     GlGraphicsSystem(GlSurfaceKind kind, std::unique_ptr<HeadlessGraphicsBackend> catalogue_backend,
                      std::unique_ptr<GraphicsSystem> catalogue, bool extended, std::shared_ptr<std::string> last_error)
-        : m_kind(kind), m_catalogue_backend(std::move(catalogue_backend)), m_catalogue(std::move(catalogue)),
-          m_extended(extended), m_last_error(std::move(last_error))
+        : m_kind(kind)
+        , m_catalogue_backend(std::move(catalogue_backend))
+        , m_catalogue(std::move(catalogue))
+        , m_extended(extended)
+        , m_last_error(std::move(last_error))
     {
     }
 
@@ -172,13 +175,15 @@ private:
         if (params.back_buffer_format == PixelFormat::unknown)
             params.back_buffer_format = PixelFormat::x8r8g8b8;
         std::string error;
-        std::unique_ptr<GlContext> context =
-            m_kind == GlSurfaceKind::offscreen ? create_egl_context(error) : create_window_gl_context(window, error);
+        std::unique_ptr<GlContext> context = m_kind == GlSurfaceKind::offscreen
+                                                 ? create_egl_context(error)
+                                                 : create_window_gl_context(window, error);
         if (!context) {
             *m_last_error = error;
             return GfxResult::not_available;
         }
-        auto device = std::make_unique<GlDevice>(std::move(context), extended, (flags & kCreateMultithreaded) != 0, params);
+        auto device = std::make_unique<GlDevice>(std::move(context), extended, (flags & kCreateMultithreaded) != 0,
+                                                 params);
         if (!device->ready()) {
             *m_last_error = device->creation_error();
             return GfxResult::not_available;
@@ -199,7 +204,9 @@ private:
 
 }  // namespace
 
-GlGraphicsBackend::GlGraphicsBackend(GlSurfaceKind kind) : m_kind(kind), m_last_error(std::make_shared<std::string>()) {}
+GlGraphicsBackend::GlGraphicsBackend(GlSurfaceKind kind) : m_kind(kind), m_last_error(std::make_shared<std::string>())
+{
+}
 
 GlGraphicsBackend::~GlGraphicsBackend() = default;
 

@@ -364,8 +364,12 @@ static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count)
 GlProgramSource gl_post_program_source(GlProgramFamily family)
 {
     const FamilySource& source = kSources[static_cast<size_t>(family) - kFirst];
-    return {gl_vertex_common_source(), gl_model_source(source.skinned), source.vertex, source.fragment_common,
-            source.fragment_part, source.fragment};
+    return {gl_vertex_common_source(),
+            gl_model_source(source.skinned),
+            source.vertex,
+            source.fragment_common,
+            source.fragment_part,
+            source.fragment};
 }
 
 }  // namespace zyn::platform

@@ -390,7 +390,7 @@ void main()
 struct FamilySource {
     const char* model;  // how vertices are placed in the mesh's space
     const char* vertex;
-    const char* sun;    // whether the sun reaches a fragment
+    const char* sun;  // whether the sun reaches a fragment
     const char* fragment;
 };
 // In the order of GlProgramFamily.

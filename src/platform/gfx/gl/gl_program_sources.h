@@ -8,8 +8,8 @@
 namespace zyn::platform {
 
 struct GlProgramSource {
-    const char* vertex_common;    // attributes and the conversion to GL's clip space
-    const char* model;            // how vertices are placed in the mesh's space
+    const char* vertex_common;  // attributes and the conversion to GL's clip space
+    const char* model;          // how vertices are placed in the mesh's space
     const char* vertex;
     const char* fragment_common;  // alpha test, light and fog; or what the post-effect passes share
     const char* fragment_part;    // whether the sun reaches a fragment; or a pass's switches

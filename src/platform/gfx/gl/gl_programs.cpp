@@ -14,12 +14,18 @@ struct AttributeName {
     const char* name;
 };
 constexpr AttributeName kAttributes[] = {
-    {kGlAttributePosition, "zyn_position"},       {kGlAttributeNormal, "zyn_normal"},
-    {kGlAttributeColor, "zyn_color"},             {kGlAttributeTexcoord0, "zyn_texcoord0"},
-    {kGlAttributeTangent, "zyn_tangent"},         {kGlAttributeBinormal, "zyn_binormal"},
-    {kGlAttributeBlendWeight, "zyn_blend_weight"}, {kGlAttributeBlendIndices, "zyn_blend_indices"},
-    {kGlAttributeInstance, "zyn_instance_origin"}, {kGlAttributeInstance + 1, "zyn_instance_x"},
-    {kGlAttributeInstance + 2, "zyn_instance_y"}, {kGlAttributeInstance + 3, "zyn_instance_z"},
+    {kGlAttributePosition, "zyn_position"},
+    {kGlAttributeNormal, "zyn_normal"},
+    {kGlAttributeColor, "zyn_color"},
+    {kGlAttributeTexcoord0, "zyn_texcoord0"},
+    {kGlAttributeTangent, "zyn_tangent"},
+    {kGlAttributeBinormal, "zyn_binormal"},
+    {kGlAttributeBlendWeight, "zyn_blend_weight"},
+    {kGlAttributeBlendIndices, "zyn_blend_indices"},
+    {kGlAttributeInstance, "zyn_instance_origin"},
+    {kGlAttributeInstance + 1, "zyn_instance_x"},
+    {kGlAttributeInstance + 2, "zyn_instance_y"},
+    {kGlAttributeInstance + 3, "zyn_instance_z"},
 };
 
 // Texture parameters in the order the original effect gave their samplers
@@ -32,11 +38,10 @@ struct TextureUnit {
     int32_t unit;
 };
 constexpr TextureUnit kTextureUnits[] = {
-    {"diffuse_texture", 0},   {"diffuse_texture_2", 1}, {"specular_texture", 2},         {"normal_texture", 3},
-    {"env_texture", 4},       {"shadowmap_texture", 5}, {"cubic_texture", 6},            {"depth_texture", 7},
-    {"screen_texture", 8},    {"earlyz_alphatest_texture", 9},
-    {"postFX_texture0", 15},  {"postFX_texture1", 16},  {"postFX_texture2", 17},
-    {"postFX_texture3", 18},  {"postFX_texture4", 19},
+    {"diffuse_texture", 0},  {"diffuse_texture_2", 1},        {"specular_texture", 2}, {"normal_texture", 3},
+    {"env_texture", 4},      {"shadowmap_texture", 5},        {"cubic_texture", 6},    {"depth_texture", 7},
+    {"screen_texture", 8},   {"earlyz_alphatest_texture", 9}, {"postFX_texture0", 15}, {"postFX_texture1", 16},
+    {"postFX_texture2", 17}, {"postFX_texture3", 18},         {"postFX_texture4", 19},
 };
 // The post effects' fifth input is a depth texture or a luminance of one
 // texel: read texel by texel, as the renderer's post-effect samplers say.
@@ -182,7 +187,8 @@ GlProgramFamily gl_program_family(const std::string& technique)
             return alpha ? GlProgramFamily::early_z_skinned_alpha : GlProgramFamily::early_z_skinned;
         return alpha ? GlProgramFamily::early_z_alpha : GlProgramFamily::early_z;
     }
-    if (name.size() >= kPreShadedSuffix.size() && name.substr(name.size() - kPreShadedSuffix.size()) == kPreShadedSuffix)
+    if (name.size() >= kPreShadedSuffix.size() &&
+        name.substr(name.size() - kPreShadedSuffix.size()) == kPreShadedSuffix)
         return GlProgramFamily::pre_shaded;
     const bool shadowed = name.find(kShadowedMark) != std::string_view::npos;
     for (const FamilyPrefix& entry : kFamilyPrefixes) {
@@ -200,17 +206,23 @@ GlProgramFamily gl_program_family(const std::string& technique)
 int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index)
 {
     switch (usage) {
-    case VertexElementUsage::position: return usage_index == 0 ? kGlAttributePosition : -1;
-    case VertexElementUsage::normal: return usage_index == 0 ? kGlAttributeNormal : -1;
+    case VertexElementUsage::position:
+        return usage_index == 0 ? kGlAttributePosition : -1;
+    case VertexElementUsage::normal:
+        return usage_index == 0 ? kGlAttributeNormal : -1;
     case VertexElementUsage::color:
         return usage_index == 0 ? kGlAttributeColor : (usage_index == 1 ? kGlAttributeColor2 : -1);
     // Texture coordinates 1..7 (instance data among them) take 9..15.
     case VertexElementUsage::texcoord:
         return usage_index == 0 ? kGlAttributeTexcoord0 : (usage_index < 8 ? 8 + usage_index : -1);
-    case VertexElementUsage::tangent: return usage_index == 0 ? kGlAttributeTangent : -1;
-    case VertexElementUsage::binormal: return usage_index == 0 ? kGlAttributeBinormal : -1;
-    case VertexElementUsage::blend_weight: return usage_index == 0 ? kGlAttributeBlendWeight : -1;
-    case VertexElementUsage::blend_indices: return usage_index == 0 ? kGlAttributeBlendIndices : -1;
+    case VertexElementUsage::tangent:
+        return usage_index == 0 ? kGlAttributeTangent : -1;
+    case VertexElementUsage::binormal:
+        return usage_index == 0 ? kGlAttributeBinormal : -1;
+    case VertexElementUsage::blend_weight:
+        return usage_index == 0 ? kGlAttributeBlendWeight : -1;
+    case VertexElementUsage::blend_indices:
+        return usage_index == 0 ? kGlAttributeBlendIndices : -1;
     }
     return -1;
 }
@@ -224,10 +236,7 @@ int32_t gl_texture_unit(const std::string& parameter)
     return -1;
 }
 
-bool gl_technique_clamps_textures(const std::string& technique)
-{
-    return starts_with(technique, kFakeShadowPrefix);
-}
+bool gl_technique_clamps_textures(const std::string& technique) { return starts_with(technique, kFakeShadowPrefix); }
 
 GlTextureSampling gl_texture_sampling(const std::string& parameter)
 {
@@ -257,8 +266,8 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
         return slot.get();
     const GlProgramSource source = gl_program_source(family);
     const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, source.vertex_common, source.model, source.vertex, errors);
-    const uint32_t fragment =
-        compile_shader(GL_FRAGMENT_SHADER, source.fragment_common, source.fragment_part, source.fragment, errors);
+    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, source.fragment_common, source.fragment_part,
+                                             source.fragment, errors);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);

@@ -18,14 +18,14 @@
 namespace zyn::platform {
 
 enum class GlProgramFamily : uint8_t {
-    plain,            // vertex and mesh colour times the diffuse texture: UI, sky, simple meshes
-    lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes
-    lit_skinned,      // lit, the vertices placed by up to four of 64 bones
-    normal_mapped,    // lit with the normal from the normal texture in the vertex's tangent frame
+    plain,          // vertex and mesh colour times the diffuse texture: UI, sky, simple meshes
+    lit,            // sun, sky light and ambient on the diffuse texture, fogged: meshes
+    lit_skinned,    // lit, the vertices placed by up to four of 64 bones
+    normal_mapped,  // lit with the normal from the normal texture in the vertex's tangent frame
     normal_mapped_skinned,
-    font,             // vertex and mesh colour with the glyph texture's coverage as alpha: text
-    pre_shaded,       // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
-    flora,            // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
+    font,        // vertex and mesh colour with the glyph texture's coverage as alpha: text
+    pre_shaded,  // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
+    flora,       // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
     // The lit families' shadowed forms: the sun's light blocked where the
     // sun's shadow map holds something nearer the sun.
     lit_shadowed,
@@ -33,10 +33,10 @@ enum class GlProgramFamily : uint8_t {
     normal_mapped_shadowed,
     normal_mapped_skinned_shadowed,
     flora_shadowed,
-    water,            // lit, with the reflection view's picture mixed in by the view angle
-    depth_only,       // depth (and its value as colour) for shadow maps and depth passes
+    water,       // lit, with the reflection view's picture mixed in by the view angle
+    depth_only,  // depth (and its value as colour) for shadow maps and depth passes
     depth_skinned,
-    fixed,            // no effect in use: positions already in clip space, vertex colour and stage 0
+    fixed,  // no effect in use: positions already in clip space, vertex colour and stage 0
     // The depth pre-pass for depth of field: the distance from the eye as a
     // fraction of the far clip, with or without the alpha test's cut.
     early_z,
@@ -59,17 +59,16 @@ enum class GlProgramFamily : uint8_t {
     post_final_dof,         // with depth of field
     post_final_hdr,         // tone-mapped with the bloom and a fixed exposure
     post_final_hdr_dof,
-    post_final_hdr_auto,    // tone-mapped with the bloom and the eye's adapted exposure
+    post_final_hdr_auto,  // tone-mapped with the bloom and the eye's adapted exposure
     post_final_hdr_auto_dof,
-    post_process,           // FXAA and the colour balance after the final pass
-    post_true_color,        // the overlay colour
+    post_process,     // FXAA and the colour balance after the final pass
+    post_true_color,  // the overlay colour
     count,
 };
 
 // Whether a technique is the high dynamic range form of its family: the
 // family's program writes its colour unclamped into the float target.
 [[nodiscard]] bool gl_technique_is_hdr(const std::string& technique);
-
 
 // The family a technique of the main effect belongs to, by its name.
 [[nodiscard]] GlProgramFamily gl_program_family(const std::string& technique);
@@ -122,8 +121,8 @@ struct GlProgram {
     int32_t stage0_texture = -1;  // the fixed program's: whether stage 0 holds a texture
     mutable GlStateUniforms sent;
     mutable std::map<std::string, int32_t> uniforms;  // location by name, -1 when the program has none
-    mutable const void* values_from = nullptr;         // the effect whose values the uniforms hold
-    mutable uint64_t values_sent_at = 0;               // that effect's change count at its last send
+    mutable const void* values_from = nullptr;        // the effect whose values the uniforms hold
+    mutable uint64_t values_sent_at = 0;              // that effect's change count at its last send
     [[nodiscard]] int32_t uniform(const std::string& uniform_name) const;
 };
 

@@ -78,30 +78,54 @@ const GlRendererInfo& probe_gl_renderer(GlSurfaceKind kind)
 std::string gl_internal_format_name(uint32_t internal_format)
 {
     switch (internal_format) {
-    case GL_RGBA8: return "GL_RGBA8";
-    case GL_RGB565: return "GL_RGB565";
-    case GL_RGB5_A1: return "GL_RGB5_A1";
-    case GL_RGBA4: return "GL_RGBA4";
-    case GL_RGB10_A2: return "GL_RGB10_A2";
-    case GL_RGBA16: return "GL_RGBA16";
-    case GL_RGBA16F: return "GL_RGBA16F";
-    case GL_RGBA32F: return "GL_RGBA32F";
-    case GL_R8: return "GL_R8";
-    case GL_R16: return "GL_R16";
-    case GL_R16F: return "GL_R16F";
-    case GL_R32F: return "GL_R32F";
-    case GL_RG8: return "GL_RG8";
-    case GL_RG16: return "GL_RG16";
-    case GL_RG16F: return "GL_RG16F";
-    case GL_RG32F: return "GL_RG32F";
-    case GL_DEPTH_COMPONENT16: return "GL_DEPTH_COMPONENT16";
-    case GL_DEPTH24_STENCIL8: return "GL_DEPTH24_STENCIL8";
-    case GL_DEPTH32F_STENCIL8: return "GL_DEPTH32F_STENCIL8";
-    case GL_DEPTH_COMPONENT32F: return "GL_DEPTH_COMPONENT32F";
-    case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT: return "GL_COMPRESSED_RGBA_S3TC_DXT1_EXT";
-    case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT: return "GL_COMPRESSED_RGBA_S3TC_DXT3_EXT";
-    case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT: return "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT";
-    default: break;
+    case GL_RGBA8:
+        return "GL_RGBA8";
+    case GL_RGB565:
+        return "GL_RGB565";
+    case GL_RGB5_A1:
+        return "GL_RGB5_A1";
+    case GL_RGBA4:
+        return "GL_RGBA4";
+    case GL_RGB10_A2:
+        return "GL_RGB10_A2";
+    case GL_RGBA16:
+        return "GL_RGBA16";
+    case GL_RGBA16F:
+        return "GL_RGBA16F";
+    case GL_RGBA32F:
+        return "GL_RGBA32F";
+    case GL_R8:
+        return "GL_R8";
+    case GL_R16:
+        return "GL_R16";
+    case GL_R16F:
+        return "GL_R16F";
+    case GL_R32F:
+        return "GL_R32F";
+    case GL_RG8:
+        return "GL_RG8";
+    case GL_RG16:
+        return "GL_RG16";
+    case GL_RG16F:
+        return "GL_RG16F";
+    case GL_RG32F:
+        return "GL_RG32F";
+    case GL_DEPTH_COMPONENT16:
+        return "GL_DEPTH_COMPONENT16";
+    case GL_DEPTH24_STENCIL8:
+        return "GL_DEPTH24_STENCIL8";
+    case GL_DEPTH32F_STENCIL8:
+        return "GL_DEPTH32F_STENCIL8";
+    case GL_DEPTH_COMPONENT32F:
+        return "GL_DEPTH_COMPONENT32F";
+    case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT:
+        return "GL_COMPRESSED_RGBA_S3TC_DXT1_EXT";
+    case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT:
+        return "GL_COMPRESSED_RGBA_S3TC_DXT3_EXT";
+    case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT:
+        return "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT";
+    default:
+        break;
     }
     char text[32];
     std::snprintf(text, sizeof text, "GL format 0x%X", internal_format);

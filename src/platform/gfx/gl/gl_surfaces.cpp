@@ -76,9 +76,8 @@ void GlDevice::release_surface(SurfaceId surface)
     drop_surface_ref(object);
 }
 
-GfxResult GlDevice::create_render_target(uint32_t width, uint32_t height, PixelFormat format,
-                                         uint32_t multisample_type, uint32_t multisample_quality, bool lockable,
-                                         SurfaceId& out)
+GfxResult GlDevice::create_render_target(uint32_t width, uint32_t height, PixelFormat format, uint32_t multisample_type,
+                                         uint32_t multisample_quality, bool lockable, SurfaceId& out)
 {
     Use use(*this);
     out = 0;
@@ -95,8 +94,8 @@ GfxResult GlDevice::create_render_target(uint32_t width, uint32_t height, PixelF
 }
 
 GfxResult GlDevice::create_depth_stencil_surface(uint32_t width, uint32_t height, PixelFormat format,
-                                                 uint32_t multisample_type, uint32_t multisample_quality,
-                                                 bool discard, SurfaceId& out)
+                                                 uint32_t multisample_type, uint32_t multisample_quality, bool discard,
+                                                 SurfaceId& out)
 {
     Use use(*this);
     out = 0;
@@ -154,7 +153,8 @@ GfxResult GlDevice::set_depth_stencil_surface(SurfaceId surface)
     uint32_t object = 0;
     if (surface != 0) {
         const auto found = m_surface_table.handles.find(surface);
-        if (found == m_surface_table.handles.end() || !(m_surface_table.objects[found->second].desc.usage & kUsageDepthStencil))
+        if (found == m_surface_table.handles.end() ||
+            !(m_surface_table.objects[found->second].desc.usage & kUsageDepthStencil))
             return GfxResult::invalid_call;
         object = found->second;
         add_surface_ref(object);
@@ -197,12 +197,12 @@ void GlDevice::prepare_targets()
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (m_depth_binding != 0)
-        attach(m_draw_framebuffer, attachment_point(m_surface_table.objects.at(m_depth_binding).desc.format), m_depth_binding);
+        attach(m_draw_framebuffer, attachment_point(m_surface_table.objects.at(m_depth_binding).desc.format),
+               m_depth_binding);
     glDrawBuffers(kRenderTargets, buffers);
     m_targets_dirty = false;
     apply_depth_bias();
 }
-
 
 // A framebuffer whose colour is the surface; a multisampled one is first
 // resolved into the device's resolve renderbuffer.
@@ -254,8 +254,8 @@ GfxResult GlDevice::stretch_rect(SurfaceId source, const Rect* source_rect, Surf
     Use use(*this);
     SurfaceObject* from = surface_object(source);
     SurfaceObject* to = surface_object(destination);
-    if (!use.current() || !from || !to || !is_render_target(from->desc) || !is_render_target(to->desc) || m_book.in_scene() ||
-        to->desc.multisample_type > 1)
+    if (!use.current() || !from || !to || !is_render_target(from->desc) || !is_render_target(to->desc) ||
+        m_book.in_scene() || to->desc.multisample_type > 1)
         return GfxResult::invalid_call;
     Rect in;
     Rect out;
@@ -379,7 +379,8 @@ GfxResult GlDevice::read_surface(SurfaceId surface, std::vector<uint8_t>& out)
         out = level_bytes(m_textures.at(object->texture), object->face, object->level);
         return GfxResult::ok;
     }
-    out.assign(static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)), 0);
+    out.assign(static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)),
+               0);
     if (gl.depth) {
         attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, 0);
         attach(m_read_framebuffer, attachment_point(object->desc.format), m_surface_table.handles.at(surface));

@@ -115,9 +115,8 @@ GfxResult GlDevice::create_texture(const TextureDesc& desc, TextureId& out)
                 const GLsizei width = static_cast<GLsizei>(mip_edge(desc.width, level));
                 const GLsizei height = static_cast<GLsizei>(mip_edge(desc.height, level));
                 if (gl.compressed) {
-                    const std::vector<uint8_t> zeros(
-                        static_cast<size_t>(format_level_bytes(desc.format, static_cast<uint32_t>(width),
-                                                               static_cast<uint32_t>(height))));
+                    const std::vector<uint8_t> zeros(static_cast<size_t>(
+                        format_level_bytes(desc.format, static_cast<uint32_t>(width), static_cast<uint32_t>(height))));
                     glCompressedTexImage2D(level_target(desc, face), static_cast<GLint>(level), gl.internal_format,
                                            width, height, 0, static_cast<GLsizei>(zeros.size()), zeros.data());
                 } else {
@@ -168,8 +167,12 @@ GfxResult GlDevice::get_level_desc(TextureId texture, uint32_t level, SurfaceDes
     TextureObject* object = live_texture(texture);
     if (!object || level >= object->desc.levels)
         return GfxResult::invalid_call;
-    out = SurfaceDesc{object->desc.format, mip_edge(object->desc.width, level), mip_edge(object->desc.height, level), 0,
-                      object->desc.usage, object->desc.pool};
+    out = SurfaceDesc{object->desc.format,
+                      mip_edge(object->desc.width, level),
+                      mip_edge(object->desc.height, level),
+                      0,
+                      object->desc.usage,
+                      object->desc.pool};
     return GfxResult::ok;
 }
 
@@ -182,8 +185,12 @@ GfxResult GlDevice::get_texture_surface(TextureId texture, uint32_t face, uint32
         return GfxResult::invalid_call;
     SurfaceObject surface;
     surface.kind = SurfaceKind::texture_level;
-    surface.desc = SurfaceDesc{object->desc.format, mip_edge(object->desc.width, level),
-                               mip_edge(object->desc.height, level), 0, object->desc.usage, object->desc.pool};
+    surface.desc = SurfaceDesc{object->desc.format,
+                               mip_edge(object->desc.width, level),
+                               mip_edge(object->desc.height, level),
+                               0,
+                               object->desc.usage,
+                               object->desc.pool};
     surface.texture = texture;
     surface.face = face;
     surface.level = level;
@@ -203,8 +210,8 @@ GfxResult GlDevice::lock_texture(TextureId texture, uint32_t face, uint32_t leve
     if (const GfxResult checked = check_level_lock(object->desc, object->locked, face, level, m_misuse, "lock_texture");
         checked != GfxResult::ok)
         return checked;
-    if (const GfxResult located =
-            locate_level_lock(object->desc, level_bytes(*object, face, level), level, rect, out, m_misuse, "lock_texture");
+    if (const GfxResult located = locate_level_lock(object->desc, level_bytes(*object, face, level), level, rect, out,
+                                                    m_misuse, "lock_texture");
         located != GfxResult::ok)
         return located;
     object->locked[level_index(object->desc, face, level)] = true;

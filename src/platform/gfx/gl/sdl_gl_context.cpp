@@ -50,7 +50,8 @@ public:
         glDrawBuffer(GL_BACK);
         glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0,
                           static_cast<GLint>(drawable_height), static_cast<GLint>(drawable_width), 0,
-                          GL_COLOR_BUFFER_BIT, width == drawable_width && height == drawable_height ? GL_NEAREST : GL_LINEAR);
+                          GL_COLOR_BUFFER_BIT,
+                          width == drawable_width && height == drawable_height ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(m_window);
         return true;
     }

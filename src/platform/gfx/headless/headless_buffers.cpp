@@ -59,7 +59,8 @@ GfxResult HeadlessDevice::lock_buffer(BufferKind kind, uint32_t id, uint32_t off
         m_state->record(call, std::to_string(id) + " " + std::to_string(offset) + " " + std::to_string(size) + " " +
                                   std::to_string(flags));
     DeviceBuffer* buffer = nullptr;
-    if (const GfxResult checked = m_book.check_lock(kind, id, offset, size, flags, buffer, call); checked != GfxResult::ok)
+    if (const GfxResult checked = m_book.check_lock(kind, id, offset, size, flags, buffer, call);
+        checked != GfxResult::ok)
         return checked;
     if (const GfxResult fault = m_state->take_lock_fault(object_kind(kind)); fault != GfxResult::ok) {
         ++m_state->stats.failed_locks;
@@ -95,7 +96,7 @@ GfxResult HeadlessDevice::unlock_vertex_buffer(VertexBufferId buffer)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_book.unlock_buffer(BufferKind::vertex, buffer, "unlock_vertex_buffer") ? GfxResult::ok
-                                                                                     : GfxResult::invalid_call;
+                                                                                    : GfxResult::invalid_call;
 }
 
 GfxResult HeadlessDevice::create_index_buffer(const BufferDesc& desc, IndexBufferId& out)
@@ -121,7 +122,7 @@ GfxResult HeadlessDevice::unlock_index_buffer(IndexBufferId buffer)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_book.unlock_buffer(BufferKind::index, buffer, "unlock_index_buffer") ? GfxResult::ok
-                                                                                   : GfxResult::invalid_call;
+                                                                                  : GfxResult::invalid_call;
 }
 
 GfxResult HeadlessDevice::create_vertex_declaration(const std::vector<VertexElement>& elements,
@@ -132,7 +133,8 @@ GfxResult HeadlessDevice::create_vertex_declaration(const std::vector<VertexElem
     m_state->record("create_vertex_declaration", std::to_string(elements.size()));
     if (const GfxResult checked = m_book.check_declaration(elements); checked != GfxResult::ok)
         return checked;
-    if (const GfxResult fault = m_state->take_creation_fault(HeadlessObjectKind::vertex_declaration); fault != GfxResult::ok)
+    if (const GfxResult fault = m_state->take_creation_fault(HeadlessObjectKind::vertex_declaration);
+        fault != GfxResult::ok)
         return fault;
     out = m_book.add_declaration(elements);
     return GfxResult::ok;
@@ -185,8 +187,8 @@ GfxResult HeadlessDevice::draw_indexed_primitive(PrimitiveType type, int32_t bas
         m_state->record("draw_indexed_primitive", m_state->active_technique + " " + std::to_string(base_vertex) + " " +
                                                       std::to_string(vertex_count) + " " + std::to_string(start_index) +
                                                       " " + std::to_string(primitive_count));
-    if (const GfxResult checked =
-            m_book.check_indexed_draw(type, base_vertex, min_index, vertex_count, start_index, primitive_count);
+    if (const GfxResult checked = m_book.check_indexed_draw(type, base_vertex, min_index, vertex_count, start_index,
+                                                            primitive_count);
         checked != GfxResult::ok)
         return checked;
     ++m_state->stats.draws;

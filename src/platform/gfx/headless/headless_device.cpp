@@ -64,8 +64,8 @@ void HeadlessDevice::rebuild_own_surfaces()
     if (m_params.enable_auto_depth_stencil) {
         SurfaceObject depth;
         depth.kind = SurfaceKind::auto_depth;
-        depth.desc = SurfaceDesc{m_params.auto_depth_stencil_format, back.desc.width, back.desc.height,
-                                 back.desc.multisample_type, kUsageDepthStencil, MemoryPool::default_pool};
+        depth.desc = SurfaceDesc{m_params.auto_depth_stencil_format, back.desc.width,    back.desc.height,
+                                 back.desc.multisample_type,         kUsageDepthStencil, MemoryPool::default_pool};
         depth.refs = 1;
         m_auto_depth = new_surface_object(std::move(depth));
         m_depth_binding = m_auto_depth;
@@ -116,7 +116,8 @@ GfxResult HeadlessDevice::check_plain_reset_objects()
             ++held;
     }
     for (const auto& [id, surface] : m_surface_table.objects) {
-        if ((surface.kind == SurfaceKind::render_target || surface.kind == SurfaceKind::depth_stencil) && surface.refs > 0)
+        if ((surface.kind == SurfaceKind::render_target || surface.kind == SurfaceKind::depth_stencil) &&
+            surface.refs > 0)
             ++held;
     }
     held += static_cast<int32_t>(m_book.default_pool_buffers());
@@ -158,7 +159,8 @@ GfxResult HeadlessDevice::reset(PresentParams& params, const DisplayModeEx* full
         return fail_reset(GfxResult::device_lost);
     }
     SurfaceDesc back_buffer;
-    const GfxResult checked = m_state->check_params(m_adapter, m_extended, params, fullscreen_mode, back_buffer, "reset");
+    const GfxResult checked = m_state->check_params(m_adapter, m_extended, params, fullscreen_mode, back_buffer,
+                                                    "reset");
     if (checked != GfxResult::ok)
         return fail_reset(checked);
     // Bindings other than the device's own surfaces end with a reset.
@@ -230,7 +232,7 @@ GfxResult HeadlessDevice::get_display_mode(DisplayMode& out)
         out = profile.desktop_mode;
     } else {
         const uint32_t refresh = m_params.fullscreen_refresh_rate != 0 ? m_params.fullscreen_refresh_rate
-                                                                        : profile.desktop_mode.refresh_rate;
+                                                                       : profile.desktop_mode.refresh_rate;
         out = DisplayMode{m_params.back_buffer_width, m_params.back_buffer_height, refresh,
                           display_format_of(m_params.back_buffer_format)};
     }
@@ -275,8 +277,9 @@ GfxResult HeadlessDevice::set_sampler_state(uint32_t sampler, SamplerState state
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->recording)
-        m_state->record("set_sampler_state", std::to_string(sampler) + " " + std::to_string(static_cast<uint32_t>(state)) +
-                                                 " " + std::to_string(value));
+        m_state->record("set_sampler_state", std::to_string(sampler) + " " +
+                                                 std::to_string(static_cast<uint32_t>(state)) + " " +
+                                                 std::to_string(value));
     if (const GfxResult checked = m_book.check_sampler(sampler, "set_sampler_state"); checked != GfxResult::ok)
         return checked;
     if (m_book.recording())

@@ -97,8 +97,8 @@ public:
     GfxResult set_stream_source(uint32_t stream, VertexBufferId buffer, uint32_t offset, uint32_t stride) override;
     GfxResult set_stream_source_freq(uint32_t stream, uint32_t frequency) override;
     GfxResult set_indices(IndexBufferId buffer) override;
-    GfxResult draw_indexed_primitive(PrimitiveType type, int32_t base_vertex, uint32_t min_index,
-                                     uint32_t vertex_count, uint32_t start_index, uint32_t primitive_count) override;
+    GfxResult draw_indexed_primitive(PrimitiveType type, int32_t base_vertex, uint32_t min_index, uint32_t vertex_count,
+                                     uint32_t start_index, uint32_t primitive_count) override;
     GfxResult draw_primitive_up(PrimitiveType type, uint32_t primitive_count, const void* vertices,
                                 uint32_t stride) override;
     GfxResult set_sampler_state(uint32_t sampler, SamplerState state, uint32_t value) override;
@@ -106,8 +106,8 @@ public:
     GfxResult end_state_block(StateBlockId& out) override;
     GfxResult apply_state_block(StateBlockId block) override;
     void release_state_block(StateBlockId block) override;
-    GfxResult create_effect_from_file(const std::string& path, const std::vector<EffectMacro>& macros,
-                                      uint32_t flags, std::unique_ptr<Effect>& out, std::string& errors) override;
+    GfxResult create_effect_from_file(const std::string& path, const std::vector<EffectMacro>& macros, uint32_t flags,
+                                      std::unique_ptr<Effect>& out, std::string& errors) override;
 
     void set_cursor_position(int32_t x, int32_t y, uint32_t flags) override;
     bool show_cursor(bool show) override;
@@ -148,10 +148,10 @@ private:
         int32_t refs = 0;  // handles and bindings
     };
     struct TextureObject {
-        TextureDesc desc;  // levels filled in
+        TextureDesc desc;                          // levels filled in
         std::vector<std::vector<uint8_t>> levels;  // face × levels + level, sized on first write
         std::vector<bool> locked;
-        int32_t refs = 1;  // the owner's and the level surfaces'
+        int32_t refs = 1;       // the owner's and the level surfaces'
         bool released = false;  // the owner let go; kept while level surfaces live
     };
     // Misuse becomes a call error of the backend's state.

@@ -15,8 +15,12 @@ const std::string kNoName;
 
 HeadlessEffect::HeadlessEffect(HeadlessDevice& device, std::shared_ptr<HeadlessGraphicsBackend::State> state,
                                std::string path, EffectDescription description, std::vector<EffectMacro> macros)
-    : m_device(device), m_state(std::move(state)), m_path(std::move(path)), m_description(std::move(description)),
-      m_macros(std::move(macros)), m_values(m_description)
+    : m_device(device)
+    , m_state(std::move(state))
+    , m_path(std::move(path))
+    , m_description(std::move(description))
+    , m_macros(std::move(macros))
+    , m_values(m_description)
 {
     int32_t stage = 0;
     for (const EffectParameterInfo& parameter : m_description.parameters)
@@ -58,7 +62,8 @@ GfxResult HeadlessEffect::set_technique(EffectHandle technique)
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->record("effect.set_technique", technique_name(technique));
     if (technique == 0 || technique > m_description.techniques.size()) {
-        m_state->call_error("effect " + m_path + ": technique handle " + std::to_string(technique) + " is not one of its own");
+        m_state->call_error("effect " + m_path + ": technique handle " + std::to_string(technique) +
+                            " is not one of its own");
         return GfxResult::invalid_call;
     }
     if (m_begun) {

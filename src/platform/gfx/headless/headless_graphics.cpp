@@ -26,7 +26,10 @@ std::string format_text(const char* fmt, uint32_t a, uint32_t b = 0)
 
 class HeadlessGraphicsSystem final : public GraphicsSystem {
 public:
-    HeadlessGraphicsSystem(std::shared_ptr<State> state, bool extended) : m_state(std::move(state)), m_extended(extended) {}
+    HeadlessGraphicsSystem(std::shared_ptr<State> state, bool extended)
+        : m_state(std::move(state)), m_extended(extended)
+    {
+    }
 
     bool is_extended() const override { return m_extended; }
     std::string describe() const override { return "the headless device"; }
@@ -109,7 +112,9 @@ public:
         if (!contains(profile->back_buffer_formats, back_buffer_format))
             return GfxResult::not_available;
         const bool has_modes = std::any_of(profile->modes.begin(), profile->modes.end(),
-                                           [adapter_format](const DisplayMode& m) { return m.format == adapter_format; });
+                                           [adapter_format](const DisplayMode& m) {
+                                               return m.format == adapter_format;
+                                           });
         if (!has_modes)
             return GfxResult::not_available;
         // Fullscreen presents without conversion: the back buffer has the
@@ -131,8 +136,12 @@ public:
         case FormatUsage::depth_stencil:
             formats = kind == ResourceKind::surface ? &profile->depth_formats : &profile->depth_texture_formats;
             break;
-        case FormatUsage::render_target: formats = &profile->render_target_formats; break;
-        case FormatUsage::render_target_blending: formats = &profile->blendable_render_target_formats; break;
+        case FormatUsage::render_target:
+            formats = &profile->render_target_formats;
+            break;
+        case FormatUsage::render_target_blending:
+            formats = &profile->blendable_render_target_formats;
+            break;
         case FormatUsage::none:
             if (contains(profile->vendor_formats, format))
                 return GfxResult::ok;
@@ -211,8 +220,8 @@ private:
         }
         const uint32_t vertex_processing = flags & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing |
                                                     kCreateMixedVertexProcessing);
-        if (vertex_processing != kCreateSoftwareVertexProcessing && vertex_processing != kCreateHardwareVertexProcessing &&
-            vertex_processing != kCreateMixedVertexProcessing) {
+        if (vertex_processing != kCreateSoftwareVertexProcessing &&
+            vertex_processing != kCreateHardwareVertexProcessing && vertex_processing != kCreateMixedVertexProcessing) {
             m_state->call_error(std::string(call) + ": exactly one vertex-processing flag is needed");
             return GfxResult::invalid_call;
         }
@@ -250,9 +259,12 @@ private:
 PixelFormat display_format_of(PixelFormat back_buffer_format)
 {
     switch (back_buffer_format) {
-    case PixelFormat::a8r8g8b8: return PixelFormat::x8r8g8b8;
-    case PixelFormat::a1r5g5b5: return PixelFormat::x1r5g5b5;
-    default: return back_buffer_format;
+    case PixelFormat::a8r8g8b8:
+        return PixelFormat::x8r8g8b8;
+    case PixelFormat::a1r5g5b5:
+        return PixelFormat::x1r5g5b5;
+    default:
+        return back_buffer_format;
     }
 }
 
@@ -272,9 +284,10 @@ GfxResult State::check_params(uint32_t adapter_ordinal, bool extended, PresentPa
         call_error(where + ": " + why);
         return GfxResult::invalid_call;
     };
-    if (params.enable_auto_depth_stencil &&
-        (!contains(profile.depth_formats, params.auto_depth_stencil_format) || is_refused(params.auto_depth_stencil_format)))
-        return refuse(format_text("depth-stencil format %u not supported", static_cast<uint32_t>(params.auto_depth_stencil_format)));
+    if (params.enable_auto_depth_stencil && (!contains(profile.depth_formats, params.auto_depth_stencil_format) ||
+                                             is_refused(params.auto_depth_stencil_format)))
+        return refuse(format_text("depth-stencil format %u not supported",
+                                  static_cast<uint32_t>(params.auto_depth_stencil_format)));
     const auto& types = profile.multisample_types;
     if (params.multisample_type != 0 && std::find(types.begin(), types.end(), params.multisample_type) == types.end())
         return refuse(format_text("multisample type %u not supported", params.multisample_type));
@@ -288,7 +301,8 @@ GfxResult State::check_params(uint32_t adapter_ordinal, bool extended, PresentPa
     if (params.windowed) {
         if (extended && fullscreen_mode)
             return refuse("a fullscreen mode for a windowed device");
-        if (interval != kPresentIntervalDefault && interval != kPresentIntervalOne && interval != kPresentIntervalImmediate)
+        if (interval != kPresentIntervalDefault && interval != kPresentIntervalOne &&
+            interval != kPresentIntervalImmediate)
             return refuse(format_text("presentation interval 0x%X in a window", interval));
         PixelFormat format = params.back_buffer_format;
         if (format == PixelFormat::unknown)
@@ -327,7 +341,8 @@ GfxResult State::check_params(uint32_t adapter_ordinal, bool extended, PresentPa
     if (extended) {
         if (!fullscreen_mode)
             return refuse("no fullscreen mode for a fullscreen device");
-        if (fullscreen_mode->width != params.back_buffer_width || fullscreen_mode->height != params.back_buffer_height ||
+        if (fullscreen_mode->width != params.back_buffer_width ||
+            fullscreen_mode->height != params.back_buffer_height ||
             fullscreen_mode->format != params.back_buffer_format ||
             fullscreen_mode->refresh_rate != params.fullscreen_refresh_rate)
             return refuse("the fullscreen mode differs from the presentation parameters");

@@ -25,18 +25,18 @@ struct HeadlessAdapterProfile {
     DisplayMode desktop_mode;
     std::vector<DisplayMode> modes;  // of every format, in enumeration order
     std::vector<DeviceType> device_types{DeviceType::hal};
-    bool fullscreen = true;          // false: only windowed use works (a remote session, say)
+    bool fullscreen = true;  // false: only windowed use works (a remote session, say)
     // The same for each device type (its type field is filled per query). No
     // texture and no back buffer is made larger than its maximum texture size.
     DeviceCaps caps;
-    std::vector<PixelFormat> back_buffer_formats;  // formats the device presents from
-    std::vector<PixelFormat> depth_formats;        // depth-stencil surfaces
-    std::vector<PixelFormat> texture_formats;      // textures that are only sampled
-    std::vector<PixelFormat> render_target_formats;  // render targets and render-target textures
+    std::vector<PixelFormat> back_buffer_formats;              // formats the device presents from
+    std::vector<PixelFormat> depth_formats;                    // depth-stencil surfaces
+    std::vector<PixelFormat> texture_formats;                  // textures that are only sampled
+    std::vector<PixelFormat> render_target_formats;            // render targets and render-target textures
     std::vector<PixelFormat> blendable_render_target_formats;  // render targets the pixel pipeline blends into
-    std::vector<PixelFormat> depth_texture_formats;  // depth-stencil textures that can be sampled
-    std::vector<PixelFormat> vendor_formats;       // four-character codes a plain format check accepts
-    std::vector<uint32_t> multisample_types{0};    // 0 is always offered
+    std::vector<PixelFormat> depth_texture_formats;            // depth-stencil textures that can be sampled
+    std::vector<PixelFormat> vendor_formats;                   // four-character codes a plain format check accepts
+    std::vector<uint32_t> multisample_types{0};                // 0 is always offered
     uint32_t multisample_quality_levels = 1;
     // Depth-stencil format and multisample type pairs that do not work together.
     std::vector<std::pair<PixelFormat, uint32_t>> multisample_conflicts;
@@ -89,9 +89,9 @@ struct HeadlessGraphicsStats {
     int32_t extended_devices_created = 0;
     int32_t devices_live = 0;
     int32_t failed_creations = 0;
-    int32_t presents = 0;          // successful ones
+    int32_t presents = 0;  // successful ones
     int32_t failed_presents = 0;
-    int32_t resets = 0;            // successful ones
+    int32_t resets = 0;  // successful ones
     int32_t failed_resets = 0;
     int32_t state_checks = 0;
     int32_t scenes = 0;
@@ -106,7 +106,7 @@ struct HeadlessGraphicsStats {
     int32_t locks = 0;
     int32_t failed_locks = 0;
     uint32_t last_create_flags = 0;
-    PresentParams last_params;     // of the last creation or successful reset
+    PresentParams last_params;  // of the last creation or successful reset
     bool cursor_shown = false;
     int32_t cursor_x = 0;
     int32_t cursor_y = 0;

@@ -22,7 +22,7 @@ struct HeadlessGraphicsBackend::State {
     int32_t lose_at_present = -1;  // successful presents left before one fails; -1 none
     GfxResult lost_answer = GfxResult::device_not_reset;
     int32_t lost_checks = 0;
-    int32_t failing_resets = 0;    // negative: until cleared
+    int32_t failing_resets = 0;  // negative: until cleared
     std::vector<PixelFormat> refused_formats;
     int32_t failing_creations = 0;
     GfxResult creation_result = GfxResult::fail;
@@ -56,8 +56,8 @@ struct HeadlessGraphicsBackend::State {
     void call_error(const std::string& text) { stats.call_errors.push_back(text); }
     // Checks presentation parameters as a creation or reset would; fills the
     // back buffer's description on success. Called under the lock.
-    GfxResult check_params(uint32_t adapter, bool extended, PresentParams& params,
-                           const DisplayModeEx* fullscreen_mode, SurfaceDesc& back_buffer, const char* call);
+    GfxResult check_params(uint32_t adapter, bool extended, PresentParams& params, const DisplayModeEx* fullscreen_mode,
+                           SurfaceDesc& back_buffer, const char* call);
 };
 
 // Makes a headless device for the state; the caller holds the lock.

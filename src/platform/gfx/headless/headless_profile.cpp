@@ -50,19 +50,19 @@ HeadlessGraphicsProfile headless_desktop_profile()
     adapter.depth_formats = {PixelFormat::d16, PixelFormat::d24x8, PixelFormat::d24s8, PixelFormat::d32};
     adapter.multisample_types = {0, 2, 4};
     adapter.multisample_quality_levels = 1;
-    adapter.texture_formats = {PixelFormat::a8r8g8b8, PixelFormat::x8r8g8b8, PixelFormat::a8b8g8r8,
-                               PixelFormat::x8b8g8r8, PixelFormat::r5g6b5,   PixelFormat::a1r5g5b5,
-                               PixelFormat::x1r5g5b5, PixelFormat::a4r4g4b4, PixelFormat::a8,
-                               PixelFormat::l8,       PixelFormat::a8l8,     PixelFormat::l16,
-                               PixelFormat::dxt1,     PixelFormat::dxt2,     PixelFormat::dxt3,
-                               PixelFormat::dxt4,     PixelFormat::dxt5,     PixelFormat::r16f,
-                               PixelFormat::r32f,     PixelFormat::g16r16f,  PixelFormat::a16b16g16r16f,
+    adapter.texture_formats = {PixelFormat::a8r8g8b8,     PixelFormat::x8r8g8b8,     PixelFormat::a8b8g8r8,
+                               PixelFormat::x8b8g8r8,     PixelFormat::r5g6b5,       PixelFormat::a1r5g5b5,
+                               PixelFormat::x1r5g5b5,     PixelFormat::a4r4g4b4,     PixelFormat::a8,
+                               PixelFormat::l8,           PixelFormat::a8l8,         PixelFormat::l16,
+                               PixelFormat::dxt1,         PixelFormat::dxt2,         PixelFormat::dxt3,
+                               PixelFormat::dxt4,         PixelFormat::dxt5,         PixelFormat::r16f,
+                               PixelFormat::r32f,         PixelFormat::g16r16f,      PixelFormat::a16b16g16r16f,
                                PixelFormat::a16b16g16r16, PixelFormat::a32b32g32r32f};
-    adapter.render_target_formats = {PixelFormat::a8r8g8b8, PixelFormat::x8r8g8b8,      PixelFormat::r5g6b5,
+    adapter.render_target_formats = {PixelFormat::a8r8g8b8,     PixelFormat::x8r8g8b8,      PixelFormat::r5g6b5,
                                      PixelFormat::a16b16g16r16, PixelFormat::a16b16g16r16f, PixelFormat::r16f,
-                                     PixelFormat::r32f,     PixelFormat::g16r16f,       PixelFormat::a32b32g32r32f};
-    adapter.blendable_render_target_formats = {PixelFormat::a8r8g8b8, PixelFormat::x8r8g8b8,
-                                               PixelFormat::a16b16g16r16f, PixelFormat::a16b16g16r16};
+                                     PixelFormat::r32f,         PixelFormat::g16r16f,       PixelFormat::a32b32g32r32f};
+    adapter.blendable_render_target_formats = {PixelFormat::a8r8g8b8, PixelFormat::x8r8g8b8, PixelFormat::a16b16g16r16f,
+                                               PixelFormat::a16b16g16r16};
     adapter.depth_texture_formats = {PixelFormat::d24s8, PixelFormat::d24x8, PixelFormat::d16};
 
     HeadlessGraphicsProfile profile;

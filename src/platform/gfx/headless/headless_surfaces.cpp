@@ -35,7 +35,9 @@ std::vector<uint8_t>& HeadlessDevice::surface_storage(SurfaceObject& object)
     if (object.kind == SurfaceKind::texture_level)
         return level_storage(m_textures[object.texture], object.face, object.level);
     if (object.bytes.empty())
-        object.bytes.assign(static_cast<size_t>(format_level_bytes(object.desc.format, object.desc.width, object.desc.height)), 0);
+        object.bytes.assign(static_cast<size_t>(
+                                format_level_bytes(object.desc.format, object.desc.width, object.desc.height)),
+                            0);
     if (object.uniform) {
         const uint32_t size = pixel_format_layout(object.desc.format).bits_per_pixel / 8;
         fill_pattern(object.bytes.data(), object.bytes.size(), object.uniform_pixel, size);
@@ -90,7 +92,8 @@ GfxResult HeadlessDevice::create_depth_stencil_surface(uint32_t width, uint32_t 
     std::lock_guard<std::mutex> lock(m_state->mutex);
     out = 0;
     m_state->record("create_depth_stencil_surface", std::to_string(width) + "x" + std::to_string(height) + " " +
-                                                        d3d_format_name(format) + " ms" + std::to_string(multisample_type));
+                                                        d3d_format_name(format) + " ms" +
+                                                        std::to_string(multisample_type));
     const HeadlessAdapterProfile& profile = *m_state->adapter(m_adapter);
     const auto& types = profile.multisample_types;
     if (width == 0 || height == 0 || !contains(profile.depth_formats, format) || m_state->is_refused(format) ||
@@ -123,8 +126,10 @@ GfxResult HeadlessDevice::set_render_target(uint32_t index, SurfaceId surface)
     uint32_t object = 0;
     if (surface != 0) {
         const auto found = m_surface_table.handles.find(surface);
-        if (found == m_surface_table.handles.end() || !is_render_target_surface(m_surface_table.objects[found->second])) {
-            m_state->call_error("set_render_target: surface " + std::to_string(surface) + " is not a held render target");
+        if (found == m_surface_table.handles.end() ||
+            !is_render_target_surface(m_surface_table.objects[found->second])) {
+            m_state->call_error("set_render_target: surface " + std::to_string(surface) +
+                                " is not a held render target");
             return GfxResult::invalid_call;
         }
         object = found->second;
@@ -158,8 +163,10 @@ GfxResult HeadlessDevice::set_depth_stencil_surface(SurfaceId surface)
     uint32_t object = 0;
     if (surface != 0) {
         const auto found = m_surface_table.handles.find(surface);
-        if (found == m_surface_table.handles.end() || !(m_surface_table.objects[found->second].desc.usage & kUsageDepthStencil)) {
-            m_state->call_error("set_depth_stencil_surface: surface " + std::to_string(surface) + " is not a held depth surface");
+        if (found == m_surface_table.handles.end() ||
+            !(m_surface_table.objects[found->second].desc.usage & kUsageDepthStencil)) {
+            m_state->call_error("set_depth_stencil_surface: surface " + std::to_string(surface) +
+                                " is not a held depth surface");
             return GfxResult::invalid_call;
         }
         object = found->second;
@@ -388,7 +395,8 @@ std::vector<uint8_t> HeadlessDevice::surface_bytes(SurfaceId surface) const
     const SurfaceObject* object = surface_object(surface);
     if (!object)
         return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)));
+    std::vector<uint8_t> bytes(
+        static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)));
     if (object->uniform) {
         fill_pattern(bytes.data(), bytes.size(), object->uniform_pixel,
                      pixel_format_layout(object->desc.format).bits_per_pixel / 8);

@@ -51,14 +51,15 @@ GfxResult HeadlessDevice::create_texture(const TextureDesc& desc, TextureId& out
     const char* call = desc.cube ? "create_cube_texture" : "create_texture";
     m_state->record(call, std::to_string(desc.width) + "x" + std::to_string(desc.height) + " " +
                               d3d_format_name(desc.format));
-    if (const GfxResult checked =
-            check_new_texture(desc, profile.caps.max_texture_width, profile.caps.max_texture_height, m_misuse, call);
+    if (const GfxResult checked = check_new_texture(desc, profile.caps.max_texture_width,
+                                                    profile.caps.max_texture_height, m_misuse, call);
         checked != GfxResult::ok)
         return checked;
     const bool render_target = desc.usage & kUsageRenderTarget;
     const bool depth = desc.usage & kUsageDepthStencil;
-    const std::vector<PixelFormat>& formats =
-        depth ? profile.depth_texture_formats : render_target ? profile.render_target_formats : profile.texture_formats;
+    const std::vector<PixelFormat>& formats = depth           ? profile.depth_texture_formats
+                                              : render_target ? profile.render_target_formats
+                                                              : profile.texture_formats;
     if (!contains(formats, desc.format) || m_state->is_refused(desc.format))
         return GfxResult::invalid_call;  // what a format check would have said; not a misuse
     if (const GfxResult fault = m_state->take_creation_fault(desc.cube ? HeadlessObjectKind::cube_texture
@@ -108,8 +109,12 @@ GfxResult HeadlessDevice::get_level_desc(TextureId texture, uint32_t level, Surf
     TextureObject* object = live_texture(texture, "level description");
     if (!object || level >= object->desc.levels)
         return GfxResult::invalid_call;
-    out = SurfaceDesc{object->desc.format, mip_edge(object->desc.width, level), mip_edge(object->desc.height, level), 0,
-                      object->desc.usage, object->desc.pool};
+    out = SurfaceDesc{object->desc.format,
+                      mip_edge(object->desc.width, level),
+                      mip_edge(object->desc.height, level),
+                      0,
+                      object->desc.usage,
+                      object->desc.pool};
     return GfxResult::ok;
 }
 
@@ -121,13 +126,18 @@ GfxResult HeadlessDevice::get_texture_surface(TextureId texture, uint32_t face, 
     if (!object)
         return GfxResult::invalid_call;
     if (level >= object->desc.levels || face >= (object->desc.cube ? kCubeFaceCount : 1)) {
-        m_state->call_error("surface " + std::to_string(face) + "/" + std::to_string(level) + " of " + texture_text(texture));
+        m_state->call_error("surface " + std::to_string(face) + "/" + std::to_string(level) + " of " +
+                            texture_text(texture));
         return GfxResult::invalid_call;
     }
     SurfaceObject surface;
     surface.kind = SurfaceKind::texture_level;
-    surface.desc = SurfaceDesc{object->desc.format, mip_edge(object->desc.width, level),
-                               mip_edge(object->desc.height, level), 0, object->desc.usage, object->desc.pool};
+    surface.desc = SurfaceDesc{object->desc.format,
+                               mip_edge(object->desc.width, level),
+                               mip_edge(object->desc.height, level),
+                               0,
+                               object->desc.usage,
+                               object->desc.pool};
     surface.texture = texture;
     surface.face = face;
     surface.level = level;
@@ -146,8 +156,8 @@ GfxResult HeadlessDevice::lock_level(TextureObject& texture, uint32_t face, uint
         ++m_state->stats.failed_locks;
         return fault;
     }
-    if (const GfxResult located =
-            locate_level_lock(texture.desc, level_storage(texture, face, level), level, rect, out, m_misuse, call);
+    if (const GfxResult located = locate_level_lock(texture.desc, level_storage(texture, face, level), level, rect, out,
+                                                    m_misuse, call);
         located != GfxResult::ok)
         return located;
     texture.locked[level_index(texture.desc, face, level)] = true;
@@ -230,8 +240,9 @@ std::vector<uint8_t> HeadlessDevice::texture_bytes(TextureId texture, uint32_t f
     const std::vector<uint8_t>& bytes = object.levels[face * object.desc.levels + level];
     if (!bytes.empty())
         return bytes;
-    return std::vector<uint8_t>(static_cast<size_t>(format_level_bytes(
-        object.desc.format, mip_edge(object.desc.width, level), mip_edge(object.desc.height, level))));
+    return std::vector<uint8_t>(
+        static_cast<size_t>(format_level_bytes(object.desc.format, mip_edge(object.desc.width, level),
+                                               mip_edge(object.desc.height, level))));
 }
 
 std::vector<TextureId> HeadlessDevice::texture_ids() const

@@ -20,8 +20,8 @@ TEST(ActionNumbersTest, AttackGroupsDecodeTheirReadyAndRelease)
         int32_t reaction_b;
     };
     const Case cases[] = {
-        {200, {0, 1}, -1, -1},  {201, {1, 1}, 204, 203}, {202, {-1, -1}, -1, -1}, {216, {1, 0}, 219, 218},
-        {306, {1, 1}, 309, 308}, {478, {0, 3}, -1, -1},  {479, {1, 3}, 481, 482},  {490, {1, 0}, 492, 493},
+        {200, {0, 1}, -1, -1},   {201, {1, 1}, 204, 203}, {202, {-1, -1}, -1, -1}, {216, {1, 0}, 219, 218},
+        {306, {1, 1}, 309, 308}, {478, {0, 3}, -1, -1},   {479, {1, 3}, 481, 482}, {490, {1, 0}, 492, 493},
         {199, {-1, -1}, -1, -1}, {310, {-1, -1}, -1, -1},
     };
     for (const Case& c : cases) {
@@ -70,7 +70,7 @@ TEST(ActionNumbersTest, DefenceGroupsDecodeThreePhasesAndTheirReactions)
     const Case cases[] = {
         {310, {0, 5}, 310, 312, 314}, {311, {1, 5}, 310, 312, 314}, {312, {2, 5}, 310, -1, -1},
         {313, {-1, -1}, 310, -1, -1}, {316, {-1, -1}, -1, -1, -1},  {319, {0, 5}, 319, 321, 323},
-        {336, {2, 1}, 334, -1, -1},  {380, {1, 2}, 379, 381, 383},  {384, {-1, -1}, -1, -1, -1},
+        {336, {2, 1}, 334, -1, -1},   {380, {1, 2}, 379, 381, 383}, {384, {-1, -1}, -1, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode_defend_action(c.action), c.decoded) << c.action;
@@ -100,7 +100,8 @@ TEST(ActionNumbersTest, DefenceDecodingGivesTheWalkOverTheGroupsForEveryNumber)
     for (const int32_t action : numbers) {
         const DefendGroup* group = walk(action);
         const int32_t base = group ? group->base : -1;
-        const ActionPhase phase = group && action - base < 3 ? ActionPhase{action - base, group->direction} : ActionPhase{};
+        const ActionPhase phase = group && action - base < 3 ? ActionPhase{action - base, group->direction}
+                                                             : ActionPhase{};
         EXPECT_EQ(decode_defend_action(action), phase) << action;
         EXPECT_EQ(defend_group_base(action), base) << action;
         EXPECT_EQ(is_defend_ready_action(action), group && base == action) << action;
@@ -116,12 +117,12 @@ TEST(ActionNumbersTest, TheNumberSets)
         bool couched, ranged, thrown, reaction_a, reaction_b;
     };
     const Case cases[] = {
-        {128, false, false, false, true, true},  {132, true, false, false, false, false},
-        {187, false, true, true, false, false},  {198, false, true, false, false, false},
-        {472, false, true, false, false, false}, {204, false, false, false, false, false},
-        {224, false, false, false, true, false}, {223, false, false, false, false, true},
+        {128, false, false, false, true, true},   {132, true, false, false, false, false},
+        {187, false, true, true, false, false},   {198, false, true, false, false, false},
+        {472, false, true, false, false, false},  {204, false, false, false, false, false},
+        {224, false, false, false, true, false},  {223, false, false, false, false, true},
         {249, false, false, false, false, false}, {254, false, false, false, true, false},
-        {309, false, false, false, true, false}, {482, false, false, false, false, true},
+        {309, false, false, false, true, false},  {482, false, false, false, false, true},
         {492, false, false, false, true, false},
     };
     for (const Case& c : cases) {

@@ -43,9 +43,11 @@ std::string sequence(const std::string& anim, uint32_t events, uint32_t flags = 
 TEST_F(ActionTest, ReadsActionsWithTheirSequences)
 {
     read_text("3\n"
-              "stand 256 100 2\n" + sequence("anim_act_stand", 0, 0x10000006) + sequence("anim_act_stand", 0x018000FFu) +
+              "stand 256 100 2\n" +
+              sequence("anim_act_stand", 0, 0x10000006) + sequence("anim_act_stand", 0x018000FFu) +
               "aim 83886080 33554512 0\n"
-              "walk 16384 4 1\n" + sequence("anim_act_walk", 0x00FF00FFu));
+              "walk 16384 4 1\n" +
+              sequence("anim_act_walk", 0x00FF00FFu));
     ASSERT_EQ(action_table().count(), 3);
     const Action& stand = action_table().get(0);
     EXPECT_EQ(stand.name, "stand");
@@ -104,7 +106,8 @@ TEST_F(ActionTest, BadFilesEndTheLoadNamingTheFile)
         const char* message;
     };
     const Case cases[] = {
-        {"2\nstand 0 1 1\n" + sequence("anim_x", 0), "Unexpected End of File while reading file: .*module_[0-9]+\\.txt"},
+        {"2\nstand 0 1 1\n" + sequence("anim_x", 0),
+         "Unexpected End of File while reading file: .*module_[0-9]+\\.txt"},
         {"1\nstand 0 1 1\n 1.0 anim_x 0 10 0 0 0.0", "Unexpected End of File while reading file: "},
         {"-3\n", "module_[0-9]+\\.txt: -3 actions; the count cannot be negative"},
         {"1\nswing 0 1 -1\n", "module_[0-9]+\\.txt, action 0 'swing': -1 sequences; an action has 0 to 64"},

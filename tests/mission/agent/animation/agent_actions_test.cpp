@@ -18,8 +18,8 @@ namespace {
 constexpr int32_t kTableSize = 500;
 constexpr int32_t kPriority10 = 1;
 constexpr int32_t kPriority20 = 2;
-constexpr int32_t kPriority50Lower = 3;   // action flag 0x400
-constexpr int32_t kUnmarkedAction = 4;    // channel flag 0x1000000
+constexpr int32_t kPriority50Lower = 3;  // action flag 0x400
+constexpr int32_t kUnmarkedAction = 4;   // channel flag 0x1000000
 constexpr int32_t kRestartAction = 6;
 constexpr int32_t kHiddenWeaponAction = 7;
 constexpr int32_t kHistoryAction = 8;
@@ -65,7 +65,7 @@ TEST_F(AgentActionsTest, ARequestMustReachThePriorityTheChannelHolds)
 {
     struct Case {
         const char* what;
-        int32_t held_action;     // -1: an idle channel
+        int32_t held_action;  // -1: an idle channel
         uint32_t held_priority;
         int32_t request;
         bool accepted;
@@ -112,10 +112,9 @@ TEST_F(AgentActionsTest, TheServerEchoesRequestsOnceAndClearsByTheirPriority)
     hold(kUpperChannel, kPriority20, 12);
     EXPECT_TRUE(agent->set_action(kUpperChannel, -12));
     const std::vector<R> expected = {
-        {id, kReplicatedLowerAction, kPriority20, true},
-        {id, kReplicatedUpperAction, kUnmarkedAction, false},
-        {id, kReplicatedUpperAction, -2, false},     // -1: priority 0, not marked
-        {id, kReplicatedUpperAction, -201, true},    // -(2 x 100 + the flag)
+        {id, kReplicatedLowerAction, kPriority20, true}, {id, kReplicatedUpperAction, kUnmarkedAction, false},
+        {id, kReplicatedUpperAction, -2, false},   // -1: priority 0, not marked
+        {id, kReplicatedUpperAction, -201, true},  // -(2 x 100 + the flag)
         {id, kReplicatedUpperAction, -24, true},
     };
     EXPECT_EQ(m_network.replicated, expected);

@@ -136,7 +136,8 @@ TEST_F(AgentAnimationTest, TheBonesAreSharedOutBetweenTheChannelsByTheirMaskFlag
             for (int32_t b = 0; b < m_skeleton->bone_count(); ++b) {
                 const bool changed = (((before[ch] ^ after[ch]) >> b) & 1u) != 0;
                 for (const int32_t key : m_skeleton->bone(b).cached_key[ch])
-                    EXPECT_EQ(key, changed ? resources::kNoCachedKey : kKept) << c.what << ", channel " << ch << ", bone " << b;
+                    EXPECT_EQ(key, changed ? resources::kNoCachedKey : kKept)
+                        << c.what << ", channel " << ch << ", bone " << b;
             }
         }
     }
@@ -150,9 +151,9 @@ TEST_F(AgentAnimationTest, AnAimedActionBlendsTowardsItsVariantByTheLookPitch)
         int32_t offset;
     };
     const Case cases[] = {
-        {0.6f, 0.6f / 1.2566371f, kAimOffset},     // up: towards the later frames
-        {1.3f, 1.0f, kAimOffset},                  // beyond the top: all the way
-        {-0.5f, 0.5f / 1.3659099f, -kAimOffset},   // down: towards the earlier frames
+        {0.6f, 0.6f / 1.2566371f, kAimOffset},    // up: towards the later frames
+        {1.3f, 1.0f, kAimOffset},                 // beyond the top: all the way
+        {-0.5f, 0.5f / 1.3659099f, -kAimOffset},  // down: towards the earlier frames
         {-1.5f, 1.0f, -kAimOffset},
         {0.0f, 0.0f, -kAimOffset},
     };
@@ -186,13 +187,10 @@ TEST_F(AgentAnimationTest, AnEventFiresOnceAsTheProgressPassesIt)
         int32_t fired;
     };
     const Step steps[] = {
-        {0.1f, 0},
-        {0.2f, 0},
-        {0.3f, 1},  // 0.25 passed
-        {0.4f, 0},  // not again
-        {0.9f, 0},
-        {0.2f, 0},  // wrapped round: the range ran backwards
-        {0.3f, 1},  // the next cycle's step
+        {0.1f, 0}, {0.2f, 0}, {0.3f, 1},  // 0.25 passed
+        {0.4f, 0},                        // not again
+        {0.9f, 0}, {0.2f, 0},             // wrapped round: the range ran backwards
+        {0.3f, 1},                        // the next cycle's step
     };
     for (const Step& s : steps) {
         lower.progress = s.progress;
@@ -233,8 +231,8 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
     };
     const Case cases[] = {
         {0.0f, {0.0f, 0.0f, 0.0f}},
-        {0.2f, {0.0f, (1.0f - std::cos(-0.2f)) * -0.99f, std::sin(-0.2f) * -0.89f}},   // uphill
-        {-0.2f, {0.0f, (1.0f - std::cos(0.2f)) * 1.59f, std::sin(0.2f) * -0.79f}},     // downhill
+        {0.2f, {0.0f, (1.0f - std::cos(-0.2f)) * -0.99f, std::sin(-0.2f) * -0.89f}},  // uphill
+        {-0.2f, {0.0f, (1.0f - std::cos(0.2f)) * 1.59f, std::sin(0.2f) * -0.79f}},    // downhill
     };
     play(kUpperChannel, kLeaning);
     for (const Case& c : cases) {
@@ -354,7 +352,7 @@ TEST_F(AgentAnimationTest, AnActionGivesUpItsPriorityAsItsHoldBitsSay)
 {
     struct Case {
         const char* what;
-        uint32_t flags;     // with priority 5
+        uint32_t flags;  // with priority 5
         bool looping;
         float progress;
         float last_step;

@@ -90,10 +90,10 @@ TEST_F(AgentSequenceTest, BlendAndDurationFollowTheBlendByteAndTheChannelSpeed)
         float duration;
     };
     const Case cases[] = {
-        {0, 1.0f, true, 1.51f, duration},           // 0: the long default
-        {1, 1.0f, false, 0.01f, duration},          // 1: at once
-        {6, 1.0f, true, 0.51f, duration},           // n: (n - 1) / 10
-        {6, 2.0f, false, 0.26f, duration / 2.0f},   // both shortened by the speed
+        {0, 1.0f, true, 1.51f, duration},          // 0: the long default
+        {1, 1.0f, false, 0.01f, duration},         // 1: at once
+        {6, 1.0f, true, 0.51f, duration},          // n: (n - 1) / 10
+        {6, 2.0f, false, 0.26f, duration / 2.0f},  // both shortened by the speed
         {0, 0.5f, true, 3.01f, duration * 2.0f},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(AgentSequenceTest, AWalkStartsAtThePhaseWhoseFeetMatchThePose)
         const char* what;
         float pose_progress;  // where in the walk the skeleton stands
         int32_t kind;
-        float start;          // the progress the walk starts at
+        float start;  // the progress the walk starts at
     };
     const Case cases[] = {
         {"mid-stride", 0.5f, kAgentHuman, 0.5f},

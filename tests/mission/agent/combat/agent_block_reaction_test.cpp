@@ -73,7 +73,8 @@ TEST_F(AgentBlockReactionTest, APlainBlockOfAFarStrongerBlowGivesTheHeavyReactio
     };
     // The great axe's overswing, held to the peak: blow 1.3 x (1.3 x 1.4 x 2 x 2) x 1.5 = 14.2, 3.5 times the shield.
     const Case cases[] = {
-        {"a held overswing of the great axe on a plain block", kGreatAxe, 3, 1.3f, 0.55f, true, kSweepBlocked, kHeavyReaction},
+        {"a held overswing of the great axe on a plain block", kGreatAxe, 3, 1.3f, 0.55f, true, kSweepBlocked,
+         kHeavyReaction},
         {"the same blow not marked a plain block", kGreatAxe, 3, 1.3f, 0.55f, false, kSweepBlocked, kLightReaction},
         {"the same blow met by a timed parry", kGreatAxe, 3, 1.3f, 0.55f, true, kSweepTimedParry, kLightReaction},
         {"a thrust of the great axe carries no blow", kGreatAxe, 0, 1.3f, 0.55f, true, kSweepBlocked, kLightReaction},
@@ -116,11 +117,12 @@ TEST_F(AgentBlockReactionTest, BluntBlowsAndHeavyWeaponsWeighMoreAgainstTheBlock
     EXPECT_FLOAT_EQ(block_blow(attack, 0, axe), 1.0f * 1.4f * 2.0f * 1.5f);
     EXPECT_FLOAT_EQ(block_blow(attack, 2, axe), 1.5f * 1.4f * 2.0f * 1.5f);
     EXPECT_FLOAT_EQ(block_blow(attack, 2, script::ItemSlot()), 1.5f * 1.5f);  // fists: no weapon factors
-    attack.hold_time = 0.1f;                                                // hold factor 1.1: no blow at all
+    attack.hold_time = 0.1f;                                                  // hold factor 1.1: no blow at all
     EXPECT_FLOAT_EQ(block_blow(attack, 2, axe), 0.0f);
 
     EXPECT_NEAR(block_resistance(script::ItemSlot(kShield, 0)), 4.05f, 1e-4f);
-    EXPECT_NEAR(block_resistance(script::ItemSlot(kSword, 0)), 1.0f * (100.0f / 80.0f) * (100.0f / 80.0f) * 1.5f, 1e-4f);
+    EXPECT_NEAR(block_resistance(script::ItemSlot(kSword, 0)), 1.0f * (100.0f / 80.0f) * (100.0f / 80.0f) * 1.5f,
+                1e-4f);
     EXPECT_NEAR(block_resistance(script::ItemSlot(kGreatAxe, 0)),
                 2.0f * (100.0f / 90.0f) * (100.0f / 90.0f) * 1.5f * 1.3f, 1e-4f);
     EXPECT_FLOAT_EQ(block_resistance(script::ItemSlot()), 1.0f);

@@ -31,10 +31,9 @@ namespace {
 // One particle kind of the file form with emit velocity (1, 2, 3) and randomness 0.75.
 std::string particle_kind_text(const std::string& id)
 {
-    return id +
-           " 0 prt_drop 10 2.5 0.5 1 3 4"
-           " 0.1 0.8 0.9 0.6  0 0.2 1 0.3  0 0.4 1 0.5  0 0.6 1 0.7  0 1 1 2"
-           " 0.5 0.25 0.125  1 2 3  0.75 0 0.3\n";
+    return id + " 0 prt_drop 10 2.5 0.5 1 3 4"
+                " 0.1 0.8 0.9 0.6  0 0.2 1 0.3  0 0.4 1 0.5  0 0.6 1 0.7  0 1 1 2"
+                " 0.5 0.25 0.125  1 2 3  0.75 0 0.3\n";
 }
 
 class AgentBloodTest : public MissionTest {
@@ -84,11 +83,11 @@ TEST_F(AgentBloodTest, TwoBurstsGrowWithTheBlowUpToTheCap)
         float scatter;  // the kinds' randomness times this
     };
     const Case cases[] = {
-        {0.0f, 2.0f, 4, 8, 1.2f, 2.0f},           // b = 2
-        {300.0f, 2.0f, 100, 200, 6.0f, 50.0f},    // 62 capped at 50
-        {15.0f, 1.0f, 6, 12, 1.3f, 3.0f},         // b = 3
-        {-100.0f, 2.0f, 2, 4, 1.1f, 1.0f},        // below 1: at least 1
-        {0.0f, 2.5f, 4, 9, 1.225f, 2.25f},        // b = 2.25: counts from the unrounded size
+        {0.0f, 2.0f, 4, 8, 1.2f, 2.0f},         // b = 2
+        {300.0f, 2.0f, 100, 200, 6.0f, 50.0f},  // 62 capped at 50
+        {15.0f, 1.0f, 6, 12, 1.3f, 3.0f},       // b = 3
+        {-100.0f, 2.0f, 2, 4, 1.1f, 1.0f},      // below 1: at least 1
+        {0.0f, 2.5f, 4, 9, 1.225f, 2.25f},      // b = 2.25: counts from the unrounded size
     };
     Mission& m = the_mission();
     Agent& agent = add_agent();
@@ -219,11 +218,9 @@ TEST_F(AgentBloodMarkTest, MarksGrowWithTheStrengthUpToTheirBounds)
         float intensity;
     };
     const Case cases[] = {
-        {5.0f, 0.49f, 0.35f},      // 0.9 capped
-        {2.0f, 0.144f, 0.14f},
-        {20.0f, 0.49f, 1.0f},      // both capped
-        {0.0f, 0.0f, 0.0f},
-        {-3.0f, 0.324f, 0.0f},     // never below 0
+        {5.0f, 0.49f, 0.35f},                          // 0.9 capped
+        {2.0f, 0.144f, 0.14f}, {20.0f, 0.49f, 1.0f},   // both capped
+        {0.0f, 0.0f, 0.0f},    {-3.0f, 0.324f, 0.0f},  // never below 0
     };
     auto body = std::make_unique<resources::MetaMesh>();
     body->add_mesh(0, std::make_unique<resources::Mesh>());

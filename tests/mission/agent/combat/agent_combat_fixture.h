@@ -34,7 +34,8 @@ protected:
     {
         MissionTest::SetUp();
         m_saved_clock = core::clock_ticks[core::kMissionClock];
-        core::clock_ticks[core::kMissionClock] = 1000ull * core::kClockTicksPerUnit;  // 1000 s: stamps set ahead stay positive
+        core::clock_ticks[core::kMissionClock] = 1000ull *
+                                                 core::kClockTicksPerUnit;  // 1000 s: stamps set ahead stay positive
         action_table().actions.clear();
         std::ostringstream text;
         text << kCombatTableSize << "\n";

@@ -19,7 +19,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr uint64_t kLance = 0x80000000ull;           // item flag: held couched on a horse
+constexpr uint64_t kLance = 0x80000000ull;  // item flag: held couched on a horse
 constexpr uint64_t kShiftsWhenCouched = 0x40000000ull;
 constexpr uint64_t kHeroKeepingEquipment = 0x10 | 0x1000;
 
@@ -34,7 +34,7 @@ protected:
         m_horse = script::find_item_kind_by_id("itm_pack_horse");
         ASSERT_GE(m_spear, 0);
         ASSERT_GE(m_horse, 0);
-        resources::look_up_item_kind_skeletons();  // the horse's, as module loading binds it
+        resources::look_up_item_kind_skeletons();           // the horse's, as module loading binds it
         script::get_item_kind(m_horse).missile_speed = 60;  // fast enough to charge
         // The captain rides out on the horse he keeps.
         script::Troop& captain = script::get_troop(kCaptain);
@@ -78,9 +78,9 @@ TEST_F(AgentCouchedLanceMissionTest, ACouchedLanceSlidesForwardInTheHandByAShare
 {
     struct Case {
         const char* what;
-        uint64_t flags;         // added to the spear's
-        int32_t length;         // centimetres
-        float shift;            // metres, once the couch has blended in
+        uint64_t flags;  // added to the spear's
+        int32_t length;  // centimetres
+        float shift;     // metres, once the couch has blended in
     };
     const Case cases[] = {
         {"a long lance: at most half a metre", kLance | kShiftsWhenCouched, 300, 0.5f},

@@ -139,7 +139,7 @@ TEST_F(AgentDefenceTest, AKickReachesFourTenthsOfAMetreAndNeverKnocksDown)
     load_troops(strong.text(), 1);
     struct Case {
         const char* what;
-        core::Vec4 victim_at;   // the kick point is (0, 0.7, 0)
+        core::Vec4 victim_at;  // the kick point is (0, 0.7, 0)
         int32_t team;
         bool hit;
     };

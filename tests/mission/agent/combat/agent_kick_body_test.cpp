@@ -52,7 +52,8 @@ protected:
     resources::BodyResource& make_post_body()
     {
         auto resource = std::make_unique<resources::BodyResource>();
-        resource->body = std::make_unique<resources::CapsuleBody>(0.1f, core::Vec4{0, 0, 0.1f, 0}, core::Vec4{0, 0, 1, 0});
+        resource->body = std::make_unique<resources::CapsuleBody>(0.1f, core::Vec4{0, 0, 0.1f, 0},
+                                                                  core::Vec4{0, 0, 1, 0});
         m_bodies.push_back(std::move(resource));
         return *m_bodies.back();
     }
@@ -88,7 +89,8 @@ TEST_F(AgentKickBodyTest, AKickThatMeetsNoManShovesTheLooseBodyOnItsPath)
         SCOPED_TRACE(c.what);
         Mission& m = the_mission();
         m.clear();  // which lets the physics world go: each case has its own
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         give_scene();
         kicked.clear();
         script::clear_scene_prop_kinds();

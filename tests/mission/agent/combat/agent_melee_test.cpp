@@ -253,9 +253,8 @@ TEST_F(AgentMeleeTest, HoldFactorTable)
         float factor;
     };
     const Case cases[] = {
-        {false, 0.0f, 1.0f},  {false, 0.49f, 1.49f}, {false, 0.5f, 1.5f},  {false, 0.59f, 1.5f},
-        {false, 0.6f, 1.5f},  {false, 1.1f, 1.2f},   {false, 5.0f, 1.2f},  {true, 2.1f, 0.9f},
-        {true, 3.5f, 0.5f},   {true, 0.0f, 1.0f},
+        {false, 0.0f, 1.0f}, {false, 0.49f, 1.49f}, {false, 0.5f, 1.5f}, {false, 0.59f, 1.5f}, {false, 0.6f, 1.5f},
+        {false, 1.1f, 1.2f}, {false, 5.0f, 1.2f},   {true, 2.1f, 0.9f},  {true, 3.5f, 0.5f},   {true, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.adjusted << " " << c.t);

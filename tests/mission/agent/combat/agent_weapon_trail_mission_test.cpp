@@ -45,8 +45,8 @@ TEST_F(AgentWeaponTrailMissionTest, ASwingDrawsATrailAsTheTrailSettingAsks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         config::settings::battle.iWeaponTrails = c.trails;
-        Agent* soldier =
-            start_with_players_soldier(script::ItemSlot(script::find_item_kind_by_id("itm_arming_sword")), 10.0f, -20.0f);
+        Agent* soldier = start_with_players_soldier(script::ItemSlot(script::find_item_kind_by_id("itm_arming_sword")),
+                                                    10.0f, -20.0f);
         ASSERT_NE(soldier, nullptr);
         Agent& man = *soldier;
         // Half a second to stand, half a second holding the attack, then let go.

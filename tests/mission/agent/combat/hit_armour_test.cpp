@@ -67,8 +67,8 @@ TEST(HitArmour, BodyPartFactors)
         float factor;
     };
     const Case cases[] = {
-        {true, 9, true, 2.1f}, {true, 9, false, 1.2f}, {false, 7, true, 2.1f}, {false, 9, false, 1.0f},
-        {true, 1, false, 0.9f}, {true, 6, true, 0.9f}, {true, 0, false, 1.0f}, {true, 12, true, 1.0f},
+        {true, 9, true, 2.1f},  {true, 9, false, 1.2f}, {false, 7, true, 2.1f}, {false, 9, false, 1.0f},
+        {true, 1, false, 0.9f}, {true, 6, true, 0.9f},  {true, 0, false, 1.0f}, {true, 12, true, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(body_part_damage_factor(c.human, c.bone, c.ranged), c.factor) << c.human << " " << c.bone;
@@ -81,7 +81,8 @@ TEST(HitArmour, DamageOutside0To500CountsAsNone)
         float damage;
         float kept;
     };
-    const Case cases[] = {{-3.0f, 0.0f}, {0.0f, 0.0f}, {499.0f, 499.0f}, {500.0f, 500.0f}, {500.5f, 0.0f}, {2400.0f, 0.0f}};
+    const Case cases[] = {{-3.0f, 0.0f},    {0.0f, 0.0f},   {499.0f, 499.0f},
+                          {500.0f, 500.0f}, {500.5f, 0.0f}, {2400.0f, 0.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(clamp_armoured_damage(c.damage), c.kept) << c.damage;
 }

@@ -64,9 +64,9 @@ TEST_F(HitFeedbackTest, AHorseStruckHeadOnByALanceRears)
         int32_t damage_type;
         uint8_t thrust;
         float speed;
-        float man_y;       // where the man stands along the horse's way
+        float man_y;  // where the man stands along the horse's way
         bool man_mounted;
-        bool setting;      // [Battle] bHorsesRearWithAttack
+        bool setting;  // [Battle] bHorsesRearWithAttack
         bool rears;
     };
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST_F(HitFeedbackTest, AShooterLearnsThatHisArrowStruck)
     struct Case {
         const char* name;
         core::NetworkMode mode;
-        bool own_player;   // the shooter is the server's own player agent
+        bool own_player;  // the shooter is the server's own player agent
         uint32_t flags;
         float damage;
         bool heard;

@@ -53,11 +53,9 @@ TEST_F(KillFeedTest, TheModeDecidesWhichDeathsAreShown)
         bool shown;
     };
     const Case cases[] = {
-        {0, &theirs, &mine, false},
-        {2, &bystander, &theirs, true},
-        {1, &theirs, &mine, true},  {1, &bystander, &theirs, false},
-        {3, &theirs, &bystander, true}, {3, &bystander, &mine, false},
-        {4, &bystander, &mine, true},   {4, &theirs, &bystander, true}, {4, &bystander, &theirs, false},
+        {0, &theirs, &mine, false},      {2, &bystander, &theirs, true}, {1, &theirs, &mine, true},
+        {1, &bystander, &theirs, false}, {3, &theirs, &bystander, true}, {3, &bystander, &mine, false},
+        {4, &bystander, &mine, true},    {4, &theirs, &bystander, true}, {4, &bystander, &theirs, false},
         {5, &theirs, &mine, false},
     };
     for (const Case& c : cases) {

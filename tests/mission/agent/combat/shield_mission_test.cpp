@@ -42,9 +42,9 @@ constexpr int32_t kClearUpper = -100;
 struct BlockSeen {
     bool seen = false;
     platform::PhysicsVector piece_velocity;  // of a piece that broke off then
-    int32_t defend_ready = -1;     // the block in progress
-    int32_t upper_requested = -1;  // the defender's upper-body request right after
-    float next_attack_in = 0.0f;   // the attack-allowed stamp's elapsed time then
+    int32_t defend_ready = -1;               // the block in progress
+    int32_t upper_requested = -1;            // the defender's upper-body request right after
+    float next_attack_in = 0.0f;             // the attack-allowed stamp's elapsed time then
 };
 BlockSeen g_block;
 int32_t g_defender = -1;
@@ -54,7 +54,10 @@ int32_t watch_for_block(Agent& agent, const script::ItemSlot& weapon, Hit& hit, 
     const int32_t result = hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
     if (result == kSweepBlocked && !g_block.seen) {
         const Agent& defender = mission()->get_agent(g_defender);
-        g_block = {true, {}, defender.melee.current_defend.ready, defender.channels[kUpperChannel].requested,
+        g_block = {true,
+                   {},
+                   defender.melee.current_defend.ready,
+                   defender.channels[kUpperChannel].requested,
                    defender.melee_timers[2].get_elapsed_seconds()};
         const Mission& m = *mission();
         for (int32_t id = 0; id < m.mission_object_pool.capacity(); ++id) {

@@ -43,8 +43,8 @@ TEST_F(AgentContactFrameTest, TwoSoldiersWalkingIntoEachOtherStopWhereTheyMeet)
     Agent* b = human_of_team(1);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    face(*a, 10.0f, 0.0f, 0.0f);   // facing +y
-    face(*b, 10.0f, 4.0f, kPi);    // facing -y
+    face(*a, 10.0f, 0.0f, 0.0f);  // facing +y
+    face(*b, 10.0f, 4.0f, kPi);   // facing -y
     // Walked by the test's own keys, not by their AI.
     a->controller = kControllerRemotePlayer;
     b->controller = kControllerRemotePlayer;

@@ -61,7 +61,8 @@ protected:
         Mission& m = the_mission();
         for (int32_t a = 0; a < 2; ++a) {
             for (int32_t b = 0; b < 2; ++b)
-                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly : kRelationHostile;
+                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly
+                                                                                   : kRelationHostile;
         }
     }
     void TearDown() override
@@ -109,7 +110,8 @@ protected:
     void place_bodies()
     {
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             m.get_agent(id).update_body_frame();
         m.scene->update(0.0f);
     }
@@ -272,7 +274,7 @@ TEST_F(AgentContactTest, AFastHorseBumpsTheInfantryItRunsInto)
         int32_t rider_team;  // -1: no rider
         bool friendly_fire;  // single player: the setting; a network game: the mission option
         bool network;
-        float damage;        // raw, before armour; 0: no hit
+        float damage;  // raw, before armour; 0: no hit
     };
     // Charge 10, head-on at 4 m/s: 15 x 4.1 x 4 x 0.007.
     const Case cases[] = {
@@ -288,7 +290,8 @@ TEST_F(AgentContactTest, AFastHorseBumpsTheInfantryItRunsInto)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         config::settings::battle.bHorseFriendlyFire = c.friendly_fire && !c.network;
-        core::game_context().network_mode = c.network ? core::NetworkMode::hosted_server : core::NetworkMode::single_player;
+        core::game_context().network_mode = c.network ? core::NetworkMode::hosted_server
+                                                      : core::NetworkMode::single_player;
         the_mission().network_values.options = c.friendly_fire && c.network ? 1u << 3 : 0u;
         x += kApart;
         Agent& horse = stand(kAgentHorse, 0, x, 0.0f, 0.0f);
@@ -371,15 +374,43 @@ TEST_F(AgentContactTest, CapsulesFollowTheKindTheMountTheCountdownAndDeath)
     const Case cases[] = {
         {"a human on foot", kAgentHuman, false, 0.0f, false, false, {0.0f, 0.0f, 0.75f}, {0.0f, 0.0f, 1.45f}, 0.37f},
         {"a rider sits higher", kAgentHuman, true, 0.0f, false, false, {0.0f, 0.0f, 1.3f}, {0.0f, 0.0f, 2.0f}, 0.37f},
-        {"the push-out offset is taken back", kAgentHuman, false, 0.2f, false, false, {-0.2f, 0.0f, 0.75f},
-         {-0.2f, 0.0f, 1.45f}, 0.37f},
-        {"narrow while dismounting", kAgentHuman, false, 0.0f, true, false, {0.0f, 0.0f, 0.75f}, {0.0f, 0.0f, 1.45f},
+        {"the push-out offset is taken back",
+         kAgentHuman,
+         false,
+         0.2f,
+         false,
+         false,
+         {-0.2f, 0.0f, 0.75f},
+         {-0.2f, 0.0f, 1.45f},
+         0.37f},
+        {"narrow while dismounting",
+         kAgentHuman,
+         false,
+         0.0f,
+         true,
+         false,
+         {0.0f, 0.0f, 0.75f},
+         {0.0f, 0.0f, 1.45f},
          0.25f},
-        {"a dying human has none", kAgentHuman, false, 0.0f, false, true, {0.0f, 0.0f, -1000.0f},
-         {0.0f, 0.0f, -1001.0f}, 0.0f},
+        {"a dying human has none",
+         kAgentHuman,
+         false,
+         0.0f,
+         false,
+         true,
+         {0.0f, 0.0f, -1000.0f},
+         {0.0f, 0.0f, -1001.0f},
+         0.0f},
         {"a horse", kAgentHorse, false, 0.0f, false, false, {0.0f, -0.3f, 1.05f}, {0.0f, 0.67f, 1.15f}, 0.4f},
-        {"a dead horse has none", kAgentHorse, false, 0.0f, false, true, {0.0f, 0.0f, -1000.0f},
-         {0.0f, 0.0f, -1001.0f}, 0.0f},
+        {"a dead horse has none",
+         kAgentHorse,
+         false,
+         0.0f,
+         false,
+         true,
+         {0.0f, 0.0f, -1000.0f},
+         {0.0f, 0.0f, -1001.0f},
+         0.0f},
     };
     float x = 0.0f;
     for (const Case& c : cases) {
@@ -441,8 +472,14 @@ TEST_F(AgentContactTest, HeadCapsulesStandInWorldPlaceAndWarnWithoutAnEntity)
         {"a human without a skeleton", kAgentHuman, false, true, {0.0f, 0.0f, 0.3f}, {0.0f, 0.0f, 1.3f}, 0.4f, false},
         {"a rider", kAgentHuman, true, true, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 2.0f}, 0.4f, false},
         {"a human without an entity", kAgentHuman, false, false, {0.0f, 0.0f, 0.3f}, {0.0f, 0.0f, 1.3f}, 0.4f, true},
-        {"a horse, along the world's y whatever its heading", kAgentHorse, false, true, {0.0f, -0.3f, 0.8f},
-         {0.0f, 0.8f, 0.85f}, 0.6f, false},
+        {"a horse, along the world's y whatever its heading",
+         kAgentHorse,
+         false,
+         true,
+         {0.0f, -0.3f, 0.8f},
+         {0.0f, 0.8f, 0.85f},
+         0.6f,
+         false},
     };
     float x = 0.0f;
     for (const Case& c : cases) {
@@ -499,8 +536,9 @@ TEST_F(AgentContactTest, TheTemplatesCapsuleTriggersMayReplaceTheCapsules)
 {
     std::ostringstream text;
     text << "1\nmt_duel Duel 0 0 Duel\n0\n2\n"
-         << "-110 0 0\n" << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({})
-         << "-109 0 0\n" << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({});
+         << "-110 0 0\n"
+         << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({}) << "-109 0 0\n"
+         << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({});
     core::TextFileReader reader;
     open_text(reader, text.str());
     script::read_mission_templates(reader);
@@ -546,7 +584,8 @@ protected:
     {
         PlacedObjectTest::SetUp();
         scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
     }
     void TearDown() override
     {

@@ -72,9 +72,9 @@ TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
         const char* what;
         uint32_t keys;
         int32_t troop;
-        float z;                // the water level is 0
+        float z;  // the water level is 0
         int32_t precipitation;
-        float side;             // expected limit
+        float side;  // expected limit
         float forward;
     };
     const float fit_c = (3.0f * 10.0f + 0.7f * 30.0f + 25.0f + 90.0f) / 100.0f;
@@ -180,8 +180,8 @@ TEST_F(AgentLocomotionTest, AHumansGaitChangesWithHysteresis)
         uint32_t gait;
     };
     const Case sequence[] = {
-        {0.29f, 0}, {0.31f, 1}, {2.31f, 1}, {2.33f, 2}, {2.28f, 2}, {2.26f, 1},
-        {0.28f, 1}, {0.26f, 0}, {3.0f, 2},  {0.0f, 0},
+        {0.29f, 0}, {0.31f, 1}, {2.31f, 1}, {2.33f, 2}, {2.28f, 2},
+        {2.26f, 1}, {0.28f, 1}, {0.26f, 0}, {3.0f, 2},  {0.0f, 0},
     };
     for (const Case& c : sequence) {
         SCOPED_TRACE(c.speed);
@@ -208,7 +208,7 @@ TEST_F(AgentLocomotionTest, AHorsesGaitChangesWithHysteresis)
         int32_t next;
     };
     const Case cases[] = {
-        {3, 3.8f, 3}, {3, 3.95f, 4}, {4, 3.85f, 4}, {4, 3.79f, 3}, {1, 0.0f, 1},
+        {3, 3.8f, 3}, {3, 3.95f, 4}, {4, 3.85f, 4},  {4, 3.79f, 3}, {1, 0.0f, 1},
         {1, 0.5f, 2}, {2, 7.0f, 3},  {5, 100.0f, 5}, {0, -5.0f, 0},
     };
     for (const Case& c : cases) {
@@ -264,7 +264,8 @@ TEST_F(AgentLocomotionTest, RainAndNightEachTakeATenthOffAHorsesTopSpeed)
         float factor;
     };
     const float clear_day_cap = 46.0f * 0.19f * (1.0f + 0.02f * 5.0f);
-    for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 0.9f}, Case{false, true, 0.9f}, Case{true, true, 0.81f}}) {
+    for (const Case& c :
+         {Case{false, false, 1.0f}, Case{true, false, 0.9f}, Case{false, true, 0.9f}, Case{true, true, 0.81f}}) {
         the_mission().weather.precipitation = c.rain ? scene::Weather::kPrecipitationRain : 0;
         campaign().daytime = !c.night;
         Agent& horse = add_agent(kAgentHorse, 0);
@@ -272,7 +273,8 @@ TEST_F(AgentLocomotionTest, RainAndNightEachTakeATenthOffAHorsesTopSpeed)
         horse.action_controls = kInputFaster;
         for (int32_t i = 0; i < 2000; ++i)
             step(horse);
-        EXPECT_NEAR(horse.local_speed[1], clear_day_cap * c.factor, 1e-3f) << "rain " << c.rain << ", night " << c.night;
+        EXPECT_NEAR(horse.local_speed[1], clear_day_cap * c.factor, 1e-3f)
+            << "rain " << c.rain << ", night " << c.night;
         horse.status = kAgentLeft;
     }
     the_mission().weather.precipitation = 0;

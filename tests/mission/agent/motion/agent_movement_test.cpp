@@ -249,8 +249,8 @@ TEST_F(AgentMovementTest, ThePushOutOffsetDecaysTowardsZero)
         float z_after_one_step;
     };
     const Case cases[] = {
-        {0.3f, 0.3f - 0.1f * 1.3f, 0.3f - 0.1f * 1.3f},  // positive: x - dt (x + 1)
-        {0.5f, 0.3f - 0.1f * 1.3f, 0.3f - 0.1f * 1.3f},  // clamped to 0.3 first
+        {0.3f, 0.3f - 0.1f * 1.3f, 0.3f - 0.1f * 1.3f},               // positive: x - dt (x + 1)
+        {0.5f, 0.3f - 0.1f * 1.3f, 0.3f - 0.1f * 1.3f},               // clamped to 0.3 first
         {-0.3f, -0.3f + 0.1f * 1.3f, -0.3f * (1.0f + 0.5f * -1.0f)},  // negative: x + dt (1 - x); z shrinks by a factor
         {0.0005f, 0.0f, 0.0f},
     };

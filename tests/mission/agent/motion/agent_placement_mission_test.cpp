@@ -17,7 +17,6 @@
 namespace zyn::mission {
 namespace {
 
-
 class AgentPlacementMissionTest : public SampleSoldierEachSideTest {
 protected:
     static resources::SkeletonAnimator* skeleton_of(const Agent& agent)

@@ -39,7 +39,8 @@ protected:
     {
         MissionTest::SetUp();
         scene::physics_bridge().start_with_kit(std::make_unique<platform::FakePhysicsKit>());
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
         // A body whose owner carries the property flag, and one whose owner does not.
         for (uint32_t flags : {kFlaggedOwner, 0u}) {
             platform::PhysicsBodyInfo info;
@@ -89,7 +90,7 @@ TEST_F(AgentPointCollectorTest, PointsAreKeptByTheLayerAndTheFaceOfWhatWasMet)
     const PhysicsVector low{0, 0.3f, 0.4f};        // 0.4 above the feet, off to the side
     const PhysicsVector mid{0, 0.3f, 0.6f};        // 0.6 above the feet
     const PhysicsVector high{0, 0.3f, 1.2f};
-    const PhysicsVector under{0.03f, 0, 0.4f};     // within 5 cm of the feet horizontally
+    const PhysicsVector under{0.03f, 0, 0.4f};  // within 5 cm of the feet horizontally
     struct Case {
         const char* what;
         uint32_t layer;
@@ -110,14 +111,50 @@ TEST_F(AgentPointCollectorTest, PointsAreKeptByTheLayerAndTheFaceOfWhatWasMet)
     const Case cases[] = {
         // One-sided bodies: within 60 degrees of their forward axis.
         {"layer 6 along its forward axis", 6, kBox, kBox, high, y, y, y, false, false, false, false, false, true},
-        {"layer 7 at 60 degrees", 7, kBox, kBox, high, {0.8660254f, 0.5f, 0}, y, y, false, false, false, false, false,
+        {"layer 7 at 60 degrees",
+         7,
+         kBox,
+         kBox,
+         high,
+         {0.8660254f, 0.5f, 0},
+         y,
+         y,
+         false,
+         false,
+         false,
+         false,
+         false,
          true},
-        {"layer 16 beyond 60 degrees", 16, kBox, kBox, high, {0.8829476f, 0.4694716f, 0}, y, y, false, false, false,
-         false, false, false},
+        {"layer 16 beyond 60 degrees",
+         16,
+         kBox,
+         kBox,
+         high,
+         {0.8829476f, 0.4694716f, 0},
+         y,
+         y,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
         {"layer 16 from behind", 16, kTriangle, kMesh, high, wall, wall, y, false, false, false, false, false, false},
         // Props: faces.
         {"a wall face", 4, kTriangle, kMesh, high, wall, wall, y, false, false, false, false, false, true},
-        {"a face met from behind", 13, kTriangle, kMesh, high, wall, {0, 1, 0}, y, false, false, false, false, false,
+        {"a face met from behind",
+         13,
+         kTriangle,
+         kMesh,
+         high,
+         wall,
+         {0, 1, 0},
+         y,
+         false,
+         false,
+         false,
+         false,
+         false,
          false},
         {"a low ledge while idle", 15, kTriangle, kMesh, low, ledge, ledge, y, false, false, false, false, false, true},
         {"a low ledge while the kick cools down", 15, kTriangle, kMesh, low, ledge, ledge, y, false, false, false,
@@ -141,8 +178,20 @@ TEST_F(AgentPointCollectorTest, PointsAreKeptByTheLayerAndTheFaceOfWhatWasMet)
          true},
         {"a face turned straight at the point after a flagged body", 13, kTriangle, kMesh, high, wall, wall, y, false,
          true, false, false, false, false},
-        {"a face turned a little away after a flagged body", 13, kTriangle, kMesh, high, wall, {0, -0.89f, 0.456f}, y,
-         false, true, false, false, false, true},
+        {"a face turned a little away after a flagged body",
+         13,
+         kTriangle,
+         kMesh,
+         high,
+         wall,
+         {0, -0.89f, 0.456f},
+         y,
+         false,
+         true,
+         false,
+         false,
+         false,
+         true},
         // Props: other shapes.
         {"a box", 4, kBox, kBox, high, wall, wall, y, false, false, false, false, false, true},
         {"a list shape", 13, kBox, kList, high, up, up, y, false, false, false, false, false, false},
@@ -234,7 +283,8 @@ TEST_F(AgentPointCollectorBulletTest, TheRulesKeepTheProxyOffALedgeFaceTheyDrop)
     for (const Case& c : cases) {
         the_mission().scene.reset();
         scene::physics_bridge().reset();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         the_mission().scene = std::make_unique<scene::Scene>();
         add_scene_floor(*the_mission().scene, -20, -20, 20, 20, 0);
         // One quad face, as scene props have them: both its triangles must

@@ -55,7 +55,7 @@ protected:
         m.start();
         EXPECT_TRUE(scene::physics_bridge().has_world());
         add_scene_floor(*m.scene, -20, -20, 40, 40, 0.0f);
-        add_scene_floor(*m.scene, 5, 3, 9, 8, 0.3f);     // a platform across the first one's way
+        add_scene_floor(*m.scene, 5, 3, 9, 8, 0.3f);      // a platform across the first one's way
         add_scene_floor(*m.scene, 12, -2, 16, 20, 0.1f);  // a low step beside the second one's
         Agent* soldiers[] = {human_of_team(0), human_of_team(1)};
         for (Agent* soldier : soldiers) {
@@ -80,10 +80,10 @@ protected:
                 soldier->action_controls = kInputForward;
             m.update(kFrame, true);
             for (const Agent* soldier : soldiers) {
-                result.values.insert(result.values.end(), {soldier->position.x, soldier->position.y,
-                                                           soldier->position.z, soldier->velocity[0],
-                                                           soldier->velocity[1], soldier->velocity[2],
-                                                           static_cast<float>(soldier->grounded)});
+                result.values.insert(result.values.end(),
+                                     {soldier->position.x, soldier->position.y, soldier->position.z,
+                                      soldier->velocity[0], soldier->velocity[1], soldier->velocity[2],
+                                      static_cast<float>(soldier->grounded)});
                 result.highest = std::max(result.highest, soldier->position.z);
             }
         }

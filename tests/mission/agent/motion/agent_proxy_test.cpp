@@ -32,7 +32,8 @@ protected:
         auto kit = std::make_unique<platform::FakePhysicsKit>();
         m_kit = kit.get();
         scene::physics_bridge().start_with_kit(std::move(kit));
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
+        ASSERT_TRUE(
+            scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
     }
     void TearDown() override
     {
@@ -63,10 +64,24 @@ TEST_F(AgentProxyTest, TheCapsuleAndSettingsFollowTheKindAndScale)
     };
     const Case cases[] = {
         {"a human", kAgentHuman, 1.0f, {0, 0, 0.75f}, {0, 0, 1.45f}, 0.25f, 100.0f, 1.570796f, 10.0f},
-        {"a tall human: the radius stays", kAgentHuman, 1.2f, {0, 0, 0.9f}, {0, 0, 1.74f}, 0.25f, 100.0f, 1.570796f,
+        {"a tall human: the radius stays",
+         kAgentHuman,
+         1.2f,
+         {0, 0, 0.9f},
+         {0, 0, 1.74f},
+         0.25f,
+         100.0f,
+         1.570796f,
          10.0f},
-        {"a horse lies along its body", kAgentHorse, 1.0f, {0, -0.3f, 1.05f}, {0, 0.67f, 1.15f}, 0.3f, 500.0f,
-         0.6981317f, 16.0f},
+        {"a horse lies along its body",
+         kAgentHorse,
+         1.0f,
+         {0, -0.3f, 1.05f},
+         {0, 0.67f, 1.15f},
+         0.3f,
+         500.0f,
+         0.6981317f,
+         16.0f},
     };
     for (const Case& c : cases) {
         Agent& agent = add_agent(c.kind);
@@ -115,7 +130,8 @@ TEST_F(AgentProxyTest, TheLayerFollowsWhoControlsTheAgent)
         {"a player's horse", core::NetworkMode::single_player, kAgentHorse, kControllerRemotePlayer, -1, false, 11},
         {"an AI horse", core::NetworkMode::single_player, kAgentHorse, kControllerAi, -1, false, 12},
         {"on a client: owned by a player", core::NetworkMode::client, kAgentHuman, kControllerAi, 3, false, 2},
-        {"on a client: owned by no player", core::NetworkMode::client, kAgentHuman, kControllerRemotePlayer, -1, false, 3},
+        {"on a client: owned by no player", core::NetworkMode::client, kAgentHuman, kControllerRemotePlayer, -1, false,
+         3},
     };
     for (const Case& c : cases) {
         core::game_context().network_mode = c.mode;

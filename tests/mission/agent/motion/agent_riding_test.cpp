@@ -45,8 +45,10 @@ protected:
 // A square face rising `rise` metres over one metre along +y.
 resources::FaceBody make_face(float rise)
 {
-    const core::Vec4 points[4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, rise, 0.0f},
-                            {0.0f, 1.0f, rise, 0.0f}};
+    const core::Vec4 points[4] = {{0.0f, 0.0f, 0.0f, 0.0f},
+                                  {1.0f, 0.0f, 0.0f, 0.0f},
+                                  {1.0f, 1.0f, rise, 0.0f},
+                                  {0.0f, 1.0f, rise, 0.0f}};
     resources::FaceBody face(points, 4);
     core::Position identity;
     identity.set_identity();
@@ -147,8 +149,9 @@ TEST_F(AgentRidingTest, MountingAndDismountingRaiseTheirTriggersAndServersTellTh
 {
     std::ostringstream text;
     text << "1\nmt_ride Ride 0 0 Ride\n0\n2\n"
-         << "-55 0 0\n" << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({})
-         << "-56 0 0\n" << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({});
+         << "-55 0 0\n"
+         << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({}) << "-56 0 0\n"
+         << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({});
     core::TextFileReader reader;
     open_text(reader, text.str());
     script::read_mission_templates(reader);

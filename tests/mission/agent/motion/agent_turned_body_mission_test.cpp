@@ -48,7 +48,7 @@ protected:
         m_leaning.push_back(std::move(leaning));
     }
 
-    resources::SkeletonAnim* m_source = nullptr;  // the Sample's cheer
+    resources::SkeletonAnim* m_source = nullptr;                      // the Sample's cheer
     std::vector<std::unique_ptr<resources::SkeletonAnim>> m_leaning;  // kept while actions name them
 };
 
@@ -56,9 +56,9 @@ TEST_F(AgentTurnedBodyMissionTest, AManWhoseUpperBodyLeansToASideWalksAndRunsTur
 {
     struct Case {
         const char* what;
-        float roll;      // radians
+        float roll;  // radians
         uint32_t keys;
-        int32_t legs;    // lower-body action a second into the cheer
+        int32_t legs;  // lower-body action a second into the cheer
     };
     const Case cases[] = {
         {"leaning to +x, walking", 0.6f, kInputForward | kInputWalk, 78},

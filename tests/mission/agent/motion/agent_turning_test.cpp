@@ -48,7 +48,7 @@ TEST_F(AgentTurningTest, TheHeadingTurnsTheShortWayAcrossPi)
     config::settings::battle.bTurnAgentAsMultiplayer = true;
     Agent& agent = turner();
     agent.set_facing_yaw(3.1f);
-    agent.look.yaw = -3.083f;  // 0.1 rad on, across pi
+    agent.look.yaw = -3.083f;                          // 0.1 rad on, across pi
     const float across = -3.083f + 2.0f * kPi - 3.1f;  // about +0.1
     const float change = agent.update_turning(0.1f);
     EXPECT_NEAR(change, across, 1e-5f) << "not -6.18";
@@ -184,12 +184,9 @@ TEST_F(AgentTurningTest, NothingTurnsForTheWoundedRidersAndTheKnockedBack)
         bool knocked;
     };
     const Case cases[] = {
-        {"wounded", kAgentWounded, -1, false, false},
-        {"killed", kAgentKilled, -1, false, false},
-        {"dismounting", kAgentAlive, 141, false, false},
-        {"kicking", kAgentAlive, 22, false, false},
-        {"riding", kAgentAlive, -1, true, false},
-        {"knocked back", kAgentAlive, -1, false, true},
+        {"wounded", kAgentWounded, -1, false, false},    {"killed", kAgentKilled, -1, false, false},
+        {"dismounting", kAgentAlive, 141, false, false}, {"kicking", kAgentAlive, 22, false, false},
+        {"riding", kAgentAlive, -1, true, false},        {"knocked back", kAgentAlive, -1, false, true},
     };
     for (const Case& c : cases) {
         Agent& agent = turner();

@@ -56,11 +56,26 @@ TEST(PlatformCarryTest, APointGoesWhereThePlatformsMovementTakesIt)
     const Case cases[] = {
         {"still", frame_at(5, 5, 0), frame_at(5, 5, 0), unit, {6, 7, 1}, {6, 7, 1}},
         {"slid along x", frame_at(0, 0, 0), frame_at(0.1f, 0, 0), unit, {3, 4, 2}, {3.1f, 4, 2}},
-        {"turned half round its origin", frame_at(10, 0, 0), frame_at(10, 0, 0, kHalfTurn), unit, {12, 1, 0}, {8, -1, 0}},
-        {"turned a quarter and lifted", frame_at(0, 0, 0), frame_at(0, 0, 1, kHalfTurn / 2), unit, {1, 0, 0}, {0, 1, 1}},
+        {"turned half round its origin",
+         frame_at(10, 0, 0),
+         frame_at(10, 0, 0, kHalfTurn),
+         unit,
+         {12, 1, 0},
+         {8, -1, 0}},
+        {"turned a quarter and lifted",
+         frame_at(0, 0, 0),
+         frame_at(0, 0, 1, kHalfTurn / 2),
+         unit,
+         {1, 0, 0},
+         {0, 1, 1}},
         // The scale is taken out of both frames: a scaled deck slides a
         // point by its movement only, not by its scale.
-        {"scaled and slid", scaled(frame_at(0, 0, 0), big), scaled(frame_at(0, 0.5f, 0), big), big, {4, 6, 1}, {4, 6.5f, 1}},
+        {"scaled and slid",
+         scaled(frame_at(0, 0, 0), big),
+         scaled(frame_at(0, 0.5f, 0), big),
+         big,
+         {4, 6, 1},
+         {4, 6.5f, 1}},
     };
     for (const Case& c : cases) {
         scene::Entity entity;

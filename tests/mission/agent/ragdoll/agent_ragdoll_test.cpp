@@ -31,7 +31,7 @@ using platform::FakePhysicsWorld;
 using platform::PhysicsVector;
 
 constexpr float kFrame = 1.0f / 30.0f;
-constexpr int32_t kHead = 9;       // given a second, wider capsule below
+constexpr int32_t kHead = 9;  // given a second, wider capsule below
 constexpr float kSecondHeadRadius = 0.2f;
 constexpr int32_t kHeavyBone = 5;  // calf.R, made 40 kg below
 constexpr int32_t kFoot = 3;       // 1 kg, a leaf
@@ -388,8 +388,7 @@ TEST_F(AgentRagdollTest, ARiderKilledInTheSaddleLiesOnACapsuleInPlaceOfHisHorses
     EXPECT_NEAR(((a + b) * 0.5f).y, 0.5443f * 1.2f, 1e-4f) << "centred along the root bone's forward axis";
     resources::SkeletonAnimator* horse_skeleton = agent_skeleton(horse);
     ASSERT_NE(horse_skeleton, nullptr);
-    const core::Vec3 root_at =
-        horse.render_frame.transform_point(horse_skeleton->get_bone_frame(0).origin.to_vec3());
+    const core::Vec3 root_at = horse.render_frame.transform_point(horse_skeleton->get_bone_frame(0).origin.to_vec3());
     EXPECT_NEAR(back.transform().position.x, root_at.x, 1e-4f);
     EXPECT_NEAR(back.transform().position.z, root_at.z, 1e-4f);
 
@@ -473,7 +472,8 @@ TEST_F(AgentRagdollTest, ACorpsesHandLaysItsSwordAlongTheGround)
         EXPECT_NEAR(laid.s.to_vec3().length(), 1.0f, 1e-3f);
         dead.turn_into_corpse(false);
         const core::Position frozen = dead.frame.transform_to_global(skeleton->get_bone_frame(bone));
-        EXPECT_NEAR(frozen.s.z, 0.0f, 0.02f) << "the freeze keeps the laid pose (carried by its parent's last evaluation)";
+        EXPECT_NEAR(frozen.s.z, 0.0f, 0.02f)
+            << "the freeze keeps the laid pose (carried by its parent's last evaluation)";
     }
 }
 
@@ -528,8 +528,8 @@ TEST_F(AgentRagdollTest, ADeadArcherLeavesHisBowAndArrowsOnTheGround)
                 continue;  // another archer's
             bow_found |= object.kind == bow;
             arrows_found |= object.kind == arrows;
-            EXPECT_NEAR(object.entity->frame.origin.z, m.scene->ground_height_below(object.entity->frame.origin.to_vec3()),
-                        0.41f)
+            EXPECT_NEAR(object.entity->frame.origin.z,
+                        m.scene->ground_height_below(object.entity->frame.origin.to_vec3()), 0.41f)
                 << c.what << ": it lies on the ground";
         }
         EXPECT_EQ(bow_found, c.bow) << c.what;

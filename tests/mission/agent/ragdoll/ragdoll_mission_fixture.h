@@ -52,8 +52,8 @@ protected:
         m_saved_skins.swap(resources::face_params().skins);
         m_saved_skin_count = resources::face_params().skin_count;
         resources::load_skins_file(sample_module_path());
-        const std::optional<std::string> bodies =
-            test_support::read_file_bytes(test_support::source_dir() + "/game/Modules/Sample/Data/skeleton_bodies.xml");
+        const std::optional<std::string> bodies = test_support::read_file_bytes(
+            test_support::source_dir() + "/game/Modules/Sample/Data/skeleton_bodies.xml");
         ASSERT_TRUE(bodies.has_value());
         resources::skeleton_body_defs().clear();
         ASSERT_TRUE(resources::read_skeleton_bodies_text(bodies->data(), bodies->size()));
@@ -89,7 +89,8 @@ protected:
     {
         std::vector<Agent*> found;
         Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
             if (m.get_agent(id).is_human() && m.get_agent(id).entity)
                 found.push_back(&m.get_agent(id));
         return found;

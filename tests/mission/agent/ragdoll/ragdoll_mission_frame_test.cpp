@@ -26,7 +26,7 @@ constexpr int32_t kFrames = 30 * 45;  // the purge of the slowest ragdoll comes 
 constexpr int32_t kRagdollLimit = 10;
 constexpr int32_t kCorpseCap = 12;
 constexpr size_t kDeaths = 14;
-constexpr float kLying = 0.5f;         // a fallen body's root lies this close to the ground
+constexpr float kLying = 0.5f;  // a fallen body's root lies this close to the ground
 
 // What one dead soldier went through.
 struct Fate {
@@ -107,9 +107,9 @@ TEST_F(RagdollMissionTest, TheBoltThatKillsASoldierPushesTheBoneItStruckAlongIts
         float x;  // where the victim stands, well apart from the other
     };
     const Case cases[] = {{"shots push ragdolls", true, -20.0f}, {"shots push nothing", false, 0.0f}};
-    constexpr float kPushSeconds = 0.35f;   // the push lasts this long after the ragdoll starts
+    constexpr float kPushSeconds = 0.35f;  // the push lasts this long after the ragdoll starts
     constexpr float kBoltSpeed = 60.0f;
-    constexpr float kBehind = 4.0f;         // the bolt starts this far behind the victim
+    constexpr float kBehind = 4.0f;  // the bolt starts this far behind the victim
     constexpr float kChestHeight = 1.3f;
     start_battle(true, 2);
     Mission& m = the_mission();
@@ -132,7 +132,7 @@ TEST_F(RagdollMissionTest, TheBoltThatKillsASoldierPushesTheBoneItStruckAlongIts
     ASSERT_GE(crossbow, 0);
     ASSERT_GE(bolts, 0);
 
-    int32_t struck = -1;              // the bone the pushing shot struck, measured again without the push
+    int32_t struck = -1;                  // the bone the pushing shot struck, measured again without the push
     float travel[std::size(cases)] = {};  // of that bone's body along the flight
     for (size_t which = 0; which < std::size(cases); ++which) {
         const Case& c = cases[which];

@@ -117,8 +117,8 @@ TEST_F(AgentAimTest, ARiderTwistsWithinItsLimitsAtOnceAndStopsAtTheNearerOne)
 
     struct Case {
         const char* what;
-        float look;      // radians from the body
-        float twist;     // after one short step
+        float look;   // radians from the body
+        float twist;  // after one short step
         bool within;
     };
     const float ten = 10.0f * kPi / 180.0f;

@@ -70,8 +70,9 @@ protected:
         // The reload triggers trace their code and the agent they name.
         std::ostringstream text;
         text << "1\nmt_range Range 0 0 Range\n0\n2\n"
-             << "-105 0 0\n" << script::block_text({}) << trace_block(kReloadStarted)
-             << "-106 0 0\n" << script::block_text({}) << trace_block(kReloadEnded);
+             << "-105 0 0\n"
+             << script::block_text({}) << trace_block(kReloadStarted) << "-106 0 0\n"
+             << script::block_text({}) << trace_block(kReloadEnded);
         core::TextFileReader reader;
         open_text(reader, text.str());
         script::read_mission_templates(reader);
@@ -84,10 +85,7 @@ protected:
         AgentCombatTest::TearDown();
     }
 
-    static std::string trace_block(int32_t code)
-    {
-        return script::block_text({{script::kTestTrace, {code}}});
-    }
+    static std::string trace_block(int32_t code) { return script::block_text({{script::kTestTrace, {code}}}); }
 
     // A crossbowman on foot: the crossbow in slot 0, bolts in slot 1.
     Agent& add_crossbowman(int32_t bolts_used)

@@ -14,7 +14,10 @@ namespace zyn::platform {
 
 class HeadlessDeviceFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 816, 639}})); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 816, 639}}));
+    }
 
     platform::PresentParams windowed_params()
     {

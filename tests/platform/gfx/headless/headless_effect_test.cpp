@@ -12,15 +12,14 @@ namespace {
 
 using platform::GfxResult;
 
-constexpr const char* kDescription =
-    "# two techniques and their parameters\n"
-    "zyn2_effect 1\n"
-    "technique diffuse\n"
-    "technique diffuse_SHDW 2  # two passes\n"
-    "parameter float4 vMaterialColor\n"
-    "parameter float4x4 matWorldArray 4\n"
-    "parameter int iLightIndices 4\n"
-    "parameter texture diffuse_texture\n";
+constexpr const char* kDescription = "# two techniques and their parameters\n"
+                                     "zyn2_effect 1\n"
+                                     "technique diffuse\n"
+                                     "technique diffuse_SHDW 2  # two passes\n"
+                                     "parameter float4 vMaterialColor\n"
+                                     "parameter float4x4 matWorldArray 4\n"
+                                     "parameter int iLightIndices 4\n"
+                                     "parameter texture diffuse_texture\n";
 
 class HeadlessEffectTest : public HeadlessDeviceFixture {
 protected:
@@ -139,7 +138,8 @@ TEST_F(HeadlessEffectTest, FilesThatAreNotDescriptionsFailWithTheReason)
     EXPECT_NE(last_errors.find("not an effect description"), std::string::npos);
     std::unique_ptr<platform::Effect> effect;
     std::string errors;
-    EXPECT_EQ(device->create_effect_from_file(home.path() + "/missing.fx", {}, 0, effect, errors), GfxResult::not_found);
+    EXPECT_EQ(device->create_effect_from_file(home.path() + "/missing.fx", {}, 0, effect, errors),
+              GfxResult::not_found);
 }
 
 }  // namespace zyn::platform

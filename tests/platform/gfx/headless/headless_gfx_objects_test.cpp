@@ -88,7 +88,8 @@ TEST_F(HeadlessGfxObjectsTest, TextureCreationAndLocksAreCheckedAsARealDeviceWou
         {"depth texture with levels",
          texture_desc(4, 4, 2, PixelFormat::d24s8, MemoryPool::default_pool, platform::kUsageDepthStencil),
          GfxResult::invalid_call, true},
-        {"depth texture", texture_desc(4, 4, 1, PixelFormat::d24s8, MemoryPool::default_pool, platform::kUsageDepthStencil),
+        {"depth texture",
+         texture_desc(4, 4, 1, PixelFormat::d24s8, MemoryPool::default_pool, platform::kUsageDepthStencil),
          GfxResult::ok, false},
         {"float render target",
          texture_desc(4, 4, 1, PixelFormat::a16b16g16r16f, MemoryPool::default_pool, platform::kUsageRenderTarget),
@@ -199,10 +200,12 @@ TEST_F(HeadlessGfxObjectsTest, BuffersKeepTheirBytesAndHonourLockModes)
 {
     platform::HeadlessDevice& gfx = make_device();
     platform::VertexBufferId dynamic = 0, fixed = 0;
-    ASSERT_EQ(gfx.create_vertex_buffer({64, platform::kUsageDynamic | platform::kUsageWriteOnly, MemoryPool::default_pool},
+    ASSERT_EQ(gfx.create_vertex_buffer({64, platform::kUsageDynamic | platform::kUsageWriteOnly,
+                                        MemoryPool::default_pool},
                                        dynamic),
               GfxResult::ok);
-    ASSERT_EQ(gfx.create_vertex_buffer({32, platform::kUsageWriteOnly, MemoryPool::default_pool}, fixed), GfxResult::ok);
+    ASSERT_EQ(gfx.create_vertex_buffer({32, platform::kUsageWriteOnly, MemoryPool::default_pool}, fixed),
+              GfxResult::ok);
     void* data = nullptr;
     ASSERT_EQ(gfx.lock_vertex_buffer(dynamic, 0, 0, 0, data), GfxResult::ok);
     std::memset(data, 1, 64);
@@ -299,12 +302,14 @@ TEST_F(HeadlessGfxObjectsTest, DrawsAreCheckedAgainstTheBoundBuffersAndRecorded)
     platform::VertexBufferId vertices = 0;
     platform::IndexBufferId indices = 0;
     ASSERT_EQ(gfx.create_vertex_buffer({12 * 4, 0, MemoryPool::default_pool}, vertices), GfxResult::ok);
-    ASSERT_EQ(gfx.create_index_buffer({2 * 6, 0, MemoryPool::default_pool, PixelFormat::index16}, indices), GfxResult::ok);
+    ASSERT_EQ(gfx.create_index_buffer({2 * 6, 0, MemoryPool::default_pool, PixelFormat::index16}, indices),
+              GfxResult::ok);
     ASSERT_EQ(gfx.set_vertex_declaration(declaration), GfxResult::ok);
     ASSERT_EQ(gfx.set_stream_source(0, vertices, 0, 12), GfxResult::ok);
     ASSERT_EQ(gfx.set_indices(indices), GfxResult::ok);
     const auto draw = [&](uint32_t vertex_count, uint32_t start, uint32_t primitives) {
-        return gfx.draw_indexed_primitive(platform::PrimitiveType::triangle_list, 0, 0, vertex_count, start, primitives);
+        return gfx.draw_indexed_primitive(platform::PrimitiveType::triangle_list, 0, 0, vertex_count, start,
+                                          primitives);
     };
     EXPECT_EQ(draw(4, 0, 2), GfxResult::invalid_call);  // outside a scene
     ASSERT_EQ(gfx.begin_scene(), GfxResult::ok);

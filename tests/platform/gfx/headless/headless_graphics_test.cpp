@@ -119,13 +119,20 @@ TEST_F(HeadlessGraphicsTest, CreationParametersAreChecked)
         GfxResult expected;
     };
     const Case cases[] = {
-        {"fullscreen mode", false, 1280, 720, 60, PixelFormat::x8r8g8b8, PixelFormat::d24s8, platform::kPresentIntervalOne, true, GfxResult::ok},
-        {"16-bit mode", false, 1280, 720, 75, PixelFormat::r5g6b5, PixelFormat::d16, platform::kPresentIntervalImmediate, true, GfxResult::ok},
-        {"no such mode", false, 1280, 721, 60, PixelFormat::x8r8g8b8, PixelFormat::d24s8, platform::kPresentIntervalOne, true, GfxResult::invalid_call},
-        {"no mode for the extended device", false, 1280, 720, 60, PixelFormat::x8r8g8b8, PixelFormat::d24s8, platform::kPresentIntervalOne, false, GfxResult::invalid_call},
-        {"unknown depth", false, 1280, 720, 60, PixelFormat::x8r8g8b8, PixelFormat::d15s1, platform::kPresentIntervalOne, true, GfxResult::invalid_call},
-        {"window with two refreshes", true, 0, 0, 0, PixelFormat::unknown, PixelFormat::d24s8, platform::kPresentIntervalTwo, false, GfxResult::invalid_call},
-        {"window with a mode", true, 0, 0, 0, PixelFormat::unknown, PixelFormat::d24s8, platform::kPresentIntervalOne, true, GfxResult::invalid_call},
+        {"fullscreen mode", false, 1280, 720, 60, PixelFormat::x8r8g8b8, PixelFormat::d24s8,
+         platform::kPresentIntervalOne, true, GfxResult::ok},
+        {"16-bit mode", false, 1280, 720, 75, PixelFormat::r5g6b5, PixelFormat::d16,
+         platform::kPresentIntervalImmediate, true, GfxResult::ok},
+        {"no such mode", false, 1280, 721, 60, PixelFormat::x8r8g8b8, PixelFormat::d24s8, platform::kPresentIntervalOne,
+         true, GfxResult::invalid_call},
+        {"no mode for the extended device", false, 1280, 720, 60, PixelFormat::x8r8g8b8, PixelFormat::d24s8,
+         platform::kPresentIntervalOne, false, GfxResult::invalid_call},
+        {"unknown depth", false, 1280, 720, 60, PixelFormat::x8r8g8b8, PixelFormat::d15s1,
+         platform::kPresentIntervalOne, true, GfxResult::invalid_call},
+        {"window with two refreshes", true, 0, 0, 0, PixelFormat::unknown, PixelFormat::d24s8,
+         platform::kPresentIntervalTwo, false, GfxResult::invalid_call},
+        {"window with a mode", true, 0, 0, 0, PixelFormat::unknown, PixelFormat::d24s8, platform::kPresentIntervalOne,
+         true, GfxResult::invalid_call},
     };
     for (const Case& c : cases) {
         platform::PresentParams params;
@@ -139,7 +146,8 @@ TEST_F(HeadlessGraphicsTest, CreationParametersAreChecked)
         params.enable_auto_depth_stencil = true;
         params.auto_depth_stencil_format = c.depth;
         params.presentation_interval = c.interval;
-        const platform::DisplayModeEx mode{24, c.width, c.height, c.refresh, c.back_buffer, platform::kScanlineOrderingProgressive};
+        const platform::DisplayModeEx mode{24,        c.width,       c.height,
+                                           c.refresh, c.back_buffer, platform::kScanlineOrderingProgressive};
         std::unique_ptr<platform::GraphicsDevice> device;
         EXPECT_EQ(system->create_device_ex(0, platform::DeviceType::hal, &window, kHardware, params,
                                            c.with_mode ? &mode : nullptr, device),
@@ -156,9 +164,11 @@ TEST_F(HeadlessGraphicsTest, RefusedFormatsAndFailedCreations)
     EXPECT_GT(system->adapter_mode_count(0, PixelFormat::x8r8g8b8), 0u);
     EXPECT_NE(system->check_device_type(0, platform::DeviceType::hal, PixelFormat::r5g6b5, PixelFormat::r5g6b5, false),
               GfxResult::ok);
-    EXPECT_EQ(system->check_device_type(0, platform::DeviceType::hal, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8, false),
+    EXPECT_EQ(system->check_device_type(0, platform::DeviceType::hal, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8,
+                                        false),
               GfxResult::ok);
-    EXPECT_NE(system->check_device_type(0, platform::DeviceType::sw, PixelFormat::x8r8g8b8, PixelFormat::x8r8g8b8, true),
+    EXPECT_NE(system->check_device_type(0, platform::DeviceType::sw, PixelFormat::x8r8g8b8, PixelFormat::x8r8g8b8,
+                                        true),
               GfxResult::ok);  // the profile has no software device
 
     backend.fail_device_creations(2, GfxResult::device_lost, true);
