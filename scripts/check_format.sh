@@ -2,10 +2,9 @@
 # Fails when a C++ file is not laid out as the repository's .clang-format
 # says (Debian's clang-format), naming each file and line that differs.
 # usage: check_format.sh [file...]
-# Without files it checks the files listed in scripts/format_checked_files.txt
-# (paths from the repository root; blank lines and lines from '#' are
-# skipped): the files already laid out that way, so that a change to them
-# keeps the layout, until the whole tree is formatted and the list goes.
+# Without files it checks every C++ file of the repository (those git
+# tracks, or every one below the tree outside a git checkout), except the
+# planted files of tests/fixtures/, which the order checks read as written.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 style="$root/.clang-format"
@@ -17,11 +16,14 @@ fi
 
 files=("$@")
 if [ "${#files[@]}" -eq 0 ]; then
-  while IFS= read -r line || [ -n "$line" ]; do
-    line="${line%%#*}"
-    line="${line//[[:space:]]/}"
-    [ -n "$line" ] && files+=("$root/$line")
-  done <"$root/scripts/format_checked_files.txt"
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t relative < <(git -C "$root" ls-files '*.h' '*.cpp' | grep -v '^tests/fixtures/')
+  else
+    mapfile -t relative < <(cd "$root" && find src tests tools bench -name '*.h' -o -name '*.cpp' | grep -v '^tests/fixtures/' | sort)
+  fi
+  for line in "${relative[@]}"; do
+    files+=("$root/$line")
+  done
 fi
 
 failed=0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The format check itself: it accepts a file laid out as .clang-format says
 # and rejects one with a planted line past 120 columns, naming the file and
-# line; a listed file that is missing fails too.
+# line; a named file that is missing fails too. Without files it checks
+# the whole repository but the planted files of tests/fixtures/.
 # usage: format_check_test.sh <repository root>
 set -euo pipefail
 root="${1:?usage: format_check_test.sh <repository root>}"
@@ -27,4 +28,18 @@ expect "a formatted file passes" pass "1 files formatted" bash "$check" "$work/c
 expect "a planted long line fails" fail "long_line.cpp:5:" bash "$check" "$work/long_line.cpp"
 expect "one bad file among good ones fails" fail "long_line.cpp:5:" bash "$check" "$work/clean.cpp" "$work/long_line.cpp"
 expect "a missing file fails" fail "gone.cpp: no such file" bash "$check" "$work/gone.cpp"
+
+# The whole-tree mode, on a small repository of its own.
+tree="$work/tree"
+mkdir -p "$tree/scripts" "$tree/src" "$tree/tests/fixtures"
+cp "$root/.clang-format" "$tree/"
+cp "$check" "$tree/scripts/"
+cp "$work/clean.cpp" "$tree/src/clean.cpp"
+cp "$work/long_line.cpp" "$tree/tests/fixtures/planted_as_written.cpp"
+git -C "$tree" init -q
+git -C "$tree" add -A
+expect "the whole tree passes, its fixtures left as written" pass "1 files formatted" bash "$tree/scripts/check_format.sh"
+cp "$work/long_line.cpp" "$tree/src/long_line.cpp"
+git -C "$tree" add -A
+expect "a planted long line in the tree fails" fail "long_line.cpp:5:" bash "$tree/scripts/check_format.sh"
 exit "$failed"
