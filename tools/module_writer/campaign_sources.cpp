@@ -17,8 +17,8 @@ constexpr int64_t kMaxPartyStacks = 512;
 
 // A key with `count` values (numbers or ids), checked and kept as written
 // numbers.
-bool read_values(SourceCursor& cursor, const SourceLine& line, const ModuleNames& names, size_t first,
-                 size_t count, std::vector<int64_t>& values)
+bool read_values(SourceCursor& cursor, const SourceLine& line, const ModuleNames& names, size_t first, size_t count,
+                 std::vector<int64_t>& values)
 {
     values.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
@@ -36,8 +36,8 @@ bool read_one(SourceCursor& cursor, const SourceLine& line, const ModuleNames& n
 
 bool read_real_pair(SourceCursor& cursor, const SourceLine& line, size_t count, float* values)
 {
-    if (!expect_tokens(cursor, line, count + 1, (line.tokens[0].text + " takes " + std::to_string(count) +
-                                                 " real numbers").c_str()))
+    if (!expect_tokens(cursor, line, count + 1,
+                       (line.tokens[0].text + " takes " + std::to_string(count) + " real numbers").c_str()))
         return false;
     for (size_t i = 0; i < count; ++i) {
         if (!read_real(cursor, line, i + 1, values[i]))
@@ -47,8 +47,7 @@ bool read_real_pair(SourceCursor& cursor, const SourceLine& line, size_t count, 
 }
 
 // Reads "<keyword> <id> "<name>"" and returns the two.
-bool read_head(SourceCursor& cursor, const SourceLine& head, const char* keyword, std::string& id,
-               std::string& name)
+bool read_head(SourceCursor& cursor, const SourceLine& head, const char* keyword, std::string& id, std::string& name)
 {
     if (!starts_with_word(head, {keyword}))
         return cursor.fail(head.line, std::string("'") + keyword + "' expected, found '" + head.tokens[0].text + "'");
@@ -241,12 +240,14 @@ bool compile_parties(SourceCursor& cursor, const ModuleNames& names, std::string
         if (!read_head(cursor, head, "party", id, name))
             return false;
         std::map<std::string, int64_t> fields = {
-            {"flags", 0},        {"menu", 0},         {"template", 0},          {"faction", 0},
-            {"personality", 0},  {"ai_behaviour", 0}, {"current_behaviour", 0}, {"ai_object", 0},
+            {"flags", 0},          {"menu", 0},         {"template", 0},          {"faction", 0},
+            {"personality", 0},    {"ai_behaviour", 0}, {"current_behaviour", 0}, {"ai_object", 0},
             {"current_target", 0},
         };
-        std::map<std::string, std::vector<float>> reals = {
-            {"ai_target_point", {0, 0}}, {"current_target_point", {0, 0}}, {"position", {0, 0, 0}}, {"bearing", {0}}};
+        std::map<std::string, std::vector<float>> reals = {{"ai_target_point", {0, 0}},
+                                                           {"current_target_point", {0, 0}},
+                                                           {"position", {0, 0, 0}},
+                                                           {"bearing", {0}}};
         std::vector<std::string> stacks;
         bool prisoners_seen = false;
         const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {

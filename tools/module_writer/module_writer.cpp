@@ -87,8 +87,8 @@ bool collect_item_names(const std::string& module_folder, ModuleNames& names, st
 
 }  // namespace
 
-bool compile_module(const std::string& source_folder, const std::string& module_folder,
-                    std::vector<ModuleFile>& files, std::string& error)
+bool compile_module(const std::string& source_folder, const std::string& module_folder, std::vector<ModuleFile>& files,
+                    std::string& error)
 {
     struct Loaded {
         const SourceKind* kind;
@@ -118,11 +118,10 @@ bool compile_module(const std::string& source_folder, const std::string& module_
         return false;
     for (const Loaded& loaded : sources) {
         SourceCursor cursor(loaded.file, errors);
-        const bool collected =
-            loaded.kind->collect ? loaded.kind->collect(cursor, names)
-            : loaded.kind->record_keyword
-                ? collect_record_names(cursor, loaded.kind->record_keyword, loaded.kind->kind, names)
-                : true;
+        const bool collected = loaded.kind->collect ? loaded.kind->collect(cursor, names)
+                               : loaded.kind->record_keyword
+                                   ? collect_record_names(cursor, loaded.kind->record_keyword, loaded.kind->kind, names)
+                                   : true;
         if (!collected) {
             error = errors.first();
             return false;

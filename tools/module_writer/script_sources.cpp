@@ -14,8 +14,8 @@ std::string format_real(float value, RealFormat format)
 bool take_end(SourceCursor& cursor, const std::string& what, int opened_line)
 {
     if (cursor.at_end())
-        return cursor.fail(cursor.last_line(), what + " opened on line " + std::to_string(opened_line) +
-                                                   " has no 'end'");
+        return cursor.fail(cursor.last_line(),
+                           what + " opened on line " + std::to_string(opened_line) + " has no 'end'");
     const SourceLine& line = cursor.take();
     if (!starts_with_word(line, {"end"}) || line.tokens.size() != 1)
         return cursor.fail(line.line, "'end' of " + what + " expected, found '" + line.tokens[0].text + "'");
@@ -46,8 +46,8 @@ bool compile_trigger(SourceCursor& cursor, const ModuleNames& names, RealFormat 
         if (!read_real(cursor, head, i + 1, times[i]))
             return false;
     }
-    text += format_real(times[0], format) + " " + format_real(times[1], format) + " " +
-            format_real(times[2], format) + "\n";
+    text += format_real(times[0], format) + " " + format_real(times[1], format) + " " + format_real(times[2], format) +
+            "\n";
 
     std::string conditions = "0\n";
     std::string consequences = "0\n";
@@ -148,7 +148,8 @@ bool compile_string_table(SourceCursor& cursor, const char* keyword, std::string
         std::string id;
         std::string value;
         if (!starts_with_word(line, {keyword}))
-            return cursor.fail(line.line, std::string("'") + keyword + "' expected, found '" + line.tokens[0].text + "'");
+            return cursor.fail(line.line,
+                               std::string("'") + keyword + "' expected, found '" + line.tokens[0].text + "'");
         if (!expect_tokens(cursor, line, 3, (std::string(keyword) + " <id> \"<text>\"").c_str()) ||
             !read_word(cursor, line, 1, id) || !read_text(cursor, line, 2, value))
             return false;

@@ -29,8 +29,7 @@ std::string format_real(float value, RealFormat format);
 // Collects the records' names of the top-level lines that start with
 // `keyword` ("troop trp_x ...": the second token); a name given twice is an
 // error.
-[[nodiscard]] bool collect_record_names(SourceCursor& cursor, const char* keyword, RecordKind kind,
-                                        ModuleNames& names);
+[[nodiscard]] bool collect_record_names(SourceCursor& cursor, const char* keyword, RecordKind kind, ModuleNames& names);
 
 // Scripts and the global variables they use; strings; quick strings;
 // triggers; simple triggers.

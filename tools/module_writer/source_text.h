@@ -24,7 +24,7 @@ struct SourceLine {
 };
 
 struct SourceFile {
-    std::string name;  // the file name errors show
+    std::string name;               // the file name errors show
     std::vector<SourceLine> lines;  // only lines with tokens
 };
 

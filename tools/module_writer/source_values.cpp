@@ -61,8 +61,7 @@ bool parse_number(const std::string& token, int64_t& value)
     return true;
 }
 
-bool read_integer(SourceCursor& cursor, const SourceLine& line, size_t index, const ModuleNames& names,
-                  int64_t& value)
+bool read_integer(SourceCursor& cursor, const SourceLine& line, size_t index, const ModuleNames& names, int64_t& value)
 {
     if (index >= line.tokens.size())
         return cursor.fail(line.line, "a number is missing after '" + line.tokens.back().text + "'");

@@ -48,12 +48,12 @@ bool split_register(const std::string& token, std::string_view prefix, int64_t& 
     return true;
 }
 
-bool compile_operand(SourceCursor& cursor, const SourceLine& line, const SourceToken& token,
-                     const ModuleNames& names, LocalNames& locals, int64_t& word)
+bool compile_operand(SourceCursor& cursor, const SourceLine& line, const SourceToken& token, const ModuleNames& names,
+                     LocalNames& locals, int64_t& word)
 {
     if (token.quoted)
-        return cursor.fail(line.line, "a text is no operand: name a module string (str_...) for \"" + token.text +
-                                          "\"");
+        return cursor.fail(line.line,
+                           "a text is no operand: name a module string (str_...) for \"" + token.text + "\"");
     const std::string& text = token.text;
     if (parse_number(text, word))
         return true;
@@ -76,8 +76,8 @@ bool compile_operand(SourceCursor& cursor, const SourceLine& line, const SourceT
     if (text.size() > 1 && text[0] == ':') {
         const int64_t local = locals.index_of(text.substr(1));
         if (local >= script::kLocalVariableCount)
-            return cursor.fail(line.line, "a block has more local variables than " +
-                                              std::to_string(script::kLocalVariableCount));
+            return cursor.fail(line.line,
+                               "a block has more local variables than " + std::to_string(script::kLocalVariableCount));
         word = script::make_operand(script::kTagLocalVariable, local);
         return true;
     }
@@ -126,8 +126,8 @@ bool compile_statement(SourceCursor& cursor, const SourceLine& line, const Modul
         return cursor.fail(line.line, "unknown operation '" + name + "'");
     const size_t operand_count = line.tokens.size() - 1;
     if (operand_count > static_cast<size_t>(script::kMaxOperands))
-        return cursor.fail(line.line, "'" + name + "' has more than " + std::to_string(script::kMaxOperands) +
-                                          " operands");
+        return cursor.fail(line.line,
+                           "'" + name + "' has more than " + std::to_string(script::kMaxOperands) + " operands");
 
     text += std::to_string(static_cast<uint32_t>(*opcode) | flags);
     text += ' ';

@@ -43,8 +43,8 @@ bool read_numbers(SourceCursor& cursor, const SourceLine& line, const ModuleName
         int64_t value = 0;
         if (!read_integer(cursor, line, i, names, value))
             return false;
-        out += (i == 1 ? "" : " ") + (value < 0 && value < INT32_MIN ? std::to_string(static_cast<uint64_t>(value))
-                                                                     : std::to_string(value));
+        out += (i == 1 ? "" : " ") +
+               (value < 0 && value < INT32_MIN ? std::to_string(static_cast<uint64_t>(value)) : std::to_string(value));
     }
     return true;
 }
@@ -109,8 +109,7 @@ bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string&
         if (!starts_with_word(head, {"troop"}))
             return cursor.fail(head.line, "'troop' expected, found '" + head.tokens[0].text + "'");
         if (!expect_tokens(cursor, head, 4, "troop <id> \"<name>\" \"<plural name>\"") ||
-            !read_word(cursor, head, 1, id) || !read_text(cursor, head, 2, name) ||
-            !read_text(cursor, head, 3, plural))
+            !read_word(cursor, head, 1, id) || !read_text(cursor, head, 2, name) || !read_text(cursor, head, 3, plural))
             return false;
         TroopFields troop;
         const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
@@ -127,11 +126,11 @@ bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string&
                 std::string* value;
             };
             const Field fields[] = {
-                {"flags", 1, &troop.flags},         {"site", 1, &troop.site},
-                {"dropped", 1, &troop.dropped},     {"faction", 1, &troop.faction},
-                {"upgrades", 2, &troop.upgrades},   {"attributes", 4, &troop.attributes},
-                {"level", 1, &troop.level},         {"proficiencies", 7, &troop.proficiencies},
-                {"skills", 6, &troop.skills},       {"face_keys", 8, &troop.face_keys},
+                {"flags", 1, &troop.flags},       {"site", 1, &troop.site},
+                {"dropped", 1, &troop.dropped},   {"faction", 1, &troop.faction},
+                {"upgrades", 2, &troop.upgrades}, {"attributes", 4, &troop.attributes},
+                {"level", 1, &troop.level},       {"proficiencies", 7, &troop.proficiencies},
+                {"skills", 6, &troop.skills},     {"face_keys", 8, &troop.face_keys},
             };
             for (const Field& field : fields) {
                 if (key == field.key)
@@ -144,8 +143,8 @@ bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string&
             return false;
         records += id + " " + name + " " + plural + " " + troop.image + " " + troop.flags + " " + troop.site + " " +
                    troop.dropped + " " + troop.faction + " " + troop.upgrades + "\n" + inventory_text(troop) + " " +
-                   troop.attributes + " " + troop.level + "\n " + troop.proficiencies + "\n " + troop.skills +
-                   "\n " + troop.face_keys + "\n";
+                   troop.attributes + " " + troop.level + "\n " + troop.proficiencies + "\n " + troop.skills + "\n " +
+                   troop.face_keys + "\n";
         ++count;
     }
     text = "troopsfile version 2\n" + std::to_string(count) + "\n" + records;
