@@ -4,15 +4,18 @@
 #include <vector>
 
 #include "module_writer.h"
+#include "support/source_dir.h"
 #include "support/temp_home.h"
 
 namespace zyn::module_writer {
 
 namespace {
 
-// Compiles one script of a single statement against a few named records and
+// Compiles one script of a single statement against a few named records
+// (and the item kinds, sounds and particle systems of `module_folder`) and
 // returns the statement's line of scripts.txt.
-std::string compile_statement_line(const std::string& statement, std::string& error)
+std::string compile_statement_line(const std::string& statement, std::string& error,
+                                   const std::string& module_folder = "")
 {
     const test_support::TempHome home;
     home.write_file("source/strings.zmod", "string str_zero \"Zero\"\nstring str_one \"One\"\n");
@@ -21,7 +24,7 @@ std::string compile_statement_line(const std::string& statement, std::string& er
     home.write_file("source/scripts.zmod",
                     "global $first\nglobal $second\nscript first\nend\nscript second\n" + statement + "\nend\n");
     std::vector<ModuleFile> files;
-    if (!compile_module(home.path() + "/source", home.path(), files, error))
+    if (!compile_module(home.path() + "/source", module_folder.empty() ? home.path() : module_folder, files, error))
         return {};
     for (const ModuleFile& file : files) {
         if (file.name == "scripts.txt") {
@@ -58,6 +61,26 @@ TEST(StatementCompiler, WritesOperationsAndOperandsAsTheInterpreterReadsThem)
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(compile_statement_line(c.statement, error), c.line) << c.statement << ": " << error;
+    }
+}
+
+// Item kinds, sounds and particle systems are named by the ids of the
+// module's own files.
+TEST(StatementCompiler, NamesTheModulesItemsSoundsAndParticleSystems)
+{
+    struct Case {
+        const char* statement;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"assign reg1 itm_hunting_bow", "2133 2 72057594037927937 4\n"},
+        {"play_sound snd_gong 0", "600 2 1 0\n"},
+        {"add_prop_particles reg1 psys_game_snow pos1", "1886 3 72057594037927937 1 1\n"},
+    };
+    const std::string sample = test_support::source_dir() + "/game/Modules/Sample";
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(compile_statement_line(c.statement, error, sample), c.line) << c.statement << ": " << error;
     }
 }
 

@@ -4,11 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/files/text_file_reader.h"
-#include "core/text/engine_string.h"
 #include "module_names.h"
-#include "script/items/item_kind.h"
-#include "script/loading/module_file_frame.h"
+#include "module_record_names.h"
 #include "source_files.h"
 
 namespace zyn::module_writer {
@@ -60,31 +57,6 @@ bool read_file(const std::string& path, std::string& text)
     return true;
 }
 
-// The ids of the module's item kinds, read with the engine's own reader.
-bool collect_item_names(const std::string& module_folder, ModuleNames& names, std::string& error)
-{
-    const std::string path = module_folder + "/item_kinds1.txt";
-    if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        return true;
-    core::TextFileReader reader;
-    if (!reader.open(core::EngineString(path.c_str()))) {
-        error = path + ": unable to open";
-        return false;
-    }
-    const int32_t version = script::read_file_header(reader);
-    script::read_item_kinds(reader, version);
-    bool added = true;
-    for (int32_t i = 0; i < script::item_kind_count() && added; ++i) {
-        added = names.add(RecordKind::item, script::get_item_kind(i).id.c_str());
-        if (!added)
-            error = path + ": the item id '" + std::string(script::get_item_kind(i).id.c_str()) + "' is given twice";
-    }
-    script::clear_item_kinds();
-    return added;
-}
-
 }  // namespace
 
 bool compile_module(const std::string& source_folder, const std::string& module_folder, std::vector<ModuleFile>& files,
@@ -114,7 +86,7 @@ bool compile_module(const std::string& source_folder, const std::string& module_
 
     // Every name first, so that a record may name any other.
     ModuleNames names;
-    if (!collect_item_names(module_folder, names, error))
+    if (!collect_module_record_names(module_folder, names, error))
         return false;
     for (const Loaded& loaded : sources) {
         SourceCursor cursor(loaded.file, errors);

@@ -16,8 +16,8 @@ struct ModuleFile {
 };
 
 // Compiles the source files of `source_folder` that the writer knows, in a
-// fixed order; item names come from the item kinds of `module_folder`
-// (item_kinds1.txt, which the writer does not write). On an error, `error`
+// fixed order; the names of item kinds, sounds and particle systems come
+// from the files of `module_folder` (module_record_names.h). On an error, `error`
 // holds "<file>:<line>: <what>".
 [[nodiscard]] bool compile_module(const std::string& source_folder, const std::string& module_folder,
                                   std::vector<ModuleFile>& files, std::string& error);

@@ -12,7 +12,7 @@
 //                        first use
 //   $name                a global variable the scripts' source declares
 //   str_x, qstr_x        a module string or quick string
-//   script_x, trp_x, itm_x, ...  a record's index (module_names.h)
+//   script_x, trp_x, itm_x, snd_x, psys_x, ...  a record's index (module_names.h)
 // A block ends at a line that starts with one of the words its caller names
 // ("end", or a trigger's "conditions" and "consequences").
 

@@ -1,5 +1,7 @@
 // Troops.
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "record_fields.h"
@@ -31,7 +33,7 @@ struct TroopFields {
 };
 
 // A field of `count` numbers (or ids), written as the numbers joined by
-// blanks; 64-bit words print unsigned, as the readers take them.
+// blanks.
 bool read_numbers(SourceCursor& cursor, const SourceLine& line, const ModuleNames& names, size_t count,
                   std::string& out)
 {
@@ -43,8 +45,10 @@ bool read_numbers(SourceCursor& cursor, const SourceLine& line, const ModuleName
         int64_t value = 0;
         if (!read_integer(cursor, line, i, names, value))
             return false;
-        out += (i == 1 ? "" : " ") +
-               (value < 0 && value < INT32_MIN ? std::to_string(static_cast<uint64_t>(value)) : std::to_string(value));
+        // Below the 32-bit range only a 64-bit word lies (flags, a face key
+        // word above 2^63): it is written unsigned, as its reader takes it.
+        const bool word = value < std::numeric_limits<int32_t>::min();
+        out += (i == 1 ? "" : " ") + (word ? std::to_string(static_cast<uint64_t>(value)) : std::to_string(value));
     }
     return true;
 }
