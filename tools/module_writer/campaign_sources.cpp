@@ -46,15 +46,6 @@ bool read_real_pair(SourceCursor& cursor, const SourceLine& line, size_t count, 
     return true;
 }
 
-// Reads "<keyword> <id> "<name>"" and returns the two.
-bool read_head(SourceCursor& cursor, const SourceLine& head, const char* keyword, std::string& id, std::string& name)
-{
-    if (!starts_with_word(head, {keyword}))
-        return cursor.fail(head.line, std::string("'") + keyword + "' expected, found '" + head.tokens[0].text + "'");
-    return expect_tokens(cursor, head, 3, (std::string(keyword) + " <id> \"<name>\"").c_str()) &&
-           read_word(cursor, head, 1, id) && read_text(cursor, head, 2, name);
-}
-
 }  // namespace
 
 // faction <id> "<name>"
@@ -71,7 +62,7 @@ bool compile_factions(SourceCursor& cursor, const ModuleNames& names, std::strin
     while (!cursor.at_end()) {
         const SourceLine& head = cursor.take();
         std::string id, name;
-        if (!read_head(cursor, head, "faction", id, name))
+        if (!read_record_head(cursor, head, "faction", id, name))
             return false;
         int64_t flags = 0;
         int64_t colour = 0;
@@ -132,7 +123,7 @@ bool compile_quests(SourceCursor& cursor, const ModuleNames& names, std::string&
     while (!cursor.at_end()) {
         const SourceLine& head = cursor.take();
         std::string id, name;
-        if (!read_head(cursor, head, "quest", id, name))
+        if (!read_record_head(cursor, head, "quest", id, name))
             return false;
         int64_t flags = 0;
         std::string quest_text;
@@ -171,7 +162,7 @@ bool compile_party_templates(SourceCursor& cursor, const ModuleNames& names, std
     while (!cursor.at_end()) {
         const SourceLine& head = cursor.take();
         std::string id, name;
-        if (!read_head(cursor, head, "party_template", id, name))
+        if (!read_record_head(cursor, head, "party_template", id, name))
             return false;
         std::map<std::string, int64_t> fields = {{"flags", 0}, {"menu", 0}, {"faction", 0}, {"personality", 0}};
         std::vector<std::string> stacks;
@@ -237,7 +228,7 @@ bool compile_parties(SourceCursor& cursor, const ModuleNames& names, std::string
     while (!cursor.at_end()) {
         const SourceLine& head = cursor.take();
         std::string id, name;
-        if (!read_head(cursor, head, "party", id, name))
+        if (!read_record_head(cursor, head, "party", id, name))
             return false;
         std::map<std::string, int64_t> fields = {
             {"flags", 0},          {"menu", 0},         {"template", 0},          {"faction", 0},

@@ -1,5 +1,6 @@
 #include "module_record_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -45,9 +46,12 @@ bool add_names(const std::string& path, RecordKind kind, const std::vector<std::
 
 using ReadIds = std::function<std::vector<std::string>(core::TextFileReader&)>;
 
-bool collect_file(const std::string& path, RecordKind kind, const ReadIds& read_ids, ModuleNames& names,
-                  std::string& error)
+bool collect_file(const std::string& folder, const char* file, const std::vector<std::string>& compiled,
+                  RecordKind kind, const ReadIds& read_ids, ModuleNames& names, std::string& error)
 {
+    if (std::find(compiled.begin(), compiled.end(), file) != compiled.end())
+        return true;
+    const std::string path = folder + "/" + file;
     core::TextFileReader reader;
     bool present = false;
     if (!open_module_file(path, reader, present, error))
@@ -57,7 +61,8 @@ bool collect_file(const std::string& path, RecordKind kind, const ReadIds& read_
 
 }  // namespace
 
-bool collect_module_record_names(const std::string& module_folder, ModuleNames& names, std::string& error)
+bool collect_module_record_names(const std::string& module_folder, const std::vector<std::string>& compiled,
+                                 ModuleNames& names, std::string& error)
 {
     const ReadIds items = [](core::TextFileReader& reader) {
         const int32_t version = script::read_file_header(reader);
@@ -87,10 +92,10 @@ bool collect_module_record_names(const std::string& module_folder, ModuleNames& 
         script::particle_system_kinds().clear();
         return ids;
     };
-    return collect_file(module_folder + "/item_kinds1.txt", RecordKind::item, items, names, error) &&
-           collect_file(module_folder + "/sounds.txt", RecordKind::sound, sounds, names, error) &&
-           collect_file(module_folder + "/particle_systems.txt", RecordKind::particle_system, particle_systems, names,
-                        error);
+    return collect_file(module_folder, "item_kinds1.txt", compiled, RecordKind::item, items, names, error) &&
+           collect_file(module_folder, "sounds.txt", compiled, RecordKind::sound, sounds, names, error) &&
+           collect_file(module_folder, "particle_systems.txt", compiled, RecordKind::particle_system, particle_systems,
+                        names, error);
 }
 
 }  // namespace zyn::module_writer

@@ -38,6 +38,7 @@ const SourceKind kSourceKinds[] = {
      compile_mission_templates},
     {"presentations.zmod", "presentations.txt", "presentation", RecordKind::presentation, nullptr,
      compile_presentations},
+    {"item_kinds.zmod", "item_kinds1.txt", "item", RecordKind::item, nullptr, compile_item_kinds},
     {"troops.zmod", "troops.txt", "troop", RecordKind::troop, nullptr, compile_troops},
     {"factions.zmod", "factions.txt", "faction", RecordKind::faction, nullptr, compile_factions},
     {"quests.zmod", "quests.txt", "quest", RecordKind::quest, nullptr, compile_quests},
@@ -86,7 +87,10 @@ bool compile_module(const std::string& source_folder, const std::string& module_
 
     // Every name first, so that a record may name any other.
     ModuleNames names;
-    if (!collect_module_record_names(module_folder, names, error))
+    std::vector<std::string> compiled;
+    for (const Loaded& loaded : sources)
+        compiled.emplace_back(loaded.kind->output);
+    if (!collect_module_record_names(module_folder, compiled, names, error))
         return false;
     for (const Loaded& loaded : sources) {
         SourceCursor cursor(loaded.file, errors);

@@ -18,4 +18,9 @@ using FieldHandler = std::function<bool(const SourceLine& line, bool& known)>;
 [[nodiscard]] bool read_record_body(SourceCursor& cursor, const std::string& what, int opened_line,
                                     const FieldHandler& field);
 
+// Reads a record's first line, "<keyword> <id> "<name>"" and, when `plural`
+// is given, a "<plural name>" after it.
+[[nodiscard]] bool read_record_head(SourceCursor& cursor, const SourceLine& head, const char* keyword, std::string& id,
+                                    std::string& name, std::string* plural = nullptr);
+
 }  // namespace zyn::module_writer

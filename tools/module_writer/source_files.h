@@ -45,7 +45,8 @@ std::string format_real(float value, RealFormat format);
 [[nodiscard]] bool compile_presentations(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_scene_props(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 
-// Troops.
+// Item kinds and troops.
+[[nodiscard]] bool compile_item_kinds(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 
 // The campaign's factions, quests, party templates and parties.

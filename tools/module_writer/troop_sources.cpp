@@ -110,10 +110,7 @@ bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string&
     while (!cursor.at_end()) {
         const SourceLine& head = cursor.take();
         std::string id, name, plural;
-        if (!starts_with_word(head, {"troop"}))
-            return cursor.fail(head.line, "'troop' expected, found '" + head.tokens[0].text + "'");
-        if (!expect_tokens(cursor, head, 4, "troop <id> \"<name>\" \"<plural name>\"") ||
-            !read_word(cursor, head, 1, id) || !read_text(cursor, head, 2, name) || !read_text(cursor, head, 3, plural))
+        if (!read_record_head(cursor, head, "troop", id, name, &plural))
             return false;
         TroopFields troop;
         const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
