@@ -26,10 +26,23 @@ TEST(ModuleWriter, RewritesTheSampleModuleFilesByteForByte)
     ASSERT_TRUE(compile_module(sample_source(), sample_module(), files, error)) << error;
     ASSERT_TRUE(write_module_files(home.path(), files, error)) << error;
 
-    const char* expected[] = {"strings.txt",         "quick_strings.txt", "scripts.txt",           "triggers.txt",
-                              "simple_triggers.txt", "scene_props.txt",   "mission_templates.txt", "presentations.txt",
-                              "item_kinds1.txt",     "troops.txt",        "factions.txt",          "quests.txt",
-                              "party_templates.txt", "parties.txt"};
+    const char* expected[] = {"strings.txt",
+                              "quick_strings.txt",
+                              "scripts.txt",
+                              "triggers.txt",
+                              "simple_triggers.txt",
+                              "scene_props.txt",
+                              "mission_templates.txt",
+                              "presentations.txt",
+                              "skills.txt",
+                              "postfx.txt",
+                              "tableau_materials.txt",
+                              "item_kinds1.txt",
+                              "troops.txt",
+                              "factions.txt",
+                              "quests.txt",
+                              "party_templates.txt",
+                              "parties.txt"};
     ASSERT_EQ(files.size(), std::size(expected));
     for (const char* name : expected) {
         const auto written = test_support::read_file_bytes(home.path() + "/" + name);
@@ -67,6 +80,10 @@ TEST(ModuleWriter, RefusesABadSourceNamingTheFileAndLine)
          "troops.zmod:2: unknown field 'levle' in trp_a"},
         {"troops.zmod", "troop trp_a \"A\" \"As\"\n    items itm_nothing\nend\n",
          "troops.zmod:2: unknown item 'itm_nothing'"},
+        {"tableau_materials.zmod", "tableau_material tab_a none\n    script\n        asign reg1 0\n    end\nend\n",
+         "tableau_materials.zmod:3: unknown operation 'asign'"},
+        {"postfx.zmod", "post_effect pfx_a\n    parameters 1 1 1 1\nend\n",
+         "postfx.zmod:1: the post effect 'pfx_a' needs its three parameter sets"},
         {"item_kinds.zmod", "item itm_a \"A\" \"As\"\n    mesh a_mesh\nend\n",
          "item_kinds.zmod:2: expected: mesh <name> <modifier mask>"},
         {"item_kinds.zmod", "item itm_a \"A\" \"As\"\n    factions fac_none\nend\n",

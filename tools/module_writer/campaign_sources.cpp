@@ -28,12 +28,6 @@ bool read_values(SourceCursor& cursor, const SourceLine& line, const ModuleNames
     return true;
 }
 
-bool read_one(SourceCursor& cursor, const SourceLine& line, const ModuleNames& names, int64_t& value)
-{
-    return expect_tokens(cursor, line, 2, (line.tokens[0].text + " <value>").c_str()) &&
-           read_integer(cursor, line, 1, names, value);
-}
-
 bool read_real_pair(SourceCursor& cursor, const SourceLine& line, size_t count, float* values)
 {
     if (!expect_tokens(cursor, line, count + 1,
@@ -57,59 +51,55 @@ bool read_real_pair(SourceCursor& cursor, const SourceLine& line, size_t count, 
 bool compile_factions(SourceCursor& cursor, const ModuleNames& names, std::string& text)
 {
     const int32_t faction_count = names.count(RecordKind::faction);
-    std::string records;
-    int32_t count = 0;
-    while (!cursor.at_end()) {
-        const SourceLine& head = cursor.take();
-        std::string id, name;
-        if (!read_record_head(cursor, head, "faction", id, name))
-            return false;
-        int64_t flags = 0;
-        int64_t colour = 0;
-        std::vector<float> relations(static_cast<size_t>(faction_count), 0.0f);
-        std::vector<std::string> ranks;
-        const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
-            cursor.take();
-            known = true;
-            const std::string& key = line.tokens[0].text;
-            if (key == "flags")
-                return read_one(cursor, line, names, flags);
-            if (key == "colour")
-                return read_one(cursor, line, names, colour);
-            if (key == "relation") {
-                if (!expect_tokens(cursor, line, 3, "relation <fac_x> <value>"))
-                    return false;
-                const auto other = names.find_index(RecordKind::faction, line.tokens[1].text);
-                if (!other)
-                    return cursor.fail(line.line, "unknown faction '" + line.tokens[1].text + "'");
-                return read_real(cursor, line, 2, relations[static_cast<size_t>(*other)]);
-            }
-            if (key == "ranks") {
-                for (size_t i = 1; i < line.tokens.size(); ++i) {
-                    std::string rank;
-                    if (!read_text(cursor, line, i, rank))
+    return compile_record_file(
+        cursor, "faction", "factionsfile version 1\n", text, [&](const SourceLine& head, std::string& records) {
+            std::string id, name;
+            if (!read_record_head(cursor, head, "faction", id, name))
+                return false;
+            int64_t flags = 0;
+            int64_t colour = 0;
+            std::vector<float> relations(static_cast<size_t>(faction_count), 0.0f);
+            std::vector<std::string> ranks;
+            const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
+                cursor.take();
+                known = true;
+                const std::string& key = line.tokens[0].text;
+                if (key == "flags")
+                    return read_single_integer(cursor, line, names, flags);
+                if (key == "colour")
+                    return read_single_integer(cursor, line, names, colour);
+                if (key == "relation") {
+                    if (!expect_tokens(cursor, line, 3, "relation <fac_x> <value>"))
                         return false;
-                    ranks.push_back(rank);
+                    const auto other = names.find_index(RecordKind::faction, line.tokens[1].text);
+                    if (!other)
+                        return cursor.fail(line.line, "unknown faction '" + line.tokens[1].text + "'");
+                    return read_real(cursor, line, 2, relations[static_cast<size_t>(*other)]);
                 }
-                return true;
-            }
-            known = false;
-            return false;
+                if (key == "ranks") {
+                    for (size_t i = 1; i < line.tokens.size(); ++i) {
+                        std::string rank;
+                        if (!read_text(cursor, line, i, rank))
+                            return false;
+                        ranks.push_back(rank);
+                    }
+                    return true;
+                }
+                known = false;
+                return false;
+            });
+            if (!read)
+                return false;
+            records += id + " " + name + " " + std::to_string(static_cast<uint32_t>(flags)) + " " +
+                       std::to_string(static_cast<uint32_t>(colour));
+            for (const float relation : relations)
+                records += " " + format_real_fixed(relation);
+            records += " " + std::to_string(ranks.size());
+            for (const std::string& rank : ranks)
+                records += " " + rank;
+            records += "\n";
+            return true;
         });
-        if (!read)
-            return false;
-        records += id + " " + name + " " + std::to_string(static_cast<uint32_t>(flags)) + " " +
-                   std::to_string(static_cast<uint32_t>(colour));
-        for (const float relation : relations)
-            records += " " + format_real_fixed(relation);
-        records += " " + std::to_string(ranks.size());
-        for (const std::string& rank : ranks)
-            records += " " + rank;
-        records += "\n";
-        ++count;
-    }
-    text = "factionsfile version 1\n" + std::to_string(count) + "\n" + records;
-    return true;
 }
 
 // quest <id> "<name>"
@@ -118,34 +108,30 @@ bool compile_factions(SourceCursor& cursor, const ModuleNames& names, std::strin
 // end
 bool compile_quests(SourceCursor& cursor, const ModuleNames& names, std::string& text)
 {
-    std::string records;
-    int32_t count = 0;
-    while (!cursor.at_end()) {
-        const SourceLine& head = cursor.take();
-        std::string id, name;
-        if (!read_record_head(cursor, head, "quest", id, name))
-            return false;
-        int64_t flags = 0;
-        std::string quest_text;
-        const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
-            cursor.take();
-            known = true;
-            if (line.tokens[0].text == "flags")
-                return read_one(cursor, line, names, flags);
-            if (line.tokens[0].text == "text")
-                return expect_tokens(cursor, line, 2, "text \"<text>\"") && read_text(cursor, line, 1, quest_text);
-            known = false;
-            return false;
+    return compile_record_file(
+        cursor, "quest", "questsfile version 1\n", text, [&](const SourceLine& head, std::string& records) {
+            std::string id, name;
+            if (!read_record_head(cursor, head, "quest", id, name))
+                return false;
+            int64_t flags = 0;
+            std::string quest_text;
+            const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
+                cursor.take();
+                known = true;
+                if (line.tokens[0].text == "flags")
+                    return read_single_integer(cursor, line, names, flags);
+                if (line.tokens[0].text == "text")
+                    return expect_tokens(cursor, line, 2, "text \"<text>\"") && read_text(cursor, line, 1, quest_text);
+                known = false;
+                return false;
+            });
+            if (!read)
+                return false;
+            if (quest_text.empty())
+                return cursor.fail(head.line, "the quest '" + id + "' has no text");
+            records += id + " " + name + " " + std::to_string(static_cast<uint32_t>(flags)) + " " + quest_text + "\n";
+            return true;
         });
-        if (!read)
-            return false;
-        if (quest_text.empty())
-            return cursor.fail(head.line, "the quest '" + id + "' has no text");
-        records += id + " " + name + " " + std::to_string(static_cast<uint32_t>(flags)) + " " + quest_text + "\n";
-        ++count;
-    }
-    text = "questsfile version 1\n" + std::to_string(count) + "\n" + records;
-    return true;
 }
 
 // party_template <id> "<name>"
@@ -157,53 +143,51 @@ bool compile_quests(SourceCursor& cursor, const ModuleNames& names, std::string&
 // end
 bool compile_party_templates(SourceCursor& cursor, const ModuleNames& names, std::string& text)
 {
-    std::string records;
-    int32_t count = 0;
-    while (!cursor.at_end()) {
-        const SourceLine& head = cursor.take();
-        std::string id, name;
-        if (!read_record_head(cursor, head, "party_template", id, name))
-            return false;
-        std::map<std::string, int64_t> fields = {{"flags", 0}, {"menu", 0}, {"faction", 0}, {"personality", 0}};
-        std::vector<std::string> stacks;
-        const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
-            cursor.take();
-            known = true;
-            const std::string& key = line.tokens[0].text;
-            if (key == "stack") {
-                if (line.tokens.size() != 4 && line.tokens.size() != 5)
-                    return cursor.fail(line.line, "expected: stack <trp_x> <minimum> <maximum> [<flags>]");
-                std::vector<int64_t> values;
-                if (!read_values(cursor, line, names, 1, line.tokens.size() - 1, values))
-                    return false;
-                if (values[0] < 0)
-                    return cursor.fail(line.line, "a stack needs a troop");
-                if (stacks.size() == kTemplateStacks)
-                    return cursor.fail(line.line, "a party template has at most six stacks");
-                values.resize(4, 0);
-                stacks.push_back(std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
-                                 std::to_string(values[2]) + " " + std::to_string(static_cast<uint32_t>(values[3])));
-                return true;
-            }
-            const auto field = fields.find(key);
-            if (field == fields.end()) {
-                known = false;
+    return compile_record_file(
+        cursor, "party_template", "partytemplatesfile version 1\n", text,
+        [&](const SourceLine& head, std::string& records) {
+            std::string id, name;
+            if (!read_record_head(cursor, head, "party_template", id, name))
                 return false;
-            }
-            return read_one(cursor, line, names, field->second);
+            std::map<std::string, int64_t> fields = {{"flags", 0}, {"menu", 0}, {"faction", 0}, {"personality", 0}};
+            std::vector<std::string> stacks;
+            const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
+                cursor.take();
+                known = true;
+                const std::string& key = line.tokens[0].text;
+                if (key == "stack") {
+                    if (line.tokens.size() != 4 && line.tokens.size() != 5)
+                        return cursor.fail(line.line, "expected: stack <trp_x> <minimum> <maximum> [<flags>]");
+                    std::vector<int64_t> values;
+                    if (!read_values(cursor, line, names, 1, line.tokens.size() - 1, values))
+                        return false;
+                    if (values[0] < 0)
+                        return cursor.fail(line.line, "a stack needs a troop");
+                    if (stacks.size() == kTemplateStacks)
+                        return cursor.fail(line.line, "a party template has at most six stacks");
+                    values.resize(4, 0);
+                    stacks.push_back(std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
+                                     std::to_string(values[2]) + " " +
+                                     std::to_string(static_cast<uint32_t>(values[3])));
+                    return true;
+                }
+                const auto field = fields.find(key);
+                if (field == fields.end()) {
+                    known = false;
+                    return false;
+                }
+                return read_single_integer(cursor, line, names, field->second);
+            });
+            if (!read)
+                return false;
+            records += id + " " + name + " " + std::to_string(static_cast<uint64_t>(fields["flags"])) + " " +
+                       std::to_string(fields["menu"]) + " " + std::to_string(fields["faction"]) + " " +
+                       std::to_string(fields["personality"]);
+            for (size_t i = 0; i < kTemplateStacks; ++i)
+                records += " " + (i < stacks.size() ? stacks[i] : std::string("-1"));
+            records += "\n";
+            return true;
         });
-        if (!read)
-            return false;
-        records += id + " " + name + " " + std::to_string(static_cast<uint64_t>(fields["flags"])) + " " +
-                   std::to_string(fields["menu"]) + " " + std::to_string(fields["faction"]) + " " +
-                   std::to_string(fields["personality"]);
-        for (size_t i = 0; i < kTemplateStacks; ++i)
-            records += " " + (i < stacks.size() ? stacks[i] : std::string("-1"));
-        records += "\n";
-        ++count;
-    }
-    text = "partytemplatesfile version 1\n" + std::to_string(count) + "\n" + records;
-    return true;
 }
 
 // party <id> "<name>"
@@ -269,7 +253,7 @@ bool compile_parties(SourceCursor& cursor, const ModuleNames& names, std::string
                 known = false;
                 return false;
             }
-            return read_one(cursor, line, names, field->second);
+            return read_single_integer(cursor, line, names, field->second);
         });
         if (!read)
             return false;

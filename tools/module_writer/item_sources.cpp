@@ -109,33 +109,30 @@ bool read_item_field(SourceCursor& cursor, const ModuleNames& names, const Sourc
 // end
 bool compile_item_kinds(SourceCursor& cursor, const ModuleNames& names, std::string& text)
 {
-    std::string records;
-    int32_t count = 0;
-    while (!cursor.at_end()) {
-        const SourceLine& head = cursor.take();
-        std::string id, name, plural;
-        if (!read_record_head(cursor, head, "item", id, name, &plural))
-            return false;
-        ItemFields item;
-        if (!read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
-                return read_item_field(cursor, names, line, item, known);
-            }))
-            return false;
-        records += id + " " + name + " " + plural + " " + std::to_string(item.meshes.size()) + "\n";
-        for (const std::string& mesh : item.meshes)
-            records += " " + mesh + "\n";
-        records += " " + word_text(item.flags) + " " + word_text(item.capabilities) + " " + std::to_string(item.price) +
-                   " " + word_text(item.modifiers) + " " + format_real_short(item.weight);
-        for (const int64_t number : item.numbers)
-            records += " " + std::to_string(number);
-        records += "\n " + std::to_string(item.factions.size());
-        for (const int64_t faction : item.factions)
-            records += " " + std::to_string(faction);
-        records += "\n " + std::to_string(item.trigger_count) + "\n" + item.triggers;
-        ++count;
-    }
-    text = "itemsfile version 3\n" + std::to_string(count) + "\n" + records;
-    return true;
+    return compile_record_file(
+        cursor, "item", "itemsfile version 3\n", text, [&](const SourceLine& head, std::string& records) {
+            std::string id, name, plural;
+            if (!read_record_head(cursor, head, "item", id, name, &plural))
+                return false;
+            ItemFields item;
+            if (!read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
+                    return read_item_field(cursor, names, line, item, known);
+                }))
+                return false;
+            records += id + " " + name + " " + plural + " " + std::to_string(item.meshes.size()) + "\n";
+            for (const std::string& mesh : item.meshes)
+                records += " " + mesh + "\n";
+            records += " " + word_text(item.flags) + " " + word_text(item.capabilities) + " " +
+                       std::to_string(item.price) + " " + word_text(item.modifiers) + " " +
+                       format_real_short(item.weight);
+            for (const int64_t number : item.numbers)
+                records += " " + std::to_string(number);
+            records += "\n " + std::to_string(item.factions.size());
+            for (const int64_t faction : item.factions)
+                records += " " + std::to_string(faction);
+            records += "\n " + std::to_string(item.trigger_count) + "\n" + item.triggers;
+            return true;
+        });
 }
 
 }  // namespace zyn::module_writer

@@ -24,25 +24,6 @@ bool read_integers(SourceCursor& cursor, const SourceLine& line, const ModuleNam
     return true;
 }
 
-template <typename CompileRecord>
-bool compile_record_file(SourceCursor& cursor, const char* keyword, const char* header, std::string& text,
-                         CompileRecord compile_record)
-{
-    std::string records;
-    int32_t count = 0;
-    while (!cursor.at_end()) {
-        const SourceLine& head = cursor.take();
-        if (!starts_with_word(head, {keyword}))
-            return cursor.fail(head.line,
-                               std::string("'") + keyword + "' expected, found '" + head.tokens[0].text + "'");
-        if (!compile_record(head, records))
-            return false;
-        ++count;
-    }
-    text = header + std::to_string(count) + "\n" + records;
-    return true;
-}
-
 }  // namespace
 
 // mission_template <id> "<name>" "<description>"

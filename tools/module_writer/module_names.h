@@ -30,6 +30,9 @@ enum class RecordKind {
     party_template,
     party,
     quest,
+    skill,
+    post_effect,
+    tableau_material,
 };
 
 class ModuleNames {

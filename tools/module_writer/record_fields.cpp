@@ -20,6 +20,12 @@ bool read_record_body(SourceCursor& cursor, const std::string& what, int opened_
     return take_end(cursor, what, opened_line);
 }
 
+bool read_single_integer(SourceCursor& cursor, const SourceLine& line, const ModuleNames& names, int64_t& value)
+{
+    return expect_tokens(cursor, line, 2, (line.tokens[0].text + " <value>").c_str()) &&
+           read_integer(cursor, line, 1, names, value);
+}
+
 bool read_record_head(SourceCursor& cursor, const SourceLine& head, const char* keyword, std::string& id,
                       std::string& name, std::string* plural)
 {

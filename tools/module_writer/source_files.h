@@ -45,6 +45,11 @@ std::string format_real(float value, RealFormat format);
 [[nodiscard]] bool compile_presentations(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_scene_props(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 
+// Skills, post effects and tableau materials.
+[[nodiscard]] bool compile_skills(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+[[nodiscard]] bool compile_post_effects(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+[[nodiscard]] bool compile_tableau_materials(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+
 // Item kinds and troops.
 [[nodiscard]] bool compile_item_kinds(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string& text);

@@ -105,51 +105,47 @@ std::string inventory_text(const TroopFields& troop)
 // end
 bool compile_troops(SourceCursor& cursor, const ModuleNames& names, std::string& text)
 {
-    std::string records;
-    int32_t count = 0;
-    while (!cursor.at_end()) {
-        const SourceLine& head = cursor.take();
-        std::string id, name, plural;
-        if (!read_record_head(cursor, head, "troop", id, name, &plural))
-            return false;
-        TroopFields troop;
-        const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
-            cursor.take();
-            known = true;
-            const std::string& key = line.tokens[0].text;
-            if (key == "image")
-                return expect_tokens(cursor, line, 2, "image <name>") && read_word(cursor, line, 1, troop.image);
-            if (key == "items")
-                return read_items(cursor, line, names, troop);
-            struct Field {
-                const char* key;
-                size_t count;
-                std::string* value;
-            };
-            const Field fields[] = {
-                {"flags", 1, &troop.flags},       {"site", 1, &troop.site},
-                {"dropped", 1, &troop.dropped},   {"faction", 1, &troop.faction},
-                {"upgrades", 2, &troop.upgrades}, {"attributes", 4, &troop.attributes},
-                {"level", 1, &troop.level},       {"proficiencies", 7, &troop.proficiencies},
-                {"skills", 6, &troop.skills},     {"face_keys", 8, &troop.face_keys},
-            };
-            for (const Field& field : fields) {
-                if (key == field.key)
-                    return read_numbers(cursor, line, names, field.count, *field.value);
-            }
-            known = false;
-            return false;
+    return compile_record_file(
+        cursor, "troop", "troopsfile version 2\n", text, [&](const SourceLine& head, std::string& records) {
+            std::string id, name, plural;
+            if (!read_record_head(cursor, head, "troop", id, name, &plural))
+                return false;
+            TroopFields troop;
+            const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
+                cursor.take();
+                known = true;
+                const std::string& key = line.tokens[0].text;
+                if (key == "image")
+                    return expect_tokens(cursor, line, 2, "image <name>") && read_word(cursor, line, 1, troop.image);
+                if (key == "items")
+                    return read_items(cursor, line, names, troop);
+                struct Field {
+                    const char* key;
+                    size_t count;
+                    std::string* value;
+                };
+                const Field fields[] = {
+                    {"flags", 1, &troop.flags},       {"site", 1, &troop.site},
+                    {"dropped", 1, &troop.dropped},   {"faction", 1, &troop.faction},
+                    {"upgrades", 2, &troop.upgrades}, {"attributes", 4, &troop.attributes},
+                    {"level", 1, &troop.level},       {"proficiencies", 7, &troop.proficiencies},
+                    {"skills", 6, &troop.skills},     {"face_keys", 8, &troop.face_keys},
+                };
+                for (const Field& field : fields) {
+                    if (key == field.key)
+                        return read_numbers(cursor, line, names, field.count, *field.value);
+                }
+                known = false;
+                return false;
+            });
+            if (!read)
+                return false;
+            records += id + " " + name + " " + plural + " " + troop.image + " " + troop.flags + " " + troop.site + " " +
+                       troop.dropped + " " + troop.faction + " " + troop.upgrades + "\n" + inventory_text(troop) + " " +
+                       troop.attributes + " " + troop.level + "\n " + troop.proficiencies + "\n " + troop.skills +
+                       "\n " + troop.face_keys + "\n";
+            return true;
         });
-        if (!read)
-            return false;
-        records += id + " " + name + " " + plural + " " + troop.image + " " + troop.flags + " " + troop.site + " " +
-                   troop.dropped + " " + troop.faction + " " + troop.upgrades + "\n" + inventory_text(troop) + " " +
-                   troop.attributes + " " + troop.level + "\n " + troop.proficiencies + "\n " + troop.skills + "\n " +
-                   troop.face_keys + "\n";
-        ++count;
-    }
-    text = "troopsfile version 2\n" + std::to_string(count) + "\n" + records;
-    return true;
 }
 
 }  // namespace zyn::module_writer
