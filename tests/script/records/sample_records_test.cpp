@@ -59,8 +59,8 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(item_kind_count(), 16);
     EXPECT_EQ(script_record_counts().item_kinds, 16);
     EXPECT_EQ(skills()[36].id, "skl_toughness");
-    EXPECT_EQ(troop_count(), 5);
-    EXPECT_EQ(script_record_counts().troops, 5);
+    EXPECT_EQ(troop_count(), 8) << "the battle's five, the bandit and the caravan's two";
+    EXPECT_EQ(script_record_counts().troops, 8);
     EXPECT_EQ(mission_template_count(), 4);
     EXPECT_EQ(script_record_counts().mission_templates, 4);
 
