@@ -36,7 +36,9 @@ namespace zyn::scene {
 class Entity;
 class Site;
 }  // namespace zyn::scene
-namespace zyn::script { class Troop; }
+namespace zyn::script {
+class Troop;
+}
 
 namespace zyn::campaign {
 
@@ -49,8 +51,8 @@ struct CampaignNetworkState;
 // The end of the campaign data stage sets the Game's block of 24 map
 // weather samples and camera constants to these, in their field order.
 constexpr std::array<float, 24> kMapWeatherSamplesAtLoad = {
-    23.0f, 0.2f, 3.0f, 3.0f, 15.0f, 0.1f, 5.0f, 1.0f, 11.0f, 0.9f, 1.0f, -3.0f,
-    3.0f, 0.3f, -5.0f, -3.0f, -100.0f, -50.0f, 100.0f, -50.0f, -100.0f, 50.0f, 100.0f, 50.0f,
+    23.0f, 0.2f, 3.0f,  3.0f,  15.0f,   0.1f,   5.0f,   1.0f,   11.0f,   0.9f,  1.0f,   -3.0f,
+    3.0f,  0.3f, -5.0f, -3.0f, -100.0f, -50.0f, 100.0f, -50.0f, -100.0f, 50.0f, 100.0f, 50.0f,
 };
 
 constexpr int32_t kGroupNameCount = 9;        // the player's troop groups
@@ -99,9 +101,9 @@ struct MissionWeather {
 
 // The menu window's picture.
 struct MenuPicture {
-    core::EngineString mesh;               // the menu mesh name
-    int32_t tableau = -1;                  // the picture's tableau id, -1 none
-    std::array<int32_t, 5> values{};       // key, position x and y, scale, one more
+    core::EngineString mesh;          // the menu mesh name
+    int32_t tableau = -1;             // the picture's tableau id, -1 none
+    std::array<int32_t, 5> values{};  // key, position x and y, scale, one more
 };
 
 class Game {
@@ -157,15 +159,15 @@ public:
     // ends the program with the text reader's error.
     int32_t load_parties();
 
-    int32_t save_slot = -1;  // the slot's "sg%d%d.sav"
-    int32_t seed = 0;        // the campaign's random seed, drawn at a new game
-    core::EngineString save_name;  // empty: the player's name is used
-    uint8_t is_special_start = 0;  // begun for one of the loading window's kinds 2 to 6
+    int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
+    int32_t seed = 0;                // the campaign's random seed, drawn at a new game
+    core::EngineString save_name;    // empty: the player's name is used
+    uint8_t is_special_start = 0;    // begun for one of the loading window's kinds 2 to 6
     core::EngineString module_name;  // taken at bind_slot
     core::EngineString module_path;  // taken at bind_slot
 
-    scene::Entity* track_entity = nullptr;    // carries the track meshes
-    TrackMeshList* track_meshes = nullptr;    // the mesh list of track_entity
+    scene::Entity* track_entity = nullptr;         // carries the track meshes
+    TrackMeshList* track_meshes = nullptr;         // the mesh list of track_entity
     std::vector<scene::Entity*> map_lit_entities;  // their colour follows the map lighting
     scene::Entity* map_terrain_entity = nullptr;   // the world map's sky mesh copy
     core::Color map_ambient{0.0f, 0.0f, 0.0f, 1.0f};
@@ -174,9 +176,9 @@ public:
     MissionWeather mission_weather;
     // Colour overrides of a mission's scene (sun, then two scene colours);
     // each applies only when its red is 0 or more. They start as "none".
-    std::array<core::Color, kMissionLightCount> mission_lights{
-        core::Color{-1.0f, 0.0f, 0.0f, 1.0f}, core::Color{-1.0f, 0.0f, 0.0f, 1.0f},
-        core::Color{-1.0f, 0.0f, 0.0f, 1.0f}};
+    std::array<core::Color, kMissionLightCount> mission_lights{core::Color{-1.0f, 0.0f, 0.0f, 1.0f},
+                                                               core::Color{-1.0f, 0.0f, 0.0f, 1.0f},
+                                                               core::Color{-1.0f, 0.0f, 0.0f, 1.0f}};
     // The player's troop groups: "ui_group_1" to "ui_group_9" until a new
     // game localises them or a script renames them; saved.
     std::array<core::EngineString, kGroupNameCount> group_names;
@@ -199,30 +201,30 @@ public:
     core::EngineString menu_window_text;
     std::vector<PendingScreen> screen_stack;
     // map_events, the BlockPool of MapEvent, comes with the map events.
-    PartyTable parties;  // every party of the campaign, by never-reused id
+    PartyTable parties;                         // every party of the campaign, by never-reused id
     core::Light* map_scene_settings = nullptr;  // the world map's sun light
-    int32_t armour_view_flag = 0;  // the player agent's armour meshes are shown
+    int32_t armour_view_flag = 0;               // the player agent's armour meshes are shown
     // The campaign's triggers and simple triggers are the script machine's
     // campaign lists (script::campaign_triggers), which module loading fills.
 
     int32_t encounter_party_a = kNoEncounterParty;
     int32_t encounter_party_b = kNoEncounterParty;
-    int32_t encounter_kind = 0;     // 0 or 1, read by the script machine
-    uint8_t encounter_active = 0;   // set while the game flow handles an encounter
-    int32_t dialogue_value = 0;     // repeat value of the sentence being tested or said
+    int32_t encounter_kind = 0;                              // 0 or 1, read by the script machine
+    uint8_t encounter_active = 0;                            // set while the game flow handles an encounter
+    int32_t dialogue_value = 0;                              // repeat value of the sentence being tested or said
     int32_t default_prisoner_price = kDefaultPrisonerPrice;  // when the price hook gives no answer; saved
     int32_t mercenary_source_party = 0;
     // Also the campaign-started flag: cleared by a new game, set again once
     // the world map's first build has run the hook "game_start".
     uint8_t show_gold_changes = 1;
-    float script_scale = 1.0f;  // a script's argument / 100, clamped
+    float script_scale = 1.0f;          // a script's argument / 100, clamped
     uint8_t pending_meeting_map = 0;    // a conversation request for the map window
     uint8_t pending_meeting_other = 0;  // for the window that starts the meeting
     std::array<int32_t, 3> pending_meeting_args{-1, -1, 0};
 
     std::vector<Faction> factions;  // the module's factions.txt
     uint8_t sites_loaded = 0;
-    std::vector<Quest> quests;      // the module's quests.txt
+    std::vector<Quest> quests;  // the module's quests.txt
     // Info pages are counted here until their records are read.
     int32_t info_page_count = 0;
     std::vector<MapTrack> map_tracks;
@@ -232,35 +234,35 @@ public:
     core::EngineString notice_text;
     core::EngineString notice_title;
     uint8_t notice_pending = 0;
-    float map_zoom = 1.0f;       // from the map camera's distance
-    float rest_hours = -10.0f;   // hours of rest still to run; rest speed while above 0
-    int32_t rest_option_a = 0;   // saved
-    int32_t rest_option_b = 0;   // 0 or 1, set by the rest operations; saved
-    int32_t rest_speed = 0;      // 0 means 10
-    int32_t script_range_min = 0;    // percent of a template stack's size when parties are built; saved
+    float map_zoom = 1.0f;         // from the map camera's distance
+    float rest_hours = -10.0f;     // hours of rest still to run; rest speed while above 0
+    int32_t rest_option_a = 0;     // saved
+    int32_t rest_option_b = 0;     // 0 or 1, set by the rest operations; saved
+    int32_t rest_speed = 0;        // 0 means 10
+    int32_t script_range_min = 0;  // percent of a template stack's size when parties are built; saved
     int32_t script_range_max = 100;
-    int32_t inventory_flags = 0;     // bit 0 set by the inventory window; saved
-    int32_t window_state = -1;       // the game menu to open; saved
+    int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved
+    int32_t window_state = -1;    // the game menu to open; saved
     int32_t conversation_troop = -1;
-    int32_t request_site = -1;       // the next mission request's site; saved
-    int32_t request_value = 0;       // a third mission argument, 0 again on every campaign step; saved
-    int32_t request_template = 0;    // mission template; saved
-    int32_t request_extra = 0;       // the party the party window shows from the menu window
-    int32_t note_kind = -1;          // the notes window's page
-    int32_t note_entry = -1;         // and entry
+    int32_t request_site = -1;     // the next mission request's site; saved
+    int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved
+    int32_t request_template = 0;  // mission template; saved
+    int32_t request_extra = 0;     // the party the party window shows from the menu window
+    int32_t note_kind = -1;        // the notes window's page
+    int32_t note_entry = -1;       // and entry
     std::array<uint8_t, 2> battle_flags{};
     // Elapsed campaign hours = (campaign clock - campaign_timer.start) / 100,000; saved.
     core::Timer campaign_timer;
-    int32_t hour_count = 0;   // the last whole hour counted since the start
-    int32_t day_count = 0;    // 24 h
-    int32_t week_count = 0;   // 168 h
-    int32_t month_count = 0;  // 720 h
-    int32_t year_count = 0;   // 8,640 h
-    float cloudiness = 0.5f;  // 0..1
-    float haze = 0.5f;        // 0..1
+    int32_t hour_count = 0;           // the last whole hour counted since the start
+    int32_t day_count = 0;            // 24 h
+    int32_t week_count = 0;           // 168 h
+    int32_t month_count = 0;          // 720 h
+    int32_t year_count = 0;           // 8,640 h
+    float cloudiness = 0.5f;          // 0..1
+    float haze = 0.5f;                // 0..1
     float difficulty_hours = 100.0f;  // application-clock seconds that weigh difficulty_average
     float difficulty_average = 0.0f;
-    float reset_seconds = 0.0f;       // the application clock at reset
+    float reset_seconds = 0.0f;  // the application clock at reset
     // Texts separated by '|' that scripts append to; saved with blanks as
     // underscores, "-1" when empty.
     core::EngineString log_text;
@@ -270,27 +272,27 @@ public:
     std::array<int32_t, 2> free_camera_values{};  // context menu: item count, hovered item
     std::array<core::EngineString, kMapStringCount> map_strings;
     std::array<uint32_t, kMiscValueCount> misc_values{};
-    uint8_t option_disabled = 0;  // the menu option-disabled byte
-    float step_hours = 0.0f;      // campaign hours passing in this frame
+    uint8_t option_disabled = 0;                           // the menu option-disabled byte
+    float step_hours = 0.0f;                               // campaign hours passing in this frame
     std::array<int32_t, kStackValueCount> stack_values{};  // saved with the parties
-    uint8_t owns_module_records = 0;  // the destructor frees the module records
+    uint8_t owns_module_records = 0;                       // the destructor frees the module records
     struct MapWindowValues {
         int32_t mode = 0;  // the map window's command-line mode
         int16_t edit = 0;  // and its edit-mode toggle
     } map_window_values;
-    int32_t trigger_context = -1;     // handed to the simple triggers of code -8 when not negative
+    int32_t trigger_context = -1;  // handed to the simple triggers of code -8 when not negative
     std::array<int32_t, 4> trigger_objects{};
     int32_t overlay_value = -1;
     MenuPicture menu_window_values;
     struct DialogueValues {
-        int32_t relation = 0;       // the conversation's relation value, -100..100
+        int32_t relation = 0;  // the conversation's relation value, -100..100
         uint8_t show_relation = 0;
     } dialogue_values;
     std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
-    uint8_t dialogue_flag = 0;           // the talk-information lines changed
+    uint8_t dialogue_flag = 0;  // the talk-information lines changed
     MapWindowObject* map_window_object = nullptr;
     CampaignNetworkState* network_state = nullptr;
-    int32_t network_player_index = 0;   // the game index scripts read; -1 once module loading made the Game
+    int32_t network_player_index = 0;  // the game index scripts read; -1 once module loading made the Game
 
     // Kept for the windows and scripts that read them.
     bool scene_editing = false;  // the battle window edits the scene

@@ -12,7 +12,9 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::core { class FileStreamBase; }
+namespace zyn::core {
+class FileStreamBase;
+}
 
 namespace zyn::campaign {
 
