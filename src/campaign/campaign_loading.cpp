@@ -3,12 +3,22 @@
 #include <memory>
 
 #include "campaign/game.h"
+#include "campaign/parties/party.h"
 #include "campaign/party_templates/party_template.h"
 #include "campaign/troop_preparation.h"
 #include "core/log/log.h"
 #include "script/hooks/engine_hooks.h"
 
 namespace zyn::campaign {
+
+namespace {
+
+// A new game's main party starts with these bits of its flag word cleared
+// and this one set.
+constexpr uint64_t kNewGameMainPartyClearedFlags = 0x70;
+constexpr uint64_t kNewGameMainPartySetFlag = 0x80;
+
+}  // namespace
 
 CampaignLoading& campaign_loading()
 {
@@ -26,13 +36,18 @@ void CampaignLoading::create_game(int32_t save_slot, int32_t special)
     set_game(std::move(created));
 }
 
-// Of a new campaign the templates' run-time values start again and the
-// troops' default divisions are prepared; the launch runs "game_start"
-// again. The world map, troop equipment and the game flow are not built.
+// Of a new campaign the module's parties are read into the Game, the
+// templates' run-time values start again and the troops' default divisions
+// are prepared; the launch runs "game_start" again. The world map, troop
+// equipment and the game flow are not built.
 void CampaignLoading::start_new_game()
 {
-    if (Game* current = game())
+    if (Game* current = game()) {
         current->show_gold_changes = 0;
+        (void)current->load_parties();
+        if (Party* main = current->get_main_party())
+            main->flags = (main->flags & ~kNewGameMainPartyClearedFlags) | kNewGameMainPartySetFlag;
+    }
     for (PartyTemplate& party_template : party_templates()) {
         party_template.clear_counters();
         party_template.slots.clear();

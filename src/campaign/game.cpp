@@ -61,6 +61,7 @@ void Game::reset()
     character_option = 1;
     menu_window_text.clear();
     screen_stack.clear();
+    parties.reset();
     armour_view_flag = 0;
     encounter_party_a = kNoEncounterParty;
     encounter_party_b = kNoEncounterParty;

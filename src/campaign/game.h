@@ -22,6 +22,7 @@
 
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
+#include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
 #include "core/tasks/timer.h"
@@ -112,8 +113,9 @@ public:
     Game(const Game&) = delete;  // one block, never copied
     Game& operator=(const Game&) = delete;
 
-    // The defaults of every field that has one; `save_name` and the
-    // pending-screen stack emptied, `timer` restarted, `reset_seconds` taken.
+    // The defaults of every field that has one; `save_name`, the
+    // pending-screen stack and the parties emptied, `timer` restarted,
+    // `reset_seconds` taken.
     void reset();
     // Binds the Game to a save slot and a start kind (special: not a new or
     // loaded campaign) and takes the module's name and folder; the player's
@@ -142,6 +144,20 @@ public:
     [[nodiscard]] int32_t quest_count() const { return static_cast<int32_t>(quests.size()); }
     [[nodiscard]] int32_t site_count() const;
     [[nodiscard]] int32_t troop_count() const;
+
+    // The party of a live or removed id; null for an id the table does not hold.
+    [[nodiscard]] Party* get_party(int32_t id) { return parties.find_party(id); }
+    [[nodiscard]] const Party* get_party(int32_t id) const { return parties.find_party(id); }
+    // The party of `main_party`, or null while the table does not hold it.
+    [[nodiscard]] Party* get_main_party() { return get_party(main_party); }
+    // The id was issued, its slot is found and the party is live (not removed).
+    [[nodiscard]] bool party_exists(int32_t id) const;
+    // Reads the module's parties file (parties.txt, in `module_path`) into
+    // `parties`, which it empties first, and logs how many it read; the count,
+    // or -1 when the file's table or one of its records is refused (logged by
+    // the reader; the parties read before it stay). A missing or short file
+    // ends the program with the text reader's error.
+    int32_t load_parties();
 
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game
@@ -184,8 +200,8 @@ public:
     int32_t character_option = 1;     // the character window asks the saving-policy question
     core::EngineString menu_window_text;
     std::vector<PendingScreen> screen_stack;
-    // The parties (PartyTable) and the map events (BlockPool of MapEvent)
-    // are the party containers' own records.
+    // map_events, the BlockPool of MapEvent, comes with the map events.
+    PartyTable parties;                         // every party of the campaign, by never-reused id
     core::Light* map_scene_settings = nullptr;  // the world map's sun light
     int32_t armour_view_flag = 0;               // the player agent's armour meshes are shown
     // The campaign's triggers and simple triggers are the script machine's

@@ -212,6 +212,8 @@ counts=(
   "$(first_word "$sample/factions.txt" 2) factions from factions.txt"
   "$(first_word "$sample/quests.txt" 2) quests from quests.txt"
 )
+# parties.txt: one record line per live party, "1 <slot> <id> <string id> ...".
+counts+=("$(grep -c -E '^1 [0-9]+ [0-9]+ [A-Za-z_]' "$sample/parties.txt") parties from parties.txt")
 for want in "${counts[@]}"; do
   grep -q -F -x -- "Read $want." <<< "$lines" || fail "no count line: Read $want."
 done
@@ -223,6 +225,9 @@ game_line=$(printf '%s\n' "$lines" | grep -n -F -x -m1 "Creating game..." | cut 
   fail "the game was created before the module data was read"
 [ "$game_line" -lt "$(printf '%s\n' "$lines" | grep -n -E -x -m1 "Read [0-9]+ factions from factions.txt." | cut -d: -f1)" ] ||
   fail "the factions were read before the game was created"
+# A new game reads the module's parties into the Game it created.
+[ "$game_line" -lt "$(printf '%s\n' "$lines" | grep -n -E -x -m1 "Read [0-9]+ parties from parties.txt." | cut -d: -f1)" ] ||
+  fail "the parties were read before the game was created"
 grep -q -F "Unable to map tableau material" <<< "$lines" && fail "an engine tableau is missing from the Sample"
 # The Sample's skeletons load from its resource file and take their bodies from its Data folder.
 grep -q -E "Unable To Load Skeleton Body File|Unable to find skeleton model|Failed to get skeleton" "$log" &&

@@ -38,6 +38,18 @@ std::string CampaignRecordTest::bytes_of(const core::BinaryFileWriter& writer)
     return std::string(bytes.c_str(), static_cast<size_t>(bytes.get_length()));
 }
 
+void CampaignRecordTest::write_string_slots(core::BinaryFileWriter& writer, int32_t entry, const char* text,
+                                            int32_t value, int32_t tail, bool flag)
+{
+    constexpr int32_t kEntries = 16;
+    for (int32_t i = 0; i < kEntries; ++i) {
+        writer.write_token(core::EngineString(i == entry ? text : ""));
+        writer.write_int(i == entry ? value : 0);
+        writer.write_int(tail);
+        writer.write_bool(flag);
+    }
+}
+
 void CampaignRecordTest::open_bytes(core::BinaryFileReader& reader, const std::string& bytes)
 {
     const std::string path = m_home.write_file("state_" + std::to_string(++m_save_counter) + ".sav", bytes);

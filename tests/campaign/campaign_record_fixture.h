@@ -36,6 +36,10 @@ protected:
     void use_language(const std::string& lines);
     // The bytes a writer collected.
     static std::string bytes_of(const core::BinaryFileWriter& writer);
+    // The savegame bytes of a record's string slots with one entry set:
+    // 16 times (text, value, tail, flag), the others empty with value 0.
+    static void write_string_slots(core::BinaryFileWriter& writer, int32_t entry, const char* text, int32_t value,
+                                   int32_t tail, bool flag);
     // Opens a reader over these savegame bytes.
     void open_bytes(core::BinaryFileReader& reader, const std::string& bytes);
 

@@ -10,12 +10,13 @@
 //
 // Savegame record, after the count F of the file:
 //   i32 K, K x u64 slot values | F x f32 relations | string name |
-//   u8 custom-name flag | u32 colour | i32 0
+//   u8 custom-name flag | u32 colour | i32 0 | string slots
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "campaign/parties/string_slots.h"
 #include "core/text/engine_string.h"
 #include "script/records/slot_array.h"
 
@@ -28,6 +29,7 @@ namespace zyn::campaign {
 
 constexpr int32_t kMaxFactionCount = 128;  // the relations a faction keeps
 constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
+constexpr int32_t kFactionStringSlotsTail = -1;  // a faction's string slots' trailing value when built
 
 struct Faction {
     core::EngineString name;       // display name
@@ -40,6 +42,7 @@ struct Faction {
     std::vector<core::EngineString> ranks;
     float factor = 1.0f;      // 1.0 when built and when read
     script::SlotArray slots;  // script slot values
+    StringSlots string_slots{kFactionStringSlotsTail};
 
     // One text record of a file of `faction_count` factions; `index` names
     // it in warnings. A negative rank count is read as none.

@@ -23,6 +23,7 @@ bool transfer_faction(Io& io, Faction& faction, int32_t stored)
     io.u32(faction.colour);
     int32_t unused = 0;  // written as 0, ignored when read
     io.i32(unused);
+    faction.string_slots.transfer(io);
     return true;
 }
 

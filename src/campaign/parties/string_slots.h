@@ -22,8 +22,21 @@ class StringSlots {
 public:
     static constexpr int32_t kCount = 16;
 
+    StringSlots() = default;
+    // Empty entries with this trailing value.
+    explicit StringSlots(int32_t initial_tail) : tail(initial_tail) {}
+
     void write(core::FileStreamBase& stream) const;
     void read(core::FileStreamBase& stream);
+    // The same form as one field of a record's field order (savegame_fields.h).
+    template <class Io>
+    void transfer(Io& io)
+    {
+        if constexpr (Io::kReading)
+            read(io.stream());
+        else
+            write(io.stream());
+    }
 
     std::array<int32_t, kCount> values{};
     std::array<core::EngineString, kCount> strings;

@@ -10,11 +10,12 @@
 // Savegame record (what changes during play):
 //   u32 status | i32 progress_b | i32 progress_a | f32 progress_value |
 //   string display_name | string display_text | string script_text |
-//   i32 K, K x u64 slot values
+//   string slots | i32 K, K x u64 slot values
 
 #include <cstdint>
 #include <vector>
 
+#include "campaign/parties/string_slots.h"
 #include "core/text/engine_string.h"
 #include "script/records/slot_array.h"
 
@@ -40,6 +41,7 @@ struct Quest {
     uint32_t flags = 0;
     core::EngineString string_id;
     uint32_t status = 0;
+    StringSlots string_slots;
     int32_t progress_a = 0;
     int32_t progress_b = -1;
     float progress_value = 0.0f;

@@ -19,6 +19,7 @@ bool transfer_quest(Io& io, Quest& quest, int32_t /*stored*/)
     io.string(quest.display_name);
     io.string(quest.display_text);
     io.string(quest.script_text);
+    quest.string_slots.transfer(io);
     return transfer_slot_values(io, quest.slots);
 }
 

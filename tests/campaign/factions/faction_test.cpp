@@ -123,6 +123,9 @@ TEST_F(FactionTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModule
     saved[1].relations[2] = -0.5f;
     saved[1].set_name(core::EngineString("Vell Free"));
     saved[1].set_colour(0x00102030u);
+    saved[1].string_slots.strings[3] = "Vell's banner";
+    saved[1].string_slots.values[3] = 12;
+    saved[1].string_slots.flag = true;
 
     core::BinaryFileWriter writer;
     write_factions_state(writer, saved);
@@ -138,6 +141,7 @@ TEST_F(FactionTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModule
     second.write_uint8(1);
     second.write_uint(0xFF102030u);
     second.write_int(0);
+    write_string_slots(second, 3, "Vell's banner", 12, -1, true);  // a faction's tail starts at -1
     const std::string bytes = bytes_of(writer);
     EXPECT_NE(bytes.find(bytes_of(second)), std::string::npos) << "the record's fields in their order";
 
@@ -153,6 +157,11 @@ TEST_F(FactionTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModule
     EXPECT_EQ(loaded[1].get_name(), "Vell Free");
     EXPECT_EQ(loaded[1].custom_name, 1);
     EXPECT_EQ(loaded[1].get_colour(), 0xFF102030u);
+    EXPECT_EQ(loaded[1].string_slots.strings[3], "Vell's banner");
+    EXPECT_EQ(loaded[1].string_slots.values[3], 12);
+    EXPECT_EQ(loaded[1].string_slots.tail, -1);
+    EXPECT_TRUE(loaded[1].string_slots.flag);
+    EXPECT_FALSE(loaded[0].string_slots.flag);
     EXPECT_EQ(loaded[0].slots.size(), 0);
     EXPECT_EQ(loaded[2].name, "Outlaws");
 

@@ -91,6 +91,10 @@ TEST_F(QuestTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModulesQ
     saved[0].progress_value = 0.75f;
     saved[0].set_script_text(core::EngineString("Three wagons left."));
     saved[0].slots.set(1, 42);
+    saved[0].string_slots.strings[5] = "Harrowmere";
+    saved[0].string_slots.values[5] = 31;
+    saved[0].string_slots.tail = 6;
+    saved[0].string_slots.flag = true;
 
     core::BinaryFileWriter writer;
     write_quests_state(writer, saved);
@@ -103,6 +107,7 @@ TEST_F(QuestTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModulesQ
     expected.write_token(core::EngineString("Escort the caravan"));
     expected.write_token(core::EngineString("Bring the merchants to Harrowmere alive."));
     expected.write_token(core::EngineString("Three wagons left."));
+    write_string_slots(expected, 5, "Harrowmere", 31, 6, true);
     expected.write_int(2);
     expected.write_int64(0);
     expected.write_int64(42);
@@ -120,6 +125,10 @@ TEST_F(QuestTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModulesQ
     EXPECT_FLOAT_EQ(loaded[0].progress_value, 0.75f);
     EXPECT_EQ(loaded[0].script_text, "Three wagons left.");
     EXPECT_EQ(loaded[0].slots.get(1), 42);
+    EXPECT_EQ(loaded[0].string_slots.strings[5], "Harrowmere");
+    EXPECT_EQ(loaded[0].string_slots.values[5], 31);
+    EXPECT_EQ(loaded[0].string_slots.tail, 6);
+    EXPECT_TRUE(loaded[0].string_slots.flag);
     EXPECT_EQ(loaded[1].progress_b, -1);
     core::BinaryFileWriter again;
     write_quests_state(again, loaded);
