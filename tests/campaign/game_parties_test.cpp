@@ -96,6 +96,29 @@ TEST_F(GamePartiesTest, TheGameFindsItsPartiesByIdAndItsMainParty)
     EXPECT_EQ(campaign.get_party(3), nullptr);
 }
 
+// A party heads only for a live party of the running Game.
+TEST_F(GamePartiesTest, APartyTargetsOnlyALivePartyOfTheRunningGame)
+{
+    Game& campaign = create_game_with_parties(kPartiesText);
+    campaign_loading().start_new_game();
+    ASSERT_NE(campaign.get_main_party(), nullptr);
+    Party& main = *campaign.get_main_party();
+    campaign.get_party(2)->live = kPartyRemoved;
+    struct Case {
+        int32_t id;
+        int32_t target;
+    };
+    const Case cases[] = {{1, 1}, {2, -1}, {0, 0}, {3, -1}, {-5, -1}};
+    for (const Case& c : cases) {
+        main.set_target_party(c.id);
+        EXPECT_EQ(main.current_target, c.target) << c.id;
+    }
+    Party loose;
+    set_game(nullptr);
+    loose.set_target_party(0);
+    EXPECT_EQ(loose.current_target, -1) << "no Game, no party to head for";
+}
+
 TEST_F(GamePartiesTest, AResetGameHoldsNoPartiesAndIssuesIdsFromZeroAgain)
 {
     Game campaign;

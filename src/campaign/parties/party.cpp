@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "campaign/game.h"
 #include "config/campaign_settings.h"
 #include "core/random/crt_random.h"
 #include "core/tasks/game_clock.h"
@@ -151,6 +152,12 @@ void Party::set_aggressiveness(int32_t n)
 {
     const uint32_t level = static_cast<uint32_t>(std::clamp(n, 0, static_cast<int32_t>(kPersonalityNibble)));
     personality = (personality & ~(kPersonalityNibble << kAggressivenessShift)) | (level << kAggressivenessShift);
+}
+
+void Party::set_target_party(int32_t id)
+{
+    const Game* running = game();
+    current_target = running && running->party_exists(id) ? id : -1;
 }
 
 }  // namespace zyn::campaign

@@ -166,6 +166,8 @@ public:
     void set_third_icon(int32_t icon, float amplitude, float frequency, float spin, float fade);
     void set_courage(int32_t n);         // clamped to 0..15
     void set_aggressiveness(int32_t n);  // clamped to 0..15
+    // The party it heads for: an id of the running Game's live parties, else none (-1).
+    void set_target_party(int32_t id);
 
     // What network mode 5 tells the clients: true unless the party is network-local.
     [[nodiscard]] bool tells_clients() const;
