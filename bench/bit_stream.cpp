@@ -21,8 +21,8 @@
 
 #include "core/math/position.h"
 #include "core/math/vec3.h"
-#include "wire/bit_stream.h"
-#include "wire/event_fields.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_fields.h"
 
 namespace {
 

@@ -44,7 +44,7 @@
 #include "platform/net/memory_link.h"
 #include "platform/net/udp_socket.h"
 #include "scene/sites/site_table.h"
-#include "wire/network_clock.h"
+#include "wire/packets/network_clock.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "script/record_fixture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
-#include "wire/peer_table.h"
-#include "wire/session_peers.h"
+#include "wire/peers/peer_table.h"
+#include "wire/peers/session_peers.h"
 
 namespace zyn::mission {
 

@@ -9,7 +9,7 @@
 #include "scene/sites/site_table.h"
 #include "core/text/language_table.h"
 #include "ui/manager/ui_manager.h"
-#include "wire/network_clock.h"
+#include "wire/packets/network_clock.h"
 
 namespace zyn::network {
 namespace {

@@ -22,8 +22,8 @@
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"
 #include "support/settings_guard.h"
-#include "wire/bit_stream.h"
-#include "wire/event_bit_widths.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_bit_widths.h"
 
 namespace zyn::operations {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "platform/net/memory_link.h"
 #include "platform/net/udp_socket.h"
-#include "wire/bit_stream.h"
-#include "wire/connection_events.h"
-#include "wire/network_clock.h"
-#include "wire/packet_receiver.h"
-#include "wire/packet_sender.h"
-#include "wire/server_side_packets.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/connection_events.h"
+#include "wire/packets/network_clock.h"
+#include "wire/packets/packet_receiver.h"
+#include "wire/packets/packet_sender.h"
+#include "wire/packets/server_side_packets.h"
 
 namespace zyn::test_support {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/net/datagram_socket.h"
-#include "wire/client_side_packets.h"
-#include "wire/event_reading.h"
-#include "wire/packet_socket.h"
-#include "wire/peer_table.h"
-#include "wire/server_side_packets.h"
+#include "wire/packets/client_side_packets.h"
+#include "wire/events/event_reading.h"
+#include "wire/packets/packet_socket.h"
+#include "wire/peers/peer_table.h"
+#include "wire/packets/server_side_packets.h"
 
 namespace zyn::platform {
 class MemoryLink;

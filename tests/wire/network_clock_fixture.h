@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wire/network_clock.h"
+#include "wire/packets/network_clock.h"
 
 namespace zyn::wire {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "wire/session_peers.h"
+#include "wire/peers/session_peers.h"
 
 namespace zyn::campaign {
 

@@ -16,7 +16,7 @@
 #include "core/math/vec3.h"
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
-#include "wire/session_peers.h"
+#include "wire/peers/session_peers.h"
 
 namespace zyn::core {
 template <class Interface>

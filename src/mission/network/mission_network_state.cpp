@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "wire/bit_stream.h"
-#include "wire/event_fields.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_fields.h"
 
 namespace zyn::mission {
 

@@ -18,7 +18,7 @@
 
 #include "core/math/position.h"
 #include "core/math/vec3.h"
-#include "wire/event_bit_widths.h"
+#include "wire/events/event_bit_widths.h"
 
 namespace zyn::wire {
 class BitStream;

@@ -12,7 +12,7 @@
 
 #include "core/math/vec3.h"
 #include "core/text/engine_string.h"
-#include "wire/session_peers.h"
+#include "wire/peers/session_peers.h"
 
 namespace zyn::mission {
 

@@ -8,7 +8,7 @@
 
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
-#include "wire/network_event.h"
+#include "wire/events/network_event.h"
 
 namespace zyn::mission {
 class Agent;

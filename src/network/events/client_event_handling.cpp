@@ -9,8 +9,8 @@
 
 #include "core/log/log.h"
 #include "network/session/network_session_parts.h"
-#include "wire/bit_stream.h"
-#include "wire/event_fields.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_fields.h"
 
 namespace zyn::network {
 namespace {

@@ -6,8 +6,8 @@
 #include "core/log/log.h"
 #include "network/events/event_field_set.h"
 #include "network/events/event_values.h"
-#include "wire/bit_stream.h"
-#include "wire/event_fields.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_fields.h"
 
 namespace zyn::network {
 namespace {

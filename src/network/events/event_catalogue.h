@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <span>
 
-#include "wire/event_bit_widths.h"
-#include "wire/network_event.h"
+#include "wire/events/event_bit_widths.h"
+#include "wire/events/network_event.h"
 
 namespace zyn::wire {
 class BitStream;

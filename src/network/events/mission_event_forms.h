@@ -15,7 +15,7 @@
 #include "mission/network/mission_network.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
-#include "wire/network_event.h"
+#include "wire/events/network_event.h"
 
 namespace zyn::network {
 

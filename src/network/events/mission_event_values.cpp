@@ -1,7 +1,7 @@
 #include "network/events/mission_event_values.h"
 
 #include "network/events/event_catalogue.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 

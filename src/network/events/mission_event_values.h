@@ -9,8 +9,8 @@
 
 #include "mission/network/mission_network_state.h"
 #include "network/events/event_values.h"
-#include "wire/event_bit_widths.h"
-#include "wire/network_event.h"
+#include "wire/events/event_bit_widths.h"
+#include "wire/events/network_event.h"
 
 namespace zyn::wire {
 class BitStream;

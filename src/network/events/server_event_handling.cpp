@@ -11,9 +11,9 @@
 
 #include "core/log/log.h"
 #include "network/session/network_session_parts.h"
-#include "wire/bit_stream.h"
-#include "wire/connection_events.h"
-#include "wire/event_fields.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/connection_events.h"
+#include "wire/events/event_fields.h"
 
 namespace zyn::network {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "wire/network_clock.h"
+#include "wire/packets/network_clock.h"
 
 namespace zyn::network {
 

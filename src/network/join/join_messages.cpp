@@ -1,9 +1,9 @@
 #include "network/join/join_messages.h"
 
 #include "core/log/log.h"
-#include "wire/bit_stream.h"
-#include "wire/event_fields.h"
-#include "wire/network_event.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_fields.h"
+#include "wire/events/network_event.h"
 
 namespace zyn::network {
 namespace {

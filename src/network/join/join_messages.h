@@ -26,7 +26,7 @@
 
 #include "core/text/engine_string.h"
 #include "network/events/event_catalogue.h"
-#include "wire/peer.h"
+#include "wire/peers/peer.h"
 
 namespace zyn::wire {
 class BitStream;

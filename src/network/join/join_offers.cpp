@@ -1,9 +1,9 @@
 #include "network/join/join_offers.h"
 
 #include "network/events/event_catalogue.h"
-#include "wire/bit_stream.h"
-#include "wire/event_fields.h"
-#include "wire/network_event.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_fields.h"
+#include "wire/events/network_event.h"
 
 namespace zyn::network {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 

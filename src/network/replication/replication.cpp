@@ -4,7 +4,7 @@
 #include <bit>
 #include <initializer_list>
 
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "network/session/network_session_parts.h"
-#include "wire/bit_stream.h"
-#include "wire/network_clock.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/network_clock.h"
 
 namespace zyn::network {
 namespace {

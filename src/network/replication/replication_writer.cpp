@@ -22,7 +22,7 @@
 #include "network/replication/row_section_writer.h"
 #include "network/replication/view_marks.h"
 #include "network/session/network_session_parts.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

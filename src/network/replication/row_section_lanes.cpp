@@ -28,7 +28,7 @@
 #include <immintrin.h>
 #endif
 
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 

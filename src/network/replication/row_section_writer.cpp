@@ -14,7 +14,7 @@
 #include "network/memory/word_appender.h"
 #include "network/replication/row_section_lanes.h"
 #include "network/replication/row_section_plan.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "network/replication/replication.h"
 #include "network/replication/replication_choice.h"
-#include "wire/packet_record.h"
+#include "wire/packets/packet_record.h"
 
 namespace zyn::network {
 

@@ -38,8 +38,8 @@
 #include "network/session/agent_snapshot.h"
 #include "network/session/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
-#include "wire/packet_socket.h"
-#include "wire/peer_table.h"
+#include "wire/packets/packet_socket.h"
+#include "wire/peers/peer_table.h"
 
 namespace zyn::platform {
 class Thread;

@@ -8,7 +8,7 @@
 
 #include "network/replication/view_marks.h"
 #include "network/session/network_session.h"
-#include "wire/event_reading.h"
+#include "wire/events/event_reading.h"
 
 namespace zyn::network {
 

@@ -10,13 +10,13 @@
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
 #include "network/session/network_session_parts.h"
-#include "wire/bit_stream.h"
-#include "wire/client_side_packets.h"
-#include "wire/event_fields.h"
-#include "wire/network_clock.h"
-#include "wire/packet_receiver.h"
-#include "wire/packet_sender.h"
-#include "wire/server_side_packets.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/client_side_packets.h"
+#include "wire/events/event_fields.h"
+#include "wire/packets/network_clock.h"
+#include "wire/packets/packet_receiver.h"
+#include "wire/packets/packet_sender.h"
+#include "wire/packets/server_side_packets.h"
 
 namespace zyn::network {
 namespace {

@@ -14,9 +14,9 @@
 #include "network/session/network_session_parts.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
-#include "wire/bit_stream.h"
-#include "wire/event_broadcast.h"
-#include "wire/network_clock.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/events/event_broadcast.h"
+#include "wire/packets/network_clock.h"
 #include "wire/network_limits.h"
 
 namespace zyn::network {

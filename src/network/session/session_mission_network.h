@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "mission/network/mission_network.h"
-#include "wire/event_bit_widths.h"
+#include "wire/events/event_bit_widths.h"
 
 namespace zyn::mission {
 class Mission;

@@ -26,7 +26,7 @@
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
 #include "network/session/agent_snapshot.h"
-#include "wire/event_bit_widths.h"
+#include "wire/events/event_bit_widths.h"
 
 namespace zyn::mission {
 class Mission;

@@ -18,14 +18,14 @@
 #include "core/log/log.h"
 #include "core/tasks/task_pool.h"
 #include "network/session/network_session_parts.h"
-#include "wire/bit_stream.h"
-#include "wire/connection_events.h"
-#include "wire/event_broadcast.h"
-#include "wire/event_fields.h"
-#include "wire/network_clock.h"
-#include "wire/packet_receiver.h"
-#include "wire/packet_sender.h"
-#include "wire/server_side_packets.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/connection_events.h"
+#include "wire/events/event_broadcast.h"
+#include "wire/events/event_fields.h"
+#include "wire/packets/network_clock.h"
+#include "wire/packets/packet_receiver.h"
+#include "wire/packets/packet_sender.h"
+#include "wire/packets/server_side_packets.h"
 
 namespace zyn::network {
 namespace {

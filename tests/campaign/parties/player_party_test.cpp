@@ -9,7 +9,7 @@
 #include "campaign/parties/party_fixture.h"
 #include "campaign/parties/party_table.h"
 #include "campaign/parties/player_party.h"
-#include "wire/peer_table.h"
+#include "wire/peers/peer_table.h"
 
 namespace zyn::campaign {
 namespace {

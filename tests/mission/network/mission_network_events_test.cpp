@@ -20,7 +20,7 @@
 #include "script/records/troop.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::mission {
 namespace {

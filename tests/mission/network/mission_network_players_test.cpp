@@ -16,7 +16,7 @@
 #include "mission/network/network_players.h"
 #include "script/items/item_kind.h"
 #include "support/seam_guard.h"
-#include "wire/peer_table.h"
+#include "wire/peers/peer_table.h"
 
 namespace zyn::mission {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "mission/network/mission_network.h"
 #include "support/seam_guard.h"
-#include "wire/peer_table.h"
+#include "wire/peers/peer_table.h"
 
 namespace zyn::mission {
 namespace {

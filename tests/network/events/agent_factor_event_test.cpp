@@ -6,7 +6,7 @@
 
 #include "mission/mission_fixture.h"
 #include "network/events/agent_factor_event.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 

@@ -12,11 +12,11 @@
 
 #include "network/replication/replication.h"
 #include "network/session_world.h"
-#include "wire/bit_stream.h"
-#include "wire/connection_events.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/connection_events.h"
 #include "wire/network_clock_fixture.h"
 #include "wire/network_limits.h"
-#include "wire/packet_header.h"
+#include "wire/packets/packet_header.h"
 
 namespace zyn::network {
 namespace {

@@ -15,7 +15,7 @@
 #include "network/events/mission_event_forms.h"
 #include "network/events/mission_event_table.h"
 #include "network/session_world.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

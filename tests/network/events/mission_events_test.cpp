@@ -30,7 +30,7 @@
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/temp_home.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

@@ -31,7 +31,7 @@
 #include "script/interpreter/opcodes.h"
 #include "script/items/item_kind.h"
 #include "support/seam_guard.h"
-#include "wire/network_clock.h"
+#include "wire/packets/network_clock.h"
 
 namespace zyn::network {
 namespace {

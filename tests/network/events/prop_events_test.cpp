@@ -21,7 +21,7 @@
 #include "network/events/mission_event_forms.h"
 #include "network/session_world.h"
 #include "script/records/scene_prop_kind.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

@@ -13,7 +13,7 @@
 #include "network/session_world.h"
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
-#include "wire/network_clock.h"
+#include "wire/packets/network_clock.h"
 
 namespace zyn::network {
 namespace {

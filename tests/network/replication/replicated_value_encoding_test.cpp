@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "network/replication/replication.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

@@ -15,7 +15,7 @@
 #include "network/replication/replication.h"
 #include "network/replication/replication_choice.h"
 #include "network/replication/row_section_writer.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
 namespace {

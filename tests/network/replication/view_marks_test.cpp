@@ -18,7 +18,7 @@
 
 #include "network/memory/vector_lanes.h"
 #include "network/replication/view_marks.h"
-#include "wire/packet_record.h"
+#include "wire/packets/packet_record.h"
 
 namespace zyn::network {
 namespace {

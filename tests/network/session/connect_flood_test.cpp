@@ -19,9 +19,9 @@
 #include "network/session_world.h"
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
-#include "wire/bit_stream.h"
-#include "wire/network_clock.h"
-#include "wire/packet_header.h"
+#include "wire/bits/bit_stream.h"
+#include "wire/packets/network_clock.h"
+#include "wire/packets/packet_header.h"
 
 namespace zyn::network {
 namespace {

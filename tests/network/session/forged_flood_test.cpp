@@ -14,9 +14,9 @@
 
 #include "network/session_world.h"
 #include "platform/net/udp_socket.h"
-#include "wire/bit_stream.h"
+#include "wire/bits/bit_stream.h"
 #include "wire/network_clock_fixture.h"
-#include "wire/packet_header.h"
+#include "wire/packets/packet_header.h"
 
 namespace zyn::network {
 namespace {

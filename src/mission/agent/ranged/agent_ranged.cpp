@@ -29,7 +29,7 @@
 #include "script/items/item_kind.h"
 #include "script/triggers/trigger_context.h"
 #include "sound/sound_system.h"
-#include "wire/player_random_sequence.h"
+#include "wire/peers/player_random_sequence.h"
 
 namespace zyn::mission {
 

@@ -21,7 +21,7 @@
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
-#include "wire/player_random_sequence.h"
+#include "wire/peers/player_random_sequence.h"
 
 namespace zyn::mission {
 
