@@ -46,10 +46,12 @@ bool PartyTable::insert(int32_t id, int32_t slot)
     // A full table has no free entry for the probe to stop at.
     if (m_entry_count >= kEntryCount)
         return false;
+    // Only as far as a lookup probes: an entry beyond its reach would hold
+    // a party no one could find again.
     int32_t h = id % kEntryCount;
-    while (m_entries[static_cast<size_t>(h)].id >= 0) {
-        if (m_entries[static_cast<size_t>(h)].id == id)
-            return false;  // one id, two slots
+    for (int32_t step = 0; m_entries[static_cast<size_t>(h)].id >= 0; ++step) {
+        if (m_entries[static_cast<size_t>(h)].id == id || step == kLookupSteps)
+            return false;  // one id, two slots; or no free entry within a lookup's reach
         h = (h + kProbeStep) % kEntryCount;
     }
     m_entries[static_cast<size_t>(h)] = Entry{id, slot};
@@ -98,8 +100,12 @@ int32_t PartyTable::create_party()
     }
     const int32_t slot = m_pool.allocate();
     const int32_t id = m_ids_issued;
+    if (!insert(id, slot)) {
+        (void)m_pool.free(slot);
+        core::log_warning("Unable to create party %d: the party table has no free entry within a lookup's reach", id);
+        return -1;
+    }
     m_pool.get(slot).id = id;
-    (void)insert(id, slot);
     ++m_ids_issued;
     return id;
 }

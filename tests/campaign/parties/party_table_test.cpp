@@ -149,8 +149,17 @@ TEST_F(PartyTableTest, AFullTableRefusesANewParty)
     EXPECT_EQ(table.create_party(), -1);
     EXPECT_EQ(table.ids_issued(), PartyTable::kEntryCount);
     EXPECT_TRUE(logged("Unable to create a party: the party table holds its most, 10007 parties"));
+    // The next id probes from entry 0 in steps of 79: entry 5000 lies 1,330
+    // steps on, beyond a lookup's 1,000, so a party put there could never be
+    // found again; entry 790 lies 10 steps on.
     table.remove(5000);
-    EXPECT_EQ(table.create_party(), PartyTable::kEntryCount) << "a removal makes room again";
+    clear_log();
+    EXPECT_EQ(table.create_party(), -1) << "no free entry within a lookup's reach";
+    EXPECT_TRUE(logged("Unable to create party 10007: the party table has no free entry within a lookup's reach"));
+    EXPECT_EQ(table.ids_issued(), PartyTable::kEntryCount) << "a refused party takes no id";
+    table.remove(790);
+    EXPECT_EQ(table.create_party(), PartyTable::kEntryCount) << "a removal within reach makes room again";
+    EXPECT_GE(table.find_index(PartyTable::kEntryCount), 0) << "and the new party is found";
 }
 
 TEST_F(PartyTableTest, ADamagedTableIsRefused)
