@@ -159,6 +159,16 @@ public:
     // ends the program with the text reader's error.
     int32_t load_parties();
 
+    // Experience (troops/troop_experience.cpp, troops/party_experience.cpp).
+    // Gives a troop up to kMaxExperienceGrant experience and raises its level
+    // while its experience reaches the next level's boundary, granting the
+    // level-up points and telling the player.
+    void add_troop_xp(int32_t troop, int32_t xp);
+    // Spreads xp over a live party's member stacks by shares, then carries
+    // out the upgrades they earned: choice 1 the first upgrade troop, 2 the
+    // second where there is one, 0 one of them at random.
+    void give_party_xp(int32_t party, int32_t xp, int32_t upgrade_choice);
+
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game
     core::EngineString save_name;    // empty: the player's name is used

@@ -128,6 +128,11 @@ public:
     [[nodiscard]] bool reserve_stacks(int32_t n);
     // Experience for stack i: a hero's own, or toward a regular's upgrades.
     void add_stack_xp(int32_t i, int32_t xp);
+    // One campaign hour of healing (troops/party_healing.cpp): heroes regain
+    // hit points, wounded regulars recover by chance, and the main party's
+    // lame horses may come sound again. Nothing heals in a battle, unless the
+    // main party rests with the rest option, which heals twice as fast.
+    void heal_hourly();
 
     // Counts.
     [[nodiscard]] int32_t count_member_stacks() const;  // index of the first prisoner stack

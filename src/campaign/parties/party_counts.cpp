@@ -4,6 +4,7 @@
 
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "campaign/troops/troop_experience.h"
 #include "campaign/troops/troop_levels.h"
 #include "config/campaign_settings.h"
 #include "script/hooks/engine_hooks.h"
@@ -152,7 +153,7 @@ void Party::add_stack_xp(int32_t i, int32_t xp)
     if (!troop)
         return;
     if (troop->flags & script::kTroopFlagHero) {
-        troop->experience += xp;
+        troop->experience = saturating_add(troop->experience, xp);
         return;
     }
     if (troop->upgrade_troop == 0)
