@@ -51,6 +51,11 @@ constexpr double kRepeatedConnectWindow = 5.0;  // a connection request repeated
 constexpr int32_t kMaxUnjoinedSlotsPerAddress = 16;
 constexpr double kAdmissionTimeout = 10.0;
 constexpr int32_t kUnprovenSlotShare = 2;
+// An answered sender keeps its slot this long after it got it, however many
+// newcomers come: a real one proves its address within its 0.1 s send
+// interval and a round trip, while a forged one never does and gives way
+// once this has passed.
+constexpr double kAnsweredSenderGrace = 1.0;
 
 // Guessing limits. Our senders put one packet in a datagram; a receiver
 // reads a few at most. A slot that sees more than kMaxGuessesPerWindow

@@ -99,6 +99,7 @@ int32_t PeerTable::allocate_peer(int32_t key, const platform::NetAddress& addres
 
 bool PeerTable::make_room_for_new_sender()
 {
+    const double now = network_seconds();
     int32_t free_slots = 0;
     int32_t unproven = 0;
     // The stalest of the unanswered senders, and of the answered ones.
@@ -112,18 +113,22 @@ bool PeerTable::make_room_for_new_sender()
         if (peer.state != PeerState::connecting || peer.proven || slot == local_player_index)
             continue;
         ++unproven;
-        int32_t& candidate = stalest[peer.unproven_bytes_sent > 0 ? 1 : 0];
+        const bool answered = peer.unproven_bytes_sent > 0;
+        if (answered && now - peer.connecting_since < kAnsweredSenderGrace)
+            continue;
+        int32_t& candidate = stalest[answered ? 1 : 0];
         if (candidate < 0 || peer.last_receive_time < m_peers[static_cast<size_t>(candidate)].last_receive_time)
             candidate = slot;
     }
     if (free_slots > 0 && unproven < unproven_slot_limit())
         return true;
     // A sender we answered may know its slot index by now, and freeing its
-    // slot would strand it: the unanswered make room first. Forged senders
-    // whose requests were large enough to be answered would otherwise hold
-    // the whole share for good; a real one proves its address within a round
-    // trip and keeps talking meanwhile, so the answered sender heard from
-    // least recently is the one to give way.
+    // slot would strand it: the unanswered make room first, and an answered
+    // one only once its grace has passed. Forged senders whose requests were
+    // large enough to be answered would otherwise hold the whole share for
+    // good; a real one proves its address within a round trip and keeps
+    // talking meanwhile, so the answered sender heard from least recently is
+    // the one to give way.
     const int32_t making_room = stalest[0] >= 0 ? stalest[0] : stalest[1];
     if (making_room < 0)
         return false;

@@ -10,9 +10,10 @@
 // however busy its sender, so a flood from one address cannot fill the table.
 // Senders that have not proven their address (forged ones among them) hold
 // at most a share of the server's table, and the one heard from least
-// recently (the unanswered before the answered) makes room for a newcomer,
-// so a flood from many addresses cannot fill it either, and a sender whose
-// join goes on keeps its slot.
+// recently (the unanswered before the answered, an answered one only after
+// kAnsweredSenderGrace) makes room for a newcomer, so a flood from many
+// addresses cannot fill it either, and a sender whose join goes on keeps its
+// slot.
 
 #include <algorithm>
 #include <cstdint>
@@ -88,7 +89,8 @@ public:
     // Server: room for a sender without a slot. When the unproven slots
     // (connecting, address not proven) hold their share of the table or no
     // slot is free, the unproven slot heard from least recently is freed for
-    // it, one not yet answered before any the server answered. False when
+    // it, one not yet answered before any the server answered, and one
+    // answered only kAnsweredSenderGrace after it got its slot. False when
     // there is no room to make.
     [[nodiscard]] bool make_room_for_new_sender();
     [[nodiscard]] int32_t unproven_slot_limit() const { return std::max(slot_count() / kUnprovenSlotShare, 1); }

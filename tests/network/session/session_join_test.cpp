@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/context/script_registers.h"
 #include "core/files/text_file_reader.h"
+#include "network/session/network_session_parts.h"
 #include "network/session_world.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_host.h"
@@ -90,6 +93,31 @@ TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
     }
     expect_joined_view(world.client(alice), "Alice", "Bob", bob_slot);
     expect_joined_view(world.client(bob), "Bob", "Alice", alice_slot);
+}
+
+// As many clients as the server has slots ask to join in the same frame, as
+// after a server's restart. Only half the table may wait unproven, so the
+// later half gets no answer at first and asks again; the first half,
+// answered and sending every 0.1 s as a joining client does, keeps its slots
+// meanwhile, and every client gets in, none stranded by a slot given away.
+TEST_F(SessionJoinTest, AFullTableOfClientsAskingAtOnceAllJoin)
+{
+    constexpr int32_t kClients = kWorldPlayerLimit - 1;  // and the host's slot
+    SessionWorld world(WorldTransport::memory);
+    world.start_server();
+    world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+    std::vector<int32_t> clients;
+    for (int32_t i = 0; i < kClients; ++i)
+        clients.push_back(world.add_client(("Player" + std::to_string(i)).c_str()));
+    const auto all_joined = [&] {
+        return std::all_of(clients.begin(), clients.end(), [&](int32_t c) { return world.client(c).has_joined(); });
+    };
+    EXPECT_TRUE(world.run_until(all_joined, 600));
+    for (int32_t c : clients) {
+        EXPECT_TRUE(world.client(c).has_joined()) << "client " << c;
+        EXPECT_TRUE(world.client(c).session->is_running()) << "client " << c;
+        EXPECT_FALSE(was_told_status(world.client(c).side(), kStatusConnectionLost)) << "client " << c;
+    }
 }
 
 // The operations the template's triggers run, with the player each was run for.

@@ -165,6 +165,7 @@ struct NewSenderCase {
     int32_t joined_slots;          // players admitted first
     bool first_keeps_talking;      // the first newcomer repeats its request between the others'
     int32_t answered;              // the first newcomers the server has answered (they may know their slot)
+    double answered_wait;          // seconds that pass after the answered newcomers asked, before the rest ask
     int32_t newcomers;             // senders of one request each, one address each
     std::vector<int32_t> holding;  // which newcomers (numbered from 0) hold a slot at the end
 };
@@ -201,6 +202,8 @@ TEST_P(NewSendersTest, UnprovenSendersHoldHalfTheTableAndTheStalestMakesRoom)
             server_end.table.peer_at(server_end.slot_of(newcomer(n))).unproven_bytes_sent = 1;
         if (c.first_keeps_talking && n > 0)
             request_from(0);
+        if (n + 1 == c.answered)
+            advance_network_clock(c.answered_wait);
     }
     std::vector<int32_t> holding;
     for (int32_t n = 0; n < c.newcomers; ++n)
@@ -217,20 +220,32 @@ TEST_P(NewSendersTest, UnprovenSendersHoldHalfTheTableAndTheStalestMakesRoom)
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewSendersTest,
     ::testing::Values(
-        NewSenderCase{"under the share, everyone", 0, 0, false, 0, 3, {0, 1, 2}},
-        NewSenderCase{"past the share, the last four", 0, 0, false, 0, 10, {6, 7, 8, 9}},
-        NewSenderCase{"one that keeps talking stays", 0, 0, true, 0, 10, {0, 7, 8, 9}},
-        NewSenderCase{"answered senders stay", 0, 0, false, 2, 10, {0, 1, 8, 9}},
-        NewSenderCase{"a share of answered senders gives way, the stalest first, yet after the unanswered",
+        NewSenderCase{"under the share, everyone", 0, 0, false, 0, 0.0, 3, {0, 1, 2}},
+        NewSenderCase{"past the share, the last four", 0, 0, false, 0, 0.0, 10, {6, 7, 8, 9}},
+        NewSenderCase{"one that keeps talking stays", 0, 0, true, 0, 0.0, 10, {0, 7, 8, 9}},
+        NewSenderCase{"answered senders stay", 0, 0, false, 2, 0.0, 10, {0, 1, 8, 9}},
+        NewSenderCase{"a share of answered senders stays until its grace has passed, however many come",
                       0,
                       0,
                       false,
                       4,
+                      kAnsweredSenderGrace - 0.1,
+                      6,
+                      {0, 1, 2, 3}},
+        NewSenderCase{"a share of answered senders past its grace gives way, the stalest first, yet after the "
+                      "unanswered",
+                      0,
+                      0,
+                      false,
+                      4,
+                      kAnsweredSenderGrace,
                       6,
                       {1, 2, 3, 5}},
-        NewSenderCase{"an answered sender that keeps talking stays", 0, 0, true, 4, 6, {0, 2, 3, 5}},
-        NewSenderCase{"proven and joined slots stay, a full table still takes newcomers", 2, 3, false, 0, 6, {4, 5}},
-        NewSenderCase{"a table of players and proven senders takes none", 3, 4, false, 0, 2, {}}));
+        NewSenderCase{
+            "an answered sender that keeps talking stays", 0, 0, true, 4, kAnsweredSenderGrace, 6, {0, 2, 3, 5}},
+        NewSenderCase{
+            "proven and joined slots stay, a full table still takes newcomers", 2, 3, false, 0, 0.0, 6, {4, 5}},
+        NewSenderCase{"a table of players and proven senders takes none", 3, 4, false, 0, 0.0, 2, {}}));
 
 TEST_F(PacketReceiverTest, KeepAlivesGoToConnectedSlotsAfterHalfASecond)
 {
