@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign_loading.h"
 #include "campaign/game_party_services_fixture.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_modifier.h"
@@ -17,8 +18,10 @@ namespace {
 
 constexpr int32_t kPlainItem = 0;
 constexpr int32_t kUniqueItem = 1;
+constexpr int32_t kHelmet = 2;
 constexpr int32_t kHeroCapacity = 30;  // a hero without inventory management
 constexpr int32_t kModifier = 7;
+constexpr uint64_t kTroopGuaranteesHeadArmour = 0x400000;
 
 class GameInventoryTest : public GamePartyServicesTest {
 protected:
@@ -34,7 +37,11 @@ protected:
         unique.name = "Unique_Crown";
         unique.flags = script::kItemFlagNoMerchants;
         unique.price = 50;
-        load_item_kinds({plain, unique});
+        script::ItemText helmet;
+        helmet.id = "itm_helmet";
+        helmet.flags = script::kItemTypeHeadArmor;
+        helmet.head_armor = 10;
+        load_item_kinds({plain, unique, helmet});
         campaign.player_troop = kPlayerHero;
         ui::UiManager& ui = ui::ui_manager();
         m_queue_was_enabled = ui.message_queue_enabled();
@@ -146,6 +153,21 @@ TEST_F(GameInventoryTest, TheAbundanceFactorReachesEveryItemKind)
     campaign.set_abundance_factors(0.25f);
     for (const int32_t kind : {kPlainItem, kUniqueItem})
         EXPECT_FLOAT_EQ(script::find_item_kind(kind)->abundance_multiplier, 0.25f) << kind;
+}
+
+// After a load every regular troop dresses again from its inventory; a
+// hero keeps what it wears.
+TEST_F(GameInventoryTest, ALoadReequipsTheRegularTroopsButNotTheHeroes)
+{
+    for (const int32_t troop : {kHero, kVeteran}) {
+        script::get_troop(troop).flags |= kTroopGuaranteesHeadArmour;
+        script::get_troop(troop).inventory[0] = script::ItemSlot(kHelmet);
+        script::get_troop(troop).equipment[script::kEquipmentHead] = script::ItemSlot();
+    }
+    campaign_loading().reequip_regular_troops();
+    EXPECT_EQ(script::get_troop(kVeteran).equipment[script::kEquipmentHead].kind, kHelmet);
+    EXPECT_EQ(script::get_troop(kHero).equipment[script::kEquipmentHead].kind, -1);
+    EXPECT_EQ(script::get_troop(kHero).inventory[0].kind, kHelmet);
 }
 
 }  // namespace
