@@ -123,5 +123,43 @@ TEST_F(GameTransfersTest, GatheredTroopsHoldTheWholeTreeHeroesFirst)
     EXPECT_EQ(party(leader).stack_count, 2) << "the tree keeps its own troops";
 }
 
+// The main party's per-stack values follow its stacks when an empty one
+// goes; another party's tidying leaves them alone.
+TEST_F(GameTransfersTest, TidiedStacksLoseTheEmptyOnesAndKeepTheirCountsWithinTheTroops)
+{
+    const int32_t main = make_party(
+        {{1, kPlayerHero, 0, 0, 0, 0, 0.0f}, {0, kVeteran, 0, 0, 0, 0, 0.0f}, {4, kRecruit, 0, 0, 9, 7, 0.0f}});
+    const int32_t other = make_party({{0, kVeteran, 0, 0, 0, 0, 0.0f}, {2, kRecruit, 0, 0, 0, 0, 0.0f}});
+    campaign.main_party = main;
+    constexpr int32_t kValue = 1234;
+    campaign.stack_values[static_cast<size_t>(2 * kValuesPerStack)] = kValue;
+
+    campaign.tidy_party_stacks(other);
+    EXPECT_EQ(troops_of(party(other)), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(campaign.stack_values[static_cast<size_t>(2 * kValuesPerStack)], kValue);
+
+    campaign.tidy_party_stacks(main);
+    EXPECT_EQ(troops_of(party(main)), (std::vector<std::string>{"0", "2"}));
+    EXPECT_EQ(party(main).get_stack(1).wounded, 4);
+    EXPECT_EQ(party(main).get_stack(1).upgradable, 4);
+    EXPECT_EQ(campaign.stack_values[static_cast<size_t>(kValuesPerStack)], kValue);
+}
+
+TEST_F(GameTransfersTest, OnlyTheFactionsLivePartiesRebuildTheirLabels)
+{
+    const int32_t ours = make_party();
+    const int32_t theirs = make_party();
+    const int32_t gone = make_party();
+    for (const int32_t id : {ours, theirs, gone}) {
+        party(id).label_dirty = false;
+        party(id).faction = id == theirs ? 2 : 1;
+    }
+    party(gone).live = kPartyRemoved;
+    campaign.mark_faction_labels_dirty(1);
+    EXPECT_TRUE(party(ours).label_dirty);
+    EXPECT_FALSE(party(theirs).label_dirty);
+    EXPECT_FALSE(party(gone).label_dirty);
+}
+
 }  // namespace
 }  // namespace zyn::campaign
