@@ -58,8 +58,7 @@ bool Game::give_item_to_player(int32_t item, int32_t modifier)
     if (slot < 0) {
         // A full inventory keeps what it holds: nothing the player carries
         // is replaced behind their back.
-        ui::ui_manager().queue_message(format_message("ui_inventory_full_item_lost",
-                                                      "Your inventory is full: %s was not taken.",
+        ui::ui_manager().queue_message(format_message("ui_inventory_full", "Your inventory is full: %s was not taken.",
                                                       item_display_name(*kind)),
                                        kRefusalMessageColor);
         return false;
