@@ -8,6 +8,7 @@
 #include "campaign/troop_preparation.h"
 #include "core/log/log.h"
 #include "script/hooks/engine_hooks.h"
+#include "script/records/troop.h"
 
 namespace zyn::campaign {
 
@@ -17,6 +18,8 @@ namespace {
 // and this one set.
 constexpr uint64_t kNewGameMainPartyClearedFlags = 0x70;
 constexpr uint64_t kNewGameMainPartySetFlag = 0x80;
+// The equipment choice's seed that forces no item of the inventory.
+constexpr uint32_t kNoForcedItem = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -38,8 +41,8 @@ void CampaignLoading::create_game(int32_t save_slot, int32_t special)
 
 // Of a new campaign the module's parties are read into the Game, the
 // templates' run-time values start again and the troops' default divisions
-// are prepared; the launch runs "game_start" again. The world map, troop
-// equipment and the game flow are not built.
+// are prepared; the launch runs "game_start" again. The world map and the
+// game flow are not built.
 void CampaignLoading::start_new_game()
 {
     if (Game* current = game()) {
@@ -56,7 +59,16 @@ void CampaignLoading::start_new_game()
 }
 
 void CampaignLoading::read_map_file() {}
-void CampaignLoading::reequip_regular_troops() {}
+// Every troop that is not a hero chooses its equipment from its inventory
+// again, with no forced item, after a load or a reload of the module data.
+void CampaignLoading::reequip_regular_troops()
+{
+    for (int32_t i = 0; i < script::troop_count(); ++i) {
+        script::Troop& troop = script::get_troop(i);
+        if (!troop.is_hero())
+            troop.choose_equipment(kNoForcedItem, false, false);
+    }
+}
 
 // Launching the game builds the world map scene, which runs the module's
 // "game_start" hook once per campaign. The map scene itself is not built

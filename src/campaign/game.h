@@ -26,6 +26,7 @@
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
 #include "core/tasks/timer.h"
+#include "core/math/vec2.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::core {
@@ -38,6 +39,9 @@ class Site;
 }  // namespace zyn::scene
 namespace zyn::script {
 class Troop;
+}
+namespace zyn::wire {
+struct SessionPeers;
 }
 
 namespace zyn::campaign {
@@ -64,6 +68,7 @@ constexpr int32_t kStackValueCount = 1024;    // 32 values for each of the main 
 constexpr int32_t kMissionLightCount = 3;     // sun colour, then two scene colours
 constexpr int32_t kNoEncounterParty = -100000;
 constexpr int32_t kDefaultPrisonerPrice = 20;
+constexpr int32_t kMaxPartyTree = 128;  // parties collect_party_tree lists at most
 
 // The start kinds of the loading window; kinds 2 to 6 are not a new or a
 // loaded campaign (a "special" start).
@@ -168,6 +173,63 @@ public:
     // out the upgrades they earned: choice 1 the first upgrade troop, 2 the
     // second where there is one, 0 one of them at random.
     void give_party_xp(int32_t party, int32_t xp, int32_t upgrade_choice);
+
+    // Items of a troop's inventory (game_inventory.cpp). The player's troop
+    // takes the item into its first empty slot, the modifier applied when it
+    // is one of the modifiers (0..42); a full inventory refuses the item with
+    // a message and keeps every item. True when the item was taken.
+    bool give_item_to_player(int32_t item, int32_t modifier);
+    // Plain items into empty inventory slots; the number placed.
+    int32_t add_items_to_troop(int32_t troop, int32_t item, int32_t count);
+    // Clears slots of the item, the inventory first, then the equipment; the
+    // number removed, and in `value` the price of what was removed.
+    int32_t remove_items_from_troop(int32_t troop, int32_t item, int32_t count, int32_t& value);
+    // Every item kind's abundance multiplier.
+    void set_abundance_factors(float factor);
+
+    // Parties spawned from the module's templates (game_spawning.cpp). The
+    // new party's id, or -1 when the table is full or the template unknown.
+    int32_t spawn_party(const core::Vec2& point, int32_t party_template);
+    // A party of template 3 led by the troop, named after it.
+    int32_t spawn_hero_party(const core::Vec2& point, int32_t troop);
+    // The template's stacks, each between its minimum and maximum as the
+    // script range (`script_range_min`..`script_range_max` percent) draws;
+    // `invert_prisoners` swaps members and prisoners.
+    void add_template_members(int32_t party, int32_t party_template, bool invert_prisoners);
+
+    // Attachments and removal (game_attachments.cpp). Invalid or removed
+    // ids change nothing.
+    void attach_party(int32_t party, int32_t host);
+    void detach_party(int32_t party);
+    // Joins the active encounter: side 0 with the main party, 1 with
+    // `encounter_party_a`, 2 with `encounter_party_b`. 0 when refused
+    // (no encounter, or the party is one of those three), else 1.
+    int32_t attach_for_battle(int32_t party, int32_t side);
+    // Marks the party removed and clears every reference other parties
+    // hold to it (attachments, targets, AI objects); its map entity goes
+    // with it. A session's player bound to it leads no party afterwards.
+    void remove_party(int32_t party, const wire::SessionPeers* peers = nullptr);
+    // The party and, depth first, every party attached to it, appended to
+    // `ids` while `count` is below kMaxPartyTree.
+    void collect_party_tree(int32_t party, int32_t* ids, int32_t& count) const;
+    // The party its attachments lead up to: itself when not attached.
+    [[nodiscard]] int32_t get_root_party(int32_t party) const;
+
+    // Moving and counting troops (game_transfers.cpp).
+    [[nodiscard]] bool can_transfer_members(int32_t from, int32_t to, bool swap_prisoners) const;
+    // Every troop of `from` joins `to` (members and prisoners swapped on
+    // request), then `from` is removed.
+    void transfer_members(int32_t from, int32_t to, bool swap_prisoners);
+    // `out` holds the troops of the party and of every party attached to
+    // it, heroes first.
+    void gather_party_troops(int32_t party, int32_t out);
+    void tidy_party_stacks(int32_t party);
+    void mark_faction_labels_dirty(int32_t faction);
+    // Adds the troops of the party and its attachments to the counters.
+    void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,
+                                 int32_t& heroes) const;
+    // The troops of the party alone, counted from zero.
+    void count_party_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners) const;
 
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game

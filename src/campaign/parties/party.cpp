@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "campaign/campaign_draws.h"
 #include "campaign/game.h"
 #include "config/campaign_settings.h"
-#include "core/random/crt_random.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
 
@@ -18,12 +18,8 @@ constexpr float kNewPartyBusyHours = 0.25f;
 constexpr float kCreationStampHoursBack = 1.0f;
 constexpr float kTrackThresholdBase = 0.5f;
 constexpr float kTrackThresholdSpread = 0.7f;
-// The draws of the track threshold and the follow offset: rand() % 15817 / 15817.
-constexpr int32_t kDrawModulus = 15817;
 constexpr uint32_t kPersonalityNibble = 0xF;
 constexpr int32_t kAggressivenessShift = 4;
-
-float draw_unit() { return static_cast<float>(core::crt_rand() % kDrawModulus) / static_cast<float>(kDrawModulus); }
 
 }  // namespace
 
@@ -95,11 +91,11 @@ void Party::reset()
     particle_systems_dirty = false;
     player_slot = -1;
     control_kind = kPartyAiControlled;
-    const float r1 = draw_unit();
-    const float r2 = draw_unit();
+    const float r1 = draw_campaign_fraction();
+    const float r2 = draw_campaign_fraction();
     track_threshold = kTrackThresholdBase + kTrackThresholdSpread * (r1 + r2);
-    follow_offset.x = 2.0f * draw_unit() - 1.0f;
-    follow_offset.y = 2.0f * draw_unit() - 1.0f;
+    follow_offset.x = 2.0f * draw_campaign_fraction() - 1.0f;
+    follow_offset.y = 2.0f * draw_campaign_fraction() - 1.0f;
 }
 
 const core::EngineString& Party::get_name() const

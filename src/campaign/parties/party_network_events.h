@@ -23,6 +23,16 @@ public:
     virtual void stack_size_changed(int32_t party, int32_t stack, int32_t count) {}
     virtual void heroes_sorted_first(int32_t party) {}
     virtual void stack_removed(int32_t party, int32_t stack) {}
+    // A party was spawned or removed; told whatever the party's flags.
+    virtual void party_created(int32_t party) {}
+    virtual void party_removed(int32_t party) {}
+    virtual void party_renamed(int32_t party) {}
+    virtual void party_faction_changed(int32_t party) {}
+    // The party now rides with `host`, or with nobody.
+    virtual void party_attached(int32_t party, int32_t host) {}
+    virtual void party_detached(int32_t party) {}
+    // Every stack of the party was emptied.
+    virtual void stacks_cleared(int32_t party) {}
 };
 
 core::Seam<PartyNetworkEvents>& party_network_events_seam();

@@ -43,6 +43,13 @@ public:
     void stack_size_changed(int32_t party, int32_t stack, int32_t count) override { add("size", party, stack, count); }
     void heroes_sorted_first(int32_t party) override { add("sort", party); }
     void stack_removed(int32_t party, int32_t stack) override { add("remove", party, stack); }
+    void party_created(int32_t party) override { add("created", party); }
+    void party_removed(int32_t party) override { add("removed", party); }
+    void party_renamed(int32_t party) override { add("renamed", party); }
+    void party_faction_changed(int32_t party) override { add("faction", party); }
+    void party_attached(int32_t party, int32_t host) override { add("attach", party, host); }
+    void party_detached(int32_t party) override { add("detach", party); }
+    void stacks_cleared(int32_t party) override { add("cleared", party); }
 
     std::vector<std::string> lines;
 
