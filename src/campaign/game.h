@@ -159,6 +159,12 @@ public:
     // ends the program with the text reader's error.
     int32_t load_parties();
 
+    // A troop's gold raised or lowered by `amount`, never below 0; the new
+    // gold. The player's troop shows the change (while `show_gold_changes`
+    // is set) with the money-received or money-paid sound (gold.cpp).
+    int32_t add_troop_gold(int32_t amount, int32_t troop);
+    int32_t remove_troop_gold(int32_t amount, int32_t troop);
+
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game
     core::EngineString save_name;    // empty: the player's name is used
