@@ -1,10 +1,10 @@
 #include "campaign/economy/shared_experience.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "campaign/economy/economy_numbers.h"
 #include "campaign/economy/economy_texts.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
@@ -23,15 +23,6 @@ constexpr int32_t kHeroShares = 3;
 constexpr int32_t kPlayerShares = 10;
 constexpr int32_t kMaxExperienceGrant = 29999;
 constexpr uint32_t kSharedMessageColour = 0xFFFFFFFF;
-
-// (int) of a float, saturated at the ends of the i32 range (0 for NaN).
-int32_t saturated(float value)
-{
-    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
-    if (!(value == value))
-        return 0;
-    return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
-}
 
 float draw_unit() { return static_cast<float>(core::crt_rand() % kDrawModulus) / static_cast<float>(kDrawModulus); }
 
@@ -77,7 +68,7 @@ void share_party_experience(int32_t party_id, float amount)
         else
             shares += stack.troop == campaign->player_troop ? kPlayerShares : kHeroShares;
     }
-    const int32_t per = shares > 0 ? saturated(amount / static_cast<float>(shares)) : 0;
+    const int32_t per = shares > 0 ? saturate_to_i32(amount / static_cast<float>(shares)) : 0;
     for (int32_t i = 0; i < members; ++i) {
         const PartyStack& stack = party.get_stack(i);
         const float factor = draw_unit() * kDrawSpread + kDrawFloor;
@@ -87,8 +78,7 @@ void share_party_experience(int32_t party_id, float amount)
         else
             add_troop_experience(stack.troop, grant_of(per_share * (i == 0 ? kPlayerShares : kHeroShares)));
     }
-    const float whole = std::floor(amount);
-    const int32_t shared = saturated(whole) + (amount - whole > 0.5f ? 1 : 0);
+    const int32_t shared = round_to_i32(amount);
     if (shared > 0 && party_id == campaign->main_party)
         ui::ui_manager().queue_message(localize_with_number("ui_shared_number_experience_within_party",
                                                             "Shared %d experience within party.", shared),

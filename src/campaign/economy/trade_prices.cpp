@@ -1,10 +1,9 @@
 #include "campaign/economy/trade_prices.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <optional>
 
+#include "campaign/economy/economy_numbers.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "script/hooks/engine_hooks.h"
@@ -24,21 +23,6 @@ constexpr float kFlatMargin = 0.25f;
 constexpr float kFlatMarginPerSkillLevel = 0.01f;
 constexpr int64_t kHookFactorPreset = 100;  // percent
 constexpr int32_t kPlayerFaction = 0;
-
-// Floor, plus one only when the fraction exceeds 0.5; within the range of
-// an i32 (a module's price times its factors may pass it).
-int32_t nearest(double value)
-{
-    const double whole = std::floor(value);
-    const double rounded = whole + (value - whole > 0.5 ? 1.0 : 0.0);
-    return static_cast<int32_t>(std::clamp(rounded, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
-}
-
-// (int) of a price that is never below 0, saturated.
-int32_t truncated(double value)
-{
-    return static_cast<int32_t>(std::clamp(value, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
-}
 
 // The trader's margin before the relation: lower with trade skill, higher
 // when selling.
@@ -76,7 +60,7 @@ int32_t get_item_trade_price(const script::ItemSlot& slot, int32_t merchant, boo
     if (!item)
         return 0;
     const float modifier_factor = slot.get_price_factor();
-    if (nearest(static_cast<double>(item->price) * modifier_factor) <= 0)
+    if (round_to_i32(static_cast<double>(item->price) * modifier_factor) <= 0)
         return 0;
     const float margin = trade_margin(*item, selling);
 
@@ -90,17 +74,17 @@ int32_t get_item_trade_price(const script::ItemSlot& slot, int32_t merchant, boo
     if (slot.get_modifier() != 0)
         worth *= modifier_factor;
     if (raw)
-        return std::max(truncated(worth), 1);
+        return std::max(saturate_to_i32(worth), 1);
 
     const int32_t hook = selling ? script::kHookGameGetItemSellPriceFactor : script::kHookGameGetItemBuyPriceFactor;
     if (const std::optional<int64_t> percent = script::ask_engine_hook_answer(hook, kHookFactorPreset,
-                                                                              {slot.kind, truncated(worth)}))
-        return std::max(truncated(static_cast<double>(*percent) * static_cast<double>(worth) / 100.0), 1);
+                                                                              {slot.kind, saturate_to_i32(worth)}))
+        return std::max(saturate_to_i32(static_cast<double>(*percent) * static_cast<double>(worth) / 100.0), 1);
 
     if (use_factor)
         worth *= item->price_multiplier;
     const float spread = 1.0f + (1.0f - relation_weight(merchant)) * margin;
-    return std::max(nearest(selling ? worth / spread : worth * spread), 1);
+    return std::max(round_to_i32(selling ? worth / spread : worth * spread), 1);
 }
 
 void reset_item_price_factors()

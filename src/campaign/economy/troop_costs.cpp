@@ -1,9 +1,8 @@
 #include "campaign/economy/troop_costs.h"
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
+#include "campaign/economy/economy_numbers.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "script/hooks/engine_hooks.h"
@@ -19,13 +18,6 @@ constexpr int32_t kBaseWage = 25;
 constexpr int32_t kJoinCostWages = 5;
 constexpr int32_t kJoinCostExtra = 2;
 
-// A hook's i64 answer as the i32 the callers keep.
-int32_t as_cost(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 std::optional<int64_t> ask_cost_hook(int32_t hook, int32_t troop)
 {
     const Game* campaign = game();
@@ -38,19 +30,19 @@ std::optional<int64_t> ask_cost_hook(int32_t hook, int32_t troop)
 int32_t get_troop_wage(int32_t troop)
 {
     if (const std::optional<int64_t> wage = ask_cost_hook(script::kHookGameGetTroopWage, troop))
-        return as_cost(*wage);
+        return saturate_to_i32(static_cast<double>(*wage));
     const script::Troop* record = script::find_troop(troop);
     if (!record || record->is_hero())
         return 0;
     const int64_t level = record->level;
-    return as_cost(level * level / kWageLevelDivisor + kBaseWage);
+    return saturate_to_i32(static_cast<double>(level * level / kWageLevelDivisor + kBaseWage));
 }
 
 int32_t get_total_wage()
 {
     if (const std::optional<int64_t> total = script::ask_engine_hook_answer(script::kHookGameGetTotalWage,
                                                                             kCostHookPreset, {}))
-        return as_cost(*total);
+        return saturate_to_i32(static_cast<double>(*total));
     Game* campaign = game();
     const Party* party = campaign ? campaign->get_main_party() : nullptr;
     if (!party)
@@ -63,7 +55,7 @@ int32_t get_total_wage()
         const script::Troop* record = script::find_troop(stack.troop);
         total += record && record->is_hero() ? wage : stack.count * wage;
     }
-    return as_cost(total);
+    return saturate_to_i32(static_cast<double>(total));
 }
 
 int32_t get_troop_join_cost(int32_t troop)
@@ -71,14 +63,14 @@ int32_t get_troop_join_cost(int32_t troop)
     if (troop < 0)
         return 0;
     if (const std::optional<int64_t> cost = ask_cost_hook(script::kHookGameGetJoinCost, troop))
-        return as_cost(*cost);
-    return as_cost(static_cast<int64_t>(get_troop_wage(troop)) * kJoinCostWages + kJoinCostExtra);
+        return saturate_to_i32(static_cast<double>(*cost));
+    return saturate_to_i32(static_cast<double>(get_troop_wage(troop)) * kJoinCostWages + kJoinCostExtra);
 }
 
 int32_t get_prisoner_price(int32_t troop)
 {
     if (const std::optional<int64_t> price = ask_cost_hook(script::kHookGameGetPrisonerPrice, troop))
-        return as_cost(*price);
+        return saturate_to_i32(static_cast<double>(*price));
     const Game* campaign = game();
     return campaign ? campaign->default_prisoner_price : kDefaultPrisonerPrice;
 }
