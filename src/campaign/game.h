@@ -25,8 +25,8 @@
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
-#include "core/tasks/timer.h"
 #include "core/math/vec2.h"
+#include "core/tasks/timer.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::core {
@@ -230,6 +230,12 @@ public:
                                  int32_t& heroes) const;
     // The troops of the party alone, counted from zero.
     void count_party_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners) const;
+
+    // A troop's gold raised or lowered by `amount`, never below 0; the new
+    // gold. The player's troop shows the change (while `show_gold_changes`
+    // is set) with the money-received or money-paid sound (gold.cpp).
+    int32_t add_troop_gold(int32_t amount, int32_t troop);
+    int32_t remove_troop_gold(int32_t amount, int32_t troop);
 
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game

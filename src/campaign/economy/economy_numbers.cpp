@@ -1,0 +1,25 @@
+#include "campaign/economy/economy_numbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zyn::campaign {
+
+int32_t saturate_to_i32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+int32_t round_to_i32(double value)
+{
+    const double whole = std::floor(value);
+    return saturate_to_i32(whole + (value - whole > 0.5 ? 1.0 : 0.0));
+}
+
+}  // namespace zyn::campaign
