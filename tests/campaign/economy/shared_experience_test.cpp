@@ -42,9 +42,14 @@ TEST_F(SharedExperienceTest, MembersShareByCountHeroesByThreeAndThePlayerByTen)
     // Shares 10 + 3 + 7 = 20: 1000 gives 50 a share.
     const std::vector<float> f = next_factors(3);
     share_party_experience(game()->main_party, 1000.0f);
-    EXPECT_EQ(script::get_troop(kPlayerHero).experience, static_cast<int32_t>(50.0f * f[0] * 10));
+    const int32_t player_share = static_cast<int32_t>(50.0f * f[0] * 10);
+    EXPECT_EQ(script::get_troop(kPlayerHero).experience, player_share);
     EXPECT_EQ(script::get_troop(kHero).experience, static_cast<int32_t>(50.0f * f[1] * 3));
-    EXPECT_EQ(shown_lines(), (std::vector<std::string>{"<c=-1>Shared 1000 experience within party."}));
+    // The player's own share is told as any gain of experience is, then the sharing.
+    const std::vector<std::string> lines = shown_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "<c=-1>You got " + std::to_string(player_share) + " experience.");
+    EXPECT_EQ(lines.back(), "<c=-1>Shared 1000 experience within party.");
     EXPECT_EQ(main_party().get_stack(3).experience, 0.0f) << "prisoners share nothing";
 }
 
