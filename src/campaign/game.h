@@ -22,9 +22,11 @@
 
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
+#include "campaign/map_events/map_event.h"
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
+#include "core/math/vec2.h"
 #include "core/tasks/timer.h"
 #include "core/text/engine_string.h"
 
@@ -64,6 +66,7 @@ constexpr int32_t kStackValueCount = 1024;    // 32 values for each of the main 
 constexpr int32_t kMissionLightCount = 3;     // sun colour, then two scene colours
 constexpr int32_t kNoEncounterParty = -100000;
 constexpr int32_t kDefaultPrisonerPrice = 20;
+constexpr int32_t kMaxPartyTree = 128;  // parties one tree walk collects
 
 // The start kinds of the loading window; kinds 2 to 6 are not a new or a
 // loaded campaign (a "special" start).
@@ -159,6 +162,54 @@ public:
     // ends the program with the text reader's error.
     int32_t load_parties();
 
+    // Party trees: a party and, depth first, the parties attached to it.
+    // Appends the tree's ids to `ids` while `count` stays below kMaxPartyTree.
+    void collect_party_tree(int32_t party, int32_t* ids, int32_t& count) const;
+    // The party at the top of the attachments above `party`.
+    [[nodiscard]] int32_t get_root_party(int32_t party) const;
+    // Adds the tree's troops: member and prisoner stack counts, one per hero
+    // stack, and the wounded (a wounded hero counts 1, a regular stack its
+    // wounded count).
+    void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,
+                                 int32_t& heroes) const;
+    // `party` joins `host`'s attached list (leaving another host first).
+    void attach_party(int32_t party, int32_t host);
+    void detach_party(int32_t party);
+
+    // Encounters on the world map (game_encounters.cpp). `a` ran into `b`:
+    // the main party meeting a battle joins it as the player's encounter,
+    // another party joins the side that does not hate it; else a new
+    // battle event is made. Ids of no live party change nothing.
+    void start_encounter(int32_t a, int32_t b);
+    // A battle map event between the two parties at the point; both parties
+    // fight in it. Its id, or -1 when either party is not live.
+    int32_t create_battle_event(const core::Vec2& point, int32_t first, int32_t second);
+    // 1 for a party toward itself, else its faction's relation toward the
+    // other's (0 when either faction is unknown).
+    [[nodiscard]] float party_relation(int32_t a, int32_t b) const;
+
+    // How much stronger `own` and its ally stand than the enemy, from -20 to
+    // 20: the healthy troops' ratio scaled by the battle's size, then half
+    // of each leader's tactics. An invalid party brings no troops; an enemy
+    // without healthy troops gives the full advantage, a side without any
+    // the full disadvantage.
+    [[nodiscard]] int32_t compute_battle_advantage(int32_t own, int32_t enemy, int32_t ally) const;
+
+    // The difficulty of the current settings in percent (game_difficulty.cpp).
+    [[nodiscard]] int32_t get_difficulty_rating() const;
+    // Folds the rating into `difficulty_average`, weighted by the
+    // application-clock seconds since the last fold (`reset_seconds`).
+    void update_difficulty_average();
+
+    // After a mission and at a new game: every troop's items restocked and
+    // its weapons unloaded, then the player troop's loaded shots paid for
+    // from its bullets (game_ammunition.cpp).
+    void settle_ammunition_after_battle();
+    // The player troop's share of the settlement: the rounds its pistols and
+    // muskets hold are taken from its bullets (emptied pouches are
+    // dropped) and then from the weapons.
+    void charge_loaded_shots();
+
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game
     core::EngineString save_name;    // empty: the player's name is used
@@ -200,7 +251,7 @@ public:
     int32_t character_option = 1;     // the character window asks the saving-policy question
     core::EngineString menu_window_text;
     std::vector<PendingScreen> screen_stack;
-    // map_events, the BlockPool of MapEvent, comes with the map events.
+    core::BlockPool<MapEvent> map_events;       // battles and ships on the world map
     PartyTable parties;                         // every party of the campaign, by never-reused id
     core::Light* map_scene_settings = nullptr;  // the world map's sun light
     int32_t armour_view_flag = 0;               // the player agent's armour meshes are shown
@@ -262,7 +313,7 @@ public:
     float haze = 0.5f;                // 0..1
     float difficulty_hours = 100.0f;  // application-clock seconds that weigh difficulty_average
     float difficulty_average = 0.0f;
-    float reset_seconds = 0.0f;  // the application clock at reset
+    float reset_seconds = 0.0f;  // the application clock at reset, then at each fold of difficulty_average
     // Texts separated by '|' that scripts append to; saved with blanks as
     // underscores, "-1" when empty.
     core::EngineString log_text;

@@ -23,6 +23,8 @@ public:
     virtual void stack_size_changed(int32_t party, int32_t stack, int32_t count) {}
     virtual void heroes_sorted_first(int32_t party) {}
     virtual void stack_removed(int32_t party, int32_t stack) {}
+    // A battle map event began between two parties (the map-event family of the event).
+    virtual void battle_event_created(int32_t event) {}
 };
 
 core::Seam<PartyNetworkEvents>& party_network_events_seam();
