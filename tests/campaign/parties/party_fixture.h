@@ -43,6 +43,7 @@ public:
     void stack_size_changed(int32_t party, int32_t stack, int32_t count) override { add("size", party, stack, count); }
     void heroes_sorted_first(int32_t party) override { add("sort", party); }
     void stack_removed(int32_t party, int32_t stack) override { add("remove", party, stack); }
+    void battle_event_created(int32_t event) override { add("battle", event); }
 
     std::vector<std::string> lines;
 
