@@ -57,8 +57,9 @@ void Game::update_difficulty_average()
     const float weight = difficulty_hours + seconds;
     if (!(weight > 0.0f))
         return;
-    difficulty_average =
-        (static_cast<float>(get_difficulty_rating()) * seconds + difficulty_average * difficulty_hours) / weight;
+    difficulty_average = (static_cast<float>(get_difficulty_rating()) * seconds +
+                          difficulty_average * difficulty_hours) /
+                         weight;
     difficulty_hours = weight;
 }
 

@@ -41,8 +41,7 @@ protected:
             return text;
         };
         load_item_kinds({item("itm_none", script::kItemTypeGoods, 0), item("itm_arrows", script::kItemTypeArrows, 30),
-                         item("itm_pistol", script::kItemTypePistol, 1),
-                         item("itm_musket", script::kItemTypeMusket, 2),
+                         item("itm_pistol", script::kItemTypePistol, 1), item("itm_musket", script::kItemTypeMusket, 2),
                          item("itm_bullets", script::kItemTypeBullets, kPouchRounds)});
         for (const int32_t troop : {kPlayerHero, kHero}) {
             script::get_troop(troop).inventory.fill(script::ItemSlot());
@@ -123,11 +122,7 @@ TEST_F(GameAmmunitionTest, TheRoundsThePlayersFirearmsHoldArePaidFromItsBullets)
          {{kArrows, 3}},
          {{kMusket, 2}},
          {{kArrows, 3}}},
-        {"nothing loaded: the bullets stay",
-         {{kPistol, 0}},
-         {{kBullets, 5}},
-         {{kPistol, 0}},
-         {{kBullets, 5}}},
+        {"nothing loaded: the bullets stay", {{kPistol, 0}}, {{kBullets, 5}}, {{kPistol, 0}}, {{kBullets, 5}}},
         {"inventory pouches pay before equipped ones",
          {{kBullets, 0}, {kPistol, 1}},
          {{kBullets, 4}},

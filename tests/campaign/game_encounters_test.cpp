@@ -157,8 +157,8 @@ TEST_F(GameEncountersTest, PartiesThatAreNotLiveMeetNobody)
     const int32_t removed = make_party({regulars(3)});
     party(removed).live = kPartyRemoved;
     const int32_t other = make_party({regulars(3)});
-    for (const auto& [a, b] : std::vector<std::pair<int32_t, int32_t>>{{removed, other}, {other, removed}, {-1, other},
-                                                                     {other, 5000}})
+    for (const auto& [a, b] :
+         std::vector<std::pair<int32_t, int32_t>>{{removed, other}, {other, removed}, {-1, other}, {other, 5000}})
         g.start_encounter(a, b);
     EXPECT_EQ(live_events(), 0);
     EXPECT_EQ(g.create_battle_event(core::Vec2(), other, removed), -1);

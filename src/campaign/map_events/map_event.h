@@ -45,11 +45,11 @@ public:
     scene::Entity* entity = nullptr;               // built by the map code
     int32_t party_a = -1;                          // a battle's two parties
     int32_t party_b = -1;
-    core::Timer timer;                         // campaign clock: start of the simulation interval
-    float interval = kMapEventFirstInterval;   // campaign hours until the next simulated round
-    int32_t track_size = 0;                    // troops of both sides when the battle began
-    core::Timer sound_timer;                   // application clock
-    int32_t sound = kNoSoundChannel;           // playing battle sound channel
+    core::Timer timer;                        // campaign clock: start of the simulation interval
+    float interval = kMapEventFirstInterval;  // campaign hours until the next simulated round
+    int32_t track_size = 0;                   // troops of both sides when the battle began
+    core::Timer sound_timer;                  // application clock
+    int32_t sound = kNoSoundChannel;          // playing battle sound channel
 };
 
 }  // namespace zyn::campaign
