@@ -202,8 +202,8 @@ public:
     void update_difficulty_average();
 
     // After a mission and at a new game: every troop's items restocked and
-    // its weapons unloaded, then the player troop's loaded shots paid for
-    // from its bullets (game_ammunition.cpp).
+    // its weapons unloaded, then charge_loaded_shots for the player troop
+    // (which, after that unloading, finds no rounds loaded) (game_ammunition.cpp).
     void settle_ammunition_after_battle();
     // The player troop's share of the settlement: the rounds its pistols and
     // muskets hold are taken from its bullets (emptied pouches are

@@ -1,6 +1,8 @@
 // The ammunition settlement after a mission: what the troops used is
-// restocked, the weapons unloaded, and the rounds the player troop's
-// pistols and muskets still hold are paid for from its bullets.
+// restocked and the weapons unloaded; then the rounds the player troop's
+// pistols and muskets still hold are paid for from its bullets. After the
+// unloading none remain, so that payment changes nothing within the
+// settlement; called on its own it pays what the weapons hold.
 //
 // The count byte of an item slot counts, for ammunition, the rounds used
 // (0 is a full item) and, for a reloadable weapon, the rounds loaded.
