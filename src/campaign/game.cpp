@@ -62,6 +62,7 @@ void Game::reset()
     menu_window_text.clear();
     screen_stack.clear();
     parties.reset();
+    map_events.clear();
     armour_view_flag = 0;
     encounter_party_a = kNoEncounterParty;
     encounter_party_b = kNoEncounterParty;

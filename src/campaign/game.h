@@ -22,6 +22,7 @@
 
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
+#include "campaign/map_events/map_event.h"
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
@@ -237,6 +238,40 @@ public:
     int32_t add_troop_gold(int32_t amount, int32_t troop);
     int32_t remove_troop_gold(int32_t amount, int32_t troop);
 
+    // Encounters on the world map (game_encounters.cpp). `a` ran into `b`:
+    // the main party meeting a battle joins it as the player's encounter,
+    // another party joins the side that does not hate it; else a new
+    // battle event is made. Ids of no live party change nothing.
+    void start_encounter(int32_t a, int32_t b);
+    // A battle map event between the two parties at the point; both parties
+    // fight in it. Its id, or -1 when either party is not live.
+    int32_t create_battle_event(const core::Vec2& point, int32_t first, int32_t second);
+    // 1 for a party toward itself, else its faction's relation toward the
+    // other's (0 when either faction is unknown).
+    [[nodiscard]] float party_relation(int32_t a, int32_t b) const;
+
+    // How much stronger `own` and its ally stand than the enemy, from -20 to
+    // 20: the healthy troops' ratio scaled by the battle's size, then half
+    // of each leader's tactics. An invalid party brings no troops; an enemy
+    // without healthy troops gives the full advantage, a side without any
+    // the full disadvantage.
+    [[nodiscard]] int32_t compute_battle_advantage(int32_t own, int32_t enemy, int32_t ally) const;
+
+    // The difficulty of the current settings in percent (game_difficulty.cpp).
+    [[nodiscard]] int32_t get_difficulty_rating() const;
+    // Folds the rating into `difficulty_average`, weighted by the
+    // application-clock seconds since the last fold (`reset_seconds`).
+    void update_difficulty_average();
+
+    // After a mission and at a new game: every troop's items restocked and
+    // its weapons unloaded, then charge_loaded_shots for the player troop
+    // (which, after that unloading, finds no rounds loaded) (game_ammunition.cpp).
+    void settle_ammunition_after_battle();
+    // The player troop's share of the settlement: the rounds its pistols and
+    // muskets hold are taken from its bullets (emptied pouches are
+    // dropped) and then from the weapons.
+    void charge_loaded_shots();
+
     int32_t save_slot = -1;          // the slot's "sg%d%d.sav"
     int32_t seed = 0;                // the campaign's random seed, drawn at a new game
     core::EngineString save_name;    // empty: the player's name is used
@@ -278,7 +313,7 @@ public:
     int32_t character_option = 1;     // the character window asks the saving-policy question
     core::EngineString menu_window_text;
     std::vector<PendingScreen> screen_stack;
-    // map_events, the BlockPool of MapEvent, comes with the map events.
+    core::BlockPool<MapEvent> map_events;       // battles and ships on the world map
     PartyTable parties;                         // every party of the campaign, by never-reused id
     core::Light* map_scene_settings = nullptr;  // the world map's sun light
     int32_t armour_view_flag = 0;               // the player agent's armour meshes are shown
@@ -340,7 +375,7 @@ public:
     float haze = 0.5f;                // 0..1
     float difficulty_hours = 100.0f;  // application-clock seconds that weigh difficulty_average
     float difficulty_average = 0.0f;
-    float reset_seconds = 0.0f;  // the application clock at reset
+    float reset_seconds = 0.0f;  // the application clock at reset, then at each fold of difficulty_average
     // Texts separated by '|' that scripts append to; saved with blanks as
     // underscores, "-1" when empty.
     core::EngineString log_text;

@@ -33,6 +33,8 @@ public:
     virtual void party_detached(int32_t party) {}
     // Every stack of the party was emptied.
     virtual void stacks_cleared(int32_t party) {}
+    // A battle map event began between two parties (the map-event family of the event).
+    virtual void battle_event_created(int32_t event) {}
 };
 
 core::Seam<PartyNetworkEvents>& party_network_events_seam();

@@ -50,6 +50,7 @@ public:
     void party_attached(int32_t party, int32_t host) override { add("attach", party, host); }
     void party_detached(int32_t party) override { add("detach", party); }
     void stacks_cleared(int32_t party) override { add("cleared", party); }
+    void battle_event_created(int32_t event) override { add("battle", event); }
 
     std::vector<std::string> lines;
 
