@@ -1,7 +1,7 @@
 // Manifolds: map.txt read into faces, edges and neighbours; side costs that
 // keep water and land apart; regions; the straight walk; A* routes; faces
-// added from bodies; and the walk around a vertex. The Sample module's
-// map.txt is the main fixture:
+// added from bodies; and the walk around a vertex. A small grid map in the
+// map.txt form, beside this file, is the main fixture:
 //
 //   row 2:  L  L  W  L  L  W  L  W        L land (kind 2), W water (0),
 //   row 1:  L  L  K  L  M  L  K  W        K link (7), M impassable (1)
@@ -31,13 +31,13 @@ int32_t face_at(int32_t column, int32_t row) { return row * 8 + column; }
 
 core::Vec3 centre_of(int32_t column, int32_t row) { return {10.0f * column + 5.0f, 10.0f * row + 5.0f, 0.0f}; }
 
-class SampleMapTest : public ::testing::Test {
+class SmallGridMapTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         core::TextFileReader reader;
-        ASSERT_TRUE(
-            reader.open(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/map.txt").c_str())));
+        ASSERT_TRUE(reader.open(
+            core::EngineString((test_support::source_dir() + "/tests/resources/bodies/small_grid_map.txt").c_str())));
         core::EngineString error;
         ASSERT_TRUE(map.read(reader, error)) << error.c_str();
     }
@@ -82,7 +82,7 @@ Manifold read_text(test_support::TempHome& home, const std::string& text, bool& 
 
 }  // namespace
 
-TEST_F(SampleMapTest, ReadsFacesEdgesAndNeighbours)
+TEST_F(SmallGridMapTest, ReadsFacesEdgesAndNeighbours)
 {
     ASSERT_EQ(map.vertices.size(), 36u);
     ASSERT_EQ(map.face_count(), 24);
@@ -105,7 +105,7 @@ TEST_F(SampleMapTest, ReadsFacesEdgesAndNeighbours)
     EXPECT_EQ(map.max.y, 30.0f);
 }
 
-TEST_F(SampleMapTest, SideCostsKeepWaterAndLandApart)
+TEST_F(SmallGridMapTest, SideCostsKeepWaterAndLandApart)
 {
     struct Case {
         const char* what;
@@ -137,7 +137,7 @@ TEST_F(SampleMapTest, SideCostsKeepWaterAndLandApart)
     }
 }
 
-TEST_F(SampleMapTest, RegionsJoinThroughLinksOnlyWithinWaterOrLand)
+TEST_F(SmallGridMapTest, RegionsJoinThroughLinksOnlyWithinWaterOrLand)
 {
     set_up_as_world_map(true);
     // The west and middle land meet over the bridge; the river's two halves
@@ -170,7 +170,7 @@ TEST_F(SampleMapTest, RegionsJoinThroughLinksOnlyWithinWaterOrLand)
     EXPECT_EQ(ford.link_region_b, east);
 }
 
-TEST_F(SampleMapTest, StraightWalks)
+TEST_F(SmallGridMapTest, StraightWalks)
 {
     set_up_as_world_map(true);
     struct Case {
@@ -199,7 +199,7 @@ TEST_F(SampleMapTest, StraightWalks)
     EXPECT_FALSE(map.is_straight_path_clear(face_at(0, 1), {5, 15, 0}, face_at(3, 1), {35, 15, 0}, 2));
 }
 
-TEST_F(SampleMapTest, FindPathCrossesTheBridgeAlongEdgeMidpoints)
+TEST_F(SmallGridMapTest, FindPathCrossesTheBridgeAlongEdgeMidpoints)
 {
     set_up_as_world_map(true);
     ManifoldRoute route;
@@ -222,7 +222,7 @@ TEST_F(SampleMapTest, FindPathCrossesTheBridgeAlongEdgeMidpoints)
               route.faces.begin() + route.length);
 }
 
-TEST_F(SampleMapTest, FindPathFailures)
+TEST_F(SmallGridMapTest, FindPathFailures)
 {
     set_up_as_world_map(true);
     ManifoldRoute route;
@@ -244,7 +244,7 @@ TEST_F(SampleMapTest, FindPathFailures)
     EXPECT_EQ(route.iterations, 0);
 }
 
-TEST_F(SampleMapTest, SearchStampsAreClearedOnceTheGenerationRunsHigh)
+TEST_F(SmallGridMapTest, SearchStampsAreClearedOnceTheGenerationRunsHigh)
 {
     ManifoldRoute route;
     ASSERT_TRUE(map.find_path(face_at(0, 0), face_at(1, 2), route, ManifoldKindFilter{}, false));
