@@ -58,7 +58,12 @@ void CampaignLoading::start_new_game()
     assign_troop_default_divisions();
 }
 
-void CampaignLoading::read_map_file() {}
+void CampaignLoading::read_map_file()
+{
+    if (Game* current = game())
+        current->read_map_file();
+}
+
 // Every troop that is not a hero chooses its equipment from its inventory
 // again, with no forced item, after a load or a reload of the module data.
 void CampaignLoading::reequip_regular_troops()

@@ -26,6 +26,8 @@
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
+#include "core/math/position.h"
+#include "core/math/vec4.h"
 #include "core/math/vec2.h"
 #include "core/tasks/timer.h"
 #include "core/text/engine_string.h"
@@ -89,6 +91,14 @@ constexpr int32_t kMapSpeedAlways = 2;       // time runs always, x10 while Ctrl
 struct PendingScreen {
     int32_t kind = 0;  // 1 on top: back to the map after a battle
     int32_t id = 0;
+};
+
+// A frame the mission's hit code leaves for the campaign: a scale, a
+// second vector and the frame itself.
+struct StoredFrame {
+    core::Vec4 scale{1.0f, 1.0f, 1.0f, 1.0f};
+    core::Vec4 second{0.0f, 0.0f, 0.0f, 0.0f};
+    core::Position frame;
 };
 
 // The party the map camera follows.
@@ -232,6 +242,17 @@ public:
     // The troops of the party alone, counted from zero.
     void count_party_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners) const;
 
+    // Reads the module's "map.txt" into the world map's mesh unless the map
+    // has been built in this run of the module (campaign/world_map/world_map.h).
+    void read_map_file();
+    // The pending-screen stack: the top entry's argument (0 when empty),
+    // dropping the top entry (none when empty) and pushing one.
+    [[nodiscard]] int32_t get_pending_screen_argument() const;
+    void pop_pending_screen();
+    void push_pending_screen(int32_t kind, int32_t argument);
+    // Keeps `frame` with a unit scale and a zero second vector.
+    void set_last_player_frame(const core::Position& frame);
+
     // A troop's gold raised or lowered by `amount`, never below 0; the new
     // gold. The player's troop shows the change (while `show_gold_changes`
     // is set) with the money-received or money-paid sound (gold.cpp).
@@ -313,6 +334,7 @@ public:
     int32_t character_option = 1;     // the character window asks the saving-policy question
     core::EngineString menu_window_text;
     std::vector<PendingScreen> screen_stack;
+    StoredFrame last_player_frame;
     core::BlockPool<MapEvent> map_events;       // battles and ships on the world map
     PartyTable parties;                         // every party of the campaign, by never-reused id
     core::Light* map_scene_settings = nullptr;  // the world map's sun light

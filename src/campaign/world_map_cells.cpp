@@ -1,5 +1,6 @@
 #include "campaign/world_map_cells.h"
 
+#include "resources/bodies/manifold.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
 

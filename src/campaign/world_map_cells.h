@@ -4,7 +4,11 @@
 // scene: freed at exit). Main thread only.
 
 #include <cstdint>
+#include <memory>
 
+namespace zyn::resources {
+class Manifold;
+}
 namespace zyn::scene {
 class Entity;
 class Scene;
@@ -24,6 +28,8 @@ struct WorldMapCells {
     scene::Entity* world_map_cell_entities[kCells][kCells] = {};
     scene::Entity* world_map_kept_entities[kCells][kCells] = {};
     scene::Scene* world_map_scene = nullptr;  // owned
+    // The map mesh read from "map.txt" until the map scene takes it as its static collision.
+    std::unique_ptr<resources::Manifold> world_map_mesh;
 };
 
 WorldMapCells& world_map_cells();

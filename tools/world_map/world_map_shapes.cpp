@@ -1,25 +1,14 @@
 #include "world_map_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "campaign/world_map/map_terrain.h"
 
 namespace zyn::tools {
 
 namespace {
-
-// Terrain codes of the faces (the map mesh's low three bits: 0 water,
-// 1 impassable, 2 to 6 land; 7 the bridge that land parties and ships cross).
-constexpr int32_t kOcean = 0;
-constexpr int32_t kMountain = 1;
-constexpr int32_t kSteppe = 2;
-constexpr int32_t kPlain = 3;
-constexpr int32_t kSnow = 4;
-constexpr int32_t kDesert = 5;
-constexpr int32_t kBridge = 7;
-constexpr int32_t kRiver = 8;
-constexpr int32_t kMountainForest = 9;
-constexpr int32_t kPlainForest = 11;
-constexpr int32_t kShore = 21;
 
 void append_line(std::string& out, const char* format, auto... values)
 {
@@ -71,27 +60,28 @@ int32_t sample_terrain(int32_t column, int32_t row)
     const float x = kSampleMinX + (static_cast<float>(column) + 0.5f) * kSampleCell;
     const float y = kSampleMinY + (static_cast<float>(row) + 0.5f) * kSampleCell;
     if (x < coast_x(y))
-        return kOcean;
+        return campaign::kTerrainOcean;
     if (in_lake(x, y))
-        return kOcean;
+        return campaign::kTerrainOcean;
     if (column == kRiverColumn && row == kBridgeRow)
-        return kBridge;
+        return campaign::kTerrainBridge;
     if ((column == kRiverColumn && row >= kRiverBendRow) || (row == kRiverBendRow && column < kRiverColumn))
-        return kRiver;
+        return campaign::kTerrainRiver;
     if (x < coast_x(y) + 1.5f)
-        return kShore;
+        return campaign::kTerrainShore;
     if (column >= kWallFirstColumn && column <= kWallLastColumn) {
         if (row >= kPassFirstRow && row <= kPassLastRow)
-            return kSteppe;
-        return column == kWallFirstColumn || column == kWallLastColumn ? kMountainForest : kMountain;
+            return campaign::kTerrainSteppe;
+        return column == kWallFirstColumn || column == kWallLastColumn ? campaign::kTerrainMountainForest
+                                                                       : campaign::kTerrainMountain;
     }
     if (column > kWallLastColumn)
-        return y > 22.0f ? kSnow : kDesert;
+        return y > 22.0f ? campaign::kTerrainSnow : campaign::kTerrainDesert;
     const float fx = x - 20.0f;
     const float fy = y - 18.0f;
     if (fx * fx + fy * fy < 25.0f)
-        return kPlainForest;
-    return row < kRiverBendRow ? kSteppe : kPlain;
+        return campaign::kTerrainPlainForest;
+    return row < kRiverBendRow ? campaign::kTerrainSteppe : campaign::kTerrainPlain;
 }
 
 float sample_height(float x, float y)
@@ -124,12 +114,12 @@ int32_t fixture_terrain(int32_t column, int32_t row)
     const float dx = static_cast<float>(column) + 0.5f - 8.0f;
     const float dy = static_cast<float>(row) + 0.5f - 13.0f;
     if (dx * dx + dy * dy < 6.25f)
-        return kOcean;
+        return campaign::kTerrainOcean;
     if (column == kFixtureRiverColumn)
-        return row == kFixtureBridgeRow ? kBridge : kRiver;
+        return row == kFixtureBridgeRow ? campaign::kTerrainBridge : campaign::kTerrainRiver;
     if (column == kFixtureWallColumn)
-        return row == kFixturePassRow ? kPlain : kMountain;
-    return column > kFixtureWallColumn ? kSteppe : kPlain;
+        return row == kFixturePassRow ? campaign::kTerrainPlain : campaign::kTerrainMountain;
+    return column > kFixtureWallColumn ? campaign::kTerrainSteppe : campaign::kTerrainPlain;
 }
 
 }  // namespace
