@@ -24,7 +24,7 @@ std::string tga_with_header(uint16_t width, uint16_t height, bool run_length, si
     bytes.push_back(0);  // no id
     bytes.push_back(0);  // no colour map
     bytes.push_back(static_cast<char>(run_length ? 10 : 2));
-    bytes.append(5, '\0');  // colour-map specification
+    bytes.append(5, '\0');  // colour-map fields, unused
     put_le(bytes, 0, 2);    // x origin
     put_le(bytes, 0, 2);    // y origin
     put_le(bytes, width, 2);

@@ -23,7 +23,7 @@ constexpr uint32_t kVertexRiverBank = 16;
 struct GroundLayer {
     int32_t ground_spec = -1;  // index into the ground specs, -1 when absent
     uint32_t spec_flags = 0;
-    core::EngineString material_name;         // the spec's material
+    core::EngineString material_name;         // the ground's material
     core::EngineString detail_material_name;  // layer 1 only: serves the combined mesh of layers 1 and 2
     float uv_scale = 1.0f;
 };
