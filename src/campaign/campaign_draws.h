@@ -1,9 +1,7 @@
 #pragma once
-// The campaign's random draws and its rounding: a fraction in [0, 1) from
-// the game's rand() (rand() % 15817 / 15817, a fresh draw each call) and
-// the whole number nearest to a value, one half rounding down.
+// The campaign's random draw: a fraction in [0, 1) from the game's rand()
+// (rand() % 15817 / 15817, a fresh draw each call).
 
-#include <cmath>
 #include <cstdint>
 
 #include "core/random/crt_random.h"
@@ -17,11 +15,10 @@ constexpr int32_t kCampaignDrawModulus = 15817;
     return static_cast<float>(core::crt_rand() % kCampaignDrawModulus) / static_cast<float>(kCampaignDrawModulus);
 }
 
-// floor(x) + 1 when the fraction exceeds one half, else floor(x).
-[[nodiscard]] inline int32_t nearest_whole(float x)
+// The same draw weighed in double, for the rules that work in double.
+[[nodiscard]] inline double draw_campaign_fraction_double()
 {
-    const float whole = std::floor(x);
-    return static_cast<int32_t>(whole) + (x - whole > 0.5f ? 1 : 0);
+    return static_cast<double>(core::crt_rand() % kCampaignDrawModulus) / kCampaignDrawModulus;
 }
 
 }  // namespace zyn::campaign

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "campaign/campaign_rounding.h"
+#include "campaign/campaign_numbers.h"
 #include "campaign/game.h"
 
 namespace zyn::campaign {

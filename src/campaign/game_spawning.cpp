@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "campaign/campaign_draws.h"
+#include "campaign/campaign_numbers.h"
 #include "campaign/game.h"
 #include "campaign/parties/party_network_events.h"
 #include "campaign/party_templates/party_template.h"
 #include "core/context/game_context.h"
 #include "core/log/log.h"
+#include "core/math/math_constants.h"
 #include "core/text/language_table.h"
 #include "script/records/troop.h"
 
@@ -20,7 +22,6 @@ namespace {
 constexpr int32_t kHeroPartyTemplate = 3;
 // A spawned party's AI heads for its spawn point.
 constexpr int32_t kAiBehaviourHoldPoint = 2;
-constexpr float kFullTurn = 6.283185307f;
 constexpr float kPercent = 0.01f;
 
 }  // namespace
@@ -40,7 +41,7 @@ int32_t Game::spawn_party(const core::Vec2& point, int32_t party_template)
     party.live = kPartyLive;
     party.party_template = party_template;
     party.position = core::Vec3{point.x, point.y, 0.0f};
-    const float angle = kFullTurn * draw_campaign_fraction();
+    const float angle = core::kTwoPi * draw_campaign_fraction();
     party.direction = core::Vec2{std::cos(angle), std::sin(angle)};
     const core::EngineString* localised = core::language_table().find_text(recipe->string_id);
     party.name = localised != nullptr ? *localised : recipe->name;
@@ -93,7 +94,7 @@ void Game::add_template_members(int32_t party_id, int32_t party_template, bool i
         const float share = draw_campaign_fraction() * static_cast<float>(script_range_max - script_range_min) +
                             static_cast<float>(script_range_min);
         const float extra = static_cast<float>(stack.maximum - stack.minimum) * share * kPercent;
-        const int32_t count = nearest_whole(extra) + stack.minimum;
+        const int32_t count = round_to_i32(extra) + stack.minimum;
         if (count <= 0)
             continue;
         uint32_t flags = stack.flags & kPrisonerStack;

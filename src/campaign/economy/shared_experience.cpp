@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "campaign/economy/economy_numbers.h"
+#include "campaign/campaign_draws.h"
+#include "campaign/campaign_numbers.h"
 #include "campaign/economy/economy_texts.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/troops/troop_experience.h"
-#include "core/random/crt_random.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"
 
@@ -17,14 +17,11 @@ namespace zyn::campaign {
 
 namespace {
 
-constexpr int32_t kDrawModulus = 15817;
 constexpr float kDrawSpread = 0.5f;
 constexpr float kDrawFloor = 0.75f;
 constexpr int32_t kHeroShares = 3;
 constexpr int32_t kPlayerShares = 10;
 constexpr uint32_t kSharedMessageColour = 0xFFFFFFFF;
-
-float draw_unit() { return static_cast<float>(core::crt_rand() % kDrawModulus) / static_cast<float>(kDrawModulus); }
 
 // (int) of a grant, kept within what a troop's experience takes at once.
 int32_t grant_of(float value)
@@ -68,7 +65,7 @@ void share_party_experience(int32_t party_id, float amount)
     const int32_t per = shares > 0 ? saturate_to_i32(amount / static_cast<float>(shares)) : 0;
     for (int32_t i = 0; i < members; ++i) {
         const PartyStack& stack = party.get_stack(i);
-        const float factor = draw_unit() * kDrawSpread + kDrawFloor;
+        const float factor = draw_campaign_fraction() * kDrawSpread + kDrawFloor;
         const float per_share = static_cast<float>(per) * factor;
         if (!is_hero_stack(stack))
             party.add_stack_xp(i, grant_of(static_cast<float>(stack.count) * per_share));
@@ -88,7 +85,7 @@ void add_player_experience_random(int32_t amount)
     if (!campaign)
         return;
     add_troop_experience(campaign->player_troop,
-                         grant_of(static_cast<float>(amount) * (1.0f + kDrawSpread * draw_unit())));
+                         grant_of(static_cast<float>(amount) * (1.0f + kDrawSpread * draw_campaign_fraction())));
 }
 
 void add_player_and_hero_experience(int32_t amount)

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "campaign/economy/economy_numbers.h"
+#include "campaign/campaign_numbers.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "script/hooks/engine_hooks.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "campaign/campaign_draws.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_network_events.h"
@@ -22,9 +23,6 @@ constexpr double kHeroShares = 3.0;
 // Each stack's grant varies by 0.75 to 1.25 of its share.
 constexpr double kGrantBase = 0.75;
 constexpr double kGrantSpread = 0.5;
-constexpr int32_t kDrawModulus = 15817;
-
-double draw_unit() { return static_cast<double>(core::crt_rand() % kDrawModulus) / kDrawModulus; }
 
 int32_t truncate_grant(double grant)
 {
@@ -131,7 +129,7 @@ void Game::give_party_xp(int32_t party_id, int32_t xp, int32_t upgrade_choice)
 
     for (int32_t i = 0, end = party.count_member_stacks(); i < end; ++i) {
         const PartyStack& stack = party.get_stack(i);
-        const double spread = kGrantBase + kGrantSpread * draw_unit();
+        const double spread = kGrantBase + kGrantSpread * draw_campaign_fraction_double();
         if (is_hero_troop(stack.troop))
             add_troop_xp(stack.troop, truncate_grant(share * (i == 0 ? kPlayerHeroShares : kHeroShares) * spread));
         else

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "campaign/campaign_draws.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_network_events.h"
 #include "campaign/troops/troop_levels.h"
 #include "config/campaign_settings.h"
-#include "core/random/crt_random.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
@@ -29,9 +29,6 @@ constexpr double kRegularChancePerRate = 0.02;
 constexpr int32_t kLameHorseModifier = 30;
 constexpr double kHorseChancePerSkillLevel = 0.001;
 constexpr double kHorseChanceUnlessResting = 1.5;
-constexpr int32_t kDrawModulus = 15817;
-
-double draw_unit() { return static_cast<double>(core::crt_rand() % kDrawModulus) / kDrawModulus; }
 
 bool in_battle_with_attachment(const Party& party, const Game& g)
 {
@@ -58,7 +55,8 @@ void heal_hero(script::Troop& hero, double rate, double factor)
     const float most = static_cast<float>(hero.get_max_hit_points());
     if (hero.hit_points >= most)
         return;
-    hero.hit_points += static_cast<float>((kHeroHealBase + kHeroHealSpread * draw_unit()) * rate * factor);
+    hero.hit_points += static_cast<float>((kHeroHealBase + kHeroHealSpread * draw_campaign_fraction_double()) * rate *
+                                          factor);
     hero.hit_points = std::min(hero.hit_points, most);
 }
 
@@ -75,7 +73,7 @@ void heal_lame_horses(const Party& party, const Game& g)
         script::ItemSlot& slot = player->inventory[static_cast<size_t>(s)];
         const script::ItemKind* kind = slot.find_kind();
         if (kind && kind->get_type() == script::kItemTypeHorse && slot.get_modifier() == kLameHorseModifier &&
-            chance > draw_unit())
+            chance > draw_campaign_fraction_double())
             slot.set_modifier(0);
     }
 }
@@ -113,7 +111,7 @@ void Party::heal_hourly()
                                                          : settings.fMainPartyRegularHealingFactor;
         const double chance = rate * kRegularChancePerRate * factor * unwounded;
         for (int32_t n = stack.wounded; n > 0; --n) {
-            if (chance > draw_unit()) {
+            if (chance > draw_campaign_fraction_double()) {
                 --stack.wounded;
                 if (tells_clients())
                     party_network_events().stack_wounded_changed(id, i, stack.wounded);

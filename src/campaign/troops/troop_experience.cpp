@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "campaign/campaign_numbers.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "config/application_settings.h"
@@ -24,7 +25,6 @@ constexpr uint32_t kExperienceGainColour = 0xffffffffu;
 constexpr uint32_t kLevelUpColour = 0x00fff000u;
 // The bound sound a level-up of the player's troop plays ("snd_gong").
 constexpr int32_t kLevelUpSound = 1;
-constexpr double kHalf = 0.5;
 
 struct LineText {
     const char* key;
@@ -66,16 +66,6 @@ void announce_level(const Game& g, int32_t troop, const script::Troop& record)
 
 }  // namespace
 
-int32_t round_to_nearest(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double whole = std::floor(x);
-    const double rounded = x - whole > kHalf ? whole + 1.0 : whole;
-    return static_cast<int32_t>(std::clamp(rounded, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                                           static_cast<double>(std::numeric_limits<int32_t>::max())));
-}
-
 int64_t get_level_boundary(int32_t level)
 {
     const int32_t row = std::clamp(level, 0, script::kExperienceLevels - 1);
@@ -83,19 +73,18 @@ int64_t get_level_boundary(int32_t level)
                           config::settings::campaign.fLevelBoundaryMultiplier;
     if (std::isnan(scaled))
         return 0;
-    // Rounded like round_to_nearest, but in 64 bits: a multiplier above 1
-    // lifts the last entries past the 32-bit range, out of any troop's reach.
+    // Held in 64 bits: a multiplier above 1 lifts the last entries past the
+    // 32-bit range, out of any troop's reach.
     constexpr double kLimit = static_cast<double>(std::numeric_limits<int64_t>::max() / 2);
-    const double whole = std::floor(std::clamp(scaled, -kLimit, kLimit));
-    return static_cast<int64_t>(scaled - whole > kHalf ? whole + 1.0 : whole);
+    return static_cast<int64_t>(round_nearest(std::clamp(scaled, -kLimit, kLimit)));
 }
 
 int32_t get_level_up_points(float per_level, int32_t level)
 {
     if (per_level >= 1.0f)
-        return round_to_nearest(per_level);
+        return round_to_i32(per_level);
     if (per_level > 0.0f) {
-        const int32_t every = round_to_nearest(1.0 / static_cast<double>(per_level));
+        const int32_t every = round_to_i32(1.0 / static_cast<double>(per_level));
         return every > 0 && level % every == 0 ? 1 : 0;
     }
     return 0;

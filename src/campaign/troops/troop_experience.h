@@ -12,11 +12,8 @@ constexpr int32_t kMaxExperienceGrant = 29999;
 // The highest level a troop reaches by experience: the table's last entry.
 constexpr int32_t kMaxExperienceLevel = 63;
 
-// x rounded to the nearest whole number, an exact half down; saturated to
-// the 32-bit range (NaN gives 0).
-[[nodiscard]] int32_t round_to_nearest(double x);
 // The experience that reaching `level` takes: the level table's entry times
-// [Campaign] fLevelBoundaryMultiplier, rounded. A level outside the table
+// [Campaign] fLevelBoundaryMultiplier, rounded as the campaign rounds. A level outside the table
 // reads its nearest end, so the answer may lie beyond the 32-bit range.
 [[nodiscard]] int64_t get_level_boundary(int32_t level);
 // The points a level-up from `level` grants at `per_level` points a level:

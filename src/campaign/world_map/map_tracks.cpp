@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "campaign/campaign_draws.h"
 #include "campaign/game.h"
 #include "campaign/map/map_track.h"
 #include "campaign/world_map/world_map.h"
+#include "core/math/math_constants.h"
 #include "core/math/vec4.h"
 #include "core/random/crt_random.h"
 #include "resources/bodies/body.h"
@@ -86,7 +86,7 @@ void add_battle_track(Game& game, const core::Vec3& point, int32_t size)
     track.x = point.x;
     track.y = point.y;
     track.z = point.z;
-    track.direction = draw_campaign_fraction() * 2.0f * std::numbers::pi_v<float>;
+    track.direction = draw_campaign_fraction() * core::kTwoPi;
     track.age = 0.0f;
     track.packed = size_byte(size) | kTrackBattle;
     init_track_frame(track);

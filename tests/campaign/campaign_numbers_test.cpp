@@ -1,7 +1,7 @@
-// The economy's conversions: a half goes down, anything beyond the i32
+// The campaign's numbers: a half goes down, anything beyond the i32
 // range stops at its end, and NaN is nothing.
 
-#include "campaign/economy/economy_numbers.h"
+#include "campaign/campaign_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace zyn::campaign {
 namespace {
 
-TEST(EconomyNumbersTest, RoundingTakesAHalfDownAndEveryValueStaysInTheI32Range)
+TEST(CampaignNumbersTest, RoundingTakesAHalfDownAndEveryValueStaysInTheI32Range)
 {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();

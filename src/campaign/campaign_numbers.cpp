@@ -1,9 +1,15 @@
-#include "campaign/economy/economy_numbers.h"
+#include "campaign/campaign_numbers.h"
 
 #include <cmath>
 #include <limits>
 
 namespace zyn::campaign {
+
+double round_nearest(double x)
+{
+    const double whole = std::floor(x);
+    return x - whole > 0.5 ? whole + 1.0 : whole;
+}
 
 int32_t saturate_to_i32(double value)
 {
@@ -16,10 +22,6 @@ int32_t saturate_to_i32(double value)
     return static_cast<int32_t>(value);
 }
 
-int32_t round_to_i32(double value)
-{
-    const double whole = std::floor(value);
-    return saturate_to_i32(whole + (value - whole > 0.5 ? 1.0 : 0.0));
-}
+int32_t round_to_i32(double value) { return saturate_to_i32(round_nearest(value)); }
 
 }  // namespace zyn::campaign
