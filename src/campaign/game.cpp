@@ -76,6 +76,7 @@ void Game::reset()
     pending_meeting_args = {-1, -1, 0};
     map_tracks.clear();
     timer.init(core::kCampaignClock);
+    disembark_timer.init(core::kCampaignClock);
     map_speed_mode = kMapSpeedWhileMoving;
     notice_text.clear();
     notice_title.clear();

@@ -36,6 +36,9 @@ namespace zyn::core {
 class FileStreamBase;
 struct Light;
 }  // namespace zyn::core
+namespace zyn::resources {
+class Mesh;
+}
 namespace zyn::scene {
 class Entity;
 class Site;
@@ -271,6 +274,14 @@ public:
     // other's (0 when either faction is unknown).
     [[nodiscard]] float party_relation(int32_t a, int32_t b) const;
 
+    // Whether `a` sees `b`: the module's sight hook, yes unless it answers 0.
+    [[nodiscard]] bool party_sees_party(int32_t a, int32_t b) const;
+    // The fighting strength of a party and its attachments; 0 for none.
+    [[nodiscard]] float get_party_strength(int32_t party) const;
+    // Lays a map label's text into `mesh` (centred labels follow the map zoom).
+    void layout_map_label(resources::Mesh* mesh, const core::EngineString& text, bool centred, uint32_t colour,
+                          float scale) const;
+
     // How much stronger `own` and its ally stand than the enemy, from -20 to
     // 20: the healthy troops' ratio scaled by the battle's size, then half
     // of each leader's tactics. An invalid party brings no troops; an enemy
@@ -370,6 +381,7 @@ public:
     core::EngineString notice_title;
     uint8_t notice_pending = 0;
     float map_zoom = 1.0f;         // from the map camera's distance
+    core::Timer disembark_timer;   // campaign clock: the last time a ship of the player landed
     float rest_hours = -10.0f;     // hours of rest still to run; rest speed while above 0
     int32_t rest_option_a = 0;     // saved
     int32_t rest_option_b = 0;     // 0 or 1, set by the rest operations; saved

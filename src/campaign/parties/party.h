@@ -174,6 +174,47 @@ public:
     // The party it heads for: an id of the running Game's live parties, else none (-1).
     void set_target_party(int32_t id);
 
+    // On the world map (party_map_step.cpp, party_speed.cpp, party_path.cpp,
+    // party_label.cpp, party_map_entity.cpp). One campaign step of `hours`:
+    // AI timers, path, movement by the map speed, arrival, tracks, the map
+    // entity, its label and its animated icons.
+    void map_step(float hours);
+    // Map units per campaign hour before the multiplier, from the troops of
+    // the party and of every party attached to it.
+    [[nodiscard]] float compute_base_speed() const;
+    // The speed hook's percentage of the party's speed.
+    void update_speed_multiplier();
+    // Map units per campaign hour now: terrain and night slow a land party.
+    [[nodiscard]] float get_current_speed() const;
+    void update_label();
+    void rebuild_map_entity();
+    // The three icon meshes' animations of one step.
+    void animate_map_icons(float hours, bool moving);
+    // On the face under its position; off the map is fatal.
+    void place_on_map();
+    void update_path();
+    // A route from the current face to `face` ending at `point`; false when none.
+    bool plan_path(int32_t face, const core::Vec2& point);
+    void advance_path();
+    void clear_path();
+    void move_to_point(const core::Vec2& point);
+    void move_to_point_on_face(const core::Vec2& point, int32_t face);
+    void follow_party(int32_t id);
+    void accompany_party(int32_t id);
+    // Exactly at the next waypoint (its squared distance in x, y is 0).
+    [[nodiscard]] bool is_at_waypoint() const;
+
+    // The party's own decisions on the world map (party_ai.cpp,
+    // party_spotting.cpp, party_behaviour_movement.cpp).
+    static constexpr int32_t kMaxSpottedParties = 32;
+    // The parties it reacts to, in pool order, at most kMaxSpottedParties.
+    void collect_spotted_parties(int32_t* ids, int32_t& count) const;
+    // How far off it can be seen, 0..1 of the spotting range.
+    [[nodiscard]] float get_strength_visibility() const;
+    void decide_ai();
+    void start_behaviour_movement();
+    void update_behaviour_movement();
+
     // What network mode 5 tells the clients: true unless the party is network-local.
     [[nodiscard]] bool tells_clients() const;
 

@@ -21,6 +21,23 @@ constexpr int32_t kTerrainShore = 21;
 constexpr int32_t kTerrainFoam = 22;
 constexpr int32_t kTerrainReverseFoam = 23;
 
+// Codes 10 to 13 slow land parties.
+constexpr int32_t kFirstSlowTerrain = 10;
+constexpr int32_t kLastSlowTerrain = 13;
+// A ship that would land here counts it as water.
+constexpr int32_t kTerrainShipLanding = 15;
+
+[[nodiscard]] constexpr bool is_water_terrain(int32_t code) { return (code & 7) == 0; }
+// Land parties walk it: a land kind, or the bridge both cross.
+[[nodiscard]] constexpr bool is_land_terrain(int32_t code)
+{
+    return ((code & 7) >= 2 && (code & 7) <= 6) || code == kTerrainBridge;
+}
+[[nodiscard]] constexpr bool is_slow_terrain(int32_t code)
+{
+    return code >= kFirstSlowTerrain && code <= kLastSlowTerrain;
+}
+
 // Codes 0 to 15 count in the terrain weights around the main party.
 constexpr int32_t kWeightedTerrainCodes = 16;
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/math/vec2.h"
 #include "core/math/vec3.h"
 
 namespace zyn::resources {
@@ -50,6 +51,21 @@ void build_map_scene_grid();
 // The face of the map scene whose outline holds (x, y) seen from above, or
 // null outside every face (or without a map scene).
 [[nodiscard]] const resources::FaceBody* find_map_face(float x, float y);
+// The id (index in map_mesh()) of the face under (x, y): `hint_face` when
+// it holds the point, else the first face of the point's grid cell that
+// does; -1 outside every face.
+[[nodiscard]] int32_t find_map_face_id(float x, float y, int32_t hint_face);
+// Whether a party may step from `current_face` onto `new_face`: a region
+// of one is a region of the other (a border face has two).
+[[nodiscard]] bool map_faces_connect(int32_t new_face, int32_t current_face);
+// The map plane's height over (x, y) on the face `face`.
+[[nodiscard]] float map_face_height(int32_t face, float x, float y);
+// A random point within `radius` of `center` in the region of the face
+// under it (the center itself off the map).
+[[nodiscard]] core::Vec2 random_point_near(float radius, const core::Vec2& center);
+// A random point within `radius` of `center` on water or on land; false,
+// with the last point tried, when none was found.
+bool random_point_with_terrain(float radius, const core::Vec2& center, bool water, core::Vec2& point);
 // The map ground's height at (x, y); false outside every face.
 [[nodiscard]] bool get_map_ground_height(float x, float y, float& z);
 
