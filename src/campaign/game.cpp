@@ -86,6 +86,7 @@ void Game::reset()
     rest_option_a = 0;
     rest_option_b = 0;
     rest_speed = 0;
+    spawn_radius = 3.0f;
     script_range_min = 0;
     script_range_max = 100;
     inventory_flags = 0;

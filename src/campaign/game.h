@@ -204,6 +204,12 @@ public:
     // Parties spawned from the module's templates (game_spawning.cpp). The
     // new party's id, or -1 when the table is full or the template unknown.
     int32_t spawn_party(const core::Vec2& point, int32_t party_template);
+    // A party of the template at a random point within `spawn_radius` of
+    // `point`, in the region of the face under it.
+    int32_t spawn_party_near(const core::Vec2& point, int32_t party_template);
+    // A live party moved to a random point within `radius` of `point` and
+    // placed on the map face there.
+    void place_party_near(float radius, const core::Vec2& point, int32_t party);
     // A party of template 3 led by the troop, named after it.
     int32_t spawn_hero_party(const core::Vec2& point, int32_t troop);
     // The template's stacks, each between its minimum and maximum as the
@@ -386,6 +392,7 @@ public:
     int32_t rest_option_a = 0;     // saved
     int32_t rest_option_b = 0;     // 0 or 1, set by the rest operations; saved
     int32_t rest_speed = 0;        // 0 means 10
+    float spawn_radius = 3.0f;     // map units around the point of spawn_party_near; set by scripts
     int32_t script_range_min = 0;  // percent of a template stack's size when parties are built; saved
     int32_t script_range_max = 100;
     int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved

@@ -6,6 +6,7 @@
 #include "campaign/campaign_draws.h"
 #include "campaign/campaign_numbers.h"
 #include "campaign/game.h"
+#include "campaign/world_map/world_map.h"
 #include "campaign/parties/party_network_events.h"
 #include "campaign/party_templates/party_template.h"
 #include "core/context/game_context.h"
@@ -59,6 +60,22 @@ int32_t Game::spawn_party(const core::Vec2& point, int32_t party_template)
     add_template_members(id, party_template, false);
     ++recipe->spawned_count;
     return id;
+}
+
+int32_t Game::spawn_party_near(const core::Vec2& point, int32_t party_template)
+{
+    return spawn_party(random_point_near(spawn_radius, point), party_template);
+}
+
+void Game::place_party_near(float radius, const core::Vec2& point, int32_t party_id)
+{
+    if (!party_exists(party_id))
+        return;
+    Party* party = get_party(party_id);
+    const core::Vec2 spot = random_point_near(radius, point);
+    party->position.x = spot.x;
+    party->position.y = spot.y;
+    party->place_on_map();
 }
 
 int32_t Game::spawn_hero_party(const core::Vec2& point, int32_t troop_id)
