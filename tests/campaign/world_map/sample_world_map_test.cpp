@@ -1,0 +1,118 @@
+// The Sample's world map with the Sample's campaign on it: every party of
+// its parties.txt stands on land, and the main party, ordered from its
+// start to Eastford across the river, walks there on land and over the
+// one bridge.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "campaign/campaign_loading.h"
+#include "campaign/game.h"
+#include "campaign/party_templates/party_template.h"
+#include "campaign/world_map/map_terrain.h"
+#include "campaign/world_map/world_map.h"
+#include "campaign/world_map/world_map_fixture.h"
+#include "core/files/current_module.h"
+#include "core/tasks/game_clock.h"
+#include "mission/hits/player_tallies.h"
+#include "resources/bodies/manifold.h"
+#include "script/items/item_kind.h"
+#include "script/loading/module_record_files.h"
+#include "script/record_fixture.h"
+#include "script/records/troop.h"
+#include "support/settings_guard.h"
+
+namespace zyn::campaign {
+namespace {
+
+constexpr int32_t kEastford = 4;  // a town of parties.txt, east of the river
+constexpr float kStepHours = 1.0f / 60.0f;
+constexpr int64_t kTicksPerHour = core::kClockTicksPerUnit;
+
+class SampleWorldMapTest : public script::RecordTest {
+protected:
+    void SetUp() override
+    {
+        script::RecordTest::SetUp();
+        const core::EngineString module_path = sample_module_path();
+        core::module_selection().module_path = module_path;
+        script::load_item_modifiers_file(module_path);
+        script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
+        script::load_skills_file(module_path);
+        ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
+        ASSERT_GT(load_party_templates_file(module_path), 0);
+        clear_world_map();
+        campaign_loading().create_game(0, 0);
+        campaign_loading().start_new_game();
+        ASSERT_NE(game(), nullptr);
+        read_world_map_file(module_path.c_str());
+        build_map_scene_grid();
+        ASSERT_NE(map_scene(), nullptr);
+        // Noon, so that nobody walks at the night's pace.
+        game()->campaign_timer.start = core::clock_ticks[core::kCampaignClock] - 12 * kTicksPerHour;
+    }
+    void TearDown() override
+    {
+        clear_world_map();
+        set_game(nullptr);
+        mission::player_tallies() = mission::PlayerTallies{};
+        party_templates().clear();
+        script::clear_troops();
+        script::clear_item_kinds();
+        script::RecordTest::TearDown();
+    }
+
+    static int32_t terrain_of(int32_t face) { return map_mesh()->faces[static_cast<size_t>(face)].kind; }
+
+    test_support::SettingsGuard<core::ModuleSelection> m_module{core::module_selection()};
+};
+
+TEST_F(SampleWorldMapTest, EveryPartyOfTheSampleStandsOnLand)
+{
+    Game& campaign = *game();
+    int32_t placed = 0;
+    for (int32_t id = campaign.parties.first_id(); id >= 0; id = campaign.parties.next_id(id)) {
+        Party& party = *campaign.get_party(id);
+        if (party.is_disabled())
+            continue;  // the camp party never shows on the map
+        party.place_on_map();
+        ASSERT_GE(party.current_face, 0) << party.name.c_str();
+        EXPECT_TRUE(is_land_terrain(party.current_terrain))
+            << party.name.c_str() << " stands on terrain " << party.current_terrain;
+        ++placed;
+    }
+    EXPECT_EQ(placed, 5);
+}
+
+TEST_F(SampleWorldMapTest, TheMainPartyWalksToEastfordOverTheBridge)
+{
+    Game& campaign = *game();
+    Party& main_party = *campaign.get_main_party();
+    const Party& eastford = *campaign.get_party(kEastford);
+    main_party.place_on_map();
+    campaign.get_party(kEastford)->place_on_map();
+    main_party.move_to_point_on_face(core::Vec2{eastford.position.x, eastford.position.y}, eastford.current_face);
+
+    bool crossed_the_bridge = false;
+    float hours = 0.0f;
+    while (hours < 200.0f) {
+        core::clock_ticks[core::kCampaignClock] += static_cast<uint64_t>(kStepHours * kTicksPerHour);
+        main_party.map_step(kStepHours);
+        hours += kStepHours;
+        ASSERT_GE(main_party.current_face, 0);
+        ASSERT_TRUE(is_land_terrain(main_party.current_terrain))
+            << "at (" << main_party.position.x << ", " << main_party.position.y << ") on terrain "
+            << main_party.current_terrain;
+        crossed_the_bridge = crossed_the_bridge || main_party.current_terrain == kTerrainBridge;
+        if (std::hypot(main_party.position.x - eastford.position.x, main_party.position.y - eastford.position.y) <
+            0.01f)
+            break;
+    }
+    EXPECT_LT(hours, 200.0f) << "the main party never reached Eastford";
+    EXPECT_TRUE(crossed_the_bridge);
+}
+
+}  // namespace
+}  // namespace zyn::campaign
