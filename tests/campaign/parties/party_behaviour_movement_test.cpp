@@ -251,6 +251,16 @@ TEST_F(PartyBehaviourMovementTest, EngagingFollowsAMovingTargetAndHeadsForASettl
     party(hunter).start_behaviour_movement();
     EXPECT_EQ(party(hunter).destination_point, core::Vec2(10.5f, 2.5f));
     EXPECT_EQ(party(hunter).destination_face, fixture_face(10, 2));
+
+    // Boarding heads for the ship event's point on the face under it.
+    const int32_t ship = campaign().map_events.allocate();
+    campaign().map_events.get(ship).kind = kMapEventShip;
+    campaign().map_events.get(ship).position = core::Vec2(6.5f, 12.5f);
+    party(hunter).current_behaviour = kBehaviourBoardShip;
+    party(hunter).current_target = ship;
+    party(hunter).start_behaviour_movement();
+    EXPECT_EQ(party(hunter).destination_point, core::Vec2(6.5f, 12.5f));
+    EXPECT_EQ(party(hunter).destination_face, fixture_face(6, 12));
 }
 
 TEST_F(PartyBehaviourMovementTest, AnEscortAccompaniesAndAHoldingPartyStops)
