@@ -21,8 +21,8 @@ float troop_weight(const script::Troop& troop)
     return level * level * kStrengthScale;
 }
 
-// The party's own stacks, then each attached party's whole tree, in the
-// order of the sums the AI's scores were tuned on.
+// The party's own stacks, then each attached party's tree as one sum, so
+// that a party's strength is the same whether it is asked alone or as a rider.
 float tree_strength(const Game& game, int32_t party_id, int32_t depth)
 {
     // A loop of attachments read from a savegame ends at the tree's bound.
