@@ -71,8 +71,7 @@ constexpr uint32_t kPlacementSeed = 1178;
 constexpr uint64_t kCampaignStartTicks = 600000;  // 06:00 of day 1
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr float kMeanDecisionHours = 0.25f + 0.15f * 0.5f;
-constexpr float kTravelDistance = 60.0f;   // map units to a travelling party's goal, at most
-constexpr float kDaySpottingRange = 6.5f;  // [Campaign] fSpottingMultiplier, no spotting skill
+constexpr float kTravelDistance = 60.0f;  // map units to a travelling party's goal, at most
 
 // A version-2 troop record with no items, a plain face and level 1.
 std::string troop_record(const char* id, uint64_t flags)
@@ -94,11 +93,13 @@ void load_bench_troops()
     text += troop_record("trp_bandit", 0);
     const GeneratedFile file("troops.txt", text);
     core::TextFileReader reader;
-    if (!reader.open(core::EngineString(file.path().c_str()))) {
-        std::fprintf(stderr, "the benchmark's troops were not written\n");
+    if (reader.open(core::EngineString(file.path().c_str())))
+        zyn::script::read_troops(reader, kTroopFileVersion);
+    if (zyn::script::troop_count() != kBenchTroopCount || !zyn::script::get_troop(kLordTroop).is_hero() ||
+        (zyn::script::get_troop(kRiderTroop).flags & zyn::script::kTroopFlagMounted) == 0) {
+        std::fprintf(stderr, "the benchmark's troops were not read\n");
         std::exit(1);
     }
-    zyn::script::read_troops(reader, kTroopFileVersion);
 }
 
 void set_relations(campaign::Game& game)
@@ -321,6 +322,8 @@ void BM_AllPairsDistance(benchmark::State& state)
     campaign::set_game(nullptr);
     const auto scans = static_cast<int64_t>(std::lround(static_cast<float>(count) / kMeanDecisionHours));
     const size_t n = positions.size();
+    // By day, for a party without the spotting skill.
+    const float range = zyn::config::settings::campaign.fSpottingMultiplier;
     int64_t seen = 0;
     for (auto _ : state) {
         for (int64_t scan = 0; scan < scans; ++scan) {
@@ -329,7 +332,7 @@ void BM_AllPairsDistance(benchmark::State& state)
                 const float dx = positions[other].x - self.x;
                 const float dy = positions[other].y - self.y;
                 const float dz = positions[other].z - self.z;
-                seen += std::sqrt(dx * dx + dy * dy + dz * dz) < kDaySpottingRange ? 1 : 0;
+                seen += std::sqrt(dx * dx + dy * dy + dz * dz) < range ? 1 : 0;
             }
         }
         benchmark::DoNotOptimize(seen);
