@@ -1,8 +1,9 @@
 #pragma once
 // The world maps this tool writes: a grid of square cells, one quad face per
 // cell with a terrain code, and a height for every grid corner. The Sample's
-// world and a small map for tests are both drawn as a terrain code per cell
-// and a height per corner, then written in the "map.txt" text form.
+// world, a small map for tests and the benchmarks' large map are all drawn
+// as a terrain code per cell and a height per corner, then written in the
+// "map.txt" text form.
 
 #include <cstdint>
 #include <functional>
@@ -26,5 +27,10 @@ std::string write_grid_map(const GridMapShape& shape);
 
 GridMapShape sample_world_shape();
 GridMapShape fixture_map_shape();
+// A large world for benchmarks: side x side cells of 1.25 units centred on
+// (0, 0), with the Sample's kinds of terrain (sea, shore, lakes, rivers with
+// bridges, mountain walls with passes and forested flanks, forests, steppe,
+// plain, snow, desert); the same side always gives the same map.
+GridMapShape large_world_shape(int32_t side);
 
 }  // namespace zyn::tools
