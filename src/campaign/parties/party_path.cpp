@@ -211,8 +211,11 @@ void Party::advance_path()
     const bool last = path_index + 1 >= path_length;
     const core::Vec3 next = last ? flat(final_destination) : point_of(path_points[static_cast<size_t>(path_index + 1)]);
     const int32_t next_face = last ? path_destination_face : path_faces[static_cast<size_t>(path_index + 1)];
+    // A party standing on its waypoint goes on along the route even where
+    // the straight-line test refuses the next leg (the search and the test
+    // may judge a side apart, as at a bridge): waiting there would never end.
     if (squared_distance_2d(next, position) < look.reach_squared &&
-        straight_line_clear(*this, next_face, next, look.reach_steps))
+        (is_at_waypoint() || straight_line_clear(*this, next_face, next, look.reach_steps)))
         ++path_index;
     if (path_index < path_length) {
         const std::array<float, 4>& point = path_points[static_cast<size_t>(path_index)];
