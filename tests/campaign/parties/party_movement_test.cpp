@@ -10,8 +10,11 @@
 #include "campaign/map/map_track.h"
 #include "campaign/parties/party_movement_fixture.h"
 #include "campaign/world_map/map_terrain.h"
+#include "core/context/game_context.h"
 #include "core/log/log.h"
 #include "core/random/crt_random.h"
+#include "scene/entities/entity.h"
+#include "scene/scene.h"
 
 namespace zyn::campaign {
 
@@ -190,6 +193,69 @@ TEST_F(PartyMovementTest, ADisabledAttachedOrHiddenPartyDoesNotMove)
             step({&party});
         EXPECT_EQ(party.position.x, 3.5f) << c.name;
     }
+}
+
+TEST_F(PartyMovementTest, ACampaignClientLeavesTheMovingToItsServer)
+{
+    Party& party = spawn({regulars(10)}, 3.5f, 3.5f);
+    party.move_to_point({5.5f, 3.5f});
+    core::game_context().network_mode = core::NetworkMode::campaign_client;
+    for (int32_t i = 0; i < 20; ++i)
+        step({&party});
+    EXPECT_EQ(party.position.x, 3.5f);
+    core::game_context().network_mode = core::NetworkMode::single_player;
+    for (int32_t i = 0; i < 20; ++i)
+        step({&party});
+    EXPECT_GT(party.position.x, 3.5f);
+}
+
+TEST_F(PartyMovementTest, APartyGoingToAnotherIsHiddenOnceItReachesIt)
+{
+    constexpr int32_t kBehaviourGoToParty = 1;
+    Party& party = spawn({regulars(10)}, 3.5f, 3.5f);
+    Party& host = spawn({regulars(10)}, 4.5f, 3.5f);
+    party.current_behaviour = kBehaviourGoToParty;
+    party.current_target = host.id;
+    party.follow_party(host.id);
+    for (int32_t i = 0; i < 100 && party.current_behaviour == kBehaviourGoToParty; ++i)
+        step({&party});
+    EXPECT_EQ(party.current_behaviour, kBehaviourHidden);
+    EXPECT_EQ(party.movement_mode, PartyMovement::none);
+    EXPECT_LT(distance_2d(party, host), party.radius + host.radius);
+}
+
+TEST_F(PartyMovementTest, TheMapEntityStandsAtThePartyTurnedByItsBearingAndFadesWithItsVisibility)
+{
+    struct Case {
+        float visibility;
+        bool visible;
+    };
+    const Case cases[] = {{0.8f, true}, {0.02f, true}, {0.01f, false}, {0.0f, false}};
+    for (const Case& c : cases) {
+        Party& party = spawn({regulars(10)}, 3.5f, 3.5f);
+        party.map_entity = map_scene()->add_entity();
+        party.visibility = c.visibility;
+        party.bearing = 0.5f;
+        party.move_to_point({3.5f, 5.5f});
+        step({&party});
+        const scene::Entity& entity = *party.map_entity;
+        EXPECT_EQ(entity.visible, c.visible) << c.visibility;
+        EXPECT_FLOAT_EQ(entity.fade_factor, c.visibility * 0.5f) << c.visibility;
+        EXPECT_EQ(entity.frame.origin.x, party.position.x);
+        EXPECT_EQ(entity.frame.origin.z, party.position.z);
+        EXPECT_NEAR(entity.frame.s.x, std::cos(party.bearing), 1e-5f);
+        EXPECT_TRUE(entity.moved);
+        map_scene()->remove_entity(entity.id);
+        party.map_entity = nullptr;
+    }
+    Party& main = spawn({regulars(10)}, 3.5f, 3.5f);
+    campaign().main_party = main.id;
+    main.map_entity = map_scene()->add_entity();
+    main.visibility = 0.0f;
+    step({&main});
+    EXPECT_TRUE(main.map_entity->visible) << "the player's party is always shown";
+    map_scene()->remove_entity(main.map_entity->id);
+    main.map_entity = nullptr;
 }
 
 TEST_F(PartyMovementTest, AStepLeavesATrackWithTheSizeTemplateAndVariantBits)

@@ -108,6 +108,18 @@ TEST_F(PartyShipsTest, ThePlayersShipStopsWhereTheHookRan)
     EXPECT_EQ(ship.position.y, m_landing.y);
 }
 
+TEST_F(PartyShipsTest, AShipSentOntoTheBridgeEndsAtThePointItWasSentTo)
+{
+    // The route's last point is the bridge face's centre; the order's point lies beside it.
+    Party& ship = launch();
+    const core::Vec2 mooring{7.3f, 4.6f};
+    ship.move_to_point(mooring);
+    for (int32_t i = 0; i < 300; ++i)
+        step({&ship});
+    EXPECT_EQ(ship.current_face, fixture_face(7, 4));
+    EXPECT_NEAR(distance_2d(ship.position, mooring), 0.0f, 1e-4f);
+}
+
 TEST_F(PartyShipsTest, APartyReachingAShipEventBoardsIt)
 {
     Party& party = spawn({regulars(10)}, 6.5f, 2.5f);
