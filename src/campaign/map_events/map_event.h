@@ -35,6 +35,10 @@ public:
     // The pool's hand-out hook: kind plain at the map's origin, no entity,
     // the default scale, hidden and silent.
     void on_allocate() override;
+    // Takes the event off the map: its entity leaves the map scene, the main
+    // party no longer takes part in it, and its slot goes back to the running
+    // Game's pool. (A battle's aftermath for its two sides is not run here.)
+    void end();
 
     int32_t kind = kMapEventPlain;
     core::Vec2 position;       // map x, y
