@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "campaign/game.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_network_events.h"
 #include "campaign/parties/player_party.h"
 #include "campaign/party_templates/party_template.h"
@@ -20,7 +21,6 @@ constexpr int32_t kSideMainParty = 0;
 constexpr int32_t kSideFirstEncounterParty = 1;
 constexpr int32_t kSideSecondEncounterParty = 2;
 
-constexpr int32_t kNoBehaviour = 0;
 constexpr int32_t kNoObject = -1;
 
 }  // namespace
@@ -121,11 +121,11 @@ void Game::remove_party(int32_t party_id, const wire::SessionPeers* peers)
         if (other.attached_to == party_id)
             other.attached_to = -1;
         if (other.current_target == party_id) {
-            other.current_behaviour = kNoBehaviour;
+            other.current_behaviour = kBehaviourHold;
             other.current_target = kNoObject;
         }
         if (other.ai_object == party_id) {
-            other.ai_behaviour = kNoBehaviour;
+            other.ai_behaviour = kBehaviourHold;
             other.ai_object = kNoObject;
         }
     }

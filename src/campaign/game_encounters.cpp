@@ -4,6 +4,7 @@
 #include <array>
 
 #include "campaign/game.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_network_events.h"
 #include "core/context/game_context.h"
 
@@ -11,7 +12,6 @@ namespace zyn::campaign {
 
 namespace {
 
-constexpr int32_t kBehaviourInBattle = 7;     // a party's current behaviour while it fights in a map event
 constexpr float kJoinRelationFloor = -0.01f;  // a side this hostile or worse is not joined
 constexpr int32_t kPlayerAttacks = 0;         // encounter kinds: the main party met the other
 constexpr int32_t kPlayerAttacked = 1;        // another party met the main party

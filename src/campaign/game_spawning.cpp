@@ -6,9 +6,10 @@
 #include "campaign/campaign_draws.h"
 #include "campaign/campaign_numbers.h"
 #include "campaign/game.h"
-#include "campaign/world_map/world_map.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_network_events.h"
 #include "campaign/party_templates/party_template.h"
+#include "campaign/world_map/world_map.h"
 #include "core/context/game_context.h"
 #include "core/log/log.h"
 #include "core/math/math_constants.h"
@@ -21,8 +22,6 @@ namespace {
 
 // The template a hero's own party is spawned from.
 constexpr int32_t kHeroPartyTemplate = 3;
-// A spawned party's AI heads for its spawn point.
-constexpr int32_t kAiBehaviourHoldPoint = 2;
 constexpr float kPercent = 0.01f;
 
 }  // namespace
@@ -52,7 +51,7 @@ int32_t Game::spawn_party(const core::Vec2& point, int32_t party_template)
     party.menu = recipe->menu;
     party.faction = recipe->faction;
     party.personality = static_cast<uint32_t>(recipe->personality);
-    party.ai_behaviour = kAiBehaviourHoldPoint;
+    party.ai_behaviour = kBehaviourPatrolPoint;  // around its spawn point
     party.ai_target_point = point;
     // Clients must learn of every party, network-local ones included.
     if (core::game_context().is_campaign_server())

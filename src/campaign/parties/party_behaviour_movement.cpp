@@ -13,6 +13,7 @@
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
+#include "campaign/parties/party_map_rules.h"
 #include "campaign/world_map/map_terrain.h"
 #include "campaign/world_map/world_map.h"
 #include "core/math/math_constants.h"
@@ -67,12 +68,6 @@ int32_t find_leg_face(const Party& party, const core::Vec2& candidate, int32_t& 
         return -1;
     hint = face;
     return map_faces_connect(face, party.current_face) && suits_party(party, face) ? face : -1;
-}
-
-const Party* find_live_party(int32_t id)
-{
-    const Game* running = game();
-    return running && running->party_exists(id) ? running->get_party(id) : nullptr;
 }
 
 void update_patrol_leg(Party& party)

@@ -1,3 +1,4 @@
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_map_arrival.h"
 
 #include "campaign/game.h"
@@ -10,11 +11,6 @@
 namespace zyn::campaign {
 
 namespace {
-
-constexpr int32_t kBehaviourGoToParty = 1;
-constexpr int32_t kBehaviourEngage = 4;
-constexpr int32_t kBehaviourHidden = 8;
-constexpr int32_t kBehaviourBoardShip = 9;
 
 bool within_reach(const Party& a, const Party& b)
 {
@@ -72,7 +68,7 @@ void arrive_on_map(Party& party, float hours)
     switch (party.current_behaviour) {
     case kBehaviourEngage: {
         Party* target = find_live_party(party.current_target);
-        if (target && !target->is_disabled() && target->current_behaviour != kBehaviourHidden && hours > 0.0f &&
+        if (target && !target->is_disabled() && target->current_behaviour != kBehaviourDone && hours > 0.0f &&
             within_reach(party, *target))
             engage(*running, party, *target);
         break;
@@ -80,10 +76,10 @@ void arrive_on_map(Party& party, float hours)
     case kBehaviourBoardShip:
         board_ship(*running, party);
         break;
-    case kBehaviourGoToParty: {
+    case kBehaviourTravelToParty: {
         const Party* target = find_live_party(party.current_target);
         if (target && within_reach(party, *target)) {
-            party.current_behaviour = kBehaviourHidden;
+            party.current_behaviour = kBehaviourDone;
             party.clear_path();
         }
         break;

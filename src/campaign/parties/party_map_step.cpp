@@ -10,6 +10,7 @@
 #include "campaign/campaign_draws.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_map_arrival.h"
 #include "campaign/parties/party_map_rules.h"
 #include "campaign/world_map/map_terrain.h"
@@ -29,7 +30,6 @@ namespace {
 // the party flees in behaviour 11.
 constexpr float kDecisionIntervalBase = 0.25f;
 constexpr float kDecisionIntervalSpread = 0.15f;
-constexpr int32_t kBehaviourFleeing = 11;
 constexpr float kFleeingIntervalScale = 0.1f;
 constexpr float kBehaviourIntervalBase = 0.1f;
 constexpr float kBehaviourIntervalSpread = 0.1f;
@@ -37,8 +37,6 @@ constexpr float kBehaviourIntervalSpread = 0.1f;
 constexpr float kPathTimerPushBack = 0.1f;
 constexpr float kPathInterval = 0.05f;
 
-constexpr int32_t kBehaviourHidden = 8;
-constexpr int32_t kBehaviourEscort = 10;
 constexpr float kEscortMatchDistance = 1.6f;
 // A follower halts this many of its radii short of its leader.
 constexpr float kFollowStopRadii = 1.2f;
@@ -82,7 +80,7 @@ void run_timers(Party& party)
         party.decide_ai();
         party.ai_decision_timer.reset();
         party.ai_decision_interval = kDecisionIntervalBase + draw_campaign_fraction() * kDecisionIntervalSpread;
-        if (party.current_behaviour == kBehaviourFleeing)
+        if (party.current_behaviour == kBehaviourFleeOften)
             party.ai_decision_interval *= kFleeingIntervalScale;
         party.behaviour_interval = 0.0f;
     }
@@ -217,7 +215,7 @@ void Party::map_step(float hours)
     const bool campaign_client = core::game_context().network_mode == core::NetworkMode::campaign_client;
     if (!campaign_client && !is_static())
         run_timers(*this);
-    if (current_behaviour == kBehaviourHidden) {
+    if (current_behaviour == kBehaviourDone) {
         show_entity(*this, false);
         return;
     }

@@ -73,7 +73,7 @@ TEST_F(SampleWorldMapTest, EveryPartyOfTheSampleStandsOnLand)
 {
     Game& campaign = *game();
     int32_t placed = 0;
-    for (int32_t id = campaign.parties.first_id(); id >= 0; id = campaign.parties.next_id(id)) {
+    for (int32_t id = campaign.parties.first_id(); id < campaign.parties.ids_issued(); campaign.parties.next_id(id)) {
         Party& party = *campaign.get_party(id);
         if (party.is_disabled())
             continue;  // the camp party never shows on the map
