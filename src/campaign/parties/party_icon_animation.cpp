@@ -36,6 +36,8 @@ float cycle_time(float phase) { return std::fmod(phase, 1.0f) * kCycleLength + k
 
 }  // namespace
 
+// The step's length would time a walking icon's sound; map icons carry
+// none, so only the application clock drives what is shown.
 void Party::animate_map_icons(float, bool moving)
 {
     for (resources::Mesh* mesh : icon_meshes) {
