@@ -5,6 +5,7 @@
 #include "app/global_hotkeys.h"
 #include "app/module_list.h"
 #include "campaign/game.h"
+#include "campaign/map/map_icon.h"
 #include "campaign/party_templates/party_template.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
@@ -139,6 +140,7 @@ void Application::shut_down()
     core::log_message("Deleting resources...");
     script::module_record_arrays().free_module_records();
     campaign::party_templates().clear();
+    campaign::clear_map_icons();
     script::clear_presentations();
     core::log_message("Deleting font...");
     ui::ui_manager().delete_fonts();

@@ -243,7 +243,10 @@ public:
     float lod_factor = kDefaultLodFactor;
     float character_detail = 1.0f;  // the agents' detail factor, set from the mission's camera
     core::Vec4 camera_view_dir;     // the mission camera's negated up axis
-    core::Vec4 camera_position;     // the mission camera's origin, handed to every update
+    core::Vec4 camera_position;     // the origin of the camera that shows the scene (the mission's, the map's)
+    // The orientation value the map camera leaves for what the map draws:
+    // below -0.8 the settlements' labels rise above their icons. 0 elsewhere.
+    float camera_orientation = 0.0f;
 
 private:
     // The fake-shadow distance follows how many shadows the last main view drew.

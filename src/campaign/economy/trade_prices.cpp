@@ -22,7 +22,6 @@ constexpr float kSellingMargin = 1.9f;
 constexpr float kFlatMargin = 0.25f;
 constexpr float kFlatMarginPerSkillLevel = 0.01f;
 constexpr int64_t kHookFactorPreset = 100;  // percent
-constexpr int32_t kPlayerFaction = 0;
 
 // The trader's margin before the relation: lower with trade skill, higher
 // when selling.

@@ -28,6 +28,7 @@ class TextFileReader;
 namespace zyn::campaign {
 
 constexpr int32_t kMaxFactionCount = 128;  // the relations a faction keeps
+constexpr int32_t kPlayerFaction = 0;      // the player's side: attitudes are relations toward it
 constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
 constexpr int32_t kFactionStringSlotsTail = -1;  // a faction's string slots' trailing value when built
 

@@ -22,6 +22,15 @@ constexpr uint64_t kPartyLimitMembers = 0x100000;  // companion and prisoner lim
 constexpr uint64_t kPartyBusy = 0x1000000;
 constexpr uint64_t kPartyIgnoresMarked = 0x2000000;  // ignores parties that carry kPartyMarked
 constexpr uint64_t kPartyMarked = 0x4000000;
+// The size of a party's map label by its label size bits.
+constexpr float kSmallLabelScale = 0.5f;
+constexpr float kMediumLabelScale = 0.75f;
+constexpr float kLargeLabelScale = 1.0f;
+[[nodiscard]] constexpr float party_label_scale(uint64_t flags)
+{
+    const uint64_t size = flags & kPartyLabelSizeMask;
+    return size == 0 ? kSmallLabelScale : size == kPartyLabelMedium ? kMediumLabelScale : kLargeLabelScale;
+}
 // Bits 24..27 of a parties.txt record, as 0..15, are thirtieths of its bandit attraction.
 constexpr int32_t kBanditAttractionShift = 24;
 constexpr uint64_t kBanditAttractionMask = 0xF;

@@ -16,8 +16,8 @@ ModuleRecordArrays& module_record_arrays()
     return arrays;
 }
 
-// The tables not built yet (game menus, map icons, post-effect settings)
-// have nothing to free; the party templates are the campaign's.
+// The tables not built yet (game menus, post-effect settings) have nothing
+// to free; the party templates and the map icons are the campaign's.
 void ModuleRecordArrays::free_module_records()
 {
     clear_item_kinds();

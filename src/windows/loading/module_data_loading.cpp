@@ -4,6 +4,7 @@
 
 #include "campaign/factions/faction.h"
 #include "campaign/game.h"
+#include "campaign/map/map_icon.h"
 #include "campaign/party_templates/party_template.h"
 #include "campaign/quests/quest.h"
 #include "config/application_settings.h"
@@ -161,7 +162,7 @@ void ModuleDataLoading::load_module_data()
          &resources::load_tableau_materials_file},
         {"Loading presentations...", "presentations.txt", "presentations", &script::load_presentations_file},
         {"Loading scripts...", "scripts.txt", "scripts", &script::load_scripts_file},
-        {"Loading map icons...", "map_icons.txt", "map icons"},
+        {"Loading map icons...", "map_icons.txt", "map icons", &campaign::load_map_icons_file},
         {"Loading strings...", "strings.txt", "strings", &script::load_strings_file},
         {"Loading quick strings...", "quick_strings.txt", "quick strings", &script::load_quick_strings_file},
         {"Loading meshes...", "meshes.txt", "meshes"},

@@ -8,6 +8,7 @@
 #include "app/app_fixture.h"
 #include "app/program_wiring.h"
 #include "campaign/game.h"
+#include "campaign/map/map_icon.h"
 #include "campaign/party_templates/party_template.h"
 #include "config/rendering_settings.h"
 #include "core/text/language_table.h"
@@ -91,6 +92,7 @@ protected:
         resources::skeleton_body_defs().clear();
         campaign::set_game(nullptr);
         campaign::party_templates().clear();
+        campaign::clear_map_icons();
         zyn::network::server_join_request().join_server_on_start = saved_context_join;
         zyn::network::server_join_request().join_as_campaign = saved_context_campaign;
         app::AppFixture::TearDown();
@@ -342,6 +344,28 @@ TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
     EXPECT_NE(log.find("Die Summe von 1 bis 100 ist 5050.\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("The sum of 1 to 100 is"), std::string::npos);
     EXPECT_NE(log.find("5050 / 7 is 721 remainder 3."), std::string::npos) << "untranslated strings keep their text";
+}
+
+// The map icons stage reads the module's icons for the campaign and tells
+// the id checks their count; a module without the file (the Sample has none
+// yet) has no icons, and loading goes on.
+TEST_F(LoadingWindowTest, TheMapIconsStageReadsTheModulesIcons)
+{
+    test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
+    ASSERT_GT(run_to_end(), 0);
+    EXPECT_EQ(campaign::map_icon_count(), 0);
+
+    write_game_file("Modules/Mod/map_icons.txt", "map_icons_file version 1\n2\n"
+                                                 "icon_player 0 player 0.2 0 0 0 0 0\n"
+                                                 "icon_town 1 town 0.35 0 0 0 0 1 -70.0 1\n3000 0\n");
+    ASSERT_GT(run_to_end(), 0);
+    ASSERT_EQ(campaign::map_icon_count(), 2);
+    EXPECT_EQ(campaign::find_map_icon(1)->name, "icon_town");
+    EXPECT_EQ(campaign::find_map_icon(1)->triggers.count(), 1);
+    EXPECT_TRUE(script::check_map_icon_id(1));
+    const std::string log = log_text();  // closes the log
+    EXPECT_NE(log.find("Mod\\map_icons.txt is missing: the module has no map icons.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 2 map icons from map_icons.txt.\r\n"), std::string::npos) << log;
 }
 
 TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)
