@@ -195,7 +195,7 @@ bool update_entity(Party& party)
         const float visibility = std::clamp(party.visibility, 0.0f, 1.0f);
         entity.set_color(kWhiteRgb | (static_cast<uint32_t>(visibility * 255.0f) << 24));
         entity.visible = party.visibility > kShownVisibility;
-        entity.fade_factor = party.visibility * kFadePerVisibility;
+        entity.shadow_strength = party.visibility * kFadePerVisibility;
     } else {
         entity.set_color((party.flags & kPartyBusy) != 0 ? kBusyTint : kOpaqueWhite);
     }

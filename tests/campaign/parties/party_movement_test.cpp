@@ -240,7 +240,7 @@ TEST_F(PartyMovementTest, TheMapEntityStandsAtThePartyTurnedByItsBearingAndFades
         step({&party});
         const scene::Entity& entity = *party.map_entity;
         EXPECT_EQ(entity.visible, c.visible) << c.visibility;
-        EXPECT_FLOAT_EQ(entity.fade_factor, c.visibility * 0.5f) << c.visibility;
+        EXPECT_FLOAT_EQ(entity.shadow_strength, c.visibility * 0.5f) << c.visibility;
         EXPECT_EQ(entity.frame.origin.x, party.position.x);
         EXPECT_EQ(entity.frame.origin.z, party.position.z);
         EXPECT_NEAR(entity.frame.s.x, std::cos(party.bearing), 1e-5f);

@@ -10,6 +10,7 @@
 
 #include "campaign/campaign_loading.h"
 #include "campaign/game.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/party_templates/party_template.h"
 #include "campaign/world_map/map_terrain.h"
 #include "campaign/world_map/world_map.h"
@@ -93,7 +94,10 @@ TEST_F(SampleWorldMapTest, TheMainPartyWalksToEastfordOverTheBridge)
     const Party& eastford = *campaign.get_party(kEastford);
     main_party.place_on_map();
     campaign.get_party(kEastford)->place_on_map();
-    main_party.move_to_point_on_face(core::Vec2{eastford.position.x, eastford.position.y}, eastford.current_face);
+    // As a click on the map orders it: go to the point.
+    main_party.current_behaviour = kBehaviourTravelToPoint;
+    main_party.current_target_point = core::Vec2{eastford.position.x, eastford.position.y};
+    main_party.start_behaviour_movement();
 
     bool crossed_the_bridge = false;
     float hours = 0.0f;
@@ -112,6 +116,8 @@ TEST_F(SampleWorldMapTest, TheMainPartyWalksToEastfordOverTheBridge)
     }
     EXPECT_LT(hours, 200.0f) << "the main party never reached Eastford";
     EXPECT_TRUE(crossed_the_bridge);
+    EXPECT_LT(std::hypot(main_party.position.x - eastford.position.x, main_party.position.y - eastford.position.y),
+              0.02f);
 }
 
 }  // namespace
