@@ -35,6 +35,8 @@ public:
     // The pool's hand-out hook: kind plain at the map's origin, no entity,
     // the default scale, hidden and silent.
     void on_allocate() override;
+    // One campaign step of the event on the map.
+    void step();
 
     int32_t kind = kMapEventPlain;
     core::Vec2 position;       // map x, y
