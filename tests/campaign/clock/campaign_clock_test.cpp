@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign_events.h"
 #include "campaign/clock/campaign_clock_fixture.h"
 #include "core/context/game_context.h"
 #include "script/interpreter/opcodes.h"
 #include "script/records/troop.h"
+#include "support/seam_guard.h"
 
 namespace zyn::campaign {
 
@@ -210,6 +212,23 @@ TEST_F(CampaignStepTest, EachStepRunsTheSimpleTriggersThenTheTriggersWithCodeOne
     EXPECT_EQ(m_executor.trigger_codes, (std::vector<int32_t>(6, 1)));
     EXPECT_EQ(campaign().request_value, 0);
     EXPECT_TRUE(main_party().speed_dirty);
+}
+
+TEST_F(CampaignStepTest, EachStepTellsTheModulesLuaAfterTheTriggersUnlessPaused)
+{
+    struct RecordedEvents final : CampaignEvents {
+        explicit RecordedEvents(const test_support::FakeExecutor& executor) : executor(executor) {}
+        void world_trigger() override { traced_before.push_back(executor.trace.size()); }
+        const test_support::FakeExecutor& executor;
+        std::vector<size_t> traced_before;  // the trigger runs traced when the event came
+    } events(m_executor);
+    test_support::SeamGuard<CampaignEvents> guard(campaign_events_seam(), &events);
+    add_tracing_campaign_triggers(1, 2);
+    campaign().advance_campaign(kFrame);
+    campaign().advance_campaign(kFrame);
+    campaign().paused = 1;
+    campaign().advance_campaign(kFrame);
+    EXPECT_EQ(events.traced_before, (std::vector<size_t>{2, 4}));
 }
 
 TEST_F(CampaignStepTest, OnlyOnePartyThatAskedToGoIsRemovedEachFrame)
