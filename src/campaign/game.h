@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "campaign/clock/map_step_state.h"
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
 #include "campaign/map_events/map_event.h"
@@ -301,6 +302,29 @@ public:
     // application-clock seconds since the last fold (`reset_seconds`).
     void update_difficulty_average();
 
+    // The campaign step (clock/): one frame of `dt` seconds on the world
+    // map. Turns the frame into campaign hours, advances the campaign clock,
+    // runs the module's triggers, the calendar, the tracks, the parties'
+    // sight, every party's and map event's step and the map's lighting.
+    void advance_campaign(float dt);
+    // Once per frame that crosses an hour: healing and the weather's walk.
+    void hourly_update();
+    // Once per frame that crosses a day: speeds recomputed and the main
+    // party's heroes train its troops.
+    void daily_update();
+    // Ages the tracks by `hours`, lets the main party spot them and drops
+    // the expired ones.
+    void update_map_tracks(float hours);
+    // Rebuilds the track meshes from the tracks the player sees.
+    void draw_map_tracks();
+    // Fades the parties and map events in and out of the main party's sight
+    // over `hours`, running the module's detect and undetect hooks.
+    void update_map_visibility(float hours);
+    // Blends the map's ambient, light and fog colours toward day or night.
+    void update_map_lighting();
+    // Moves the water meshes' textures by the application frame's delta.
+    void animate_map_water();
+
     // After a mission and at a new game: every troop's items restocked and
     // its weapons unloaded, then charge_loaded_shots for the player troop
     // (which, after that unloading, finds no rounds loaded) (game_ammunition.cpp).
@@ -428,6 +452,8 @@ public:
     std::array<uint32_t, kMiscValueCount> misc_values{};
     uint8_t option_disabled = 0;                           // the menu option-disabled byte
     float step_hours = 0.0f;                               // campaign hours passing in this frame
+    MapStepCounters map_step_counters;                     // the track redraw's cadence
+    MapWaterMeshes map_water_meshes;                       // built with the map's terrain; empty until then
     std::array<int32_t, kStackValueCount> stack_values{};  // saved with the parties
     uint8_t owns_module_records = 0;                       // the destructor frees the module records
     struct MapWindowValues {

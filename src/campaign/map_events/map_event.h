@@ -39,6 +39,8 @@ public:
     // party no longer takes part in it, and its slot goes back to the running
     // Game's pool. (A battle's aftermath for its two sides is not run here.)
     void end();
+    // One campaign step of the event on the map.
+    void step();
 
     int32_t kind = kMapEventPlain;
     core::Vec2 position;       // map x, y
