@@ -207,11 +207,15 @@ TEST_F(CampaignStepTest, EachStepRunsTheSimpleTriggersThenTheTriggersWithCodeOne
     add_tracing_campaign_triggers(1, 2);
     campaign().request_value = 7;
     campaign().advance_campaign(kFrame);
+    // Each step marks the main party's speed dirty, and its map step, later
+    // in the same frame, computes it again.
+    main_party().speed_dirty = false;
+    main_party().base_speed = -1.0f;
     campaign().advance_campaign(kFrame);
     EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{1, 2, 1, 2}));
     EXPECT_EQ(m_executor.trigger_codes, (std::vector<int32_t>(6, 1)));
     EXPECT_EQ(campaign().request_value, 0);
-    EXPECT_TRUE(main_party().speed_dirty);
+    EXPECT_NE(main_party().base_speed, -1.0f);
 }
 
 TEST_F(CampaignStepTest, EachStepTellsTheModulesLuaAfterTheTriggersUnlessPaused)
