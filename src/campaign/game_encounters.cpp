@@ -91,6 +91,8 @@ int32_t Game::create_battle_event(const core::Vec2& point, int32_t first, int32_
     event.position = point;
     event.party_a = first;
     event.party_b = second;
+    // On the map: its face and height, the first round 0.1 hours away.
+    event.init_position();
     int32_t troops = 0;
     for (const int32_t side : {first, second}) {
         int32_t members = 0;

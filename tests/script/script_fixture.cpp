@@ -131,6 +131,11 @@ void ScriptTest::load_scripts(const std::string& body)
 
 std::string block_text(std::initializer_list<test_support::TestStatement> statements)
 {
+    return block_text(std::vector<test_support::TestStatement>(statements));
+}
+
+std::string block_text(const std::vector<test_support::TestStatement>& statements)
+{
     std::string text = std::to_string(statements.size()) + "\n";
     for (const test_support::TestStatement& statement : statements) {
         text += std::to_string(statement.word) + " " + std::to_string(statement.operands.size());

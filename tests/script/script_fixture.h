@@ -112,6 +112,7 @@ private:
 
 // The text form of a block, one statement a line.
 std::string block_text(std::initializer_list<test_support::TestStatement> statements);
+std::string block_text(const std::vector<test_support::TestStatement>& statements);
 
 // Runs a block at the top level with the given parameters and code.
 bool run_block(script::StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);

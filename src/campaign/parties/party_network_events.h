@@ -35,6 +35,10 @@ public:
     virtual void stacks_cleared(int32_t party) {}
     // A battle map event began between two parties (the map-event family of the event).
     virtual void battle_event_created(int32_t event) {}
+    // The party's state changed as a whole (its AI, behaviour and battle after a map event ended).
+    virtual void party_updated(int32_t party) {}
+    // The map event of that pool slot ended; its slot is free.
+    virtual void map_event_removed(int32_t slot) {}
 };
 
 core::Seam<PartyNetworkEvents>& party_network_events_seam();

@@ -51,6 +51,8 @@ public:
     void party_detached(int32_t party) override { add("detach", party); }
     void stacks_cleared(int32_t party) override { add("cleared", party); }
     void battle_event_created(int32_t event) override { add("battle", event); }
+    void party_updated(int32_t party) override { add("updated", party); }
+    void map_event_removed(int32_t slot) override { add("event removed", slot); }
 
     std::vector<std::string> lines;
 

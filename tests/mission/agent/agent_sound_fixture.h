@@ -1,10 +1,10 @@
 #pragma once
-// The program's own sound system on the silent mixer for a mission test:
-// a temporary game folder with a module whose sounds.txt names one sample
-// file per sound, so the path of a playing channel tells which sound it is.
-// Sound settings, the switches, the module selection, ZYN2_AUDIO and the
-// engine sounds' hearing distances are put back, and the sound system
-// released, afterwards.
+// The program's own sound system on the silent mixer for a mission or a
+// campaign test: a temporary game folder with a module whose sounds.txt
+// names one sample file per sound, so the path of a playing channel tells
+// which sound it is. Sound settings, the switches, the module selection,
+// ZYN2_AUDIO and the engine sounds' hearing distances are put back, and the
+// sound system released, afterwards.
 
 #include <array>
 #include <cstdlib>
