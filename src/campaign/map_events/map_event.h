@@ -67,13 +67,6 @@ public:
     // The pool's hand-out hook: kind plain at the map's origin, no entity,
     // the default scale, hidden and silent; no parties, faces or track.
     void on_allocate() override;
-    // Takes the event off the map: its entity leaves the map scene, the main
-    // party no longer takes part in it, and its slot goes back to the running
-    // Game's pool. (A battle's aftermath for its two sides is not run here.)
-    void end();
-    // One campaign step of the event on the map.
-    void step();
-
     // Places the event on the map: the face under `position` and the map's
     // height there (0 off the map), the simulation timer restarted with the
     // first interval, hidden and silent. A ship also finds the face under

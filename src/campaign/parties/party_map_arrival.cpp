@@ -1,11 +1,13 @@
-#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_map_arrival.h"
 
 #include "campaign/game.h"
 #include "campaign/map_events/map_event.h"
 #include "campaign/parties/party.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_map_rules.h"
+#include "campaign/parties/party_network_events.h"
 #include "campaign/world_map/world_map.h"
+#include "core/context/game_context.h"
 #include "resources/bodies/manifold.h"
 
 namespace zyn::campaign {
@@ -46,16 +48,18 @@ void board_ship(Game& running, Party& party)
     if (squared_distance_2d(deck, party.position) >= reach * reach)
         return;
     party.position = deck;
-    const int32_t face = find_map_face_id(deck.x, deck.y, party.current_face);
+    const int32_t face = ship.face >= 0 ? ship.face : find_map_face_id(deck.x, deck.y, party.current_face);
     if (face >= 0) {
         party.current_face = face;
         party.current_terrain = map_mesh()->faces[static_cast<size_t>(face)].kind;
     }
     party.flags |= kPartyOnWater;
     ship.end();
-    party.current_behaviour = 0;
+    party.current_behaviour = kBehaviourHold;
     party.clear_path();
     party.rebuild_map_entity();
+    if (core::game_context().is_campaign_server() && party.tells_clients())
+        party_network_events().party_flags_changed(party.id);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ public:
     virtual void party_removed(int32_t party) {}
     virtual void party_renamed(int32_t party) {}
     virtual void party_faction_changed(int32_t party) {}
+    // The party's flag word changed (a party that boarded a ship).
+    virtual void party_flags_changed(int32_t party) {}
     // The party now rides with `host`, or with nobody.
     virtual void party_attached(int32_t party, int32_t host) {}
     virtual void party_detached(int32_t party) {}
