@@ -1,6 +1,7 @@
 #include "app/program_wiring.h"
 
 #include "app/application_loop.h"
+#include "campaign/campaign_events.h"
 #include "campaign/game_group_names.h"
 #include "campaign/game_scene_lighting.h"
 #include "core/crash/crash_reporter.h"
@@ -8,6 +9,7 @@
 #include "core/seam.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
+#include "extension/lua/lua_campaign_events.h"
 #include "extension/lua/lua_host.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
@@ -65,6 +67,8 @@ void wire_program()
     scene::set_campaign_lighting(&campaign::game_scene_lighting());
     // The battle-order lines name the Game's groups.
     mission::set_group_names(&campaign::game_group_names());
+    // Module Lua hears of the campaign's steps, saves and loaded savegames.
+    campaign::set_campaign_events(&extension::lua_campaign_events());
 
     // The script machine and the operation sets.
     script::set_script_host(&extension::game_script_host());

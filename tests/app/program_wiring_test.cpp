@@ -4,6 +4,7 @@
 
 #include "app/program_wiring.h"
 
+#include "campaign/campaign_events.h"
 #include "campaign/game.h"
 #include "campaign/parties/party_network_events.h"
 #include "core/crash/crash_reporter.h"
@@ -85,6 +86,7 @@ std::vector<core::SeamBase*> expected_seams()
         &operations::operation_hook_seam(),
         &zyn::mission::mission_network_seam(),
         &zyn::mission::group_names_seam(),
+        &campaign::campaign_events_seam(),
     };
 }
 

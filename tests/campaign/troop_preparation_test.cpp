@@ -7,11 +7,14 @@
 #include <cstdint>
 
 #include "campaign/campaign_loading.h"
+#include "campaign/game.h"
+#include "core/files/current_module.h"
 #include "campaign/troop_preparation.h"
 #include "script/items/item_kind.h"
 #include "script/loading/module_record_files.h"
 #include "script/record_fixture.h"
 #include "script/records/troop.h"
+#include "support/settings_guard.h"
 
 namespace zyn::campaign {
 namespace {
@@ -51,13 +54,18 @@ protected:
         script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
         script::load_skills_file(module_path);
         ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
+        core::module_selection().module_path = module_path;
+        campaign_loading().create_game(0, 0);
     }
     void TearDown() override
     {
+        set_game(nullptr);
         script::clear_troops();
         script::clear_item_kinds();
         script::RecordTest::TearDown();
     }
+
+    test_support::SettingsGuard<core::ModuleSelection> m_module{core::module_selection()};
 };
 
 TEST_F(SampleTroopPreparationTest, ANewCampaignPutsTheSampleArchersAndRidersInDivisionsOfTheirOwn)
