@@ -3,25 +3,12 @@
 #include <memory>
 
 #include "campaign/game.h"
-#include "campaign/parties/party.h"
-#include "campaign/party_templates/party_template.h"
 #include "campaign/troop_preparation.h"
 #include "core/log/log.h"
 #include "script/hooks/engine_hooks.h"
 #include "script/records/troop.h"
 
 namespace zyn::campaign {
-
-namespace {
-
-// A new game's main party starts with these bits of its flag word cleared
-// and this one set.
-constexpr uint64_t kNewGameMainPartyClearedFlags = 0x70;
-constexpr uint64_t kNewGameMainPartySetFlag = 0x80;
-// The equipment choice's seed that forces no item of the inventory.
-constexpr uint32_t kNoForcedItem = 0xFFFFFFFFu;
-
-}  // namespace
 
 CampaignLoading& campaign_loading()
 {
@@ -39,23 +26,10 @@ void CampaignLoading::create_game(int32_t save_slot, int32_t special)
     set_game(std::move(created));
 }
 
-// Of a new campaign the module's parties are read into the Game, the
-// templates' run-time values start again and the troops' default divisions
-// are prepared; the launch runs "game_start" again. The world map and the
-// game flow are not built.
-void CampaignLoading::start_new_game()
+void CampaignLoading::start_new_game(bool keep_tutorials)
 {
-    if (Game* current = game()) {
-        current->show_gold_changes = 0;
-        (void)current->load_parties();
-        if (Party* main = current->get_main_party())
-            main->flags = (main->flags & ~kNewGameMainPartyClearedFlags) | kNewGameMainPartySetFlag;
-    }
-    for (PartyTemplate& party_template : party_templates()) {
-        party_template.clear_counters();
-        party_template.slots.clear();
-    }
-    assign_troop_default_divisions();
+    if (Game* current = game())
+        current->start_new_game(keep_tutorials);
 }
 
 void CampaignLoading::read_map_file()

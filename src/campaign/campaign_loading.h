@@ -13,7 +13,9 @@ public:
     // it as holding loaded campaign data and sets the game index that
     // scripts read to -1.
     void create_game(int32_t save_slot, int32_t special);
-    void start_new_game();  // a new campaign, with the parties of the module's parties file
+    // A new campaign on the Game create_game made (Game::start_new_game);
+    // nothing without one. keep_tutorials: the windows' tutorial flags stay.
+    void start_new_game(bool keep_tutorials = false);
     void read_map_file();
     void reequip_regular_troops();
     void reset_game_flow();

@@ -178,6 +178,13 @@ public:
     // the reader; the parties read before it stay). A missing or short file
     // ends the program with the text reader's error.
     int32_t load_parties();
+    // Turns the freshly loaded module into the first moment of a campaign
+    // (new_game.cpp): the script machine's state and the trigger timers
+    // start again, the campaign clock stands at 06:00 of day 1, the seed is
+    // drawn, the module's parties are read, every troop is prepared from
+    // the seed and the player character starts afresh. keep_tutorials
+    // leaves the windows' tutorial flags as they are.
+    void start_new_game(bool keep_tutorials);
 
     // Experience (troops/troop_experience.cpp, troops/party_experience.cpp).
     // Gives a troop up to kMaxExperienceGrant experience and raises its level

@@ -1,6 +1,9 @@
 #include "config/game_variables.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "config/application_settings.h"
 #include "config/config_store.h"
@@ -24,20 +27,41 @@ core::KeyValueMap& game_variables()
     return variables;
 }
 
+bool has_game_variable(const char* key) { return find_game_variable(key) != nullptr; }
+
+const core::EngineString* find_game_variable(const char* key)
+{
+    const core::KeyValueMap& variables = game_variables();
+    const auto found = variables.find(std::string_view(key));
+    return found != variables.end() ? &found->second : nullptr;
+}
+
 uint32_t get_game_variable_hex(const char* key)
 {
-    const auto found = game_variables().find(std::string_view(key));
-    if (found == game_variables().end())
-        return 0;
-    return static_cast<uint32_t>(std::strtoul(found->second.c_str(), nullptr, 16));
+    const core::EngineString* value = find_game_variable(key);
+    return value != nullptr ? static_cast<uint32_t>(std::strtoul(value->c_str(), nullptr, 16)) : 0;
 }
 
 float get_game_variable_float(const char* key, float default_value)
 {
-    const auto found = game_variables().find(std::string_view(key));
-    if (found == game_variables().end())
-        return default_value;
-    return found->second.to_float();
+    const core::EngineString* value = find_game_variable(key);
+    return value != nullptr ? value->to_float() : default_value;
+}
+
+int32_t get_game_variable_int(const char* key)
+{
+    const core::EngineString* value = find_game_variable(key);
+    if (value == nullptr)
+        return 0;
+    // long is 64-bit here: a module's out-of-range number stops at the int32 ends.
+    const long parsed = std::strtol(value->c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long>(parsed, INT32_MIN, INT32_MAX));
+}
+
+core::EngineString get_game_variable_string(const char* key)
+{
+    const core::EngineString* value = find_game_variable(key);
+    return value != nullptr ? *value : core::EngineString();
 }
 
 void load_game_variables()

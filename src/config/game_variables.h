@@ -11,8 +11,19 @@
 
 namespace zyn::config {
 
-// The one dictionary of game variables (key order: bytes, unsigned).
+// The one dictionary of game variables (key order: bytes, unsigned). A
+// file is read into it with core::load_key_value_text.
 core::KeyValueMap& game_variables();
+
+// Whether the key exists (keys compare byte by byte).
+[[nodiscard]] bool has_game_variable(const char* key);
+// The key's value text, which the caller parses; null when the key is missing.
+[[nodiscard]] const core::EngineString* find_game_variable(const char* key);
+// The value read as a decimal integer (strtol, held to the int32 range); 0
+// when the key is missing.
+[[nodiscard]] int32_t get_game_variable_int(const char* key);
+// The value text; empty when the key is missing.
+[[nodiscard]] core::EngineString get_game_variable_string(const char* key);
 
 // The value read as base 16 (strtoul, "0x" allowed); 0 when the key is missing.
 uint32_t get_game_variable_hex(const char* key);

@@ -9,14 +9,9 @@
 #include "campaign/campaign_loading.h"
 #include "campaign/game.h"
 #include "campaign/party_templates/party_template.h"
-#include "core/files/current_module.h"
-#include "mission/hits/player_tallies.h"
+#include "campaign/sample_campaign_fixture.h"
 #include "scene/entities/entity.h"
-#include "script/items/item_kind.h"
-#include "script/loading/module_record_files.h"
-#include "script/record_fixture.h"
 #include "script/records/troop.h"
-#include "support/settings_guard.h"
 
 namespace zyn::campaign {
 namespace {
@@ -25,33 +20,16 @@ constexpr int32_t kBanditTemplate = 4;  // pt_bandits: 4 to 12 of trp_sample_ban
 constexpr int32_t kSampleBandit = 5;
 constexpr int32_t kWestmarch = 3;  // a town of parties.txt: static, template 0
 
-class SampleCampaignPartiesTest : public script::RecordTest {
+class SampleCampaignPartiesTest : public SampleCampaignTest {
 protected:
     void SetUp() override
     {
-        script::RecordTest::SetUp();
-        const core::EngineString module_path = sample_module_path();
-        core::module_selection().module_path = module_path;
-        script::load_item_modifiers_file(module_path);
-        script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
-        script::load_skills_file(module_path);
-        ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
-        ASSERT_GT(load_party_templates_file(module_path), kBanditTemplate);
+        SampleCampaignTest::SetUp();
+        ASSERT_GT(party_templates().size(), static_cast<size_t>(kBanditTemplate));
         campaign_loading().create_game(0, 0);
         campaign_loading().start_new_game();
         ASSERT_NE(game(), nullptr);
     }
-    void TearDown() override
-    {
-        set_game(nullptr);
-        mission::player_tallies() = mission::PlayerTallies{};
-        party_templates().clear();
-        script::clear_troops();
-        script::clear_item_kinds();
-        script::RecordTest::TearDown();
-    }
-
-    test_support::SettingsGuard<core::ModuleSelection> m_module{core::module_selection()};
 };
 
 TEST_F(SampleCampaignPartiesTest, ASampleCampaignSpawnsRemovesAndHandsOverItsParties)

@@ -7,10 +7,8 @@
 #include <cstdint>
 
 #include "campaign/campaign_loading.h"
+#include "campaign/sample_campaign_fixture.h"
 #include "campaign/troop_preparation.h"
-#include "script/items/item_kind.h"
-#include "script/loading/module_record_files.h"
-#include "script/record_fixture.h"
 #include "script/records/troop.h"
 
 namespace zyn::campaign {
@@ -41,22 +39,12 @@ TEST(TroopPreparationTest, TheDefaultDivisionFollowsTheTroopFlags)
 
 // The Sample's troops as the module loader reads them, prepared by the
 // start of a new campaign.
-class SampleTroopPreparationTest : public script::RecordTest {
+class SampleTroopPreparationTest : public SampleCampaignTest {
 protected:
     void SetUp() override
     {
-        script::RecordTest::SetUp();
-        const core::EngineString module_path = sample_module_path();
-        script::load_item_modifiers_file(module_path);
-        script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
-        script::load_skills_file(module_path);
-        ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
-    }
-    void TearDown() override
-    {
-        script::clear_troops();
-        script::clear_item_kinds();
-        script::RecordTest::TearDown();
+        SampleCampaignTest::SetUp();
+        campaign_loading().create_game(0, 0);
     }
 };
 

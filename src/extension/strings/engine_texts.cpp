@@ -116,9 +116,7 @@ void game_variable(script::OperationCall& call)
     if (target == nullptr || !read_text_operand(call, 1, key))
         return;
     key.spaces_to_underscores();
-    const core::KeyValueMap& variables = config::game_variables();
-    const auto found = variables.find(core::KeyByteOrder::view(key));
-    *target = found != variables.end() ? found->second : core::EngineString();
+    *target = config::get_game_variable_string(key.c_str());
 }
 
 // 4232, 4245: reg, skill 0..41.

@@ -107,6 +107,14 @@ void WindowStack::delete_game_windows()
 // No registered window keeps per-game state yet.
 void WindowStack::reset_windows() {}
 
+void WindowStack::clear_tutorial_flags()
+{
+    for (std::unique_ptr<GameWindow>& window : m_windows) {
+        if (window)
+            window->tutorial_shown = false;
+    }
+}
+
 void WindowStack::prepare_game_starter(int32_t mode, int32_t next_window, int32_t save_slot)
 {
     m_game_starter.mode = mode;

@@ -63,6 +63,8 @@ public:
     [[nodiscard]] std::optional<bool> top_window_cursor_visible() const;
 
     void reset_windows();
+    // Every registered window's tutorial shows again.
+    void clear_tutorial_flags();
     // The game starter window, which creates or loads a game and joins servers:
     // its mode (4 join a server, 6 join a networked campaign), the window it
     // opens when done and its save slot.

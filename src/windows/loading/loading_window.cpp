@@ -38,6 +38,10 @@ namespace zyn::windows {
 namespace {
 
 constexpr uint32_t kProgressTextColor = 0xFFBBAA22;
+// The modes that join a multiplayer game or campaign: their new game keeps
+// the windows' tutorial flags.
+constexpr int32_t kModeMultiplayer = 4;
+constexpr int32_t kModeMultiplayerCampaign = 6;
 constexpr uint32_t kMissingBackgroundTextColor = 0xFFFF0000;  // makes the missing mesh visible
 constexpr uint32_t kFallbackBackgroundColor = 0xFFBBBBBB;
 constexpr uint32_t kProgressTextFlags = 16;
@@ -65,7 +69,7 @@ void LoadingWindow::build_widgets()
     m_progress_text = &root.add_child(std::move(progress_text));
     m_progress_text->set_text_flags(kProgressTextFlags);
     m_progress_text->set_text_scale(core::Vec2(0.03f, 0.03f));
-    const bool has_color = config::game_variables().count(std::string_view("starting_window_progress_text_color")) > 0;
+    const bool has_color = config::has_game_variable("starting_window_progress_text_color");
     m_progress_text->set_text_color(has_color ? config::get_game_variable_hex("starting_window_progress_text_color")
                                               : kProgressTextColor);
 
@@ -256,7 +260,7 @@ bool LoadingWindow::module_load_step()
         finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;
     case LoadStage::new_game:
-        campaign::campaign_loading().start_new_game();
+        campaign::campaign_loading().start_new_game(mode == kModeMultiplayer || mode == kModeMultiplayerCampaign);
         ui::window_stack().reset_windows();
         network::network_bit_widths().compute_network_bit_widths();
         module_data_loading().set_player_troop_name(core::localize(core::EngineString("ui_player")));

@@ -9,9 +9,12 @@
 
 #include "campaign/campaign_loading.h"
 #include "campaign/campaign_record_fixture.h"
+#include "campaign/game.h"
 #include "campaign/party_templates/party_template.h"
+#include "core/files/current_module.h"
 #include "core/files/text_file_reader.h"
 #include "core/log/log.h"
+#include "support/settings_guard.h"
 
 namespace zyn::campaign {
 namespace {
@@ -103,7 +106,13 @@ TEST_F(PartyTemplateTest, TheSavegameCarriesTheCountersAndSlotValuesAndANewGameC
     EXPECT_EQ(caravan.third_count, 1);
     EXPECT_EQ(caravan.slots.get(0), -9);
 
+    // A new game of module loading's Game, over a module without parties.
+    test_support::SettingsGuard<core::ModuleSelection> module{core::module_selection()};
+    core::module_selection().module_path = core::EngineString((m_home.path() + "/").c_str());
+    m_home.write_file("parties.txt", "partiesfile version 1\n0 0\n");
+    campaign_loading().create_game(0, 0);
     campaign_loading().start_new_game();
+    set_game(nullptr);
     EXPECT_EQ(caravan.spawned_count, 0);
     EXPECT_EQ(caravan.removed_count, 0);
     EXPECT_EQ(caravan.third_count, 0);

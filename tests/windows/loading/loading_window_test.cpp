@@ -11,6 +11,7 @@
 #include "campaign/map/map_icon.h"
 #include "campaign/party_templates/party_template.h"
 #include "config/rendering_settings.h"
+#include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
 #include "graphics/graphics_manager.h"
 #include "network/join/server_join_request.h"
@@ -21,6 +22,7 @@
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
+#include "script/records/skill.h"
 #include "script/records/troop.h"
 #include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
@@ -227,6 +229,43 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     ASSERT_EQ(resources::skeleton_body_defs().size(), 2u);
     EXPECT_EQ(resources::skeleton_body_defs()[1].name, core::EngineString("skel_horse"));
     EXPECT_EQ(resources::skeleton_body_defs()[0].bones.size(), 20u);
+}
+
+// The campaign stages' new game, as the player meets it: 06:00 of day 1
+// with the calendar ready for the first step, and the player character
+// fresh for its creation. A single-player start shows the windows'
+// tutorials again; a multiplayer one keeps them as they were.
+TEST_F(LoadingWindowTest, ANewGameOfTheModuleStartsAtSixWithAFreshPlayerCharacter)
+{
+    struct Case {
+        int32_t mode;
+        bool tutorial_still_shown;
+    };
+    const Case cases[] = {{0, false}, {4, true}, {6, true}};
+    write_module_ini(1);
+    write_main_menu_scene(true);
+    for (const Case& c : cases) {
+        window().mode = c.mode;
+        window().tutorial_shown = true;
+        ASSERT_GT(run_to_end(), 0) << c.mode;
+        const campaign::Game* campaign = ::zyn::campaign::game();
+        ASSERT_NE(campaign, nullptr) << c.mode;
+        EXPECT_EQ(core::clock_ticks[core::kCampaignClock], 600000u) << c.mode;
+        EXPECT_FLOAT_EQ(campaign->campaign_timer.get_elapsed_seconds(), 6.0f) << c.mode;
+        EXPECT_EQ(campaign->hour_count, 0) << c.mode;
+        EXPECT_EQ(campaign->day_count, -1) << c.mode;
+        const script::Troop& player = script::get_troop(campaign->player_troop);
+        EXPECT_EQ(player.gold, 0) << c.mode;
+        EXPECT_GE(player.experience, 107) << c.mode;
+        EXPECT_LT(player.experience, 157) << c.mode;
+        EXPECT_EQ(player.attribute_points, 4) << c.mode;
+        EXPECT_EQ(player.skill_points, 4) << c.mode;
+        EXPECT_EQ(player.proficiency_points, 10) << c.mode;
+        for (int32_t skill = 0; skill < script::kSkillCount; ++skill)
+            EXPECT_EQ(player.get_skill_level(skill), 0) << c.mode << ", skill " << skill;
+        EXPECT_EQ(window().tutorial_shown, c.tutorial_still_shown) << c.mode;
+    }
+    window().mode = 0;
 }
 
 TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)
