@@ -57,9 +57,10 @@ done
 awk '/ m from agent / { for (i = 1; i < NF; ++i) if ($(i + 1) == "m" && $i + 0 < 2) close_in = 1 } END { exit !close_in }' <<< "$output" ||
   fail "the two never come within 2 m"$'\n'"$output"
 # Once they have met they fight it out: neither walks away from the other
-# (swordsmen who did strolled 150 m apart in a minute).
-awk '/ m from agent / { for (i = 1; i < NF; ++i) if ($(i + 1) == "m") { d = $i + 0; if (d < 2) met = 1; else if (met && d > 10) { print; bad = 1 } } } END { exit bad }' <<< "$output" >/dev/null ||
-  fail "the two part more than 10 m after meeting"$'\n'"$output"
+# farther than the AI's own fall-back of 15 m (swordsmen who did strolled
+# 150 m apart in a minute).
+awk '/ m from agent / { for (i = 1; i < NF; ++i) if ($(i + 1) == "m") { d = $i + 0; if (d < 2) met = 1; else if (met && d > 15) { print; bad = 1 } } } END { exit bad }' <<< "$output" >/dev/null ||
+  fail "the two part more than 15 m after meeting"$'\n'"$output"
 start_hp="$(sed -n 's/^  0\.00 s: .* with \([0-9]*\) hp, .*$/\1/p' <<< "$output" | sort -n | head -1)"
 hurt="$(grep -E "^  [0-9]+\.[0-9]{2} s: agent " <<< "$output" | sed -n 's/^.* with \(-\?[0-9]*\) hp, .*$/\1/p' | sort -n | head -1)"
 [ "$hurt" -lt "$start_hp" ] || grep -q -E '(wounded|killed)' <<< "${over#* }" ||

@@ -24,11 +24,9 @@ namespace zyn::tools {
 
 namespace {
 
-// Any number serves; with this one the Sample's troops, as the new game
-// spends their level-up points, keep the AI duel's swordsmen within 10 m of
-// each other once they have met (with 1 to 4 one of them falls back over
-// 10 m once after the first exchange).
-constexpr uint32_t kModuleLoadSeed = 5;
+// Any fixed number serves: one run of the runner prepares the troops as
+// every other does.
+constexpr uint32_t kModuleLoadSeed = 1;
 
 // The application's game frame until the module is loaded; then the
 // runner's work, and the program is asked to close.
