@@ -178,7 +178,7 @@ for want in "${stage_lines[@]}"; do
   position=$((position + found))
 done
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sounds.txt particle_systems.txt skins.txt \
-            scene_props.txt tableau_materials.txt scripts.txt strings.txt quick_strings.txt item_kinds1.txt \
+            scene_props.txt tableau_materials.txt scripts.txt map_icons.txt strings.txt quick_strings.txt item_kinds1.txt \
             mission_templates.txt postfx.txt skills.txt troops.txt scenes.txt triggers.txt simple_triggers.txt \
             skeleton_bodies.xml party_templates.txt factions.txt quests.txt; do
   grep -q -F "$file: its reader is not built yet" <<< "$lines" && fail "$file has no reader"
@@ -196,6 +196,7 @@ counts=(
   "$(first_word "$sample/scene_props.txt" 2) scene props from scene_props.txt"
   "$(first_word "$sample/tableau_materials.txt" 1) tableau materials from tableau_materials.txt"
   "$(first_word "$sample/scripts.txt" 2) scripts from scripts.txt"
+  "$(first_word "$sample/map_icons.txt" 2) map icons from map_icons.txt"
   "$(first_word "$sample/strings.txt" 2) strings from strings.txt"
   "$(first_word "$sample/quick_strings.txt" 1) quick strings from quick_strings.txt"
   "$(first_word "$sample/item_kinds1.txt" 2) item kinds from item_kinds1.txt"
@@ -296,7 +297,7 @@ mv "$work/skins.txt" "$work/game/Modules/Sample/skins.txt"
 
 # A missing required file of either data stage ends the program with the file
 # named; without the optional postfx.txt the default post effect is current.
-for file in "Data/item_modifiers.txt" "tableau_materials.txt" "Data/skyboxes.txt" "postfx.txt"; do
+for file in "Data/item_modifiers.txt" "tableau_materials.txt" "map_icons.txt" "Data/skyboxes.txt" "postfx.txt"; do
   rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
   mv "$work/game/Modules/Sample/$file" "$work/moved_file"
   if [ "$file" = postfx.txt ]; then

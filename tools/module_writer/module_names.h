@@ -2,9 +2,9 @@
 // The names a module source gives its records and global variables, and the
 // values they stand for in the module's files. Every record is named by its
 // module id, which carries its kind's prefix ("trp_sample_captain",
-// "str_welcome", "fac_outlaws", "p_main_party", and the module files' own
-// "itm_", "snd_" and "psys_" ids); a script is named by "script_" and its
-// name ("script_sample_flow"). In a statement a module
+// "str_welcome", "fac_outlaws", "p_main_party", "icon_town", and the module
+// files' own "itm_", "snd_" and "psys_" ids); a script is named by "script_"
+// and its name ("script_sample_flow"). In a statement a module
 // string or quick string becomes its tagged operand, every other record its
 // index; global variables are written "$name".
 
@@ -33,6 +33,7 @@ enum class RecordKind {
     skill,
     post_effect,
     tableau_material,
+    map_icon,
 };
 
 class ModuleNames {

@@ -49,6 +49,7 @@ const SourceKind kSourceKinds[] = {
     {"party_templates.zmod", "party_templates.txt", "party_template", RecordKind::party_template, nullptr,
      compile_party_templates},
     {"parties.zmod", "parties.txt", "party", RecordKind::party, nullptr, compile_parties},
+    {"map_icons.zmod", "map_icons.txt", "map_icon", RecordKind::map_icon, nullptr, compile_map_icons},
 };
 
 bool read_file(const std::string& path, std::string& text)

@@ -60,4 +60,7 @@ std::string format_real(float value, RealFormat format);
 [[nodiscard]] bool compile_party_templates(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_parties(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 
+// The map icons parties show on the world map.
+[[nodiscard]] bool compile_map_icons(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+
 }  // namespace zyn::module_writer

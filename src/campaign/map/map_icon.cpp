@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "campaign/loading/record_list_reading.h"
+#include "campaign/map/map_icon_fields.h"
 #include "core/files/text_file_reader.h"
-#include "core/log/log.h"
 #include "core/tasks/game_clock.h"
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_file_frame.h"
@@ -22,20 +22,22 @@ std::vector<std::unique_ptr<MapIcon>> g_map_icons;
 
 void set_checked_count(int32_t count) { script::script_record_counts().map_icons = count; }
 
+// The record's fields as the text reader gives them.
+struct TextFields {
+    core::TextFileReader& reader;
+    void word(core::EngineString& value) { reader.read_string(value); }
+    void integer(int32_t& value) { reader.read_int(value); }
+    void real(float& value) { reader.read_float(value); }
+};
+
 }  // namespace
 
 MapIcon::MapIcon() : triggers(core::kMissionClock) {}
 
 bool MapIcon::read(core::TextFileReader& reader, int32_t index)
 {
-    reader.read_string(name);
-    reader.read_int(flags);
-    reader.read_string(mesh_name);
-    reader.read_float(scale);
-    reader.read_int(value);
-    reader.read_float(offset.x);
-    reader.read_float(offset.y);
-    reader.read_float(offset.z);
+    TextFields fields{reader};
+    transfer_map_icon_fields(fields, *this);
     triggers.read(reader, "");
     const core::EngineString block_name = core::EngineString::format("Map Icon [%d] %s", index, name.c_str());
     for (int32_t i = 0; i < triggers.count(); ++i)
@@ -85,12 +87,7 @@ int32_t read_map_icons(core::TextFileReader& reader)
 int32_t load_map_icons_file(const core::EngineString& module_path)
 {
     core::TextFileReader reader;
-    const core::EngineString path = module_path.concat_cstr(kMapIconsFile);
-    if (!reader.open(path)) {
-        clear_map_icons();
-        core::log_message("%s is missing: the module has no map icons.", path.c_str());
-        return -1;
-    }
+    script::open_module_file(reader, module_path, kMapIconsFile);
     script::read_file_header(reader);
     return read_map_icons(reader);
 }

@@ -7,6 +7,7 @@
 //
 // map_icons.txt: <word> <word> <version> <count N>, then N records:
 //   <name> <flags> <mesh name> <scale> <value> <offset x> <offset y> <offset z>
+//   (that order written once, in map_icon_fields.h)
 //   <simple triggers: count, then per trigger its interval and block>
 // A trigger whose interval rounds to -70 (kMapIconMeshTrigger) runs on the
 // icon's new mesh copy; every trigger's timer runs on the mission clock.
@@ -54,9 +55,9 @@ struct MapIcon {
 // the table, and tells the id checks the count. The count read; -1 when a
 // record is refused (the file with it: the table is left empty).
 int32_t read_map_icons(core::TextFileReader& reader);
-// <module_path>map_icons.txt: the header, then the table. A module without
-// the file has no map icons (one log line, -1); a short file ends the
-// program with the text reader's error.
+// <module_path>map_icons.txt: the header, then the table. A missing file
+// ends the program with "Unable to open file <path>", a short one with the
+// text reader's error.
 int32_t load_map_icons_file(const core::EngineString& module_path);
 void clear_map_icons();
 

@@ -1,18 +1,25 @@
 // Map icons as map_icons.txt gives them: every field of a record, its
 // simple triggers named after the icon and timed on the mission clock, the
-// whole table replaced by a second read, and a record whose numbers cannot
-// be used refusing the file by name.
+// whole table replaced by a second read, a record whose numbers cannot be
+// used refusing the file by name, a missing file ending the program, and
+// the Sample's icons showing meshes of the Sample's resource files.
 
 #include "campaign/map/map_icon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "campaign/campaign_record_fixture.h"
+#include "core/log/log.h"
 #include "core/tasks/game_clock.h"
+#include "resources/resource_manager.h"
 #include "script/interpreter/script_host.h"
+#include "support/file_text.h"
 #include "support/source_dir.h"
 
 namespace zyn::campaign {
@@ -113,14 +120,44 @@ TEST_F(MapIconTest, ARecordWhoseNumbersCannotBeUsedRefusesTheFileByName)
     }
 }
 
-TEST_F(MapIconTest, AModuleWithoutTheFileHasNoMapIcons)
+// Module loading cannot go on without the icons its parties show: a
+// missing file ends the program with its path.
+TEST_F(MapIconTest, AMissingFileIsFatalWithItsPath)
 {
-    ASSERT_EQ(load_map_icons_file(fixture_folder()), 2);
-    const core::EngineString folder((m_home.path() + "/").c_str());
-    EXPECT_EQ(load_map_icons_file(folder), -1);
-    EXPECT_EQ(map_icon_count(), 0);
-    EXPECT_EQ(script::script_record_counts().map_icons, 0);
-    EXPECT_TRUE(logged(std::string(folder.c_str()) + "map_icons.txt is missing: the module has no map icons."));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A folder of its own: the threadsafe style runs the test again in a
+    // child, whose home is another.
+    EXPECT_EXIT(load_map_icons_file(core::EngineString("/nowhere/Modules/NoIcons/")),
+                ::testing::ExitedWithCode(core::kFatalErrorExitCode),
+                "ERROR: Unable to open file /nowhere/Modules/NoIcons/map_icons\\.txt\n");
+}
+
+// The Sample's parties show icons 0 to 3 (their flag bits 0-7): each names a
+// mesh that the Sample's resource files hold, so no party falls back to the
+// default mesh.
+TEST_F(MapIconTest, TheSamplesIconsShowMeshesOfItsResourceFiles)
+{
+    const std::string sample = test_support::source_dir() + "/game/Modules/Sample/";
+    ASSERT_EQ(load_map_icons_file(core::EngineString(sample.c_str())), 4);
+    const char* names[] = {"icon_party", "icon_player", "icon_town", "icon_bandits"};
+    for (int32_t id = 0; id < 4; ++id)
+        EXPECT_EQ(find_map_icon(id)->name, names[id]) << id;
+
+    resources::ResourceManager resources;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(sample + "Resource"))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
+        const std::optional<std::string> bytes = test_support::read_file_bytes(file.string());
+        ASSERT_TRUE(bytes.has_value()) << file;
+        core::EngineString error;
+        ASSERT_TRUE(resources.read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                                 core::EngineString(file.c_str()), error))
+            << error.c_str();
+    }
+    for (int32_t id = 0; id < map_icon_count(); ++id)
+        EXPECT_NE(resources.find_mesh(find_map_icon(id)->mesh_name), nullptr) << find_map_icon(id)->mesh_name.c_str();
 }
 
 }  // namespace

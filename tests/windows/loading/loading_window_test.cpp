@@ -11,6 +11,7 @@
 #include "campaign/map/map_icon.h"
 #include "campaign/party_templates/party_template.h"
 #include "config/rendering_settings.h"
+#include "core/log/log.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
 #include "graphics/graphics_manager.h"
@@ -385,14 +386,17 @@ TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
     EXPECT_NE(log.find("5050 / 7 is 721 remainder 3."), std::string::npos) << "untranslated strings keep their text";
 }
 
-// The map icons stage reads the module's icons for the campaign and tells
-// the id checks their count; a module without the file (the Sample has none
-// yet) has no icons, and loading goes on.
+// The map icons stage reads the module's icons for the campaign (the
+// Sample's four, then a module's own in their place) and tells the id checks
+// their count.
 TEST_F(LoadingWindowTest, TheMapIconsStageReadsTheModulesIcons)
 {
     test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
     ASSERT_GT(run_to_end(), 0);
-    EXPECT_EQ(campaign::map_icon_count(), 0);
+    ASSERT_EQ(campaign::map_icon_count(), 4);
+    EXPECT_EQ(campaign::find_map_icon(2)->name, "icon_town");
+    EXPECT_EQ(campaign::find_map_icon(2)->mesh_name, "sample_gate");
+    EXPECT_TRUE(script::check_map_icon_id(3));
 
     write_game_file("Modules/Mod/map_icons.txt", "map_icons_file version 1\n2\n"
                                                  "icon_player 0 player 0.2 0 0 0 0 0\n"
@@ -402,9 +406,20 @@ TEST_F(LoadingWindowTest, TheMapIconsStageReadsTheModulesIcons)
     EXPECT_EQ(campaign::find_map_icon(1)->name, "icon_town");
     EXPECT_EQ(campaign::find_map_icon(1)->triggers.count(), 1);
     EXPECT_TRUE(script::check_map_icon_id(1));
+    EXPECT_FALSE(script::check_map_icon_id(2));
     const std::string log = log_text();  // closes the log
-    EXPECT_NE(log.find("Mod\\map_icons.txt is missing: the module has no map icons.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 4 map icons from map_icons.txt.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Read 2 map icons from map_icons.txt.\r\n"), std::string::npos) << log;
+}
+
+// A module without map_icons.txt ends the program there, naming the file.
+TEST_F(LoadingWindowTest, AMissingMapIconsFileIsFatal)
+{
+    std::filesystem::remove(std::filesystem::path(game) / "Modules/Mod/map_icons.txt");
+    // The program's threads run by now, so the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_to_end(), testing::ExitedWithCode(core::kFatalErrorExitCode),
+                "Unable to open file Modules\\\\Mod\\\\map_icons\\.txt");
 }
 
 TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)
