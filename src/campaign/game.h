@@ -177,6 +177,14 @@ public:
     // the reader; the parties read before it stay). A missing or short file
     // ends the program with the text reader's error.
     int32_t load_parties();
+    // Turns the freshly loaded module into the first moment of a campaign:
+    // the campaign clock stands at 06:00 of day 1, the seed is drawn and the
+    // module's parties are read. keep_tutorials leaves the windows' tutorial
+    // flags as they are.
+    void start_new_game(bool keep_tutorials);
+    // The campaign step: one frame of `dt` seconds on the world map; the
+    // clock, the module's triggers, the calendar and every party's step.
+    void advance_campaign(float dt);
 
     // Experience (troops/troop_experience.cpp, troops/party_experience.cpp).
     // Gives a troop up to kMaxExperienceGrant experience and raises its level

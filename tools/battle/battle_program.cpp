@@ -61,7 +61,8 @@ private:
 
 }  // namespace
 
-int run_battle_program(const std::string& module, const std::function<bool()>& work, const char* video_backend)
+int run_battle_program(const std::string& module, const std::function<bool()>& work, const char* video_backend,
+                       const char* program)
 {
     // No window and no sound device: the runner checks what the battle does
     // (pictures, when asked for, are drawn by the OpenGL device without a window).
@@ -79,7 +80,7 @@ int run_battle_program(const std::string& module, const std::function<bool()>& w
     graphics::set_game_loop(nullptr);
     app::set_application(nullptr);
     if (!runner.succeeded()) {
-        std::fprintf(stderr, "zyn_battle: the module was not loaded, or the battle could not run\n");
+        std::fprintf(stderr, "%s: the module was not loaded, or its work could not run\n", program);
         return 1;
     }
     return exit_code;
