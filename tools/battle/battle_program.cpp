@@ -1,5 +1,6 @@
 #include "battle_program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +61,14 @@ private:
 };
 
 }  // namespace
+
+bool parse_whole_number(const char* text, long long low, long long high, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
 
 int run_battle_program(const std::string& module, const std::function<bool()>& work, const char* video_backend,
                        const char* program)

@@ -37,15 +37,6 @@ int usage()
     return 2;
 }
 
-// A whole decimal number of the range, and nothing after it.
-bool parse_number(const char* text, long long low, long long high, long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
-}
-
 bool parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -56,9 +47,9 @@ bool parse(int argc, char** argv, Options& options)
         long long number = 0;
         if (word == "--module" && value[0] != '\0')
             options.module = value;
-        else if (word == "--seed" && parse_number(value, 0, UINT32_MAX, number))
+        else if (word == "--seed" && zyn::tools::parse_whole_number(value, 0, UINT32_MAX, number))
             options.run.seed = static_cast<uint32_t>(number);
-        else if (word == "--hours" && parse_number(value, 1, kMaxHours, number))
+        else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number))
             options.run.hours = static_cast<int32_t>(number);
         else
             return false;
