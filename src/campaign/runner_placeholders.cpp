@@ -7,6 +7,8 @@
 
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "campaign/parties/party_behaviour_codes.h"
+#include "campaign/parties/party_flags.h"
 #include "config/campaign_settings.h"
 #include "core/random/crt_random.h"
 #include "core/tasks/game_clock.h"
@@ -51,8 +53,15 @@ void Game::advance_campaign(float dt)
     const float elapsed = campaign_timer.get_elapsed_seconds();
     hour_count = std::max(hour_count, static_cast<int32_t>(elapsed));
     day_count = std::max(day_count, static_cast<int32_t>(elapsed / kHoursPerDay));
-    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id))
-        parties.find_party(id)->map_step(hours);
+    int32_t leaving = -1;
+    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
+        Party& party = *parties.find_party(id);
+        party.map_step(hours);
+        if (party.current_behaviour == kBehaviourDone && (party.flags & kPartyRemoveAtBehaviourEnd) != 0)
+            leaving = id;
+    }
+    if (leaving >= 0)
+        remove_party(leaving);
 }
 
 }  // namespace zyn::campaign
