@@ -29,6 +29,11 @@ constexpr float kHoursPerDay = 24.0f;
 void Game::start_new_game(bool /*keep_tutorials*/)
 {
     core::clock_ticks[core::kCampaignClock] = kNewGameClockTicks;
+    // The trigger timers start again from the new game's moment.
+    script::SimpleTriggerList& simple = script::campaign_simple_triggers();
+    for (int32_t i = 0; i < simple.count(); ++i)
+        simple.get(i).timer.reset();
+    script::campaign_triggers().randomize_timers();
     campaign_timer.init(core::kCampaignClock);
     campaign_timer.start = 0;
     seed = core::crt_rand();
