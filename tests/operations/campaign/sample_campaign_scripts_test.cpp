@@ -20,6 +20,7 @@
 #include "campaign/world_map/world_map_fixture.h"
 #include "core/context/script_registers.h"
 #include "core/files/current_module.h"
+#include "core/files/text_file_reader.h"
 #include "core/random/crt_random.h"
 #include "core/tasks/game_clock.h"
 #include "mission/hits/player_tallies.h"
@@ -28,6 +29,7 @@
 #include "script/items/item_kind.h"
 #include "script/loading/module_record_files.h"
 #include "script/loading/module_script_files.h"
+#include "script/loading/module_strings.h"
 #include "script/record_fixture.h"
 #include "script/records/troop.h"
 #include "script/triggers/simple_trigger.h"
@@ -77,6 +79,9 @@ protected:
         mission::player_tallies() = mission::PlayerTallies{};
         party_templates().clear();
         load_scripts("0\n");
+        core::TextFileReader no_strings;
+        open_text(no_strings, "0\n");
+        script::read_module_strings(no_strings);
         script::clear_troops();
         script::clear_item_kinds();
         core::clock_ticks[core::kCampaignClock] = m_clock;
