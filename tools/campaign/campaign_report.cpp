@@ -1,8 +1,6 @@
 #include "campaign_report.h"
 
 #include <array>
-#include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
