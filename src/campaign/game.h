@@ -196,6 +196,14 @@ public:
     // second where there is one, 0 one of them at random.
     void give_party_xp(int32_t party, int32_t xp, int32_t upgrade_choice);
 
+    // Casualties of a fight (troops/party_casualties.cpp): `count` rounds,
+    // each drawing one healthy member of the party or of a party attached to
+    // it, who falls by chance against his troop's resistance: a hero is
+    // wounded, a regular dies or is wounded. The casualty party, emptied
+    // first, gets one troop for each casualty (-1: none). The player is no
+    // candidate while he is not wounded.
+    void inflict_casualties(int32_t party, int32_t count, int32_t casualty_party);
+
     // Items of a troop's inventory (game_inventory.cpp). The player's troop
     // takes the item into its first empty slot, the modifier applied when it
     // is one of the modifiers (0..42); a full inventory refuses the item with

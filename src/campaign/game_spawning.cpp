@@ -57,6 +57,9 @@ int32_t Game::spawn_party(const core::Vec2& point, int32_t party_template)
     if (core::game_context().is_campaign_server())
         party_network_events().party_created(id);
     add_template_members(id, party_template, false);
+    // On the world map, once there is one, it stands on the face under it.
+    if (map_mesh() != nullptr)
+        party.place_on_map();
     ++recipe->spawned_count;
     return id;
 }

@@ -31,6 +31,7 @@ std::span<const OperationFamily> base_operation_families()
         {"agent entities", agent_entity_operations()},
         {"order menu", order_menu_operations()},
         {"effect frame spawns", effect_frame_spawn_operations()},
+        {"campaign parties", campaign_party_operations()},
     };
     return families;
 }

@@ -284,6 +284,12 @@ inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
     script::kOpSetEffectFrame, script::kOpSpawnItem,      script::kOpSpawnTroop,
     script::kOpSpawnHorse,     script::kOpSpawnSceneProp,
 };
+// The campaign's parties: spawning, AI orders, stacks, casualties, counts by template.
+inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
+    script::kOpSpawnAroundParty,           script::kOpSetPartyAiBehaviour,     script::kOpSetPartyAiObject,
+    script::kOpStorePartyMemberStackCount, script::kOpStorePartyStackSize,     script::kOpStorePartyStackWounded,
+    script::kOpInflictCasualties,          script::kOpStoreTemplatePartyCount,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -313,6 +319,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentEntityOpcodes,  // the player's tallies, an agent's entity
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
+    kCampaignPartyOpcodes,     // the campaign's parties
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -341,6 +348,7 @@ std::span<const OperationEntry> player_tally_operations();
 std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
+std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

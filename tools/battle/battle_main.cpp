@@ -135,15 +135,6 @@ int usage()
     return 2;
 }
 
-// A whole decimal number of the range, and nothing after it.
-bool parse_number(const char* text, long long low, long long high, long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
-}
-
 bool parse(int argc, char** argv, Options& options)
 {
     bool seed_given = false;
@@ -165,7 +156,7 @@ bool parse(int argc, char** argv, Options& options)
             options.ai_duel = true;
         else if (word == "--seed" && has_value) {
             long long seed = 0;
-            if (!parse_number(argv[++i], 0, UINT32_MAX, seed))
+            if (!zyn::tools::parse_whole_number(argv[++i], 0, UINT32_MAX, seed))
                 return false;
             options.seed = static_cast<uint32_t>(seed);
             seed_given = true;

@@ -1,5 +1,6 @@
 #include "battle_program.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,16 @@ private:
 
 }  // namespace
 
-int run_battle_program(const std::string& module, const std::function<bool()>& work, const char* video_backend)
+bool parse_whole_number(const char* text, long long low, long long high, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+int run_battle_program(const std::string& module, const std::function<bool()>& work, const char* video_backend,
+                       const char* program)
 {
     // No window and no sound device: the runner checks what the battle does
     // (pictures, when asked for, are drawn by the OpenGL device without a window).
@@ -93,7 +103,7 @@ int run_battle_program(const std::string& module, const std::function<bool()>& w
     graphics::set_game_loop(nullptr);
     app::set_application(nullptr);
     if (!runner.succeeded()) {
-        std::fprintf(stderr, "zyn_battle: the module was not loaded, or the battle could not run\n");
+        std::fprintf(stderr, "%s: the module was not loaded, or its work could not run\n", program);
         return 1;
     }
     return exit_code;

@@ -14,8 +14,13 @@ namespace zyn::tools {
 // executable's folder) and `work` once the module is loaded. Returns the
 // program's exit code, or 1 when the module never loaded or `work` failed
 // (the message on stderr). `video_backend` names the device: "headless", or
-// "egl" for pictures drawn without a window.
+// "egl" for pictures drawn without a window. `program` names the runner
+// in the failure message.
+// A whole decimal number in [low, high] and nothing after it, for the
+// runners' options; false leaves `value` unspecified.
+bool parse_whole_number(const char* text, long long low, long long high, long long& value);
+
 int run_battle_program(const std::string& module, const std::function<bool()>& work,
-                       const char* video_backend = "headless");
+                       const char* video_backend = "headless", const char* program = "zyn_battle");
 
 }  // namespace zyn::tools

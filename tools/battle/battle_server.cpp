@@ -72,14 +72,6 @@ int usage()
     return 2;
 }
 
-bool parse_whole_number(const char* text, long long low, long long high, long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
-}
-
 bool parse_server(int argc, char** argv, ServerOptions& options)
 {
     for (int i = 2; i < argc; ++i) {

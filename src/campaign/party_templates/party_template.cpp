@@ -2,6 +2,7 @@
 
 #include "campaign/loading/record_list_reading.h"
 #include "core/files/text_file_reader.h"
+#include "script/interpreter/script_host.h"
 #include "script/loading/module_file_frame.h"
 
 namespace zyn::campaign {
@@ -47,12 +48,14 @@ void PartyTemplate::clear_counters()
     third_count = 0;
 }
 
+// The scripts' template check follows the templates read.
 int32_t read_party_templates(core::TextFileReader& reader)
 {
-    return read_record_list(reader, party_templates(), "party template",
-                            [](core::TextFileReader& file, PartyTemplate& party_template, int32_t, int32_t) {
-                                party_template.read(file);
-                            });
+    const int32_t read = read_record_list(reader, party_templates(), "party template",
+                                          [](core::TextFileReader& file, PartyTemplate& party_template, int32_t,
+                                             int32_t) { party_template.read(file); });
+    script::script_record_counts().party_templates = static_cast<int32_t>(party_templates().size());
+    return read;
 }
 
 int32_t load_party_templates_file(const core::EngineString& module_path)

@@ -1,5 +1,6 @@
 #include "operations/checks/id_checks.h"
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
 #include "mission/mission.h"
@@ -42,8 +43,8 @@ bool check_overlay_id(int32_t id)
 
 bool check_party_id(int32_t id)
 {
-    // The campaign's Game keeps no party table, so no id names a party.
-    return checked(false, "Invalid Party ID: %d", id);
+    const campaign::Game* game = campaign::game();
+    return checked(game != nullptr && game->party_exists(id), "Invalid Party ID: %d", id);
 }
 
 bool check_scene_prop_instance_id(int32_t id)

@@ -134,6 +134,17 @@ enum Opcode : uint32_t {
     // Base set: messages.
     kOpDisplayMessage = 1106,  // string, colour
 
+    // Base set: the campaign's parties (spawning, AI orders, stacks,
+    // casualties and counts by template).
+    kOpSpawnAroundParty = 1100,            // party, party template
+    kOpSetPartyAiBehaviour = 1640,         // party, behaviour
+    kOpSetPartyAiObject = 1641,            // party, party or -1
+    kOpStorePartyMemberStackCount = 1650,  // d, party
+    kOpStorePartyStackSize = 1653,         // d, party, stack
+    kOpStorePartyStackWounded = 1654,      // d, party, stack
+    kOpInflictCasualties = 1697,           // party, count, casualty party
+    kOpStoreTemplatePartyCount = 2310,     // d, party template
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,

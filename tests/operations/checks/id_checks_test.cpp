@@ -82,7 +82,7 @@ TEST_F(IdChecksTest, TheMissionsPoolsAndTheCampaignsParties)
         {"Invalid Scene_prop Instance ID: %d", check_scene_prop_instance_id, {0, 2}, {1, 3, -1, 100000}},
         {"Invalid Agent ID: %d", check_agent_id, {0, 2}, {1, 3, -1, 100000}},
         {"Invalid Missile ID: %d", check_missile_id, {0, 2}, {1, 3, -1}},
-        // The campaign keeps no party table: every id fails.
+        // No campaign runs here: every id fails (a live party passes: tests/operations/campaign).
         {"Invalid Party ID: %d", check_party_id, {}, {0, 2, -1}},
         // No presentation runs (tests/extension/lua/lua_presentation_functions_test.cpp runs one).
         {"Invalid Overlay ID: %d", check_overlay_id, {}, {0, -1}},

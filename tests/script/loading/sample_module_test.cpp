@@ -46,7 +46,7 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 12) << "seven of its own and five economy hooks";
+    ASSERT_EQ(script_count(), 15) << "seven of its own, five economy hooks and three campaign scripts";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
@@ -90,7 +90,7 @@ TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
     load_triggers_file(m_module_path, triggers);
     load_simple_triggers_file(m_module_path, simple_triggers);
     ASSERT_EQ(triggers.count(), 2);
-    ASSERT_EQ(simple_triggers.count(), 2);
+    ASSERT_EQ(simple_triggers.count(), 3);
     EXPECT_EQ(triggers.get(1).consequences.name, "Game Trigger [1] Consequences");
     EXPECT_EQ(simple_triggers.get(1).block.name, "Simple Trigger [1]");
 
@@ -122,7 +122,7 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 19);
+    EXPECT_EQ(module_string_count(), 20);
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

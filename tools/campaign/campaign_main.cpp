@@ -1,0 +1,69 @@
+// zyn_campaign: the headless campaign runner. It starts the program as zyn2
+// does on the headless window and device and the silent mixer (the battle
+// runner's program start, battle_program.h), and once the module is loaded
+// it starts a new campaign of the seed, lets the campaign's time run at
+// 1/60 s a frame for the campaign hours asked, and prints the map events as
+// they begin and end, then the calendar, every party and a digest of the
+// end state. One seed gives one campaign.
+//
+//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>]
+//
+// The module is the Sample unless named; the seed 1 and the hours 72 unless
+// given. The game folder is ZYN2_HOME's (else the executable's folder), as
+// for zyn2.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "battle_program.h"
+#include "campaign_run.h"
+
+namespace {
+
+// A year of campaign time at most.
+constexpr long long kMaxHours = 24LL * 360LL;
+
+struct Options {
+    std::string module = "Sample";
+    zyn::tools::CampaignRunOptions run;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>]\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        long long number = 0;
+        if (word == "--module" && value[0] != '\0')
+            options.module = value;
+        else if (word == "--seed" && zyn::tools::parse_whole_number(value, 0, UINT32_MAX, number))
+            options.run.seed = static_cast<uint32_t>(number);
+        else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number))
+            options.run.hours = static_cast<int32_t>(number);
+        else
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options))
+        return usage();
+    return zyn::tools::run_battle_program(
+        options.module, [&options] { return zyn::tools::run_campaign(options.run); }, "headless", "zyn_campaign");
+}

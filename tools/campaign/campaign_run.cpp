@@ -1,0 +1,94 @@
+#include "campaign_run.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "campaign/game.h"
+#include "campaign/parties/party.h"
+#include "campaign/world_map/world_map.h"
+#include "campaign_report.h"
+#include "core/random/crt_random.h"
+#include "core/tasks/game_clock.h"
+
+namespace zyn::tools {
+
+namespace {
+
+// Frames without a tick of the campaign clock after which the runner gives up.
+constexpr int32_t kStillFrameLimit = 600;
+
+// The world map as the map window has it when the campaign shows: the map
+// read (module loading does it), its scene built, and every party that
+// shows on the map placed on the face under it.
+bool prepare_world_map(campaign::Game& game)
+{
+    if (!campaign::map_mesh())
+        campaign::read_world_map_file(game.module_path.c_str());
+    campaign::build_map_scene_grid();
+    if (!campaign::map_scene()) {
+        std::fprintf(stderr, "zyn_campaign: module %s has no world map\n", game.module_name.c_str());
+        return false;
+    }
+    campaign::PartyTable& parties = game.parties;
+    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
+        campaign::Party& party = *parties.find_party(id);
+        if (!party.is_disabled())
+            party.place_on_map();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool run_campaign(const CampaignRunOptions& options)
+{
+    campaign::Game* game = campaign::game();
+    if (!game) {
+        std::fprintf(stderr, "zyn_campaign: the module made no campaign\n");
+        return false;
+    }
+    // The seed's sequence draws the campaign's seed, and the campaign is
+    // drawn from it again once the new game has drawn what it draws from
+    // the wall clock.
+    core::crt_srand(options.seed);
+    game->start_new_game(false);
+    if (!prepare_world_map(*game))
+        return false;
+    core::crt_srand(options.seed);
+    game->map_speed_mode = campaign::kMapSpeedAlways;
+    std::printf("Campaign: module %s, seed %u, campaign seed %d, %d campaign hours at 1/60 s a frame, map speed "
+                "mode %d\n",
+                game->module_name.c_str(), options.seed, game->seed, options.hours, game->map_speed_mode);
+    print_campaign_state(*game);
+
+    const uint64_t start_ticks = core::clock_ticks[core::kCampaignClock];
+    const uint64_t end_ticks = start_ticks +
+                               static_cast<uint64_t>(options.hours) * static_cast<uint64_t>(core::kClockTicksPerUnit);
+    std::vector<SeenMapEvent> seen = see_map_events(*game);
+    int32_t begun = 0;
+    int32_t ended = 0;
+    int64_t frames = 0;
+    int32_t still_frames = 0;
+    while (core::clock_ticks[core::kCampaignClock] < end_ticks) {
+        const uint64_t before = core::clock_ticks[core::kCampaignClock];
+        game->advance_campaign(kCampaignFrameSeconds);
+        ++frames;
+        still_frames = core::clock_ticks[core::kCampaignClock] == before ? still_frames + 1 : 0;
+        if (still_frames >= kStillFrameLimit) {
+            std::fprintf(stderr, "zyn_campaign: the campaign clock stood still for %d frames\n", still_frames);
+            return false;
+        }
+        std::vector<SeenMapEvent> now = see_map_events(*game);
+        report_map_event_changes(*game, seen, now, begun, ended);
+        seen = std::move(now);
+    }
+    std::printf("Ran %" PRId64 " frames of 1/60 s: %d campaign hours\n", frames, options.hours);
+    std::printf("Map events: %d begun, %d ended\n", begun, ended);
+    print_campaign_state(*game);
+    std::printf("Campaign digest: %016" PRIx64 "\n", campaign_digest(*game));
+    return true;
+}
+
+}  // namespace zyn::tools

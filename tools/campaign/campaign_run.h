@@ -1,0 +1,23 @@
+#pragma once
+// The campaign runner's work once the module is loaded: a new campaign of
+// the seed on the world map, time always running, advanced at 1/60 s a
+// frame for the asked campaign hours; the map events are logged as they
+// begin and end, then the calendar, the parties and a digest of the end
+// state are printed (campaign_report.h).
+
+#include <cstdint>
+
+namespace zyn::tools {
+
+constexpr float kCampaignFrameSeconds = 1.0f / 60.0f;
+
+struct CampaignRunOptions {
+    uint32_t seed = 1;
+    int32_t hours = 72;  // campaign hours to run, from 1
+};
+
+// False, with the message on stderr, when the module made no campaign or
+// the campaign clock stood still.
+bool run_campaign(const CampaignRunOptions& options);
+
+}  // namespace zyn::tools
