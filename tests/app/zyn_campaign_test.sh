@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end: the headless campaign runner on the Sample. A new campaign of
-# a seed runs for twelve campaign hours at 1/60 s a frame with time always
+# a seed runs for twelve campaign hours, and then for three days, at 1/60 s a frame with time always
 # running; the runner prints the calendar, every party and a digest of the
 # end state. Two runs with one seed print the same campaign. Words the
 # runner refuses come back as the usage and code 2.
@@ -42,4 +42,16 @@ done
 grep -q "^Campaign digest: [0-9a-f]\{16\}$" <<< "$first" || fail "no digest"$'\n'"$first"
 # One seed, one campaign: every line the same, the digest included.
 [ "$first" = "$second" ] || fail "two runs with seed 3 differ"$'\n'"$(diff <(echo "$first") <(echo "$second"))"
+
+# Three days: the Sample's bandits meet a caravan, and the battle the
+# module's scripts simulate begins and ends on the map.
+run72() { timeout 300 "$battle" --hours 72 --seed 3 || fail "zyn_campaign --hours 72 --seed 3 failed"; }
+long="$(run72)"
+grep -q -x "Calendar: hour count 78, day count 3, .*; day 4, 06:00, .*" <<< "$long" ||
+  fail "three days do not end at 06:00 of day 4"$'\n'"$long"
+grep -q "^Map events: [1-9][0-9]* begun, [1-9][0-9]* ended$" <<< "$long" ||
+  fail "no map event began and ended in three days"$'\n'"$long"
+grep -q "^Map event [0-9]* begun at hour .*: battle of party [0-9]* \"Bandits\"" <<< "$long" ||
+  fail "no bandits' battle began"$'\n'"$long"
+[ "$long" = "$(run72)" ] || fail "two three-day runs with seed 3 differ"
 echo "zyn_campaign: ok"
