@@ -28,7 +28,7 @@ protected:
         party(id).place_on_map();
         return id;
     }
-    void check_chase(const core::Vec2& caravan_point, bool ordered, const char* name);
+    void check_chase(const core::Vec2& caravan_point, bool ordered, const char* name, bool by_campaign_step = false);
     static void advance_clock(float hours)
     {
         core::clock_ticks[core::kCampaignClock] += static_cast<uint64_t>(hours * static_cast<float>(kTicksPerHour));
@@ -55,7 +55,15 @@ TEST_F(PartyAiMapTest, ARaiderRunsDownAHoldingCaravanOverLandAndAnEncounterStart
     }
 }
 
-void PartyAiMapTest::check_chase(const core::Vec2& caravan_point, bool ordered, const char* name)
+// The same chase run by the campaign's own step, with time always running:
+// the clock, every party's map step and the map events' step in one frame.
+TEST_F(PartyAiMapTest, TheCampaignStepLetsAnAggressiveBandEngageAWeakerCaravanIntoABattleEvent)
+{
+    campaign().map_speed_mode = 2;
+    check_chase(core::Vec2(5.5f, 5.5f), false, "by the campaign step", true);
+}
+
+void PartyAiMapTest::check_chase(const core::Vec2& caravan_point, bool ordered, const char* name, bool by_campaign_step)
 {
     campaign().main_party = make_party({hero(kPlayerHero)}, 200.0f, 200.0f);
     const int32_t raider = place(make_ai_party(kRaiders, 10, 2.5f, 2.5f, personality(8, 12, true)));
@@ -69,9 +77,14 @@ void PartyAiMapTest::check_chase(const core::Vec2& caravan_point, bool ordered, 
     core::crt_srand(78);
     int32_t steps = 0;
     for (; steps < kMaxSteps && party(raider).map_event < 0; ++steps) {
-        advance_clock(kStepHours);
-        party(raider).map_step(kStepHours);
-        party(caravan).map_step(kStepHours);
+        if (by_campaign_step) {
+            // A quarter of a campaign hour a second: this frame lasts kStepHours.
+            campaign().advance_campaign(kStepHours / 0.25f);
+        } else {
+            advance_clock(kStepHours);
+            party(raider).map_step(kStepHours);
+            party(caravan).map_step(kStepHours);
+        }
         const int32_t code = terrain_at(party(raider).position.x, party(raider).position.y);
         ASSERT_TRUE(is_land_terrain(code)) << name << ", step " << steps << ": code " << code;
     }
