@@ -9,6 +9,7 @@
 #include "campaign/campaign_events.h"
 #include "campaign/clock/campaign_client_mode.h"
 #include "campaign/game.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/world_map/world_map.h"
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
@@ -30,9 +31,6 @@ constexpr int32_t kRestingStepCode = 0x10001;
 
 constexpr float kDefaultRestSpeed = 10.0f;  // rest_speed 0 rests at this many times the map's pace
 constexpr float kCtrlSpeedFactor = 10.0f;   // Ctrl held in map speed mode 2
-
-constexpr int32_t kBehaviourHidden = 8;   // the party has left the map (in a town, removed at its end)
-constexpr int32_t kBehaviourEscort = 10;  // the party walks with its target party
 
 constexpr int32_t kKeyT = 0x14;
 constexpr int32_t kKeyLeftControl = 0x1D;
@@ -69,7 +67,7 @@ bool main_party_travels(Game& game)
     if (main->current_behaviour != kBehaviourEscort || !game.party_exists(main->current_target))
         return false;
     const Party* target = game.get_party(main->current_target);
-    return target->is_free() && !target->is_busy() && target->current_behaviour != kBehaviourHidden;
+    return target->is_free() && !target->is_busy() && target->current_behaviour != kBehaviourDone;
 }
 
 // The campaign hours of this frame; also the trigger code it runs with.
@@ -157,7 +155,7 @@ void step_parties(Game& game, float step)
     for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
         Party& party = *parties.find_party(id);
         party.map_step(step);
-        if (party.current_behaviour == kBehaviourHidden && (party.flags & kPartyRemoveAtBehaviourEnd) != 0)
+        if (party.current_behaviour == kBehaviourDone && (party.flags & kPartyRemoveAtBehaviourEnd) != 0)
             leaving = id;
     }
     if (leaving >= 0 && !is_campaign_client())

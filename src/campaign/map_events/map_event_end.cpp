@@ -10,6 +10,7 @@
 
 #include "campaign/game.h"
 #include "campaign/map_events/map_event.h"
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_network_events.h"
 #include "campaign/world_map/world_map.h"
 #include "core/context/game_context.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr float kFirstSideDecisionHours = 0.4f;  // party_a's next AI decision
 constexpr float kSecondSideDecisionHours = 0.1f;
-constexpr int32_t kNoBehaviour = 0;
 
 struct PartyTree {
     std::array<int32_t, kMaxPartyTree> ids{};
@@ -45,7 +45,7 @@ int32_t release_side(Game& campaign, int32_t head, const PartyTree& tree, float 
         return 0;
     Party& party = *campaign.get_party(head);
     party.ai_decision_interval = decision_hours;
-    party.current_behaviour = kNoBehaviour;
+    party.current_behaviour = kBehaviourHold;
     party.ai_decision_timer.reset();
     party.map_event = -1;
     const int32_t troops = party.count_troops(kCountNoPrisoners);
@@ -56,7 +56,7 @@ int32_t release_side(Game& campaign, int32_t head, const PartyTree& tree, float 
         Party* helper = campaign.get_party(id);
         if (!campaign.party_exists(id) || !helper->joined_for_battle)
             continue;
-        helper->current_behaviour = kNoBehaviour;
+        helper->current_behaviour = kBehaviourHold;
         campaign.detach_party(id);
     }
     return troops;
