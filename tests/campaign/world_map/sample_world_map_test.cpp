@@ -12,18 +12,12 @@
 #include "campaign/game.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/party_templates/party_template.h"
+#include "campaign/sample_campaign_fixture.h"
 #include "campaign/world_map/map_terrain.h"
 #include "campaign/world_map/world_map.h"
 #include "campaign/world_map/world_map_fixture.h"
-#include "core/files/current_module.h"
 #include "core/tasks/game_clock.h"
-#include "mission/hits/player_tallies.h"
 #include "resources/bodies/manifold.h"
-#include "script/items/item_kind.h"
-#include "script/loading/module_record_files.h"
-#include "script/record_fixture.h"
-#include "script/records/troop.h"
-#include "support/settings_guard.h"
 
 namespace zyn::campaign {
 namespace {
@@ -32,18 +26,12 @@ constexpr int32_t kEastford = 4;  // a town of parties.txt, east of the river
 constexpr float kStepHours = 1.0f / 60.0f;
 constexpr int64_t kTicksPerHour = core::kClockTicksPerUnit;
 
-class SampleWorldMapTest : public script::RecordTest {
+class SampleWorldMapTest : public SampleCampaignTest {
 protected:
     void SetUp() override
     {
-        script::RecordTest::SetUp();
+        SampleCampaignTest::SetUp();
         const core::EngineString module_path = sample_module_path();
-        core::module_selection().module_path = module_path;
-        script::load_item_modifiers_file(module_path);
-        script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
-        script::load_skills_file(module_path);
-        ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
-        ASSERT_GT(load_party_templates_file(module_path), 0);
         clear_world_map();
         campaign_loading().create_game(0, 0);
         campaign_loading().start_new_game();
@@ -57,17 +45,8 @@ protected:
     void TearDown() override
     {
         clear_world_map();
-        set_game(nullptr);
-        mission::player_tallies() = mission::PlayerTallies{};
-        party_templates().clear();
-        script::clear_troops();
-        script::clear_item_kinds();
-        script::RecordTest::TearDown();
+        SampleCampaignTest::TearDown();
     }
-
-    static int32_t terrain_of(int32_t face) { return map_mesh()->faces[static_cast<size_t>(face)].kind; }
-
-    test_support::SettingsGuard<core::ModuleSelection> m_module{core::module_selection()};
 };
 
 TEST_F(SampleWorldMapTest, EveryPartyOfTheSampleStandsOnLand)

@@ -16,6 +16,7 @@
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/party_templates/party_template.h"
+#include "campaign/sample_campaign_fixture.h"
 #include "campaign/world_map/world_map.h"
 #include "campaign/world_map/world_map_fixture.h"
 #include "core/context/script_registers.h"
@@ -45,19 +46,13 @@ constexpr int32_t kBanditCamp = 5;
 constexpr int32_t kSpawnTrigger = 2;  // the four-hourly one of simple_triggers.txt
 constexpr int32_t kMostRounds = 6;
 
-class SampleCampaignScriptsTest : public script::RecordTest {
+class SampleCampaignScriptsTest : public SampleCampaignTest {
 protected:
     void SetUp() override
     {
-        script::RecordTest::SetUp();
         m_clock = core::clock_ticks[core::kCampaignClock];
+        SampleCampaignTest::SetUp();
         const core::EngineString module_path = sample_module_path();
-        core::module_selection().module_path = module_path;
-        script::load_item_modifiers_file(module_path);
-        script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
-        script::load_skills_file(module_path);
-        ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
-        ASSERT_GT(load_party_templates_file(module_path), 0);
         ASSERT_GT(script::load_strings_file(module_path), 0);
         ASSERT_GT(script::load_scripts_file(module_path), 0);
         ASSERT_GT(script::load_simple_triggers_file(module_path, m_triggers), kSpawnTrigger);
@@ -75,17 +70,12 @@ protected:
     {
         script::set_operation_executor(nullptr);
         clear_world_map();
-        set_game(nullptr);
-        mission::player_tallies() = mission::PlayerTallies{};
-        party_templates().clear();
         load_scripts("0\n");
         core::TextFileReader no_strings;
         open_text(no_strings, "0\n");
         script::read_module_strings(no_strings);
-        script::clear_troops();
-        script::clear_item_kinds();
+        SampleCampaignTest::TearDown();
         core::clock_ticks[core::kCampaignClock] = m_clock;
-        script::RecordTest::TearDown();
     }
 
     static Party& party(int32_t id) { return *game()->get_party(id); }
@@ -127,7 +117,6 @@ protected:
 
     script::SimpleTriggerList m_triggers{core::kCampaignClock};
     uint64_t m_clock = 0;
-    test_support::SettingsGuard<core::ModuleSelection> m_module{core::module_selection()};
 };
 
 TEST_F(SampleCampaignScriptsTest, TheBattleHookEndsAStrongPartysFightWithAWeakOneWithinAFewRounds)
