@@ -127,7 +127,8 @@ void GameFlow::start_mission()
 void GameFlow::end_mission(bool clear)
 {
     mission::Mission& m = *mission::mission();
-    sound::stop_all_sounds(false);
+    // Every sound of the battle stops; the music plays on.
+    sound::stop_all_sounds(true);
     if (core::game_context().is_single_player() && (m.template_flags & mission::kTemplateCopiesPlayerItems) != 0)
         m.copy_player_items_out();
     Game* campaign = game();

@@ -7,6 +7,7 @@
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "campaign/world_map/world_map.h"
 #include "mission/mission_campaign.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
@@ -73,6 +74,7 @@ void fill_mission_campaign(const Game& campaign, const std::array<int32_t, 2>& s
     into.main_party = campaign.party_exists(campaign.main_party) ? campaign.main_party : -1;
     into.player_troop = campaign.find_troop(campaign.player_troop) ? campaign.player_troop : -1;
     into.random_seed = campaign.seed;
+    into.daytime = is_daytime(campaign);
     copy_party_tree(campaign, campaign.main_party, into);
     for (const int32_t side : sides)
         copy_party_tree(campaign, side, into);
