@@ -5,6 +5,7 @@
 #include "app/program_wiring.h"
 
 #include "campaign/campaign_events.h"
+#include "campaign/flow/game_flow_windows.h"
 #include "campaign/game.h"
 #include "campaign/parties/party_network_events.h"
 #include "core/crash/crash_reporter.h"
@@ -97,6 +98,7 @@ std::vector<core::SeamBase*> seams_without_their_far_side()
 {
     return {
         &campaign::party_network_events_seam(),  // the campaign server's party events
+        &campaign::game_flow_windows_seam(),     // the battle, menu and conversation windows
     };
 }
 

@@ -18,14 +18,14 @@
 
 namespace zyn::tools {
 
-namespace {
-
 void seed_randomness(uint32_t seed)
 {
     core::crt_srand(seed);
     std::srand(seed);
     extension::random_engine().seed(seed);
 }
+
+namespace {
 
 int32_t find_troop_by_id(const char* id)
 {

@@ -62,6 +62,10 @@ private:
 // The army with every count multiplied by `scale` (1 or more).
 [[nodiscard]] std::vector<ArmyStack> scaled_army(int32_t scale);
 
+// Every random source a mission draws from (the engine's C-runtime
+// sequence, the C library's own, the scripts' random engine) starts from `seed`.
+void seed_randomness(uint32_t seed);
+
 // Prepares and starts the pitched-battle template on the battlefield with
 // the campaign's armies (the template's group counts multiplied by `scale`
 // for this start only), the campaign handed to the mission; the caller puts

@@ -4,9 +4,12 @@
 // it starts a new campaign of the seed, lets the campaign's time run at
 // 1/60 s a frame for the campaign hours asked, and prints the map events as
 // they begin and end, then the calendar, every party and a digest of the
-// end state. One seed gives one campaign.
+// end state. One seed gives one campaign. With --battle the main party
+// rides at the bandits instead (for at most the hours given), and their
+// encounter is fought as a mission through the game flow
+// (campaign_battle.h).
 //
-//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>]
+//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle]
 //
 // The module is the Sample unless named; the seed 1 and the hours 72 unless
 // given. The game folder is ZYN2_HOME's (else the executable's folder), as
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "battle_program.h"
+#include "campaign_battle.h"
 #include "campaign_run.h"
 
 namespace {
@@ -29,11 +33,12 @@ constexpr long long kMaxHours = 24LL * 360LL;
 struct Options {
     std::string module = "Sample";
     zyn::tools::CampaignRunOptions run;
+    bool battle = false;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>]\n");
+    std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle]\n");
     return 2;
 }
 
@@ -41,6 +46,10 @@ bool parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        if (word == "--battle") {
+            options.battle = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char* value = argv[++i];
@@ -65,5 +74,11 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options))
         return usage();
     return zyn::tools::run_battle_program(
-        options.module, [&options] { return zyn::tools::run_campaign(options.run); }, "headless", "zyn_campaign");
+        options.module,
+        [&options] {
+            if (options.battle)
+                return zyn::tools::run_campaign_battle({options.run.seed, options.run.hours});
+            return zyn::tools::run_campaign(options.run);
+        },
+        "headless", "zyn_campaign");
 }

@@ -19,9 +19,8 @@ namespace {
 // Frames without a tick of the campaign clock after which the runner gives up.
 constexpr int32_t kStillFrameLimit = 600;
 
-// The world map as the map window has it when the campaign shows: the map
-// read (module loading does it), its scene built, and every party that
-// shows on the map placed on the face under it.
+}  // namespace
+
 bool prepare_world_map(campaign::Game& game)
 {
     if (!campaign::map_mesh())
@@ -39,8 +38,6 @@ bool prepare_world_map(campaign::Game& game)
     }
     return true;
 }
-
-}  // namespace
 
 bool run_campaign(const CampaignRunOptions& options)
 {

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace zyn::campaign {
+class Game;
+}
+
 namespace zyn::tools {
 
 constexpr float kCampaignFrameSeconds = 1.0f / 60.0f;
@@ -15,6 +19,12 @@ struct CampaignRunOptions {
     uint32_t seed = 1;
     int32_t hours = 72;  // campaign hours to run, from 1
 };
+
+// The world map as the map window has it when the campaign shows: the map
+// read (module loading does it), its scene built, and every party that
+// shows on the map placed on the face under it. False, with the message on
+// stderr, when the module has no world map.
+bool prepare_world_map(campaign::Game& game);
 
 // False, with the message on stderr, when the module made no campaign or
 // the campaign clock stood still.

@@ -28,9 +28,10 @@ public:
     // The close shared by the option-type windows: resets the UI, then sets closed.
     void close_with_reset();
 
-    int32_t mode = 0;         // what the window was opened for; its meaning is the window's own
-    core::EngineString text;  // the window's text (the loading window's progress text)
-    bool closed = false;      // set by close_with_reset
+    int32_t mode = 0;          // what the window was opened for; its meaning is the window's own
+    int32_t common_timer = 0;  // the game flow sets 100 before it opens the window
+    core::EngineString text;   // the window's text (the loading window's progress text)
+    bool closed = false;       // set by close_with_reset
     // The window has shown its tutorial message; a new game clears it
     // (unless tutorials are skipped), so the message shows once per campaign.
     bool tutorial_shown = false;
