@@ -129,8 +129,7 @@ bool Game::read_state(core::FileStreamBase& reader, int32_t version)
     clear_dangling_attachments(*this);
     if (!transfer_main_party_stacks(io, *this))
         return false;
-    if (!read_map_events(reader, *this) || !read_troops_state(reader, layout, faction_count()) ||
-        !read_item_kinds_state(reader))
+    if (!read_map_events(reader, *this) || !read_troops_state(reader, layout) || !read_item_kinds_state(reader))
         return false;
     transfer_trailing_values(io, *this);
     return io.is_ok();

@@ -85,14 +85,15 @@ void transfer_belongings(Io& io, script::Troop& troop)
     }
 }
 
-bool belongings_are_valid(const script::Troop& troop, int32_t index, int32_t faction_count)
+// The items index the module's table; a faction is looked up by its id where
+// it is used, as the module's own troop file leaves it.
+bool belongings_are_valid(const script::Troop& troop, int32_t index)
 {
     const int32_t item_kinds = script::item_kind_count();
     auto valid_slot = [item_kinds](const script::ItemSlot& slot) { return slot.kind >= -1 && slot.kind < item_kinds; };
-    if (troop.faction < 0 || troop.faction >= faction_count ||
-        !std::all_of(troop.inventory.begin(), troop.inventory.end(), valid_slot) ||
+    if (!std::all_of(troop.inventory.begin(), troop.inventory.end(), valid_slot) ||
         !std::all_of(troop.equipment.begin(), troop.equipment.end(), valid_slot)) {
-        core::log_warning("Load error: troop %d names a faction or an item kind the module does not have", index);
+        core::log_warning("Load error: troop %d holds an item kind the module does not have", index);
         return false;
     }
     return true;
@@ -116,7 +117,7 @@ void write_troops_state(core::FileStreamBase& writer, const SaveLayout& layout)
         io.i32(skill.max_level);
 }
 
-bool read_troops_state(core::FileStreamBase& reader, const SaveLayout& layout, int32_t faction_count)
+bool read_troops_state(core::FileStreamBase& reader, const SaveLayout& layout)
 {
     core::SaveFieldReader io(reader);
     int32_t stored = 0;
@@ -133,7 +134,7 @@ bool read_troops_state(core::FileStreamBase& reader, const SaveLayout& layout, i
                 transfer_belongings(io, passed_over);
             } else {
                 transfer_belongings(io, troop);
-                if (io.is_ok() && !belongings_are_valid(troop, i, faction_count))
+                if (io.is_ok() && !belongings_are_valid(troop, i))
                     return false;
             }
         }

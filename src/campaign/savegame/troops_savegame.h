@@ -24,9 +24,9 @@ struct SaveLayout;
 
 void write_troops_state(core::FileStreamBase& writer, const SaveLayout& layout);
 // False, with a load error, for more troops than the module has, an item
-// kind or faction outside the module's tables, or a short stream. With
+// kind outside the module's table, or a short stream. With
 // [Campaign] bDontLoadRegularTroopInventories set, regular troops keep the
 // module's inventories even when the file holds theirs.
-[[nodiscard]] bool read_troops_state(core::FileStreamBase& reader, const SaveLayout& layout, int32_t faction_count);
+[[nodiscard]] bool read_troops_state(core::FileStreamBase& reader, const SaveLayout& layout);
 
 }  // namespace zyn::campaign
