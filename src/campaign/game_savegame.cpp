@@ -1,5 +1,8 @@
 #include "campaign/game.h"
 
+#include <utility>
+#include <vector>
+
 #include "campaign/factions/faction.h"
 #include "campaign/party_templates/party_template.h"
 #include "campaign/quests/quest.h"
@@ -21,8 +24,10 @@ namespace {
 // After the parties the main party's regular stacks carry the values the
 // party window and the upgrades keep for them; the first 32 stacks also
 // their 32 per-stack script values.
+// `heroes_seen` gets each stack's troop and whether it was taken for a hero,
+// which the troops read later must confirm.
 template <class Io>
-bool transfer_main_party_stacks(Io& io, Game& game)
+bool transfer_main_party_stacks(Io& io, Game& game, std::vector<std::pair<int32_t, bool>>* heroes_seen = nullptr)
 {
     Party* main = game.party_exists(game.main_party) ? game.get_main_party() : nullptr;
     if (!main)
@@ -30,7 +35,10 @@ bool transfer_main_party_stacks(Io& io, Game& game)
     for (int32_t i = 0; i < main->stack_count; ++i) {
         PartyStack& stack = main->get_stack(i);
         const script::Troop* troop = script::find_troop(stack.troop);
-        if (troop && troop->is_hero())
+        const bool hero = troop && troop->is_hero();
+        if (heroes_seen)
+            heroes_seen->emplace_back(stack.troop, hero);
+        if (hero)
             continue;
         io.f32(stack.experience);
         io.i32(stack.upgradable);
@@ -127,10 +135,20 @@ bool Game::read_state(core::FileStreamBase& reader, int32_t version)
         return false;
     }
     clear_dangling_attachments(*this);
-    if (!transfer_main_party_stacks(io, *this))
+    std::vector<std::pair<int32_t, bool>> heroes_seen;
+    if (!transfer_main_party_stacks(io, *this, &heroes_seen))
         return false;
     if (!read_map_events(reader, *this) || !read_troops_state(reader, layout) || !read_item_kinds_state(reader))
         return false;
+    // The stacks' values were read by the hero flags the troops had before;
+    // a file whose troops say otherwise does not fit its own party part.
+    for (const auto& [troop_id, hero] : heroes_seen) {
+        const script::Troop* troop = script::find_troop(troop_id);
+        if ((troop && troop->is_hero()) != hero) {
+            core::log_warning("Load error: troop %d of the main party changed between hero and regular", troop_id);
+            return false;
+        }
+    }
     transfer_trailing_values(io, *this);
     return io.is_ok();
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "campaign/campaign_events.h"
 #include "campaign/savegame/save_game_header.h"
@@ -170,8 +171,17 @@ bool Game::load_savegame(const core::EngineString& path, SaveGameHeader* header_
     if (loaded) {
         core::BinaryFileWriter snapshot;
         write_state(snapshot);
+        // The parties' part reads by the troops' hero flags, which the file's
+        // troops part (read later) may have changed when it is refused: the
+        // troops come back first, so the snapshot reads as it was written.
+        std::vector<script::Troop> troops;
+        troops.reserve(static_cast<size_t>(script::troop_count()));
+        for (int32_t i = 0; i < script::troop_count(); ++i)
+            troops.push_back(script::get_troop(i));
         loaded = read_state(reader, header.version) && reader.is_ok();
         if (!loaded) {
+            for (int32_t i = 0; i < script::troop_count(); ++i)
+                script::get_troop(i) = troops[static_cast<size_t>(i)];
             StateSnapshotReader restore;
             restore.take_bytes_of(snapshot.get_buffer());
             if (!read_state(restore, kSaveGameVersion))
