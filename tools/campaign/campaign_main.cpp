@@ -6,11 +6,12 @@
 // they begin and end, then the calendar, every party and a digest of the
 // end state. One seed gives one campaign.
 //
-//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>]
+//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--load <slot>] [--save <slot>]
 //
 // The module is the Sample unless named; the seed 1 and the hours 72 unless
-// given. The game folder is ZYN2_HOME's (else the executable's folder), as
-// for zyn2.
+// given. --load goes on from the campaign of a savegame slot (0..99) of the
+// module, --save writes the campaign into a slot at the end (campaign_savegame.h). The game folder is ZYN2_HOME's (else
+// the executable's folder), as for zyn2.
 
 #include <cerrno>
 #include <cstdint>
@@ -25,6 +26,8 @@ namespace {
 
 // A year of campaign time at most.
 constexpr long long kMaxHours = 24LL * 360LL;
+// Slots name "sg<tens><units>.sav".
+constexpr long long kMaxSaveSlot = 99;
 
 struct Options {
     std::string module = "Sample";
@@ -33,7 +36,8 @@ struct Options {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>]\n");
+    std::fprintf(stderr,
+                 "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--load <slot>] [--save <slot>]\n");
     return 2;
 }
 
@@ -51,6 +55,10 @@ bool parse(int argc, char** argv, Options& options)
             options.run.seed = static_cast<uint32_t>(number);
         else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number))
             options.run.hours = static_cast<int32_t>(number);
+        else if (word == "--load" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
+            options.run.load_slot = static_cast<int32_t>(number);
+        else if (word == "--save" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
+            options.run.save_slot = static_cast<int32_t>(number);
         else
             return false;
     }

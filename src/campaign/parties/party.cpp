@@ -98,6 +98,13 @@ void Party::reset()
     follow_offset.y = 2.0f * draw_campaign_fraction() - 1.0f;
 }
 
+void Party::start_afresh()
+{
+    reset();
+    for (core::Timer* timer : {&ai_decision_timer, &patrol_timer, &behaviour_timer, &path_timer})
+        timer->init(core::kCampaignClock);
+}
+
 const core::EngineString& Party::get_name() const
 {
     if (config::settings::campaign.bShowPartyIdsInsteadOfNames)

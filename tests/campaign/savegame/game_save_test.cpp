@@ -109,6 +109,21 @@ TEST_F(GameSaveTest, AnAttachedPartyThatIsNoLongerThereLoadsCleared)
     EXPECT_EQ(game()->get_party(kWestmarch)->attached_to, -1);
 }
 
+TEST_F(GameSaveTest, ALoadedPartyKeepsNothingOfThePartyItsSlotHeldBefore)
+{
+    ASSERT_TRUE(game()->save(1));
+    Party& town = *game()->get_party(kWestmarch);
+    town.path_length = 7;
+    town.path_valid = 1;
+    town.ai_decision_interval = 99.0f;
+    town.movement_mode = PartyMovement::to_point;
+    ASSERT_TRUE(game()->load_savegame(slot_path(1)));
+    EXPECT_EQ(town.path_length, 0);
+    EXPECT_EQ(town.path_valid, 0);
+    EXPECT_FLOAT_EQ(town.ai_decision_interval, 0.0f);
+    EXPECT_EQ(town.movement_mode, PartyMovement::none);
+}
+
 TEST_F(GameSaveTest, AVersion1136SavegameKeepsTheCurrentBattleSettings)
 {
     game()->seed = 4321;
