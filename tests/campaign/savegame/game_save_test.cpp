@@ -109,6 +109,22 @@ TEST_F(GameSaveTest, AnAttachedPartyThatIsNoLongerThereLoadsCleared)
     EXPECT_EQ(game()->get_party(kWestmarch)->attached_to, -1);
 }
 
+TEST_F(GameSaveTest, AnAutosaveWaitsForRealisticSavingAndAQuickSaveAlwaysSaves)
+{
+    game()->save_slot = 6;
+    game()->save_anytime = 1;
+    game()->auto_save();
+    EXPECT_FALSE(platform::file_exists(slot_path(6).c_str())) << "saving at any time leaves autosaves out";
+    game()->save_anytime = 0;
+    game()->auto_save();
+    EXPECT_TRUE(platform::file_exists(slot_path(6).c_str()));
+    ASSERT_TRUE(platform::remove_file(slot_path(6).c_str()));
+    game()->save_anytime = 1;
+    game()->quick_save();
+    EXPECT_TRUE(platform::file_exists(slot_path(6).c_str()));
+    EXPECT_EQ(m_events.saves, 2);
+}
+
 TEST_F(GameSaveTest, ALoadedPartyKeepsNothingOfThePartyItsSlotHeldBefore)
 {
     ASSERT_TRUE(game()->save(1));
