@@ -101,8 +101,9 @@ void Party::reset()
 void Party::start_afresh()
 {
     reset();
-    for (core::Timer* timer : {&ai_decision_timer, &patrol_timer, &behaviour_timer, &path_timer})
+    for (core::Timer* timer : {&ai_decision_timer, &patrol_timer, &behaviour_timer, &path_timer, &creation_stamp})
         timer->init(core::kCampaignClock);
+    creation_stamp.set_elapsed(kCreationStampHoursBack);
 }
 
 const core::EngineString& Party::get_name() const

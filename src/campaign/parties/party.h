@@ -76,8 +76,8 @@ public:
     // the track threshold and the follow offset from the game's rand().
     void reset();
     // A party read from a savegame keeps nothing of the party its slot held
-    // before: reset, and its AI, patrol, behaviour and path timers started
-    // at the campaign clock's moment, as a record built then has them.
+    // before: reset, and its AI, patrol, behaviour and path timers and its
+    // creation stamp as a record built at the campaign clock's moment has them.
     void start_afresh();
 
     // The record of parties.txt when version <= 0 (text tokens), the
