@@ -1,6 +1,6 @@
 #pragma once
 // What the campaign tells the module's Lua of its own moments: each
-// campaign step, each save attempt and each savegame loaded. Lua sits
+// campaign step, each successful save and each savegame loaded. Lua sits
 // above the campaign; the program's wiring sets its events here. Without
 // them nothing is raised. Main thread only.
 
@@ -13,7 +13,7 @@ public:
     virtual ~CampaignEvents() = default;
     // A campaign step ran its simple triggers and triggers.
     virtual void world_trigger() {}
-    // A save was attempted, whether or not the file was written.
+    // A save replaced its slot's file (a failed save raises nothing).
     virtual void saved() {}
     // A savegame was read into the Game.
     virtual void save_loaded() {}

@@ -58,6 +58,7 @@ namespace zyn::campaign {
 struct TrackMeshList;
 struct MapWindowObject;
 struct CampaignNetworkState;
+struct SaveGameHeader;
 
 // The end of the campaign data stage sets the Game's block of 24 map
 // weather samples and camera constants to these, in their field order.
@@ -151,9 +152,29 @@ public:
     // in the block's order (game_savegame.cpp). Lua's save and load events
     // are the caller's on top (the save, the loading window).
     void write_state(core::FileStreamBase& writer) const;
-    // False when a part is refused or the stream ran short; the state read
-    // so far stays.
-    [[nodiscard]] bool read_state(core::FileStreamBase& reader);
+    // `version` is the file's (its header's). False when a part is refused
+    // or the stream ran short; the state read so far stays (load_savegame
+    // puts the previous state back).
+    [[nodiscard]] bool read_state(core::FileStreamBase& reader, int32_t version = 1174);
+
+    // Savegames (savegame/game_save.cpp). The header's names, level and
+    // campaign hours of this campaign.
+    void fill_save_header(SaveGameHeader& header) const;
+    // Saves into the slot (a negative slot: the current `save_slot`), the
+    // save name replaced by `name` when given. False when the slot's file
+    // was not replaced; the old file is then left whole. The Lua save event
+    // and the hook "zyn_game_saved" follow a save that succeeded only.
+    bool save(int32_t slot, const core::EngineString* name = nullptr);
+    // The map window's quick-save key and the battle window: saves to the
+    // current slot.
+    void quick_save();
+    // After a battle, unless saving at any time is allowed.
+    void auto_save();
+    // Reads a savegame file into this Game. A file that is not a savegame,
+    // is cut short, damaged or names more records than the module has is
+    // refused with "cannot load <path>" and the Game keeps the state it had.
+    // On success the Lua load event and "zyn_savegame_loaded" follow.
+    [[nodiscard]] bool load_savegame(const core::EngineString& path, SaveGameHeader* header = nullptr);
 
     // Module records by index; null outside the tables.
     [[nodiscard]] Faction* find_faction(int32_t index);
@@ -355,6 +376,7 @@ public:
     uint8_t is_special_start = 0;    // begun for one of the loading window's kinds 2 to 6
     core::EngineString module_name;  // taken at bind_slot
     core::EngineString module_path;  // taken at bind_slot
+    int32_t module_version = 0;      // module.ini `module_version`, written into savegame headers
 
     scene::Entity* track_entity = nullptr;         // carries the track meshes
     TrackMeshList* track_meshes = nullptr;         // the mesh list of track_entity

@@ -9,11 +9,12 @@
 // encounter is fought as a mission through the game flow
 // (campaign_battle.h).
 //
-//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle]
+//   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle] [--load <slot>] [--save <slot>]
 //
 // The module is the Sample unless named; the seed 1 and the hours 72 unless
-// given. The game folder is ZYN2_HOME's (else the executable's folder), as
-// for zyn2.
+// given. --load goes on from the campaign of a savegame slot (0..99) of the
+// module, --save writes the campaign into a slot at the end (campaign_savegame.h). The game folder is ZYN2_HOME's (else
+// the executable's folder), as for zyn2.
 
 #include <cerrno>
 #include <cstdint>
@@ -29,6 +30,8 @@ namespace {
 
 // A year of campaign time at most.
 constexpr long long kMaxHours = 24LL * 360LL;
+// Slots name "sg<tens><units>.sav".
+constexpr long long kMaxSaveSlot = 99;
 
 struct Options {
     std::string module = "Sample";
@@ -38,7 +41,8 @@ struct Options {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle]\n");
+    std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle] [--load <slot>] "
+                         "[--save <slot>]\n");
     return 2;
 }
 
@@ -60,10 +64,15 @@ bool parse(int argc, char** argv, Options& options)
             options.run.seed = static_cast<uint32_t>(number);
         else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number))
             options.run.hours = static_cast<int32_t>(number);
+        else if (word == "--load" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
+            options.run.load_slot = static_cast<int32_t>(number);
+        else if (word == "--save" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
+            options.run.save_slot = static_cast<int32_t>(number);
         else
             return false;
     }
-    return true;
+    // The battle's run starts from a new campaign and saves nothing.
+    return !options.battle || (options.run.load_slot < 0 && options.run.save_slot < 0);
 }
 
 }  // namespace

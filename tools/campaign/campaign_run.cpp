@@ -9,6 +9,7 @@
 #include "campaign/parties/party.h"
 #include "campaign/world_map/world_map.h"
 #include "campaign_report.h"
+#include "campaign_savegame.h"
 #include "core/random/crt_random.h"
 #include "core/tasks/game_clock.h"
 
@@ -54,15 +55,22 @@ bool run_campaign(const CampaignRunOptions& options)
     if (!prepare_world_map(*game))
         return false;
     core::crt_srand(options.seed);
+    CampaignTime time = time_of_new_campaign();
+    if (options.load_slot >= 0) {
+        if (!load_campaign_slot(*game, options.load_slot, time))
+            return false;
+    }
     game->map_speed_mode = campaign::kMapSpeedAlways;
     std::printf("Campaign: module %s, seed %u, campaign seed %d, %d campaign hours at 1/60 s a frame, map speed "
                 "mode %d\n",
                 game->module_name.c_str(), options.seed, game->seed, options.hours, game->map_speed_mode);
     print_campaign_state(*game);
 
+    // The run ends at a whole hour of the campaign, so that a loaded campaign
+    // stops where the run that never stopped does.
     const uint64_t start_ticks = core::clock_ticks[core::kCampaignClock];
-    const uint64_t end_ticks = start_ticks +
-                               static_cast<uint64_t>(options.hours) * static_cast<uint64_t>(core::kClockTicksPerUnit);
+    const uint64_t end_ticks = time.origin + static_cast<uint64_t>(time.whole_hours_of(start_ticks) + options.hours) *
+                                                 static_cast<uint64_t>(core::kClockTicksPerUnit);
     std::vector<SeenMapEvent> seen = see_map_events(*game);
     int32_t begun = 0;
     int32_t ended = 0;
@@ -85,7 +93,7 @@ bool run_campaign(const CampaignRunOptions& options)
     std::printf("Map events: %d begun, %d ended\n", begun, ended);
     print_campaign_state(*game);
     std::printf("Campaign digest: %016" PRIx64 "\n", campaign_digest(*game));
-    return true;
+    return options.save_slot < 0 || save_campaign_slot(*game, options.save_slot);
 }
 
 }  // namespace zyn::tools

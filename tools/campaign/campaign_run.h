@@ -17,7 +17,9 @@ constexpr float kCampaignFrameSeconds = 1.0f / 60.0f;
 
 struct CampaignRunOptions {
     uint32_t seed = 1;
-    int32_t hours = 72;  // campaign hours to run, from 1
+    int32_t hours = 72;      // campaign hours to run, from 1
+    int32_t load_slot = -1;  // a savegame slot to go on from instead of the new campaign; -1 none
+    int32_t save_slot = -1;  // the slot the campaign is saved into at the end; -1 none
 };
 
 // The world map as the map window has it when the campaign shows: the map
@@ -26,8 +28,8 @@ struct CampaignRunOptions {
 // stderr, when the module has no world map.
 bool prepare_world_map(campaign::Game& game);
 
-// False, with the message on stderr, when the module made no campaign or
-// the campaign clock stood still.
+// False, with the message on stderr, when the module made no campaign, the
+// campaign clock stood still, or a savegame asked for was not loaded or saved.
 bool run_campaign(const CampaignRunOptions& options);
 
 }  // namespace zyn::tools

@@ -98,6 +98,14 @@ void Party::reset()
     follow_offset.y = 2.0f * draw_campaign_fraction() - 1.0f;
 }
 
+void Party::start_afresh()
+{
+    reset();
+    for (core::Timer* timer : {&ai_decision_timer, &patrol_timer, &behaviour_timer, &path_timer, &creation_stamp})
+        timer->init(core::kCampaignClock);
+    creation_stamp.set_elapsed(kCreationStampHoursBack);
+}
+
 const core::EngineString& Party::get_name() const
 {
     if (config::settings::campaign.bShowPartyIdsInsteadOfNames)

@@ -75,6 +75,10 @@ public:
     // speed, the AI object and the points the table marks kept stay); draws
     // the track threshold and the follow offset from the game's rand().
     void reset();
+    // A party read from a savegame keeps nothing of the party its slot held
+    // before: reset, and its AI, patrol, behaviour and path timers and its
+    // creation stamp as a record built at the campaign clock's moment has them.
+    void start_afresh();
 
     // The record of parties.txt when version <= 0 (text tokens), the
     // savegame record otherwise; `id` names the party in errors. False, with

@@ -192,6 +192,8 @@ bool PartyTable::read(core::FileStreamBase& stream, int32_t version)
         }
         (void)m_pool.allocate_at(slot);
         Party& party = m_pool.get(slot);
+        if (version > 0)
+            party.start_afresh();
         party.id = id;
         if (!party.read(stream, version))
             return false;

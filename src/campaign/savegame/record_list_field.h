@@ -1,8 +1,8 @@
 #pragma once
 // A list of module records in the savegame: an i32 count, then each
 // record's part through its own field order. The module fixes the count: a
-// file that stores more records than the module has is a load error that
-// ends the program, as the savegame's other record lists do.
+// file that stores more records than the module has is a load error: the
+// list is refused, as the savegame's other record lists are.
 
 #include <cstdint>
 #include <vector>
@@ -25,8 +25,10 @@ template <class Io, class Record, class Transfer>
     if (Io::kReading) {
         if (!io.is_ok() || stored < 0)
             return false;
-        if (stored > count)
-            core::fatal_error("Load error: Number of %s in file: %d, exceeds %d", kind, stored, count);
+        if (stored > count) {
+            core::log_warning("Load error: Number of %s in file: %d, exceeds %d", kind, stored, count);
+            return false;
+        }
     }
     for (int32_t i = 0; i < stored; ++i) {
         if (!transfer_record(io, records[static_cast<size_t>(i)], stored))

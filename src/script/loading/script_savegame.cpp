@@ -19,9 +19,7 @@ bool read_script_savegame(core::FileStreamBase& reader)
 {
     if (!read_global_variables(reader))
         return false;
-    campaign_triggers().load_state(reader);
-    campaign_simple_triggers().load_state(reader);
-    return reader.is_ok();
+    return campaign_triggers().load_state(reader) && campaign_simple_triggers().load_state(reader) && reader.is_ok();
 }
 
 }  // namespace zyn::script

@@ -12,9 +12,8 @@ class FileStreamBase;
 namespace zyn::script {
 
 void write_script_savegame(core::FileStreamBase& writer);
-// False when a part is refused (its line in the log) or the stream ran
-// short; more triggers stored than the module has end the program with the
-// load error.
+// False when a part is refused (its line in the log, more triggers stored
+// than the module has among them) or the stream ran short.
 [[nodiscard]] bool read_script_savegame(core::FileStreamBase& reader);
 
 }  // namespace zyn::script

@@ -60,26 +60,29 @@ void SimpleTriggerList::process(int32_t code)
 // The one field order of the savegame form; a reader stops at a stored
 // count above the list's own.
 template <class Io>
-void SimpleTriggerList::transfer_state(Io& io)
+bool SimpleTriggerList::transfer_state(Io& io)
 {
     int32_t stored = Io::kReading ? 0 : count();
     io.i32(stored);
-    if (Io::kReading && stored > count())
-        core::fatal_error("Load error: Number of simple triggers in file: %d, exceeds %d", stored, count());
+    if (Io::kReading && (stored < 0 || stored > count())) {
+        core::log_warning("Load error: Number of simple triggers in file: %d, exceeds %d", stored, count());
+        return false;
+    }
     for (int32_t i = 0; i < stored; ++i)
         io.u64(get(i).timer.start);
+    return true;
 }
 
 void SimpleTriggerList::save_state(core::FileStreamBase& writer) const
 {
     core::SaveFieldWriter io(writer);
-    const_cast<SimpleTriggerList&>(*this).transfer_state(io);  // the writer only reads the fields
+    (void)const_cast<SimpleTriggerList&>(*this).transfer_state(io);  // the writer only reads the fields
 }
 
-void SimpleTriggerList::load_state(core::FileStreamBase& reader)
+bool SimpleTriggerList::load_state(core::FileStreamBase& reader)
 {
     core::SaveFieldReader io(reader);
-    transfer_state(io);
+    return transfer_state(io) && io.is_ok();
 }
 
 }  // namespace zyn::script

@@ -59,13 +59,14 @@ public:
     void process(int32_t code);
 
     void save_state(core::FileStreamBase& writer) const;
-    // A stored count above the list's own is the fatal load error.
-    void load_state(core::FileStreamBase& reader);
+    // False, with the load error logged, for a stored count above the
+    // list's own (or negative) or a short stream.
+    bool load_state(core::FileStreamBase& reader);
 
 private:
     // The savegame form's fields, once for the writer and the reader (core/files/savegame_fields.h).
     template <class Io>
-    void transfer_state(Io& io);
+    bool transfer_state(Io& io);
 };
 
 }  // namespace zyn::script

@@ -78,12 +78,14 @@ void TriggerList::process(int32_t code)
 // The one field order of the savegame form; a reader stops at a stored
 // count above the list's own.
 template <class Io>
-void TriggerList::transfer_state(Io& io)
+bool TriggerList::transfer_state(Io& io)
 {
     int32_t stored = Io::kReading ? 0 : count();
     io.i32(stored);
-    if (Io::kReading && stored > count())
-        core::fatal_error("Load error: Number of triggers in file: %d, exceeds %d", stored, count());
+    if (Io::kReading && (stored < 0 || stored > count())) {
+        core::log_warning("Load error: Number of triggers in file: %d, exceeds %d", stored, count());
+        return false;
+    }
     for (int32_t i = 0; i < stored; ++i) {
         Trigger& trigger = get(i);
         io.i32(trigger.state);
@@ -91,18 +93,19 @@ void TriggerList::transfer_state(Io& io)
         io.u64(trigger.delay_timer.start);
         io.u64(trigger.rearm_timer.start);
     }
+    return true;
 }
 
 void TriggerList::save_state(core::FileStreamBase& writer) const
 {
     core::SaveFieldWriter io(writer);
-    const_cast<TriggerList&>(*this).transfer_state(io);  // the writer only reads the fields
+    (void)const_cast<TriggerList&>(*this).transfer_state(io);  // the writer only reads the fields
 }
 
-void TriggerList::load_state(core::FileStreamBase& reader)
+bool TriggerList::load_state(core::FileStreamBase& reader)
 {
     core::SaveFieldReader io(reader);
-    transfer_state(io);
+    return transfer_state(io) && io.is_ok();
 }
 
 }  // namespace zyn::script

@@ -60,16 +60,16 @@ public:
     void process(int32_t code);
 
     void save_state(core::FileStreamBase& writer) const;
-    // A stored count above the list's own is the fatal load error; the first
-    // stored-count triggers take the stored values, the rest keep theirs.
-    // A short stream shows in the reader's own state.
-    void load_state(core::FileStreamBase& reader);
+    // False, with the load error logged, for a stored count above the
+    // list's own (or negative) or a short stream; the first stored-count
+    // triggers take the stored values, the rest keep theirs.
+    bool load_state(core::FileStreamBase& reader);
 
 private:
     static void step(Trigger& trigger, int32_t code);
     // The savegame form's fields, once for the writer and the reader (core/files/savegame_fields.h).
     template <class Io>
-    void transfer_state(Io& io);
+    bool transfer_state(Io& io);
 };
 
 }  // namespace zyn::script

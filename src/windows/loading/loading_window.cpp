@@ -250,6 +250,9 @@ bool LoadingWindow::module_load_step()
         return false;
     case LoadStage::create_game:
         campaign::campaign_loading().create_game(0, 1);
+        // Savegame headers carry the module's version.
+        if (campaign::Game* campaign = ::zyn::campaign::game())
+            campaign->module_version = module_versions().module_version;
         finish_step("ui_loading_setting_data", LoadStage::campaign_data);
         return false;
     case LoadStage::campaign_data:

@@ -188,17 +188,14 @@ TEST_F(FactionTest, ASavegameCutShortOrWithANegativeSlotCountIsRefused)
     EXPECT_FALSE(read_factions_state(negative_reader, saved));
 }
 
-TEST_F(FactionTest, ASavegameWithMoreFactionsThanTheModuleIsAFatalLoadError)
+TEST_F(FactionTest, ASavegameWithMoreFactionsThanTheModuleIsRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Faction> module_factions = read_text(kFactionsText);
     core::BinaryFileWriter writer;
     writer.write_int(4);
     core::BinaryFileReader reader;
     open_bytes(reader, bytes_of(writer));
-    EXPECT_EXIT((void)read_factions_state(reader, module_factions),
-                ::testing::ExitedWithCode(core::kFatalErrorExitCode),
-                "ERROR: Load error: Number of factions in file: 4, exceeds 3");
+    EXPECT_FALSE(read_factions_state(reader, module_factions));
 }
 
 }  // namespace

@@ -119,15 +119,13 @@ TEST_F(PartyTemplateTest, TheSavegameCarriesTheCountersAndSlotValuesAndANewGameC
     EXPECT_EQ(caravan.slots.size(), 0);
 }
 
-TEST_F(PartyTemplateTest, ASavegameWithMoreTemplatesThanTheModuleIsAFatalLoadError)
+TEST_F(PartyTemplateTest, ASavegameWithMoreTemplatesThanTheModuleIsRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     core::BinaryFileWriter writer;
     writer.write_int(3);
     core::BinaryFileReader reader;
     open_bytes(reader, bytes_of(writer));
-    EXPECT_EXIT((void)read_party_templates_state(reader), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
-                "ERROR: Load error: Number of party_templates in file: 3, exceeds 2");
+    EXPECT_FALSE(read_party_templates_state(reader));
 }
 
 }  // namespace

@@ -135,16 +135,14 @@ TEST_F(QuestTest, TheSavegameRecordKeepsItsFieldOrderAndComesBackIntoTheModulesQ
     EXPECT_EQ(bytes_of(again), bytes);
 }
 
-TEST_F(QuestTest, ASavegameWithMoreQuestsThanTheModuleIsAFatalLoadError)
+TEST_F(QuestTest, ASavegameWithMoreQuestsThanTheModuleIsRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Quest> module_quests = read_text(kQuestsText);
     core::BinaryFileWriter writer;
     writer.write_int(3);
     core::BinaryFileReader reader;
     open_bytes(reader, bytes_of(writer));
-    EXPECT_EXIT((void)read_quests_state(reader, module_quests), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
-                "ERROR: Load error: Number of quests in file: 3, exceeds 2");
+    EXPECT_FALSE(read_quests_state(reader, module_quests));
 }
 
 }  // namespace

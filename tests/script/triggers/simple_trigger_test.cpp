@@ -185,9 +185,8 @@ TEST_F(SimpleTriggerTest, SavegameStateRoundTripsByteExact)
     EXPECT_EQ(loaded.get(1).timer.start, static_cast<uint64_t>(-1));
 }
 
-TEST_F(SimpleTriggerTest, ASavegameWithMoreSimpleTriggersIsAFatalLoadError)
+TEST_F(SimpleTriggerTest, ASavegameWithMoreSimpleTriggersIsRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     core::BinaryFileWriter writer;
     writer.write_int(5);
     const core::EngineString& bytes = writer.get_buffer();
@@ -196,8 +195,7 @@ TEST_F(SimpleTriggerTest, ASavegameWithMoreSimpleTriggersIsAFatalLoadError)
     ASSERT_TRUE(reader.open(path.c_str()));
     SimpleTriggerList list;
     read_list(list, "2\n" + trigger_text("1", 1) + trigger_text("2", 2));
-    EXPECT_EXIT(list.load_state(reader), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
-                "ERROR: Load error: Number of simple triggers in file: 5, exceeds 2");
+    EXPECT_FALSE(list.load_state(reader));
 }
 
 }  // namespace

@@ -386,9 +386,8 @@ TEST_F(TriggerTest, ASavegameWithFewerTriggersLeavesTheRestWaiting)
     EXPECT_EQ(list.get(1).check_timer.start, 400000u);
 }
 
-TEST_F(TriggerTest, ASavegameWithMoreTriggersIsAFatalLoadError)
+TEST_F(TriggerTest, ASavegameWithMoreTriggersIsRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     core::BinaryFileWriter writer;
     writer.write_int(3);
     const core::EngineString& bytes = writer.get_buffer();
@@ -397,8 +396,7 @@ TEST_F(TriggerTest, ASavegameWithMoreTriggersIsAFatalLoadError)
     ASSERT_TRUE(reader.open(path.c_str()));
     TriggerList list;
     read_list(list, "2\n" + trigger_text("1 0 0", 1) + trigger_text("2 0 0", 2));
-    EXPECT_EXIT(list.load_state(reader), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
-                "ERROR: Load error: Number of triggers in file: 3, exceeds 2");
+    EXPECT_FALSE(list.load_state(reader));
 }
 
 }  // namespace

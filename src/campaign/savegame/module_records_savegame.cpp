@@ -1,0 +1,130 @@
+#include "campaign/savegame/module_records_savegame.h"
+
+#include "campaign/parties/string_slots.h"
+#include "campaign/savegame/slot_values_field.h"
+#include "core/files/file_stream.h"
+#include "core/files/savegame_fields.h"
+#include "core/log/log.h"
+#include "script/items/item_kind.h"
+
+namespace zyn::campaign {
+
+namespace {
+
+constexpr int64_t kTrackBytes = 6 * 4;
+
+// Records without slot values of their own: K = 0 written; read K values into
+// a scratch array that is dropped.
+void write_empty_slot_lists(core::FileStreamBase& writer, int32_t count)
+{
+    core::SaveFieldWriter io(writer);
+    io.i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        script::SlotArray none;
+        (void)transfer_slot_values(io, none);
+    }
+}
+
+bool read_slot_lists(core::FileStreamBase& reader, int32_t module_count, const char* kind)
+{
+    core::SaveFieldReader io(reader);
+    int32_t stored = 0;
+    io.i32(stored);
+    if (!io.is_ok() || !check_stored_count(stored, module_count, kind))
+        return false;
+    for (int32_t i = 0; i < stored; ++i) {
+        script::SlotArray passed_over;
+        if (!transfer_slot_values(io, passed_over))
+            return false;
+    }
+    return true;
+}
+
+template <class Io>
+void transfer_track(Io& io, MapTrack& track)
+{
+    io.f32(track.x);
+    io.f32(track.y);
+    io.f32(track.z);
+    io.f32(track.direction);
+    io.f32(track.age);
+    io.u32(track.packed);
+}
+
+}  // namespace
+
+int64_t unread_bytes(const core::FileStreamBase& reader)
+{
+    const core::EngineString& buffer = reader.get_buffer();
+    return static_cast<int64_t>(buffer.get_length()) - buffer.get_read_pos();
+}
+
+bool check_stored_count(int32_t stored, int32_t module_count, const char* kind)
+{
+    if (stored < 0 || stored > module_count) {
+        core::log_warning("Load error: Number of %s in file: %d, exceeds %d", kind, stored, module_count);
+        return false;
+    }
+    return true;
+}
+
+void write_info_pages_state(core::FileStreamBase& writer, int32_t page_count)
+{
+    writer.write_int(page_count);
+    const StringSlots empty;
+    for (int32_t i = 0; i < page_count; ++i)
+        empty.write(writer);
+}
+
+bool read_info_pages_state(core::FileStreamBase& reader, int32_t page_count)
+{
+    int32_t stored = 0;
+    reader.read_int(stored);
+    if (!reader.is_ok() || !check_stored_count(stored, page_count, "info_pages"))
+        return false;
+    for (int32_t i = 0; i < stored && reader.is_ok(); ++i) {
+        StringSlots passed_over;
+        passed_over.read(reader);
+    }
+    return reader.is_ok();
+}
+
+void write_sites_state(core::FileStreamBase& writer, int32_t site_count) { write_empty_slot_lists(writer, site_count); }
+
+bool read_sites_state(core::FileStreamBase& reader, int32_t site_count)
+{
+    return read_slot_lists(reader, site_count, "scenes");
+}
+
+void write_map_tracks_state(core::FileStreamBase& writer, const std::vector<MapTrack>& tracks)
+{
+    core::SaveFieldWriter io(writer);
+    int32_t count = static_cast<int32_t>(tracks.size());
+    io.i32(count);
+    for (const MapTrack& track : tracks)
+        transfer_track(io, const_cast<MapTrack&>(track));  // the writer only reads the fields
+}
+
+bool read_map_tracks_state(core::FileStreamBase& reader, std::vector<MapTrack>& tracks)
+{
+    core::SaveFieldReader io(reader);
+    int32_t count = 0;
+    io.i32(count);
+    if (!io.is_ok() || count < 0 || count > unread_bytes(reader) / kTrackBytes) {
+        core::log_warning("Load error: Number of map tracks in file: %d, more than the file holds", count);
+        return false;
+    }
+    tracks.assign(static_cast<size_t>(count), MapTrack{});
+    for (MapTrack& track : tracks)
+        transfer_track(io, track);
+    return io.is_ok();
+}
+
+void write_item_kinds_state(core::FileStreamBase& writer) { write_empty_slot_lists(writer, script::item_kind_count()); }
+
+bool read_item_kinds_state(core::FileStreamBase& reader)
+{
+    return read_slot_lists(reader, script::item_kind_count(), "item kinds");
+}
+
+}  // namespace zyn::campaign
