@@ -98,6 +98,8 @@ void GameFlow::serve(uint32_t request)
         return;
     case kRequestAfterBattle:
         after_battle();
+        if (campaign)
+            campaign->auto_save();
         open_window(ui::WindowId::campaign_map, false);
         return;
     case kRequestConversationMission:
