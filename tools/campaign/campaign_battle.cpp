@@ -179,14 +179,8 @@ void print_teams(const mission::Mission& m, const char* when)
 
 bool run_campaign_battle(const CampaignBattleOptions& options)
 {
-    campaign::Game* game = campaign::game();
-    if (!game) {
-        std::fprintf(stderr, "zyn_campaign: the module made no campaign\n");
-        return false;
-    }
-    core::crt_srand(options.seed);
-    game->start_new_game(false);
-    if (!prepare_world_map(*game))
+    campaign::Game* game = start_seeded_campaign(options.seed);
+    if (!game)
         return false;
     // A new game draws the main party's soldier seeds from the wall clock;
     // the runner draws them from its seed, so that one seed gives one battle.

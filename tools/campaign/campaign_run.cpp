@@ -40,21 +40,29 @@ bool prepare_world_map(campaign::Game& game)
     return true;
 }
 
-bool run_campaign(const CampaignRunOptions& options)
+campaign::Game* start_seeded_campaign(uint32_t seed)
 {
     campaign::Game* game = campaign::game();
     if (!game) {
         std::fprintf(stderr, "zyn_campaign: the module made no campaign\n");
-        return false;
+        return nullptr;
     }
     // The seed's sequence draws the campaign's seed, and the campaign is
     // drawn from it again once the new game has drawn what it draws from
     // the wall clock.
-    core::crt_srand(options.seed);
+    core::crt_srand(seed);
     game->start_new_game(false);
     if (!prepare_world_map(*game))
+        return nullptr;
+    core::crt_srand(seed);
+    return game;
+}
+
+bool run_campaign(const CampaignRunOptions& options)
+{
+    campaign::Game* game = start_seeded_campaign(options.seed);
+    if (!game)
         return false;
-    core::crt_srand(options.seed);
     CampaignTime time = time_of_new_campaign();
     if (options.load_slot >= 0) {
         if (!load_campaign_slot(*game, options.load_slot, time))

@@ -28,6 +28,11 @@ struct CampaignRunOptions {
 // stderr, when the module has no world map.
 bool prepare_world_map(campaign::Game& game);
 
+// The running campaign started anew from `seed`, its world map prepared and
+// the random sequence at the seed again; null, with the message on stderr,
+// when the module made no campaign or has no world map.
+campaign::Game* start_seeded_campaign(uint32_t seed);
+
 // False, with the message on stderr, when the module made no campaign, the
 // campaign clock stood still, or a savegame asked for was not loaded or saved.
 bool run_campaign(const CampaignRunOptions& options);
