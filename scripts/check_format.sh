@@ -27,18 +27,23 @@ if [ "${#files[@]}" -eq 0 ]; then
 fi
 
 failed=0
+present=()
 for f in "${files[@]}"; do
   if [ ! -f "$f" ]; then
     echo "check_format: $f: no such file" >&2
     failed=1
     continue
   fi
-  # The style is named explicitly, so a file outside the tree is judged by
-  # the same rules as one inside it.
-  if ! "$formatter" --style="file:$style" --dry-run --Werror "$f" 2>&1; then
-    failed=1
-  fi
+  present+=("$f")
 done
+# One formatter process checks many files (it names each file and line that
+# differs); starting one per file cost most of the check's time. The style is
+# named explicitly, so a file outside the tree is judged by the same rules as
+# one inside it.
+if [ "${#present[@]}" -gt 0 ] &&
+  ! printf '%s\0' "${present[@]}" | xargs -0 -n 256 "$formatter" --style="file:$style" --dry-run --Werror 2>&1; then
+  failed=1
+fi
 if [ "$failed" -ne 0 ]; then
   echo "check_format: some files are not formatted; run: clang-format -i <file>" >&2
   exit 1
