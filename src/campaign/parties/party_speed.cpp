@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
@@ -91,9 +90,16 @@ void gather_travelling_troops(const Party& party, Party& out)
 
 float Party::compute_base_speed() const
 {
-    const uint32_t draws = core::crt_rand_state();
-    const auto travelling = std::make_unique<Party>();
-    core::crt_set_rand_state(draws);
+    // The main party's speed is computed again every campaign frame: one
+    // scratch party serves every computation, emptied each time.
+    static Party* const travelling = [] {
+        const uint32_t draws = core::crt_rand_state();
+        auto* scratch = new Party();
+        core::crt_set_rand_state(draws);
+        return scratch;
+    }();
+    (void)travelling->reserve_stacks(0);
+    travelling->flags = 0;
     gather_travelling_troops(*this, *travelling);
 
     float load = static_cast<float>((flags >> kExtraLoadShift) & kExtraLoadMask) * kExtraLoadUnit;
