@@ -6,6 +6,7 @@
 #include "campaign/factions/faction.h"
 #include "campaign/party_templates/party_template.h"
 #include "campaign/quests/quest.h"
+#include "campaign/savegame/continuation_savegame.h"
 #include "campaign/savegame/game_fields_savegame.h"
 #include "campaign/savegame/module_records_savegame.h"
 #include "campaign/savegame/save_game_header.h"
@@ -45,7 +46,8 @@ bool transfer_main_party_stacks(Io& io, Game& game, std::vector<std::pair<int32_
         if (i < kStackValueStacks)
             for (int32_t k = 0; k < kValuesPerStack; ++k)
                 io.i32(game.stack_values[static_cast<size_t>(i * kValuesPerStack + k)]);
-        if (!io.is_ok())
+        // (A writer may be a buffer that was never opened, which is never "ok".)
+        if (Io::kReading && !io.is_ok())
             return false;
     }
     return true;
@@ -95,8 +97,9 @@ void clear_dangling_attachments(Game& game)
 
 }  // namespace
 
-// The twenty items in the file's order; each record list writes and reads
-// its own records through one field order.
+// The twenty items in the file's order, each record list writing and
+// reading its own records through one field order, then what the game runs
+// on beyond them (continuation_savegame.h).
 void Game::write_state(core::FileStreamBase& writer) const
 {
     Game& self = const_cast<Game&>(*this);  // the writer only reads the fields
@@ -117,6 +120,7 @@ void Game::write_state(core::FileStreamBase& writer) const
     write_troops_state(writer, layout);
     write_item_kinds_state(writer);
     transfer_trailing_values(io, self);
+    write_continuation(writer, *this);
 }
 
 bool Game::read_state(core::FileStreamBase& reader, int32_t version)
@@ -150,7 +154,7 @@ bool Game::read_state(core::FileStreamBase& reader, int32_t version)
         }
     }
     transfer_trailing_values(io, *this);
-    return io.is_ok();
+    return io.is_ok() && read_continuation(reader, *this);
 }
 
 }  // namespace zyn::campaign

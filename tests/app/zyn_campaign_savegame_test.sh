@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the campaign runner's savegames on the Sample. A campaign run
 # for 24 hours is saved into slot 5 ("sg05.sav": the QSVR header, version
-# 1174); a second run loads it and runs 24 hours more, to the very hour and
-# frame count of a 48-hour run; loading it twice goes on the same way. A slot
+# 1174); a second run loads it and runs 24 hours more, to the very hour,
+# frame count, parties and digest of a 48-hour run that was never saved;
+# loading it twice goes on the same way. A slot
 # without a file is refused with "cannot load" and the file named.
 set -euo pipefail
 battle="$1"
@@ -38,6 +39,12 @@ grep -q -x "Calendar: hour count 54, day count 2, .*; day 3, 06:00, .*" <<< "$lo
 frames() { sed -n 's/^Ran \([0-9]*\) frames.*/\1/p' <<< "$1"; }
 [ $(( $(frames "$saved") + $(frames "$loaded") )) -eq "$(frames "$whole")" ] ||
   fail "24 + 24 hours ran $(frames "$saved") + $(frames "$loaded") frames, 48 hours $(frames "$whole")"
+# The loaded campaign goes on as the one never saved: every party where it
+# stands, with its troops, and the same digest.
+after() { sed -n '/^Ran /,$p' <<< "$1"; }  # from the run's two summary lines on
+[ "$(after "$loaded" | tail -n +3)" = "$(after "$whole" | tail -n +3)" ] ||
+  fail "the loaded campaign does not end as the 48-hour run"$'\n'"$(diff <(after "$loaded") <(after "$whole"))"
+grep -q "^Campaign digest: " <<< "$loaded" || fail "no digest"$'\n'"$loaded"
 # One savegame, one continuation.
 [ "$loaded" = "$(timeout 300 "$battle" --load 5 --hours 24 --seed 3)" ] || fail "two loads of slot 5 differ"
 

@@ -14,12 +14,15 @@ namespace {
 
 constexpr int64_t kTicksPerHour = core::kClockTicksPerUnit;
 
-void place_parties_on_map(campaign::Game& game)
+// A savegame that carries the parties' run state leaves each where it
+// stood, on its face and with its plans; one without it leaves them
+// unplaced, and those are placed as a new campaign places its parties.
+void place_unplaced_parties(campaign::Game& game)
 {
     campaign::PartyTable& parties = game.parties;
     for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
         campaign::Party& party = *parties.find_party(id);
-        if (!party.is_disabled())
+        if (!party.is_disabled() && party.current_face < 0)
             party.place_on_map();
     }
 }
@@ -44,7 +47,7 @@ bool load_campaign_slot(campaign::Game& game, int32_t slot, CampaignTime& time)
         std::fprintf(stderr, "zyn_campaign: cannot load %s\n", path.c_str());
         return false;
     }
-    place_parties_on_map(game);
+    place_unplaced_parties(game);
     time.origin = game.campaign_timer.start + lead;
     std::printf("Loaded slot %d: \"%s\", version %d, %.2f campaign hours\n", slot, header.save_name.c_str(),
                 header.version, static_cast<double>(header.campaign_hours));

@@ -83,6 +83,7 @@ void Party::reset()
     path_destination_face = -1;
     replan_requested = 0;
     path_blocked = false;
+    current_face = -1;
     movement_mode = PartyMovement::none;
     map_entity = nullptr;
     slots.clear();

@@ -204,4 +204,55 @@ bool PartyTable::read(core::FileStreamBase& stream, int32_t version)
     return true;
 }
 
+void PartyTable::write_removed(core::FileStreamBase& stream) const
+{
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < m_pool.capacity(); ++slot)
+        count += m_pool.get(slot).live == kPartyRemoved ? 1 : 0;
+    stream.write_int(count);
+    for (int32_t slot = 0; slot < m_pool.capacity(); ++slot) {
+        const Party& party = m_pool.get(slot);
+        if (party.live != kPartyRemoved)
+            continue;
+        stream.write_int(slot);
+        stream.write_int(party.id);
+        party.write(stream);
+    }
+}
+
+bool PartyTable::read_removed(core::FileStreamBase& stream, int32_t version)
+{
+    int32_t count = 0;
+    stream.read_int(count);
+    const char* file = stream.get_path().c_str();
+    if (!stream.is_ok() || count < 0 || count > kMaxSlots) {
+        core::log_warning("%s: %d removed parties, outside 0..%d", file, count, kMaxSlots);
+        return false;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t slot = -1;
+        int32_t id = -1;
+        stream.read_int(slot);
+        stream.read_int(id);
+        // The table just read has every slot the saved table had.
+        if (!stream.is_ok() || slot < 0 || slot >= m_pool.capacity() || id < 0 || id >= m_ids_issued ||
+            m_pool.get(slot).live != 0 || find_entry(id) >= 0) {
+            core::log_warning("%s: removed party %d in slot %d refused", file, id, slot);
+            return false;
+        }
+        if (!insert(id, slot)) {
+            core::log_warning("%s: removed party %d finds no entry in the table", file, id);
+            return false;
+        }
+        (void)m_pool.allocate_at(slot);
+        Party& party = m_pool.get(slot);
+        party.start_afresh();
+        party.id = id;
+        if (!party.read(stream, version))
+            return false;
+        party.live = kPartyRemoved;
+    }
+    return true;
+}
+
 }  // namespace zyn::campaign

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "campaign/parties/party.h"
 #include "core/containers/block_pool.h"
@@ -58,6 +59,22 @@ public:
     // count, slot or id out of range, a repeated id, a refused party record
     // or a short stream.
     [[nodiscard]] bool read(core::FileStreamBase& stream, int32_t version);
+
+    // The removed parties still waiting in their slots for the next purge:
+    // i32 count R, R x (i32 slot, i32 id, the party record). Reading puts
+    // each back, removed, into a table just read (within its slots); false,
+    // with one log line, for a slot or id that is taken or out of range, or
+    // a short stream.
+    void write_removed(core::FileStreamBase& stream) const;
+    [[nodiscard]] bool read_removed(core::FileStreamBase& stream, int32_t version);
+
+    // The pool's free slots in hand-out order (the last is next), and their
+    // restoration by a savegame that goes on exactly (BlockPool::restore_free_ids).
+    [[nodiscard]] const std::vector<int32_t>& free_slots() const { return m_pool.free_ids(); }
+    [[nodiscard]] bool restore_free_slots(const std::vector<int32_t>& slots, int32_t capacity)
+    {
+        return m_pool.restore_free_ids(slots, capacity);
+    }
 
     // The party of a slot (0 <= slot < slot_count()).
     [[nodiscard]] Party& get_slot(int32_t slot) { return m_pool.get(slot); }

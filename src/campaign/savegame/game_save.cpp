@@ -121,10 +121,13 @@ bool Game::save(int32_t slot, const core::EngineString* name)
     if (slot >= 0)
         save_slot = slot;
     core::log_message("Saving game...");
-    parties.purge_removed();
     const core::EngineString path = core::get_savegame_path(save_slot);
     const core::EngineString temporary = core::get_module_savegames_path(core::EngineString(kTemporaryName));
     bool saved = path.get_length() > 0 && temporary.get_length() > 0 && write_checked_file(*this, temporary, name);
+    // The file holds the live parties only, and the removed ones, which wait
+    // in their slots, in its run state: a game loaded from it finds them
+    // where the saved game had them. The saved game lets them go now.
+    parties.purge_removed();
     if (saved) {
         // The slot's previous file becomes the backup by a copy, so the slot
         // keeps a whole file until the rename below replaces it at once.

@@ -264,6 +264,40 @@ public:
         __builtin_prefetch(head + kCacheLine);
     }
 
+    // The free ids, the next one handed out last. A savegame that must go on
+    // exactly as the running game would keeps this order.
+    [[nodiscard]] const std::vector<int32_t>& free_ids() const { return m_free; }
+    // Makes the pool one of `capacity` slots whose free stack is `ids`:
+    // it grows to that capacity, or lets go of its blocks beyond it, so it
+    // hands out exactly what such a pool would. False, changing nothing,
+    // unless the capacity is whole blocks, `ids` names every slot below it
+    // that is not live exactly once and no slot above it is live.
+    [[nodiscard]] bool restore_free_ids(const std::vector<int32_t>& ids, int32_t capacity)
+    {
+        if (capacity < 0 || capacity % kBlockSize != 0)
+            return false;
+        std::vector<uint8_t> named(static_cast<size_t>(capacity), 0);
+        for (const int32_t id : ids) {
+            if (id < 0 || id >= capacity || named[static_cast<size_t>(id)] || is_live(id))
+                return false;
+            named[static_cast<size_t>(id)] = 1;
+        }
+        int32_t not_live = 0;
+        for (int32_t id = 0; id < capacity; ++id)
+            not_live += is_live(id) ? 0 : 1;
+        for (int32_t id = capacity; id < m_capacity; ++id)
+            if (is_live(id))
+                return false;
+        if (not_live != static_cast<int32_t>(ids.size()))
+            return false;
+        while (m_capacity < capacity)
+            add_block();
+        m_blocks.resize(static_cast<size_t>(capacity / kBlockSize));
+        m_capacity = capacity;
+        m_free = ids;
+        return true;
+    }
+
     // One past the highest live id: a bound for iteration, not a count.
     [[nodiscard]] int32_t count_in_use() const { return m_count; }
     // 16 x the number of blocks.

@@ -31,6 +31,9 @@ protected:
         ASSERT_TRUE(game()->save(kGoodSlot));
         m_good = file_bytes(core::get_savegame_path(kGoodSlot));
         ASSERT_GT(m_good.size(), 1000u);
+        // The game as the good file gives it: the save let its removed
+        // parties go, which the file keeps waiting in their slots.
+        ASSERT_TRUE(game()->load_savegame(core::get_savegame_path(kGoodSlot)));
         m_state = state_bytes();
     }
 

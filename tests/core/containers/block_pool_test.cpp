@@ -286,5 +286,73 @@ TEST_F(BlockPoolSavegameTest, ADamagedFormIsRefusedWithALine)
     }
 }
 
+// A restored free stack hands its ids out in its own order, growing the
+// pool to the capacity named; one that does not name exactly the slots that
+// are not live is refused and changes nothing.
+TEST(BlockPoolTest, ARestoredFreeStackHandsOutInItsOwnOrderAndAWrongOneIsRefused)
+{
+    BlockPool<Counted> pool;
+    allocate_n(pool, 16);  // slots 15 .. 0
+    ASSERT_TRUE(pool.free(3));
+    ASSERT_TRUE(pool.free(9));
+    std::vector<int32_t> order{9};
+    for (int32_t id = 16; id < 32; ++id)
+        order.push_back(id);
+    order.push_back(3);
+    ASSERT_TRUE(pool.restore_free_ids(order, 32));
+    EXPECT_EQ(pool.capacity(), 32);
+    EXPECT_EQ(pool.free_ids(), order);
+    EXPECT_EQ(pool.allocate(), 3);
+    EXPECT_EQ(pool.allocate(), 31);
+
+    struct Case {
+        const char* name;
+        std::vector<int32_t> ids;
+        int32_t capacity;
+    };
+    const Case cases[] = {
+        {"a live slot named free", {9, 3, 4}, 16}, {"a free slot left out", {9}, 16},
+        {"a slot named twice", {9, 3, 3}, 16},     {"a slot beyond the capacity", {9, 3, 16}, 16},
+        {"a negative slot", {9, 3, -1}, 16},       {"a capacity of part of a block", {9, 3}, 20},
+        {"a capacity below a live slot", {}, 0},
+    };
+    // A pool larger than the one whose stack it takes lets its extra blocks
+    // go, and adds blocks again as the smaller pool would.
+    BlockPool<Counted> larger;
+    allocate_n(larger, 48);
+    for (int32_t id = 0; id < 48; ++id) {
+        if (id != 2) {
+            ASSERT_TRUE(larger.free(id));
+        }
+    }
+    EXPECT_FALSE(larger.restore_free_ids({5, 1}, 16)) << "the other free slots below 16 were left out";
+    std::vector<int32_t> stack;  // top last
+    for (int32_t id = 15; id >= 0; --id)
+        if (id != 1 && id != 2 && id != 5)
+            stack.push_back(id);
+    stack.push_back(5);
+    stack.push_back(1);
+    ASSERT_TRUE(larger.restore_free_ids(stack, 16));
+    EXPECT_EQ(larger.capacity(), 16);
+    std::vector<int32_t> expected(stack.rbegin(), stack.rend());
+    for (int32_t id = 31; id >= 16; --id)
+        expected.push_back(id);
+    for (int32_t id = 47; id >= 32; --id)
+        expected.push_back(id);
+    EXPECT_EQ(allocate_n(larger, static_cast<int>(expected.size())), expected);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockPool<Counted> damaged;
+        allocate_n(damaged, 16);
+        ASSERT_TRUE(damaged.free(3));
+        ASSERT_TRUE(damaged.free(9));
+        const std::vector<int32_t> before = damaged.free_ids();
+        EXPECT_FALSE(damaged.restore_free_ids(c.ids, c.capacity));
+        EXPECT_EQ(damaged.free_ids(), before);
+        EXPECT_EQ(damaged.capacity(), 16);
+    }
+}
+
 }  // namespace
 }  // namespace zyn::core
