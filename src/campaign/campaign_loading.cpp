@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "campaign/troop_preparation.h"
 #include "core/log/log.h"
@@ -55,6 +56,8 @@ void CampaignLoading::reequip_regular_troops()
 // expects.
 void CampaignLoading::reset_game_flow()
 {
+    core::log_message("Initializing meta mission...");
+    game_flow().reset();
     Game* current = game();
     if (!current || current->show_gold_changes)
         return;

@@ -18,6 +18,8 @@ public:
     void start_new_game(bool keep_tutorials = false);
     void read_map_file();
     void reequip_regular_troops();
+    // The game flow starts afresh ("Initializing meta mission..."); once a
+    // campaign, the game start hook runs.
     void reset_game_flow();
 };
 

@@ -10,6 +10,7 @@
 
 #include "campaign/campaign_loading.h"
 #include "campaign/campaign_record_fixture.h"
+#include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "core/files/current_module.h"
 #include "core/tasks/game_clock.h"
@@ -262,6 +263,22 @@ TEST_F(GameTest, ModuleLoadingCreatesTheGameBoundAndOwningItsRecords)
     EXPECT_EQ(game()->network_player_index, -1);
     EXPECT_EQ(game()->rest_hours, -10.0f);
     EXPECT_TRUE(logged("Creating game..."));
+}
+
+// The game flow of an earlier campaign (a request left pending, an
+// encounter) does not reach into the one being started.
+TEST_F(GameTest, StartingTheGameFlowForgetsTheLastCampaignsRequestsAndKeepsTheMissionCounter)
+{
+    campaign_loading().create_game(0, 1);
+    GameFlow& flow = game_flow();
+    flow.requests = 0x88;
+    flow.mission_counter = 7;
+    campaign_loading().reset_game_flow();
+    EXPECT_EQ(flow.requests, 0u);
+    EXPECT_EQ(flow.mission_counter, 7);
+    EXPECT_TRUE(logged("Initializing meta mission..."));
+    flow.reset();
+    flow.mission_counter = 0;
 }
 
 TEST_F(GameTest, FreeingTheModuleRecordsEmptiesThemAndEndsTheOwnership)
