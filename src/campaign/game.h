@@ -277,6 +277,11 @@ public:
     // Every troop of `from` joins `to` (members and prisoners swapped on
     // request), then `from` is removed.
     void transfer_members(int32_t from, int32_t to, bool swap_prisoners);
+    // The soldier id the main party's stack values hold for the base-th new
+    // member coming from a stack of a party: base + party x 31671 + 17883,
+    // plus the stack's troop x 447 for a live party's stack, minus 447 for
+    // a negative party.
+    [[nodiscard]] int32_t stack_seed(int32_t party, int32_t stack, int32_t base) const;
     // `out` holds the troops of the party and of every party attached to
     // it, heroes first.
     void gather_party_troops(int32_t party, int32_t out);

@@ -70,12 +70,22 @@ void Game::transfer_members(int32_t from, int32_t to, bool swap_prisoners)
             continue;
         const int32_t existing = std::clamp(target.get_stack(i).count - stack.count, 0, kValuesPerStack);
         for (int32_t k = 0; k < stack.count && existing + k < kValuesPerStack; ++k)
-            stack_values[static_cast<size_t>(i * kValuesPerStack + existing + k)] = stack.troop *
-                                                                                        kStackValueTroopFactor +
-                                                                                    from * kStackValuePartyFactor + k +
-                                                                                    kStackValueBase;
+            stack_values[static_cast<size_t>(i * kValuesPerStack + existing + k)] = stack_seed(from, s, k);
     }
     remove_party(from);
+}
+
+int32_t Game::stack_seed(int32_t party, int32_t stack, int32_t base) const
+{
+    int32_t seed = base + party * kStackValuePartyFactor + kStackValueBase;
+    if (party < 0)
+        return seed - kStackValueTroopFactor;
+    if (party_exists(party)) {
+        const Party& from = *get_party(party);
+        if (stack >= 0 && stack < from.stack_count)
+            seed += from.get_stack(stack).troop * kStackValueTroopFactor;
+    }
+    return seed;
 }
 
 void Game::gather_party_troops(int32_t party_id, int32_t out_id)

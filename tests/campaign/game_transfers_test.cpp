@@ -37,6 +37,28 @@ TEST_F(GameTransfersTest, TransferredTroopsJoinTheOtherPartyWhichRemovesTheGiver
         EXPECT_EQ(value(2, k), kFirstPlainRegular * 447 + giver * 31671 + k + 17883) << k;
 }
 
+// The soldier id a party's stack would bring into the main party: its
+// troop counts for a live party's stack only, and a party of none takes 447 off.
+TEST_F(GameTransfersTest, AStacksSeedCountsItsTroopOnlyForALivePartysStack)
+{
+    const int32_t band = make_party({{3, kVeteran, 0, 0, 0, 0, 0.0f}});
+    struct Case {
+        const char* name;
+        int32_t party;
+        int32_t stack;
+        int32_t base;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a live party's stack", band, 0, 2, 2 + band * 31671 + 17883 + kVeteran * 447},
+        {"a stack beyond the party's", band, 1, 0, band * 31671 + 17883},
+        {"a party that is not there", band + 50, 0, 0, (band + 50) * 31671 + 17883},
+        {"no party", -1, 0, 0, 17883 - 31671 - 447},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(campaign.stack_seed(c.party, c.stack, c.base), c.expected) << c.name;
+}
+
 TEST_F(GameTransfersTest, SwappedTransfersMakeMembersOfPrisonersAndPrisonersOfMembers)
 {
     const int32_t taker = make_party({{1, kHero, 0, 0, 0, 0, 0.0f}});

@@ -115,7 +115,8 @@ void clamp_hero_hit_points(Game& campaign, int32_t party);
 void reset_party_hero_stacks(Game& campaign, int32_t party);
 // The upgradable troops of the main party's regular member stacks.
 [[nodiscard]] int32_t count_upgradable_troops(const Game& campaign);
-// The party's hero stacks carry no wounded count after a battle.
+// Every hero stack of a live party carries no wounded count after a
+// battle; a server tells its clients.
 void clear_hero_wounds(Game& campaign, int32_t party);
 
 // The mission's view of the campaign (mission_parties.cpp): the main party,

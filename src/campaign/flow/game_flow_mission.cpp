@@ -8,6 +8,7 @@
 #include "campaign/flow/game_flow_windows.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "campaign/parties/party_network_events.h"
 #include "core/context/game_context.h"
 #include "core/text/language_table.h"
 #include "mission/mission.h"
@@ -93,9 +94,20 @@ int32_t count_upgradable_troops(const Game& campaign)
     return upgradable;
 }
 
-void clear_hero_wounds(Game& campaign, int32_t party)
+void clear_hero_wounds(Game& campaign, int32_t party_id)
 {
-    for_each_member_hero(campaign, party, [](PartyStack& stack, script::Troop&) { stack.wounded = 0; });
+    if (!campaign.party_exists(party_id))
+        return;
+    Party& party = *campaign.get_party(party_id);
+    for (int32_t i = 0; i < party.stack_count; ++i) {
+        PartyStack& stack = party.get_stack(i);
+        const script::Troop* troop = campaign.find_troop(stack.troop);
+        if (!troop || !troop->is_hero())
+            continue;
+        stack.wounded = 0;
+        if (party.tells_clients())
+            party_network_events().stack_wounded_changed(party_id, i, 0);
+    }
 }
 
 void GameFlow::prepare_mission(int32_t template_no, int32_t site, int32_t value)
@@ -206,9 +218,10 @@ void GameFlow::open_conversation()
     const Party& party = *campaign->get_party(party_id);
     if (party.stack_count <= 0)
         return;
-    // The partner's face repeats: the main party's first soldier seed, else
-    // the seed the campaign keeps for the party's first stack.
-    const int32_t value = party_id == campaign->main_party ? campaign->stack_values[0] : campaign->seed + party_id;
+    // The partner's face repeats: the main party's first soldier id, else
+    // the id the party's first stack would bring into the main party.
+    const int32_t value = party_id == campaign->main_party ? campaign->stack_values[0]
+                                                           : campaign->stack_seed(party_id, 0, 0);
     start_meeting(party.get_stack(0).troop, value, party_id, 1);
 }
 

@@ -13,6 +13,7 @@ namespace {
 // this many steps.
 constexpr int32_t kProbeStep = 79;
 constexpr int32_t kLookupSteps = 1000;
+constexpr int32_t kSavegameSlotBytes = 4;  // a slot's live flag
 
 }  // namespace
 
@@ -167,6 +168,14 @@ bool PartyTable::read(core::FileStreamBase& stream, int32_t version)
     if (!stream.is_ok() || slots < 0 || slots > kMaxSlots || issued < 0) {
         core::log_warning("%s: party table of %d slots and %d ids, outside 0..%d slots", file, slots, issued,
                           kMaxSlots);
+        return false;
+    }
+    // A savegame's slot takes at least its live flag: a count the rest of
+    // the file cannot hold grows no blocks (a party's block is large).
+    const core::EngineString& bytes = stream.get_buffer();
+    if (version > 0 && static_cast<int64_t>(slots) * kSavegameSlotBytes >
+                           static_cast<int64_t>(bytes.get_length()) - bytes.get_read_pos()) {
+        core::log_warning("%s: party table of %d slots, more than the rest of the file holds", file, slots);
         return false;
     }
     while (m_pool.capacity() < slots)

@@ -172,8 +172,8 @@ public:
     // element)` (false: the record is refused) fills it. The free slots
     // below the file's count are handed out first, highest first; slots
     // above it stay unused until blocks beyond them are needed. False, with
-    // one log line naming `what`, for a slot count outside 0..max_slots, a
-    // live flag other than 0 and 1, a refused record or a short stream;
+    // one log line naming `what`, for a slot count outside 0..max_slots or
+    // beyond what the rest of the stream holds, a live flag other than 0 and 1, a refused record or a short stream;
     // the slots read so far stay.
     template <class ReadRecord>
     [[nodiscard]] bool read(FileStreamBase& stream, const char* what, int32_t max_slots, ReadRecord&& read_record)
@@ -185,6 +185,14 @@ public:
         stream.read_int(ignored);
         if (!stream.is_ok() || slots < 0 || slots > max_slots) {
             log_warning("%s: %d slots, outside 0..%d", what, slots, max_slots);
+            return false;
+        }
+        // Every slot takes at least its live flag in the stream: a count
+        // the rest of the stream cannot hold grows no blocks.
+        const EngineString& bytes = stream.get_buffer();
+        if (static_cast<int64_t>(slots) * kSlotBytes >
+            static_cast<int64_t>(bytes.get_length()) - bytes.get_read_pos()) {
+            log_warning("%s: %d slots, more than the rest of the stream holds", what, slots);
             return false;
         }
         while (m_capacity < slots)
@@ -314,6 +322,7 @@ public:
 
 private:
     static constexpr int32_t kLive = 1;
+    static constexpr int32_t kSlotBytes = 4;  // a slot's live flag in the savegame form
 
     void take(int32_t id)
     {

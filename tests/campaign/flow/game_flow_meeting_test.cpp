@@ -80,6 +80,8 @@ TEST_F(GameFlowMeetingTest, AConversationRequestMeetsTheEnemysLeaderInTheMeeting
     const scene::Site& meeting = *scene::find_site(kMeetingSite);
     EXPECT_EQ(meeting.entry_slots[0].values, std::vector<int32_t>{kCaptain}) << "the player, no other hero";
     EXPECT_EQ(meeting.entry_slots[1].values, std::vector<int32_t>{kSoldier}) << "the band's leader";
+    EXPECT_EQ(meeting.entry_slots[1].value, band * 31671 + 17883 + kSoldier * 447)
+        << "the id the leader's stack would bring into the main party";
     const mission::Mission& m = *mission::mission();
     EXPECT_EQ(m.template_no, kMeetingTemplate);
     EXPECT_EQ(m.site, kMeetingSite);

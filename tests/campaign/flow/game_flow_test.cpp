@@ -123,6 +123,22 @@ TEST_F(GameFlowRequestsTest, WithNoRequestAPendingReturnFromBattleRunsThePostBat
     EXPECT_EQ(openings(ui::WindowId::campaign_map)[0].timer, 0) << "the map after a battle keeps its timer";
 }
 
+// After the battle no hero stack of the main party or of the enemy carries
+// a wounded count, a captured hero's included; regular troops keep theirs.
+TEST_F(GameFlowRequestsTest, AfterTheBattleNoHeroStackOfThePartiesCountsWounded)
+{
+    Game& g = campaign_game();
+    const int32_t band = meet_outlaws({{4, kSoldier, 2}, {1, kCaptain, 1}});
+    party(band).get_stack(1).flags = kPrisonerStack;
+    party(g.main_party).get_stack(0).wounded = 1;
+    party(g.main_party).get_stack(1).wounded = 3;
+    game_flow().after_battle();
+    EXPECT_EQ(party(g.main_party).get_stack(0).wounded, 0) << "the player's hero";
+    EXPECT_EQ(party(g.main_party).get_stack(1).wounded, 3) << "the player's soldiers";
+    EXPECT_EQ(party(band).get_stack(0).wounded, 2) << "the outlaws";
+    EXPECT_EQ(party(band).get_stack(1).wounded, 0) << "the captured hero";
+}
+
 // The two parties of a battle the player comes upon; their ids lie past
 // the faction count, so reading hostility from a faction record by party
 // id would read outside the table.

@@ -175,13 +175,17 @@ TEST_F(PartyTableTest, ADamagedTableIsRefused)
         std::string bytes;
         const char* logged;
     };
+    // Sixteen slots' worth of bytes after the damage, so that the table's
+    // own checks, not the stream's length, meet it.
+    const std::string rest = ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     const Case cases[] = {
         {"a negative slot count", ints({-16, 0}), "party table of -16 slots and 0 ids"},
         {"more slots than the table can need", ints({PartyTable::kMaxSlots + 16, 0}), "party table of 10032 slots"},
-        {"a live flag of 2", ints({16, 1, 2, 0, 0}), "party table slot 0: live flag 2, slot 0, id 0"},
-        {"a slot stored elsewhere", ints({16, 1, 1, 4, 0}), "party table slot 0: live flag 1, slot 4, id 0"},
-        {"an id not issued", ints({16, 1, 1, 0, 1}), "party table slot 0: live flag 1, slot 0, id 1 (of 1 issued)"},
-        {"a cut table", ints({16, 1, 0, 0}), "party table slot 2: live flag 0"},
+        {"a live flag of 2", ints({16, 1, 2, 0, 0}) + rest, "party table slot 0: live flag 2, slot 0, id 0"},
+        {"a slot stored elsewhere", ints({16, 1, 1, 4, 0}) + rest, "party table slot 0: live flag 1, slot 4, id 0"},
+        {"an id not issued", ints({16, 1, 1, 0, 1}) + rest,
+         "party table slot 0: live flag 1, slot 0, id 1 (of 1 issued)"},
+        {"a table cut short", ints({16, 1, 0, 0}), "party table of 16 slots, more than the rest of the file holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

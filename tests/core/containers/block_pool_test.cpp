@@ -270,7 +270,8 @@ TEST_F(BlockPoolSavegameTest, ADamagedFormIsRefusedWithALine)
          "pool: slot 1: the record is cut short or refused"},
         {"a record refused", int_bytes({1, 0, 1, 0, 9}), [](FileStreamBase&, Counted&) { return false; },
          "pool: slot 0: the record is cut short or refused"},
-        {"slots promised, none given", int_bytes({3, 0}), read_payload, "pool: slot 0: live flag 0 is neither 0 nor 1"},
+        {"slots promised, none given", int_bytes({3, 0}), read_payload,
+         "pool: 3 slots, more than the rest of the stream holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
