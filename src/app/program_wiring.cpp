@@ -34,7 +34,7 @@
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
 #include "windows/mission_debug_window.h"
 
 namespace zyn::app {

@@ -5,7 +5,7 @@
 #include "campaign/game.h"
 #include "ui/manager/ui_widgets.h"
 #include "ui/window_stack/window_stack.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
 
 #include <gtest/gtest.h>
 

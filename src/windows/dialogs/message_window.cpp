@@ -1,4 +1,4 @@
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
 
 namespace zyn::windows {
 
