@@ -144,9 +144,10 @@ protected:
 // answer and leaves the stack.
 TEST_F(DialogsTickTest, EscapeAnswersTheProgramsQuestionInTheTick)
 {
-    auto& question = dynamic_cast<windows::MessageWindow&>(*ui::window_stack().window(ui::WindowId::message));
+    auto* question = dynamic_cast<windows::MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
+    ASSERT_NE(question, nullptr);
     int32_t answer = -1;
-    question.setup_yes_no(core::EngineString("Leave?"), core::EngineString("Yes"), core::EngineString("No"), &answer);
+    question->setup_yes_no(core::EngineString("Leave?"), core::EngineString("Yes"), core::EngineString("No"), &answer);
     ui::window_stack().push(ui::WindowId::message);
     tick();
     EXPECT_EQ(answer, -1);
@@ -160,14 +161,15 @@ TEST_F(DialogsTickTest, EscapeAnswersTheProgramsQuestionInTheTick)
 // The selection waits for a click and takes no key.
 TEST_F(DialogsTickTest, TheProgramsSelectionTakesNoKey)
 {
-    auto& chooser = dynamic_cast<windows::SelectionWindow&>(*ui::window_stack().window(ui::WindowId::selection));
-    chooser.setup(core::EngineString("Which?"),
-                  std::array<core::EngineString, windows::SelectionWindow::kOptionSlots>{});
+    auto* chooser = dynamic_cast<windows::SelectionWindow*>(ui::window_stack().window(ui::WindowId::selection));
+    ASSERT_NE(chooser, nullptr);
+    chooser->setup(core::EngineString("Which?"),
+                   std::array<core::EngineString, windows::SelectionWindow::kOptionSlots>{});
     ui::window_stack().push(ui::WindowId::selection);
     platform::main_window_input().push_key(kEscape, true);
     tick();
     EXPECT_EQ(ui::window_stack().ids().size(), 1u);
-    EXPECT_EQ(chooser.selected, windows::SelectionWindow::kNoSelection);
+    EXPECT_EQ(chooser->selected, windows::SelectionWindow::kNoSelection);
 }
 
 }  // namespace
