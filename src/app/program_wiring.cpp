@@ -34,7 +34,8 @@
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
+#include "windows/dialogs/selection_window.h"
 #include "windows/mission_debug_window.h"
 
 namespace zyn::app {
@@ -82,6 +83,7 @@ void wire_program()
     // The screens, each in its registry slot.
     ui::WindowStack& screens = ui::window_stack();
     screens.register_screen(ui::WindowId::message, &ui::make_window<windows::MessageWindow>);
+    screens.register_screen(ui::WindowId::selection, &ui::make_window<windows::SelectionWindow>);
     screens.register_screen(ui::WindowId::loading, &ui::make_window<windows::LoadingWindow>);
     screens.register_screen(ui::WindowId::mission_debug, &ui::make_window<windows::MissionDebugWindow>);
 }

@@ -4,7 +4,7 @@
 #include "core/text/language_table.h"
 #include "scene/terrain/terrain_generator.h"
 #include "ui/manager/ui_widgets.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
 #include "ui/window_stack/window_stack.h"
 
 namespace zyn::windows {

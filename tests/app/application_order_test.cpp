@@ -21,7 +21,7 @@
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
 #include "windows/mission_debug_window.h"
 
 #include <gtest/gtest.h>

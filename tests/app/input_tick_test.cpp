@@ -1,7 +1,9 @@
 // The application tick reads the input once per frame, after the UI's input
-// step, so game keys see the frame's presses.
+// step, so game keys see the frame's presses, and so do the program's own
+// dialogs, as the shell registers them, in the top window's frame update.
 
 #include "app/application.h"
+#include "app/program_wiring.h"
 #include "core/files/current_module.h"
 #include "core/text/engine_string.h"
 #include "graphics/render_thread.h"
@@ -11,9 +13,14 @@
 #include "platform/input/input_queue.h"
 #include "support/seam_guard.h"
 #include "support/temp_home.h"
+#include "ui/manager/ui_manager.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/dialogs/message_window.h"
+#include "windows/dialogs/selection_window.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -110,6 +117,59 @@ TEST_F(InputTickTest, PrintScreenSavesTheBackBufferOncePerPress)
     tick();
     ASSERT_EQ(renderer.saves.size(), 1u);
     EXPECT_NE(renderer.saves[0].find("tv1.png 1"), std::string::npos) << renderer.saves[0];
+}
+
+class DialogsTickTest : public InputTickTest {
+protected:
+    static constexpr int32_t kEscape = 1;
+
+    void SetUp() override
+    {
+        InputTickTest::SetUp();
+        wire_program();
+        ui::window_stack().create_game_windows();
+    }
+    void TearDown() override
+    {
+        ui::window_stack().delete_game_windows();
+        ui::ui_manager().reset();
+        ui::ui_manager().message_box_open = false;
+        InputTickTest::TearDown();
+    }
+
+    test_support::AllSeamsGuard seams;
+};
+
+// The key reaches the message window's frame update, which writes the
+// answer and leaves the stack.
+TEST_F(DialogsTickTest, EscapeAnswersTheProgramsQuestionInTheTick)
+{
+    auto* question = dynamic_cast<windows::MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
+    ASSERT_NE(question, nullptr);
+    int32_t answer = -1;
+    question->setup_yes_no(core::EngineString("Leave?"), core::EngineString("Yes"), core::EngineString("No"), &answer);
+    ui::window_stack().push(ui::WindowId::message);
+    tick();
+    EXPECT_EQ(answer, -1);
+    platform::main_window_input().push_key(kEscape, true);
+    tick();
+    EXPECT_EQ(answer, windows::MessageWindow::kAnswerSecond);
+    EXPECT_TRUE(ui::window_stack().ids().empty());
+    EXPECT_FALSE(ui::ui_manager().message_box_open);
+}
+
+// The selection waits for a click and takes no key.
+TEST_F(DialogsTickTest, TheProgramsSelectionTakesNoKey)
+{
+    auto* chooser = dynamic_cast<windows::SelectionWindow*>(ui::window_stack().window(ui::WindowId::selection));
+    ASSERT_NE(chooser, nullptr);
+    chooser->setup(core::EngineString("Which?"),
+                   std::array<core::EngineString, windows::SelectionWindow::kOptionSlots>{});
+    ui::window_stack().push(ui::WindowId::selection);
+    platform::main_window_input().push_key(kEscape, true);
+    tick();
+    EXPECT_EQ(ui::window_stack().ids().size(), 1u);
+    EXPECT_EQ(chooser->selected, windows::SelectionWindow::kNoSelection);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
+#include "windows/dialogs/selection_window.h"
 #include "windows/mission_debug_window.h"
 
 #include <gtest/gtest.h>
@@ -145,12 +146,13 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     ui::WindowStack& stack = ui::window_stack();
     stack.create_game_windows();
     EXPECT_NE(dynamic_cast<windows::MessageWindow*>(stack.window(ui::WindowId::message)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::SelectionWindow*>(stack.window(ui::WindowId::selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 3) << "a screen this test does not name";
+    EXPECT_EQ(made, 4) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

@@ -58,12 +58,6 @@ using namespace zyn::ui;
 constexpr uint32_t kScreenWidth = 800;
 constexpr uint32_t kScreenHeight = 600;
 
-struct UiQuad {
-    const char* name;
-    float width, height;
-    uint32_t argb;
-};
-
 // The meshes of the factories and widget kinds on the screen.
 constexpr UiQuad kUiQuads[] = {
     {"ui_test_background", 1.0f, 0.75f, 0xFF8A8070},
@@ -119,27 +113,20 @@ constexpr UiQuad kUiQuads[] = {
     {"overlay_picture", 0.05f, 0.05f, 0xFF40E0E0},
 };
 
-std::string ui_quads_description()
+// The table's tinted planes and its frame (which takes its background's
+// tint in its vertex colours) are blended by alpha, so that the cells show
+// through them; the other quads are opaque.
+const char* material_of(const char* name)
 {
-    std::ostringstream out;
-    // The table's tinted planes and its frame (which takes its background's
-    // tint in its vertex colours) are blended by alpha, so that the cells
-    // show through them; the other quads are opaque.
-    out << "version 1\nmaterial ui_test_blended\n  flags 0x100\n  shader simple_shader\n"
-        << "  textures white.dds none none none none\nend\n";
-    for (const UiQuad& quad : kUiQuads) {
-        const std::string name = quad.name;
-        const bool blended = name == "white_plane" || name == "mp_frame_a_v" || name == "mp_frame_a_h";
-        out << "mesh " << quad.name << "\n  flags 0x20000\n  material " << (blended ? "ui_test_blended" : "matte")
-            << '\n'
-            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' ' << quad.height
-            << " 0\n  position 0 " << quad.height << " 0\n";
-        const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
-        for (int v = 0; v < 4; ++v)
-            out << "  vertex " << v << " 0x" << std::hex << quad.argb << std::dec << " 0 0 1 " << uvs[v] << '\n';
-        out << "  face 0 1 2\n  face 0 2 3\nend\n";
-    }
-    return out.str();
+    const std::string quad = name;
+    return quad == "white_plane" || quad == "mp_frame_a_v" || quad == "mp_frame_a_h" ? "ui_test_blended" : "matte";
+}
+
+std::string screen_quads_description()
+{
+    return "version 1\nmaterial ui_test_blended\n  flags 0x100\n  shader simple_shader\n"
+           "  textures white.dds none none none none\nend\n" +
+           ui_quads_description(kUiQuads, std::size(kUiQuads), &material_of);
 }
 
 int channel_distance(uint32_t a, uint32_t b)
@@ -165,7 +152,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_saved_variables = config::game_variables();
-        const std::string description = ui_quads_description();
+        const std::string description = screen_quads_description();
         load_meshes_for_drawing(description.c_str(), "test_ui.brf");
         manager->bind_material_textures();  // the description's own material
         draw_as_the_game_does();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
@@ -105,6 +106,23 @@ void GlUiTest::add_slab(core::Vec3 corner, core::Vec3 size, uint32_t argb)
     slab->set_material(manager->find_material(core::EngineString("matte")));
     slab->compute_bounds();
     scene->add_entity()->add_mesh(std::move(slab));
+}
+
+std::string ui_quads_description(const UiQuad* quads, size_t count, const char* (*material_of)(const char* name))
+{
+    std::ostringstream out;
+    for (size_t i = 0; i < count; ++i) {
+        const UiQuad& quad = quads[i];
+        out << "mesh " << quad.name << "\n  flags 0x20000\n  material "
+            << (material_of ? material_of(quad.name) : "matte") << '\n'
+            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' ' << quad.height
+            << " 0\n  position 0 " << quad.height << " 0\n";
+        const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
+        for (int v = 0; v < 4; ++v)
+            out << "  vertex " << v << " 0x" << std::hex << quad.argb << std::dec << " 0 0 1 " << uvs[v] << '\n';
+        out << "  face 0 1 2\n  face 0 2 3\nend\n";
+    }
+    return out.str();
 }
 
 }  // namespace zyn::ui

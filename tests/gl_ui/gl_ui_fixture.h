@@ -7,6 +7,7 @@
 // put back afterwards. A test class may choose another screen size before
 // its SetUp runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,18 @@ class Scene;
 }
 
 namespace zyn::ui {
+
+// A quad of one colour from the origin, width x height, as a named mesh.
+struct UiQuad {
+    const char* name;
+    float width, height;
+    uint32_t argb;
+};
+
+// The resource text (for load_meshes_for_drawing) of the quads, each in the
+// material material_of names for it, or in the flat "matte" without one.
+std::string ui_quads_description(const UiQuad* quads, size_t count,
+                                 const char* (*material_of)(const char* name) = nullptr);
 
 class GlUiTest : public resources::ResourceTest {
 public:

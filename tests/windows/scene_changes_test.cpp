@@ -5,7 +5,7 @@
 #include "campaign/game.h"
 #include "ui/manager/ui_widgets.h"
 #include "ui/window_stack/window_stack.h"
-#include "windows/message_window.h"
+#include "windows/dialogs/message_window.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,10 @@ TEST_F(SceneChangesTest, UnsavedChangesPushTheQuestion)
     EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::message));
     auto* message = dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
     ASSERT_NE(message, nullptr);
-    EXPECT_STREQ(message->question.c_str(), "STR NOT FOUND: ui_question_save_changes");
-    EXPECT_STREQ(message->first_button.c_str(), "STR NOT FOUND: ui_yes_save");
-    EXPECT_STREQ(message->second_button.c_str(), "STR NOT FOUND: ui_no_discard_changes");
-    EXPECT_EQ(message->answer, &scene_changes_answer());
+    EXPECT_STREQ(message->text.c_str(), "STR NOT FOUND: ui_question_save_changes");
+    EXPECT_STREQ(message->button1_text.c_str(), "STR NOT FOUND: ui_yes_save");
+    EXPECT_STREQ(message->button2_text.c_str(), "STR NOT FOUND: ui_no_discard_changes");
+    EXPECT_EQ(message->result, &scene_changes_answer());
 }
 
 TEST_F(SceneChangesTest, NoChangesOnlyLeavesEditing)

@@ -2,6 +2,7 @@
 
 #include "ui/window_stack/game_window.h"
 #include "graphics/graphics_manager.h"
+#include "ui/manager/ui_widgets.h"
 #include "ui/window_stack/presentation.h"
 
 namespace zyn::ui {
@@ -83,6 +84,21 @@ void WindowStack::push(int32_t window_id)
     if (GameWindow* opened = window(window_id))
         opened->open();
     publish_top_window_cursor();
+}
+
+void WindowStack::pop()
+{
+    if (m_ids.empty())
+        return;
+    ui_widgets().reset_tooltip(true);
+    if (GameWindow* top = window(m_ids.back()))
+        top->close();
+    m_ids.pop_back();
+    if (!m_ids.empty()) {
+        if (GameWindow* beneath = window(m_ids.back()))
+            beneath->resume();
+        publish_top_window_cursor();
+    }
 }
 
 void WindowStack::update_top_window(float seconds)

@@ -73,6 +73,9 @@ public:
     // Suspends the window on top, pushes the id and opens that window.
     void push(int32_t window_id);  // ignored outside the registry
     void push(WindowId id) { push(window_slot(id)); }
+    // Hides the tooltip, closes the window on top, removes it and resumes the
+    // window beneath, whose cursor then shows; nothing on an empty stack.
+    void pop();
 
     [[nodiscard]] const std::vector<int32_t>& ids() const { return m_ids; }
     [[nodiscard]] GameWindow* window(int32_t window_id) const;  // null outside the registry
