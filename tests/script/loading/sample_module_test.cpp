@@ -21,7 +21,8 @@ namespace {
 
 // The bundled Sample module, loaded from the source tree and run with no
 // campaign, mission or operations installed: its scripts use only what the
-// script machine runs itself and leave their results in global variables.
+// script machine runs itself and leave their results in global variables
+// (the simple trigger of the P key asks for a key, which is never pressed here).
 class SampleModuleTest : public ScriptTest {
 protected:
     void SetUp() override
@@ -90,7 +91,7 @@ TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
     load_triggers_file(m_module_path, triggers);
     load_simple_triggers_file(m_module_path, simple_triggers);
     ASSERT_EQ(triggers.count(), 2);
-    ASSERT_EQ(simple_triggers.count(), 3);
+    ASSERT_EQ(simple_triggers.count(), 4);
     EXPECT_EQ(triggers.get(1).consequences.name, "Game Trigger [1] Consequences");
     EXPECT_EQ(simple_triggers.get(1).block.name, "Simple Trigger [1]");
 
@@ -122,7 +123,7 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 20);
+    EXPECT_EQ(module_string_count(), 25);
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);
