@@ -240,6 +240,21 @@ TEST_F(PresentationOperationTest, RenderOrdersOutsideTheirRangeAreIgnored)
     }
 }
 
+TEST_F(PresentationOperationTest, AMaterialGoesOnEveryMeshOfTheOverlayButTheSeventh)
+{
+    resources::Material& gold = add_material("panel_gold");
+    context().string_registers[1] = "Go";
+    context().string_registers[2] = "panel gold";
+    ASSERT_EQ(create(script::kOpAddMediumButtonOverlay, {1}), 0);
+    ui::Widget& button = overlay(0);
+    button.set_mesh(7, std::make_unique<resources::Mesh>());
+    button.set_mesh(9, std::make_unique<resources::Mesh>());
+    ASSERT_TRUE(run(script::kOpSetOverlayMaterial, {0, 2}));
+    for (const int32_t slot : {3, 4, 9})
+        EXPECT_EQ(button.mesh(slot)->material, &gold) << "slot " << slot << ": blanks read as underscores";
+    EXPECT_EQ(button.mesh(7)->material, nullptr);
+}
+
 TEST_F(PresentationOperationTest, AMovedOverlayKeepsItsIdWhereverItGoes)
 {
     context().string_registers[1] = "x";

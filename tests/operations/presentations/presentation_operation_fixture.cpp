@@ -38,6 +38,14 @@ void PresentationOperationTest::restart_with_flags(int32_t flags)
     ASSERT_EQ(ui::running_presentation(), &m_presentation);
 }
 
+resources::Material& PresentationOperationTest::add_material(const char* name)
+{
+    auto* material = new resources::Material();
+    material->name = core::EngineString(name);
+    m_resources.materials.push_back(material);
+    return *material;
+}
+
 int64_t PresentationOperationTest::create(uint32_t opcode, std::initializer_list<int64_t> operands)
 {
     context().registers[0] = kUntouched;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "operations/operation_fixture.h"
+#include "resources/materials/material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
 #include "ui/widget_container.h"
@@ -24,6 +25,8 @@ protected:
     // Runs a creating operation into reg0, which starts at 77; reg0 after.
     int64_t create(uint32_t opcode, std::initializer_list<int64_t> operands);
     [[nodiscard]] ui::Widget& overlay(int32_t id) const { return *m_presentation.get_overlay(id); }
+    // A material of the test's resource manager.
+    resources::Material& add_material(const char* name);
 
     static constexpr int64_t kUntouched = 77;
 
