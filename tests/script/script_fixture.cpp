@@ -9,7 +9,6 @@
 #include "script/interpreter/script_call_stack.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script.h"
-#include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_interpreter.h"
 #include "script/triggers/simple_trigger.h"
@@ -62,8 +61,6 @@ OperationResult FakeExecutor::run_operation(const Statement& statement, int64_t*
     case kTestSetResultText:
         script_context().result_string = script_context().string_registers[value_of(statement, locals, 0)];
         return OperationResult::kTrue;
-    case kOpKeyClicked:
-        return OperationResult::kFalse;  // no key is pressed in the script tests
     case kTestRunNested:
         active_before_nested = get_active_call_stack();
         run_statement_block(*nested, trigger_code, 0, 0, nullptr, nullptr);

@@ -3,8 +3,7 @@
 // recorded, fresh registers and variables, clocks at 0, and a fake host and
 // operation executor that the test can set up. The executor knows a few
 // opcodes of its own (kTest...), enough to drive conditions and record what
-// ran; they mean nothing outside these tests. It also answers the key test
-// that module scripts make (key_clicked) with false: no key is pressed.
+// ran; they mean nothing outside these tests.
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "operations/presentations/overlay_operands.h"
+#include "operations/presentations/presentation_queue.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
 #include "script/interpreter/script_errors.h"
@@ -23,8 +24,6 @@ namespace zyn::operations {
 
 namespace {
 
-// The pending-screen kind that starts a presentation.
-constexpr int32_t kPresentationScreenKind = 15;
 // The context word of a game menu's opening block.
 constexpr int32_t kMenuOpeningContext = 8;
 // Durations are given in hundredths of a second.
@@ -35,11 +34,10 @@ constexpr int32_t kHighestRenderOrder = 998;
 // The mesh slot a material change leaves alone.
 constexpr int32_t kMaterialKeptSlot = 7;
 
-void queue_presentation(script::OperationCall& call)
+void queue_presentation_screen(script::OperationCall& call)
 {
-    campaign::Game* game = campaign::game();
-    if (game && script::check_presentation_id(call.ints[0]))
-        game->push_pending_screen(kPresentationScreenKind, call.ints[0]);
+    if (script::check_presentation_id(call.ints[0]))
+        (void)queue_presentation(call.ints[0]);
 }
 
 void set_menu_presentation(script::OperationCall& call)
@@ -125,7 +123,7 @@ void set_overlay_material(script::OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {script::kOpQueuePresentation, queue_presentation},
+    {script::kOpQueuePresentation, queue_presentation_screen},
     {script::kOpSetMenuPresentation, set_menu_presentation},
     {script::kOpSetPresentationDuration, set_presentation_duration},
     {script::kOpPresentationIsActive, presentation_is_active},

@@ -21,8 +21,7 @@ namespace {
 
 // The bundled Sample module, loaded from the source tree and run with no
 // campaign, mission or operations installed: its scripts use only what the
-// script machine runs itself and leave their results in global variables
-// (the simple trigger of the P key asks for a key, which is never pressed here).
+// script machine runs itself and leave their results in global variables.
 class SampleModuleTest : public ScriptTest {
 protected:
     void SetUp() override
@@ -91,7 +90,7 @@ TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
     load_triggers_file(m_module_path, triggers);
     load_simple_triggers_file(m_module_path, simple_triggers);
     ASSERT_EQ(triggers.count(), 2);
-    ASSERT_EQ(simple_triggers.count(), 4);
+    ASSERT_EQ(simple_triggers.count(), 3);
     EXPECT_EQ(triggers.get(1).consequences.name, "Game Trigger [1] Consequences");
     EXPECT_EQ(simple_triggers.get(1).block.name, "Simple Trigger [1]");
 
