@@ -221,6 +221,9 @@ inline constexpr script::Opcode kPropResourceOpcodes[] = {script::kOpFreePropMes
 inline constexpr script::Opcode kAgentGroundOpcodes[] = {script::kOpStoreLookAheadPoint};
 
 // Every family of the extension set that is built so far.
+// The running presentation's overlays.
+inline constexpr script::Opcode kOverlayExtensionOpcodes[] = {script::kOpSetOverlayItemText};
+
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes,
     kBitOpcodes,
@@ -243,6 +246,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kBattleValueOpcodes,
     kPropResourceOpcodes,
     kAgentGroundOpcodes,
+    kOverlayExtensionOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -266,6 +270,7 @@ std::span<const operations::OperationEntry> scene_prop_extension_operations();
 std::span<const operations::OperationEntry> battle_value_operations();
 std::span<const operations::OperationEntry> prop_resource_operations();
 std::span<const operations::OperationEntry> agent_ground_operations();
+std::span<const operations::OperationEntry> overlay_extension_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

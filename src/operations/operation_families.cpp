@@ -32,6 +32,10 @@ std::span<const OperationFamily> base_operation_families()
         {"order menu", order_menu_operations()},
         {"effect frame spawns", effect_frame_spawn_operations()},
         {"campaign parties", campaign_party_operations()},
+        {"presentations", presentation_operations()},
+        {"overlay creators", overlay_creator_operations()},
+        {"overlay setters", overlay_setter_operations()},
+        {"overlay animations", overlay_animation_operations()},
     };
     return families;
 }

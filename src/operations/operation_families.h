@@ -290,6 +290,50 @@ inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
     script::kOpStorePartyMemberStackCount, script::kOpStorePartyStackSize,     script::kOpStorePartyStackWounded,
     script::kOpInflictCasualties,          script::kOpStoreTemplatePartyCount,
 };
+// Presentations: queuing, the menu's, the duration, whether one runs; the
+// current container, overlay positions, render order and material.
+inline constexpr script::Opcode kPresentationOpcodes[] = {
+    script::kOpQueuePresentation,     script::kOpSetMenuPresentation, script::kOpSetPresentationDuration,
+    script::kOpPresentationIsActive,  script::kOpSetContainerOverlay, script::kOpStoreOverlayPosition,
+    script::kOpSetOverlayRenderOrder, script::kOpSetOverlayMaterial,
+};
+// The overlays a running presentation's scripts create.
+inline constexpr script::Opcode kOverlayCreatorOpcodes[] = {
+    script::kOpAddTextOverlay,
+    script::kOpAddMeshOverlay,
+    script::kOpAddButtonOverlay,
+    script::kOpAddImageButtonOverlay,
+    script::kOpAddSliderOverlay,
+    script::kOpAddProgressBarOverlay,
+    script::kOpAddComboButtonOverlay,
+    script::kOpAddSimpleTextBoxOverlay,
+    script::kOpAddCheckBoxOverlay,
+    script::kOpAddTextBoxOverlay,
+    script::kOpAddTableauImageButtonOverlay,
+    script::kOpAddTableauMeshOverlay,
+    script::kOpAddMediumButtonOverlay,
+    script::kOpAddInventoryButtonOverlay,
+    script::kOpAddNumberBoxOverlay,
+    script::kOpAddListBoxOverlay,
+    script::kOpAddItemMeshOverlay,
+    script::kOpAddComboLabelOverlay,
+};
+// What scripts change on an overlay: texts, colours, geometry, values, items, tooltips, containers.
+inline constexpr script::Opcode kOverlaySetterOpcodes[] = {
+    script::kOpSetOverlayText,           script::kOpSetOverlayColour,
+    script::kOpSetOverlayAlpha,          script::kOpSetOverlayHighlightColour,
+    script::kOpSetOverlayHighlightAlpha, script::kOpSetOverlaySize,
+    script::kOpSetOverlayPosition,       script::kOpSetOverlayValue,
+    script::kOpSetOverlayBounds,         script::kOpSetOverlayAreaSize,
+    script::kOpSetOverlayMeshFrame,      script::kOpAddOverlayItem,
+    script::kOpSetOverlayVisible,        script::kOpFocusOverlay,
+    script::kOpSetOverlayTooltip,        script::kOpMoveOverlayToContainer,
+};
+// Timed changes of an overlay's colours and geometry.
+inline constexpr script::Opcode kOverlayAnimationOpcodes[] = {
+    script::kOpAnimateOverlayColour,         script::kOpAnimateOverlayAlpha, script::kOpAnimateOverlayHighlightColour,
+    script::kOpAnimateOverlayHighlightAlpha, script::kOpAnimateOverlaySize,  script::kOpAnimateOverlayPosition,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -320,6 +364,10 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
+    kPresentationOpcodes,
+    kOverlayCreatorOpcodes,
+    kOverlaySetterOpcodes,
+    kOverlayAnimationOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -349,6 +397,10 @@ std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
+std::span<const OperationEntry> presentation_operations();
+std::span<const OperationEntry> overlay_creator_operations();
+std::span<const OperationEntry> overlay_setter_operations();
+std::span<const OperationEntry> overlay_animation_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

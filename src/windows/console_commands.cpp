@@ -5,6 +5,8 @@
 
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
+#include "core/log/log.h"
+#include "operations/presentations/presentation_queue.h"
 #include "resources/resource_manager.h"
 #include "script/hooks/engine_hooks.h"
 #include "ui/manager/ui_manager.h"
@@ -17,6 +19,16 @@ void run_cheat_menu_hook(int32_t first)
 {
     if (config::settings::general.bCheatMode)
         (void)script::run_engine_script(script::kHookGameEnableCheatMenu, first, 0);
+}
+
+// The module's presentation of that name becomes the next screen of the running game.
+void queue_named_presentation(const core::EngineString& name)
+{
+    const int32_t id = operations::find_presentation_by_name(name);
+    if (id < 0)
+        core::log_message("No presentation is named %s", name.c_str());
+    else if (!operations::queue_presentation(id))
+        core::log_message("No game runs to show the presentation %s", name.c_str());
 }
 
 void run_command(const std::vector<core::EngineString>& words)
@@ -37,6 +49,8 @@ void run_command(const std::vector<core::EngineString>& words)
         ui::ui_manager().toggle_mouse_position();
     } else if (command == "flush_ondemand") {
         resources::resource_manager().release_ondemand_full_textures();
+    } else if (command == "presentation" && words.size() == 2) {
+        queue_named_presentation(words[1]);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The console line's commands, which the map window's and the battle
 // window's command lines run: they act on the campaign's hook scripts, the
-// UI manager's debug overlays and the texture loader, all below the screens.
+// UI manager's debug overlays, the texture loader and the game's pending
+// screens ("presentation <name>" queues the module's presentation of that
+// name), all below the screens.
 // The line itself goes into the game context's history.
 
 #include <cstdint>

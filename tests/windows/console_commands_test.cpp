@@ -4,17 +4,24 @@
 
 #include "windows/console_commands.h"
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
+#include "core/log/log.h"
 #include "resources/materials/texture.h"
 #include "resources/resource_manager.h"
+#include "script/records/presentation_kind.h"
 #include "script/interpreter/opcodes.h"
 #include "script/script_fixture.h"
+#include "support/log_capture.h"
 #include "support/settings_guard.h"
+#include "support/temp_home.h"
 #include "ui/manager/ui_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +178,82 @@ TEST_F(ConsoleCheatMenuTest, TheCheatMenuCommandsRunTheModulesHookOnlyInCheatMod
     config::settings::general.bCheatMode = false;
     run_console_command(context, "cheatmenu");
     EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{1, 0}));
+}
+
+}  // namespace
+
+}  // namespace zyn::windows
+
+namespace zyn::windows {
+
+namespace {
+
+// "presentation <name>": the module's presentation of that name goes onto
+// the running game's pending screens; an unknown name or no game is logged.
+class PresentationCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_log.emplace(m_home.path());
+        ASSERT_TRUE(core::open_log());
+        script::clear_presentations();
+        for (const char* name : {"prsnt_first", "prsnt_panel", "prsnt_panel"}) {
+            auto kind = std::make_unique<script::PresentationKind>();
+            kind->name = EngineString(name);
+            (void)script::add_presentation(std::move(kind));
+        }
+    }
+    void TearDown() override
+    {
+        campaign::set_game(nullptr);
+        script::clear_presentations();
+        m_log.reset();
+    }
+
+    test_support::TempHome m_home;
+    std::optional<test_support::LogCapture> m_log;
+    GameContext context;
+};
+
+TEST_F(PresentationCommandTest, TheNamedPresentationBecomesTheNextScreen)
+{
+    campaign::set_game(std::make_unique<campaign::Game>());
+    campaign::Game& game = *campaign::game();
+    struct Case {
+        const char* line;
+        int32_t queued;  // -1: nothing
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"presentation prsnt_panel", 1, nullptr},
+        {"PRESENTATION prsnt_first", 0, nullptr},
+        {"presentation PRSNT_PANEL", -1, "No presentation is named PRSNT_PANEL"},
+        {"presentation prsnt_missing", -1, "No presentation is named prsnt_missing"},
+        {"presentation", -1, nullptr},
+        {"presentation prsnt_panel extra", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        m_log->clear();
+        const size_t before = game.screen_stack.size();
+        run_console_command(context, c.line);
+        if (c.queued < 0) {
+            EXPECT_EQ(game.screen_stack.size(), before) << c.line;
+        } else {
+            ASSERT_EQ(game.screen_stack.size(), before + 1) << c.line;
+            EXPECT_EQ(game.screen_stack.back().kind, 15) << c.line;
+            EXPECT_EQ(game.screen_stack.back().id, c.queued) << c.line << ": the first record of the name";
+        }
+        if (c.logged) {
+            EXPECT_TRUE(m_log->logged(c.logged)) << c.line;
+        }
+    }
+}
+
+TEST_F(PresentationCommandTest, WithoutAGameNothingIsQueued)
+{
+    run_console_command(context, "presentation prsnt_panel");
+    EXPECT_TRUE(m_log->logged("No game runs to show the presentation prsnt_panel"));
+    EXPECT_EQ(context.console.input_history.size(), 1u) << "the line is kept";
 }
 
 }  // namespace

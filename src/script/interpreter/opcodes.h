@@ -325,6 +325,56 @@ enum Opcode : uint32_t {
     kOpSpawnHorse = 1973,      // item kind, modifier
     kOpSpawnSceneProp = 1974,  // scene prop, variation
 
+    // Base set: presentations (module-scripted screens) and their overlays.
+    kOpQueuePresentation = 900,              // presentation (a pending screen)
+    kOpSetMenuPresentation = 901,            // presentation (a game menu's opening block only)
+    kOpSetPresentationDuration = 902,        // hundredths of a second
+    kOpPresentationIsActive = 903,           // presentation
+    kOpAddTextOverlay = 910,                 // destination, string, flags
+    kOpAddMeshOverlay = 911,                 // destination, mesh
+    kOpAddButtonOverlay = 912,               // destination, string, flags
+    kOpAddImageButtonOverlay = 913,          // destination, normal mesh, pressed mesh
+    kOpAddSliderOverlay = 914,               // destination, minimum, maximum
+    kOpAddProgressBarOverlay = 915,          // destination, minimum, maximum
+    kOpAddComboButtonOverlay = 916,          // destination
+    kOpAddSimpleTextBoxOverlay = 917,        // destination
+    kOpAddCheckBoxOverlay = 918,             // destination, normal mesh, pressed mesh
+    kOpAddTextBoxOverlay = 919,              // destination
+    kOpSetOverlayText = 920,                 // overlay, string
+    kOpSetOverlayColour = 921,               // overlay, RGB
+    kOpSetOverlayAlpha = 922,                // overlay, alpha
+    kOpSetOverlayHighlightColour = 923,      // overlay, RGB
+    kOpSetOverlayHighlightAlpha = 924,       // overlay, alpha
+    kOpSetOverlaySize = 925,                 // overlay, position register
+    kOpSetOverlayPosition = 926,             // overlay, position register
+    kOpSetOverlayValue = 927,                // overlay, value
+    kOpSetOverlayBounds = 928,               // overlay, minimum, maximum (fixed point)
+    kOpSetOverlayAreaSize = 929,             // overlay, position register
+    kOpSetOverlayMeshFrame = 930,            // overlay, position register
+    kOpAddOverlayItem = 931,                 // overlay, string
+    kOpAnimateOverlayColour = 932,           // overlay, milliseconds, RGB
+    kOpAnimateOverlayAlpha = 933,            // overlay, milliseconds, alpha
+    kOpAnimateOverlayHighlightColour = 934,  // overlay, milliseconds, RGB
+    kOpAnimateOverlayHighlightAlpha = 935,   // overlay, milliseconds, alpha
+    kOpAnimateOverlaySize = 936,             // overlay, milliseconds, position register
+    kOpAnimateOverlayPosition = 937,         // overlay, milliseconds, position register
+    kOpAddTableauImageButtonOverlay = 938,   // destination, mesh (-1: none), tableau, key
+    kOpAddTableauMeshOverlay = 939,          // destination, mesh (-1: none), tableau, key
+    kOpAddMediumButtonOverlay = 940,         // destination, string
+    kOpAddInventoryButtonOverlay = 941,      // destination, string
+    kOpAddNumberBoxOverlay = 942,            // destination, minimum, maximum
+    kOpAddListBoxOverlay = 943,              // destination
+    kOpAddItemMeshOverlay = 944,             // destination, item kind
+    kOpSetContainerOverlay = 945,            // overlay (-1: the root)
+    kOpStoreOverlayPosition = 946,           // position register, overlay
+    kOpSetOverlayVisible = 947,              // overlay, shown
+    kOpAddComboLabelOverlay = 948,           // destination
+    kOpFocusOverlay = 949,                   // overlay
+    kOpSetOverlayTooltip = 950,              // overlay, string
+    kOpMoveOverlayToContainer = 951,         // overlay, container (-1: the root)
+    kOpSetOverlayRenderOrder = 952,          // overlay, order (-99 .. 998)
+    kOpSetOverlayMaterial = 956,             // overlay, string (material name)
+
     // Extension set: the constant.
     kOpExtensionFalse = 1004,
 
@@ -428,6 +478,9 @@ enum Opcode : uint32_t {
     kOpRegexReplace = 4243,         // register, text, pattern, format (bytes)
     kOpTextUrlUnescape = 4244,      // register, a (bytes)
     kOpGetSkillDescription = 4245,  // register, skill
+
+    // Extension set: presentation overlays.
+    kOpSetOverlayItemText = 4906,  // overlay, item, string
 
     // Extension set: setting toggles.
     kOpStoreShowCasualties = 4300,

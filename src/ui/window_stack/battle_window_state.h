@@ -3,11 +3,14 @@
 // brings back the view scale (reset_battle_window_state). Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 
 namespace zyn::ui {
+
+class Presentation;
 
 // The tactical window's order menu as a script asks it to be redrawn: the
 // window's update redraws the menu from these when the refresh mark is set.
@@ -46,6 +49,8 @@ struct BattleWindowState {
 
     OrderMenuRefresh order_menu;
     int32_t script_value = 0;  // the in-battle window's value scripts read
+    // The presentations scripts started over the battle; not owned (the in-battle window keeps them).
+    std::vector<Presentation*> presentations;
 };
 
 BattleWindowState& battle_window_state();

@@ -140,6 +140,7 @@ void Presentation::stop()
 {
     g_running = nullptr;
     overlays.clear();
+    detached_overlays.clear();
     if (!root)
         return;
     WidgetContainer* const dying = root;
@@ -235,18 +236,30 @@ void Presentation::handle_overlay_events(int32_t index)
     raise(kInputMiddlePress, kMiddleButton, kPresentationPressCode);
 }
 
-int32_t Presentation::add_overlay(std::unique_ptr<Widget> widget)
+WidgetContainer* Presentation::current_container() const
 {
-    if (!root || !widget)
-        return -1;
-    WidgetContainer* parent = root;
+    if (!root)
+        return nullptr;
     // A current container that is no scroll panel (or has no content yet) leaves new overlays in the root.
     if (container_overlay >= 0 && container_overlay < overlay_count()) {
         if (auto* panel = dynamic_cast<ScrollPanel*>(get_overlay(container_overlay)); panel && panel->content)
-            parent = panel->content;
+            return panel->content;
     }
-    overlays.push_back(&parent->add_child(std::move(widget)));
+    return root;
+}
+
+int32_t Presentation::list_overlay(Widget& widget)
+{
+    overlays.push_back(&widget);
     return overlay_count() - 1;
+}
+
+int32_t Presentation::add_overlay(std::unique_ptr<Widget> widget)
+{
+    WidgetContainer* parent = current_container();
+    if (!parent || !widget)
+        return -1;
+    return list_overlay(parent->add_child(std::move(widget)));
 }
 
 }  // namespace zyn::ui

@@ -22,6 +22,17 @@
 #include <memory>
 #include <vector>
 
+#include "core/math/vec2.h"
+#include "core/math/vec3.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::core {
+struct Position;
+}
+namespace zyn::resources {
+class Mesh;
+}
+
 namespace zyn::ui {
 
 class Widget;
@@ -64,6 +75,68 @@ public:
     // of the scroll panel container_overlay names) and lists it; its id.
     // -1 when the presentation is stopped.
     int32_t add_overlay(std::unique_ptr<Widget> widget);
+    // The container new overlays go into: the root, or the content of the
+    // scroll panel container_overlay names; null while stopped.
+    [[nodiscard]] WidgetContainer* current_container() const;
+    // Lists a widget already placed in the tree as the next overlay; its id.
+    int32_t list_overlay(Widget& widget);
+
+    // The overlay factories (presentation_factories.cpp,
+    // presentation_value_factories.cpp). Each builds one widget, places it in
+    // the current container and returns its overlay id; -1 while stopped.
+    // Module meshes arrive as instances the caller made (null: none).
+    int32_t add_text_overlay(const core::EngineString& text, uint32_t flags);
+    int32_t add_mesh_overlay(std::unique_ptr<resources::Mesh> mesh);
+    int32_t add_button_overlay(const core::EngineString& text, uint32_t flags);
+    int32_t add_image_button_overlay(std::unique_ptr<resources::Mesh> normal, std::unique_ptr<resources::Mesh> pressed);
+    int32_t add_slider_overlay(int32_t minimum, int32_t maximum);
+    int32_t add_progress_bar_overlay(int32_t minimum, int32_t maximum);
+    int32_t add_combo_button_overlay();
+    int32_t add_simple_text_box_overlay();
+    int32_t add_check_box_overlay(std::unique_ptr<resources::Mesh> normal, std::unique_ptr<resources::Mesh> pressed);
+    int32_t add_text_box_overlay();
+    // Tableau overlays: the normal and pressed meshes (one for the mesh overlay) already show the tableau.
+    int32_t add_tableau_image_button_overlay(std::unique_ptr<resources::Mesh> normal,
+                                             std::unique_ptr<resources::Mesh> pressed);
+    int32_t add_tableau_mesh_overlay(std::unique_ptr<resources::Mesh> mesh);
+    int32_t add_medium_button_overlay(const core::EngineString& text);
+    int32_t add_inventory_button_overlay(const core::EngineString& text);
+    int32_t add_number_box_overlay(int32_t minimum, int32_t maximum);
+    int32_t add_list_box_overlay();
+    int32_t add_item_mesh_overlay(int32_t item_kind, int64_t trigger_argument);
+    int32_t add_combo_label_overlay();
+
+    // The overlay setters (presentation_setters.cpp); the id is checked by
+    // the caller. A setter that does not apply to the overlay's kind does nothing.
+    void set_overlay_text(int32_t id, const core::EngineString& text);
+    void set_overlay_colour(int32_t id, uint32_t rgb);
+    void set_overlay_alpha(int32_t id, uint32_t alpha);
+    void set_overlay_highlight_colour(int32_t id, uint32_t rgb);
+    void set_overlay_highlight_alpha(int32_t id, uint32_t alpha);
+    void set_overlay_size(int32_t id, core::Vec2 size);
+    void set_overlay_position(int32_t id, core::Vec2 anchor);
+    void set_overlay_value(int32_t id, int32_t value);
+    void set_overlay_bounds(int32_t id, float minimum, float maximum);
+    void set_overlay_area_size(int32_t id, core::Vec2 area);
+    void set_overlay_mesh_frame(int32_t id, const core::Position& frame);
+    void add_overlay_item(int32_t id, const core::EngineString& text);
+    void set_overlay_item_text(int32_t id, int32_t item, const core::EngineString& text);
+    [[nodiscard]] core::Vec3 get_overlay_position(int32_t id) const;
+    void set_overlay_visible(int32_t id, bool shown);
+    void focus_overlay(int32_t id);
+    void set_overlay_tooltip(int32_t id, const core::EngineString& text);
+    void move_overlay_to_container(int32_t id, int32_t target);
+    // Animations (seconds); each keeps the presentation running until a
+    // second after it ends.
+    void animate_overlay_colour(int32_t id, float seconds, uint32_t rgb);
+    void animate_overlay_alpha(int32_t id, float seconds, uint32_t alpha);
+    void animate_overlay_highlight_colour(int32_t id, float seconds, uint32_t rgb);
+    void animate_overlay_highlight_alpha(int32_t id, float seconds, uint32_t alpha);
+    void animate_overlay_size(int32_t id, float seconds, core::Vec2 size);
+    void animate_overlay_position(int32_t id, float seconds, core::Vec2 anchor);
+    // duration = max(duration, elapsed + seconds + 1).
+    void extend_duration_for_animation(float seconds);
+
     // Seconds on the presentation's clock since start.
     [[nodiscard]] float elapsed_seconds() const;
     // Runs every trigger of the record for the code.
@@ -77,6 +150,9 @@ public:
     float duration = 1.0f;  // seconds; scripts set and extend it
     WidgetContainer* root = nullptr;
     int32_t container_overlay = -1;  // -1: the root
+    // Overlays a script moved out of every container: not drawn, kept
+    // (their ids stay valid) until the presentation stops.
+    std::vector<std::unique_ptr<Widget>> detached_overlays;
 
 private:
     void scroll_nearest_panel(int32_t wheel);

@@ -122,7 +122,7 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 20);
+    EXPECT_EQ(module_string_count(), 25);
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

@@ -87,7 +87,7 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
 
 TEST_F(SampleRecordsTest, TheDebugWindowsPresentationSetsGlobalVariable9WhenItStarts)
 {
-    EXPECT_EQ(load_presentations_file(sample_module_path()), 1);
+    EXPECT_EQ(load_presentations_file(sample_module_path()), 2);
     EXPECT_EQ(builtin_presentation_id(kPrsntMissionDebugWindow), 0);
     EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), -1);
     PresentationKind& kind = *find_presentation(0);

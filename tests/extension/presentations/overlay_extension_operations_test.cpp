@@ -1,0 +1,76 @@
+// The extension set's item text of a list overlay, run through both
+// executors on a running presentation: the item index is held to the
+// list's items, other kinds and bad ids change nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "extension/extension_fixture.h"
+#include "script/records/presentation_kind.h"
+#include "ui/widget_container.h"
+#include "ui/widgets/arrow_selector.h"
+#include "ui/widgets/list_box.h"
+#include "ui/window_stack/presentation.h"
+
+namespace zyn::extension {
+
+namespace {
+
+class OverlayExtensionTest : public ExtensionTest {
+protected:
+    void SetUp() override
+    {
+        ExtensionTest::SetUp();
+        script::clear_presentations();
+        auto kind = std::make_unique<script::PresentationKind>();
+        kind->name = core::EngineString("prsnt_test");
+        ASSERT_EQ(script::add_presentation(std::move(kind)), 0);
+        m_host.set_extent(core::Vec2(1.0f, 0.75f));
+        m_presentation.start(m_host, 0);
+    }
+    void TearDown() override
+    {
+        m_presentation.stop();
+        script::clear_presentations();
+        ExtensionTest::TearDown();
+    }
+
+    ui::WidgetContainer m_host{core::EngineString("host")};
+    ui::Presentation m_presentation;
+};
+
+TEST_F(OverlayExtensionTest, TheItemTextOfAListIsReplacedAtTheHeldIndex)
+{
+    const int32_t list = m_presentation.add_list_box_overlay();
+    const int32_t selector = m_presentation.add_combo_label_overlay();
+    const int32_t slider = m_presentation.add_slider_overlay(0, 1);
+    for (const char* item : {"one", "two", "three"}) {
+        m_presentation.add_overlay_item(list, core::EngineString(item));
+        m_presentation.add_overlay_item(selector, core::EngineString(item));
+    }
+    context().string_registers[1] = "changed";
+    context().string_registers[2] = "last";
+    ASSERT_TRUE(run(script::kOpSetOverlayItemText, {list, 1, 1}));
+    ASSERT_TRUE(run(script::kOpSetOverlayItemText, {list, 40, 2}));
+    ASSERT_TRUE(run(script::kOpSetOverlayItemText, {selector, -5, 1}));
+    ASSERT_TRUE(run(script::kOpSetOverlayItemText, {slider, 0, 1}));
+    const auto& box = static_cast<const ui::ListBox&>(*m_presentation.get_overlay(list));
+    EXPECT_EQ(box.items[0], core::EngineString("one"));
+    EXPECT_EQ(box.items[1], core::EngineString("changed"));
+    EXPECT_EQ(box.items[2], core::EngineString("last")) << "an index past the end names the last item";
+    const auto& arrows = static_cast<const ui::ArrowSelector&>(*m_presentation.get_overlay(selector));
+    EXPECT_EQ(arrows.items[0], core::EngineString("changed")) << "a negative index names the first";
+    EXPECT_TRUE(m_presentation.get_overlay(slider)->get_text().empty());
+
+    clear_log();
+    ASSERT_TRUE(run(script::kOpSetOverlayItemText, {7, 0, 1}));
+    EXPECT_TRUE(logged("Invalid Overlay ID: 7"));
+    ASSERT_TRUE(run(script::kOpSetOverlayItemText, {list, 0, 300}));
+    EXPECT_TRUE(logged("Invalid String Register ID: 300"));
+    EXPECT_EQ(box.items[0], core::EngineString("one"));
+}
+
+}  // namespace
+
+}  // namespace zyn::extension
