@@ -80,6 +80,11 @@ void fill_mission_campaign(const Game& campaign, const std::array<int32_t, 2>& s
         copy_party_tree(campaign, side, into);
     if (const Party* main = campaign.get_party(campaign.main_party)) {
         into.main_party_position = core::Vec2(main->position.x, main->position.y);
+        // The ground of the battle follows the map around the party: the
+        // terrain under it, and the terrains near it by their weight.
+        if (main->current_face >= 0 && main->current_terrain >= 0 && main->current_terrain < mission::kRegionTypeCount)
+            into.main_party_region = main->current_terrain;
+        into.terrain_weights = get_terrain_weights_near_main_party(campaign);
         for (int32_t stack = 0; stack < mission::kSeededStacks; ++stack) {
             for (int32_t member = 0; member < mission::kSeedsPerStack; ++member)
                 into.main_party_seeds[static_cast<size_t>(stack)][static_cast<size_t>(member)] =
