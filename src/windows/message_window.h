@@ -12,6 +12,8 @@ namespace zyn::windows {
 
 class MessageWindow final : public ui::GameWindow {
 public:
+    // Opens over the current stack: nothing beneath it is closed.
+    [[nodiscard]] bool is_top_level() const override { return false; }
     // A yes/no question; the player's choice is written to *answer (0 for
     // the first button, 1 for the second) when a button is clicked.
     void setup_yes_no(const core::EngineString& question, const core::EngineString& first_button,
