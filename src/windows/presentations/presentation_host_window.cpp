@@ -55,6 +55,9 @@ void PresentationHostWindow::start_screen(const char* root_name, int32_t present
         presentation.stop();
     presentation.root = nullptr;
     presentation.overlays.clear();
+    // A start that fails leaves the id as it was: the frame update must not
+    // run the triggers of what the window showed before.
+    presentation.kind_id = -1;
     ui::ui_manager().reset();
     root = &ui::create_screen_root(core::EngineString(root_name), false);
     presentation.start(*root, presentation_id);

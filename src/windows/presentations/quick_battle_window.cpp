@@ -15,10 +15,11 @@ namespace zyn::windows {
 
 void QuickBattleWindow::create()
 {
-    start_screen(kRootName, script::builtin_presentation_id(script::kPrsntGameCustomBattleDesigner));
+    const int32_t designer = script::builtin_presentation_id(script::kPrsntGameCustomBattleDesigner);
+    start_screen(kRootName, designer);
     // Without a designer (or one that shows no background) the screen is
     // still covered, and its end below returns to the main menu.
-    if (presentation.kind_id < 0 || !root->meshes[0]) {
+    if (designer < 0 || !root->meshes[0]) {
         if (resources::Mesh* background = resources::resource_manager().get_mesh(core::EngineString("load_window")))
             root->set_mesh_fitted_to_widget(0, background->create_copy());
     }
