@@ -37,7 +37,9 @@ WindowHarness::WindowHarness()
 {
     platform::main_window_input().clear();
     input::input_state().init(platform::main_window_input());
-    graphics::graphics_manager().screen.set_size(kScreenWidth, kScreenHeight);
+    graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    if (screen.width <= 0 || screen.height <= 0)
+        screen.set_size(kScreenWidth, kScreenHeight);
     ui::ui_manager().reset();
 }
 
@@ -72,8 +74,8 @@ void WindowHarness::frame(float seconds)
 void WindowHarness::move_mouse(core::Vec2 point)
 {
     graphics::ScreenState& screen = graphics::graphics_manager().screen;
-    screen.cursor_x = static_cast<int32_t>(point.x * kScreenWidth + 0.5f);
-    screen.cursor_y = static_cast<int32_t>((1.0f - point.y / kUiHeight) * kScreenHeight + 0.5f);
+    screen.cursor_x = static_cast<int32_t>(point.x * static_cast<float>(screen.width) + 0.5f);
+    screen.cursor_y = static_cast<int32_t>((1.0f - point.y / kUiHeight) * static_cast<float>(screen.height) + 0.5f);
 }
 
 void WindowHarness::click(core::Vec2 point)

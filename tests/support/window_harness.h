@@ -2,8 +2,9 @@
 // WindowHarness: drives the game windows headless as the application tick
 // does, through the real window stack (ui::window_stack()) and the real UI
 // manager, with synthetic input on the main window's input queue. Screen
-// space is the UI's: x 0..1 from the left, y 0..0.75 from the bottom, on a
-// screen of 1000 x 750 pixels.
+// space is the UI's: x 0..1 from the left, y 0..0.75 from the bottom, on the
+// screen the graphics manager has (1000 x 750 pixels when it has none, as
+// headless; the OpenGL fixture's when a test draws).
 //
 //   test_support::WindowHarness harness;
 //   harness.switch_to(ui::WindowId::presentation);   // the window's create runs
@@ -36,7 +37,7 @@ namespace zyn::test_support {
 
 class WindowHarness {
 public:
-    static constexpr int32_t kScreenWidth = 1000;  // pixels
+    static constexpr int32_t kScreenWidth = 1000;  // pixels, without a screen of the graphics manager's
     static constexpr int32_t kScreenHeight = 750;
 
     WindowHarness();
