@@ -176,6 +176,21 @@ TEST_F(WindowStackOrderTest, SwitchingClosesTheWholeStackOnlyForAFullScreenWindo
     }
 }
 
+TEST_F(WindowStackOrderTest, PushingSuspendsTheTopAndCreatesTheNewWindowOverItWithItsCursor)
+{
+    constexpr int32_t kBattle = window_slot(WindowId::battle);
+    open({kBattle});
+    add_screen_widget();
+    ui_widgets().show_tooltip(core::EngineString("a tooltip over the battle"));
+    graphics::graphics_manager().set_cursor_visible(false);
+    stack.push(WindowId::message);
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend 10", "create 0"}));
+    EXPECT_EQ(stack.ids(), (std::vector<int32_t>{kBattle, 0}));
+    EXPECT_FALSE(ui_widgets().top_level().empty()) << "the battle's screen stays";
+    EXPECT_TRUE(ui_widgets().tooltip_lines().empty());
+    EXPECT_TRUE(cursor_shown()) << "the message window shows the cursor";
+}
+
 TEST_F(WindowStackOrderTest, PoppingClosesTheTopAndResumesTheWindowBeneathWithItsCursor)
 {
     constexpr int32_t kBattle = window_slot(WindowId::battle);
