@@ -116,6 +116,9 @@ void WindowStack::pop()
 
 bool WindowStack::is_on_top(int32_t window_id) const { return !m_ids.empty() && m_ids.back() == window_id; }
 
+// The module's scripts know the hook by its number too.
+static_assert(script::kHookZynWindowOpened == 60);
+
 int32_t WindowStack::window_opened_by_module(int32_t window_id)
 {
     if (window_id != window_slot(WindowId::inventory) && window_id != window_slot(WindowId::party) &&
