@@ -31,6 +31,7 @@
 #include "sound/sound_system.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/game_windows.h"
 
 namespace zyn::app {
 
@@ -80,9 +81,8 @@ void Application::start_up()
     ui::ui_manager().init();
     ui::ui_manager().set_message_queue_enabled(true);
     core::log_message("Creating game windows...");
-    ui::WindowStack& windows = ui::window_stack();
-    windows.create_game_windows();
-    windows.switch_to(ui::WindowId::loading);
+    windows::build_game_windows();
+    ui::window_stack().switch_to(ui::WindowId::loading);
 }
 
 void Application::tick()

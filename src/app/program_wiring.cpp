@@ -32,16 +32,11 @@
 #include "script/interpreter/script_error_report.h"
 #include "script/interpreter/script_host.h"
 #include "ui/manager/ui_manager.h"
-#include "ui/window_stack/window_stack.h"
-#include "windows/loading/loading_window.h"
-#include "windows/dialogs/message_window.h"
-#include "windows/dialogs/selection_window.h"
-#include "windows/mission_debug_window.h"
 
 namespace zyn::app {
 
 // One set_ line per seam, so that deleting any one makes the wiring test
-// fail; then one line per screen the window registry makes at start-up.
+// fail. The screens are made by the windows library (windows/game_windows.h).
 void wire_program()
 {
     // The foundation: the log's screen messages and events, the crash
@@ -79,13 +74,6 @@ void wire_program()
 
     // The renderer asks the scene whether the sun is in sight.
     resources::set_scene_render_queries(&scene::scene_answers_for_renderer());
-
-    // The screens, each in its registry slot.
-    ui::WindowStack& screens = ui::window_stack();
-    screens.register_screen(ui::WindowId::message, &ui::make_window<windows::MessageWindow>);
-    screens.register_screen(ui::WindowId::selection, &ui::make_window<windows::SelectionWindow>);
-    screens.register_screen(ui::WindowId::loading, &ui::make_window<windows::LoadingWindow>);
-    screens.register_screen(ui::WindowId::mission_debug, &ui::make_window<windows::MissionDebugWindow>);
 }
 
 }  // namespace zyn::app

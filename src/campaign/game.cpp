@@ -74,6 +74,8 @@ void Game::reset()
     pending_meeting_map = 0;
     pending_meeting_other = 0;
     pending_meeting_args = {-1, -1, 0};
+    request_troop = 0;
+    quick_battle_flag = 0;
     map_tracks.clear();
     timer.init(core::kCampaignClock);
     disembark_timer.init(core::kCampaignClock);

@@ -439,6 +439,8 @@ public:
     uint8_t pending_meeting_map = 0;    // a conversation request for the map window
     uint8_t pending_meeting_other = 0;  // for the window that starts the meeting
     std::array<int32_t, 3> pending_meeting_args{-1, -1, 0};
+    int32_t request_troop = 0;      // the troop of the last screen request; the screens it opens show it
+    int32_t quick_battle_flag = 0;  // cleared when the quick battle window opens the game menu
 
     std::vector<Faction> factions;  // the module's factions.txt
     uint8_t sites_loaded = 0;

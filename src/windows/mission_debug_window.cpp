@@ -57,7 +57,7 @@ MissionDebugWindow::MissionDebugWindow()
     refresh_timer.init(core::kApplicationClock);
 }
 
-void MissionDebugWindow::open()
+void MissionDebugWindow::create()
 {
     ui::UiManager& ui = ui::ui_manager();
     // Its root lives in the UI about to be reset.

@@ -40,10 +40,10 @@ public:
     MissionDebugWindow();
 
     void close() override;
-    void open() override;
+    void create() override;
     void update(float seconds) override;
     [[nodiscard]] bool is_top_level() const override { return true; }
-    [[nodiscard]] bool is_cursor_visible() const override { return true; }
+    [[nodiscard]] bool shows_cursor() const override { return true; }
     // Moves the free camera by the game keys and hands its frame to the mission and the view.
     void update_camera(float dt);
 

@@ -20,6 +20,7 @@
 #include "ui/widget_container.h"
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/game_windows.h"
 #include "windows/loading/loading_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/mission_debug_window.h"
@@ -42,6 +43,7 @@ class CountingWindow final : public ui::GameWindow {
 public:
     explicit CountingWindow(std::vector<float>& updates) : m_updates(updates) {}
     void update(float seconds) override { m_updates.push_back(seconds); }
+    [[nodiscard]] bool is_top_level() const override { return true; }
 
 private:
     std::vector<float>& m_updates;
@@ -146,7 +148,7 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
     for (const Case c : {Case{true}, Case{false}}) {
         core::close_log();  // a fresh log for each case
         ASSERT_TRUE(core::open_log());
-        ui::window_stack().create_game_windows();
+        windows::build_game_windows();
         ASSERT_NE(ui::window_stack().window(ui::WindowId::message), nullptr);
         if (c.with_game_and_mission) {
             campaign::set_game(std::make_unique<campaign::Game>());

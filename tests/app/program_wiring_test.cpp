@@ -48,10 +48,13 @@
 #include "ui/widget_container.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/game_windows.h"
 #include "windows/loading/loading_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/presentations/presentation_window.h"
+#include "windows/presentations/quick_battle_window.h"
 
 #include <gtest/gtest.h>
 
@@ -137,22 +140,24 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
             << seam->name() << " is a seam this test does not name";
 }
 
-// Start-up makes the screens the wiring registered, each of its own class in
-// its slot; the slots of screens not built yet stay empty.
+// Start-up makes the screens the windows library has, each of its own class
+// in its slot; the slots of screens not built yet stay empty.
 TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
 {
     test_support::AllSeamsGuard restore;
     wire_program();
     ui::WindowStack& stack = ui::window_stack();
-    stack.create_game_windows();
+    windows::build_game_windows();
     EXPECT_NE(dynamic_cast<windows::MessageWindow*>(stack.window(ui::WindowId::message)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SelectionWindow*>(stack.window(ui::WindowId::selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 4) << "a screen this test does not name";
+    EXPECT_EQ(made, 6) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

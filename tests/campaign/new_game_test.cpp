@@ -39,6 +39,12 @@
 namespace zyn::campaign {
 namespace {
 
+// A screen with nothing of its own, for the tutorial flags every window keeps.
+class PlainWindow final : public ui::GameWindow {
+public:
+    [[nodiscard]] bool is_top_level() const override { return true; }
+};
+
 constexpr int32_t kSampleCaptain = 0;   // the player troop: a hero with skills, gold and an inventory
 constexpr int32_t kSampleSpearman = 1;  // level 6, one attribute point short of level + 20
 constexpr int32_t kSampleTroops = 8;
@@ -328,8 +334,8 @@ TEST_F(NewGameTest, TheWindowsTutorialsShowAgainUnlessKeptOrSkipped)
     };
     ui::WindowStack& stack = ui::window_stack();
     for (const Case& c : cases) {
-        stack.register_window(ui::WindowId::message, std::make_unique<ui::GameWindow>());
-        stack.register_window(ui::WindowId::loading, std::make_unique<ui::GameWindow>());
+        stack.register_window(ui::WindowId::message, std::make_unique<PlainWindow>());
+        stack.register_window(ui::WindowId::loading, std::make_unique<PlainWindow>());
         stack.window(ui::WindowId::message)->tutorial_shown = true;
         stack.window(ui::WindowId::loading)->tutorial_shown = true;
         config::settings::campaign.bSkipTutorial = c.skip_tutorial;

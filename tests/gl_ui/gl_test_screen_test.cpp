@@ -58,7 +58,6 @@ using namespace zyn::ui;
 constexpr uint32_t kScreenWidth = 800;
 constexpr uint32_t kScreenHeight = 600;
 
-// The meshes of the factories and widget kinds on the screen.
 constexpr UiQuad kUiQuads[] = {
     {"ui_test_background", 1.0f, 0.75f, 0xFF8A8070},
     {"ui_test_picture", 0.1f, 0.1f, 0xFF20A0A0},
@@ -99,9 +98,12 @@ constexpr UiQuad kUiQuads[] = {
     {"scrollbar_new_light", 0.01f, 0.01f, 0xFFD0D0D0},
     {"scrollbar_new_mid", 0.01f, 0.01f, 0xFFB0B0B0},
     {"scrollbar_new_dark", 0.01f, 0.01f, 0xFFD0D0D0},
-    {"mp_frame_a_v", 0.005f, 0.05f, 0xFF6060E0},
-    {"mp_frame_a_h", 0.05f, 0.005f, 0xFF6060E0},
-    {"white_plane", 1.0f, 1.0f, 0xFFFFFFFF},
+    // The table's tinted planes and its frame (which takes its background's
+    // tint in its vertex colours) are blended by alpha, so that the cells
+    // show through them; the other quads are opaque.
+    {"mp_frame_a_v", 0.005f, 0.05f, 0xFF6060E0, true},
+    {"mp_frame_a_h", 0.05f, 0.005f, 0xFF6060E0, true},
+    {"white_plane", 1.0f, 1.0f, 0xFFFFFFFF, true},
     {"mp_table_arrow_up", 0.02f, 0.02f, 0xFFFFFF00},
     {"mp_table_arrow_down", 0.02f, 0.02f, 0xFFFFFF00},
     {"button3_up", 0.1f, 0.04f, 0xFF707070},
@@ -112,32 +114,6 @@ constexpr UiQuad kUiQuads[] = {
     {"mesh_button_face", 0.05f, 0.05f, 0xFFE040E0},
     {"overlay_picture", 0.05f, 0.05f, 0xFF40E0E0},
 };
-
-// The table's tinted planes and its frame (which takes its background's
-// tint in its vertex colours) are blended by alpha, so that the cells show
-// through them; the other quads are opaque.
-const char* material_of(const char* name)
-{
-    const std::string quad = name;
-    return quad == "white_plane" || quad == "mp_frame_a_v" || quad == "mp_frame_a_h" ? "ui_test_blended" : "matte";
-}
-
-std::string screen_quads_description()
-{
-    return "version 1\nmaterial ui_test_blended\n  flags 0x100\n  shader simple_shader\n"
-           "  textures white.dds none none none none\nend\n" +
-           ui_quads_description(kUiQuads, std::size(kUiQuads), &material_of);
-}
-
-int channel_distance(uint32_t a, uint32_t b)
-{
-    int most = 0;
-    for (int shift : {0, 8, 16}) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        most = std::max(most, d);
-    }
-    return most;
-}
 
 class GlTestScreenTest : public GlUiTest {
 protected:
@@ -152,7 +128,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_saved_variables = config::game_variables();
-        const std::string description = screen_quads_description();
+        const std::string description = ui_quads_description(kUiQuads);
         load_meshes_for_drawing(description.c_str(), "test_ui.brf");
         manager->bind_material_textures();  // the description's own material
         draw_as_the_game_does();

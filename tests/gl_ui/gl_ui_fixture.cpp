@@ -1,5 +1,6 @@
 #include "gl_ui_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/image_file.h"
 #include "resources/effects/main_effect.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/renderer.h"
@@ -18,6 +20,34 @@
 #include "ui/text/ui_font.h"
 
 namespace zyn::ui {
+
+std::string ui_quads_description(std::span<const UiQuad> quads)
+{
+    std::ostringstream out;
+    out << "version 1\nmaterial ui_test_blended\n  flags 0x100\n  shader simple_shader\n"
+        << "  textures white.dds none none none none\nend\n";
+    for (const UiQuad& quad : quads) {
+        out << "mesh " << quad.name << "\n  flags 0x20000\n  material " << (quad.blended ? "ui_test_blended" : "matte")
+            << '\n'
+            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' ' << quad.height
+            << " 0\n  position 0 " << quad.height << " 0\n";
+        const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
+        for (int v = 0; v < 4; ++v)
+            out << "  vertex " << v << " 0x" << std::hex << quad.argb << std::dec << " 0 0 1 " << uvs[v] << '\n';
+        out << "  face 0 1 2\n  face 0 2 3\nend\n";
+    }
+    return out.str();
+}
+
+int channel_distance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift : {0, 8, 16}) {
+        const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        most = std::max(most, d);
+    }
+    return most;
+}
 
 GlUiTest::GlUiTest() = default;
 GlUiTest::~GlUiTest() = default;
@@ -91,6 +121,24 @@ std::vector<uint32_t> GlUiTest::draw_game_frame()
     return read_back_buffer_argb();
 }
 
+std::vector<uint32_t> GlUiTest::draw_ui_picture(const std::string& name)
+{
+    std::vector<uint32_t> pixels = draw_game_frame();
+    std::vector<uint8_t> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (const uint32_t argb : pixels) {
+        for (const int shift : {16, 8, 0, 24})
+            rgba.push_back(static_cast<uint8_t>(argb >> shift));
+    }
+    EXPECT_TRUE(platform::save_rgba_image(game_folder() + "/" + name + ".png", platform::ImageFileFormat::png,
+                                          screen_width, screen_height, rgba));
+    if (const char* folder = std::getenv("ZYN2_UI_PICTURES")) {
+        EXPECT_TRUE(platform::save_rgba_image(std::string(folder) + "/" + name + ".png", platform::ImageFileFormat::png,
+                                              screen_width, screen_height, rgba));
+    }
+    return pixels;
+}
+
 scene::Scene& GlUiTest::make_scene()
 {
     scene = std::make_unique<scene::Scene>(core::Vec2(-50.0f, -50.0f), core::Vec2(50.0f, 50.0f), 2, 2, 0);
@@ -106,23 +154,6 @@ void GlUiTest::add_slab(core::Vec3 corner, core::Vec3 size, uint32_t argb)
     slab->set_material(manager->find_material(core::EngineString("matte")));
     slab->compute_bounds();
     scene->add_entity()->add_mesh(std::move(slab));
-}
-
-std::string ui_quads_description(const UiQuad* quads, size_t count, const char* (*material_of)(const char* name))
-{
-    std::ostringstream out;
-    for (size_t i = 0; i < count; ++i) {
-        const UiQuad& quad = quads[i];
-        out << "mesh " << quad.name << "\n  flags 0x20000\n  material "
-            << (material_of ? material_of(quad.name) : "matte") << '\n'
-            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' ' << quad.height
-            << " 0\n  position 0 " << quad.height << " 0\n";
-        const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
-        for (int v = 0; v < 4; ++v)
-            out << "  vertex " << v << " 0x" << std::hex << quad.argb << std::dec << " 0 0 1 " << uvs[v] << '\n';
-        out << "  face 0 1 2\n  face 0 2 3\nend\n";
-    }
-    return out.str();
 }
 
 }  // namespace zyn::ui

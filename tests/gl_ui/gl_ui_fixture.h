@@ -7,9 +7,9 @@
 // put back afterwards. A test class may choose another screen size before
 // its SetUp runs.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,17 +23,18 @@ class Scene;
 
 namespace zyn::ui {
 
-// A quad of one colour from the origin, width x height, as a named mesh.
+// A UI mesh of one colour for the tests' pictures: a quad of the size at the
+// origin, in the core resources' matte material, or blended by alpha.
 struct UiQuad {
     const char* name;
     float width, height;
     uint32_t argb;
+    bool blended = false;
 };
-
-// The resource text (for load_meshes_for_drawing) of the quads, each in the
-// material material_of names for it, or in the flat "matte" without one.
-std::string ui_quads_description(const UiQuad* quads, size_t count,
-                                 const char* (*material_of)(const char* name) = nullptr);
+// The resource description of the quads (for ResourceTest::load_meshes_for_drawing).
+std::string ui_quads_description(std::span<const UiQuad> quads);
+// The largest difference of the two colours' red, green and blue.
+int channel_distance(uint32_t a, uint32_t b);
 
 class GlUiTest : public resources::ResourceTest {
 public:
@@ -56,6 +57,9 @@ protected:
     void draw_as_the_game_does();
     // The UI submitted and one such frame drawn; the back buffer read back.
     std::vector<uint32_t> draw_game_frame();
+    // One such frame, saved as <name>.png in the test's game folder and, when
+    // ZYN2_UI_PICTURES names a folder, there too, for a person to look at.
+    std::vector<uint32_t> draw_ui_picture(const std::string& name);
     // A scene lit by white ambient light alone, gone in TearDown; slabs of
     // one colour in the plane z, drawn with the material "matte".
     scene::Scene& make_scene();

@@ -53,18 +53,11 @@ constexpr ui::UiQuad kUiQuads[] = {
     {"text_box_border_m", 0.02f, 0.026f, 0xFF303848},     {"text_box_cursor", 0.003f, 0.026f, 0xFFFFFFFF},
 };
 
-int channel_distance(uint32_t a, uint32_t b)
-{
-    int most = 0;
-    for (int shift : {0, 8, 16})
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
-
 // The full-screen window beneath: a background picture.
 class BackdropWindow final : public ui::GameWindow {
 public:
-    void open() override
+    [[nodiscard]] bool is_top_level() const override { return true; }
+    void create() override
     {
         ui::ScreenRoot& root = ui::create_screen_root(core::EngineString("backdrop"), false);
         ui::create_image_widget(root, core::EngineString("picture"), core::EngineString("dialog_test_background"), 0.0f,
@@ -89,7 +82,7 @@ protected:
         ASSERT_TRUE(core::load_key_value_text(
             core::EngineString((source_game_folder() + "/Modules/Sample/game_variables.txt").c_str()),
             config::game_variables()));
-        const std::string description = ui::ui_quads_description(kUiQuads, std::size(kUiQuads));
+        const std::string description = ui::ui_quads_description(kUiQuads);
         load_meshes_for_drawing(description.c_str(), "dialog_test_ui.brf");
         draw_as_the_game_does();
         platform::main_window_input().clear();
@@ -172,7 +165,7 @@ protected:
         int count = 0;
         for (float y = min.y; y < max.y; y += 0.75f / kScreenHeight) {
             for (float x = min.x; x < max.x; x += 1.0f / kScreenWidth)
-                count += channel_distance(pixel(pixels, core::Vec2(x, y)), color) > 24;
+                count += ui::channel_distance(pixel(pixels, core::Vec2(x, y)), color) > 24;
         }
         return count;
     }
@@ -190,20 +183,20 @@ TEST_F(GlDialogsTest, TheYesNoQuestionShowsOverTheScreenAndLeavesItWhenAnswered)
     const std::vector<uint32_t> shown = frame("message_yes_no");
 
     // The box over the backdrop, the question's text in it, both buttons.
-    EXPECT_LE(channel_distance(pixel(shown, core::Vec2(0.27f, 0.62f)), kBoxColor), 12);
-    EXPECT_LE(channel_distance(pixel(shown, core::Vec2(0.1f, 0.1f)), kBackground), 12);
+    EXPECT_LE(ui::channel_distance(pixel(shown, core::Vec2(0.27f, 0.62f)), kBoxColor), 12);
+    EXPECT_LE(ui::channel_distance(pixel(shown, core::Vec2(0.1f, 0.1f)), kBackground), 12);
     ASSERT_NE(message().question_label, nullptr);
     EXPECT_GT(pixels_unlike(shown, *message().question_label, kBoxColor), 50) << "the question shows";
     ASSERT_NE(message().button1, nullptr);
     ASSERT_NE(message().button2, nullptr);
     const core::Vec2 second = message().button2->position + core::Vec2(0.005f, 0.005f);
-    EXPECT_LE(channel_distance(pixel(shown, second), 0xFF3C8C3C), 12) << std::hex << pixel(shown, second);
+    EXPECT_LE(ui::channel_distance(pixel(shown, second), 0xFF3C8C3C), 12) << std::hex << pixel(shown, second);
 
     click(*message().button2, "message_answered");
     EXPECT_EQ(answer, MessageWindow::kAnswerSecond);
     const std::vector<uint32_t> after = frame("message_answered");
-    EXPECT_LE(channel_distance(pixel(after, core::Vec2(0.27f, 0.62f)), kBackground), 12) << "the box is gone";
-    EXPECT_LE(channel_distance(pixel(after, second), kBackground), 12);
+    EXPECT_LE(ui::channel_distance(pixel(after, core::Vec2(0.27f, 0.62f)), kBackground), 12) << "the box is gone";
+    EXPECT_LE(ui::channel_distance(pixel(after, second), kBackground), 12);
 }
 
 TEST_F(GlDialogsTest, TheMessageAndTheTextEntryBoxesShow)
@@ -233,18 +226,18 @@ TEST_F(GlDialogsTest, TheSelectionShowsItsQuestionAndOptionsAndAClickAnswers)
     selection().setup(core::EngineString("How should the game be saved?"), options);
     ui::window_stack().push(ui::WindowId::selection);
     const std::vector<uint32_t> shown = frame("selection");
-    EXPECT_LE(channel_distance(pixel(shown, core::Vec2(0.27f, 0.62f)), kBoxColor), 12);
+    EXPECT_LE(ui::channel_distance(pixel(shown, core::Vec2(0.27f, 0.62f)), kBoxColor), 12);
     EXPECT_GT(pixels_unlike(shown, *selection().question_label, kBoxColor), 50);
     for (ui::Widget* option : {selection().option_buttons[0], selection().option_buttons[1]}) {
         ASSERT_NE(option, nullptr);
         const core::Vec2 corner = option->position + core::Vec2(0.004f, 0.004f);
-        EXPECT_LE(channel_distance(pixel(shown, corner), 0xFF3C6C9C), 12) << std::hex << pixel(shown, corner);
+        EXPECT_LE(ui::channel_distance(pixel(shown, corner), 0xFF3C6C9C), 12) << std::hex << pixel(shown, corner);
     }
 
     click(*selection().option_buttons[1], "selection_answered");
     EXPECT_EQ(selection().selected, 1);
     const std::vector<uint32_t> after = frame("selection_answered");
-    EXPECT_LE(channel_distance(pixel(after, core::Vec2(0.27f, 0.62f)), kBackground), 12) << "the box is gone";
+    EXPECT_LE(ui::channel_distance(pixel(after, core::Vec2(0.27f, 0.62f)), kBackground), 12) << "the box is gone";
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ constexpr int32_t kInventoryTradeMode = 1;        // the inventory window's mode
 constexpr int32_t kPartyWindowEncounterMode = 4;
 constexpr uint32_t kMenuFinishedBit = 0x1;
 
-// Opens the window, its common timer set first (when the slot has one).
+// Opens the window, its next window set first (when the slot has one).
 void open_window(ui::WindowId id, bool set_timer = true)
 {
     ui::WindowStack& stack = ui::window_stack();
     if (set_timer) {
         if (ui::GameWindow* window = stack.window(id))
-            window->common_timer = kOpenedWindowTimer;
+            window->next_window = kOpenedWindowTimer;
     }
     stack.switch_to(id);
 }

@@ -47,7 +47,7 @@ constexpr int32_t kPlayerOpposesFirstParty = 1;
 constexpr int32_t kPlayerOnlyCameUpon = 2;
 
 // The value every window the flow opens (the map after a battle excepted)
-// finds in its common timer.
+// finds in its next window: game flow decides what follows it.
 constexpr int32_t kOpenedWindowTimer = 100;
 
 // The meeting scene: site 1 played with mission template 1.

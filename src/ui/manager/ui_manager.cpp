@@ -58,6 +58,8 @@ void UiManager::load_fonts() { zyn::ui::load_ui_fonts(); }
 void UiManager::delete_fonts() { zyn::ui::delete_ui_fonts(); }
 void UiManager::init() { reset_messages(); }
 
+void UiManager::set_cursor_visible(bool visible) { graphics::graphics_manager().set_cursor_visible(visible); }
+
 void UiManager::reset()
 {
     messages_enabled = true;

@@ -109,6 +109,8 @@ public:
 
     // --- Cursor and sounds ---------------------------------------------------
     void set_cursor_item(std::unique_ptr<resources::MetaMesh> item);  // null clears it
+    // Stores the flag and shows or hides the device's mouse cursor.
+    void set_cursor_visible(bool visible);
     void play_click_sound();
 
     // --- Messages (ui_messages.cpp) ---------------------------------------------

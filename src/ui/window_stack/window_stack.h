@@ -1,11 +1,14 @@
 #pragma once
 // The registry of game windows (one slot per WindowId) and the window
 // stack: the application tick runs the frame update of the window on top.
-// The screens live in a later library; the shell registers each one in its
-// slot, and a slot nobody registered stays empty, so switching to it leaves
-// nothing to update. Whenever the top window may have changed, the stack
-// writes its cursor into the graphics manager's screen state, where the
-// device reads it at creation and reset.
+// Windows open and close only through switch_to, push and pop, which call
+// the windows' operations in a fixed order (close, suspend, create, resume),
+// keep the UI and the cursor in step and stop a running presentation when
+// the screen changes. The screens live in a later library, which makes each
+// one in its slot at start-up; a slot nobody filled stays empty, so switching
+// to it leaves nothing to update. Whenever the top window may have changed,
+// the stack also writes its cursor into the graphics manager's screen state,
+// where the device reads it at creation and reset.
 
 #include <array>
 #include <cstdint>
@@ -52,9 +55,10 @@ public:
     // Puts a window made elsewhere into its registry slot (ignored outside 0..37).
     void register_window(int32_t window_id, std::unique_ptr<GameWindow> window);
     void register_window(WindowId id, std::unique_ptr<GameWindow> window);
-    // Stops the running presentation, closes the window on top (when
-    // registered), puts the id in its place (or on the empty stack) and
-    // opens that window.
+    // Opens the window as the new screen: hides the tooltip, stops the
+    // running presentation and, for a top-level window (a null slot counts
+    // as one), closes every open window top first and resets the UI; then
+    // pushes it.
     void switch_to(int32_t window_id);  // ignored outside the registry
     void switch_to(WindowId id) { switch_to(window_slot(id)); }
     void update_top_window(float seconds);
@@ -62,6 +66,8 @@ public:
     // Whether the top game window shows the cursor; nothing when no window is open.
     [[nodiscard]] std::optional<bool> top_window_cursor_visible() const;
 
+    // Every registered window's mode to 0 and stage to 99; the stack and the
+    // windows' other fields stay as they are, and no window is called.
     void reset_windows();
     // Every registered window's tutorial shows again.
     void clear_tutorial_flags();
@@ -70,12 +76,24 @@ public:
     // opens when done and its save slot.
     void prepare_game_starter(int32_t mode, int32_t next_window, int32_t save_slot);
 
-    // Suspends the window on top, pushes the id and opens that window.
+    // Opens the window over the current stack: for the inventory, party and
+    // character windows the module's "zyn_window_opened" may name a
+    // presentation that opens in the presentation window instead; hides the
+    // tooltip, suspends the window on top, appends the id, creates the new
+    // top and shows the cursor as it asks.
     void push(int32_t window_id);  // ignored outside the registry
     void push(WindowId id) { push(window_slot(id)); }
-    // Hides the tooltip, closes the window on top, removes it and resumes the
-    // window beneath, whose cursor then shows; nothing on an empty stack.
+    // Closes the window on top and resumes the one beneath, whose cursor then
+    // applies. Nothing happens on an empty stack.
     void pop();
+
+    // Whether the stack is not empty and its top is the id.
+    [[nodiscard]] bool is_on_top(int32_t window_id) const;
+    [[nodiscard]] bool is_on_top(WindowId id) const { return is_on_top(window_slot(id)); }
+    // The window in the registry slot; null outside the registry or for an
+    // empty slot. The form without an id gives the game starter window (3).
+    [[nodiscard]] GameWindow* get_window(int32_t window_id) const { return window(window_id); }
+    [[nodiscard]] GameWindow* get_window() const { return window(WindowId::game_starter); }
 
     [[nodiscard]] const std::vector<int32_t>& ids() const { return m_ids; }
     [[nodiscard]] GameWindow* window(int32_t window_id) const;  // null outside the registry
@@ -85,6 +103,10 @@ public:
 private:
     // The top window's cursor into the screen state the graphics manager reads.
     void publish_top_window_cursor() const;
+    // The top window's cursor shown or hidden now (nothing on an empty stack).
+    void apply_top_window_cursor() const;
+    // The window id push opens in place of the one asked for.
+    [[nodiscard]] int32_t window_opened_by_module(int32_t window_id);
 
     std::array<WindowFactory, kRegistrySlots> m_factories{};
     std::array<std::unique_ptr<GameWindow>, kRegistrySlots> m_windows;

@@ -111,7 +111,7 @@ void MessageWindow::clear_widget_pointers()
     simple_text_box = nullptr;
 }
 
-void MessageWindow::open()
+void MessageWindow::create()
 {
     if (mode == kModeMessage)
         button1_text = core::localize(name("ui_ok"));

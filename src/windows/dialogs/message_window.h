@@ -67,14 +67,14 @@ public:
                           core::EngineString* text, int32_t* answer);
 
     // Builds the box of the mode over the window beneath.
-    void open() override;
+    void create() override;
     // Waits for the answer; once written, pops the window.
     void update(float seconds) override;
     // Forgets the caller's pointers and the items, gives up the keyboard
     // focus and takes the box off the screen.
     void close() override;
     [[nodiscard]] bool is_top_level() const override { return false; }
-    [[nodiscard]] bool is_cursor_visible() const override { return true; }
+    [[nodiscard]] bool shows_cursor() const override { return true; }
 
     // The box and its widgets: valid while the box shows (null otherwise).
     DialogBox* frame = nullptr;

@@ -38,7 +38,7 @@ void SelectionWindow::setup(const core::EngineString& question,
     selected = kNoSelection;
 }
 
-void SelectionWindow::open()
+void SelectionWindow::create()
 {
     DialogBox& box = open_dialog_box(kBoxName, &root);
     question_label = &ui::create_plain_widget_at(box, text, kQuestionX, kQuestionY, kQuestionWidth, kQuestionHeight);

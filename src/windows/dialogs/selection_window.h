@@ -30,13 +30,13 @@ public:
     void setup(const core::EngineString& question, const std::array<core::EngineString, kOptionSlots>& captions);
 
     // Builds the box: the question above the option buttons, the last option lowest.
-    void open() override;
+    void create() override;
     // The clicked option (the highest when several were clicked in one frame) is kept and the window pops.
     void update(float seconds) override;
     // Takes the box off the screen.
     void close() override;
     [[nodiscard]] bool is_top_level() const override { return false; }
-    [[nodiscard]] bool is_cursor_visible() const override { return true; }
+    [[nodiscard]] bool shows_cursor() const override { return true; }
 
     DialogBox* root = nullptr;  // valid while the box shows (null otherwise)
     ui::Widget* question_label = nullptr;

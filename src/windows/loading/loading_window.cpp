@@ -94,7 +94,7 @@ void LoadingWindow::build_widgets()
         resources.fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, 0.7505f);
 }
 
-void LoadingWindow::open()
+void LoadingWindow::create()
 {
     build_widgets();
     text.clear();

@@ -41,8 +41,9 @@ public:
     static constexpr const char* kRegistryName = "starting";
     static constexpr float kProgressStages = 7.0f;  // the bar is full from the campaign stages on
 
-    void open() override;
+    void create() override;
     void close() override;
+    [[nodiscard]] bool is_top_level() const override { return true; }
     void update(float seconds) override;
 
     // One step of the machine; sets the progress text. True when loading has

@@ -21,14 +21,15 @@
 namespace zyn::campaign {
 
 // A screen that writes down each time it opens, with the mode and the
-// timer it found.
+// next window it found.
 class RecordingWindow final : public ui::GameWindow {
 public:
     struct Opening {
         int32_t mode;
         int32_t timer;
     };
-    void open() override { openings->push_back({mode, common_timer}); }
+    void create() override { openings->push_back({mode, next_window}); }
+    [[nodiscard]] bool is_top_level() const override { return true; }
 
     std::vector<Opening>* openings = nullptr;
 };

@@ -26,10 +26,10 @@ public:
     }
     void close() override { m_calls.push_back(m_name + ".close"); }
     void suspend() override { m_calls.push_back(m_name + ".suspend"); }
-    void open() override { m_calls.push_back(m_name + ".open"); }
+    void create() override { m_calls.push_back(m_name + ".create"); }
     void resume() override { m_calls.push_back(m_name + ".resume"); }
     [[nodiscard]] bool is_top_level() const override { return false; }
-    [[nodiscard]] bool is_cursor_visible() const override { return m_cursor; }
+    [[nodiscard]] bool shows_cursor() const override { return m_cursor; }
 
 private:
     std::string m_name;

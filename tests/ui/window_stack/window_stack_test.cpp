@@ -21,10 +21,11 @@ namespace {
 // A screen whose cursor flag the test sets; it notes how often it opened.
 class CursorWindow final : public GameWindow {
 public:
-    [[nodiscard]] bool is_cursor_visible() const override { return shows_cursor; }
-    void open() override { ++opened; }
+    [[nodiscard]] bool shows_cursor() const override { return cursor; }
+    [[nodiscard]] bool is_top_level() const override { return true; }
+    void create() override { ++opened; }
 
-    bool shows_cursor = false;
+    bool cursor = false;
     int opened = 0;
 };
 
@@ -44,7 +45,7 @@ protected:
     CursorWindow& add_window(WindowId id, bool shows_cursor)
     {
         auto window = std::make_unique<CursorWindow>();
-        window->shows_cursor = shows_cursor;
+        window->cursor = shows_cursor;
         CursorWindow& kept = *window;
         stack.register_window(id, std::move(window));
         return kept;
@@ -106,7 +107,7 @@ TEST_F(WindowStackTest, EveryChangeOfTheTopWindowLeavesItsCursorForTheDevice)
         {"back to the battle", [](WindowStack& s, CursorWindow&) { s.switch_to(WindowId::battle); }, false},
         {"the battle shows it in its update",
          [](WindowStack& s, CursorWindow& b) {
-             b.shows_cursor = true;
+             b.cursor = true;
              s.update_top_window(0.1f);
          },
          true},

@@ -35,7 +35,7 @@ void move_mouse(core::Vec2 point)
 
 }  // namespace
 
-void BeneathWindow::open()
+void BeneathWindow::create()
 {
     m_calls.push_back("beneath.open");
     ui::ScreenRoot& root = ui::create_screen_root(core::EngineString("beneath"), false);

@@ -36,12 +36,13 @@ class SelectionWindow;
 class BeneathWindow final : public ui::GameWindow {
 public:
     explicit BeneathWindow(std::vector<std::string>& calls) : m_calls(calls) {}
-    void open() override;
+    void create() override;
     void close() override { m_calls.push_back("beneath.close"); }
     void suspend() override { m_calls.push_back("beneath.suspend"); }
     void resume() override { m_calls.push_back("beneath.resume"); }
     void update(float seconds) override;
-    [[nodiscard]] bool is_cursor_visible() const override { return false; }
+    [[nodiscard]] bool is_top_level() const override { return true; }
+    [[nodiscard]] bool shows_cursor() const override { return false; }
 
     ui::Widget* button = nullptr;  // at the middle of the screen, under the dialogs' boxes
     int32_t clicks = 0;            // of the button, seen by its frame updates

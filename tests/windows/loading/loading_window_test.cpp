@@ -313,7 +313,7 @@ TEST_F(LoadingWindowTest, FramePacingIsOffWhileLoadingAndRestoredAfter)
     graphics.force_reset = false;
     graphics.display_mode.refresh_rate = 0;
     graphics.min_frame_time = 1.0 / 90.0;
-    window().open();
+    window().create();
     EXPECT_EQ(graphics.min_frame_time, 0.0);
     EXPECT_FALSE(config::settings::graphics.bForceVSync);
     graphics.min_frame_time = 0.5;  // a configuration read during loading set a limit again
@@ -330,7 +330,7 @@ TEST_F(LoadingWindowTest, FramePacingIsOffWhileLoadingAndRestoredAfter)
 
 TEST_F(LoadingWindowTest, MissingBackgroundTurnsTheProgressTextRed)
 {
-    window().open();
+    window().create();
     ASSERT_NE(find_progress_text(), nullptr);
     EXPECT_EQ(find_progress_text()->color, 0xFFFF0000u);
     // Its warning is logged once a process, so the run of zyn2 checks it

@@ -1,0 +1,29 @@
+#include "windows/game_windows.h"
+
+#include <memory>
+
+#include "ui/window_stack/window_stack.h"
+#include "windows/loading/loading_window.h"
+#include "windows/dialogs/message_window.h"
+#include "windows/dialogs/selection_window.h"
+#include "windows/mission_debug_window.h"
+#include "windows/presentations/presentation_window.h"
+#include "windows/presentations/quick_battle_window.h"
+
+namespace zyn::windows {
+
+// One line per screen, in id order, so that the wiring test fails when one is missing.
+void build_game_windows()
+{
+    ui::WindowStack& stack = ui::window_stack();
+    stack.register_window(ui::WindowId::message, std::make_unique<MessageWindow>());
+    stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
+    stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
+    stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
+    stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
+    stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
+    // Screens a test or the wiring registered by factory.
+    stack.create_game_windows();
+}
+
+}  // namespace zyn::windows

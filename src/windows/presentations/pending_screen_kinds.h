@@ -1,0 +1,31 @@
+#pragma once
+// The kinds of the campaign's pending-screen requests that the presentation
+// windows act on (scripts push them; campaign/game.h keeps the stack), and
+// the top request's kind as these windows read it.
+
+#include <cstdint>
+
+namespace zyn::windows {
+
+enum PendingScreenKind : int32_t {
+    kPendingNone = 0,             // nothing pending
+    kPendingInventoryTrade = 3,   // the request troop's inventory, trading
+    kPendingInventoryView = 4,    // the request troop's inventory, looking
+    kPendingCharacter = 11,       // the request troop's character sheet
+    kPendingCharacterLevel = 12,  // the same, levelling up
+    kPendingBattle = 13,          // a battle mission
+    kPendingMission = 14,         // a conversation mission
+    kPendingPresentation = 15,    // a presentation; the argument is its id
+    kPendingNotes = 16,
+    kPendingGameMenu = 18,
+    kPendingControlsOptions = 19,  // from here on the quick battle window does nothing
+    kPendingBattleOptions = 20,
+};
+
+// The kind of the top request of the running game's stack; 0 when the stack
+// is empty or no game runs.
+[[nodiscard]] int32_t top_pending_screen_kind();
+// Drops every pending request of the running game.
+void clear_pending_screens();
+
+}  // namespace zyn::windows
