@@ -17,6 +17,7 @@
 #include "ui/window_stack/window_stack.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/game_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ protected:
     {
         InputTickTest::SetUp();
         wire_program();
-        ui::window_stack().create_game_windows();
+        windows::build_game_windows();
     }
     void TearDown() override
     {

@@ -18,7 +18,7 @@
 
 #include "config/game_variables.h"
 #include "core/files/key_value_text.h"
-#include "gl_ui_fixture.h"
+#include "gl_ui/gl_ui_fixture.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/gfx/image_file.h"

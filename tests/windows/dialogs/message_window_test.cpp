@@ -320,7 +320,7 @@ TEST_F(MessageWindowTest, AResetOfTheInterfaceUnderTheBoxLeavesTheWindowWithoutI
     open_in_mode(MessageWindow::kModeYesNo);
     ui::ui_manager().reset();
     EXPECT_EQ(message().frame, nullptr);
-    beneath->open();
+    beneath->create();
     const size_t screens = ui::ui_manager().top_levels.size();
     press_key(kEscape);
     EXPECT_EQ(answer, MessageWindow::kAnswerSecond);
