@@ -43,6 +43,13 @@ HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment())
             std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n",
                          bad->c_str());
     }
+    if (const char* text = std::getenv("ZYN2_CLICKS")) {
+        std::optional<std::string> bad;
+        m_scripted_clicks = parse_scripted_clicks(text, bad);
+        if (bad)
+            std::fprintf(stderr, "ZYN2_CLICKS: \"%s\" is not frame:x,y (pixels 0..%d); nothing is clicked\n",
+                         bad->c_str(), kMaxScriptedClickCoordinate);
+    }
 }
 
 bool HeadlessWindow::create(const WindowCreateInfo& info)
@@ -268,6 +275,20 @@ void HeadlessWindow::on_frame_end()
         else if (key.frame + 1 == m_frames)
             main_window_input().push_key(key.scan_code, false);
     }
+    for (const ScriptedClick& click : m_scripted_clicks) {
+        if (click.frame == m_frames) {
+            main_window_input().push_mouse_motion(click.x - m_scripted_cursor[0], click.y - m_scripted_cursor[1]);
+            m_scripted_cursor[0] = click.x;
+            m_scripted_cursor[1] = click.y;
+            m_queue.push_back({WindowMessageKind::mouse_move, 0, pack_point(click.x, click.y), 0});
+            main_window_input().push_mouse_button(kMouseButtonLeft, true);
+            m_queue.push_back(
+                {WindowMessageKind::mouse_button_down, kMouseButtonLeft, pack_point(click.x, click.y), 0});
+        } else if (click.frame + 1 == m_frames) {
+            main_window_input().push_mouse_button(kMouseButtonLeft, false);
+            m_queue.push_back({WindowMessageKind::mouse_button_up, kMouseButtonLeft, pack_point(click.x, click.y), 0});
+        }
+    }
 }
 
 void HeadlessWindow::set_client_size_locked(int32_t width, int32_t height)
@@ -318,6 +339,12 @@ void HeadlessWindow::set_scripted_keys(std::vector<ScriptedKey> keys)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_scripted_keys = std::move(keys);
+}
+
+void HeadlessWindow::set_scripted_clicks(std::vector<ScriptedClick> clicks)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripted_clicks = std::move(clicks);
 }
 
 int64_t HeadlessWindow::frame_count() const

@@ -47,4 +47,36 @@ std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optiona
     return keys;
 }
 
+std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::optional<std::string>& bad)
+{
+    bad.reset();
+    std::vector<ScriptedClick> clicks;
+    while (!text.empty()) {
+        // A click spans two commas' pieces: "frame:x" and "y".
+        const size_t first_comma = text.find(',');
+        const size_t second_comma = first_comma == std::string_view::npos ? std::string_view::npos
+                                                                          : text.find(',', first_comma + 1);
+        const std::string_view click = text.substr(0, second_comma);
+        text = second_comma == std::string_view::npos ? std::string_view() : text.substr(second_comma + 1);
+        const size_t colon = click.find(':');
+        const size_t comma = click.find(',');
+        const bool shaped = colon != std::string_view::npos && comma != std::string_view::npos && colon < comma;
+        const std::optional<int64_t> frame = shaped ? whole_number(click.substr(0, colon)) : std::nullopt;
+        const std::optional<int64_t> x = shaped ? whole_number(click.substr(colon + 1, comma - colon - 1))
+                                                : std::nullopt;
+        const std::optional<int64_t> y = shaped ? whole_number(click.substr(comma + 1)) : std::nullopt;
+        const auto in_window = [](const std::optional<int64_t>& v) {
+            return v && *v >= 0 && *v <= kMaxScriptedClickCoordinate;
+        };
+        if (!frame || *frame <= 0 || !in_window(x) || !in_window(y)) {
+            bad = std::string(click);
+            return {};
+        }
+        clicks.push_back(ScriptedClick{*frame, static_cast<int32_t>(*x), static_cast<int32_t>(*y)});
+    }
+    std::stable_sort(clicks.begin(), clicks.end(),
+                     [](const ScriptedClick& a, const ScriptedClick& b) { return a.frame < b.frame; });
+    return clicks;
+}
+
 }  // namespace zyn::platform

@@ -1,10 +1,14 @@
 #pragma once
-// Key presses a run without a screen is given from outside: the environment
-// variable ZYN2_KEYS lists "frame:scan code" pairs, separated by commas
-// (for example "40:0xB7,41:0x1C"). The headless window presses each key
-// into the input layer when that frame ends and lets it go one frame later,
-// as a player's short press, so a headless or offscreen run can reach what
-// only keys reach (the screenshot key among them).
+// Key presses and mouse clicks a run without a screen is given from outside.
+// The environment variable ZYN2_KEYS lists "frame:scan code" pairs,
+// separated by commas (for example "40:0xB7,41:0x1C"). The headless window
+// presses each key into the input layer when that frame ends and lets it go
+// one frame later, as a player's short press, so a headless or offscreen run
+// can reach what only keys reach (the screenshot key among them).
+// ZYN2_CLICKS lists "frame:x,y" clicks of the left button at a point of the
+// window's client area in pixels, separated by commas in the same way
+// (for example "40:512,300,60:100,20"): when that frame ends the mouse moves
+// there and the button goes down, and it goes up when the next one ends.
 
 #include <cstdint>
 #include <optional>
@@ -23,5 +27,20 @@ struct ScriptedKey {
 // not two whole numbers (decimal or 0x hex) with a frame above 0 and a scan
 // code 1..255.
 [[nodiscard]] std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optional<std::string>& bad);
+
+struct ScriptedClick {
+    int64_t frame = 0;  // the button goes down when this frame ends (frames count from 1)
+    int32_t x = 0;      // client pixels from the left, 0..kMaxScriptedClickCoordinate
+    int32_t y = 0;      // client pixels from the top, 0..kMaxScriptedClickCoordinate
+};
+
+// The largest coordinate a window message can carry.
+constexpr int32_t kMaxScriptedClickCoordinate = 32767;
+
+// The clicks of the text, in frame order; nothing for an empty text, and
+// nothing with `bad` set to the first malformed click's text when a click
+// is not three whole numbers (decimal or 0x hex) with a frame above 0 and
+// coordinates 0..kMaxScriptedClickCoordinate.
+[[nodiscard]] std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::optional<std::string>& bad);
 
 }  // namespace zyn::platform

@@ -33,7 +33,7 @@ int32_t engine_button(uint8_t sdl_button)
 {
     switch (sdl_button) {
     case SDL_BUTTON_LEFT:
-        return 0;
+        return kMouseButtonLeft;
     case SDL_BUTTON_RIGHT:
         return 1;
     case SDL_BUTTON_MIDDLE:
@@ -41,11 +41,6 @@ int32_t engine_button(uint8_t sdl_button)
     default:
         return sdl_button - 1;
     }
-}
-
-int64_t pack_point(int32_t x, int32_t y)
-{
-    return static_cast<int64_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
 }
 
 // UTF-8 from SDL into UTF-16 code units; a malformed byte becomes U+FFFD.

@@ -6,7 +6,8 @@
 // commands). The headless backend has no screen: its messages come from a
 // queue that the engine and tests fill. When the environment variable
 // ZYN2_FRAMES is N > 0 it posts a close after N frames, so a headless run
-// ends by itself; ZYN2_KEYS gives it key presses by frame (scripted_keys.h).
+// ends by itself; ZYN2_KEYS and ZYN2_CLICKS give it key presses and mouse
+// clicks by frame (scripted_keys.h).
 
 #include <cstdint>
 #include <deque>
@@ -103,6 +104,16 @@ struct WindowMessage {
     uint32_t modifiers = 0;  // kModifier bits of key messages
 };
 
+// A point of the client area as mouse and size messages carry it in
+// lparam: x in the low 16 bits, y in the next 16.
+[[nodiscard]] constexpr int64_t pack_point(int32_t x, int32_t y)
+{
+    return static_cast<int64_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+
+// The mouse buttons of mouse messages (wparam) and of the input layer.
+constexpr int32_t kMouseButtonLeft = 0;
+
 struct WindowRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -184,7 +195,7 @@ public:
 // Thread-safe: any thread may post; the main thread reads.
 class HeadlessWindow final : public Window {
 public:
-    HeadlessWindow();  // reads ZYN2_FRAMES and ZYN2_KEYS
+    HeadlessWindow();  // reads ZYN2_FRAMES, ZYN2_KEYS and ZYN2_CLICKS
     bool create(const WindowCreateInfo& info) override;
     void show(ShowCommand command) override;
     void update() override {}
@@ -224,6 +235,10 @@ public:
     void set_frame_limit(int64_t frames);  // frames <= 0: none
     // Presses each key into main_window_input when its frame ends, and lets it go a frame later.
     void set_scripted_keys(std::vector<ScriptedKey> keys);
+    // Clicks the left button at each click's point when its frame ends, as
+    // a real window reports it: the move there (a message and the motion
+    // into main_window_input), the button down, and up a frame later.
+    void set_scripted_clicks(std::vector<ScriptedClick> clicks);
     [[nodiscard]] int64_t frame_count() const;
     [[nodiscard]] bool cursor_clipped() const;
     [[nodiscard]] WindowRect cursor_clip() const;
@@ -238,7 +253,9 @@ private:
     int64_t m_frame_limit = 0;
     int64_t m_frames = 0;
     bool m_close_posted = false;
-    std::vector<ScriptedKey> m_scripted_keys;  // in frame order
+    std::vector<ScriptedKey> m_scripted_keys;      // in frame order
+    std::vector<ScriptedClick> m_scripted_clicks;  // in frame order
+    int32_t m_scripted_cursor[2] = {0, 0};         // where the last scripted click moved the mouse
     bool m_created = false;
     uint32_t m_style = 0;
     WindowRect m_rect;

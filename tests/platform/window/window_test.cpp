@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace zyn::platform {
@@ -112,6 +113,95 @@ TEST(HeadlessWindow, PressesScriptedKeysIntoTheInputLayerByFrame)
                                                                          {{false, 0xB7}, {false, 0x1C}},
                                                                          {}};
     EXPECT_EQ(per_frame, expected);
+}
+
+// ZYN2_CLICKS: "frame:x,y", several separated by commas; whole numbers,
+// decimal or hex, frames from 1, pixels 0..32767; one malformed click
+// refuses the whole list and names that click.
+TEST(ScriptedClicks, ParsesFramePointsAndRefusesMalformedOnes)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::tuple<int64_t, int32_t, int32_t>> expected;
+        const char* bad;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"", {}, nullptr},
+        {"5:512,300", {{5, 512, 300}}, nullptr},
+        {"9:0,0,3:0x10,32767", {{3, 16, 32767}, {9, 0, 0}}, nullptr},
+        {"0:1,1", {}, "0:1,1"},
+        {"4:32768,1", {}, "4:32768,1"},
+        {"4:-1,1", {}, "4:-1,1"},
+        {"4:1,-1", {}, "4:1,-1"},
+        {"4:1", {}, "4:1"},
+        {"4,1:1", {}, "4,1:1"},
+        {"4:1,2,5", {}, "5"},
+        {"4:1,2,,5:1,1", {}, ",5:1"},
+        {"4:1,2, 5:1,1", {}, " 5:1,1"},
+        {"4:x,2", {}, "4:x,2"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> bad;
+        std::vector<std::tuple<int64_t, int32_t, int32_t>> got;
+        for (const platform::ScriptedClick& click : platform::parse_scripted_clicks(c.text, bad))
+            got.emplace_back(click.frame, click.x, click.y);
+        EXPECT_EQ(got, c.expected) << c.text;
+        EXPECT_EQ(bad.has_value(), c.bad != nullptr) << c.text;
+        if (bad && c.bad) {
+            EXPECT_EQ(*bad, c.bad) << c.text;
+        }
+    }
+}
+
+// A scripted click, when its frame ends, moves the mouse to its point and
+// presses the left button, into the input layer (relative motion, as the
+// device counts it) and as the window's messages (the point in lparam, as
+// the main window reads the cursor); the button goes up a frame later.
+TEST(HeadlessWindow, ClicksScriptedPointsThroughTheInputLayerAndTheMessagesByFrame)
+{
+    platform::InputQueue& input = platform::main_window_input();
+    input.clear();
+    setenv("ZYN2_CLICKS", "3:300,40,2:100,50", 1);
+    platform::HeadlessWindow window;
+    unsetenv("ZYN2_CLICKS");
+    using Event = std::tuple<platform::InputEventKind, int32_t, int32_t, int32_t>;  // kind, code, dx, dy
+    using Message = std::tuple<WindowMessageKind, uint64_t, int64_t>;
+    std::vector<std::vector<Event>> events_by_frame;
+    std::vector<std::vector<Message>> messages_by_frame;
+    for (int frame = 1; frame <= 5; ++frame) {
+        window.on_frame_end();
+        std::vector<platform::InputEvent> events;
+        input.take_all(events);
+        events_by_frame.emplace_back();
+        for (const platform::InputEvent& event : events)
+            events_by_frame.back().emplace_back(event.kind, event.code, event.dx, event.dy);
+        messages_by_frame.emplace_back();
+        WindowMessage message;
+        while (window.peek_message(message))
+            messages_by_frame.back().emplace_back(message.kind, message.wparam, message.lparam);
+    }
+    using platform::InputEventKind;
+    const std::vector<std::vector<Event>> expected_events = {
+        {},
+        {{InputEventKind::mouse_motion, 0, 100, 50}, {InputEventKind::mouse_button_down, 0, 0, 0}},
+        {{InputEventKind::mouse_button_up, 0, 0, 0},
+         {InputEventKind::mouse_motion, 0, 200, -10},
+         {InputEventKind::mouse_button_down, 0, 0, 0}},
+        {{InputEventKind::mouse_button_up, 0, 0, 0}},
+        {},
+    };
+    EXPECT_EQ(events_by_frame, expected_events);
+    const int64_t first = (50 << 16) | 100, second = (40 << 16) | 300;
+    const std::vector<std::vector<Message>> expected_messages = {
+        {},
+        {{WindowMessageKind::mouse_move, 0, first}, {WindowMessageKind::mouse_button_down, 0, first}},
+        {{WindowMessageKind::mouse_button_up, 0, first},
+         {WindowMessageKind::mouse_move, 0, second},
+         {WindowMessageKind::mouse_button_down, 0, second}},
+        {{WindowMessageKind::mouse_button_up, 0, second}},
+        {},
+    };
+    EXPECT_EQ(messages_by_frame, expected_messages);
 }
 
 TEST(HeadlessWindow, FrameLimitSetInCode)
