@@ -9,6 +9,7 @@
 #include "windows/mission_debug_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/start/main_menu_window.h"
 
 namespace zyn::windows {
 
@@ -19,6 +20,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::message, std::make_unique<MessageWindow>());
     stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
     stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
+    stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());

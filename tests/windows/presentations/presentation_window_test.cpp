@@ -10,7 +10,6 @@
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "ui/widget_container.h"
-#include "ui/widgets/image_button.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/presentations/presentation_window.h"
@@ -162,13 +161,8 @@ TEST_F(PresentationWindowTest, APendingMeetingOpensTheConversationThatReturnsHer
 TEST_F(PresentationWindowTest, AClickOnAnOverlayReachesThePresentationsScripts)
 {
     PresentationWindow& window = open_window();
-    // An overlay the presentation's scripts made: a button over the middle.
-    auto button = std::make_unique<ui::ImageButton>();
-    button->set_position(core::Vec2(0.4f, 0.3f));
-    button->set_extent(core::Vec2(0.2f, 0.1f));
-    const int32_t id = window.presentation.add_overlay(std::move(button));
-    ASSERT_EQ(id, 0);
-    harness.click(core::Vec2(0.5f, 0.35f));
+    ASSERT_EQ(add_middle_button(window.presentation), 0);
+    harness.click(kButtonCentre);
     EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{62, 0}));
 }
 

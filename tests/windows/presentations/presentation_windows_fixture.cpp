@@ -7,6 +7,8 @@
 #include "core/files/text_file_reader.h"
 #include "script/records/presentation_kind.h"
 #include "support/test_statements.h"
+#include "ui/widgets/image_button.h"
+#include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
@@ -52,6 +54,14 @@ void PresentationWindowsTest::read_presentations(const std::vector<std::string>&
     core::TextFileReader reader;
     open_text(reader, text);
     script::read_presentations(reader);
+}
+
+int32_t PresentationWindowsTest::add_middle_button(ui::Presentation& presentation)
+{
+    auto button = std::make_unique<ui::ImageButton>();
+    button->set_position(core::Vec2(0.4f, 0.3f));
+    button->set_extent(core::Vec2(0.2f, 0.1f));
+    return presentation.add_overlay(std::move(button));
 }
 
 void PresentationWindowsTest::push_pending(int32_t kind, int32_t argument)

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/math/vec2.h"
 #include "script/script_fixture.h"
 #include "support/window_harness.h"
 #include "ui/window_stack/game_window.h"
+
+namespace zyn::ui {
+class Presentation;
+}
 
 namespace zyn::windows {
 
@@ -45,6 +50,10 @@ protected:
     // the overlay in reg0).
     void read_presentations(const std::vector<std::string>& names);
     void push_pending(int32_t kind, int32_t argument = 0);
+    // An overlay as the presentation's scripts make one: a button over the
+    // middle of the screen, kButtonCentre inside it; its overlay id.
+    static int32_t add_middle_button(ui::Presentation& presentation);
+    static constexpr core::Vec2 kButtonCentre{0.5f, 0.35f};
     [[nodiscard]] static std::vector<int32_t> pending_kinds();
 
     std::vector<Opening> openings;
