@@ -4,7 +4,8 @@
 // title, the two buttons, the slider and its value text; a click on the
 // greeting button changes the title, the slider's change reaches the
 // module's global variable and its text, and the closing button ends it by
-// time. The debug console's command queues it as the game's next screen.
+// time. The debug console's command queues it as the game's next screen,
+// and the main menu's presentation shows the same panel.
 
 #include <gtest/gtest.h>
 
@@ -40,32 +41,16 @@ constexpr int64_t kPanelVolumeGlobal = 15;
 // Its overlays in the order its load trigger makes them.
 enum PanelOverlay : int32_t { kTitle, kGreet, kClose, kSlider, kVolumeText, kPanelOverlayCount };
 
-TEST(SamplePanelWiringTest, ThePanelAnswersItsButtonsAndSliderThroughTheProgramsOperations)
+// Starts the presentation in a host of the screen's size and plays the
+// panel through it: its overlays, the greeting, the slider and the close.
+void play_the_panel(int32_t id, const test_support::LogCapture& log)
 {
-    test_support::TempHome home;
-    test_support::LogCapture log(home.path());
-    ASSERT_TRUE(core::open_log());
-    test_support::AllSeamsGuard restore;
-    wire_program();
-    test_support::reset_script_machine();
-    const core::EngineString module((test_support::source_dir() + "/game/Modules/Sample/").c_str());
-    ASSERT_GT(script::load_strings_file(module), 0);
-    ASSERT_GT(script::load_presentations_file(module), 0);
-
-    campaign::set_game(std::make_unique<campaign::Game>());
-    core::GameContext context;
-    windows::run_console_command(context, "presentation prsnt_sample_panel");
-    ASSERT_FALSE(campaign::game()->screen_stack.empty());
-    const int32_t panel = campaign::game()->screen_stack.back().id;
-    EXPECT_EQ(campaign::game()->screen_stack.back().kind, 15);
-    ASSERT_EQ(script::find_presentation(panel)->name, core::EngineString("prsnt_sample_panel"));
-
     ui::WidgetContainer host{core::EngineString("host")};
     host.set_extent(core::Vec2(1.0f, 0.75f));
     ui::Presentation presentation;
-    presentation.start(host, panel);
+    presentation.start(host, id);
     ASSERT_EQ(presentation.overlay_count(), kPanelOverlayCount);
-    auto text_of = [&](int32_t id) { return std::string(presentation.get_overlay(id)->get_text().c_str()); };
+    auto text_of = [&](int32_t overlay) { return std::string(presentation.get_overlay(overlay)->get_text().c_str()); };
     EXPECT_EQ(text_of(kTitle), "The Sample Panel");
     EXPECT_EQ(text_of(kGreet), "Greet");
     EXPECT_EQ(text_of(kClose), "Close");
@@ -89,13 +74,51 @@ TEST(SamplePanelWiringTest, ThePanelAnswersItsButtonsAndSliderThroughThePrograms
     presentation.update();
     EXPECT_EQ(presentation.duration, 0.0f) << "its window ends it by time";
     EXPECT_FALSE(log.logged("SCRIPT ERROR")) << "every operation of the panel is known";
-
     presentation.stop();
+    EXPECT_TRUE(script::set_global_variable(kPanelVolumeGlobal, 0));
+}
+
+// The console's presentation and the main menu's show the same panel
+// through the module's shared scripts.
+TEST(SamplePanelWiringTest, ThePanelAnswersItsButtonsAndSliderThroughTheProgramsOperations)
+{
+    test_support::TempHome home;
+    test_support::LogCapture log(home.path());
+    ASSERT_TRUE(core::open_log());
+    test_support::AllSeamsGuard restore;
+    wire_program();
+    test_support::reset_script_machine();
+    const core::EngineString module((test_support::source_dir() + "/game/Modules/Sample/").c_str());
+    ASSERT_GT(script::load_strings_file(module), 0);
+    ASSERT_GT(script::load_scripts_file(module), 0);
+    ASSERT_GT(script::load_presentations_file(module), 0);
+
+    campaign::set_game(std::make_unique<campaign::Game>());
+    core::GameContext context;
+    windows::run_console_command(context, "presentation prsnt_sample_panel");
+    ASSERT_FALSE(campaign::game()->screen_stack.empty());
+    const int32_t panel = campaign::game()->screen_stack.back().id;
+    EXPECT_EQ(campaign::game()->screen_stack.back().kind, 15);
+    ASSERT_EQ(script::find_presentation(panel)->name, core::EngineString("prsnt_sample_panel"));
+    {
+        SCOPED_TRACE("prsnt_sample_panel");
+        play_the_panel(panel, log);
+    }
+    const int32_t main_menu = script::builtin_presentation_id(script::kPrsntGameStart);
+    ASSERT_GE(main_menu, 0) << "the Sample has a main menu presentation";
+    {
+        SCOPED_TRACE("prsnt_game_start");
+        play_the_panel(main_menu, log);
+    }
+
     campaign::set_game(nullptr);
     script::clear_presentations();
-    // No module strings are left behind: an empty file read over them.
+    // No module strings or scripts are left behind: empty files read over them.
     std::ofstream(home.path() + "/strings.txt") << "stringsfile version 1\n0\n";
-    EXPECT_EQ(script::load_strings_file(core::EngineString((home.path() + "/").c_str())), 0);
+    std::ofstream(home.path() + "/scripts.txt") << "scriptsfile version 1\n0\n";
+    const core::EngineString empty_module((home.path() + "/").c_str());
+    EXPECT_EQ(script::load_strings_file(empty_module), 0);
+    EXPECT_EQ(script::load_scripts_file(empty_module), 0);
     test_support::reset_script_machine();
 }
 

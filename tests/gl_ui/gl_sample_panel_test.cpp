@@ -1,5 +1,5 @@
 // The Sample module's panel presentation, read from the shipped module
-// files (presentations.txt and strings.txt) and run by the script machine
+// files (presentations.txt, the scripts it calls and strings.txt) and run by the script machine
 // with the base operation set, inside a screen of the real UI manager on
 // the OpenGL device (EGL offscreen; skipped where no EGL context can be
 // made): its title, two buttons, slider and value text are built where its
@@ -85,6 +85,7 @@ protected:
         script::script_context().reset();
         const std::string module = (std::filesystem::path(source_game_folder()) / "Modules" / "Sample").string() + "/";
         ASSERT_GT(script::load_strings_file(core::EngineString(module.c_str())), 0);
+        ASSERT_GT(script::load_scripts_file(core::EngineString(module.c_str())), 0);
         ASSERT_GT(script::load_presentations_file(core::EngineString(module.c_str())), 0);
         for (int32_t id = 0; id < script::presentation_count(); ++id) {
             if (script::find_presentation(id)->name == "prsnt_sample_panel")
@@ -98,11 +99,13 @@ protected:
             m_presentation.stop();
             ui_manager().reset();
             script::clear_presentations();
-            // No module strings are left behind: an empty file read over them.
+            // No module strings or scripts are left behind: empty files read over them.
             const std::filesystem::path empty = std::filesystem::path(game_folder()) / "no_strings";
             std::filesystem::create_directories(empty);
             std::ofstream(empty / "strings.txt") << "stringsfile version 1\n0\n";
+            std::ofstream(empty / "scripts.txt") << "scriptsfile version 1\n0\n";
             (void)script::load_strings_file(core::EngineString((empty.string() + "/").c_str()));
+            (void)script::load_scripts_file(core::EngineString((empty.string() + "/").c_str()));
             script::script_context().reset();
             script::set_operation_executor(nullptr);
             input::input_state().release_devices();
