@@ -5,9 +5,10 @@
 # (Xvfb) it opens its SDL2 window, and the screenshot key, pressed on the X
 # server, reaches the game through the input layer and writes tv1.png of
 # the window's size; after a resize and after alt-enter the device is reset
-# and the screenshots take the new sizes. Loading ends with no screen open:
-# the window then shows the message lines on black, and nothing that an
-# earlier frame drew. Exits 77 (skipped) when no EGL context can be made.
+# and the screenshots take the new sizes. Loading ends in the main menu,
+# which shows the Sample's panel in the middle and the message lines at the
+# bottom left on black, and nothing that an earlier frame drew. Exits 77
+# (skipped) when no EGL context can be made.
 set -euo pipefail
 
 # Waits, at most a minute, for the log to hold `count` lines matching the
@@ -131,8 +132,8 @@ shows_loading_background() {
 }
 
 # The upper two rows of the board's squares black (the message lines lie
-# below them): no screen draws there, and what the loading window drew
-# before it closed is gone.
+# below them, the main menu's panel between them): nothing draws there, and
+# what the loading window drew before it closed is gone.
 shows_no_screen() {
   local size width height row column got
   size=$("$probe" "$1" size) || return 1
@@ -242,7 +243,7 @@ for expected in "tv1.png 1024x768" "tv2.png 1024x768" "tv3.png 800x600" "tv4.png
   [ -s "$shots/$1" ] || fail "the screenshot key wrote no $1"
   [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
 done
-# Loading has ended and no screen is open: the message lines of the module's
+# Loading has ended in the main menu: the message lines of the module's
 # scripts at the bottom left, on black, before and after the resets.
 for shot in tv1.png tv2.png tv3.png tv4.png; do
   shows_no_screen "$shots/$shot" || fail "the window's screenshot $shot: $(shows_no_screen "$shots/$shot")"
@@ -250,9 +251,13 @@ done
 lines=$("$probe" "$shots/tv1.png" bright 0 384 640 768)
 [ "$lines" -ge 1000 ] || fail "tv1.png shows $lines bright pixels of message lines"
 # Once the lines have gone nothing of them shows: a frame leaves no pixels
-# of the frames before it, however the lines scrolled and faded.
-left=$("$probe" "$shots/tv2.png" bright 0 0 1024 768)
+# of the frames before it, however the lines scrolled and faded. The menu's
+# panel starts right of where they were (its slider at x 0.375), and its
+# title still shows above.
+left=$("$probe" "$shots/tv2.png" bright 0 384 370 768)
 [ "$left" -eq 0 ] || fail "tv2.png still shows $left bright pixels after the message lines went"
+title=$("$probe" "$shots/tv2.png" bright 307 108 717 174 160)
+[ "$title" -ge 40 ] || fail "tv2.png shows $title bright pixels of the main menu's title"
 # The X screen shows the window's picture where the window lies (the points
 # of it that lie on the screen; the squares' centres and corners).
 eval "$(sed -n 's/^\([XY]\)=\([0-9]*\)$/window_\1=\2/p' "$work/game/window_geometry")"
