@@ -86,10 +86,10 @@ for part in "title 300 580 700 660" "Greet 400 455 600 500" "Close 400 375 600 4
 done
 handle=$("$probe" "$shots/tv1.png" pixel "$(column 390)" "$(row 275)")
 track=$("$probe" "$shots/tv1.png" pixel "$(column 590)" "$(row 275)")
-# The meshes' vertex colours 0xD8B048 and 0x506070 as the renderer draws
+# The meshes' vertex colours 0xD8B048 and 0x7888A0 as the renderer draws
 # vertex colours (decoded with gamma 2.2).
 near_colour "$handle" b1710f || fail "the slider's handle shows $handle"
-near_colour "$track" 131d29 || fail "the slider's track shows $track"
+near_colour "$track" 30405b || fail "the slider's track shows $track"
 # Nothing drawn between the parts: the panel lies where its scripts put it.
 gap=$(bright_in "$shots/tv1.png" 300 520 700 570)
 [ "$gap" -eq 0 ] || fail "tv1.png shows $gap bright pixels between the title and the buttons"

@@ -67,8 +67,6 @@ constexpr UiQuad kUiQuads[] = {
     {"medium_button_down", 0.2664f, 0.072f, 0xFF503080},
     {"checkbox_on", 0.02f, 0.02f, 0xFF20C020},
     {"checkbox_off", 0.02f, 0.02f, 0xFF404040},
-    {"slider_hor", 0.25f, 0.03f, 0xFF404040},
-    {"handle_hor", 0.015f, 0.03f, 0xFFE0C040},
     {"button_drop", 0.22f, 0.06f, 0xFF3050A0},
     {"button_drop_clicked", 0.22f, 0.06f, 0xFF203070},
     {"button_drop_hl", 0.22f, 0.06f, 0xFF4060C0},

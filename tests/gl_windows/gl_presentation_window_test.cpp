@@ -43,15 +43,14 @@ constexpr uint32_t kScreenHeight = 480;
 constexpr uint32_t kBackground = 0xFF6A6050;
 constexpr uint32_t kButtonUp = 0xFFB08040;
 constexpr uint32_t kButtonDown = 0xFF503010;
-constexpr uint32_t kTrack = 0xFF304060;
-constexpr uint32_t kHandle = 0xFFE0C040;
+// The slider's track and handle are the core resources' own meshes.
+constexpr uint32_t kTrack = 0xFF7888A0;
+constexpr uint32_t kHandle = 0xFFD8B048;
 
 constexpr ui::UiQuad kUiQuads[] = {
     {"sample_background", 1.0f, 0.75f, kBackground},
     {"medium_button", 0.2664f, 0.072f, kButtonUp},
     {"medium_button_down", 0.2664f, 0.072f, kButtonDown},
-    {"slider_hor", 0.25f, 0.03f, kTrack},
-    {"handle_hor", 0.015f, 0.03f, kHandle},
 };
 
 class GlPresentationWindowTest : public ui::GlUiTest {
