@@ -46,7 +46,7 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 15) << "seven of its own, five economy hooks and three campaign scripts";
+    ASSERT_EQ(script_count(), 17) << "seven of its own, five economy hooks, three campaign scripts and the panel's two";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");

@@ -87,9 +87,9 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
 
 TEST_F(SampleRecordsTest, TheDebugWindowsPresentationSetsGlobalVariable9WhenItStarts)
 {
-    EXPECT_EQ(load_presentations_file(sample_module_path()), 2);
+    EXPECT_EQ(load_presentations_file(sample_module_path()), 3);
     EXPECT_EQ(builtin_presentation_id(kPrsntMissionDebugWindow), 0);
-    EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), -1);
+    EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), 2) << "the main menu's, after the panel";
     PresentationKind& kind = *find_presentation(0);
     ASSERT_EQ(kind.triggers.count(), 1);
     EXPECT_FLOAT_EQ(kind.triggers.get(0).interval, -60.0f);
