@@ -22,6 +22,25 @@ option(ZYN_PRECOMPILE_HEADERS "precompile the common standard headers" ${ZYN_PRE
 set(ZYN_COMMON_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
     <optional> <string> <utility> <vector>)
 
+# The sanitizer builds compile each library and test program in batches of
+# files, one translation unit a batch (a unity build): CI builds without a
+# cache on two cores, and most of a file's compile time is spent on the
+# project headers it shares with its neighbours, which a batch reads once.
+# File-local names must therefore differ within a library or test program.
+# The optimised build keeps one translation unit a file, so a file that leans
+# on another's includes still fails to build there.
+option(ZYN_UNITY_BUILD "compile libraries and test programs in batches of files" ${ZYN_PRECOMPILE_DEFAULT})
+set(ZYN_UNITY_BATCH_SIZE 8 CACHE STRING "files a unity batch holds")
+function(zyn_unity target)
+  if(ZYN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZYN_UNITY_BATCH_SIZE})
+    # Each file of a batch is an included file there, so every class that
+    # derives from or holds a type of its own file's anonymous namespace
+    # (each test fixture) would be flagged as if it lived in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # A sanitizer build compiles the tests' own code at -O0: their assertions
 # expand to much code that the sanitizers instrument, -O1 doubles its
 # compile time, and the engine code they call stays at -O1.
@@ -63,6 +82,7 @@ function(zyn_subsystem folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    zyn_unity(${name})
     # The scene compiles with options of its own (see its CMakeLists.txt).
     if(folder STREQUAL "scene")
       zyn_precompile(${name} own ${ZYN_COMMON_HEADERS})
@@ -113,6 +133,12 @@ function(zyn_tests folder)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} zyn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   zyn_test_code_options(${name})
+  # A program of a few chosen files (ZYN_TEST_SUITES) stays one unit a
+  # file: its batches would not be the full program's, whose names are the
+  # ones kept apart.
+  if(NOT ZYN_TEST_SUITES)
+    zyn_unity(${name})
+  endif()
   zyn_precompile(${name} tests ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -21,13 +21,13 @@ void store_look_ahead_point(script::OperationCall& call)
     out->origin = agent->get_look_ahead_ground_point();
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kAgentGroundOperations[] = {
     {script::kOpStoreLookAheadPoint, store_look_ahead_point},
 };
-static_assert(operations::entries_match(kOperations, kAgentGroundOpcodes));
+static_assert(operations::entries_match(kAgentGroundOperations, kAgentGroundOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> agent_ground_operations() { return kOperations; }
+std::span<const operations::OperationEntry> agent_ground_operations() { return kAgentGroundOperations; }
 
 }  // namespace zyn::extension

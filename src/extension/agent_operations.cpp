@@ -339,7 +339,7 @@ void set_ai_switch(script::OperationCall& call)
         agent->ai.*Flag = call.ints[1] != 0 ? 1 : 0;
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kAgentOperations[] = {
     {script::kOpStoreHorseModifier, store_horse_modifier},
     {script::kOpStoreItemSlotModifier, store_slot_value<slot_modifier>},
     {script::kOpStoreChannelProgress, store_channel_progress},
@@ -375,10 +375,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpSetAgentExtraFlag1, set_ai_switch<&mission::AgentAi::weapon_rechoice>},
     {script::kOpSetAgentExtraFlag2, set_ai_switch<&mission::AgentAi::fight>},
 };
-static_assert(operations::entries_match(kOperations, kAgentOpcodes));
+static_assert(operations::entries_match(kAgentOperations, kAgentOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> agent_operations() { return kOperations; }
+std::span<const operations::OperationEntry> agent_operations() { return kAgentOperations; }
 
 }  // namespace zyn::extension

@@ -184,7 +184,7 @@ void advance_entry_point(script::OperationCall& call)
         m->advance_entry_point(call.ints[0]);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kBattleOperations[] = {
     {script::kOpStoreMissionTemplate, store_mission_template},
     {script::kOpSetAllyCollisionProgress, set_ally_collision_progress},
     {script::kOpStoreMissilePathFrame, store_missile_path_frame},
@@ -196,10 +196,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpSetShowCrosshair, set_show_crosshair},
     {script::kOpAdvanceEntryPoint, advance_entry_point},
 };
-static_assert(operations::entries_match(kOperations, kBattleOpcodes));
+static_assert(operations::entries_match(kBattleOperations, kBattleOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> battle_operations() { return kOperations; }
+std::span<const operations::OperationEntry> battle_operations() { return kBattleOperations; }
 
 }  // namespace zyn::extension

@@ -32,15 +32,15 @@ void end_trigger_agent_missiles(script::OperationCall& call)
         m->end_stuck_missiles_of(script::trigger_context().current_agent);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kBattleValueOperations[] = {
     {script::kOpStoreBattleWindowValue, store_battle_window_value},
     {script::kOpStoreMissionFloatValue, store_mission_float_value},
     {script::kOpEndTriggerAgentMissiles, end_trigger_agent_missiles},
 };
-static_assert(operations::entries_match(kOperations, kBattleValueOpcodes));
+static_assert(operations::entries_match(kBattleValueOperations, kBattleValueOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> battle_value_operations() { return kOperations; }
+std::span<const operations::OperationEntry> battle_value_operations() { return kBattleValueOperations; }
 
 }  // namespace zyn::extension

@@ -31,14 +31,14 @@ void store_prop_sound_progress(script::OperationCall& call)
     call.store_int(channel < 0 ? kNoProgress : sound::get_channel_index_play_percent(channel));
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kPropResourceOperations[] = {
     {script::kOpFreePropMeshBuffers, free_prop_mesh_buffers},
     {script::kOpStorePropSoundProgress, store_prop_sound_progress},
 };
-static_assert(operations::entries_match(kOperations, kPropResourceOpcodes));
+static_assert(operations::entries_match(kPropResourceOperations, kPropResourceOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> prop_resource_operations() { return kOperations; }
+std::span<const operations::OperationEntry> prop_resource_operations() { return kPropResourceOperations; }
 
 }  // namespace zyn::extension

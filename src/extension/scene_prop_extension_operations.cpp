@@ -174,7 +174,7 @@ void move_nav_face_group(script::OperationCall& call)
     }
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kScenePropExtensionOperations[] = {
     {script::kOpSetMissionSwitch, set_mission_switch},
     {script::kOpSetPropEntityField, set_prop_entity_field},
     {script::kOpSetPropScriptValue1, set_prop_script_value<0>},
@@ -185,10 +185,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpMoveNavFaceGroup, move_nav_face_group},
     {script::kOpRemoveTargetParticles, remove_target_particles},
 };
-static_assert(operations::entries_match(kOperations, kScenePropExtensionOpcodes));
+static_assert(operations::entries_match(kScenePropExtensionOperations, kScenePropExtensionOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> scene_prop_extension_operations() { return kOperations; }
+std::span<const operations::OperationEntry> scene_prop_extension_operations() { return kScenePropExtensionOperations; }
 
 }  // namespace zyn::extension

@@ -36,7 +36,7 @@ void set_ragdoll_headshots(script::OperationCall& call)
     set_switch(config::settings::physics.bRagdollHeadshots, "Physics", "bRagdollHeadshots", call);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kSettingTogglesOperations[] = {
     {script::kOpStoreShowCasualties, store_show_casualties},
     {script::kOpSetShowCasualties, set_show_casualties},
     {script::kOpStoreCheatMode, store_cheat_mode},
@@ -44,10 +44,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpStoreRagdollHeadshots, store_ragdoll_headshots},
     {script::kOpSetRagdollHeadshots, set_ragdoll_headshots},
 };
-static_assert(operations::entries_match(kOperations, kSettingToggleOpcodes));
+static_assert(operations::entries_match(kSettingTogglesOperations, kSettingToggleOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> setting_toggle_operations() { return kOperations; }
+std::span<const operations::OperationEntry> setting_toggle_operations() { return kSettingTogglesOperations; }
 
 }  // namespace zyn::extension

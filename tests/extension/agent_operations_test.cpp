@@ -20,8 +20,8 @@ namespace {
 using test_support::reg;
 using test_support::TestStatement;
 
-constexpr int64_t kUntouched = -777;
-constexpr int32_t kNoAgent = 99;
+constexpr int64_t kAgentOperationsUntouched = -777;
+constexpr int32_t kAgentOperationsNoAgent = 99;
 
 class AgentOperationsTest : public operations::AgentOperationTest {
 protected:
@@ -52,7 +52,7 @@ TEST_F(AgentOperationsTest, AmmunitionOfASlotSetWithinItsMaximum)
     for (const Case& c : cases) {
         mission::Agent& agent = add_fighter(10.0f, 10.0f);
         agent.items[2] = script::ItemSlot(0);
-        r(0) = kUntouched;
+        r(0) = kAgentOperationsUntouched;
         run_statements({{script::kOpSetItemSlotAmmo, {agent.id(), 2, c.count}},
                         {script::kOpStoreItemSlotAmount, {reg(0), agent.id(), 2}}});
         EXPECT_EQ(agent.items[2].get_ammo_left(), c.left) << c.what;
@@ -84,7 +84,7 @@ TEST_F(AgentOperationsTest, MountingMovesTheRiderFromItsOldHorse)
     EXPECT_FLOAT_EQ(old_horse.ai.behaviour_period, 10.0f);
 
     // A mount that is no live agent is reported, and neither agent changes.
-    run_statements({{script::kOpSetAgentMount, {rider.id(), kNoAgent}}});
+    run_statements({{script::kOpSetAgentMount, {rider.id(), kAgentOperationsNoAgent}}});
     EXPECT_TRUE(reported("Invalid Agent ID: 99"));
     EXPECT_EQ(rider.mount, new_horse.id());
     EXPECT_EQ(new_horse.rider, rider.id());
@@ -127,7 +127,7 @@ TEST_F(AgentOperationsTest, OwnActionTableMapsActionsToTheirSources)
         {{script::kOpResetAgentActions, {agent.id()}}, 5},
     };
     for (const Step& step : steps) {
-        r(0) = kUntouched;
+        r(0) = kAgentOperationsUntouched;
         run_statements({step.statement, {script::kOpStoreAgentActionSource, {reg(0), agent.id(), 5}}});
         EXPECT_EQ(r(0), step.source) << step.statement.word;
     }
@@ -155,7 +155,7 @@ TEST_F(AgentOperationsTest, DecayingMovementIsTheTurnRateInFixedPoint)
     const float rates[] = {0.0f, 0.426f, -1.5f};
     for (const float rate : rates) {
         horse.turn_rate = rate;
-        r(0) = kUntouched;
+        r(0) = kAgentOperationsUntouched;
         run_statements({{script::kOpStoreDecayingMovement, {reg(0), horse.id()}}});
         EXPECT_EQ(r(0), static_cast<int64_t>(std::lround(rate * 100.0f))) << rate;
     }
@@ -198,20 +198,20 @@ TEST_F(AgentOperationsTest, JumpOnAServerIsToldToThePlayers)
 TEST_F(AgentOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
 {
     const std::vector<TestStatement> statements = {
-        {script::kOpStoreHorseModifier, {reg(0), kNoAgent}},
-        {script::kOpSetItemSlotAmmo, {kNoAgent, 0, 3}},
-        {script::kOpSetAgentMount, {kNoAgent, -1}},
+        {script::kOpStoreHorseModifier, {reg(0), kAgentOperationsNoAgent}},
+        {script::kOpSetItemSlotAmmo, {kAgentOperationsNoAgent, 0, 3}},
+        {script::kOpSetAgentMount, {kAgentOperationsNoAgent, -1}},
         {script::kOpCopyAgentAction, {-2, 1, 1}},
-        {script::kOpStoreMovementFactor, {reg(0), kNoAgent}},
-        {script::kOpStoreDecayingMovement, {reg(0), kNoAgent}},
-        {script::kOpMakeAgentJump, {kNoAgent}},
+        {script::kOpStoreMovementFactor, {reg(0), kAgentOperationsNoAgent}},
+        {script::kOpStoreDecayingMovement, {reg(0), kAgentOperationsNoAgent}},
+        {script::kOpMakeAgentJump, {kAgentOperationsNoAgent}},
     };
     for (const TestStatement& statement : statements) {
         clear_log();
-        r(0) = kUntouched;
+        r(0) = kAgentOperationsUntouched;
         EXPECT_TRUE(run_statements({statement})) << statement.word;
         EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Agent ID: ")) << statement.word;
-        EXPECT_EQ(r(0), kUntouched) << statement.word;
+        EXPECT_EQ(r(0), kAgentOperationsUntouched) << statement.word;
     }
 }
 

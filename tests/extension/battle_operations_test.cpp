@@ -21,7 +21,7 @@ namespace {
 using test_support::kNeg;
 using test_support::reg;
 
-constexpr int64_t kUntouched = -777;
+constexpr int64_t kBattleOperationsUntouched = -777;
 constexpr float kTolerance = 1e-4f;
 
 class BattleOperationsTest : public operations::AgentOperationTest {
@@ -188,7 +188,7 @@ TEST_F(BattleOperationsTest, TemplateAndMissileTestsWithAndWithoutAMission)
     the_mission().template_no = 3;
     const mission::Missile& missile = add_missile();
     const int64_t id = the_mission().missile_pool.first_live_index();
-    r(0) = kUntouched;
+    r(0) = kBattleOperationsUntouched;
     EXPECT_TRUE(run_statements({{script::kOpStoreMissionTemplate, {reg(0)}}, {script::kOpIsLiveMissile, {id}}}));
     EXPECT_EQ(r(0), 3);
     EXPECT_FALSE(run_statements({{script::kOpIsLiveMissile, {id + 1}}}));

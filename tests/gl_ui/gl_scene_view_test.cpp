@@ -31,7 +31,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr uint32_t kRed = 0xFFFF2020;
+constexpr uint32_t kGlSceneViewRed = 0xFFFF2020;
 
 bool reddish(uint32_t argb)
 {
@@ -54,7 +54,8 @@ protected:
 TEST_F(GlSceneViewTest, TheSceneShowsInsideTheWidgetsViewportOnly)
 {
     make_scene();
-    add_slab(core::Vec3(-5.0f, -5.0f, 0.0f), core::Vec3(10.0f, 10.0f, 0.0f), kRed);  // fills the camera's view
+    add_slab(core::Vec3(-5.0f, -5.0f, 0.0f), core::Vec3(10.0f, 10.0f, 0.0f),
+             kGlSceneViewRed);  // fills the camera's view
     ScreenRoot& root = create_screen_root(core::EngineString("gl_scene_view"), false);
     auto owned = std::make_unique<SceneViewWidget>();
     SceneViewWidget& widget = static_cast<SceneViewWidget&>(root.add_child(std::move(owned)));

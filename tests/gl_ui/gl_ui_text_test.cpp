@@ -42,7 +42,7 @@ namespace {
 
 constexpr uint32_t kPicture = 512;  // the glyph picture's edge
 constexpr size_t kDdsHeaderBytes = 128;
-constexpr int kTolerance = 3;  // of 255, for the device's rounding
+constexpr int kGlUiTextTolerance = 3;  // of 255, for the device's rounding
 
 using GlUiTextTest = GlUiTest;
 
@@ -129,7 +129,7 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverageInItsColour)
                 const int ground = static_cast<int>((c.background >> shift) & 0xFF);
                 const int expected = (ground * (255 - weight) + ink * weight) / 255;
                 const int got = static_cast<int>((pixels[i] >> shift) & 0xFF);
-                if (std::abs(got - expected) > kTolerance) {
+                if (std::abs(got - expected) > kGlUiTextTolerance) {
                     if (++mismatches <= 5)
                         ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << std::hex
                                       << pixels[i] << ", the glyphs give " << std::dec << expected << " at shift "

@@ -20,7 +20,7 @@ std::atomic<int64_t> g_fake_counter{0};
 
 namespace {
 
-int64_t fake_counter() { return g_fake_counter.load(); }
+int64_t fake_frame_counter() { return g_fake_counter.load(); }
 void no_sleep(uint32_t) {}
 
 }  // namespace
@@ -174,7 +174,7 @@ void GraphicsFixture::SetUp()
     ASSERT_TRUE(core::open_log());
 
     g_fake_counter = 1000000;
-    set_frame_timer_counter(&fake_counter);
+    set_frame_timer_counter(&fake_frame_counter);
     init_frame_timer();
     frame_timer_state().frequency = 1000;
     // A fresh timer, stopped as the program's starts out.

@@ -22,13 +22,13 @@ namespace zyn::scene {
 
 namespace {
 
-core::Vec4 p4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
+core::Vec4 point4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
 
 // A square face of half-width `half` around (x, y) at height z, owned by entity 0.
 std::unique_ptr<resources::FaceBody> floor_at(float x, float y, float z, float half = 1.0f)
 {
-    const core::Vec4 points[] = {p4(x - half, y - half, z), p4(x + half, y - half, z), p4(x + half, y + half, z),
-                                 p4(x - half, y + half, z)};
+    const core::Vec4 points[] = {point4(x - half, y - half, z), point4(x + half, y - half, z),
+                                 point4(x + half, y + half, z), point4(x - half, y + half, z)};
     auto face = std::make_unique<resources::FaceBody>(points, 4);
     face->set_frame(core::kIdentityPosition);
     face->owner = 0;
@@ -109,11 +109,11 @@ TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInTheOrderTh
     // would come out reversed (the order decides which body a ray or a
     // sweep meets first, and addresses differ from run to run).
     std::vector<std::unique_ptr<resources::Body>> made;
-    made.push_back(std::make_unique<resources::SphereBody>(15.0f, p4(0, 0, 0)));  // cells 2 .. 5
-    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 0)));
-    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 20)));
-    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(-5, 5, 0)));
-    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(25, -25, 0)));
+    made.push_back(std::make_unique<resources::SphereBody>(15.0f, point4(0, 0, 0)));  // cells 2 .. 5
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, point4(5, 5, 0)));
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, point4(5, 5, 20)));
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, point4(-5, 5, 0)));
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, point4(25, -25, 0)));
     resources::Body* spanning = made[0].get();
     resources::Body* small = made[1].get();
     resources::Body* high = made[2].get();
@@ -135,10 +135,10 @@ TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInTheOrderTh
 
     BodyList found;
     found.count = 99;  // the query starts its own count
-    scene.collect_objects_in_rect(p4(-12, -12, -2), p4(12, 12, 2), Scene::kRayMask, found);
+    scene.collect_objects_in_rect(point4(-12, -12, -2), point4(12, 12, 2), Scene::kRayMask, found);
     EXPECT_EQ(listed(found), joined_order({spanning, small}));
     EXPECT_FALSE(in_address_order(listed(found)));
-    scene.collect_objects_in_rect(p4(-12, -12, -2), p4(12, 12, 2), 0, found);
+    scene.collect_objects_in_rect(point4(-12, -12, -2), point4(12, 12, 2), 0, found);
     EXPECT_EQ(listed(found), joined_order({spanning, small, masked}));
 
     // Along a segment the cells' bodies are merged without a box test.
@@ -155,11 +155,11 @@ TEST(SceneQueriesTest, MergedResultsStopAt8192)
     std::vector<std::unique_ptr<resources::Body>> made;
     for (int32_t i = 0; i < 11000; ++i) {
         const float x = i < 5000 ? -5.0f : (i < 6000 ? 0.0f : 5.0f);
-        made.push_back(std::make_unique<resources::SphereBody>(0.5f, p4(x, 0, 0)));
+        made.push_back(std::make_unique<resources::SphereBody>(0.5f, point4(x, 0, 0)));
     }
     std::vector<resources::Body*> joined = add_shuffled(scene, std::move(made), 8192);
     BodyList found;
-    scene.collect_objects_in_rect(p4(-10, -10, -10), p4(10, 10, 10), 0, found);
+    scene.collect_objects_in_rect(point4(-10, -10, -10), point4(10, 10, 10), 0, found);
     ASSERT_EQ(found.count, kMaxQueryResults);
     // The first 8192 to join of the 11000, once each.
     joined.resize(kMaxQueryResults);
@@ -180,7 +180,7 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
     std::uniform_real_distribution<float> size(0.2f, 3.0f);
     std::vector<std::unique_ptr<resources::Body>> made;
     for (int32_t i = 0; i < 1500; ++i) {
-        const core::Vec4 at = p4(across(random), across(random), height(random));
+        const core::Vec4 at = point4(across(random), across(random), height(random));
         std::unique_ptr<resources::Body> body;
         switch (i % 3) {
         case 0:
@@ -188,7 +188,8 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
             break;
         case 1:
             body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at,
-                                                            p4(at.x + size(random), at.y - size(random), at.z + 1.0f));
+                                                            point4(at.x + size(random), at.y - size(random),
+                                                                   at.z + 1.0f));
             break;
         default:
             body = floor_at(at.x, at.y, at.z, size(random));
@@ -288,7 +289,7 @@ TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
     std::vector<std::unique_ptr<resources::Body>> made;
     for (int32_t i = 0; i < 240; ++i) {
         // Placed about the origin: set_frame moves them later.
-        const core::Vec4 at = p4(0.0f, 0.0f, height(random));
+        const core::Vec4 at = point4(0.0f, 0.0f, height(random));
         std::unique_ptr<resources::Body> body;
         switch (i % 4) {
         case 0:
@@ -296,7 +297,7 @@ TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
             break;
         case 1:
             body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at,
-                                                            p4(size(random), -size(random), at.z + 1.0f));
+                                                            point4(size(random), -size(random), at.z + 1.0f));
             break;
         case 2:
             body = floor_at(0.0f, 0.0f, at.z, size(random));
@@ -377,7 +378,7 @@ TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
     // clear_grid deleted the static bodies: bin new ones into the emptied cells.
     made.clear();
     for (int32_t i = 0; i < 60; ++i)
-        made.push_back(std::make_unique<resources::SphereBody>(size(random), p4(0.0f, 0.0f, height(random))));
+        made.push_back(std::make_unique<resources::SphereBody>(size(random), point4(0.0f, 0.0f, height(random))));
     bodies.clear();
     for (std::unique_ptr<resources::Body>& body : made)
         bodies.push_back(body.get());
@@ -428,12 +429,12 @@ TEST(SceneQueriesTest, GroundSkipsUnownedMaskedAndSteepFacesAndFacesBesideThePoi
     add_static(scene, floor_at(0, 0, 2)).flags |= 0x200;
     add_static(scene, floor_at(0, 0, 3)).flags |= 0x4;
     // Its box holds the point, its polygon does not.
-    const core::Vec4 triangle_points[] = {p4(-1, -1, 0.5f), p4(1, -1, 0.5f), p4(1, 1, 0.5f)};
+    const core::Vec4 triangle_points[] = {point4(-1, -1, 0.5f), point4(1, -1, 0.5f), point4(1, 1, 0.5f)};
     auto triangle = std::make_unique<resources::FaceBody>(triangle_points, 3);
     triangle->set_frame(core::kIdentityPosition);
     triangle->owner = 0;
     add_static(scene, std::move(triangle));
-    const core::Vec4 wall_points[] = {p4(-1, 0.5f, 0), p4(1, 0.5f, 0), p4(1, 0.5f, 5), p4(-1, 0.5f, 5)};
+    const core::Vec4 wall_points[] = {point4(-1, 0.5f, 0), point4(1, 0.5f, 0), point4(1, 0.5f, 5), point4(-1, 0.5f, 5)};
     auto wall = std::make_unique<resources::FaceBody>(wall_points, 4);
     wall->set_frame(core::kIdentityPosition);
     wall->owner = 0;
@@ -456,7 +457,8 @@ TEST(SceneQueriesTest, FindUpwardFaceTakesTheFirstFaceFacingUpElseTheMostUpward)
     EXPECT_EQ(scene.find_upward_face(), nullptr);
     // Steep faces only (normal z 0.2 and 0.3), one of them inside a composite.
     auto steep = [](float rise, float x) {
-        const core::Vec4 points[] = {p4(x, -1, 0), p4(x + 1, -1, rise), p4(x + 1, 1, rise), p4(x, 1, 0)};
+        const core::Vec4 points[] = {point4(x, -1, 0), point4(x + 1, -1, rise), point4(x + 1, 1, rise),
+                                     point4(x, 1, 0)};
         auto face = std::make_unique<resources::FaceBody>(points, 4);
         face->set_frame(core::kIdentityPosition);
         return face;
@@ -465,7 +467,7 @@ TEST(SceneQueriesTest, FindUpwardFaceTakesTheFirstFaceFacingUpElseTheMostUpward)
     const float rise_03 = std::sqrt(1.0f / 0.09f - 1.0f);
     add_static(scene, steep(rise_02, -20.0f));
     auto composite = std::make_unique<resources::CompositeBody>();
-    composite->add_part(std::make_unique<resources::SphereBody>(1.0f, p4(-20, 0, 0)));
+    composite->add_part(std::make_unique<resources::SphereBody>(1.0f, point4(-20, 0, 0)));
     composite->add_part(steep(rise_03, -20.0f));
     composite->update_bounds();
     resources::Body& holder = add_static(scene, std::move(composite));

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr double kMusicPeak = 0.8;    // of full scale (the encoder may overshoot a little)
-constexpr double kTailSeconds = 2.0;  // notes ring this long past a piece's last beat
-constexpr double kEndFade = 0.5;      // seconds: a piece that does not loop fades out over its last stretch
+constexpr double kMusicPeak = 0.8;     // of full scale (the encoder may overshoot a little)
+constexpr double kTailSeconds = 2.0;   // notes ring this long past a piece's last beat
+constexpr double kMusicEndFade = 0.5;  // seconds: a piece that does not loop fades out over its last stretch
 constexpr int kA4Midi = 69;
 constexpr double kA4Hz = 440.0;
 
@@ -100,7 +100,7 @@ Samples render(double tempo_bpm, double beats, bool loops, std::initializer_list
     if (loops) {
         fold_loop(out, length);
     } else {
-        fade_out_tail(out, kEndFade);
+        fade_out_tail(out, kMusicEndFade);
     }
     normalise(out, kMusicPeak);
     return out;

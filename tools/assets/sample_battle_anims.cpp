@@ -31,7 +31,7 @@ Quat rotation_of(const AnimAngles& a)
 }
 
 // Six decimals, with "-0" written as "0" so equal rotations print alike.
-std::string number(double value)
+std::string anim_number(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", value);
@@ -278,16 +278,16 @@ void write_anim(std::string& text, const BattleAnim& anim)
         text += "  track\n";
         for (const AnimKey& key : track) {
             const Quat q = rotation_of(key.angles);
-            text += "  rotation " + std::to_string(key.frame) + "  " + number(q.x) + " " + number(q.y) + " " +
-                    number(q.z) + " " + number(q.w) + "\n";
+            text += "  rotation " + std::to_string(key.frame) + "  " + anim_number(q.x) + " " + anim_number(q.y) + " " +
+                    anim_number(q.z) + " " + anim_number(q.w) + "\n";
         }
     }
     std::vector<RootKey> root = anim.root;
     if (root.empty())
         root = {{0, 0.0f, 0.0f, 0.0f}, {anim.last_frame, 0.0f, 0.0f, 0.0f}};
     for (const RootKey& key : root)
-        text += "  root " + std::to_string(key.frame) + "  " + number(key.x) + " " + number(key.y) + " " +
-                number(key.z) + "\n";
+        text += "  root " + std::to_string(key.frame) + "  " + anim_number(key.x) + " " + anim_number(key.y) + " " +
+                anim_number(key.z) + "\n";
     text += "end\n";
 }
 

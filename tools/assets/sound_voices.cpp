@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr double kVoicePeak = 0.8;  // of full scale
-constexpr double kEndFade = 0.02;   // seconds
+constexpr double kVoicePeak = 0.8;      // of full scale
+constexpr double kVoiceEndFade = 0.02;  // seconds
 
 // Formants of the vowels the cries are made of (Hz).
 constexpr double kVowelA[3] = {730.0, 1090.0, 2440.0};
@@ -21,9 +21,9 @@ VoiceShape shape(const double (&formants)[3], double breath, double attack, doub
             .seed = seed};
 }
 
-Samples finish(Samples samples)
+Samples finish_voice(Samples samples)
 {
-    fade_out_tail(samples, kEndFade);
+    fade_out_tail(samples, kVoiceEndFade);
     normalise(samples, kVoicePeak);
     return samples;
 }
@@ -33,7 +33,7 @@ Samples man_hurt()
 {
     Samples out = silence(0.45);
     add_voice(out, 0.0, 0.3, 160.0, 110.0, 1.0, shape(kVowelU, 0.2, 0.02, 0.15, 0.0, 61));
-    return finish(out);
+    return finish_voice(out);
 }
 
 // Voice 0: the death cry, long and sinking.
@@ -44,7 +44,7 @@ Samples man_die()
     cry.vibrato_depth = 0.03;
     cry.vibrato_rate = 6.0;
     add_voice(out, 0.0, 0.8, 175.0, 90.0, 1.0, cry);
-    return finish(out);
+    return finish_voice(out);
 }
 
 // Voices 2 and 3: the strain of a strong blow or a drawn bow.
@@ -55,7 +55,7 @@ Samples man_grunt()
     grunt.formants[0] = 500.0;
     grunt.formants[1] = 1000.0;
     add_voice(out, 0.0, 0.2, 125.0, 100.0, 1.0, grunt);
-    return finish(out);
+    return finish_voice(out);
 }
 
 // Voice 4: the battle cry, rising and held; voice 6, the cheer, is the same cry.
@@ -66,7 +66,7 @@ Samples man_yell()
     cry.vibrato_depth = 0.02;
     cry.vibrato_rate = 5.5;
     add_voice(out, 0.0, 0.8, 190.0, 235.0, 1.0, cry);
-    return finish(out);
+    return finish_voice(out);
 }
 
 // A whinny: a quick rise, then a long fall that shakes.
@@ -80,7 +80,7 @@ Samples neigh()
     fall.vibrato_depth = 0.06;
     fall.vibrato_rate = 11.0;
     add_voice(out, 0.28, 0.5, 950.0, 380.0, 1.0, fall);
-    return finish(out);
+    return finish_voice(out);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr int32_t kKeyLeftControl = 0x1D;
 constexpr int32_t kKeyRightControl = 0x9D;
 
 // The hours in a day, a week, a month and a year of the calendar.
-constexpr float kHoursPerDay = 24.0f;
+constexpr float kCampaignClockHoursPerDay = 24.0f;
 constexpr float kHoursPerWeek = 168.0f;
 constexpr float kHoursPerMonth = 720.0f;
 constexpr float kHoursPerYear = 8640.0f;
@@ -113,7 +113,7 @@ void update_calendar(Game& game)
         game.hourly_update();
         game.hour_count = whole_hours;
     }
-    const auto days = static_cast<int32_t>(hours / kHoursPerDay);
+    const auto days = static_cast<int32_t>(hours / kCampaignClockHoursPerDay);
     if (days > game.day_count) {
         game.daily_update();
         game.day_count = days;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kMaxFrames = 64;
 constexpr unsigned kDefaultReportTimeLimitSeconds = 10;  // a healthy report takes milliseconds
-constexpr size_t kPathBytes = 1024;
+constexpr size_t kCrashReporterPathBytes = 1024;
 constexpr size_t kMessageBytes = 2400;  // room for a full fatal-error text
 const char* const kLogThreadName = "Log Thread";
 
@@ -41,8 +41,8 @@ struct ReportState {
     CrashReportLines lines;
     int32_t script_stack_position = 0;  // lines before the script call stack's place
     int32_t script_stack_entries = 0;
-    char dump_path[kPathBytes] = {};
-    char copy_path[kPathBytes] = {};
+    char dump_path[kCrashReporterPathBytes] = {};
+    char copy_path[kCrashReporterPathBytes] = {};
     char message[kMessageBytes] = {};
 };
 
@@ -159,10 +159,10 @@ void write_log_directly()
 {
     // The logger's own copy, from fixed buffers: the configuration's copy may
     // be rewritten by the main thread while this runs.
-    static char log_path[kPathBytes];
-    static char stored_folder[kPathBytes];
+    static char log_path[kCrashReporterPathBytes];
+    static char stored_folder[kCrashReporterPathBytes];
     bool advanced_format = false;
-    logger().copy_crash_paths(log_path, stored_folder, kPathBytes, advanced_format);
+    logger().copy_crash_paths(log_path, stored_folder, kCrashReporterPathBytes, advanced_format);
     const CrashLogPaths paths{log_path, stored_folder, advanced_format};
     write_crash_log_copy(g_state.lines, paths, g_state.time, g_state.copy_path, sizeof g_state.copy_path);
     g_state.log_copy_done.store(true);
@@ -189,7 +189,7 @@ void write_log_through_logger()
 
 [[noreturn]] void show_message_and_end()
 {
-    char box[kMessageBytes + kPathBytes + 128];
+    char box[kMessageBytes + kCrashReporterPathBytes + 128];
     if (g_state.log_was_open.load())
         snprintf(box, sizeof box, "%s\n\nA crash log with detailed information was saved to:\n%s\nExiting...",
                  g_state.message, g_state.copy_path);

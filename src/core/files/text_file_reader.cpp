@@ -54,7 +54,7 @@ bool strtol_is_nonzero(const char* text, int32_t length)
 // parse_decimal_int of a token, read where it lies.
 int32_t parse_token_int(const char* text, int32_t length) { return parse_decimal_int(text, length); }
 
-EngineString to_engine_string(const char* text, int32_t length)
+EngineString engine_string_of(const char* text, int32_t length)
 {
     EngineString result;
     result.append_bytes(text, length);
@@ -136,13 +136,13 @@ void TextFileReader::read_bool(bool& value)
 void TextFileReader::read_uint64(uint64_t& value)
 {
     const Token token = next_token();
-    value = to_engine_string(token.text, token.length).to_uint64();
+    value = engine_string_of(token.text, token.length).to_uint64();
 }
 
 void TextFileReader::read_int64(int64_t& value)
 {
     const Token token = next_token();
-    value = to_engine_string(token.text, token.length).to_int64();
+    value = engine_string_of(token.text, token.length).to_int64();
 }
 
 void TextFileReader::read_uint(uint32_t& value)

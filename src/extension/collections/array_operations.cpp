@@ -384,7 +384,7 @@ void element_less_or_equal(script::OperationCall& call)
     call.condition = compare_array_element(call, kElementLessOrEqual);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kArrayOperations[] = {
     {script::kOpArrayCreate, create_array},
     {script::kOpArrayFree, free_array_operation},
     {script::kOpArrayCopy, copy_array},
@@ -409,10 +409,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpArrayElementLess, element_less},
     {script::kOpArrayElementLessOrEqual, element_less_or_equal},
 };
-static_assert(operations::entries_match(kOperations, kArrayOpcodes));
+static_assert(operations::entries_match(kArrayOperations, kArrayOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> array_operations() { return kOperations; }
+std::span<const operations::OperationEntry> array_operations() { return kArrayOperations; }
 
 }  // namespace zyn::extension

@@ -370,7 +370,7 @@ void push_one_capture(MatchState& ms, int i, const char* s, const char* e)
 }
 
 // The captures, or the whole match when the pattern has none and `s` is given.
-int push_captures(MatchState& ms, const char* s, const char* e)
+int push_pattern_captures(MatchState& ms, const char* s, const char* e)
 {
     const int levels = (ms.level == 0 && s != nullptr) ? 1 : ms.level;
     luaL_checkstack(ms.L, levels, "too many captures");
@@ -435,9 +435,9 @@ int find_or_match(lua_State* L, bool find)
                 if (find) {
                     lua_pushinteger(L, s1 - s + 1);
                     lua_pushinteger(L, res - s);
-                    return push_captures(ms, nullptr, nullptr) + 2;
+                    return push_pattern_captures(ms, nullptr, nullptr) + 2;
                 }
-                return push_captures(ms, s1, res);
+                return push_pattern_captures(ms, s1, res);
             }
         } while (s1++ < ms.src_end && !anchor);
     }
@@ -449,7 +449,7 @@ int string_find(lua_State* L) { return find_or_match(L, true); }
 int string_match(lua_State* L) { return find_or_match(L, false); }
 
 // The iterator: upvalues subject, pattern and the position to go on from.
-int next_gmatch(lua_State* L)
+int gmatch_step(lua_State* L)
 {
     size_t length = 0;
     const char* s = lua_tolstring(L, lua_upvalueindex(1), &length);
@@ -465,7 +465,7 @@ int next_gmatch(lua_State* L)
                 next++;  // an empty match: go on one further
             lua_pushinteger(L, next);
             lua_replace(L, lua_upvalueindex(3));
-            return push_captures(ms, src, e);
+            return push_pattern_captures(ms, src, e);
         }
     }
     return 0;
@@ -477,7 +477,7 @@ int string_gmatch(lua_State* L)
     luaL_checkstring(L, 2);
     lua_settop(L, 2);
     lua_pushinteger(L, 0);
-    lua_pushcclosure(L, next_gmatch, 3);
+    lua_pushcclosure(L, gmatch_step, 3);
     return 1;
 }
 
@@ -514,7 +514,7 @@ void add_replacement(MatchState& ms, luaL_Buffer& b, const char* s, const char* 
     case LUA_TFUNCTION: {
         CallThroughC nested(L);
         lua_pushvalue(L, 3);
-        const int count = push_captures(ms, s, e);
+        const int count = push_pattern_captures(ms, s, e);
         lua_call(L, count, 1);
         break;
     }

@@ -249,7 +249,7 @@ void evaluate_expression(script::OperationCall& call)
     }
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kFloatRegistersOperations[] = {
     {script::kOpFloatSetFromFixedPoint, set_from_fixed_point},
     {script::kOpFloatSetFromText, set_from_text},
     {script::kOpFloatSetFromX, set_from_x},
@@ -290,10 +290,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpFloatEvaluateExpression, evaluate_expression},
     {script::kOpFloatAdd, add},
 };
-static_assert(operations::entries_match(kOperations, kFloatRegisterOpcodes));
+static_assert(operations::entries_match(kFloatRegistersOperations, kFloatRegisterOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> float_register_operations() { return kOperations; }
+std::span<const operations::OperationEntry> float_register_operations() { return kFloatRegistersOperations; }
 
 }  // namespace zyn::extension

@@ -99,17 +99,17 @@ void cross_product(script::OperationCall& call)
     set_origin(*out, origin_of(*a).cross(origin_of(*b)));
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kPositionVectorsOperations[] = {
     {script::kOpAimPosition, aim_at},
     {script::kOpAlignToGround, align_to_ground},
     {script::kOpStoreVectorLength, store_length},
     {script::kOpStoreDotProduct, store_dot_product},
     {script::kOpCrossProduct, cross_product},
 };
-static_assert(operations::entries_match(kOperations, kPositionVectorOpcodes));
+static_assert(operations::entries_match(kPositionVectorsOperations, kPositionVectorOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> position_vector_operations() { return kOperations; }
+std::span<const operations::OperationEntry> position_vector_operations() { return kPositionVectorsOperations; }
 
 }  // namespace zyn::extension

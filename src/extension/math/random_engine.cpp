@@ -35,14 +35,14 @@ void store_uniform_int(script::OperationCall& call)
     call.store_int(draw_uniform_int(random_engine(), call.ints[1], call.ints[2]));
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kRandomEngineOperations[] = {
     {script::kOpSeedRandomEngine, seed_engine},
     {script::kOpStoreUniformRandom, store_uniform_int},
 };
-static_assert(operations::entries_match(kOperations, kRandomEngineOpcodes));
+static_assert(operations::entries_match(kRandomEngineOperations, kRandomEngineOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> random_engine_operations() { return kOperations; }
+std::span<const operations::OperationEntry> random_engine_operations() { return kRandomEngineOperations; }
 
 }  // namespace zyn::extension

@@ -178,7 +178,7 @@ void url_unescaped(script::OperationCall& call)
         *target = a.url_unescape();
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kEngineTextsOperations[] = {
     {script::kOpGetProfileName, profile_name},
     {script::kOpGetConfigValue, configuration_value},
     {script::kOpGetJoinPasswordLevel3, join_password_level_3},
@@ -194,10 +194,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpTextUrlUnescape, url_unescaped},
     {script::kOpGetSkillDescription, skill_description},
 };
-static_assert(operations::entries_match(kOperations, kEngineTextOpcodes));
+static_assert(operations::entries_match(kEngineTextsOperations, kEngineTextOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> engine_text_operations() { return kOperations; }
+std::span<const operations::OperationEntry> engine_text_operations() { return kEngineTextsOperations; }
 
 }  // namespace zyn::extension

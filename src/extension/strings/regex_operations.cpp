@@ -133,16 +133,16 @@ void regex_replace(script::OperationCall& call)
     *target = to_engine_string(replaced);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kRegexOperations[] = {
     {script::kOpRegexMatches, regex_matches},
     {script::kOpRegexOccurs, regex_occurs},
     {script::kOpRegexCollect, regex_collect},
     {script::kOpRegexReplace, regex_replace},
 };
-static_assert(operations::entries_match(kOperations, kRegexOpcodes));
+static_assert(operations::entries_match(kRegexOperations, kRegexOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> regex_operations() { return kOperations; }
+std::span<const operations::OperationEntry> regex_operations() { return kRegexOperations; }
 
 }  // namespace zyn::extension

@@ -208,7 +208,7 @@ void remove_markup_brackets(script::OperationCall& call)
 
 void no_effect(script::OperationCall&) {}
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kStringEditsOperations[] = {
     {script::kOpStoreTextSplit, split_text},
     {script::kOpSortStringRegisters, sort_string_registers},
     {script::kOpTextToLower, lower_case},
@@ -224,10 +224,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpTextRemoveMarkupBrackets, remove_markup_brackets},
     {script::kOpTextNoEffect, no_effect},
 };
-static_assert(operations::entries_match(kOperations, kStringEditOpcodes));
+static_assert(operations::entries_match(kStringEditsOperations, kStringEditOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> string_edit_operations() { return kOperations; }
+std::span<const operations::OperationEntry> string_edit_operations() { return kStringEditsOperations; }
 
 }  // namespace zyn::extension

@@ -190,7 +190,7 @@ void text_is_integer(script::OperationCall& call)
     call.condition = digits;
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kStringTestsOperations[] = {
     {script::kOpTextEquals, texts_equal},
     {script::kOpTextContains, text_contains},
     {script::kOpTextStartsWith, text_starts_with},
@@ -206,10 +206,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpStoreTextCompare, compare_texts},
     {script::kOpTextIsInteger, text_is_integer},
 };
-static_assert(operations::entries_match(kOperations, kStringTestOpcodes));
+static_assert(operations::entries_match(kStringTestsOperations, kStringTestOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> string_test_operations() { return kOperations; }
+std::span<const operations::OperationEntry> string_test_operations() { return kStringTestsOperations; }
 
 }  // namespace zyn::extension

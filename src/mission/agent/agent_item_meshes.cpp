@@ -76,7 +76,10 @@ void set_time(resources::MetaMesh* mesh, float time)
     if (mesh)
         mesh->set_vertex_anim_time(time);
 }
-const script::ItemKind* kind_of(const script::ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
+const script::ItemKind* kind_in_slot(const script::ItemSlot& slot)
+{
+    return slot.is_empty() ? nullptr : slot.find_kind();
+}
 bool has_carry_bits(const script::ItemKind& kind) { return kind.get_carry_code() != 0; }
 
 }  // namespace
@@ -87,7 +90,7 @@ void Agent::show_armour_meshes()
         if (mesh)
             mesh->set_visibility_mask(kMeshShown);
     }
-    const script::ItemKind* body = kind_of(items[script::kEquipmentBody]);
+    const script::ItemKind* body = kind_in_slot(items[script::kEquipmentBody]);
     if (body && (body->has_flag(kItemFlagBodyExtra) || body->has_flag(kItemFlagBit31)) && !body_meshes.empty() &&
         body_meshes.front())
         body_meshes.front()->set_visibility_mask(kMeshShown);
@@ -99,7 +102,7 @@ void Agent::restrict_armour_meshes()
         if (mesh)
             mesh->set_visibility_mask(kMeshRestricted);
     }
-    const script::ItemKind* body = kind_of(items[script::kEquipmentBody]);
+    const script::ItemKind* body = kind_in_slot(items[script::kEquipmentBody]);
     if (body && (body->has_flag(kItemFlagBodyExtra) || body->has_flag(kItemFlagBit31)) && !body_meshes.empty() &&
         body_meshes.front())
         body_meshes.front()->set_visibility_mask(kMeshRestricted);
@@ -109,7 +112,7 @@ void Agent::update_quiver_meshes()
 {
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
         const script::ItemSlot& item = items[static_cast<size_t>(slot)];
-        const script::ItemKind* kind = kind_of(item);
+        const script::ItemKind* kind = kind_in_slot(item);
         resources::MetaMesh* quiver = mesh_at(*this, slot, 2);
         if (!kind || !quiver)
             continue;
@@ -140,7 +143,7 @@ void Agent::attach_item_meshes()
         return;
     // Everything hidden first.
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
-        const script::ItemKind* kind = kind_of(items[static_cast<size_t>(slot)]);
+        const script::ItemKind* kind = kind_in_slot(items[static_cast<size_t>(slot)]);
         if (!kind)
             continue;
         set_visibility(mesh_at(*this, slot, 0), 0);
@@ -175,7 +178,7 @@ void Agent::attach_item_meshes()
     for (int32_t hand = 0; hand < kHandCount; ++hand) {
         const int32_t slot = wielded[static_cast<size_t>(hand)];
         const script::ItemSlot item = get_wielded_item(hand);
-        const script::ItemKind* kind = kind_of(item);
+        const script::ItemKind* kind = kind_in_slot(item);
         if (!kind || slot < 0)
             continue;
         in_hand[static_cast<size_t>(slot)] = true;
@@ -199,7 +202,7 @@ void Agent::attach_item_meshes()
     // The others at their carry places, one item a place.
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
         const script::ItemSlot& item = items[static_cast<size_t>(slot)];
-        const script::ItemKind* kind = kind_of(item);
+        const script::ItemKind* kind = kind_in_slot(item);
         if (!kind || in_hand[static_cast<size_t>(slot)] || !has_carry_bits(*kind))
             continue;
         const script::ItemCarryFrame carry = kind->get_carry_frame();
@@ -275,7 +278,7 @@ void Agent::take_visual_meshes()
 void Agent::move_weapon_between_hands(const resources::SkeletonAnimator& skeleton)
 {
     const int32_t slot = wielded[0];
-    const script::ItemKind* kind = slot >= 0 ? kind_of(get_wielded_item(0)) : nullptr;
+    const script::ItemKind* kind = slot >= 0 ? kind_in_slot(get_wielded_item(0)) : nullptr;
     if (!kind || !visual)
         return;
     const ActionTable& table = get_actions();

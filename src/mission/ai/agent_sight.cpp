@@ -18,7 +18,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kHeadBone = 9;
+constexpr int32_t kAgentSightHeadBone = 9;
 constexpr float kEyeForward = 0.2f;             // along the head's forward axis
 constexpr float kTargetEyeRaise = 0.2f;         // the target's eye, raised: its head and hat
 constexpr float kSightRangeSquared = 90000.0f;  // 300 units
@@ -49,7 +49,7 @@ void Agent::get_eye(core::Vec4& eye, core::Vec4& direction) const
 {
     const core::Position& body = entity ? entity->frame : frame;
     resources::SkeletonAnimator* skeleton = entity && entity->animator ? entity->animator->skeleton() : nullptr;
-    if (!skeleton || skeleton->bone_count() <= kHeadBone) {
+    if (!skeleton || skeleton->bone_count() <= kAgentSightHeadBone) {
         // No head to look from: the agent's height above its feet, looking where it looks.
         const core::Vec4 forward = normalised_or_forward(core::Vec4{facing.x, facing.y, 0.0f, 0.0f});
         eye = body.origin + core::Vec4{0.0f, 0.0f, get_height(), 0.0f} + forward * kEyeForward;
@@ -57,7 +57,7 @@ void Agent::get_eye(core::Vec4& eye, core::Vec4& direction) const
         return;
     }
     // The model frame of the head, the pose evaluated first when stale.
-    const core::Position& head = skeleton->get_bone_frame(kHeadBone);
+    const core::Position& head = skeleton->get_bone_frame(kAgentSightHeadBone);
     const core::Vec4 local = head.origin + head.f * kEyeForward;
     eye = body.origin + rotate(body, local);
     direction = normalised_or_forward(rotate(body, head.u));

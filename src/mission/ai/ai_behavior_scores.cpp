@@ -86,7 +86,7 @@ constexpr float kMountScore = 2.2f;
 constexpr float kDismountDistance = 5.0f;
 constexpr float kDismountScore = 50.0f;
 
-constexpr float kShortest = 1e-10f;
+constexpr float kAiBehaviorScoresShortest = 1e-10f;
 
 float unit() { return core::random_unit_float(); }
 
@@ -113,7 +113,8 @@ const core::Vec3& entry_direction(EnemyListEntry& entry)
 {
     if (entry.direction_computed == 0) {
         const float length = entry.delta.length();
-        entry.direction = length > kShortest ? entry.delta * (1.0f / length) : core::Vec3{0.0f, 1.0f, 0.0f};
+        entry.direction = length > kAiBehaviorScoresShortest ? entry.delta * (1.0f / length)
+                                                             : core::Vec3{0.0f, 1.0f, 0.0f};
         entry.direction_computed = 1;
     }
     return entry.direction;

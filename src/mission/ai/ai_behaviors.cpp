@@ -28,7 +28,7 @@ constexpr float kNoiseSpread = 0.2f;
 constexpr float kBlockedShooting = 0.7f;
 constexpr float kSelectionArrival = 1.5f;
 
-constexpr int32_t kMoveRunning = 0x20;  // AgentAi::move_flags
+constexpr int32_t kBehaviorMoveRunning = 0x20;  // AgentAi::move_flags
 constexpr int32_t kRegionFaceMode = 2;
 constexpr int32_t kRegionDivisionMode = 7;
 constexpr float kStandScatter = 2.0f;
@@ -116,7 +116,7 @@ int32_t Agent::score_ai_behaviors()
         } else {
             move_to_position(0.0f, ai.behaviour_target_position);
         }
-        ai.move_flags |= kMoveRunning;
+        ai.move_flags |= kBehaviorMoveRunning;
         ai.arrival_distance = has_mount() || kind == kAgentHorse ? kMountedArrival
                               : scripted                         ? kScriptedArrival
                                                                  : kFootArrival;

@@ -88,7 +88,7 @@ float weapon_proficiency(const Agent& agent, const script::ItemKind* weapon)
     return record->get_proficiency(index);
 }
 
-bool holds_shield(const Agent& agent)
+bool has_shield_in_hand(const Agent& agent)
 {
     const script::ItemKind* kind = wielded_kind(agent, 1);
     return kind && kind->is_shield();
@@ -123,7 +123,7 @@ MeleeView look_at(Agent& agent, Agent& target)
     v.weapon = wielded_kind(agent, 0);
     v.target_weapon = wielded_kind(target, 0);
     v.mounted = agent.has_mount();
-    v.shield = holds_shield(agent);
+    v.shield = has_shield_in_hand(agent);
     v.level = ai_troop_level(agent);
     v.proficiency = weapon_proficiency(agent, v.weapon);
     v.distance = distance_3d(agent.position, target.position);

@@ -38,7 +38,7 @@ core::Vec4& followed_agent_planned_position() { return g_followed_position; }
 
 namespace {
 
-float distance(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length(); }
+float target_distance(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length(); }
 
 // Whether the old path still serves a new target at `target` on face
 // `goal` (the same face as the agent's: no path at all); sets the path
@@ -55,10 +55,10 @@ void decide_replan(Agent& agent, const core::Vec4& target, const scene::NavFace*
         return;
     }
     const int32_t n = ai.path_length;
-    const float b = n == 0 ? 1.0f : distance(ai.path_points[static_cast<size_t>(n - 1)].point, target);
-    const float c = n == 0 ? 0.0f : distance(agent.position, target);
+    const float b = n == 0 ? 1.0f : target_distance(ai.path_points[static_cast<size_t>(n - 1)].point, target);
+    const float c = n == 0 ? 0.0f : target_distance(agent.position, target);
     const bool near_end = b < kKeepPathShare * c;
-    const bool followed_stayed = agent_target && distance(target, g_followed_position) < kKeepPathShare * c;
+    const bool followed_stayed = agent_target && target_distance(target, g_followed_position) < kKeepPathShare * c;
     if (near_end || followed_stayed || goal == ai.move_target_face) {
         ai.repath = 0;
         return;

@@ -43,7 +43,7 @@ constexpr float kGreetReach = 1.2f;
 constexpr float kCheerChance = 0.6f;
 constexpr float kNoEnemiesTargetChance = 0.3f;
 constexpr float kNoEnemiesReach = 300.0f;
-constexpr uint32_t kSeeEnemyHumans = kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly;
+constexpr uint32_t kAiMovementSeeEnemyHumans = kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly;
 constexpr float kMeleeReach = 30.0f;
 constexpr float kRangedSpeedReach = 2.1f;
 constexpr float kShieldValue = 2.5f;
@@ -52,7 +52,7 @@ constexpr float kCurrentTargetBonus = 1.5f;
 constexpr float kAttackerBonus = 2.0f;
 constexpr float kItemArrivalBase = 0.9f;
 constexpr float kArrivalWithoutItem = 0.5f;
-constexpr float kCentimetres = 100.0f;
+constexpr float kAiMovementCentimetres = 100.0f;
 
 void move_to_position_behaviour(Agent& agent, MovementStep& step, const Mission& m)
 {
@@ -212,7 +212,7 @@ void finish_movement(Agent& agent, MovementStep& step, Mission& m)
     if (ai.behaviour == kBehaviourNoEnemies) {
         ai.combat_target = -1;
         if (core::random_unit_float() < kNoEnemiesTargetChance) {
-            ai.combat_target = agent.choose_target_in_range(kNoEnemiesReach, kSeeEnemyHumans);
+            ai.combat_target = agent.choose_target_in_range(kNoEnemiesReach, kAiMovementSeeEnemyHumans);
             if (ai.combat_target != -1)
                 ai.behaviour_period = 0.0f;
         }
@@ -266,7 +266,7 @@ static void set_arrival_by_weapon(Agent& agent)
     AgentAi& ai = agent.ai;
     const script::ItemKind* kind = agent.get_wielded_item(0).find_kind();
     if ((ai.move_flags & kMoveToAgent) != 0 && kind != nullptr)
-        ai.arrival_distance = static_cast<float>(kind->weapon_length) / kCentimetres + kItemArrivalBase;
+        ai.arrival_distance = static_cast<float>(kind->weapon_length) / kAiMovementCentimetres + kItemArrivalBase;
     else
         ai.arrival_distance = kArrivalWithoutItem;
 }

@@ -37,14 +37,14 @@ constexpr float kReachOnProp = 16.0f;
 constexpr float kReach = 50.0f;
 constexpr float kReachHeightWeight = 10.0f;
 
-float horizontal_distance(const core::Vec4& a, const core::Vec4& b)
+float flat_distance(const core::Vec4& a, const core::Vec4& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-float distance(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length(); }
+float point_distance(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length(); }
 
 struct ReusedPath {
     const Agent* owner = nullptr;
@@ -58,7 +58,7 @@ ReusedPath find_reusable_path(const Agent& agent, const Mission& m, float e)
     const AgentAi& ai = agent.ai;
     const float t = 0.1f * e + 2.5f;
     const float u = 0.3f * t + 7.5f;
-    const float own_to_target = horizontal_distance(agent.position, ai.move_target_position);
+    const float own_to_target = flat_distance(agent.position, ai.move_target_position);
     ReusedPath best;
     float best_value = 0.0f;
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
@@ -66,14 +66,14 @@ ReusedPath find_reusable_path(const Agent& agent, const Mission& m, float e)
         const Agent& w = m.get_agent(id);
         if (&w == &agent || w.has_mount() != agent.has_mount() || w.ai.path_valid == 0 || w.ai.path_length <= 0)
             continue;
-        const float a = distance(w.ai.path_points[static_cast<size_t>(w.ai.path_length - 1)].point,
-                                 ai.move_target_position);
+        const float a = point_distance(w.ai.path_points[static_cast<size_t>(w.ai.path_length - 1)].point,
+                                       ai.move_target_position);
         if (a >= t)
             continue;
-        const float behind = std::max(0.0f, horizontal_distance(w.position, ai.move_target_position) - own_to_target);
+        const float behind = std::max(0.0f, flat_distance(w.position, ai.move_target_position) - own_to_target);
         for (int32_t j = 0; j <= w.ai.path_length - 3; ++j) {
             const core::Vec4& p = w.ai.path_points[static_cast<size_t>(j)].point;
-            const float h = distance(p, agent.position) + behind + 2.0f * std::fabs(agent.position.z - p.z);
+            const float h = point_distance(p, agent.position) + behind + 2.0f * std::fabs(agent.position.z - p.z);
             if (h >= u)
                 continue;
             const float value = t - a + 2.0f * (u - h);
@@ -113,7 +113,7 @@ bool Agent::plan_path()
     Mission& m = *mission();
     if (m.is_live_agent(ai.followed_agent))
         followed_agent_planned_position() = m.get_agent(ai.followed_agent).position;
-    const float e = distance(position, ai.move_target_position);
+    const float e = point_distance(position, ai.move_target_position);
     ReusedPath reused;
     if (e > kMinReuseDistance && m.agent_pool.live_count() > config::settings::battle_ai.iMinNumAgentsForNavMeshReuse)
         reused = find_reusable_path(*this, m, e);
@@ -181,7 +181,7 @@ void Agent::advance_path(bool on_prop)
             goal_face = ai.move_target_face;
         }
         const float reach = on_prop ? kReachOnProp : kReach;
-        const float how_far = distance(position, goal) + kReachHeightWeight * std::fabs(goal.z - position.z);
+        const float how_far = point_distance(position, goal) + kReachHeightWeight * std::fabs(goal.z - position.z);
         bool adjacent = goal_face == face;
         for (int32_t i = 0; i < face->count && !adjacent; ++i)
             adjacent = face->neighbours[static_cast<size_t>(i)] == goal_face;

@@ -40,7 +40,7 @@ constexpr float kComingAt = 0.5f;
 constexpr float kSwitchChance = 0.03f;
 constexpr float kHorseStillSpeed = 0.5f;
 constexpr float kInArc = 0.3f;
-constexpr float kSpeedRatingScale = 100.0f;
+constexpr float kAiRangedDecisionsSpeedRatingScale = 100.0f;
 
 bool is_loaded_type(int32_t type)
 {
@@ -101,7 +101,8 @@ bool target_comes_too_fast(const Agent& agent, const Agent& target, float distan
     const core::Vec4 to_agent = (agent.position - target.position) * (1.0f / distance);
     if (v.dot3(to_agent) / speed <= kComingAt)
         return false;
-    const float ready_time = kSpeedRatingScale / static_cast<float>(speed_rating > 0 ? speed_rating : 1);
+    const float ready_time = kAiRangedDecisionsSpeedRatingScale /
+                             static_cast<float>(speed_rating > 0 ? speed_rating : 1);
     return distance / speed < ready_time;
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kAttackerTooNear = 4.0f;
 constexpr float kEnemyTooNear = 5.0f;
-constexpr float kSwitchChancePerLevel = 0.013f;
+constexpr float kAiRangedMovementSwitchChancePerLevel = 0.013f;
 constexpr float kNoDistance = 500.0f;
 constexpr float kNearEnemy = 8.0f;
 constexpr float kFirstEntryReach = 3.5f;
@@ -36,9 +36,9 @@ constexpr float kFormationScatter = 2.0f;
 constexpr float kTargetScatter = 1.0f;
 constexpr float kFreeScatter = 1.8f;
 constexpr float kRangedArrival = 1.5f;
-constexpr int32_t kCombatPreparing = 1;
-constexpr int32_t kCombatParrying = 2;
-constexpr int32_t kCombatReadying = 3;
+constexpr int32_t kRangedCombatPreparing = 1;
+constexpr int32_t kRangedCombatParrying = 2;
+constexpr int32_t kRangedCombatReadying = 3;
 constexpr float kHorseNearSquared = 64.0f;
 constexpr float kHorseFarFactorSquared = 4.0f;
 constexpr float kNoSquaredDistance = 250000.0f;
@@ -97,7 +97,7 @@ void move_ranged(Agent& agent, MovementStep& step)
     } else {
         const auto reduce = static_cast<float>(config::settings::battle_ai.iReduceBattleAi);
         if (core::random_unit_float() <
-            static_cast<float>(troop_level_or_one(agent)) * kSwitchChancePerLevel * (3.0f - reduce)) {
+            static_cast<float>(troop_level_or_one(agent)) * kAiRangedMovementSwitchChancePerLevel * (3.0f - reduce)) {
             nearest = agent.choose_best_listed_enemy();
             nearest_chosen = true;
             if (m.is_live_agent(nearest) && !m.get_agent(nearest).has_mount() &&
@@ -106,8 +106,8 @@ void move_ranged(Agent& agent, MovementStep& step)
         }
     }
     // Not busy: the missile range.
-    const bool busy = ai.combat_state == kCombatPreparing || ai.combat_state == kCombatParrying ||
-                      ai.combat_state == kCombatReadying;
+    const bool busy = ai.combat_state == kRangedCombatPreparing || ai.combat_state == kRangedCombatParrying ||
+                      ai.combat_state == kRangedCombatReadying;
     if (!busy) {
         const float r = agent.get_missile_range(-1);
         if (!nearest_chosen)

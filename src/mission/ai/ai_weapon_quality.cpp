@@ -39,7 +39,7 @@ constexpr float kAccuracyWithoutItem = 100.0f;
 constexpr float kAccuracyWhenZero = 99.0f;
 constexpr float kAccuracyScale = 10000.0f;
 
-bool rides_live_mount(const Agent& agent) { return agent.has_mount() && agent.get_mount().is_alive(); }
+bool on_live_mount(const Agent& agent) { return agent.has_mount() && agent.get_mount().is_alive(); }
 
 // A damage's amount (the modifier's included) as the AI counts it, by
 // the kind's damage type: nothing when only blunt blows are allowed and it
@@ -138,7 +138,7 @@ float Agent::weapon_quality(float distance, int32_t slot, bool target_mounted, b
     const auto length = static_cast<float>(kind->weapon_length);
     if (config::settings::battle_ai.bConsiderWeaponLengthForWeaponQuality)
         q = (length + kLengthShift) * kLengthFactor * q;
-    const bool mounted = rides_live_mount(*this);
+    const bool mounted = on_live_mount(*this);
     if (target_mounted || mounted)
         q *= (length / kCentimetresPerMetre + kMountedLengthBase) * kMountedLengthFactor;
     const float far = (!mounted && !target_mounted) ? kTwoHanderReachOnFoot : kTwoHanderReach;
@@ -182,7 +182,7 @@ float Agent::best_weapon_quality(float distance, int32_t weapon_class, bool targ
 float Agent::get_missile_range(int32_t slot) const
 {
     float range = 2.0f * get_missile_speed();
-    if (rides_live_mount(*this))
+    if (on_live_mount(*this))
         range *= kMountedRange;
     const int32_t w = slot == -1 ? wielded[0] : slot;
     const script::ItemSlot* item = w >= 0 && w < kAgentItemSlotCount ? &items[static_cast<size_t>(w)] : nullptr;

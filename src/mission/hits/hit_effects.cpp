@@ -47,7 +47,7 @@ constexpr int32_t kSlotFirstMeleeHit = 117;  // + 4 wooden, + 2 high armour, + 1
 constexpr int32_t kSlotBulletHitBody = 128;
 constexpr int32_t kSlotPlayerHitByBullet = 129;
 constexpr uint64_t kItemFlagWoodenHit = 0x20000;
-constexpr int32_t kDamageBlunt = 2;
+constexpr int32_t kHitEffectsDamageBlunt = 2;
 
 // The agent's mount when it has one with an entity, else its rider with one; null when neither.
 Agent* mounted_partner(Mission& m, Agent& agent)
@@ -95,7 +95,7 @@ HitSound choose_hit_sound(const Hit& hit, float damage)
             return {kSlotBulletHitBody, kSlotPlayerHitByBullet, kMissileSoundSpread};
         return {kSlotArrowHitBody, kSlotPlayerHitByArrow, kMissileSoundSpread};
     }
-    const bool wooden = weapon->has_flag(kItemFlagWoodenHit) || hit.damage_type == kDamageBlunt;
+    const bool wooden = weapon->has_flag(kItemFlagWoodenHit) || hit.damage_type == kHitEffectsDamageBlunt;
     const bool high_armour = hit.soaked >= config::settings::battle.iMinSoakedDamageForHighArmorHit;
     const bool high_damage = damage >= config::settings::battle.fMinInflictedDamageForHighDamageHit;
     const int32_t slot = kSlotFirstMeleeHit + 4 * static_cast<int32_t>(wooden) + 2 * static_cast<int32_t>(high_armour) +
@@ -109,7 +109,7 @@ bool show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float da
         const HitSound sound = choose_hit_sound(hit, damage);
         victim.play_sound(true, sound.slot, sound.own_slot, sound.spread);
     }
-    const bool bleeds = hit.damage_type == kDamageBlunt
+    const bool bleeds = hit.damage_type == kHitEffectsDamageBlunt
                             ? damage > kBluntBloodDamage && core::random_unit_float() < kBluntBloodChance
                             : damage > kBloodDamage;
     Mission& m = *mission();
@@ -123,7 +123,7 @@ bool show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float da
 float hit_mark_factor(int32_t damage_type)
 {
     switch (damage_type) {
-    case kDamageBlunt:
+    case kHitEffectsDamageBlunt:
         return kBluntMarkFactor;
     case kDamagePierce:
         return kPierceMarkFactor;

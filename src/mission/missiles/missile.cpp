@@ -23,11 +23,11 @@ constexpr float kGravityStep = 9.8f * kMissilePathStep;  // speed lost to gravit
 constexpr int32_t kBlendSamples = 25;                    // the visible path joins the true one
 constexpr float kCameraAheadLimit = 0.1f;
 constexpr float kLeastSpeed = 1e-5f;
-constexpr float kLeastLength = 1e-10f;
+constexpr float kMissileLeastLength = 1e-10f;
 constexpr float kCapsuleRadius = 0.01f;
 constexpr uint64_t kNoGravityFlag = uint64_t{1} << 47;
 constexpr uint64_t kNoDragFlag = uint64_t{1} << 48;
-constexpr uint32_t kStyleMask = 0xff000;
+constexpr uint32_t kMissileStyleMask = 0xff000;
 constexpr uint32_t kKnifeStyle = 0x20000;
 constexpr uint32_t kAxeStyle = 0x30000;
 constexpr float kQuarterTurn = core::kHalfPi;
@@ -50,7 +50,7 @@ struct FlightBody {
         if (drag)
             s -= s * s * k * kMissilePathStep;
         if (s > kLeastSpeed)
-            direction = length > kLeastLength ? velocity * (1.0f / length) : core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+            direction = length > kMissileLeastLength ? velocity * (1.0f / length) : core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
         speed = s;
     }
 };
@@ -58,7 +58,7 @@ struct FlightBody {
 core::Vec4 unit_or_forward(const core::Vec4& v)
 {
     const float length = std::sqrt(v.dot3(v));
-    return length < kLeastLength ? core::Vec4{0.0f, 1.0f, 0.0f, 0.0f} : v * (1.0f / length);
+    return length < kMissileLeastLength ? core::Vec4{0.0f, 1.0f, 0.0f, 0.0f} : v * (1.0f / length);
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ core::Rotation Missile::get_stick_rotation() const
     const script::ItemSlot flying = get_flying_item();
     const script::ItemKind* kind = flying.find_kind();
     if (kind && kind->get_type() == script::kItemTypeThrown) {
-        const uint32_t style = static_cast<uint32_t>(kind->capabilities) & kStyleMask;
+        const uint32_t style = static_cast<uint32_t>(kind->capabilities) & kMissileStyleMask;
         if (style == kKnifeStyle)
             r.rotate_z(kPi + 0.1f + 0.4f * core::random_unit_float());
         else if (style == kAxeStyle)

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t kLaunchTrigger = -101;
 constexpr int32_t kLaunchBone = 19;
-constexpr uint32_t kStyleMask = 0xff000;
+constexpr uint32_t kMissionMissilesStyleMask = 0xff000;
 constexpr float kEntityCubeHalfSize = 0.5f;
 constexpr float kLocalMissileLife = 1.0f;  // seconds a client's own copy flies alone
 constexpr float kAimlessSpeedLoss = 0.1f;
@@ -63,7 +63,7 @@ FlightKind flight_kind(const script::ItemKind* launcher)
         return kArrowFlight;
     if (type != script::kItemTypeThrown)
         return kBulletFlight;
-    switch (static_cast<uint32_t>(launcher->capabilities) & kStyleMask) {
+    switch (static_cast<uint32_t>(launcher->capabilities) & kMissionMissilesStyleMask) {
     case 0x10000:
         return kStoneFlight;
     case 0x20000:

@@ -23,19 +23,19 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kLargestAgentId = largest_field_id(kStateAgentBits);
-constexpr int32_t kLargestMissileId = largest_field_value(kStateMissileBits);
-constexpr int32_t kLargestObjectId = largest_field_value(kStateObjectBits);
+constexpr int32_t kMissionNetworkEventsLargestAgentId = largest_field_id(kStateAgentBits);
+constexpr int32_t kMissionNetworkEventsLargestMissileId = largest_field_value(kStateMissileBits);
+constexpr int32_t kMissionNetworkEventsLargestObjectId = largest_field_value(kStateObjectBits);
 constexpr int32_t kLargestTeam = kRelationTeamCount - 1;
 constexpr int32_t kNetworkOverrideMask = 0x1FF;
 constexpr uint64_t kItemFlagNoAmount = 0x4;
-constexpr float kShortestDirection = 1e-10f;
+constexpr float kMissionNetworkEventsShortestDirection = 1e-10f;
 
-bool is_in(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-bool is_item_kind_or_none(int32_t kind) { return is_in(kind, -1, script::item_kind_count() - 1); }
+bool in_range(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+bool is_item_kind_or_none(int32_t kind) { return in_range(kind, -1, script::item_kind_count() - 1); }
 
 // One refused event: what was wrong with it, in the log.
-bool refuse(const char* event, const char* what, int32_t value)
+bool refuse_event(const char* event, const char* what, int32_t value)
 {
     core::log_warning("Synchronization error: %s names %s %d, which this mission does not have", event, what, value);
     return false;
@@ -63,29 +63,29 @@ core::Position facing_frame(const core::Vec3& at, float yaw)
 bool check_agent_spawn(const Mission& m, const AgentSpawnState& state)
 {
     constexpr const char* kEvent = "an agent spawn";
-    if (!is_in(state.agent, 0, kLargestAgentId))
-        return refuse(kEvent, "agent", state.agent);
+    if (!in_range(state.agent, 0, kMissionNetworkEventsLargestAgentId))
+        return refuse_event(kEvent, "agent", state.agent);
     if (m.is_live_agent(state.agent)) {
         core::log_warning("Synchronization error: duplicate agent %d", state.agent);
         return false;
     }
-    if (!is_in(state.network_player, -1, config::settings::network.iNumPlayersLimit - 1))
-        return refuse(kEvent, "player", state.network_player);
-    if (!is_in(state.troop, -1, script::troop_count() - 1))
-        return refuse(kEvent, "troop", state.troop);
-    if (!is_in(state.team, -1, kLargestTeam))
-        return refuse(kEvent, "team", state.team);
-    if (!is_in(state.command_group, -1, m.team_count() - 1))
-        return refuse(kEvent, "command group", state.command_group);
+    if (!in_range(state.network_player, -1, config::settings::network.iNumPlayersLimit - 1))
+        return refuse_event(kEvent, "player", state.network_player);
+    if (!in_range(state.troop, -1, script::troop_count() - 1))
+        return refuse_event(kEvent, "troop", state.troop);
+    if (!in_range(state.team, -1, kLargestTeam))
+        return refuse_event(kEvent, "team", state.team);
+    if (!in_range(state.command_group, -1, m.team_count() - 1))
+        return refuse_event(kEvent, "command group", state.command_group);
     for (int32_t kind : state.items)
         if (!is_item_kind_or_none(kind))
-            return refuse(kEvent, "item", kind);
+            return refuse_event(kEvent, "item", kind);
     if (!is_item_kind_or_none(state.horse_kind))
-        return refuse(kEvent, "item", state.horse_kind);
-    if (!is_in(state.mount, -1, kLargestAgentId))
-        return refuse(kEvent, "agent", state.mount);
-    if (!is_in(state.rider, -1, kLargestAgentId))
-        return refuse(kEvent, "agent", state.rider);
+        return refuse_event(kEvent, "item", state.horse_kind);
+    if (!in_range(state.mount, -1, kMissionNetworkEventsLargestAgentId))
+        return refuse_event(kEvent, "agent", state.mount);
+    if (!in_range(state.rider, -1, kMissionNetworkEventsLargestAgentId))
+        return refuse_event(kEvent, "agent", state.rider);
     return true;
 }
 
@@ -194,23 +194,23 @@ bool apply_agent_spawn_state(Mission& m, const AgentSpawnState& state)
 bool apply_missile_state(Mission& m, const MissileFlightState& state)
 {
     constexpr const char* kEvent = "a missile";
-    if (!is_in(state.missile, 0, kLargestMissileId))
-        return refuse(kEvent, "missile", state.missile);
+    if (!in_range(state.missile, 0, kMissionNetworkEventsLargestMissileId))
+        return refuse_event(kEvent, "missile", state.missile);
     if (m.is_live_missile(state.missile)) {
         core::log_warning("Synchronization error: duplicate missile %d", state.missile);
         return false;
     }
-    if (!is_in(state.missile_kind, 0, script::item_kind_count() - 1))
-        return refuse(kEvent, "item", state.missile_kind);
+    if (!in_range(state.missile_kind, 0, script::item_kind_count() - 1))
+        return refuse_event(kEvent, "item", state.missile_kind);
     if (!is_item_kind_or_none(state.launcher_kind))
-        return refuse(kEvent, "item", state.launcher_kind);
-    if (!is_in(state.shooter, -1, kLargestAgentId))
-        return refuse(kEvent, "agent", state.shooter);
+        return refuse_event(kEvent, "item", state.launcher_kind);
+    if (!in_range(state.shooter, -1, kMissionNetworkEventsLargestAgentId))
+        return refuse_event(kEvent, "agent", state.shooter);
     core::Vec4 velocity{state.direction.x * state.speed, state.direction.y * state.speed,
                         state.direction.z * state.speed, 0.0f};
     const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
-    const core::Vec4 direction = speed > kShortestDirection ? velocity * (1.0f / speed)
-                                                            : core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    const core::Vec4 direction = speed > kMissionNetworkEventsShortestDirection ? velocity * (1.0f / speed)
+                                                                                : core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     const core::Vec4 at{state.position.x, state.position.y, state.position.z, 0.0f};
     const script::ItemSlot launcher(state.launcher_kind, state.launcher_word);
     const script::ItemSlot ammunition(state.missile_kind, state.missile_word);
@@ -221,26 +221,26 @@ bool apply_missile_state(Mission& m, const MissileFlightState& state)
 bool apply_mission_object_state(Mission& m, const MissionObjectState& state)
 {
     constexpr const char* kEvent = "a mission object";
-    if (!is_in(state.object, 0, kLargestObjectId))
-        return refuse(kEvent, "object", state.object);
+    if (!in_range(state.object, 0, kMissionNetworkEventsLargestObjectId))
+        return refuse_event(kEvent, "object", state.object);
     if (m.is_live_mission_object(state.object)) {
         const MissionObject& existing = m.get_mission_object(state.object);
         core::log_message("Synchronization error: duplicate object %d (%d, %d, %d => %d, %d, %d)", state.object,
                           existing.type, existing.kind, existing.value, state.type, state.kind, state.value);
         return false;
     }
-    if (!is_in(state.type, kObjectSceneProp, kObjectAddedProp))
-        return refuse(kEvent, "object type", state.type);
+    if (!in_range(state.type, kObjectSceneProp, kObjectAddedProp))
+        return refuse_event(kEvent, "object type", state.type);
     const int32_t kinds = is_item_object_type(state.type) ? script::item_kind_count()
                           : state.type == kObjectSceneProp || state.type == kObjectAddedProp
                               ? script::scene_prop_kind_count()
-                              : kLargestObjectId + 1;
-    if (!is_in(state.kind, 0, kinds - 1))
-        return refuse(kEvent, is_item_object_type(state.type) ? "item" : "scene prop kind", state.kind);
-    if (!is_in(state.agent, -1, kLargestAgentId))
-        return refuse(kEvent, "agent", state.agent);
-    if (!is_in(state.rests_on, -1, kLargestObjectId))
-        return refuse(kEvent, "object", state.rests_on);
+                              : kMissionNetworkEventsLargestObjectId + 1;
+    if (!in_range(state.kind, 0, kinds - 1))
+        return refuse_event(kEvent, is_item_object_type(state.type) ? "item" : "scene prop kind", state.kind);
+    if (!in_range(state.agent, -1, kMissionNetworkEventsLargestAgentId))
+        return refuse_event(kEvent, "agent", state.agent);
+    if (!in_range(state.rests_on, -1, kMissionNetworkEventsLargestObjectId))
+        return refuse_event(kEvent, "object", state.rests_on);
     const int32_t id = m.add_mission_object(state.type, state.kind, state.value, state.frame, state.agent,
                                             state.object);
     if (id != state.object)

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kSpectatorTeam = 2;
 constexpr int32_t kUnassignedTeam = 3;
-constexpr uint32_t kNetworkOverrideMask = 0x1FF;
+constexpr uint32_t kMissionNetworkPlayersNetworkOverrideMask = 0x1FF;
 constexpr int32_t kArmedSlots = 8;  // weapons and armour: 0..7
 
 bool is_usable_choice(const script::Troop& troop, int32_t kind, int32_t slot)
@@ -62,7 +62,7 @@ void Mission::spawn_joining_players()
         request.party_member = core::crt_rand();
         const script::Troop* skin_troop = script::find_troop(joining.troop + 1);
         request.skin = skin_troop != nullptr ? skin_troop->get_skin() : troop->get_skin();
-        request.override_mask = kNetworkOverrideMask;
+        request.override_mask = kMissionNetworkPlayersNetworkOverrideMask;
         request.override_count = kJoiningItemSlots;
         for (int32_t slot = 0; slot < kJoiningItemSlots; ++slot) {
             const int32_t kind = joining.items[static_cast<size_t>(slot)];

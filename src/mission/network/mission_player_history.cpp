@@ -15,8 +15,8 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kAnimatorValueChannel = 1;           // the upper body's channel of the skeleton animator
-constexpr uint64_t kServerTimeSilenceTicks = 1010000;  // 10.1 s of the mission clock
+constexpr int32_t kMissionPlayerHistoryAnimatorValueChannel = 1;  // the upper body's channel of the skeleton animator
+constexpr uint64_t kServerTimeSilenceTicks = 1010000;             // 10.1 s of the mission clock
 
 // Ticks since a timer's stamp, in the record's 32 bits (the low word of the difference).
 int32_t ticks_since(const core::Timer& timer)
@@ -60,8 +60,8 @@ void Mission::record_player_state()
     record.channel_words = {lower.action, lower.sequence, static_cast<int32_t>(lower.priority_word),
                             body.channels[kUpperChannel].action};
     resources::SkeletonAnimator* animator = scene::agent_visual_animator(*body.entity);
-    record.animator_value = animator && animator->channel_count() > kAnimatorValueChannel
-                                ? animator->channel(kAnimatorValueChannel).progress
+    record.animator_value = animator && animator->channel_count() > kMissionPlayerHistoryAnimatorValueChannel
+                                ? animator->channel(kMissionPlayerHistoryAnimatorValueChannel).progress
                                 : 0.0f;
     record.equipment_weight = static_cast<int32_t>(body.equipment_weight);
     record.rider = body.rider;

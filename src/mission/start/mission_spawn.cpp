@@ -34,7 +34,7 @@ constexpr uint64_t kItemFlagHideableHead = 0x80000000ull;
 constexpr uint32_t kTemplateDrawsPlayerWeapons = 0x2 | 0x4;
 constexpr int32_t kSpawnEvent = -25;
 constexpr int32_t kHorseSlot = script::kEquipmentHorse;
-constexpr uint32_t kMessageColour = 0xFFFFFFFF;
+constexpr uint32_t kMissionSpawnMessageColour = 0xFFFFFFFF;
 
 bool is_player_troop_agent(int32_t troop, int32_t network_player, int32_t player_troop)
 {
@@ -311,10 +311,12 @@ void Mission::announce_arrival(int32_t id)
     const int32_t relation = get_agent_relation(player_agent, id);
     if (announce_enemy_arrivals && relation == kRelationHostile) {
         announce_enemy_arrivals = false;
-        core::show_screen_message(core::localize(core::EngineString("ui_new_enemies_have_arrived")), kMessageColour);
+        core::show_screen_message(core::localize(core::EngineString("ui_new_enemies_have_arrived")),
+                                  kMissionSpawnMessageColour);
     } else if (announce_friendly_arrivals && relation == kRelationFriendly) {
         announce_friendly_arrivals = false;
-        core::show_screen_message(core::localize(core::EngineString("ui_reinforcements_have_arrived")), kMessageColour);
+        core::show_screen_message(core::localize(core::EngineString("ui_reinforcements_have_arrived")),
+                                  kMissionSpawnMessageColour);
     }
 }
 

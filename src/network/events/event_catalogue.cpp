@@ -93,7 +93,7 @@ constexpr EventField kPlayerTroop[] = {id1(kPlayer), id1(kTroop)};
 constexpr EventField kPlayerOnly[] = {id1(kPlayer)};
 constexpr EventField kAgentOnly[] = {kAgent};
 constexpr EventField kAgentSound[] = {kAgent, kSoundId, kSoundFlags, kSoundPosition, kPitch};
-constexpr EventField kKnockback[] = {field::kKnockback};
+constexpr EventField kPlayerKnockback[] = {field::kKnockback};
 constexpr EventField kAgentFlag[] = {kAgent, flag()};
 constexpr EventField kHitEffects[] = {kAgent, kAgent, kHitOffset, kHitOffset, kHitDirection, kHitStrength, kDamageType};
 constexpr EventField kAgentMount[] = {kAgent, kAgent, kCell, kCell, kCell};
@@ -166,7 +166,7 @@ constexpr std::array<EventLayout, static_cast<size_t>(ServerEvent::count)> kServ
     {"agent_expired", kAgentOnly, O::game, E::after_600_ms},
     {"sound_at_position", kNone, O::custom},
     {"agent_sound", kAgentSound, O::game},
-    {"player_knockback", kKnockback, O::game, E::after_600_ms},
+    {"player_knockback", kPlayerKnockback, O::game, E::after_600_ms},
     {"agent_leap", kAgentOnly, O::game, E::after_600_ms},
     {"campaign_family", kNone, O::foreign},
     {"agent_value_wrap", kAgentFlag, O::game},

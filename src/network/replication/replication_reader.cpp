@@ -12,7 +12,7 @@
 namespace zyn::network {
 namespace {
 
-constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;
+constexpr uint32_t kReaderNoPreviousIndex = 0xFFFFFFFFu;
 
 void grow_incoming(std::vector<IncomingEntry>& entries, ReplicationRow row, int32_t size)
 {
@@ -37,7 +37,7 @@ bool NetworkSession::read_replicated_state(wire::BitStream& stream, uint32_t pac
         const ReplicationRow row = rows[r];
         const int32_t fields = fields_per_object(row);
         std::vector<IncomingEntry>& entries = m_incoming[static_cast<size_t>(row)];
-        uint32_t previous = kNoPreviousIndex;
+        uint32_t previous = kReaderNoPreviousIndex;
         for (;;) {
             const uint32_t delta = stream.read_nibble_varint();
             if (stream.read_failed())

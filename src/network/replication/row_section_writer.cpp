@@ -19,7 +19,7 @@
 namespace zyn::network {
 namespace {
 
-constexpr uint32_t kWordBits = kSectionWordObjects;
+constexpr uint32_t kRowSectionWriterWordBits = kSectionWordObjects;
 // The most bytes the appender moves on over one object's entries, its
 // pending bits (below a byte) included.
 constexpr int32_t kMostObjectBytes = (kMostSectionFields * kMostEntryBits + 7) / 8 + 1;
@@ -58,11 +58,11 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
     // Per object of the word, the numbers of its chosen fields as bits: kept
     // all clear between words, each walked object's mask cleared as it is
     // taken.
-    uint32_t field_masks[kWordBits] = {};
+    uint32_t field_masks[kRowSectionWriterWordBits] = {};
     for (; stop.stretch < std::size(plan.stretches); ++stop.stretch) {
         const uint32_t from = plan.stretches[stop.stretch][0];
         const uint32_t to = plan.stretches[stop.stretch][1];
-        for (uint32_t word = from / kWordBits; word * kWordBits < to; ++word) {
+        for (uint32_t word = from / kRowSectionWriterWordBits; word * kRowSectionWriterWordBits < to; ++word) {
             const uint64_t in_stretch = stretch_word_mask(word, from, to);
             uint64_t set = 0;
             for (size_t f = 0; f < plan.column_count; ++f) {
@@ -78,7 +78,7 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
                 const uint32_t bit = static_cast<uint32_t>(std::countr_zero(set));
                 uint32_t mask = field_masks[bit];
                 field_masks[bit] = 0;
-                const uint32_t object = word * kWordBits + bit;
+                const uint32_t object = word * kRowSectionWriterWordBits + bit;
                 const uint32_t first_index = object * plan.fields;
                 const auto write_next = [&]() __attribute__((always_inline))
                 {
@@ -130,10 +130,11 @@ void clear_bits(uint64_t* words, uint32_t from, uint32_t to)
 {
     if (from >= to)
         return;
-    const uint32_t first = from / kWordBits;
-    const uint32_t last = (to - 1) / kWordBits;
-    const uint64_t head = ~uint64_t{0} << (from % kWordBits);                      // from on, in the first word
-    const uint64_t tail = ~uint64_t{0} >> (kWordBits - 1 - (to - 1) % kWordBits);  // up to to - 1, in the last
+    const uint32_t first = from / kRowSectionWriterWordBits;
+    const uint32_t last = (to - 1) / kRowSectionWriterWordBits;
+    const uint64_t head = ~uint64_t{0} << (from % kRowSectionWriterWordBits);  // from on, in the first word
+    const uint64_t tail = ~uint64_t{0} >> (kRowSectionWriterWordBits - 1 -
+                                           (to - 1) % kRowSectionWriterWordBits);  // up to to - 1, in the last
     if (first == last) {
         words[first] &= ~(head & tail);
         return;

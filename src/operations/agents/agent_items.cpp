@@ -83,14 +83,14 @@ void remove_agent_item(script::OperationCall& call)
             agent->set_item_slot_kind(slot, -1);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentItemsOperations[] = {
     {script::kOpRemoveAgentItem, remove_agent_item},
     {script::kOpGiveAgentItem, give_agent_item},
 };
-static_assert(entries_match(kOperations, kAgentItemOpcodes));
+static_assert(entries_match(kAgentItemsOperations, kAgentItemOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_item_operations() { return kOperations; }
+std::span<const OperationEntry> agent_item_operations() { return kAgentItemsOperations; }
 
 }  // namespace zyn::operations

@@ -323,7 +323,7 @@ void set_attached_offset(script::OperationCall& call)
         agent->attached_props.offsets[static_cast<size_t>(call.ints[2])].*Axis = static_cast<float>(call.values[1]);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentOrdersOperations[] = {
     {script::kOpSetAgentTargetAgent, set_target_agent},
     {script::kOpSetAgentScriptedTarget, set_scripted_target<kScriptedMoveMode>},
     {script::kOpStoreAgentScriptedTarget, store_scripted_target},
@@ -356,10 +356,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpSetAttachedPropOffsetX, set_attached_offset<&core::Vec3::x>},
     {script::kOpSetAttachedPropOffsetZ, set_attached_offset<&core::Vec3::z>},
 };
-static_assert(entries_match(kOperations, kAgentOrderOpcodes));
+static_assert(entries_match(kAgentOrdersOperations, kAgentOrderOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_order_operations() { return kOperations; }
+std::span<const OperationEntry> agent_order_operations() { return kAgentOrdersOperations; }
 
 }  // namespace zyn::operations

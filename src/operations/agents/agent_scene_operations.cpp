@@ -25,8 +25,8 @@ namespace {
 constexpr int32_t kFirstRelation = -1;     // hostile
 constexpr int32_t kRelationEnd = 2;        // up to 1, friendly
 constexpr int32_t kReadableItemSlots = 8;  // weapons and armour
-constexpr int32_t kLastModifier = 42;
-constexpr float kRunNow = 10000.0f;  // seconds: a timer read this far makes its AI step run next
+constexpr int32_t kAgentSceneOperationsLastModifier = 42;
+constexpr float kAgentSceneOperationsRunNow = 10000.0f;  // seconds: a timer read this far makes its AI step run next
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCrouchingEyeHeight = 0.6f;
 constexpr float kTargetLift = 0.1f;
@@ -88,9 +88,9 @@ void set_agent_alerted(script::OperationCall& call)
         agent->ai.ai_flags |= mission::kAiFlagAlarmed;
     else
         agent->ai.ai_flags &= ~mission::kAiFlagAlarmed;
-    agent->ai.behaviour_timer.set_elapsed(kRunNow);
-    agent->ai.movement_timer.set_elapsed(kRunNow);
-    agent->ai.decision_timer.set_elapsed(kRunNow);
+    agent->ai.behaviour_timer.set_elapsed(kAgentSceneOperationsRunNow);
+    agent->ai.movement_timer.set_elapsed(kAgentSceneOperationsRunNow);
+    agent->ai.decision_timer.set_elapsed(kAgentSceneOperationsRunNow);
 }
 
 void stop_agent_voice(script::OperationCall& call)
@@ -145,7 +145,7 @@ void store_queued_hit(script::OperationCall& call)
 script::ItemSlot launched_item(int32_t kind, int64_t modifier)
 {
     script::ItemSlot slot(kind);
-    if (modifier >= 0 && modifier <= kLastModifier)
+    if (modifier >= 0 && modifier <= kAgentSceneOperationsLastModifier)
         slot.set_modifier(static_cast<int32_t>(modifier));
     return slot;
 }
@@ -170,7 +170,7 @@ void launch_missile(script::OperationCall& call)
     mission::mission_network().send_event(event);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentSceneOperations[] = {
     {script::kOpAgentStandsOnProp, agent_stands_on_prop},
     {script::kOpClearAgentRelations, clear_relations},
     {script::kOpSetAgentRelation, set_relation},
@@ -185,10 +185,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStoreQueuedAgentHit, store_queued_hit},
     {script::kOpLaunchMissile, launch_missile},
 };
-static_assert(entries_match(kOperations, kAgentSceneOpcodes));
+static_assert(entries_match(kAgentSceneOperations, kAgentSceneOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_scene_operations() { return kOperations; }
+std::span<const OperationEntry> agent_scene_operations() { return kAgentSceneOperations; }
 
 }  // namespace zyn::operations

@@ -232,7 +232,7 @@ void test_has_item(script::OperationCall& call)
                                  [&](const script::ItemSlot& slot) { return slot.kind == call.ints[1]; });
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentStateOperations[] = {
     {script::kOpStorePlayerAgent, store_player_agent},
     {script::kOpAgentIsAlive, test_agent<&mission::Agent::is_alive>},
     {script::kOpAgentIsWounded, test_agent<&mission::Agent::is_wounded>},
@@ -261,10 +261,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpRefillAgentAmmo, refill_ammo},
     {script::kOpAgentHasItem, test_has_item},
 };
-static_assert(entries_match(kOperations, kAgentStateOpcodes));
+static_assert(entries_match(kAgentStateOperations, kAgentStateOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_state_operations() { return kOperations; }
+std::span<const OperationEntry> agent_state_operations() { return kAgentStateOperations; }
 
 }  // namespace zyn::operations

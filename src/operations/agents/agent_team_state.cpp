@@ -127,7 +127,7 @@ void set_division(script::OperationCall& call)
     agent->set_division(call.ints[1]);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentTeamStateOperations[] = {
     {script::kOpStoreAgentLifeSeconds, store_life_seconds},
     {script::kOpStoreAgentAttackerCount, store_attacker_count},
     {script::kOpSetAgentFreeFloating, set_free_floating},
@@ -142,10 +142,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpSetAgentItemAmount, set_item_amount},
     {script::kOpSetAgentDivision, set_division},
 };
-static_assert(entries_match(kOperations, kAgentTeamStateOpcodes));
+static_assert(entries_match(kAgentTeamStateOperations, kAgentTeamStateOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_team_state_operations() { return kOperations; }
+std::span<const OperationEntry> agent_team_state_operations() { return kAgentTeamStateOperations; }
 
 }  // namespace zyn::operations

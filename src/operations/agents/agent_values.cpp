@@ -167,7 +167,7 @@ void store_nearby_agent(script::OperationCall& call)
 
 constexpr int32_t kNotSent = -1;
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentValuesOperations[] = {
     {script::kOpStoreAgentDamageFactor, store_factor<kDamageFactor>},
     {script::kOpStoreAgentAccuracyFactor, store_factor<kAccuracyFactor>},
     {script::kOpStoreAgentSpeedFactor, store_factor<kSpeedFactor>},
@@ -196,10 +196,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStoreNearbyAgentCount, store_nearby_count},
     {script::kOpStoreNearbyAgent, store_nearby_agent},
 };
-static_assert(entries_match(kOperations, kAgentValueOpcodes));
+static_assert(entries_match(kAgentValuesOperations, kAgentValueOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_value_operations() { return kOperations; }
+std::span<const OperationEntry> agent_value_operations() { return kAgentValuesOperations; }
 
 }  // namespace zyn::operations

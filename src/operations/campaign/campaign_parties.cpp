@@ -108,7 +108,7 @@ void store_template_party_count(script::OperationCall& call)
     call.store_int(count);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kCampaignPartiesOperations[] = {
     {script::kOpSpawnAroundParty, spawn_around_party},
     {script::kOpSetPartyAiBehaviour, set_ai_behaviour},
     {script::kOpSetPartyAiObject, set_ai_object},
@@ -118,10 +118,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpInflictCasualties, inflict_casualties},
     {script::kOpStoreTemplatePartyCount, store_template_party_count},
 };
-static_assert(entries_match(kOperations, kCampaignPartyOpcodes));
+static_assert(entries_match(kCampaignPartiesOperations, kCampaignPartyOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> campaign_party_operations() { return kOperations; }
+std::span<const OperationEntry> campaign_party_operations() { return kCampaignPartiesOperations; }
 
 }  // namespace zyn::operations

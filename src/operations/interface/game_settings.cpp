@@ -157,7 +157,7 @@ void set_battle_size(script::OperationCall& call)
     config::settings::battle.fBattleSize = static_cast<float>(call.values[0]) / 1000.0f;
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kGameSettingsOperations[] = {
     {script::kOpCheatModeIsOn, cheat_mode_is_on},
     {script::kOpStoreUnlimited, store_unlimited},
     {script::kOpSetMaxDeltaTimeStep, set_max_delta_time_step},
@@ -180,10 +180,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStoreBattleSize, store_battle_size},
     {script::kOpSetBattleSize, set_battle_size},
 };
-static_assert(entries_match(kOperations, kGameSettingOpcodes));
+static_assert(entries_match(kGameSettingsOperations, kGameSettingOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> game_setting_operations() { return kOperations; }
+std::span<const OperationEntry> game_setting_operations() { return kGameSettingsOperations; }
 
 }  // namespace zyn::operations

@@ -75,7 +75,7 @@ void add_script_key(script::OperationCall& call)
 
 void clear_script_keys(script::OperationCall&) { input::input_state().clear_omitted_keys(); }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kKeyInputOperations[] = {
     {script::kOpStoreGameKeyText, store_game_key_text},
     {script::kOpKeyIsDown, key_is_down},
     {script::kOpKeyClicked, key_clicked},
@@ -85,10 +85,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpAddScriptKey, add_script_key},
     {script::kOpClearScriptKeys, clear_script_keys},
 };
-static_assert(entries_match(kOperations, kKeyInputOpcodes));
+static_assert(entries_match(kKeyInputOperations, kKeyInputOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> key_input_operations() { return kOperations; }
+std::span<const OperationEntry> key_input_operations() { return kKeyInputOperations; }
 
 }  // namespace zyn::operations

@@ -22,13 +22,13 @@ void refresh_order_menu(script::OperationCall&)
     menu.timer.reset();
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kOrderMenuOperations[] = {
     {script::kOpRefreshOrderMenu, refresh_order_menu},
 };
-static_assert(entries_match(kOperations, kOrderMenuOpcodes));
+static_assert(entries_match(kOrderMenuOperations, kOrderMenuOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> order_menu_operations() { return kOperations; }
+std::span<const OperationEntry> order_menu_operations() { return kOrderMenuOperations; }
 
 }  // namespace zyn::operations

@@ -87,7 +87,7 @@ void stop_channel(script::OperationCall& call)
     (void)sound::stop_sound_channel(call.ints[0]);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kSoundOperations[] = {
     {script::kOpPlaySoundAtPosition, play_sound_at_position},
     {script::kOpPlaySound, play_sound},
     {script::kOpRequestMusicTrack, request_music_track},
@@ -98,11 +98,11 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStoreLastSoundChannel, store_last_sound_channel},
     {script::kOpStopSoundChannel, stop_channel},
 };
-static_assert(entries_match(kOperations, kSoundOpcodes));
+static_assert(entries_match(kSoundOperations, kSoundOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> sound_operations() { return kOperations; }
+std::span<const OperationEntry> sound_operations() { return kSoundOperations; }
 
 sound::SoundChannelIndex& last_played_sound_channel()
 {

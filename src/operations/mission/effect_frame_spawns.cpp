@@ -72,15 +72,15 @@ void spawn_scene_prop(script::OperationCall& call)
     register_0() = m->spawn_scene_prop(call.ints[0], call.ints[1]);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kEffectFrameSpawnsOperations[] = {
     {script::kOpSetEffectFrame, set_effect_frame}, {script::kOpSpawnItem, spawn_item},
     {script::kOpSpawnTroop, spawn_troop},          {script::kOpSpawnHorse, spawn_horse},
     {script::kOpSpawnSceneProp, spawn_scene_prop},
 };
-static_assert(entries_match(kOperations, kEffectFrameSpawnOpcodes));
+static_assert(entries_match(kEffectFrameSpawnsOperations, kEffectFrameSpawnOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> effect_frame_spawn_operations() { return kOperations; }
+std::span<const OperationEntry> effect_frame_spawn_operations() { return kEffectFrameSpawnsOperations; }
 
 }  // namespace zyn::operations

@@ -30,14 +30,14 @@ void set_effect_offset(script::OperationCall& call)
                                                 percent_to_factor(call.ints[2]));
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kEffectOperations[] = {
     {script::kOpSetLightColor, set_light_color},
     {script::kOpSetEffectOffset, set_effect_offset},
 };
-static_assert(entries_match(kOperations, kEffectOpcodes));
+static_assert(entries_match(kEffectOperations, kEffectOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> effect_operations() { return kOperations; }
+std::span<const OperationEntry> effect_operations() { return kEffectOperations; }
 
 }  // namespace zyn::operations

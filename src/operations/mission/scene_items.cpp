@@ -111,7 +111,7 @@ void replace_scene_items(script::OperationCall& call)
         m->replace_scene_items_with_props(call.ints[0], call.ints[1]);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kSceneItemsOperations[] = {
     {script::kOpStoreDivisionValue, store_division_value},
     {script::kOpStoreSceneItemCount, store_item_count<&mission::Mission::count_scene_items>},
     {script::kOpStoreSceneItem, store_item<&mission::Mission::find_scene_item>},
@@ -123,10 +123,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpReplacePropKind, replace_prop_kind},
     {script::kOpReplaceSceneItems, replace_scene_items},
 };
-static_assert(entries_match(kOperations, kSceneItemOpcodes));
+static_assert(entries_match(kSceneItemsOperations, kSceneItemOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> scene_item_operations() { return kOperations; }
+std::span<const OperationEntry> scene_item_operations() { return kSceneItemsOperations; }
 
 }  // namespace zyn::operations

@@ -182,7 +182,7 @@ void clear_prop_particles(script::OperationCall& call)
         entity->remove_particle_systems(kAllParticleSystems);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kPropEffectsOperations[] = {
     {script::kOpResetPropTimer, reset_prop_timer},
     {script::kOpFadePropIn, fade_prop<true>},
     {script::kOpFadePropOut, fade_prop<false>},
@@ -200,10 +200,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpAddPropParticles, add_prop_particles},
     {script::kOpClearPropParticles, clear_prop_particles},
 };
-static_assert(entries_match(kOperations, kPropEffectOpcodes));
+static_assert(entries_match(kPropEffectsOperations, kPropEffectOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> prop_effect_operations() { return kOperations; }
+std::span<const OperationEntry> prop_effect_operations() { return kPropEffectsOperations; }
 
 }  // namespace zyn::operations

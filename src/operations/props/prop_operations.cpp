@@ -360,7 +360,7 @@ void props_collide(script::OperationCall& call)
     }
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kPropOperations[] = {
     {script::kOpStorePropCount, store_prop_count},
     {script::kOpStorePropInstance, store_prop_instance},
     {script::kOpSetPropFullHitPoints, set_prop_full_hit_points},
@@ -388,10 +388,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpClearPropTurn, clear_prop_turn},
     {script::kOpPropsCollide, props_collide},
 };
-static_assert(entries_match(kOperations, kPropOpcodes));
+static_assert(entries_match(kPropOperations, kPropOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> prop_operations() { return kOperations; }
+std::span<const OperationEntry> prop_operations() { return kPropOperations; }
 
 }  // namespace zyn::operations

@@ -106,17 +106,17 @@ void make_player_division_commander(script::OperationCall& call)
         team->select_division(agent, call.ints[1], call.values[2] != 0);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kDivisionCommandsOperations[] = {
     {script::kOpPlayerCommandsDivision, player_commands_division},
     {script::kOpSetDivisionOrderTarget, set_division_order_target},
     {script::kOpMakeAgentTeamCommander, make_agent_team_commander},
     {script::kOpSetDivisionTargetPoint, set_division_target_point},
     {script::kOpMakePlayerDivisionCommander, make_player_division_commander},
 };
-static_assert(entries_match(kOperations, kDivisionCommandOpcodes));
+static_assert(entries_match(kDivisionCommandsOperations, kDivisionCommandOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> division_command_operations() { return kOperations; }
+std::span<const OperationEntry> division_command_operations() { return kDivisionCommandsOperations; }
 
 }  // namespace zyn::operations

@@ -23,7 +23,7 @@ namespace zyn::operations {
 
 namespace {
 
-constexpr int32_t kLastTeamNumber = 7;  // teams 0..7; -1 none
+constexpr int32_t kTeamOperationsLastTeamNumber = 7;  // teams 0..7; -1 none
 constexpr float kMarkMillisecondsPerSecond = 1000.0f;
 constexpr float kMarkForGoodSeconds = 100000.0f;    // a mark given without a time
 constexpr float kLowestEntryPointHeight = -100.0f;  // below it an entry point's frame stands at 0
@@ -58,7 +58,8 @@ void schedule_mission_end(script::OperationCall& call)
 void store_agent_team_number(script::OperationCall& call)
 {
     if (const mission::Agent* agent = get_agent_operand(call.ints[1]))
-        call.store_int(static_cast<int32_t>(std::min(static_cast<uint32_t>(agent->team), uint32_t{kLastTeamNumber})));
+        call.store_int(static_cast<int32_t>(
+            std::min(static_cast<uint32_t>(agent->team), uint32_t{kTeamOperationsLastTeamNumber})));
 }
 
 // A team outside -1..7 leaves the number; single player follows it with the
@@ -70,7 +71,7 @@ void set_agent_team_number(script::OperationCall& call)
     if (!agent)
         return;
     const int32_t team = call.ints[1];
-    if (team >= -1 && team <= kLastTeamNumber)
+    if (team >= -1 && team <= kTeamOperationsLastTeamNumber)
         agent->team = team;
     if (core::game_context().is_multiplayer())
         return;
@@ -171,7 +172,8 @@ void give_division_order(script::OperationCall& call)
     const int32_t player = m->player_agent;
     if (!core::game_context().is_multiplayer() && m->is_live_agent(player)) {
         mission::Agent& agent = m->get_agent(player);
-        if (static_cast<int32_t>(std::min(static_cast<uint32_t>(agent.team), uint32_t{kLastTeamNumber})) == team) {
+        if (static_cast<int32_t>(
+                std::min(static_cast<uint32_t>(agent.team), uint32_t{kTeamOperationsLastTeamNumber})) == team) {
             agent.clear_orphan_division_members();
             m->announce_order(team, division, player, order);
         }
@@ -205,7 +207,8 @@ void set_team_relation(script::OperationCall& call)
     const int32_t b = call.ints[1];
     const int32_t relation = call.ints[2];
     mission::Mission* m = running_mission();
-    if (!m || a < 0 || a > kLastTeamNumber || b < 0 || b > kLastTeamNumber || relation < -1 || relation > 1)
+    if (!m || a < 0 || a > kTeamOperationsLastTeamNumber || b < 0 || b > kTeamOperationsLastTeamNumber ||
+        relation < -1 || relation > 1)
         return;
     m->get_team_relations(a).relations[static_cast<size_t>(b)] = relation;
     m->get_team_relations(b).relations[static_cast<size_t>(a)] = relation;
@@ -227,7 +230,7 @@ void store_scene_bounds(script::OperationCall& call)
     }
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kTeamOperations[] = {
     {script::kOpTeamsWithAliveAgentsAtMost, teams_with_alive_agents_at_most},
     {script::kOpScheduleMissionEnd, schedule_mission_end},
     {script::kOpStoreAgentTeamNumber, store_agent_team_number},
@@ -248,10 +251,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpSetTeamRelation, set_team_relation},
     {script::kOpStoreSceneBounds, store_scene_bounds},
 };
-static_assert(entries_match(kOperations, kTeamOpcodes));
+static_assert(entries_match(kTeamOperations, kTeamOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> team_operations() { return kOperations; }
+std::span<const OperationEntry> team_operations() { return kTeamOperations; }
 
 }  // namespace zyn::operations

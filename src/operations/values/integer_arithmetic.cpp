@@ -85,7 +85,7 @@ void to_fixed_point(script::OperationCall& call)
 }
 void from_fixed_point_value(script::OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kIntegerArithmeticOperations[] = {
     {script::kOpShiftLeft, shift_left},
     {script::kOpShiftRight, shift_right},
     {script::kOpAdd, update_op0<script::wrapping_add>},
@@ -110,7 +110,7 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpFromFixedPoint, from_fixed_point_value},
     {script::kOpAssign, update_op0<script::second_value>},
 };
-static_assert(entries_match(kOperations, kIntegerArithmeticOpcodes));
+static_assert(entries_match(kIntegerArithmeticOperations, kIntegerArithmeticOpcodes));
 
 constexpr ValueOperationEntry kValueOperations[] = {
     {script::kOpAdd, script::ValueForm::kUpdate, script::wrapping_add},
@@ -127,11 +127,11 @@ constexpr ValueOperationEntry kValueOperations[] = {
     {script::kOpStoreQuotient, script::ValueForm::kStore, script::quotient_of},
     {script::kOpStoreRemainder, script::ValueForm::kStore, script::remainder_of},
 };
-static_assert(value_entries_match(kValueOperations, kOperations));
+static_assert(value_entries_match(kValueOperations, kIntegerArithmeticOperations));
 
 }  // namespace
 
-std::span<const OperationEntry> integer_arithmetic_operations() { return kOperations; }
+std::span<const OperationEntry> integer_arithmetic_operations() { return kIntegerArithmeticOperations; }
 std::span<const ValueOperationEntry> integer_arithmetic_value_operations() { return kValueOperations; }
 
 }  // namespace zyn::operations

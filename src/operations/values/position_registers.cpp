@@ -390,7 +390,7 @@ void store_height_above(script::OperationCall& call, bool with_objects)
 void store_height_above_terrain(script::OperationCall& call) { store_height_above(call, false); }
 void store_height_above_ground(script::OperationCall& call) { store_height_above(call, true); }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kPositionRegistersOperations[] = {
     {script::kOpCopyPosition, copy_register},
     {script::kOpSetPositionIdentity, set_identity},
     {script::kOpCopyPlayerLastFrame, copy_player_last_frame},
@@ -437,10 +437,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStoreHeightAboveTerrain, store_height_above_terrain},
     {script::kOpStoreHeightAboveGround, store_height_above_ground},
 };
-static_assert(entries_match(kOperations, kPositionRegisterOpcodes));
+static_assert(entries_match(kPositionRegistersOperations, kPositionRegisterOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> position_register_operations() { return kOperations; }
+std::span<const OperationEntry> position_register_operations() { return kPositionRegistersOperations; }
 
 }  // namespace zyn::operations

@@ -50,15 +50,15 @@ void store_random_in_range(script::OperationCall& call)
     call.store_int(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(core::random_int(range))));
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kRandomNumbersOperations[] = {
     {script::kOpShuffleRegisters, shuffle_registers},
     {script::kOpStoreRandom, store_random},
     {script::kOpStoreRandomInRange, store_random_in_range},
 };
-static_assert(entries_match(kOperations, kRandomNumberOpcodes));
+static_assert(entries_match(kRandomNumbersOperations, kRandomNumberOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> random_number_operations() { return kOperations; }
+std::span<const OperationEntry> random_number_operations() { return kRandomNumbersOperations; }
 
 }  // namespace zyn::operations

@@ -16,25 +16,25 @@ void in_range(script::OperationCall& call)
 
 void always_false(script::OperationCall& call) { call.condition = false; }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kValueComparisonsOperations[] = {
     {script::kOpGreaterOrEqual, test_values<script::is_greater_or_equal>},
     {script::kOpEqual, test_values<script::is_equal>},
     {script::kOpGreater, test_values<script::is_greater>},
     {script::kOpInRange, in_range},
     {script::kOpAlwaysFalse, always_false},
 };
-static_assert(entries_match(kOperations, kValueComparisonOpcodes));
+static_assert(entries_match(kValueComparisonsOperations, kValueComparisonOpcodes));
 
-constexpr ValueOperationEntry kValueOperations[] = {
+constexpr ValueOperationEntry kValueComparisonsValueOperations[] = {
     {script::kOpGreaterOrEqual, script::ValueForm::kTest, script::is_greater_or_equal},
     {script::kOpEqual, script::ValueForm::kTest, script::is_equal},
     {script::kOpGreater, script::ValueForm::kTest, script::is_greater},
 };
-static_assert(value_entries_match(kValueOperations, kOperations));
+static_assert(value_entries_match(kValueComparisonsValueOperations, kValueComparisonsOperations));
 
 }  // namespace
 
-std::span<const OperationEntry> value_comparison_operations() { return kOperations; }
-std::span<const ValueOperationEntry> value_comparison_value_operations() { return kValueOperations; }
+std::span<const OperationEntry> value_comparison_operations() { return kValueComparisonsOperations; }
+std::span<const ValueOperationEntry> value_comparison_value_operations() { return kValueComparisonsValueOperations; }
 
 }  // namespace zyn::operations

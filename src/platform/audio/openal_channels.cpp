@@ -10,7 +10,7 @@ namespace zyn::platform {
 
 namespace {
 
-bool loops(uint32_t mode) { return (mode & (kModeLoopNormal | kModeLoopBidi)) != 0; }
+bool mode_loops(uint32_t mode) { return (mode & (kModeLoopNormal | kModeLoopBidi)) != 0; }
 
 // Paused, or at frequency 0: the source must not play.
 bool holds(bool paused, float frequency) { return paused || frequency <= 0.0f; }
@@ -37,7 +37,7 @@ bool OpenAlAudio::has_played_out(int32_t index) const
     const SoundData& data = m_sound_data[channel.sound_index];
     if (data.is_stream)
         return data.stream && stream_played_out(*data.stream);
-    if (!voice.started || holds(channel.paused, channel.frequency) || loops(channel.mode))
+    if (!voice.started || holds(channel.paused, channel.frequency) || mode_loops(channel.mode))
         return false;
     ALint state = AL_PLAYING;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
@@ -100,12 +100,12 @@ AudioResult OpenAlAudio::play_sound(SoundHandle sound, bool paused, ChannelHandl
     apply_pitch(index);
     apply_direct_path(index);
     if (data.is_stream) {
-        set_stream_looping(*data.stream, loops(record.mode));
+        set_stream_looping(*data.stream, mode_loops(record.mode));
         bind_stream(*data.stream, source, holds(paused, record.frequency));
         m_feeder->wake();
     } else {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(data.buffer));
-        alSourcei(source, AL_LOOPING, loops(record.mode) ? AL_TRUE : AL_FALSE);
+        alSourcei(source, AL_LOOPING, mode_loops(record.mode) ? AL_TRUE : AL_FALSE);
         apply_hold(index);
     }
     channel = channel_handle(index);
@@ -119,9 +119,10 @@ void OpenAlAudio::channel_changed(int32_t index, ChannelChange change)
     case ChannelChange::mode: {
         const SoundData& data = m_sound_data[record.sound_index];
         if (data.is_stream)
-            set_stream_looping(*data.stream, loops(record.mode));
+            set_stream_looping(*data.stream, mode_loops(record.mode));
         else
-            alSourcei(m_voices[static_cast<size_t>(index)].source, AL_LOOPING, loops(record.mode) ? AL_TRUE : AL_FALSE);
+            alSourcei(m_voices[static_cast<size_t>(index)].source, AL_LOOPING,
+                      mode_loops(record.mode) ? AL_TRUE : AL_FALSE);
         apply_spatial_mode(index);
         update_occlusion(index);
         apply_direct_path(index);

@@ -26,7 +26,7 @@ void to_openal(const AudioVector& v, bool right_handed, ALfloat out[3])
 
 float length(const AudioVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-float clamp_unit(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+float clamp_to_unit(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
 }  // namespace
 
@@ -126,7 +126,8 @@ void OpenAlAudio::apply_direct_path(int32_t index)
                 gain_hf *= 1.0f + facing * (1.0f - kBehindGainHf);
         }
         if ((m_init_flags & kInitDistanceFiltering) != 0 && sound.max_distance > sound.min_distance) {
-            const float far = clamp_unit((distance - sound.min_distance) / (sound.max_distance - sound.min_distance));
+            const float far = clamp_to_unit((distance - sound.min_distance) /
+                                            (sound.max_distance - sound.min_distance));
             gain_hf *= 1.0f - far * (1.0f - kFarGainHf);
         }
     }
@@ -137,7 +138,7 @@ void OpenAlAudio::apply_direct_path(int32_t index)
     if (voice.filter && gain_hf != voice.applied_gain_hf) {
         // A source takes a copy of its filter: set it again after each change.
         alFilterf(voice.filter, AL_LOWPASS_GAIN, 1.0f);
-        alFilterf(voice.filter, AL_LOWPASS_GAINHF, clamp_unit(gain_hf));
+        alFilterf(voice.filter, AL_LOWPASS_GAINHF, clamp_to_unit(gain_hf));
         alSourcei(voice.source, AL_DIRECT_FILTER,
                   gain_hf < 1.0f ? static_cast<ALint>(voice.filter) : static_cast<ALint>(AL_FILTER_NULL));
         voice.applied_gain_hf = gain_hf;

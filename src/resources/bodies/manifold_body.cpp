@@ -8,7 +8,7 @@ namespace zyn::resources {
 
 namespace {
 
-constexpr size_t kPointBytes = 12;
+constexpr size_t kManifoldBodyPointBytes = 12;
 constexpr size_t kManifoldFaceBytes = 12;
 
 }  // namespace
@@ -19,7 +19,7 @@ void ManifoldBody::transfer(Io& io)
     // The world points are the ones written, as the body stands.
     std::vector<core::Vec4>& points = Io::kReading ? local_points : world_points;
     int32_t point_count = static_cast<int32_t>(points.size());
-    if (!io.count(point_count, kPointBytes))
+    if (!io.count(point_count, kManifoldBodyPointBytes))
         return;
     if constexpr (Io::kReading)
         points.resize(static_cast<size_t>(point_count));

@@ -58,7 +58,7 @@ core::Position head_frame()
     return frame;
 }
 
-std::unique_ptr<MetaMesh> copy_of(const MetaMesh* mesh) { return mesh ? mesh->create_copy() : nullptr; }
+std::unique_ptr<MetaMesh> copy_of_mesh(const MetaMesh* mesh) { return mesh ? mesh->create_copy() : nullptr; }
 
 }  // namespace
 
@@ -117,7 +117,7 @@ core::Position bone_rest_frame(const Skeleton* skeleton, int32_t bone)
 // A coloured copy of one of the skin's meshes.
 std::unique_ptr<MetaMesh> skin_part(const MetaMesh* part, uint32_t color)
 {
-    std::unique_ptr<MetaMesh> copy = copy_of(part);
+    std::unique_ptr<MetaMesh> copy = copy_of_mesh(part);
     if (copy)
         copy->set_vertex_colors(color);
     return copy;
@@ -288,7 +288,7 @@ void HumanBuild::build_trousers()
     if (slots.keep(kSlotTrousers, name))
         return;
     MetaMesh* trousers = get_meta_mesh(name);
-    slots.place(kSlotTrousers, copy_of(trousers), VisualAttachment::whole_body);
+    slots.place(kSlotTrousers, copy_of_mesh(trousers), VisualAttachment::whole_body);
 }
 
 void HumanBuild::build_legs()

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kMinOffsetSquared = 1e-10f;  // offsets at or below this do not move a position
 constexpr float kNoBindingDistance = 100000.0f;
-constexpr int32_t kConstraintPasses = 30;
+constexpr int32_t kSkinMorphsConstraintPasses = 30;
 constexpr float kTopRampValue = 0.99f;
 
 float key_weight(const FaceKeyDef& key, float value) { return key.minimum + (key.maximum - key.minimum) * value; }
@@ -177,7 +177,7 @@ void Skin::morph_mesh_by_key(MetaMesh& mesh, const float* values, int32_t key)
 void Skin::apply_face_key_constraints(float* values, int32_t count) const
 {
     for (const FaceKeyConstraint& constraint : constraints) {
-        for (int32_t pass = 0; pass < kConstraintPasses; ++pass) {
+        for (int32_t pass = 0; pass < kSkinMorphsConstraintPasses; ++pass) {
             float sum = 0.0f;
             int32_t terms = 0;
             for (const FaceKeyTerm& term : constraint.terms) {

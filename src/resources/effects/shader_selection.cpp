@@ -25,8 +25,8 @@ namespace {
 
 constexpr int32_t kNoChoiceDepth = 100000;
 constexpr uint32_t kVertexShader3 = 0xFFFE0300;
-constexpr uint32_t kPs2aBits = platform::kPs20ArbitrarySwizzle | platform::kPs20GradientInstructions |
-                               platform::kPs20Predication | platform::kPs20NoDependentReadLimit;
+constexpr uint32_t kShaderSelectionPs2aBits = platform::kPs20ArbitrarySwizzle | platform::kPs20GradientInstructions |
+                                              platform::kPs20Predication | platform::kPs20NoDependentReadLimit;
 
 platform::DeviceCaps device_caps()
 {
@@ -39,7 +39,7 @@ platform::DeviceCaps device_caps()
 // The pixel-shader level that requirement bit 0x4000 asks for.
 bool has_pixel_shader_level(const platform::DeviceCaps& caps)
 {
-    return (caps.ps20_num_temps > 21 && (caps.ps20_caps & kPs2aBits) == kPs2aBits) ||
+    return (caps.ps20_num_temps > 21 && (caps.ps20_caps & kShaderSelectionPs2aBits) == kShaderSelectionPs2aBits) ||
            (caps.ps20_num_temps > 31 && (caps.ps20_caps & platform::kPs20NoTexInstructionLimit));
 }
 

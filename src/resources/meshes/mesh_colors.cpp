@@ -12,7 +12,7 @@ namespace zyn::resources {
 
 namespace {
 
-constexpr uint32_t kMaterialBlendBits = 0x700;
+constexpr uint32_t kMeshColorsMaterialBlendBits = 0x700;
 constexpr float kColorGamma = 2.2f;
 constexpr float kSplashSeedOffset = 1.234567f;
 constexpr int64_t kSplashSeedModulus = 154154;
@@ -176,7 +176,7 @@ void Mesh::set_color(uint32_t word)
 {
     const bool alpha_changed = (word >> 24) != (color >> 24);
     color = word;
-    if (alpha_changed && material && (material->flags & kMaterialBlendBits) == kMaterialBlendBits)
+    if (alpha_changed && material && (material->flags & kMeshColorsMaterialBlendBits) == kMeshColorsMaterialBlendBits)
         sort_key_valid = false;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kFitExtentMinStart = 9999.0f;
 
-inline core::Vec3 times(const core::Vec3& a, const core::Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline core::Vec3 scaled_by(const core::Vec3& a, const core::Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
 core::Vec3 rotate(const core::Position& frame, const core::Vec3& v)
 {
@@ -74,24 +74,24 @@ void Mesh::scale_axes(const core::Vec3& s, bool stretch_uv, float ratio)
 {
     unshare_geometry();
     for (MeshPosition& position : positions) {
-        position.rest = times(position.rest, s);
-        position.current = times(position.current, s);
+        position.rest = scaled_by(position.rest, s);
+        position.current = scaled_by(position.current, s);
     }
-    for_each_key_position(anim_keys, [&s](core::Vec3& p) { p = times(p, s); });
+    for_each_key_position(anim_keys, [&s](core::Vec3& p) { p = scaled_by(p, s); });
     const int32_t negatives = (s.x < 0.0f) + (s.y < 0.0f) + (s.z < 0.0f);
     for (MeshVertex& vertex : vertices) {
-        vertex.normal = times(vertex.normal, s).normalized();
-        vertex.current_normal = times(vertex.current_normal, s).normalized();
+        vertex.normal = scaled_by(vertex.normal, s).normalized();
+        vertex.current_normal = scaled_by(vertex.current_normal, s).normalized();
         if (negatives > 0) {
-            vertex.tangent = times(vertex.tangent, s).normalized();
-            vertex.binormal = times(vertex.binormal, s).normalized();
+            vertex.tangent = scaled_by(vertex.tangent, s).normalized();
+            vertex.binormal = scaled_by(vertex.binormal, s).normalized();
         }
     }
     if (negatives % 2 == 1)
         flip_winding();
     // A negative factor turns the corners round; they are put back in order
     // so that the box stays a box.
-    const core::Vec3 a = times(bounds.min.to_vec3(), s), b = times(bounds.max.to_vec3(), s);
+    const core::Vec3 a = scaled_by(bounds.min.to_vec3(), s), b = scaled_by(bounds.max.to_vec3(), s);
     bounds.min = core::Vec3{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}.to_vec4();
     bounds.max = core::Vec3{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}.to_vec4();
     set_sphere_from_box(bounds);

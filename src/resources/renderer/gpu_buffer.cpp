@@ -26,7 +26,7 @@ std::vector<uint8_t>& buffer_conversion_area()
 
 namespace {
 
-platform::GraphicsDevice& device() { return *graphics::render_device().device; }
+platform::GraphicsDevice& buffer_device() { return *graphics::render_device().device; }
 
 void grow_conversion_area(size_t bytes)
 {
@@ -112,7 +112,7 @@ void VertexBuffer::create(bool force_dynamic, int32_t renderer_device_generation
         desc.usage = platform::kUsageWriteOnly | ((dynamic == 1 || force_dynamic) ? platform::kUsageDynamic : 0);
         create_with_retries(capacity, 0.95, "vertex", [&] {
             desc.size = static_cast<uint32_t>(stride) * static_cast<uint32_t>(capacity);
-            return device().create_vertex_buffer(desc, buffer);
+            return buffer_device().create_vertex_buffer(desc, buffer);
         });
         grow_conversion_area(static_cast<size_t>(stride) * static_cast<size_t>(capacity));
     }
@@ -123,7 +123,7 @@ void VertexBuffer::create(bool force_dynamic, int32_t renderer_device_generation
 void VertexBuffer::release_device_buffer()
 {
     if (buffer != 0 && graphics::render_device().device)
-        device().release_vertex_buffer(buffer);
+        buffer_device().release_vertex_buffer(buffer);
     buffer = 0;
 }
 
@@ -174,7 +174,7 @@ void IndexBuffer::create(int32_t renderer_device_generation)
         desc.format = platform::PixelFormat::index16;
         create_with_retries(capacity, 0.75, "index", [&] {
             desc.size = 2u * static_cast<uint32_t>(capacity);
-            return device().create_index_buffer(desc, buffer);
+            return buffer_device().create_index_buffer(desc, buffer);
         });
         grow_conversion_area(2u * static_cast<size_t>(capacity));
     }
@@ -185,7 +185,7 @@ void IndexBuffer::create(int32_t renderer_device_generation)
 void IndexBuffer::release_device_buffer()
 {
     if (buffer != 0 && graphics::render_device().device)
-        device().release_index_buffer(buffer);
+        buffer_device().release_index_buffer(buffer);
     buffer = 0;
 }
 
@@ -241,9 +241,9 @@ struct FillTraits<VertexBuffer> {
     static bool has_room(const VertexBuffer& buffer, int32_t) { return buffer.write_position < buffer.capacity; }
     static platform::GfxResult lock(VertexBuffer& buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
     {
-        return device().lock_vertex_buffer(buffer.buffer, offset, size, flags, out);
+        return buffer_device().lock_vertex_buffer(buffer.buffer, offset, size, flags, out);
     }
-    static void unlock(VertexBuffer& buffer) { (void)device().unlock_vertex_buffer(buffer.buffer); }
+    static void unlock(VertexBuffer& buffer) { (void)buffer_device().unlock_vertex_buffer(buffer.buffer); }
     // A static buffer that cannot be locked is made again with dynamic usage.
     static void after_lock_failure(VertexBuffer& buffer)
     {
@@ -270,9 +270,9 @@ struct FillTraits<IndexBuffer> {
     }
     static platform::GfxResult lock(IndexBuffer& buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
     {
-        return device().lock_index_buffer(buffer.buffer, offset, size, flags, out);
+        return buffer_device().lock_index_buffer(buffer.buffer, offset, size, flags, out);
     }
-    static void unlock(IndexBuffer& buffer) { (void)device().unlock_index_buffer(buffer.buffer); }
+    static void unlock(IndexBuffer& buffer) { (void)buffer_device().unlock_index_buffer(buffer.buffer); }
     static void after_lock_failure(IndexBuffer& buffer) { ++buffer.generation; }
 };
 

@@ -234,7 +234,7 @@ void Renderer::draw_views(int32_t count)
 
 namespace {
 
-uint32_t float_bits(float value)
+uint32_t bits_of_float(float value)
 {
     uint32_t bits;
     static_assert(sizeof bits == sizeof value);
@@ -280,9 +280,9 @@ void Renderer::draw_view(RenderView& slot)
     platform::GraphicsDevice& device = *rd.device;
     RenderView& source = *slot.source;
     const bool post_effects_on = rd.post_effect_flags != 0;
-    (void)device.set_render_state(platform::RenderState::depth_bias, float_bits(slot.depth_bias));
+    (void)device.set_render_state(platform::RenderState::depth_bias, bits_of_float(slot.depth_bias));
     (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias,
-                                  float_bits(slot.slope_scale_depth_bias));
+                                  bits_of_float(slot.slope_scale_depth_bias));
     if (slot.is_main_view) {
         set_alpha_to_coverage(true);
         if (config::settings::post_fx.bAutoExposure)

@@ -27,7 +27,7 @@ constexpr float kTaperMargin = 10.0f;
 constexpr float kSizeGrowth = 0.6f;
 constexpr float kSizeShrink = 0.4f;
 
-core::Vec3 row(const core::Vec4& v) { return v.to_vec3(); }
+core::Vec3 row_of(const core::Vec4& v) { return v.to_vec3(); }
 
 // A value in [-1, 1).
 float signed_draw() { return 2.0f * core::random_unit_float() - 1.0f; }
@@ -112,7 +112,7 @@ void ParticleSystem::update(float dt, const core::Position& owner_frame, const c
     mesh_dirty = true;
     m_step_camera = camera;
     world_frame = owner_frame.transform_to_global(local_frame);
-    const core::Vec3 origin = row(world_frame.origin);
+    const core::Vec3 origin = row_of(world_frame.origin);
 
     float farthest = 0.0f;
     if (!particles.empty()) {
@@ -120,7 +120,7 @@ void ParticleSystem::update(float dt, const core::Position& owner_frame, const c
         const float shift = std::fmod(core::get_clock_seconds(clock), kTurbulenceClockWrap) * turbulence_size *
                             kTurbulenceDrift;
         const float push = turbulence_strength * t;
-        const core::Vec3 fall = row(gravity) * (gravity_strength * t);
+        const core::Vec3 fall = row_of(gravity) * (gravity_strength * t);
         const float keep_velocity = 1.0f - std::min(damping * t, 1.0f);
         const float keep_spin = 1.0f - std::min(rotation_damping * t, 1.0f);
         for (Particle& p : particles) {
@@ -195,15 +195,15 @@ void ParticleSystem::emit_particle(Particle& p)
     const float b = signed_draw();
     const float c = signed_draw();
     p.axes = world_frame;
-    p.position = row(world_frame.origin) + row(world_frame.s) * (emit_box.x * a) +
-                 row(world_frame.f) * (emit_box.y * b) + row(world_frame.u) * (emit_box.z * c);
+    p.position = row_of(world_frame.origin) + row_of(world_frame.s) * (emit_box.x * a) +
+                 row_of(world_frame.f) * (emit_box.y * b) + row_of(world_frame.u) * (emit_box.z * c);
     if ((flags & script::kParticleOwnerHeight) != 0)
         p.position.z = base_height;
 
     core::Vec3 v{emit_velocity.x + a * emit_velocity_randomness, emit_velocity.y + b * emit_velocity_randomness,
                  emit_velocity.z + c * emit_velocity_randomness};
     if ((flags & script::kParticleWorldVelocity) == 0)
-        v = row(world_frame.s) * v.x + row(world_frame.f) * v.y + row(world_frame.u) * v.z;
+        v = row_of(world_frame.s) * v.x + row_of(world_frame.f) * v.y + row_of(world_frame.u) * v.z;
     const float speed = core::random_unit_float() + core::random_unit_float();
     p.velocity = v * speed;
     p.age = 0.0f;

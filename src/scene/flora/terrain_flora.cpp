@@ -22,7 +22,7 @@ namespace zyn::scene {
 namespace {
 
 using core::kTwoPi;
-constexpr float kMinGrassDensity = 0.1f;
+constexpr float kTerrainFloraMinGrassDensity = 0.1f;
 constexpr float kUnderWater = -0.3f;
 constexpr float kGuaranteedWeight = 0.1f;
 
@@ -147,7 +147,7 @@ void TerrainGenerator::choose_flora()
         break;
     }
     // Every peer of a multiplayer game draws the same numbers, whatever its own grass setting.
-    if (config::settings::flora.fGrassDensity < kMinGrassDensity && core::game_context().is_single_player())
+    if (config::settings::flora.fGrassDensity < kTerrainFloraMinGrassDensity && core::game_context().is_single_player())
         grass = 0;
     choose_flora_kinds(bush_flora, FloraCategory::bush, bushes);
     choose_flora_kinds(grass_flora, FloraCategory::grass, grass);

@@ -28,7 +28,7 @@ namespace {
 constexpr float kMinShadowDistanceSq = 64.0f;
 constexpr float kMaxShadowDistanceSq = 40000.0f;
 constexpr float kFloraFullAlphaShare = 0.75f;  // of the degrade distance
-constexpr uint32_t kOpaque = 255;
+constexpr uint32_t kSceneRenderOpaque = 255;
 constexpr float kReflectionClipOffset = 0.25f;
 constexpr float kReflectionRadiusFactor = 35.0f;
 constexpr int32_t kReflectSkyOnly = 1;
@@ -90,10 +90,11 @@ void Scene::fade_flora(const resources::RenderView& view)
             if (!entity->visible)
                 continue;
             const float d = std::sqrt(d2);
-            uint32_t alpha = kOpaque;
+            uint32_t alpha = kSceneRenderOpaque;
             if (d > kFloraFullAlphaShare * far) {
                 const float share = (far - d) / ((1.0f - kFloraFullAlphaShare) * far);
-                alpha = std::min(kOpaque, static_cast<uint32_t>(share * static_cast<float>(kOpaque)));
+                alpha = std::min(kSceneRenderOpaque,
+                                 static_cast<uint32_t>(share * static_cast<float>(kSceneRenderOpaque)));
             }
             entity->set_alpha(alpha);
         }

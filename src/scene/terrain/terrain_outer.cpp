@@ -34,7 +34,7 @@ constexpr int32_t kOuterWaterBlockRenderOrder = 128;
 // The stretched meshes leave this margin inside the area's edges.
 constexpr float kOuterMargin = 5.0f;
 
-uint32_t shader_flags(const resources::Mesh& mesh)
+uint32_t mesh_shader_flags(const resources::Mesh& mesh)
 {
     return mesh.material && mesh.material->shader ? mesh.material->shader->flags : 0u;
 }
@@ -88,7 +88,7 @@ void TerrainGenerator::add_outer_terrain()
         mesh->translate({kOuterMargin, kOuterMargin, 0.0f});
         fit_outer_mesh(*mesh);
         mesh->compute_bounds();
-        const uint32_t flags = shader_flags(*mesh);
+        const uint32_t flags = mesh_shader_flags(*mesh);
         mesh->render_order_base = (flags & resources::kShaderWater) ? kOuterWaterBlockRenderOrder : kOuterRenderOrder;
         mesh->sort_key_valid = false;
         const int32_t column = block_of(mesh->bounds.center.x, extent_x);
@@ -103,7 +103,7 @@ void TerrainGenerator::add_outer_terrain()
 void TerrainGenerator::fit_outer_mesh(resources::Mesh& mesh)
 {
     mesh.unshare_geometry();
-    if (shader_flags(mesh) & resources::kShaderWater) {
+    if (mesh_shader_flags(mesh) & resources::kShaderWater) {
         for (resources::MeshPosition& p : mesh.positions)
             p.rest.z = p.current.z = kOuterWaterLevel;
         for (resources::MeshVertex& v : mesh.vertices) {

@@ -65,7 +65,7 @@ ScriptContext& g_context = script_context();
 }
 
 // Loop values are 32-bit and wrap, as the cursor always has.
-[[gnu::always_inline]] inline int32_t to_cursor(int64_t value)
+[[gnu::always_inline]] inline int32_t lane_cursor(int64_t value)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
@@ -557,7 +557,7 @@ count_up_open : {
     branch_ran = true;
     if (loops->depth >= kMaxNestingDepth)
         goto leave;
-    const int32_t c = to_cursor(*code->lane_a);
+    const int32_t c = lane_cursor(*code->lane_a);
     LoopEntry& entry = loops->entries[loops->depth++];
     entry.opener = code->line;
     entry.cursor = c;
@@ -570,7 +570,7 @@ count_down_open : {
     branch_ran = true;
     if (loops->depth >= kMaxNestingDepth)
         goto leave;
-    const int32_t c = step_cursor(to_cursor(*code->lane_b), ~0u);
+    const int32_t c = step_cursor(lane_cursor(*code->lane_b), ~0u);
     LoopEntry& entry = loops->entries[loops->depth++];
     entry.opener = code->line;
     entry.cursor = c;

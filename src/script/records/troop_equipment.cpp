@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kAnyType = -1;
 constexpr uint32_t kNeedFlag29 = 0x20000000u;
 constexpr uint32_t kAvoidFlag31 = 0x80000000u;
-constexpr int32_t kRandomSteps = 15817;
+constexpr int32_t kTroopEquipmentRandomSteps = 15817;
 
 // Troop flag bits that guarantee an item for a slot when one qualifies.
 constexpr uint64_t kGuaranteeFoot = 0x100000;
@@ -231,7 +231,8 @@ int32_t Troop::choose_inventory_item(uint32_t seed, int32_t equipment_slot, uint
         bool accepted = best < 0 || price > best_price;
         if (!is_hero()) {
             const uint32_t draw = hashed * 31313759u + 485863250u;
-            accepted = accepted && chance > static_cast<double>(draw % kRandomSteps) / kRandomSteps;
+            accepted = accepted &&
+                       chance > static_cast<double>(draw % kTroopEquipmentRandomSteps) / kTroopEquipmentRandomSteps;
         }
         if (accepted) {
             best = i;

@@ -29,7 +29,7 @@ constexpr uint32_t kSlowColor = 0xFFFF0000;
 constexpr uint32_t kFastColor = 0xFF00FF00;
 constexpr uint32_t kMousePositionColor = 0xFFFEFEFE;
 
-resources::Mesh& text_mesh(std::unique_ptr<resources::Mesh>& slot)
+resources::Mesh& overlay_text_mesh(std::unique_ptr<resources::Mesh>& slot)
 {
     if (!slot)
         slot = std::make_unique<resources::Mesh>();
@@ -99,7 +99,7 @@ void UiManager::update_fps_text(int32_t fps)
                     100.0f;
     const uint32_t argb = 0xFF000000 | mix_channel(kSlowColor, kFastColor, 16, t) |
                           mix_channel(kSlowColor, kFastColor, 8, t) | mix_channel(kSlowColor, kFastColor, 0, t);
-    lay_out(text_mesh(fps_mesh), core::EngineString::format("%d", fps), kFpsScale, argb);
+    lay_out(overlay_text_mesh(fps_mesh), core::EngineString::format("%d", fps), kFpsScale, argb);
     last_fps = fps;
 }
 
@@ -107,7 +107,7 @@ void UiManager::update_mouse_position_text()
 {
     if (!show_mouse_position)
         return;
-    lay_out(text_mesh(mouse_position_mesh),
+    lay_out(overlay_text_mesh(mouse_position_mesh),
             core::EngineString::format("(%f, %f)", static_cast<double>(mouse_position.x),
                                        static_cast<double>(mouse_position.y)),
             kMousePositionScale, kMousePositionColor);

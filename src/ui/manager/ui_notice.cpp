@@ -17,7 +17,7 @@ constexpr float kNoticeDepth = 0.3f;
 constexpr float kBackgroundHalfWidth = 0.37f;
 constexpr float kBackgroundMargin = 0.02f;
 constexpr uint32_t kBackgroundColor = 0xAA000000;
-constexpr uint32_t kNoTint = 0xFFFFFFFF;
+constexpr uint32_t kUiNoticeNoTint = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void UiManager::set_notice_background(const resources::Mesh* mesh)
     notice_background->clear_geometry();
     if (!mesh)
         return;
-    (void)notice_background->append_mesh(*mesh, core::Position(), -1, kNoTint, false);
+    (void)notice_background->append_mesh(*mesh, core::Position(), -1, kUiNoticeNoTint, false);
     notice_background->set_material(mesh->material);
     notice_background->set_color(kBackgroundColor);
 }

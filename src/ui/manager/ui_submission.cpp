@@ -32,7 +32,7 @@ constexpr uint32_t kVariantFlag = resources::kViewClearColor;
 constexpr uint32_t kAspectBarsFlags = resources::kViewClearColor | resources::kViewClearDepth;
 constexpr uint32_t kAspectBarsColor = 0xFF000000;
 constexpr uint32_t kOverlayViewFlags = kUiViewFlags | resources::kViewClearDepth;
-constexpr float kUiHeight = 0.75f;
+constexpr float kUiSubmissionUiHeight = 0.75f;
 // The UI camera sits in front of screen space looking down -z: a mesh at a
 // larger z (a later depth step) is nearer and in front.
 constexpr float kCameraDistance = 400.0f;
@@ -116,20 +116,20 @@ void UiManager::submit()
     ui_camera.perspective = false;
     ui_camera.left = -0.5f * scale.x;
     ui_camera.right = 0.5f * scale.x;
-    ui_camera.bottom = -0.5f * kUiHeight * scale.y;
-    ui_camera.top = 0.5f * kUiHeight * scale.y;
+    ui_camera.bottom = -0.5f * kUiSubmissionUiHeight * scale.y;
+    ui_camera.top = 0.5f * kUiSubmissionUiHeight * scale.y;
     ui_camera.near = 0.0f;
     ui_camera.far = kCameraFar;
     ui_camera.frame = core::Position();
-    ui_camera.frame.origin = core::Vec4{0.5f, 0.5f * kUiHeight, kCameraDistance, 1.0f};
+    ui_camera.frame.origin = core::Vec4{0.5f, 0.5f * kUiSubmissionUiHeight, kCameraDistance, 1.0f};
     ui_camera.update_frustum();
     view.camera = ui_camera;
 
     overlay_camera.perspective = true;
     overlay_camera.left = -0.5f;
     overlay_camera.right = 0.5f;
-    overlay_camera.bottom = -0.5f * kUiHeight;
-    overlay_camera.top = 0.5f * kUiHeight;
+    overlay_camera.bottom = -0.5f * kUiSubmissionUiHeight;
+    overlay_camera.top = 0.5f * kUiSubmissionUiHeight;
     overlay_camera.near = kOverlayNear;
     overlay_camera.far = kOverlayFar;
     overlay_camera.frame = core::Position();
@@ -147,7 +147,7 @@ void UiManager::submit()
 
     float depth = 0.0f;
     for (size_t i = 0; i < top_levels.size(); ++i)
-        top_levels[i]->render(view, depth, core::Vec2(), core::Vec2(1.0f, kUiHeight));
+        top_levels[i]->render(view, depth, core::Vec2(), core::Vec2(1.0f, kUiSubmissionUiHeight));
     if (hide_overlays)
         return;
     if (!hide_messages)
@@ -222,7 +222,8 @@ void UiManager::draw_debug_overlays(float& depth)
         return;
     depth += 1.0f;
     if (fps_mesh && !fps_mesh->get_vertices().empty())
-        queue(fps_mesh.get(), text, frame_at(kCornerGap, kUiHeight - mesh_height(*fps_mesh) - kCornerGap, depth));
+        queue(fps_mesh.get(), text,
+              frame_at(kCornerGap, kUiSubmissionUiHeight - mesh_height(*fps_mesh) - kCornerGap, depth));
     if (hide_overlays)
         return;
     depth += 1.0f;
@@ -230,7 +231,7 @@ void UiManager::draw_debug_overlays(float& depth)
         float text_width = 0.0f;
         const float text_height = mesh_height(*mouse_position_mesh, &text_width);
         queue(mouse_position_mesh.get(), text,
-              frame_at(0.5f - text_width * 0.5f, kUiHeight - text_height - kCornerGap, depth));
+              frame_at(0.5f - text_width * 0.5f, kUiSubmissionUiHeight - text_height - kCornerGap, depth));
     }
 }
 

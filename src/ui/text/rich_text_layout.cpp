@@ -22,7 +22,7 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kIconScalePerCharSize = 7.0f;
+constexpr float kRichTextLayoutIconScalePerCharSize = 7.0f;
 constexpr uint32_t kPlainColor = 0xFF000000;
 constexpr uint32_t kLinkColor = 0xFF0000FF;
 constexpr uint32_t kHighlightedLinkColor = 0xFFFF0000;
@@ -83,7 +83,7 @@ core::Vec2 UiFont::layout_rich_text(float baseline_y, core::Vec2& extent, const 
     spans.clear();
     resources::Mesh& text_mesh = *list[0];
     resources::Mesh* background_mesh = background && list.size() > 1 ? list[1] : nullptr;
-    const float icon_scale = (char_size.x + char_size.y) * kIconScalePerCharSize;
+    const float icon_scale = (char_size.x + char_size.y) * kRichTextLayoutIconScalePerCharSize;
     std::vector<IconRecord> icons;
 
     uint32_t current = kPlainColor;

@@ -15,13 +15,13 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kMeasureSlack = 1.001f;  // measured widths are taken a little wider
-constexpr float kLineAdvance = 0.9f;     // of a char height
+constexpr float kLayoutMeasureSlack = 1.001f;  // measured widths are taken a little wider
+constexpr float kLineAdvance = 0.9f;           // of a char height
 constexpr float kWideLineFactor = 1.2f;
 constexpr float kTabStep = 0.25f;  // tab stops every quarter texture width
 constexpr float kWidthSlack = 0.0001f;
 constexpr float kHeightSlack = 0.001f;
-constexpr uint32_t kOpaque = 0xFF000000;
+constexpr uint32_t kTextLayoutOpaque = 0xFF000000;
 constexpr int32_t kMaxTagNumberChars = 31;
 constexpr size_t kQuadVertices = 4;
 
@@ -52,7 +52,7 @@ LayoutPass::LayoutPass(const UiFont& font, const core::EngineString& text, core:
     }
     if (flags & (kTextWrap | kTextScaleFromHeight))
         return;
-    m_total = font.measure_range(codes, count, 0, count) * kMeasureSlack * m_hscale + m_margin;
+    m_total = font.measure_range(codes, count, 0, count) * kLayoutMeasureSlack * m_hscale + m_margin;
     if (m_total > available && m_total > 0.0f) {
         if (flags & kTextSingleLine) {
             m_shift = m_total - available;
@@ -199,7 +199,7 @@ core::Vec2 UiFont::layout_text(float baseline_y, core::Vec2& extent, const core:
         for (int32_t i = line.start; i < line.end; ++i) {
             const int32_t c = codes[i];
             if (c == '<' && i + 3 < line.end && codes[i + 1] == 'c' && codes[i + 2] == '=') {
-                current = (parse_tag_number(codes, i + 3, line.end, i) & 0xFFFFFF) | kOpaque;
+                current = (parse_tag_number(codes, i + 3, line.end, i) & 0xFFFFFF) | kTextLayoutOpaque;
                 continue;
             }
             if (c == '<' && i + 3 < line.end && codes[i + 1] == '/' && codes[i + 2] == 'c' && codes[i + 3] == '>') {

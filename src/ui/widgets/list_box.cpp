@@ -12,7 +12,7 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kTextScalePerSize = 0.02f;
+constexpr float kListBoxTextScalePerSize = 0.02f;
 constexpr float kTextOffsetYPerSize = 0.013f;
 constexpr float kRowMeshHeightOfSize = 0.5f;
 constexpr int32_t kRowSlots[] = {kButtonUpSlot, kButtonDownSlot, kButtonHighlightSlot};
@@ -102,8 +102,8 @@ bool ListBox::on_input(uint32_t flags)
 
 void ListBox::set_size(core::Vec2 new_size)
 {
-    set_text_scale(new_size * kTextScalePerSize);
-    set_text_offset(core::Vec2(new_size.x * kTextScalePerSize, new_size.y * kTextOffsetYPerSize));
+    set_text_scale(new_size * kListBoxTextScalePerSize);
+    set_text_offset(core::Vec2(new_size.x * kListBoxTextScalePerSize, new_size.y * kTextOffsetYPerSize));
     fit_extent_to_meshes();
     size = new_size;
     rows_built = false;

@@ -8,14 +8,14 @@
 namespace zyn::ui {
 namespace {
 
-constexpr int32_t kTrackSlot = 0;
+constexpr int32_t kProgressOverlayTrackSlot = 0;
 constexpr int32_t kBarSlot = 3;
 constexpr int32_t kHandleSlot = 4;
 constexpr float kTrackMeshWidth = 0.642f;  // the track meshes' width at size 1
 constexpr float kWidthOfSize = 0.25f;
 constexpr float kMarginOfBarScale = 0.008f * 0.642f * 4.0f;
 
-float& component(core::Vec3& v, int32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float& axis_component(core::Vec3& v, int32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void ProgressOverlay::rebuild_bar()
     if (bar_mesh) {
         std::unique_ptr<resources::Mesh> bar = bar_mesh->create_copy();
         core::Vec3 scale = bar_scale;
-        component(scale, axis == 0 ? 0 : 1) *= bar_fraction();
+        axis_component(scale, axis == 0 ? 0 : 1) *= bar_fraction();
         bar->scale_axes(scale, false, 1.0f);
         bar->set_alpha(static_cast<uint32_t>(bar_alpha));
         meshes[kBarSlot] = std::move(bar);
@@ -58,7 +58,7 @@ void ProgressOverlay::rebuild_bar()
 
 void ProgressOverlay::render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {
-    mesh_visible[kTrackSlot] = mesh_visible[kBarSlot] = mesh_visible[kHandleSlot] = true;
+    mesh_visible[kProgressOverlayTrackSlot] = mesh_visible[kBarSlot] = mesh_visible[kHandleSlot] = true;
     rebuild_bar();
     if (resources::Mesh* handle = meshes[kHandleSlot].get()) {
         core::Vec4& origin = handle->local_frame.origin;

@@ -20,7 +20,7 @@ float round_half_down(float x)
     return whole + (x - whole > 0.5f ? 1.0f : 0.0f);
 }
 
-core::Vec3 axis(const core::Vec4& row) { return {row.x, row.y, row.z}; }
+core::Vec3 row_axis(const core::Vec4& row) { return {row.x, row.y, row.z}; }
 
 }  // namespace
 
@@ -62,11 +62,11 @@ void SceneViewWidget::render(resources::RenderView& ui_view, float& depth, core:
 core::Vec2 SceneViewWidget::world_to_screen(const core::Vec3& point) const
 {
     const core::Camera& camera = view->camera;
-    const core::Vec3 d = point - axis(camera.frame.origin);
-    float sx = d.dot(axis(camera.frame.s));
-    float sy = d.dot(axis(camera.frame.f));
+    const core::Vec3 d = point - row_axis(camera.frame.origin);
+    float sx = d.dot(row_axis(camera.frame.s));
+    float sy = d.dot(row_axis(camera.frame.f));
     if (camera.perspective) {
-        const float dz = d.dot(axis(camera.frame.u));
+        const float dz = d.dot(row_axis(camera.frame.u));
         if (dz > 0.0f) {
             sx = sy = kBehindCamera;
         } else {
@@ -84,8 +84,8 @@ void SceneViewWidget::get_mouse_ray(core::Vec3& near_point, core::Vec3& far_poin
     const core::Vec2 mouse = ui_manager().mouse_position;
     const float e = camera.left + (camera.right - camera.left) * (mouse.x - position.x) / extent_max.x;
     const float f = camera.bottom + (camera.top - camera.bottom) * (mouse.y - position.y) / extent_max.y;
-    const core::Vec3 origin = axis(camera.frame.origin), x = axis(camera.frame.s), y = axis(camera.frame.f);
-    const core::Vec3 z = axis(camera.frame.u);
+    const core::Vec3 origin = row_axis(camera.frame.origin), x = row_axis(camera.frame.s), y = row_axis(camera.frame.f);
+    const core::Vec3 z = row_axis(camera.frame.u);
     near_point = origin + x * e + y * f - z * camera.near;
     if (camera.perspective)
         far_point = origin + x * (camera.far * e / camera.near) + y * (camera.far * f / camera.near) - z * camera.far;

@@ -12,7 +12,7 @@
 namespace zyn::ui {
 namespace {
 
-constexpr float kUiHeight = 0.75f;
+constexpr float kScrollPanelUiHeight = 0.75f;
 constexpr float kPixelsPerHeight = 1.3333333f;  // of the back buffer's height per unit of screen height
 constexpr float kCameraNear = 0.0f;
 constexpr float kCameraFar = 500.0f;
@@ -29,7 +29,7 @@ constexpr float kTextTopGap = 0.001f;
 // Drawn in the order queued, as the UI's own views are (ui_submission.cpp).
 constexpr uint32_t kPanelViewFlags = resources::kViewQueueLast | resources::kViewKeepBatchOrder;
 
-float& at(core::Vec2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
+float& axis_value(core::Vec2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 
 }  // namespace
 
@@ -59,8 +59,8 @@ void ScrollPanel::update(float dt)
             if (!bars[i] || !bar_active[i])
                 continue;
             core::Vec2& low = content->extent_min;
-            const float travel = at(content->extent_max, i) - at(low, i) - at(extent_max, i);
-            at(scroll_offset, i) = bars[i]->get_float_value() * travel + at(low, i);
+            const float travel = axis_value(content->extent_max, i) - axis_value(low, i) - axis_value(extent_max, i);
+            axis_value(scroll_offset, i) = bars[i]->get_float_value() * travel + axis_value(low, i);
         }
         on_child_placed(*content);
     }
@@ -77,7 +77,7 @@ void ScrollPanel::render(resources::RenderView& parent_view, float& depth, core:
     resources::RenderView& own = *view;
     own.reset_queues();
     float viewport_x = std::trunc(w * position.x);
-    const float viewport_y = std::trunc((kUiHeight - (extent_max.y + position.y)) * kPixelsPerHeight * h);
+    const float viewport_y = std::trunc((kScrollPanelUiHeight - (extent_max.y + position.y)) * kPixelsPerHeight * h);
     const float viewport_w = std::trunc(w * extent_max.x), viewport_h = std::trunc(extent_max.y * kPixelsPerHeight * h);
 
     camera.perspective = false;
@@ -94,7 +94,7 @@ void ScrollPanel::render(resources::RenderView& parent_view, float& depth, core:
         camera.left *= s;
         camera.right *= s;
         if (ui.scene_view_aspect_fit) {
-            const float fitted_width = h / kUiHeight;
+            const float fitted_width = h / kScrollPanelUiHeight;
             viewport_x = std::trunc(fitted_width * position.x + (w - fitted_width) * 0.5f);
             cx = position.x + 0.5f * extent_max.x * s;
         } else {
@@ -160,8 +160,8 @@ void ScrollPanel::update_scroll_bars()
             continue;
         bar_active[i] = false;
         bar->hide();
-        const float length = at(content->extent_max, i) - at(content->extent_min, i);
-        const float visible = at(extent_max, i);
+        const float length = axis_value(content->extent_max, i) - axis_value(content->extent_min, i);
+        const float visible = axis_value(extent_max, i);
         if (length > visible && length > kLongerThanNothing) {
             bar_active[i] = true;
             bar->show();
@@ -212,7 +212,7 @@ void ScrollPanel::set_view_size(core::Vec2 visible)
         if (!bar)
             continue;
         bar->set_extent(bar_extents[i]);
-        bar->handle_length = at(visible, i) * kHandleLengthPerView;
+        bar->handle_length = axis_value(visible, i) * kHandleLengthPerView;
         bar->meshes[ScrollBar::kHandleSlot].reset();
         bar->handle_ratio = -1.0f;
     }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kCaretPeriod = 1.0f;  // seconds: shown for the first half
 constexpr float kCaretShown = 0.5f;
-constexpr float kTextScalePerSize = 0.02f;
+constexpr float kTextBoxTextScalePerSize = 0.02f;
 constexpr float kHeightOfScale = 1.3f;
 constexpr float kTextInsetOfScale = 0.15f;  // the text's left offset and the frame's spare width (twice this)
 constexpr float kBaselineOfScale = 0.45f;
@@ -37,7 +37,7 @@ void TextBox::update(float dt)
 
 void TextBox::set_size(core::Vec2 new_size)
 {
-    set_text_scale(core::Vec2(kTextScalePerSize * new_size.y, kTextScalePerSize * new_size.y));
+    set_text_scale(core::Vec2(kTextBoxTextScalePerSize * new_size.y, kTextBoxTextScalePerSize * new_size.y));
     set_width(new_size.x);
     size = new_size;
 }

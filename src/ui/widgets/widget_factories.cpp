@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kButtonHighlightTextColor = 0xFF007700;
 constexpr uint32_t kOrderButtonTextFlags = 0x4;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kWidgetFactoriesWhite = 0xFFFFFFFF;
 constexpr float kPlainTextOfHeight = 0.7f;
 constexpr float kTwoStateTextOfHeight = 0.65f;
 constexpr float kEstimatedGlyphWidth = 0.39f;  // of the text scale, for every character
@@ -49,15 +49,15 @@ const core::Vec2 kPartyTextOffset{0.027f, 0.018f};
 
 const core::Vec2 kNoPosition{-1.0f, -1.0f};
 
-bool no_geometry(float x, float y) { return x == kNoPosition.x && y == kNoPosition.y; }
+bool has_no_geometry(float x, float y) { return x == kNoPosition.x && y == kNoPosition.y; }
 
 template <class Kind>
-Kind& add(WidgetContainer& parent, std::unique_ptr<Kind> widget)
+Kind& add_to_parent(WidgetContainer& parent, std::unique_ptr<Kind> widget)
 {
     return static_cast<Kind&>(parent.add_child(std::move(widget)));
 }
 
-std::unique_ptr<resources::Mesh> scaled_copy(const char* name, float k)
+std::unique_ptr<resources::Mesh> uniformly_scaled_copy(const char* name, float k)
 {
     std::unique_ptr<resources::Mesh> copy = copy_ui_mesh(core::EngineString(name));
     if (copy)
@@ -79,7 +79,7 @@ TextButton& create_text_button(WidgetContainer& parent, const core::EngineString
 {
     auto button = std::make_unique<TextButton>();
     button->set_highlight_text_color(kButtonHighlightTextColor);
-    if (no_geometry(x, y) && t == 0.0f) {
+    if (has_no_geometry(x, y) && t == 0.0f) {
         apply_widget_layout(*button, layout_prefix(parent, name));
     } else {
         button->set_position(core::Vec2(x, y));
@@ -87,11 +87,11 @@ TextButton& create_text_button(WidgetContainer& parent, const core::EngineString
         button->set_text_scale(core::Vec2(t, t));
     }
     const float k = button->text_scale.x;
-    button->set_mesh(kButtonUpSlot, scaled_copy(up, k * kTextButtonMeshScale));
-    button->set_mesh(kButtonDownSlot, scaled_copy(down, k * kTextButtonMeshScale));
+    button->set_mesh(kButtonUpSlot, uniformly_scaled_copy(up, k * kTextButtonMeshScale));
+    button->set_mesh(kButtonDownSlot, uniformly_scaled_copy(down, k * kTextButtonMeshScale));
     button->set_extent(core::Vec2(k * width, k * kTextButtonHeight));
     button->set_text(text_by_key(text));
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 // A plain widget showing the mesh in slot 0: fitted onto its rectangle,
@@ -100,7 +100,7 @@ Widget& create_picture(WidgetContainer& parent, const core::EngineString& name, 
                        float x, float y, float w, float h)
 {
     auto widget = std::make_unique<Widget>();
-    if (no_geometry(x, y) && w == 0.0f && h == 0.0f) {
+    if (has_no_geometry(x, y) && w == 0.0f && h == 0.0f) {
         apply_widget_layout(*widget, layout_prefix(parent, name));
     } else {
         widget->set_position(core::Vec2(x, y));
@@ -110,7 +110,7 @@ Widget& create_picture(WidgetContainer& parent, const core::EngineString& name, 
         widget->set_mesh_fitted_to_widget(0, std::move(mesh));
     else
         widget->set_mesh(0, std::move(mesh));
-    return add(parent, std::move(widget));
+    return add_to_parent(parent, std::move(widget));
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ Widget& create_plain_widget_at(WidgetContainer& parent, const core::EngineString
     widget->set_extent(core::Vec2(w, h));
     widget->set_text_scale(core::Vec2(kPlainTextOfHeight * h, kPlainTextOfHeight * h));
     widget->set_text(text);
-    return add(parent, std::move(widget));
+    return add_to_parent(parent, std::move(widget));
 }
 
 Widget& create_image_widget(WidgetContainer& parent, const core::EngineString& name, const core::EngineString& mesh,
@@ -148,7 +148,7 @@ Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& na
                            float x, float y, float t)
 {
     auto widget = std::make_unique<Widget>();
-    if (no_geometry(x, y) && t == 0.0f) {
+    if (has_no_geometry(x, y) && t == 0.0f) {
         apply_widget_layout(*widget, layout_prefix(parent, name));
     } else {
         widget->set_position(core::Vec2(x, y));
@@ -156,14 +156,14 @@ Widget& create_text_widget(WidgetContainer& parent, const core::EngineString& na
         widget->set_text_scale(core::Vec2(t, t));
     }
     widget->set_text(text_by_key(text));
-    return add(parent, std::move(widget));
+    return add_to_parent(parent, std::move(widget));
 }
 
 ImageButton& create_image_button(WidgetContainer& parent, const core::EngineString& name,
                                  const core::EngineString& text, float x, float y, float t)
 {
     auto button = std::make_unique<ImageButton>();
-    if (no_geometry(x, y) && t == 0.0f) {
+    if (has_no_geometry(x, y) && t == 0.0f) {
         apply_widget_layout(*button, layout_prefix(parent, name));
     } else {
         button->set_position(core::Vec2(x, y));
@@ -172,7 +172,7 @@ ImageButton& create_image_button(WidgetContainer& parent, const core::EngineStri
         button->set_text_scale(core::Vec2(t, t));
     }
     button->set_text(text_by_key(text));
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 ImageButton& create_two_state_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h,
@@ -199,7 +199,7 @@ ImageButton& create_two_state_button(WidgetContainer& parent, const core::Engine
     button->set_text_scale(core::Vec2(s, s));
     button->set_text_offset(core::Vec2(0.0f, 0.5f * h - kTwoStateTextLift * s));
     button->set_text(text);
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 ImageButton& create_short_button(WidgetContainer& parent, const core::EngineString& text, float x, float y, float h)
@@ -252,7 +252,7 @@ ImageButton& create_right_arrow_button(WidgetContainer& parent, float x, float y
                                                   core::EngineString("right_arrow"),
                                                   core::EngineString("right_arrow_down"), aspect, mesh_height,
                                                   kStandardMargin);
-    button.set_mesh(kButtonHighlightSlot, scaled_copy("right_arrow_hl", h / mesh_height));
+    button.set_mesh(kButtonHighlightSlot, uniformly_scaled_copy("right_arrow_hl", h / mesh_height));
     return button;
 }
 
@@ -263,7 +263,7 @@ ImageButton& create_left_arrow_button(WidgetContainer& parent, float x, float y,
                                                   core::EngineString("left_arrow"),
                                                   core::EngineString("left_arrow_down"), aspect, mesh_height,
                                                   kStandardMargin);
-    button.set_mesh(kButtonHighlightSlot, scaled_copy("left_arrow_hl", h / mesh_height));
+    button.set_mesh(kButtonHighlightSlot, uniformly_scaled_copy("left_arrow_hl", h / mesh_height));
     return button;
 }
 
@@ -276,7 +276,7 @@ ImageButton& create_small_arrow_button(WidgetContainer& parent, bool up, float x
         fit_button_meshes(*button, "small_arrow_up", "small_arrow_up_clicked", "small_arrow_up_hl");
     else
         fit_button_meshes(*button, "small_arrow_down", "small_arrow_down_clicked", "small_arrow_down_hl");
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 ImageButton& create_button1(WidgetContainer& parent, const core::EngineString& text, float x, float y, float s)
@@ -289,7 +289,7 @@ ImageButton& create_button1(WidgetContainer& parent, const core::EngineString& t
     button->set_text_offset(core::Vec2(0.0f, kButton1TextLift * s));
     button->set_text_scale(core::Vec2(kButton1TextOfSize * s, kButton1TextOfSize * s));
     button->set_text(text);
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 ImageButton& create_button5(WidgetContainer& parent, const core::EngineString& text, float x, float y, float w, float h)
@@ -299,7 +299,7 @@ ImageButton& create_button5(WidgetContainer& parent, const core::EngineString& t
     button->set_extent(core::Vec2(w, h));
     fit_button_meshes(*button, "button5_up", "button5_down", "button5_hl");
     button->set_text(text);
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 TextButton& create_medium_text_button(WidgetContainer& parent, const core::EngineString& name,
@@ -320,27 +320,27 @@ Widget& create_order_button(WidgetContainer& parent, const core::EngineString& n
                             float x, float y, float t)
 {
     auto button = std::make_unique<Widget>();
-    if (no_geometry(x, y) && t == 0.0f) {
+    if (has_no_geometry(x, y) && t == 0.0f) {
         apply_widget_layout(*button, layout_prefix(parent, name));
     } else {
         button->set_position(core::Vec2(x, y));
         button->set_text_flags(kOrderButtonTextFlags);
         button->set_text_scale(core::Vec2(t, t));
-        button->set_text_color(kWhite);
+        button->set_text_color(kWidgetFactoriesWhite);
     }
     const float k = button->text_scale.x;
     button->set_text_offset(core::Vec2(kOrderTextOffsetX * k, kOrderTextOffsetY * k));
-    button->set_mesh(0, scaled_copy("mp_ui_order_button", k * kOrderMeshScale));
+    button->set_mesh(0, uniformly_scaled_copy("mp_ui_order_button", k * kOrderMeshScale));
     button->set_extent(core::Vec2(k * kOrderWidth, k * kOrderHeight));
     button->set_text(text_by_key(text));
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 FocusWidget& create_party_button(WidgetContainer& parent, const core::EngineString& name,
                                  const core::EngineString& text, float x, float y, float t)
 {
     auto button = std::make_unique<FocusWidget>();
-    if (no_geometry(x, y) && t == 0.0f) {
+    if (has_no_geometry(x, y) && t == 0.0f) {
         apply_widget_layout(*button, layout_prefix(parent, name));
     } else {
         button->set_position(core::Vec2(x, y));
@@ -354,7 +354,7 @@ FocusWidget& create_party_button(WidgetContainer& parent, const core::EngineStri
     button->set_text_offset(kPartyTextOffset * k);
     button->focused = true;
     button->set_text(text_by_key(text));
-    return add(parent, std::move(button));
+    return add_to_parent(parent, std::move(button));
 }
 
 Widget& create_tableau_widget(WidgetContainer& parent, const core::EngineString& name, int32_t tableau, int32_t object,

@@ -21,7 +21,7 @@ namespace zyn::campaign {
 namespace {
 
 constexpr int32_t kWoundTreatmentSkill = 11;  // asked twice by each hourly healing of the main party
-constexpr int32_t kTrainingSkill = 17;
+constexpr int32_t kCampaignClockTrainingSkill = 17;
 constexpr int32_t kBehaviourHidden = 8;
 constexpr int32_t kBehaviourEscort = 10;
 constexpr const char* kTrainingDone = "Day's training is complete.";
@@ -41,7 +41,7 @@ protected:
     static void give_main_party_a_trainer()
     {
         script::get_troop(kPlayerHero).level = 10;
-        script::get_troop(kPlayerHero).set_skill_level(kTrainingSkill, 2);
+        script::get_troop(kPlayerHero).set_skill_level(kCampaignClockTrainingSkill, 2);
         main_party().add_members(kRecruit, 5, 0, 0, true);
     }
     // The hourly updates since the trace's `from`.

@@ -18,7 +18,7 @@ namespace zyn::campaign {
 namespace {
 
 constexpr int32_t kTrackingSkill = 16;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kMapTrackUpdatesFrame = 1.0f / 60.0f;
 
 class MapTrackStepTest : public CampaignClockTest {
 protected:
@@ -72,7 +72,7 @@ TEST_F(MapTrackStepTest, TheFirstStillFrameRedrawsTheTracksOnceAndLaterStillFram
     std::vector<bool> redraws;
     for (int32_t frame = 0; frame < 3; ++frame) {
         mark_drawn_list();
-        campaign().advance_campaign(kFrame);
+        campaign().advance_campaign(kMapTrackUpdatesFrame);
         redraws.push_back(redrawn());
     }
     EXPECT_EQ(redraws, (std::vector<bool>{true, false, false}));
@@ -92,7 +92,7 @@ TEST_F(MapTrackStepTest, WhileTimePassesTheTracksAreRedrawnEveryEleventhFrameAnd
         const int32_t frames = 2 * (c.interval + 1) + c.interval;
         for (int32_t frame = 1; frame <= frames; ++frame) {
             mark_drawn_list();
-            campaign().advance_campaign(kFrame);
+            campaign().advance_campaign(kMapTrackUpdatesFrame);
             if (redrawn())
                 redraw_frames.push_back(frame);
         }
@@ -100,12 +100,12 @@ TEST_F(MapTrackStepTest, WhileTimePassesTheTracksAreRedrawnEveryEleventhFrameAnd
         EXPECT_EQ(redraw_frames, expected) << c.interval;
 
         // Time stops on a frame that did not draw: the next still frame draws once.
-        campaign().advance_campaign(kFrame);
+        campaign().advance_campaign(kMapTrackUpdatesFrame);
         campaign().map_speed_mode = kMapSpeedStill;
         std::vector<bool> still;
         for (int32_t frame = 0; frame < 2; ++frame) {
             mark_drawn_list();
-            campaign().advance_campaign(kFrame);
+            campaign().advance_campaign(kMapTrackUpdatesFrame);
             still.push_back(redrawn());
         }
         EXPECT_EQ(still, (std::vector<bool>{true, false})) << c.interval;

@@ -13,7 +13,7 @@
 namespace zyn::campaign {
 namespace {
 
-constexpr float kStepHours = 0.05f;
+constexpr float kAiMapStepHours = 0.05f;
 constexpr int32_t kMaxSteps = 200;  // ten campaign hours
 
 class PartyAiMapTest : public PartyAiTest {
@@ -78,12 +78,12 @@ void PartyAiMapTest::check_chase(const core::Vec2& caravan_point, bool ordered, 
     int32_t steps = 0;
     for (; steps < kMaxSteps && party(raider).map_event < 0; ++steps) {
         if (by_campaign_step) {
-            // A quarter of a campaign hour a second: this frame lasts kStepHours.
-            campaign().advance_campaign(kStepHours / 0.25f);
+            // A quarter of a campaign hour a second: this frame lasts kAiMapStepHours.
+            campaign().advance_campaign(kAiMapStepHours / 0.25f);
         } else {
-            advance_clock(kStepHours);
-            party(raider).map_step(kStepHours);
-            party(caravan).map_step(kStepHours);
+            advance_clock(kAiMapStepHours);
+            party(raider).map_step(kAiMapStepHours);
+            party(caravan).map_step(kAiMapStepHours);
         }
         const int32_t code = terrain_at(party(raider).position.x, party(raider).position.y);
         ASSERT_TRUE(is_land_terrain(code)) << name << ", step " << steps << ": code " << code;

@@ -18,7 +18,7 @@
 namespace zyn::campaign {
 namespace {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kPartyLabelTolerance = 1e-5f;
 
 // The text of a label mesh: each quad's character, found by its left u in
 // the label font.
@@ -82,8 +82,8 @@ TEST_F(PartyLabelTest, AMovingPartyShowsItsMembersAndItsPrisonersWhenItHasAny)
         EXPECT_FALSE(party(id).label_dirty) << c.text;
         // The count's layout: 0.2 glyphs from x 0.05 at depth 0.3.
         ASSERT_FALSE(label.get_positions().empty()) << c.text;
-        EXPECT_NEAR(label.get_positions().front().rest.x, 0.05f, kTolerance) << c.text;
-        EXPECT_NEAR(label.get_positions().front().rest.z, 0.3f, kTolerance) << c.text;
+        EXPECT_NEAR(label.get_positions().front().rest.x, 0.05f, kPartyLabelTolerance) << c.text;
+        EXPECT_NEAR(label.get_positions().front().rest.z, 0.3f, kPartyLabelTolerance) << c.text;
     }
 }
 
@@ -168,14 +168,14 @@ TEST_F(PartyLabelTest, ASettlementShowsItsNameRaisedAboveItsIcon)
             low = std::min(low, p.rest.x);
             high = std::max(high, p.rest.x);
             bottom = std::min(bottom, p.rest.y);
-            EXPECT_NEAR(p.rest.z, 0.3f + c.rise, kTolerance) << c.what;
+            EXPECT_NEAR(p.rest.z, 0.3f + c.rise, kPartyLabelTolerance) << c.what;
         }
         // Centred on the icon; a glyph stands 0.25 of its size below the
         // baseline (0.1, moved 0.5 north).
         const float glyph = 0.6f * 2.0f * c.scale;
-        EXPECT_NEAR(low, -1.5f * glyph, kTolerance) << c.what;
-        EXPECT_NEAR(high - low, 3.0f * glyph, kTolerance) << c.what;
-        EXPECT_NEAR(bottom, 0.1f + 0.5f - 0.25f * glyph, kTolerance) << c.what;
+        EXPECT_NEAR(low, -1.5f * glyph, kPartyLabelTolerance) << c.what;
+        EXPECT_NEAR(high - low, 3.0f * glyph, kPartyLabelTolerance) << c.what;
+        EXPECT_NEAR(bottom, 0.1f + 0.5f - 0.25f * glyph, kPartyLabelTolerance) << c.what;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(PartyLabelTest, TheMapLabelLayoutClearsTheMeshFirst)
     campaign().layout_map_label(&mesh, core::EngineString("de"), false, 0xFF00FF00u, 1.0f);
     ASSERT_EQ(label_text(mesh), "de");
     EXPECT_EQ(label_colour(mesh), 0xFF00FF00u);
-    EXPECT_NEAR(mesh.get_positions().front().rest.x, 0.05f, kTolerance) << "not centred: from the left bound";
+    EXPECT_NEAR(mesh.get_positions().front().rest.x, 0.05f, kPartyLabelTolerance) << "not centred: from the left bound";
 }
 
 TEST_F(PartyLabelTest, TheLabelTakesTheFactionsOrTheAttitudesColour)

@@ -18,7 +18,7 @@
 namespace zyn::campaign {
 namespace {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kPartyMapEntityTolerance = 1e-5f;
 
 // Records, for each operation run, the trigger code and the scripts' current mesh.
 class MeshTriggerRecorder final : public script::OperationExecutor {
@@ -82,7 +82,7 @@ TEST_F(PartyMapEntityTest, EachIconShowsAScaledCopyOfItsMesh)
         float far_x = 0.0f;
         for (const resources::MeshPosition& position : positions)
             far_x = std::max(far_x, position.rest.x);
-        EXPECT_NEAR(far_x, c.scale, kTolerance) << c.slot;
+        EXPECT_NEAR(far_x, c.scale, kPartyMapEntityTolerance) << c.slot;
         EXPECT_NE(std::find_if(p.map_entity->meshes.begin(), p.map_entity->meshes.end(),
                                [copy](const std::unique_ptr<resources::Mesh>& m) { return m.get() == copy; }),
                   p.map_entity->meshes.end())
@@ -174,7 +174,7 @@ TEST_F(PartyMapEntityTest, ASettlementsSecondIconIsTurnedAgainstItsBearingAndLar
         const resources::Mesh& banner = *p.icon_meshes[1];
         bool found = false;
         for (const resources::MeshPosition& position : banner.get_positions())
-            found = found || (position.rest - c.far_corner).length() < kTolerance;
+            found = found || (position.rest - c.far_corner).length() < kPartyMapEntityTolerance;
         EXPECT_TRUE(found) << c.flags << " at " << c.bearing;
     }
 }
@@ -237,10 +237,10 @@ TEST_F(PartyMapEntityTest, TheEntitysBoundsStandOnTheGroundAtTheMinimumRadiusOrT
         const int32_t id = make_shown_party({regulars(3)}, static_cast<uint64_t>(c.icon));
         party(id).rebuild_map_entity();
         const core::BoundingBox& bounds = party(id).map_entity->bounds;
-        EXPECT_NEAR(bounds.radius, c.radius, kTolerance) << c.auto_radius << " " << c.icon;
+        EXPECT_NEAR(bounds.radius, c.radius, kPartyMapEntityTolerance) << c.auto_radius << " " << c.icon;
         EXPECT_FLOAT_EQ(bounds.center.z, 0.5f);
-        EXPECT_NEAR(bounds.min.x, -c.radius, kTolerance);
-        EXPECT_NEAR(bounds.max.z, 0.5f + c.radius, kTolerance);
+        EXPECT_NEAR(bounds.min.x, -c.radius, kPartyMapEntityTolerance);
+        EXPECT_NEAR(bounds.max.z, 0.5f + c.radius, kPartyMapEntityTolerance);
     }
 }
 

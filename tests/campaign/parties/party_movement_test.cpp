@@ -20,7 +20,7 @@ namespace zyn::campaign {
 
 namespace {
 
-constexpr int32_t kBehaviourEngage = 4;
+constexpr int32_t kMovementBehaviourEngage = 4;
 constexpr int32_t kBehaviourHidden = 8;
 constexpr int32_t kPlayerAttacks = 0;
 constexpr int32_t kPlayerAttacked = 1;
@@ -297,11 +297,11 @@ TEST_F(PartyMovementTest, AnEngagingPartyThatReachesItsTargetStartsTheEncounter)
         Party& engager = spawn({regulars(10)}, 3.5f, 3.5f);
         Party& target = spawn({regulars(10)}, 4.5f, 3.5f);
         campaign().main_party = c.engager_is_main ? engager.id : -1;
-        engager.current_behaviour = kBehaviourEngage;
+        engager.current_behaviour = kMovementBehaviourEngage;
         engager.current_target = target.id;
         engager.follow_party(target.id);
         if (c.target_engages_back) {
-            target.current_behaviour = kBehaviourEngage;
+            target.current_behaviour = kMovementBehaviourEngage;
             target.current_target = engager.id;
         }
         for (int32_t i = 0; i < 100 && !engager.is_in_battle(); ++i)

@@ -17,6 +17,13 @@ namespace {
 
 class TroopLevelsTest : public PartyTest {
 protected:
+    // The module's scripts outlive a test: the hooks loaded here would
+    // answer for every later test of the program.
+    void TearDown() override
+    {
+        load_scripts("0\n");
+        PartyTest::TearDown();
+    }
     void load_hook(const char* name, int64_t result)
     {
         load_scripts("1\n" + std::string(name) + " 0\n" +

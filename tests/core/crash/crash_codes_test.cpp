@@ -12,7 +12,7 @@ namespace zyn::core {
 
 namespace {
 
-std::string exception_line(const CrashException& exception)
+std::string crash_exception_line(const CrashException& exception)
 {
     char line[256];
     format_exception_line(line, sizeof line, exception, exception_code_name(exception.code));
@@ -63,7 +63,7 @@ TEST(CrashCodes, EachCrashCauseBecomesItsExceptionLine)
         crash.access = c.access;
         crash.fault_address = c.address;
         crash.requested_size = c.size;
-        EXPECT_EQ(exception_line(exception_for_crash(crash)), c.expected);
+        EXPECT_EQ(crash_exception_line(exception_for_crash(crash)), c.expected);
     }
 }
 

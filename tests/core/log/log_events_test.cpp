@@ -20,7 +20,7 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-std::vector<Event>& events()
+std::vector<Event>& raised_events()
 {
     static std::vector<Event> recorded;
     return recorded;
@@ -32,9 +32,9 @@ protected:
     {
         LogFixture::SetUp();
         log_settings().threaded = GetParam();
-        events().clear();
+        raised_events().clear();
         set_log_event_hook([](const EngineString& message) {
-            events().push_back(Event{message.c_str(), is_main_thread()});
+            raised_events().push_back(Event{message.c_str(), is_main_thread()});
         });
         ASSERT_TRUE(open_log());
     }
@@ -47,23 +47,23 @@ TEST_P(LogEventTest, LinesOfTheMainThreadAreDeliveredAtOnce)
 {
     log_message("main %d", 1);
     log_warning("main %d", 2);
-    EXPECT_EQ(events(), (std::vector<Event>{{"main 1", true}, {"WARNING: main 2", true}}));
+    EXPECT_EQ(raised_events(), (std::vector<Event>{{"main 1", true}, {"WARNING: main 2", true}}));
 }
 
 TEST_P(LogEventTest, LinesOfOtherThreadsWaitForTheMainThreadsPump)
 {
     std::thread worker([] { log_message("worker %d", 1); });
     worker.join();
-    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(raised_events().empty());
 
     std::thread pumping_worker([] { pump_log_events(); });
     pumping_worker.join();
-    EXPECT_TRUE(events().empty()) << "a pump on another thread delivers nothing";
+    EXPECT_TRUE(raised_events().empty()) << "a pump on another thread delivers nothing";
 
     pump_log_events();
-    EXPECT_EQ(events(), (std::vector<Event>{{"worker 1", true}}));
+    EXPECT_EQ(raised_events(), (std::vector<Event>{{"worker 1", true}}));
     pump_log_events();
-    EXPECT_EQ(events().size(), 1u) << "each line is delivered once";
+    EXPECT_EQ(raised_events().size(), 1u) << "each line is delivered once";
 }
 
 TEST_P(LogEventTest, WaitingLinesComeBeforeTheMainThreadsNextLine)
@@ -74,14 +74,14 @@ TEST_P(LogEventTest, WaitingLinesComeBeforeTheMainThreadsNextLine)
     });
     worker.join();
     log_message("main");
-    EXPECT_EQ(events(), (std::vector<Event>{{"worker 1", true}, {"worker 2", true}, {"main", true}}));
+    EXPECT_EQ(raised_events(), (std::vector<Event>{{"worker 1", true}, {"worker 2", true}, {"main", true}}));
 }
 
 TEST_P(LogEventTest, AHookThatLogsSeesItsOwnLineOnce)
 {
     static int depth = 0;
     set_log_event_hook([](const EngineString& message) {
-        events().push_back(Event{message.c_str(), is_main_thread()});
+        raised_events().push_back(Event{message.c_str(), is_main_thread()});
         if (depth++ == 0)
             log_message("from the hook");
     });
@@ -89,7 +89,7 @@ TEST_P(LogEventTest, AHookThatLogsSeesItsOwnLineOnce)
     std::thread worker([] { log_message("worker"); });
     worker.join();
     pump_log_events();
-    EXPECT_EQ(events(), (std::vector<Event>{{"worker", true}, {"from the hook", true}}));
+    EXPECT_EQ(raised_events(), (std::vector<Event>{{"worker", true}, {"from the hook", true}}));
 }
 
 TEST_P(LogEventTest, SetMainThreadIdMovesTheMainThread)
@@ -102,7 +102,7 @@ TEST_P(LogEventTest, SetMainThreadIdMovesTheMainThread)
     EXPECT_FALSE(is_main_thread());
     set_main_thread_id();
     EXPECT_TRUE(is_main_thread());
-    EXPECT_EQ(events(), (std::vector<Event>{{"on the new main thread", true}}));
+    EXPECT_EQ(raised_events(), (std::vector<Event>{{"on the new main thread", true}}));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ protected:
     test_support::TempHome m_home;
 };
 
-struct Event {
+struct DecodedEvent {
     std::string kind;
     uint64_t id_or_name = 0;
     std::string name;
@@ -128,9 +128,9 @@ struct Event {
 };
 
 // Decodes events up to the bit count the trailer gives.
-std::vector<Event> decode_events(BitReader& reader, uint64_t event_end)
+std::vector<DecodedEvent> decode_events(BitReader& reader, uint64_t event_end)
 {
-    std::vector<Event> events;
+    std::vector<DecodedEvent> events;
     uint64_t previous = 0;
     const auto read_time = [&] {
         const bool smaller = reader.bits(1) != 0;
@@ -139,7 +139,7 @@ std::vector<Event> decode_events(BitReader& reader, uint64_t event_end)
         return previous;
     };
     while (reader.position() < event_end) {
-        Event event;
+        DecodedEvent event;
         if (reader.bits(1) == 0) {
             if (reader.bits(1) == 1) {
                 event.kind = "enter";
@@ -293,9 +293,9 @@ TEST_F(ProfilerTest, AGoldenProfileDecodesToItsEvents)
     EXPECT_EQ(reader.bits(32), 0xDEADCAFEu);
 
     reader.seek(288);
-    const std::vector<Event> events = decode_events(reader, event_end);
+    const std::vector<DecodedEvent> events = decode_events(reader, event_end);
     const uint64_t t = start + 5;  // every event reads the counter once
-    const std::vector<Event> expected = {
+    const std::vector<DecodedEvent> expected = {
         {"frame", 0, "", t},          {"name", 0, "script_a", 0}, {"enter", 0, "", t + 5},  {"name", 0, "script_b", 0},
         {"enter", 1, "", t + 10},     {"leave", 0, "", t + 15},   {"enter", 0, "", t + 20}, {"leave", 0, "", t + 25},
         {"name", 0, "checkpoint", 0}, {"mark", 2, "", t + 30},    {"leave", 0, "", t + 35},

@@ -13,7 +13,7 @@ namespace zyn::core {
 namespace {
 
 // Rodrigues' formula: v turned by angle about the unit axis.
-Vec3 turn(const Vec3& v, const Vec3& axis, float angle)
+Vec3 turn_about(const Vec3& v, const Vec3& axis, float angle)
 {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
@@ -25,9 +25,9 @@ Vec3 turn(const Vec3& v, const Vec3& axis, float angle)
 Rotation rotation_from_axis_angle(const Vec3& axis, float angle)
 {
     Rotation r;
-    r.s = turn({1, 0, 0}, axis, angle).to_vec4();
-    r.f = turn({0, 1, 0}, axis, angle).to_vec4();
-    r.u = turn({0, 0, 1}, axis, angle).to_vec4();
+    r.s = turn_about({1, 0, 0}, axis, angle).to_vec4();
+    r.f = turn_about({0, 1, 0}, axis, angle).to_vec4();
+    r.u = turn_about({0, 0, 1}, axis, angle).to_vec4();
     return r;
 }
 

@@ -10,7 +10,10 @@ namespace zyn::core {
 
 namespace {
 
-std::string text_of(const EngineString& s) { return std::string(s.c_str(), static_cast<size_t>(s.get_length())); }
+std::string engine_text_of(const EngineString& s)
+{
+    return std::string(s.c_str(), static_cast<size_t>(s.get_length()));
+}
 
 EngineString repeated(char c, int count)
 {
@@ -32,7 +35,7 @@ TEST(EngineStringStorage, FortySevenBytesStayInlineTheFortyEighthMovesToTheHeap)
     s.append_char('b');
     EXPECT_FALSE(s.is_inline());
     EXPECT_EQ(s.get_capacity(), 96);
-    EXPECT_EQ(text_of(s), std::string(47, 'a') + "b");
+    EXPECT_EQ(engine_text_of(s), std::string(47, 'a') + "b");
     EXPECT_EQ(s.c_str()[48], '\0');
 }
 
@@ -56,7 +59,7 @@ TEST(EngineStringStorage, GrowthDoublesOrFitsRoundedToEight)
             s.reserve(c.first_reserve);
         s.reserve(c.n);
         EXPECT_EQ(s.get_capacity(), c.expected_capacity) << c.first_reserve << " then " << c.n;
-        EXPECT_EQ(text_of(s), "keep");
+        EXPECT_EQ(engine_text_of(s), "keep");
     }
 }
 
@@ -64,7 +67,7 @@ TEST(EngineStringStorage, ReserveDiscardKeepsTheTextOnlyWithoutReallocation)
 {
     EngineString small("text");
     small.reserve_discard(20);
-    EXPECT_EQ(text_of(small), "text");
+    EXPECT_EQ(engine_text_of(small), "text");
     small.reserve_discard(0);
     small.reserve_discard(-5);
     EXPECT_EQ(small.get_capacity(), 48);
@@ -85,7 +88,7 @@ TEST(EngineStringStorage, HeapBufferIsKeptByClearAndShortTexts)
     s.assign_cstr("short");
     EXPECT_FALSE(s.is_inline());
     EXPECT_EQ(s.get_capacity(), capacity);
-    EXPECT_EQ(text_of(s), "short");
+    EXPECT_EQ(engine_text_of(s), "short");
 }
 
 TEST(EngineStringStorage, AppendingItselfAcrossAGrowthCopiesTheOldText)
@@ -93,10 +96,10 @@ TEST(EngineStringStorage, AppendingItselfAcrossAGrowthCopiesTheOldText)
     EngineString s = repeated('q', 30);
     s.append_char('!');
     s.append(s);  // 62 bytes: the source buffer is replaced while appending
-    EXPECT_EQ(text_of(s), std::string(30, 'q') + "!" + std::string(30, 'q') + "!");
+    EXPECT_EQ(engine_text_of(s), std::string(30, 'q') + "!" + std::string(30, 'q') + "!");
     s.append_bytes(s.c_str() + 1, 10);
     EXPECT_EQ(s.get_length(), 72);
-    EXPECT_EQ(text_of(s).substr(62), std::string(10, 'q'));
+    EXPECT_EQ(engine_text_of(s).substr(62), std::string(10, 'q'));
 }
 
 TEST(EngineStringStorage, CopiesAreDeepAndMovesHandTheBufferOver)
@@ -117,7 +120,7 @@ TEST(EngineStringStorage, CopiesAreDeepAndMovesHandTheBufferOver)
     target = std::move(moved);
     EXPECT_EQ(target.c_str(), buffer);
     target = EngineString("inline again");
-    EXPECT_EQ(text_of(target), "inline again");
+    EXPECT_EQ(engine_text_of(target), "inline again");
 }
 
 TEST(EngineStringStorage, SetLengthAfterWritingIntoTheBuffer)
@@ -126,9 +129,9 @@ TEST(EngineStringStorage, SetLengthAfterWritingIntoTheBuffer)
     s.reserve(9);
     std::snprintf(s.data(), static_cast<size_t>(s.get_capacity()), "%s", "written");
     s.set_length(-1);
-    EXPECT_EQ(text_of(s), "written");
+    EXPECT_EQ(engine_text_of(s), "written");
     s.set_length(3);
-    EXPECT_EQ(text_of(s), "wri");
+    EXPECT_EQ(engine_text_of(s), "wri");
     EXPECT_EQ(s.c_str()[3], '\0');
 }
 
@@ -171,7 +174,7 @@ TEST(EngineStringCursor, AMoveCarriesTheCursor)
         EXPECT_EQ(constructed.get_read_pos(), 3) << text;
         EXPECT_EQ(source.get_read_pos(), 0) << text;  // NOLINT(bugprone-use-after-move): specified state
         EXPECT_TRUE(source.empty()) << text;
-        EXPECT_EQ(text_of(constructed.read_token()), text.substr(4, text.find(' ', 4) - 4)) << text;
+        EXPECT_EQ(engine_text_of(constructed.read_token()), text.substr(4, text.find(' ', 4) - 4)) << text;
 
         EngineString assigned("z");
         const int32_t position = constructed.get_read_pos();
@@ -210,7 +213,7 @@ TEST(EngineStringBuild, JoinPutsTheSeparatorBetweenElementsOnly)
     };
     for (const Case& c : cases) {
         std::vector<EngineString> strings(c.parts.begin(), c.parts.end());
-        EXPECT_EQ(text_of(EngineString(strings, EngineString(", "))), c.expected);
+        EXPECT_EQ(engine_text_of(EngineString(strings, EngineString(", "))), c.expected);
     }
 }
 
@@ -222,24 +225,24 @@ TEST(EngineStringBuild, AppendsAndConcatenations)
     EXPECT_EQ(s.get_capacity(), 48);
     s.append(EngineString("cd"));
     s.append_char('e');
-    EXPECT_EQ(text_of(s), "abcde");
-    EXPECT_EQ(text_of(s.concat(EngineString("f"))), "abcdef");
-    EXPECT_EQ(text_of(s.concat_char('!')), "abcde!");
-    EXPECT_EQ(text_of(s), "abcde");
-    EXPECT_EQ(text_of(EngineString('z')), "z");
+    EXPECT_EQ(engine_text_of(s), "abcde");
+    EXPECT_EQ(engine_text_of(s.concat(EngineString("f"))), "abcdef");
+    EXPECT_EQ(engine_text_of(s.concat_char('!')), "abcde!");
+    EXPECT_EQ(engine_text_of(s), "abcde");
+    EXPECT_EQ(engine_text_of(EngineString('z')), "z");
 }
 
 TEST(EngineStringBuild, FormatAndAppendFormat)
 {
-    EXPECT_EQ(text_of(EngineString::format("%s %d %.2f", "x", -3, 0.5)), "x -3 0.50");
-    EXPECT_EQ(text_of(EngineString::format("%s", "")), "");
+    EXPECT_EQ(engine_text_of(EngineString::format("%s %d %.2f", "x", -3, 0.5)), "x -3 0.50");
+    EXPECT_EQ(engine_text_of(EngineString::format("%s", "")), "");
 
     EngineString s("n=");
     s.append_format("%05d", 42);
-    EXPECT_EQ(text_of(s), "n=00042");
+    EXPECT_EQ(engine_text_of(s), "n=00042");
     const int32_t capacity = s.get_capacity();
     s.append_format("%s", "");
-    EXPECT_EQ(text_of(s), "n=00042");
+    EXPECT_EQ(engine_text_of(s), "n=00042");
     EXPECT_EQ(s.get_capacity(), capacity);
 }
 
@@ -352,27 +355,27 @@ TEST(EngineStringEdit, EraseAndInsert)
     for (const Case& c : erase_cases) {
         EngineString s(c.text);
         s.erase(c.pos, c.count);
-        EXPECT_EQ(text_of(s), c.expected) << c.text << " erase " << c.pos << "," << c.count;
+        EXPECT_EQ(engine_text_of(s), c.expected) << c.text << " erase " << c.pos << "," << c.count;
     }
 
     EngineString range("0123456789");
     range.erase_range(2, 5);
-    EXPECT_EQ(text_of(range), "0156789");
+    EXPECT_EQ(engine_text_of(range), "0156789");
     range.erase_range(4, 4);
-    EXPECT_EQ(text_of(range), "0156789");
+    EXPECT_EQ(engine_text_of(range), "0156789");
 
     EngineString s("ace");
     s.insert(1, EngineString("b"));
     s.insert_char(3, 'd');
     s.insert(5, EngineString("fg"));
     s.insert_char(0, '>');
-    EXPECT_EQ(text_of(s), ">abcdefg");
+    EXPECT_EQ(engine_text_of(s), ">abcdefg");
     s.insert(1, s);
-    EXPECT_EQ(text_of(s), ">>abcdefgabcdefg");
+    EXPECT_EQ(engine_text_of(s), ">>abcdefgabcdefg");
 
     EngineString grows = repeated('-', 40);
     grows.insert(20, repeated('+', 20));
-    EXPECT_EQ(text_of(grows), std::string(20, '-') + std::string(20, '+') + std::string(20, '-'));
+    EXPECT_EQ(engine_text_of(grows), std::string(20, '-') + std::string(20, '+') + std::string(20, '-'));
 }
 
 TEST(EngineStringEdit, ReplaceAll)
@@ -397,7 +400,7 @@ TEST(EngineStringEdit, ReplaceAll)
     for (const Case& c : cases) {
         EngineString s(c.text);
         s.replace_all(EngineString(c.pattern), EngineString(c.replacement));
-        EXPECT_EQ(text_of(s), c.expected) << c.text << ": " << c.pattern << " -> " << c.replacement;
+        EXPECT_EQ(engine_text_of(s), c.expected) << c.text << ": " << c.pattern << " -> " << c.replacement;
     }
 }
 
@@ -406,11 +409,11 @@ TEST(EngineStringEdit, CharacterMaps)
     EngineString s("..Hello_World of ZYN\xC3\x89");
     s.strip_leading_dots();
     s.to_lower();
-    EXPECT_EQ(text_of(s), "hello_world of zyn\xC3\x89");
+    EXPECT_EQ(engine_text_of(s), "hello_world of zyn\xC3\x89");
     s.underscores_to_spaces();
-    EXPECT_EQ(text_of(s), "hello world of zyn\xC3\x89");
+    EXPECT_EQ(engine_text_of(s), "hello world of zyn\xC3\x89");
     s.spaces_to_underscores();
-    EXPECT_EQ(text_of(s), "hello_world_of_zyn\xC3\x89");
+    EXPECT_EQ(engine_text_of(s), "hello_world_of_zyn\xC3\x89");
 
     EngineString dots("...");
     dots.strip_leading_dots();
@@ -432,25 +435,25 @@ TEST(EngineStringEdit, TrimRemovesAsciiWhiteSpaceOnly)
         EngineString s;
         s.assign_standard_string(c.text);
         s.trim();
-        EXPECT_EQ(text_of(s), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(engine_text_of(s), c.expected) << '"' << c.text << '"';
     }
 
     EngineString heap = repeated(' ', 60);
     heap.append_char('z');
     const int32_t capacity = heap.get_capacity();
     heap.trim();
-    EXPECT_EQ(text_of(heap), "z");
+    EXPECT_EQ(engine_text_of(heap), "z");
     EXPECT_EQ(heap.get_capacity(), capacity);
 }
 
 TEST(EngineStringEdit, Substring)
 {
     const EngineString s("abcdef");
-    EXPECT_EQ(text_of(s.substring(1, 4)), "bcd");
-    EXPECT_EQ(text_of(s.substring(4, 4)), "");
-    EXPECT_EQ(text_of(s.substring(4, 2)), "");
-    EXPECT_EQ(text_of(s.substring(3, 99)), "def");
-    EXPECT_EQ(text_of(s.substring(-2, 2)), "ab");
+    EXPECT_EQ(engine_text_of(s.substring(1, 4)), "bcd");
+    EXPECT_EQ(engine_text_of(s.substring(4, 4)), "");
+    EXPECT_EQ(engine_text_of(s.substring(4, 2)), "");
+    EXPECT_EQ(engine_text_of(s.substring(3, 99)), "def");
+    EXPECT_EQ(engine_text_of(s.substring(-2, 2)), "ab");
 }
 
 // --- Tokens -------------------------------------------------------------------
@@ -478,10 +481,10 @@ TEST(EngineStringTokens, TokensQuotesAndWhiteSpace)
         s.assign_standard_string(c.text);
         for (const std::string& expected : c.tokens) {
             const EngineString token = s.read_token();
-            EXPECT_EQ(text_of(token), expected) << c.text;
+            EXPECT_EQ(engine_text_of(token), expected) << c.text;
             EXPECT_EQ(token.get_read_pos(), 0);
         }
-        EXPECT_EQ(text_of(s.read_token()), "") << c.text;
+        EXPECT_EQ(engine_text_of(s.read_token()), "") << c.text;
         EXPECT_GE(s.get_read_pos(), s.get_length()) << c.text;
     }
 }
@@ -489,10 +492,10 @@ TEST(EngineStringTokens, TokensQuotesAndWhiteSpace)
 TEST(EngineStringTokens, UnterminatedQuoteEndsTheText)
 {
     EngineString s("a \"open and more");
-    EXPECT_EQ(text_of(s.read_token()), "a");
-    EXPECT_EQ(text_of(s.read_token()), "open and more");
+    EXPECT_EQ(engine_text_of(s.read_token()), "a");
+    EXPECT_EQ(engine_text_of(s.read_token()), "open and more");
     EXPECT_EQ(s.get_read_pos(), s.get_length() + 1);
-    EXPECT_EQ(text_of(s.read_token()), "");
+    EXPECT_EQ(engine_text_of(s.read_token()), "");
     EXPECT_EQ(s.get_read_pos(), s.get_length() + 1);
 }
 
@@ -500,9 +503,9 @@ TEST(EngineStringTokens, QuotedEmptyTokenIsToldFromTheEndByTheCursor)
 {
     EngineString s("\"\"");
     EXPECT_LT(s.get_read_pos(), s.get_length());
-    EXPECT_EQ(text_of(s.read_token()), "");
+    EXPECT_EQ(engine_text_of(s.read_token()), "");
     EXPECT_EQ(s.get_read_pos(), 2);
-    EXPECT_EQ(text_of(s.read_token()), "");
+    EXPECT_EQ(engine_text_of(s.read_token()), "");
     EXPECT_EQ(s.get_read_pos(), 2);
 }
 
@@ -513,7 +516,7 @@ TEST(EngineStringTokens, ShortTokensStayInlineLongOnesGrow)
     EXPECT_TRUE(short_token.is_inline());
     EXPECT_EQ(short_token.get_length(), 47);
     const EngineString long_token = s.read_token();
-    EXPECT_EQ(text_of(long_token), std::string(300, 'b'));
+    EXPECT_EQ(engine_text_of(long_token), std::string(300, 'b'));
 }
 
 // --- Splitting ----------------------------------------------------------------
@@ -541,7 +544,7 @@ TEST(EngineStringSplit, EmptyPiecesAreKeptOrSkipped)
         const std::vector<EngineString> pieces = EngineString(c.text).split(',', c.skip_empty);
         std::vector<std::string> texts;
         for (const EngineString& piece : pieces)
-            texts.push_back(text_of(piece));
+            texts.push_back(engine_text_of(piece));
         EXPECT_EQ(texts, c.pieces) << '"' << c.text << "\" skip_empty=" << c.skip_empty;
     }
 }

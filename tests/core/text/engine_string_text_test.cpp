@@ -11,7 +11,10 @@ namespace zyn::core {
 
 namespace {
 
-std::string text_of(const EngineString& s) { return std::string(s.c_str(), static_cast<size_t>(s.get_length())); }
+std::string string_text_of(const EngineString& s)
+{
+    return std::string(s.c_str(), static_cast<size_t>(s.get_length()));
+}
 
 EngineString from_bytes(const std::string& bytes)
 {
@@ -85,8 +88,8 @@ TEST(EngineStringMarkup, StripsTagsAndKeepsImagesWhenAsked)
     };
     for (const Case& c : cases) {
         const EngineString s(c.text);
-        EXPECT_EQ(text_of(s.strip_markup_tags()), c.without_tags) << c.text;
-        EXPECT_EQ(text_of(s.strip_tags_except_images()), c.without_tags_but_images) << c.text;
+        EXPECT_EQ(string_text_of(s.strip_markup_tags()), c.without_tags) << c.text;
+        EXPECT_EQ(string_text_of(s.strip_tags_except_images()), c.without_tags_but_images) << c.text;
     }
 }
 
@@ -119,7 +122,7 @@ TEST(EngineStringUrl, EscapesUnsafeBytes)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text_of(from_bytes(c.text).url_escape()), c.escaped) << c.text;
+        EXPECT_EQ(string_text_of(from_bytes(c.text).url_escape()), c.escaped) << c.text;
 }
 
 TEST(EngineStringUrl, UnescapesPercentSequencesOnly)
@@ -133,7 +136,7 @@ TEST(EngineStringUrl, UnescapesPercentSequencesOnly)
         {"%41%42", "AB"}, {"%c3%A9", "\xC3\xA9"}, {"%%41", "%A"}, {"%2541", "%41"}, {"%00x", std::string("\0x", 2)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text_of(from_bytes(c.text).url_unescape()), c.unescaped) << c.text;
+        EXPECT_EQ(string_text_of(from_bytes(c.text).url_unescape()), c.unescaped) << c.text;
 }
 
 TEST(EngineStringUrl, EscapeThenUnescapeRoundTrips)
@@ -151,7 +154,7 @@ TEST(EngineStringUrl, EscapeThenUnescapeRoundTrips)
     for (const std::string& text : cases) {
         const EngineString escaped = from_bytes(text).url_escape();
         EXPECT_EQ(escaped.find_char(' '), -1) << text;
-        EXPECT_EQ(text_of(escaped.url_unescape()), text);
+        EXPECT_EQ(string_text_of(escaped.url_unescape()), text);
     }
 }
 
@@ -179,7 +182,7 @@ TEST(EngineStringWide, Utf8AndUtf16RoundTrip)
 
         EngineString back("old text");
         back.assign_wide(c.utf16);
-        EXPECT_EQ(text_of(back), c.utf8);
+        EXPECT_EQ(string_text_of(back), c.utf8);
     }
 }
 
@@ -194,7 +197,7 @@ TEST(EngineStringWide, InvalidSequencesBecomeReplacementCharacters)
 
     EngineString s;
     s.assign_wide(std::u16string(1, char16_t{0xD800}) + u"x");
-    EXPECT_EQ(text_of(s), "\xEF\xBF\xBDx");
+    EXPECT_EQ(string_text_of(s), "\xEF\xBF\xBDx");
 }
 
 TEST(EngineStringWide, ZeroBytesAndEmptyTexts)
@@ -227,7 +230,7 @@ TEST(EngineStringWide, LongTextsGrowTheBuffer)
     }
     EngineString s;
     s.assign_wide(wide);
-    EXPECT_EQ(text_of(s), utf8);
+    EXPECT_EQ(string_text_of(s), utf8);
     EXPECT_EQ(s.make_wide_copy(), wide);
 }
 

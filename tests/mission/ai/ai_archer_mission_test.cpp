@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t kMainParty = 3;
 constexpr int32_t kEnemyParty = 5;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kAiArcherMissionFrame = 1.0f / 60.0f;
 constexpr int32_t kRangedBehaviour = 5;
 using core::kPi;
 constexpr int32_t kAiAlarmed = 0x1;  // the AI's alarm bit (AgentAi::ai_flags)
@@ -79,7 +79,7 @@ protected:
                 check();
         };
         for (int32_t frame = 0; frame < 60 * 12 && !HasFailure(); ++frame)
-            m.update(kFrame, false);
+            m.update(kAiArcherMissionFrame, false);
         m.update_listener = nullptr;
     }
 
@@ -148,7 +148,7 @@ TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithin
         constexpr int32_t kFrames = 60 * 8;
         int32_t in_flight = 0;
         for (int32_t frame = 0; frame < kFrames; ++frame) {
-            the_mission().update(kFrame, false);
+            the_mission().update(kAiArcherMissionFrame, false);
             in_flight = std::max(in_flight, the_mission().missile_pool.live_count());
         }
         int32_t left = 0;
@@ -178,7 +178,7 @@ TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
     // Until the aim is about to be done.
     int32_t frame = 0;
     for (; frame < 60 * 10; ++frame) {
-        the_mission().update(kFrame, false);
+        the_mission().update(kAiArcherMissionFrame, false);
         if (archer.ai.combat_state == kCombatPreparing && archer.ai.aim_timer.get_elapsed_seconds() > -0.1f)
             break;
     }
@@ -188,14 +188,14 @@ TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
     friend_.position = archer.position + (enemy.position - archer.position) * 0.2f;
     friend_.snap_to_ground(false);
     for (int32_t i = 0; i < 60; ++i)
-        the_mission().update(kFrame, false);
+        the_mission().update(kAiArcherMissionFrame, false);
     EXPECT_EQ(archer.ai.combat_state, kCombatPreparing) << "he holds the draw";
     EXPECT_EQ(archer.count_ammo(), quiver) << "and does not shoot his friend";
     // The friend steps aside: the arrow goes well before a new draw could end.
     friend_.position.x += 20.0f;
     friend_.snap_to_ground(false);
     for (int32_t i = 0; i < 60 && archer.count_ammo() == quiver; ++i)
-        the_mission().update(kFrame, false);
+        the_mission().update(kAiArcherMissionFrame, false);
     EXPECT_EQ(archer.count_ammo(), quiver - 1) << "he looses within a second of the way clearing";
 }
 
@@ -222,10 +222,10 @@ TEST_F(AiArcherMissionTest, AFlinchThatStopsTheDrawUnbendsTheBow)
     keys.times = {0, 100};
     keys.count = 2;
     for (int32_t frame = 0; frame < 60 * 10 && string.target_anim_time <= 0.0f; ++frame)
-        the_mission().update(kFrame, false);
+        the_mission().update(kAiArcherMissionFrame, false);
     ASSERT_GT(string.target_anim_time, 0.0f) << "the bow bends within 10 s";
     ASSERT_TRUE(archer.set_action(kUpperChannel, kFlinch));
-    the_mission().update(kFrame, false);
+    the_mission().update(kAiArcherMissionFrame, false);
     EXPECT_EQ(archer.channels[kUpperChannel].action, kFlinch);
     EXPECT_FLOAT_EQ(string.target_anim_time, 0.0f) << "the stopped draw leaves the bow straight";
 }
@@ -248,7 +248,7 @@ TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy
     archer.ai.movement_period = 1.0e6f;  // he stays where he stands
     const int32_t quiver = archer.count_ammo();
     for (int32_t frame = 0; frame < 60 * 8 && archer.count_ammo() == quiver; ++frame) {
-        the_mission().update(kFrame, false);
+        the_mission().update(kAiArcherMissionFrame, false);
         friend_.position.x = 10.0f;  // the friend keeps his place in the line
         friend_.position.y = 8.0f;
     }
@@ -313,7 +313,7 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
         }
     };
     for (int32_t frame = 0; frame < 60 * 6 && !HasFailure(); ++frame)
-        m.update(kFrame, false);
+        m.update(kAiArcherMissionFrame, false);
     m.update_listener = nullptr;
     EXPECT_GT(outcomes[kFireInSight], 0);
     EXPECT_GT(outcomes[kFireNearAllies], 0);
@@ -484,7 +484,7 @@ TEST_F(AiArcherMissionTest, TheSpotsHoldExactlyTheAliveMenAndTheirCrowdsAfterEac
         crowds += static_cast<int32_t>(i);
     };
     for (int32_t frame = 0; frame < 60 * 30 && !HasFailure() && fallen < 6; ++frame)
-        m.update(kFrame, false);
+        m.update(kAiArcherMissionFrame, false);
     m.update_listener = nullptr;
     EXPECT_GE(fallen, 6) << "men fell in the brawl";
     EXPECT_GT(crowds, 0);

@@ -26,7 +26,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kAiDuelMissionFrame = 1.0f / 60.0f;
 constexpr int32_t kMaxFrames = 60 * 90;  // a minute and a half of fighting at most
 constexpr int32_t kMeleeBehaviour = 4;
 using core::kPi;
@@ -109,7 +109,7 @@ TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissio
     int32_t previous_defence[2] = {0, 0};
     int32_t frame = 0;
     for (; frame < kMaxFrames && a->health == health[0] && b->health == health[1]; ++frame) {
-        m.update(kFrame, false);
+        m.update(kAiDuelMissionFrame, false);
         Agent* both[2] = {a, b};
         for (int32_t i = 0; i < 2; ++i) {
             const AttackState& s = both[i]->attack;

@@ -17,9 +17,9 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kColumns = 12;
-constexpr int32_t kRows = 3;
-constexpr float kFace = 10.0f;
+constexpr int32_t kAiPathsColumns = 12;
+constexpr int32_t kAiPathsRows = 3;
+constexpr float kAiPathsFace = 10.0f;
 // Path statistics: far with a reused path, far without.
 constexpr size_t kFarReused = 0;
 constexpr size_t kFarSearched = 1;
@@ -29,9 +29,9 @@ protected:
     void SetUp() override
     {
         AiTest::SetUp();
-        m_faces = scene::build_grid_mesh(the_mission().ai_mesh, kColumns, kRows, kFace);
+        m_faces = scene::build_grid_mesh(the_mission().ai_mesh, kAiPathsColumns, kAiPathsRows, kAiPathsFace);
         the_mission().ai_mesh.compute_slope_costs();
-        the_mission().outer_bounds = {0.0f, 0.0f, kColumns * kFace, kRows * kFace};
+        the_mission().outer_bounds = {0.0f, 0.0f, kAiPathsColumns * kAiPathsFace, kAiPathsRows * kAiPathsFace};
     }
     void TearDown() override
     {
@@ -40,13 +40,13 @@ protected:
     }
     [[nodiscard]] scene::NavFace* face(int32_t column, int32_t row) const
     {
-        return m_faces[static_cast<size_t>(row * kColumns + column)];
+        return m_faces[static_cast<size_t>(row * kAiPathsColumns + column)];
     }
     // A fighter standing on the face that holds (x, y).
     Agent& add_walker(float x, float y)
     {
         Agent& agent = add_fighter(kOwnTeam, x, y);
-        agent.nav_face = face(static_cast<int32_t>(x / kFace), static_cast<int32_t>(y / kFace));
+        agent.nav_face = face(static_cast<int32_t>(x / kAiPathsFace), static_cast<int32_t>(y / kAiPathsFace));
         return agent;
     }
     // Planned as the action layer plans: the path is valid when one was found.
@@ -84,8 +84,8 @@ TEST_F(AiPathsTest, ANewTargetKeepsThePathOnlyWhenItStillServes)
         if (c.planned_first)
             plan(agent, core::Vec4{115.0f, 15.0f, 0.0f, 0.0f}, face(11, 1));
         ASSERT_EQ(agent.ai.path_valid, c.planned_first ? 1 : 0) << c.what;
-        const scene::NavFace* target_face = face(static_cast<int32_t>(c.target_x / kFace),
-                                                 static_cast<int32_t>(c.target_y / kFace));
+        const scene::NavFace* target_face = face(static_cast<int32_t>(c.target_x / kAiPathsFace),
+                                                 static_cast<int32_t>(c.target_y / kAiPathsFace));
         agent.set_move_target(core::Vec4{c.target_x, c.target_y, 0.0f, 0.0f}, target_face);
         EXPECT_EQ(agent.ai.path_valid != 0, c.path_valid) << c.what;
         EXPECT_EQ(agent.ai.repath, c.repath) << c.what;
@@ -133,7 +133,7 @@ TEST_F(AiPathsTest, PathsAreCopiedFromTheCrowdOnlyWithMoreAgentsThanTheSetting)
         const core::Vec4 target{115.0f, 15.0f, 0.0f, 0.0f};
         Agent& leader = add_walker(5.0f, 15.0f);
         plan(leader, target, face(11, 1));
-        ASSERT_EQ(leader.ai.path_length, kColumns) << c.what;
+        ASSERT_EQ(leader.ai.path_length, kAiPathsColumns) << c.what;
         Agent& follower = add_walker(6.0f, 12.0f);
         follower.ai.formation_offset[0] = 5.0f;
         while (the_mission().agent_pool.live_count() < c.agents)

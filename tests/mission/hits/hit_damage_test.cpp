@@ -17,7 +17,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr uint64_t kMayCrush = 1ull << 32;
+constexpr uint64_t kHitDamageMayCrush = 1ull << 32;
 constexpr uint64_t kBreaksBlocks = 1ull << 61;
 
 class HitDamageTest : public MissionTest {
@@ -33,7 +33,7 @@ protected:
         sword.speed_rating = 100;
         script::ItemText great;
         great.id = "itm_great";
-        great.flags = script::kItemTypeTwoHanded | kMayCrush;
+        great.flags = script::kItemTypeTwoHanded | kHitDamageMayCrush;
         great.weight = 3.0f;
         great.swing_damage = 40;
         script::ItemText shield;

@@ -29,7 +29,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kDefendLeftSwing = 339;  // the block of a swing from the right
+constexpr int32_t kHitSweepDefendLeftSwing = 339;  // the block of a swing from the right
 constexpr int32_t kSwordSlot = 0;
 constexpr int32_t kShieldSlot = 1;
 constexpr float kBladeHeight = 1.2f;  // across the stick figure's body
@@ -89,7 +89,7 @@ protected:
         AgentCombatTest::SetUp();
         auto sequences = std::make_shared<std::vector<ActionSequence>>(1);
         (*sequences)[0].animation.duration = 1.0f;
-        Action& block = action_table().actions[static_cast<size_t>(kDefendLeftSwing)];
+        Action& block = action_table().actions[static_cast<size_t>(kHitSweepDefendLeftSwing)];
         block.sequences = sequences;
         block.sequence_count = 1;
         script::ItemText shield;
@@ -149,7 +149,7 @@ TEST_F(HitSweepTest, WhatTheBladeFinds)
     const Case cases[] = {
         {"an enemy in the path", 1, 0.0f, 0.5f, -1, false, true, kSweepAgentStruck},
         {"an enemy three metres aside", 1, 3.0f, 0.5f, -1, false, true, kSweepNothing},
-        {"an enemy behind a raised shield", 1, 0.0f, 0.5f, kDefendLeftSwing, true, true, kSweepBlocked},
+        {"an enemy behind a raised shield", 1, 0.0f, 0.5f, kHitSweepDefendLeftSwing, true, true, kSweepBlocked},
         {"a friend mid-swing", 0, 0.0f, 0.5f, -1, false, true, kSweepFriendInTheWay},
         {"a friend late in the swing", 0, 0.0f, 0.7f, -1, false, true, kSweepNothing},
         {"a neutral", 2, 0.0f, 0.5f, -1, false, true, kSweepNeutralStruck},

@@ -20,7 +20,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kBow = 0;
+constexpr int32_t kMissileShieldBow = 0;
 constexpr int32_t kArrows = 1;
 constexpr int32_t kShield = 2;
 constexpr int32_t kStone = 3;
@@ -94,7 +94,7 @@ TEST_F(MissileShieldTest, AnArrowSticksInTheHeldShieldPulledTowardsItsMiddle)
 {
     core::Position shield_bone;
     ASSERT_TRUE(find_agent_bone_frame(*defender, kMissileShieldBone, shield_bone));
-    Missile& arrow = missile_at(kBow, kArrows, shield_bone.origin + core::Vec4{0.5f, 0.0f, 0.3f, 0.0f});
+    Missile& arrow = missile_at(kMissileShieldBow, kArrows, shield_bone.origin + core::Vec4{0.5f, 0.0f, 0.3f, 0.0f});
     arrow.stick_in_shield(defender->id());
     EXPECT_EQ(arrow.state, kMissileInShield);
     EXPECT_EQ(arrow.stuck_agent, defender->id());
@@ -114,7 +114,7 @@ TEST_F(MissileShieldTest, NothingSticksInAShieldThatIsNotHeldOrToAStone)
         bool holds_shield;
     };
     const Case cases[] = {
-        {"an arrow at an agent without a shield", kBow, kArrows, false},
+        {"an arrow at an agent without a shield", kMissileShieldBow, kArrows, false},
         {"a thrown stone at a shield", kStone, kStone, true},
     };
     for (const Case& c : cases) {

@@ -27,10 +27,10 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kBow = 0;
-constexpr int32_t kArrows = 1;
+constexpr int32_t kMissileBow = 0;
+constexpr int32_t kMissileArrows = 1;
 constexpr int32_t kBullets = 2;
-constexpr int32_t kStone = 3;
+constexpr int32_t kMissileStone = 3;
 constexpr int32_t kStraightArrows = 4;  // neither gravity nor drag
 constexpr int32_t kHeavyArrows = 5;     // gravity without drag
 constexpr int32_t kPistol = 6;
@@ -102,13 +102,13 @@ TEST_F(MissileTest, APathWithoutGravityOrDragIsAStraightLineAndOneWithGravityFal
 {
     const core::Vec4 d{0.6f, 0.0f, 0.8f, 0.0f};
     const float speed = 40.0f;
-    const Missile& straight = launch(kBow, kStraightArrows, d, speed);
+    const Missile& straight = launch(kMissileBow, kStraightArrows, d, speed);
     for (int32_t i : {1, 24, 25, 250, 499}) {
         const float along = speed * kMissilePathStep * static_cast<float>(i);
         EXPECT_NEAR(straight.path[static_cast<size_t>(i)].x, d.x * along, 1e-3f * along) << "sample " << i;
         EXPECT_NEAR(straight.path[static_cast<size_t>(i)].z, 2.0f + d.z * along, 1e-3f * along) << "sample " << i;
     }
-    const Missile& heavy = launch(kBow, kHeavyArrows, d, speed);
+    const Missile& heavy = launch(kMissileBow, kHeavyArrows, d, speed);
     for (int32_t i : {1, 10, 100}) {
         const auto n = static_cast<float>(i);
         const float expected = 2.0f + 0.02f * n * speed * d.z - 0.00392f * n * (n + 1.0f) / 2.0f;
@@ -188,7 +188,7 @@ TEST_F(MissileTest, DragByAmmunitionTheBlendedStartAndTheApproachingSound)
 
 TEST_F(MissileTest, AMissileFlyingStraightUpEndsAtTheEndOfItsPathAfter998Seconds)
 {
-    Missile& missile = launch(kBow, kStraightArrows, core::Vec4{0.0f, 0.0f, 1.0f, 0.0f}, 10.0f);
+    Missile& missile = launch(kMissileBow, kStraightArrows, core::Vec4{0.0f, 0.0f, 1.0f, 0.0f}, 10.0f);
     const int32_t id = missile.index;
     advance_seconds(9.97f);
     missile.update_flight(0.02f);
@@ -216,9 +216,9 @@ TEST_F(MissileTest, WhatFallsIntoTheGroundStaysAsItsKindAllows)
         int32_t pick_up_items;
     };
     const Case cases[] = {
-        {"an arrow becomes a pick-up item", kBow, kArrows, kMissileEnded, 1},
+        {"an arrow becomes a pick-up item", kMissileBow, kMissileArrows, kMissileEnded, 1},
         {"a bullet stays in the ground", kPistol, kBullets, kMissileInScene, 0},
-        {"a thrown stone never sticks", kStone, kStone, kMissileEnded, 0},
+        {"a thrown stone never sticks", kMissileStone, kMissileStone, kMissileEnded, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +240,7 @@ TEST_F(MissileTest, WhatFallsIntoTheGroundStaysAsItsKindAllows)
         const MissionObject& item = m.get_mission_object(id);
         if (item.type != kObjectSpentMissile)
             continue;
-        EXPECT_EQ(item.kind, kArrows);
+        EXPECT_EQ(item.kind, kMissileArrows);
         EXPECT_EQ(item.value & 0xFF, 29);
         EXPECT_NEAR(item.current_frame.origin.z, 0.98f * 0.8f, 0.02f) << "where the arrow lay";
     }
@@ -248,7 +248,7 @@ TEST_F(MissileTest, WhatFallsIntoTheGroundStaysAsItsKindAllows)
 
 TEST_F(MissileTest, AnArrowSticksInAPropRelativeToItsFrameAndFollowsIt)
 {
-    Missile& missile = launch(kBow, kArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 30.0f);
+    Missile& missile = launch(kMissileBow, kMissileArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 30.0f);
     core::Position prop = frame_at(0.0f, 10.0f, 2.0f);
     prop.rotate_z(0.5f);
     missile.position = core::Vec4{0.0f, 10.0f, 2.0f, 0.0f};
@@ -290,7 +290,7 @@ TEST_F(MissileTest, AnArrowStuckInALoosePropPushesItsPhysicsBody)
         const int32_t object = m.mission_object_pool.allocate();
         m.get_mission_object(object).entity = &entity;
 
-        Missile& missile = launch(kBow, kArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 30.0f);
+        Missile& missile = launch(kMissileBow, kMissileArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 30.0f);
         missile.position = core::Vec4{0.0f, 10.0f, 2.0f, 0.0f};
         missile.stick_in_prop(object, frame_at(0.0f, 10.0f, 2.0f), core::Vec4{0.0f, 10.0f, 2.0f, 0.0f});
         EXPECT_EQ(missile.state, kMissileInObject);
@@ -328,7 +328,7 @@ TEST_F(MissileTest, AHitCutsShortAPassByStartedJustBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sound.stop_all();
-        Missile& missile = launch(kBow, kArrows, core::Vec4{0.0f, 0.995f, -0.0995f, 0.0f}, 30.0f);
+        Missile& missile = launch(kMissileBow, kMissileArrows, core::Vec4{0.0f, 0.995f, -0.0995f, 0.0f}, 30.0f);
         ASSERT_EQ(missile.sound_mode, kMissileApproaching);
         advance_seconds(0.02f);
         missile.update_flight(0.02f);
@@ -360,7 +360,7 @@ TEST_F(MissileTest, TheEntitiesLeftInTheGroundAreCappedOldestFirst)
 
 TEST_F(MissileTest, AMissileHitScalesItsDamageByTheSpeedItStrikesWith)
 {
-    Missile& missile = launch(kBow, kStraightArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 40.0f);
+    Missile& missile = launch(kMissileBow, kStraightArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 40.0f);
     EXPECT_FLOAT_EQ(missile.base_damage, 25.0f) << "a bow adds its arrows' damage";
     AttackState attack;
     attack.power = 1.0f;

@@ -15,8 +15,8 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kBow = 0;
-constexpr int32_t kArrows = 1;
+constexpr int32_t kMissionMissilesBow = 0;
+constexpr int32_t kMissionMissilesArrows = 1;
 constexpr int32_t kThrownStone = 2;  // its own missile, of speed 25
 
 class MissionMissilesTest : public PlacedObjectTest {
@@ -40,8 +40,9 @@ protected:
     {
         Mission& m = the_mission();
         const int32_t id = m.launch_missile(local, core::Vec4{0.0f, 0.0f, 2.0f, 0.0f},
-                                            core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, script::ItemSlot(kBow, 0),
-                                            script::ItemSlot(kArrows, 0), shooter, speed, speed, -1);
+                                            core::Vec4{0.0f, 1.0f, 0.0f, 0.0f},
+                                            script::ItemSlot(kMissionMissilesBow, 0),
+                                            script::ItemSlot(kMissionMissilesArrows, 0), shooter, speed, speed, -1);
         if (local)
             return *m.local_missiles.back();
         EXPECT_GE(id, 0);

@@ -29,7 +29,7 @@ constexpr int32_t kSword = 0;
 constexpr int32_t kHorse = 1;
 constexpr int32_t kBow = 2;
 constexpr int32_t kArrows = 3;
-constexpr int32_t kSoldier = 0;
+constexpr int32_t kNetworkEventsSoldier = 0;
 constexpr float kFloorHeight = 1.0f;
 
 wire::EventBitWidths module_widths()
@@ -116,7 +116,7 @@ protected:
     {
         AgentSpawnState state;
         state.agent = id;
-        state.troop = kSoldier;
+        state.troop = kNetworkEventsSoldier;
         state.team = 1;
         state.command_group = 1;
         state.party_member = 777;
@@ -158,7 +158,7 @@ TEST_F(MissionNetworkEventsTest, AnAgentSpawnArrivesUnderTheServersIdWithItsTroo
     ASSERT_TRUE(apply_agent_spawn_state(m, through_the_wire(soldier_state(37))));
     ASSERT_TRUE(m.is_live_agent(37));
     const Agent& agent = m.get_agent(37);
-    EXPECT_EQ(agent.troop, kSoldier);
+    EXPECT_EQ(agent.troop, kNetworkEventsSoldier);
     EXPECT_EQ(agent.team, 1);
     EXPECT_EQ(agent.command_group, 1);
     EXPECT_EQ(agent.party_member, 777);

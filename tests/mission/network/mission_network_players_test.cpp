@@ -21,7 +21,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kSword = 0;
+constexpr int32_t kMissionNetworkPlayersSword = 0;
 constexpr int32_t kHelmet = 1;
 
 // A server's peer table of 8 slots whose players wait to enter; the
@@ -130,7 +130,7 @@ TEST_F(MissionNetworkPlayersTest, OnlyChosenItemsThatExistAndFitTheTroopAreGiven
         bool given;
     };
     const Case cases[] = {
-        {"a sword in a weapon slot", 0, kSword, true},
+        {"a sword in a weapon slot", 0, kMissionNetworkPlayersSword, true},
         {"a helmet on the head", 4, kHelmet, true},
         {"a helmet in a weapon slot", 1, kHelmet, false},
         {"an item past the module's items", 2, 9999, false},

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kMainParty = 3;
 constexpr int32_t kEnemyParty = 5;
-constexpr float kFrame = 0.5f;
+constexpr float kMissionCorpsesFrame = 0.5f;
 
 class CorpseFrameTest : public FlatSiteBattleTest {
 protected:
@@ -58,10 +58,10 @@ TEST_F(CorpseFrameTest, ABodyFadedOutLeavesTheSceneThreeSecondsLater)
     soldier.start_fade_out();
     EXPECT_EQ(soldier.entity, nullptr) << "the mission holds the body now";
     for (int32_t frame = 0; frame < 6; ++frame) {
-        m.update(kFrame, false);
+        m.update(kMissionCorpsesFrame, false);
         ASSERT_NE(m.scene->find_entity(body), nullptr) << "still fading after frame " << frame;
     }
-    m.update(kFrame, false);
+    m.update(kMissionCorpsesFrame, false);
     EXPECT_EQ(m.scene->find_entity(body), nullptr);
     EXPECT_EQ(m.entity_fade_pool.live_count(), 0);
 }
@@ -75,10 +75,10 @@ TEST_F(CorpseFrameTest, AServerRemovesAnAgentWhoseCorpseLayThirtySeconds)
     soldier.status = kAgentKilled;
     soldier.death_state = kDeathCorpse;
     soldier.state_timers[kTimerDeath].set_elapsed(29.0f);
-    m.update(kFrame, false);
+    m.update(kMissionCorpsesFrame, false);
     ASSERT_TRUE(m.is_live_agent(id)) << "29.5 s are not enough";
     soldier.state_timers[kTimerDeath].set_elapsed(31.0f);
-    m.update(kFrame, false);
+    m.update(kMissionCorpsesFrame, false);
     EXPECT_FALSE(m.is_live_agent(id));
     bool told = false;
     for (const MissionEvent& event : m_network.events)

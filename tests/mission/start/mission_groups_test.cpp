@@ -21,11 +21,11 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kCaptain = 0;
-constexpr int32_t kSoldier = 1;
+constexpr int32_t kGroupsCaptain = 0;
+constexpr int32_t kGroupsSoldier = 1;
 constexpr int32_t kRaider = 2;
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
+constexpr int32_t kGroupsMainParty = 3;
+constexpr int32_t kGroupsEnemyParty = 5;
 constexpr uint64_t kHeroFlag = 0x10;
 
 class MissionGroupsTest : public MissionTest {
@@ -41,7 +41,7 @@ protected:
         script::TroopText raider;
         raider.id = "trp_raider";
         load_troops(captain.text() + soldier.text() + raider.text(), 3);
-        script::get_troop(kCaptain).hit_points = 40.0f;
+        script::get_troop(kGroupsCaptain).hit_points = 40.0f;
 
         // Group 0 friendly (team 0) at entry 0, group 1 enemy (team 1) at
         // entry 1, group 2 a single hero, group 3 an enemy group for the
@@ -59,12 +59,12 @@ protected:
         open_text(sites, "1\nscn_flat Flat 0 none none 0 0 100 100 -10 0x0\n 0\n 0\n 0\n");
         scene::read_sites(sites);
 
-        campaign().player_troop = kCaptain;
+        campaign().player_troop = kGroupsCaptain;
         for (auto& [id, party] : campaign().parties)
             party.attached.clear();
         campaign().parties = {
-            {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}}},
-            {kEnemyParty, {.stacks = {{kRaider, 60, 0, 0, 0}}}},
+            {kGroupsMainParty, {.stacks = {{kGroupsCaptain, 1, 0, 0, 0}, {kGroupsSoldier, 40, 0, 0, 0}}}},
+            {kGroupsEnemyParty, {.stacks = {{kRaider, 60, 0, 0, 0}}}},
         };
     }
     void TearDown() override
@@ -112,7 +112,7 @@ protected:
 TEST_F(MissionGroupsTest, CountsFollowTheBattleSizeAndTheSidesAdvantage)
 {
     Mission& m = the_mission();
-    m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+    m.prepare(0, 0, 0, 0, {-1, kGroupsEnemyParty}, 0, 1);
     struct Case {
         int32_t advantage;
         int32_t group;
@@ -139,7 +139,7 @@ TEST_F(MissionGroupsTest, CountsFollowTheBattleSizeAndTheSidesAdvantage)
 TEST_F(MissionGroupsTest, AGroupsAgentsStandInRowsOfElevenThatAlternate)
 {
     Mission& m = the_mission();
-    m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+    m.prepare(0, 0, 0, 0, {-1, kGroupsEnemyParty}, 0, 1);
     const core::Vec4 origin{50.0f, 20.0f, 0.0f, 0.0f};
     build_flat_scene({origin, core::Vec4{50.0f, 80.0f, 0.0f, 0.0f}});
     m.add_group_count(0, 10);
@@ -149,7 +149,7 @@ TEST_F(MissionGroupsTest, AGroupsAgentsStandInRowsOfElevenThatAlternate)
     ASSERT_EQ(ours.size(), 26u);
     ASSERT_TRUE(m.is_live_agent(m.player_agent));
     const Agent& player = m.get_agent(m.player_agent);
-    EXPECT_EQ(player.troop, kCaptain) << "the main party's first soldier is the player";
+    EXPECT_EQ(player.troop, kGroupsCaptain) << "the main party's first soldier is the player";
     EXPECT_NEAR(player.position.x, origin.x, 1e-4f);
     EXPECT_NEAR(player.position.y, origin.y, 1e-4f);
     // Rows 1.8 apart; odd rows half a place to one side, even rows back in line.
@@ -171,13 +171,13 @@ TEST_F(MissionGroupsTest, AGroupsAgentsStandInRowsOfElevenThatAlternate)
     EXPECT_EQ(m.get_template().groups[0].pending_count, 0);
     EXPECT_EQ(m.get_template().groups[0].spawned_count, 26);
     // The main party's stack of soldiers counted who went in.
-    EXPECT_EQ(stack_of(kMainParty, 1).spawned_count, 25);
+    EXPECT_EQ(stack_of(kGroupsMainParty, 1).spawned_count, 25);
 }
 
 TEST_F(MissionGroupsTest, MainPartyMembersKeepTheirSeedsAndHeroesHaveNone)
 {
     Mission& m = the_mission();
-    m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+    m.prepare(0, 0, 0, 0, {-1, kGroupsEnemyParty}, 0, 1);
     build_flat_scene({core::Vec4{50.0f, 20.0f, 0.0f, 0.0f}});
     m.add_group_count(0, 2);  // 5 agents
     m.spawn_reinforcements();
@@ -205,16 +205,16 @@ TEST_F(MissionGroupsTest, AGroupWithAnEmptySideListIsExhaustedInsteadOfDividingB
 TEST_F(MissionGroupsTest, AWoundedHeroStaysOutButThePlayerIsExempt)
 {
     Mission& m = the_mission();
-    script::get_troop(kCaptain).hit_points = 3.0f;  // below both thresholds (5 for the player, 15 for heroes)
-    m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+    script::get_troop(kGroupsCaptain).hit_points = 3.0f;  // below both thresholds (5 for the player, 15 for heroes)
+    m.prepare(0, 0, 0, 0, {-1, kGroupsEnemyParty}, 0, 1);
     build_flat_scene({core::Vec4{50.0f, 20.0f, 0.0f, 0.0f}});
     // The player still comes first from stack 0.
     const GroupTroopChoice first = m.choose_group_troop(0);
-    EXPECT_EQ(first.troop, kCaptain);
+    EXPECT_EQ(first.troop, kGroupsCaptain);
     // A hero other than the player below its threshold is never chosen.
     campaign().player_troop = -1;
-    campaign().parties[kEnemyParty].stacks = {{kCaptain, 1, 0, 0, 0}};
-    script::get_troop(kCaptain).in_battle = 0;
+    campaign().parties[kGroupsEnemyParty].stacks = {{kGroupsCaptain, 1, 0, 0, 0}};
+    script::get_troop(kGroupsCaptain).in_battle = 0;
     const GroupTroopChoice hero = m.choose_group_troop(1);
     EXPECT_EQ(hero.troop, -1);
     EXPECT_TRUE(m.group_exhausted[1]);
@@ -223,7 +223,7 @@ TEST_F(MissionGroupsTest, AWoundedHeroStaysOutButThePlayerIsExempt)
 TEST_F(MissionGroupsTest, AddingReinforcementsRestartsTheRowsAndAsksForTheMessage)
 {
     Mission& m = the_mission();
-    m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+    m.prepare(0, 0, 0, 0, {-1, kGroupsEnemyParty}, 0, 1);
     build_flat_scene({core::Vec4{50.0f, 20.0f, 0.0f, 0.0f}, core::Vec4{50.0f, 80.0f, 0.0f, 0.0f}});
     EntryPoint& entry = m.entry_points[1];
     entry.rows = 3;

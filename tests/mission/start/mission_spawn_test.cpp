@@ -23,7 +23,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr int32_t kHero = 0;
-constexpr int32_t kSoldier = 1;
+constexpr int32_t kMissionSpawnSoldier = 1;
 constexpr int32_t kHorse = 0;
 
 std::vector<std::string> g_messages;
@@ -77,7 +77,7 @@ TEST_F(MissionSpawnTest, AHeroKeepsItsWoundsAndASoldierComesWhole)
     const Agent& hero = m.get_agent(m.spawn_agent(request_for(kHero, 0), horse));
     EXPECT_FLOAT_EQ(hero.health, 30.0f);
     EXPECT_FLOAT_EQ(hero.max_health, 15.0f + 35.0f);
-    const Agent& soldier = m.get_agent(m.spawn_agent(request_for(kSoldier, 1), horse));
+    const Agent& soldier = m.get_agent(m.spawn_agent(request_for(kMissionSpawnSoldier, 1), horse));
     EXPECT_FLOAT_EQ(soldier.health, 10.0f + 35.0f);
     EXPECT_EQ(soldier.health_ceiling, 45);
     EXPECT_TRUE(soldier.is_alive());
@@ -127,10 +127,10 @@ TEST_F(MissionSpawnTest, OnlyTheFirstArrivalAfterTheAnnouncementIsShown)
     (void)m.spawn_agent(request_for(kHero, 0), horse);
     m.announce_enemy_arrivals = true;
     m.announce_friendly_arrivals = true;
-    (void)m.spawn_agent(request_for(kSoldier, 1), horse);
-    (void)m.spawn_agent(request_for(kSoldier, 1), horse);
-    (void)m.spawn_agent(request_for(kSoldier, 0), horse);
-    (void)m.spawn_agent(request_for(kSoldier, 0), horse);
+    (void)m.spawn_agent(request_for(kMissionSpawnSoldier, 1), horse);
+    (void)m.spawn_agent(request_for(kMissionSpawnSoldier, 1), horse);
+    (void)m.spawn_agent(request_for(kMissionSpawnSoldier, 0), horse);
+    (void)m.spawn_agent(request_for(kMissionSpawnSoldier, 0), horse);
     ASSERT_EQ(g_messages.size(), 2u);
     EXPECT_NE(g_messages[0].find("ui_new_enemies_have_arrived"), std::string::npos);
     EXPECT_NE(g_messages[1].find("ui_reinforcements_have_arrived"), std::string::npos);
@@ -248,10 +248,10 @@ TEST_F(SpawnScriptsTest, TheModuleMayScaleAHuman)
 {
     Mission& m = the_mission();
     script::ItemSlot horse;
-    const int32_t plain = m.spawn_agent(request_for(kSoldier, 0), horse);
+    const int32_t plain = m.spawn_agent(request_for(kMissionSpawnSoldier, 0), horse);
     EXPECT_FLOAT_EQ(m.get_agent(plain).scale, 0.0f) << "no skin, and the hook answers nothing";
     hook_answers(110);
-    const int32_t scaled = m.spawn_agent(request_for(kSoldier, 0), horse);
+    const int32_t scaled = m.spawn_agent(request_for(kMissionSpawnSoldier, 0), horse);
     EXPECT_FLOAT_EQ(m.get_agent(scaled).scale, 1.1f);
 }
 

@@ -41,7 +41,7 @@ protected:
     int32_t alice_slot = -1;
 };
 
-struct Case {
+struct HostileCase {
     const char* what;
     ServerEvent type;
     std::vector<int64_t> values;
@@ -51,7 +51,7 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
 {
     const int32_t beyond = kWorldPlayerLimit + 7;  // fits the player width, names no slot
 
-    const Case cases[] = {
+    const HostileCase cases[] = {
         {"player_joined", ServerEvent::player_joined, {beyond, 1, 7, 1, 2, 3, 4, 0, 3}},
         {"player_stats", ServerEvent::player_stats, {beyond, 5, 6}},
         {"player_team", ServerEvent::player_team, {beyond, 1}},
@@ -61,7 +61,7 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
         {"team_info of team 5 of 4", ServerEvent::team_info, {5, 3, 10, 20, 30, 40}},
     };
     int32_t marker = 0;
-    for (const Case& c : cases) {
+    for (const HostileCase& c : cases) {
         EventValues hostile;
         hostile.type = static_cast<uint16_t>(c.type);
         for (int64_t value : c.values)

@@ -59,7 +59,7 @@ bool through_the_wire(const MissionEvent& sent, MissionEvent& received, int32_t&
     return mission_event_from_values(values, received);
 }
 
-core::Position frame_at(float x, float y, float z)
+core::Position table_frame_at(float x, float y, float z)
 {
     core::Position frame;
     frame.set_identity();
@@ -161,10 +161,10 @@ MissionEvent sample_of(const MissionEventForm& form)
             e.value = 9000;
             break;  // 90 degrees
         case M::frame:
-            e.frame = frame_at(3.0f, 4.0f, 5.0f);
+            e.frame = table_frame_at(3.0f, 4.0f, 5.0f);
             break;
         case M::target:
-            e.target = frame_at(6.0f, -7.0f, 8.0f);
+            e.target = table_frame_at(6.0f, -7.0f, 8.0f);
             break;
         case M::listed_values:
             e.values = {3, -1, 2};

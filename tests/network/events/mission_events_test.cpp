@@ -38,7 +38,7 @@ namespace {
 using mission::MissionEvent;
 using Kind = mission::MissionEventKind;
 
-constexpr int32_t kSword = 0;
+constexpr int32_t kMissionEventsSword = 0;
 constexpr int32_t kHorse = 1;
 constexpr int32_t kBow = 2;
 constexpr int32_t kArrows = 3;
@@ -74,7 +74,7 @@ public:
     wire::PeerTable peers;
 };
 
-EventContext module_context()
+EventContext module_event_context()
 {
     EventContext context = SessionWorld::settings(core::NetworkMode::client).events;
     context.objects_make_sound = true;
@@ -82,29 +82,29 @@ EventContext module_context()
 }
 
 // The event as it travels: built as the server builds it, read back from its bits.
-bool through_the_wire(const MissionEvent& sent, MissionEvent& received)
+bool event_through_the_wire(const MissionEvent& sent, MissionEvent& received)
 {
     wire::NetworkEvent event;
-    if (!build_mission_event(sent, module_context(), event))
+    if (!build_mission_event(sent, module_event_context(), event))
         return false;
     wire::BitStream stream;
     stream.write_bits_from_bytes(event.payload, event.bit_count);
     stream.set_cursor(0);
     EventValues values;
-    if (!read_event_values(EventDirection::server_to_client, event.type, stream, module_context(), values))
+    if (!read_event_values(EventDirection::server_to_client, event.type, stream, module_event_context(), values))
         return false;
     EXPECT_FALSE(stream.read_failed());
     return mission_event_from_values(values, received);
 }
 
-MissionEvent event_of(Kind kind)
+MissionEvent mission_event_of(Kind kind)
 {
     MissionEvent event;
     event.kind = kind;
     return event;
 }
 
-core::Position frame_at(float x, float y, float z)
+core::Position event_frame_at(float x, float y, float z)
 {
     core::Position frame;
     frame.set_identity();
@@ -134,7 +134,7 @@ protected:
         load_item_kinds({sword, horse, bow, arrows});
         script::TroopText footman;
         footman.id = "trp_footman";
-        footman.inventory = {{kSword, 0}};
+        footman.inventory = {{kMissionEventsSword, 0}};
         load_troops(footman.text(), 1);
 
         mission::mission_holder().create_mission();
@@ -180,7 +180,7 @@ protected:
         dropped.type = mission::kObjectDroppedItem;
         dropped.kind = kArrows;
         dropped.value = 5;
-        dropped.frame = frame_at(3.0f, 4.0f, 0.0f);
+        dropped.frame = event_frame_at(3.0f, 4.0f, 0.0f);
         ASSERT_TRUE(mission::apply_mission_object_state(m(), dropped));
     }
     void TearDown() override
@@ -202,7 +202,7 @@ protected:
         state.troop = kFootman;
         state.team = team;
         state.command_group = team;
-        state.items[0] = kSword;
+        state.items[0] = kMissionEventsSword;
         state.position = core::Vec3(x, 10.0f, 0.0f);
         state.cell = {0, 0, 0};
         return state;
@@ -216,7 +216,7 @@ protected:
     static bool arrive(const MissionEvent& sent)
     {
         MissionEvent received;
-        if (!through_the_wire(sent, received))
+        if (!event_through_the_wire(sent, received))
             return false;
         return mission::apply_mission_event(m(), received);
     }
@@ -266,7 +266,7 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
     };
     std::vector<Case> cases;
     const auto agent_event = [](Kind kind, int32_t agent) {
-        MissionEvent e = event_of(kind);
+        MissionEvent e = mission_event_of(kind);
         e.agent = agent;
         return e;
     };
@@ -337,12 +337,12 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
     }
     {
         const uint64_t before = m().get_agent(kPlayerAgent).melee_timers[2].start;
-        MissionEvent shorter = event_of(Kind::attack_delay);
+        MissionEvent shorter = mission_event_of(Kind::attack_delay);
         shorter.seconds = 0.05f;  // less than 0.8 of the 100 ms ping's share: nothing
         cases.push_back({"an attack delay the ping eats", shorter, [before](const mission::Mission& c) {
                              EXPECT_EQ(c.get_agent(kPlayerAgent).melee_timers[2].start, before);
                          }});
-        MissionEvent longer = event_of(Kind::attack_delay);
+        MissionEvent longer = mission_event_of(Kind::attack_delay);
         longer.seconds = 0.5f;
         const uint64_t expected = core::clock_ticks[core::kMissionClock] + core::clock_units_to_ticks(0.5f - 0.08f);
         cases.push_back({"an attack delay less the ping", longer, [expected](const mission::Mission& c) {
@@ -362,9 +362,9 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
     }
     {
         const auto missile_end = [](Kind kind, int32_t missile) {
-            MissionEvent e = event_of(kind);
+            MissionEvent e = mission_event_of(kind);
             e.missile = missile;
-            e.frame = frame_at(1.0f, 2.0f, 0.0f);
+            e.frame = event_frame_at(1.0f, 2.0f, 0.0f);
             return e;
         };
         const auto gone = [](int32_t missile) {
@@ -383,7 +383,7 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
             {"a missile that ended", missile_end(Kind::missile_ended, kFirstMissile + 3), gone(kFirstMissile + 3)});
     }
     {
-        MissionEvent e = event_of(Kind::object_removed);
+        MissionEvent e = mission_event_of(Kind::object_removed);
         e.object = kArrowsOnGround;
         cases.push_back({"an object removed", e,
                          [](const mission::Mission& c) { EXPECT_FALSE(c.is_live_mission_object(kArrowsOnGround)); }});
@@ -419,13 +419,13 @@ TEST_F(MissionEventsTest, AScriptsJumpTravelsAsTheJumpEventAndALeapAsTheLeapEven
     };
     for (const Case& c :
          {Case{Kind::agent_scripted_jump, ServerEvent::agent_jump}, Case{Kind::agent_jump, ServerEvent::agent_leap}}) {
-        MissionEvent sent = event_of(c.kind);
+        MissionEvent sent = mission_event_of(c.kind);
         sent.agent = kOther;
         wire::NetworkEvent built;
-        ASSERT_TRUE(build_mission_event(sent, module_context(), built));
+        ASSERT_TRUE(build_mission_event(sent, module_event_context(), built));
         EXPECT_EQ(built.type, static_cast<uint16_t>(c.type));
         MissionEvent received;
-        ASSERT_TRUE(through_the_wire(sent, received));
+        ASSERT_TRUE(event_through_the_wire(sent, received));
         EXPECT_EQ(received.kind, c.kind);
         EXPECT_EQ(received.agent, kOther);
     }
@@ -437,7 +437,7 @@ TEST_F(MissionEventsTest, AScriptsJumpTravelsAsTheJumpEventAndALeapAsTheLeapEven
 // to the field's precision, and the client takes it.
 TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
 {
-    MissionEvent voice = event_of(Kind::agent_sound);
+    MissionEvent voice = mission_event_of(Kind::agent_sound);
     voice.agent = kOther;
     voice.sound_type = 2;
     voice.sound = 0;
@@ -446,7 +446,7 @@ TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
     voice.position = core::Vec3(4.0f, 10.0f, 1.5f);
     voice.pitch = 1.1f;
     MissionEvent got;
-    ASSERT_TRUE(through_the_wire(voice, got));
+    ASSERT_TRUE(event_through_the_wire(voice, got));
     EXPECT_EQ(got.kind, Kind::agent_sound);
     EXPECT_EQ(got.agent, kOther);
     EXPECT_EQ(got.sound_type, 2);
@@ -458,11 +458,11 @@ TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
     MissionEvent slot = voice;
     slot.sound_type = 0;
     slot.own = false;
-    ASSERT_TRUE(through_the_wire(slot, got));
+    ASSERT_TRUE(event_through_the_wire(slot, got));
     EXPECT_EQ(got.sound_type, 0);
     EXPECT_EQ(got.agent, -1) << "a slot sound travels by place alone";
 
-    MissionEvent hit = event_of(Kind::hit_effects);
+    MissionEvent hit = mission_event_of(Kind::hit_effects);
     hit.agent = kOther;
     hit.other_agent = kPlayerAgent;
     hit.offset = core::Vec3(0.5f, -0.25f, 1.2f);
@@ -470,7 +470,7 @@ TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
     hit.direction = core::Vec3(0.0f, 3.0f, 0.0f);
     hit.strength = 42.0f;
     hit.damage_type = 1;
-    ASSERT_TRUE(through_the_wire(hit, got));
+    ASSERT_TRUE(event_through_the_wire(hit, got));
     EXPECT_EQ(got.agent, kOther);
     EXPECT_EQ(got.other_agent, kPlayerAgent);
     EXPECT_NEAR(got.offset.z, 1.2f, 0.02f);
@@ -480,28 +480,28 @@ TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
     EXPECT_EQ(got.damage_type, 1);
     EXPECT_TRUE(mission::apply_mission_event(m(), got));
 
-    MissionEvent order = event_of(Kind::order_message);
+    MissionEvent order = mission_event_of(Kind::order_message);
     order.player = kLocalPlayer;
     order.value = 1;
     order.values = {3, -1, 2};
-    ASSERT_TRUE(through_the_wire(order, got));
+    ASSERT_TRUE(event_through_the_wire(order, got));
     EXPECT_EQ(got.player, kLocalPlayer);
     EXPECT_EQ(got.value, 1);
     EXPECT_EQ(got.values, (std::vector<int32_t>{3, -1, 2}));
     EXPECT_TRUE(mission::apply_mission_event(m(), got));
 
     // The hit confirmation carries nothing: the player it reaches is the shooter.
-    MissionEvent confirmed = event_of(Kind::hit_confirmed);
+    MissionEvent confirmed = mission_event_of(Kind::hit_confirmed);
     confirmed.player = kLocalPlayer;
-    ASSERT_TRUE(through_the_wire(confirmed, got));
+    ASSERT_TRUE(event_through_the_wire(confirmed, got));
     EXPECT_EQ(got.kind, Kind::hit_confirmed);
     EXPECT_TRUE(mission::apply_mission_event(m(), got));
 
-    MissionEvent object_sound = event_of(Kind::object_sound);
+    MissionEvent object_sound = mission_event_of(Kind::object_sound);
     object_sound.object = kArrowsOnGround;
     object_sound.sound = 0;
     object_sound.flags = 0x21;
-    ASSERT_TRUE(through_the_wire(object_sound, got));
+    ASSERT_TRUE(event_through_the_wire(object_sound, got));
     EXPECT_EQ(got.kind, Kind::object_sound);
     EXPECT_EQ(got.object, kArrowsOnGround);
     EXPECT_EQ(got.flags, 0x21u);
@@ -511,22 +511,22 @@ TEST_F(MissionEventsTest, SoundsHitsAndOrderLinesArriveWithTheirValues)
 // carry, and the fields after it arrive whole.
 TEST_F(MissionEventsTest, TheBuilderClampsValuesIntoTheirFieldsSoTheNextFieldsArriveWhole)
 {
-    MissionEvent mount = event_of(Kind::agent_mount);
+    MissionEvent mount = mission_event_of(Kind::agent_mount);
     mount.agent = 5000;
     mount.other_agent = kMount;
     mount.cells = {500, -60, 7};
     MissionEvent got;
-    ASSERT_TRUE(through_the_wire(mount, got));
+    ASSERT_TRUE(event_through_the_wire(mount, got));
     EXPECT_EQ(got.agent, 1022) << "the largest id + 1 in 10 bits";
     EXPECT_EQ(got.other_agent, kMount);
     EXPECT_EQ(got.cells, (std::array<int32_t, 3>{124, -3, 7}));
 
-    MissionEvent bone = event_of(Kind::missile_in_bone);
+    MissionEvent bone = mission_event_of(Kind::missile_in_bone);
     bone.missile = 4000;
     bone.agent = kOther;
     bone.bone = 99;
-    bone.frame = frame_at(-60.0f, 30.0f, 0.5f);
-    ASSERT_TRUE(through_the_wire(bone, got));
+    bone.frame = event_frame_at(-60.0f, 30.0f, 0.5f);
+    ASSERT_TRUE(event_through_the_wire(bone, got));
     EXPECT_EQ(got.missile, 1023);
     EXPECT_EQ(got.agent, kOther);
     EXPECT_EQ(got.bone, 63);
@@ -534,38 +534,38 @@ TEST_F(MissionEventsTest, TheBuilderClampsValuesIntoTheirFieldsSoTheNextFieldsAr
     EXPECT_NEAR(got.frame.origin.y, -10.0f + 1023 * 0.02f, 1e-3f);
     EXPECT_NEAR(got.frame.origin.z, 0.5f, 0.02f);
 
-    MissionEvent landed = event_of(Kind::missile_in_scene);
+    MissionEvent landed = mission_event_of(Kind::missile_in_scene);
     landed.missile = 3;
-    landed.frame = frame_at(-60.0f, 2000.0f, 1.0f);
-    ASSERT_TRUE(through_the_wire(landed, got));
+    landed.frame = event_frame_at(-60.0f, 2000.0f, 1.0f);
+    ASSERT_TRUE(event_through_the_wire(landed, got));
     EXPECT_NEAR(got.frame.origin.x, -50.0f, 1e-4f) << "-60 becomes -50";
     EXPECT_NEAR(got.frame.origin.y, 1260.71f, 0.01f);
     EXPECT_NEAR(got.frame.origin.z, 1.0f, 0.011f);
 
-    MissionEvent delay = event_of(Kind::attack_delay);
+    MissionEvent delay = mission_event_of(Kind::attack_delay);
     delay.seconds = 10.0f;
-    ASSERT_TRUE(through_the_wire(delay, got));
+    ASSERT_TRUE(event_through_the_wire(delay, got));
     EXPECT_NEAR(got.seconds, 2.55f, 1e-4f);
 
-    MissionEvent death = event_of(Kind::agent_death);
+    MissionEvent death = mission_event_of(Kind::agent_death);
     death.agent = kDoomed;
     death.other_agent = -7;
     death.value = 99;
     death.flags = mission::kDeathFormWithAction;
     death.counter = 9999;
     death.cells = {1, 1, 1};
-    ASSERT_TRUE(through_the_wire(death, got));
+    ASSERT_TRUE(event_through_the_wire(death, got));
     EXPECT_EQ(got.agent, kDoomed);
     EXPECT_EQ(got.other_agent, -1);
     EXPECT_EQ(got.value, 31);
     EXPECT_EQ(got.counter, 510);
     EXPECT_EQ(got.cells, (std::array<int32_t, 3>{1, 1, 1}));
 
-    MissionEvent step = event_of(Kind::agent_cell_step);
+    MissionEvent step = mission_event_of(Kind::agent_cell_step);
     step.agent = kOther;
     step.value = 3;  // no such axis: it does not travel
     wire::NetworkEvent built;
-    EXPECT_FALSE(build_mission_event(step, module_context(), built));
+    EXPECT_FALSE(build_mission_event(step, module_event_context(), built));
 }
 
 // What a hostile or confused server may send: every one is refused with a
@@ -578,7 +578,7 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
     };
     std::vector<Case> cases;
     const auto with = [](Kind kind, const std::function<void(MissionEvent&)>& fill) {
-        MissionEvent e = event_of(kind);
+        MissionEvent e = mission_event_of(kind);
         fill(e);
         return e;
     };
@@ -649,7 +649,7 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
         log.clear();
         // Applied as it would arrive when it can be built, and directly when not.
         MissionEvent received;
-        const MissionEvent& applied = through_the_wire(c.event, received) ? received : c.event;
+        const MissionEvent& applied = event_through_the_wire(c.event, received) ? received : c.event;
         EXPECT_FALSE(mission::apply_mission_event(m(), applied));
         EXPECT_EQ(snapshot(), before);
         bool logged = false;

@@ -61,7 +61,7 @@ void send_request(NetworkSession& session, const EventValues& values)
         session.send_to_server(event);
 }
 
-EventValues request(ClientEvent type, const std::vector<int64_t>& ints)
+EventValues client_request(ClientEvent type, const std::vector<int64_t>& ints)
 {
     EventValues values;
     values.type = static_cast<uint16_t>(type);
@@ -78,31 +78,31 @@ int run_player(int from_parent, uint16_t server_port)
     fcntl(from_parent, F_SETFL, fcntl(from_parent, F_GETFL) | O_NONBLOCK);
     bool offers_right = false;
     int32_t asked = 0;
-    const int joined = join_as_player(SessionWorld::settings(core::NetworkMode::client), server_port, "Alice",
-                                      kPlaySeconds, [&](NetworkSession& session, bool has_joined) {
-                                          if (!has_joined)
-                                              return true;
-                                          if (asked == 0) {
-                                              std::lock_guard<std::recursive_mutex> hold(session.lock());
-                                              const ServerOffers& offers = session.server_offers();
-                                              offers_right = offers.fov_locked && offers.fov_low == 75.0f &&
-                                                             offers.fov_high == 75.0f && offers.fast_download &&
-                                                             offers.fast_download_url == kFastDownloadUrl;
-                                          }
-                                          const int32_t note = read_note(from_parent);
-                                          if (note == kNoteDone)
-                                              return false;
-                                          if (asked == 0 && note >= 0) {
-                                              send_request(session, request(ClientEvent::pick_up_item, {note}));
-                                              send_request(session, request(ClientEvent::drop_item, {kShieldSlot}));
-                                              send_request(session, request(ClientEvent::script_event_2, {6, 7, -3}));
-                                              asked = 1;
-                                          } else if (asked == 1 && note == kNoteManRenamed) {
-                                              send_request(session, request(ClientEvent::drop_item, {kSwordSlot}));
-                                              asked = 2;
-                                          }
-                                          return true;
-                                      });
+    const int joined = join_as_player(
+        SessionWorld::settings(core::NetworkMode::client), server_port, "Alice", kPlaySeconds,
+        [&](NetworkSession& session, bool has_joined) {
+            if (!has_joined)
+                return true;
+            if (asked == 0) {
+                std::lock_guard<std::recursive_mutex> hold(session.lock());
+                const ServerOffers& offers = session.server_offers();
+                offers_right = offers.fov_locked && offers.fov_low == 75.0f && offers.fov_high == 75.0f &&
+                               offers.fast_download && offers.fast_download_url == kFastDownloadUrl;
+            }
+            const int32_t note = read_note(from_parent);
+            if (note == kNoteDone)
+                return false;
+            if (asked == 0 && note >= 0) {
+                send_request(session, client_request(ClientEvent::pick_up_item, {note}));
+                send_request(session, client_request(ClientEvent::drop_item, {kShieldSlot}));
+                send_request(session, client_request(ClientEvent::script_event_2, {6, 7, -3}));
+                asked = 1;
+            } else if (asked == 1 && note == kNoteManRenamed) {
+                send_request(session, client_request(ClientEvent::drop_item, {kSwordSlot}));
+                asked = 2;
+            }
+            return true;
+        });
     if (joined != kPlayerJoined)
         return joined;
     return offers_right ? kPlayerJoined : kOffersMissed;

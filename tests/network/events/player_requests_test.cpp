@@ -17,7 +17,7 @@
 namespace zyn::network {
 namespace {
 
-constexpr int32_t kHookParams = 6;
+constexpr int32_t kPlayerRequestsHookParams = 6;
 
 class PlayerRequestsTest : public TwoPlayersTest {
 protected:
@@ -25,11 +25,12 @@ protected:
     {
         TwoPlayersTest::SetUp();
         // The module's network message script traces its six parameters and string register 0.
-        std::string hook = "1\ngame_receive_network_message 0 " + std::to_string(2 * kHookParams + 1) + "\n";
-        for (int32_t p = 1; p <= kHookParams; ++p)
+        std::string hook = "1\ngame_receive_network_message 0 " + std::to_string(2 * kPlayerRequestsHookParams + 1) +
+                           "\n";
+        for (int32_t p = 1; p <= kPlayerRequestsHookParams; ++p)
             hook += std::to_string(script::kOpStoreParameter) + " 2 " + std::to_string(test_support::reg(p)) + " " +
                     std::to_string(p) + "\n";
-        for (int32_t p = 1; p <= kHookParams; ++p)
+        for (int32_t p = 1; p <= kPlayerRequestsHookParams; ++p)
             hook += std::to_string(script::kTestTrace) + " 1 " + std::to_string(test_support::reg(p)) + "\n";
         hook += std::to_string(script::kTestTraceText) + " 1 0\n";
         load_scripts(hook);

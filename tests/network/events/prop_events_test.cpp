@@ -34,7 +34,7 @@ constexpr uint32_t kTurning = 1;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The event as it travels: built as the server builds it, read back from its bits.
-bool through_the_wire(const MissionEvent& sent, MissionEvent& received)
+bool prop_event_through_the_wire(const MissionEvent& sent, MissionEvent& received)
 {
     const EventContext context = SessionWorld::settings(core::NetworkMode::client).events;
     wire::NetworkEvent event;
@@ -81,7 +81,7 @@ TEST_F(PropEventsTest, MovesAnimationsAndStopsArriveAndRepeatOnTheClientsProp)
     MissionEvent moved = event_of(Kind::prop_position, gate);
     moved.frame = frame_at(10.5f, -4.25f, 1.0f);
     MissionEvent received;
-    ASSERT_TRUE(through_the_wire(moved, received));
+    ASSERT_TRUE(prop_event_through_the_wire(moved, received));
     EXPECT_EQ(received.kind, Kind::prop_position);
     ASSERT_TRUE(mission::apply_mission_event(the_mission(), received));
     EXPECT_NEAR(prop().current_frame.origin.x, 10.5f, 0.01f);
@@ -107,7 +107,7 @@ TEST_F(PropEventsTest, MovesAnimationsAndStopsArriveAndRepeatOnTheClientsProp)
         animated.seconds = c.seconds;
         animated.flags = c.flags;
         animated.value = c.turn;
-        ASSERT_TRUE(through_the_wire(animated, received)) << c.what;
+        ASSERT_TRUE(prop_event_through_the_wire(animated, received)) << c.what;
         EXPECT_EQ(received.value, c.arrived_turn) << c.what;
         EXPECT_NEAR(received.seconds, c.seconds, 0.01f) << c.what;
         ASSERT_TRUE(mission::apply_mission_event(the_mission(), received)) << c.what;
@@ -116,7 +116,7 @@ TEST_F(PropEventsTest, MovesAnimationsAndStopsArriveAndRepeatOnTheClientsProp)
         EXPECT_NEAR(prop().animation_spin, static_cast<float>(c.arrived_turn) / 100.0f, 0.01f) << c.what;
     }
 
-    ASSERT_TRUE(through_the_wire(event_of(Kind::prop_animation_stop, gate), received));
+    ASSERT_TRUE(prop_event_through_the_wire(event_of(Kind::prop_animation_stop, gate), received));
     ASSERT_TRUE(mission::apply_mission_event(the_mission(), received));
     EXPECT_EQ(prop().animation_state, -1);
 }
@@ -147,7 +147,7 @@ TEST_F(PropEventsTest, AHitGivesTheServersHitPointsAndRunsTheKindsHitTrigger)
         hit.value = c.hit_points;
         hit.flags = c.flags;
         MissionEvent received;
-        ASSERT_TRUE(through_the_wire(hit, received)) << c.what;
+        ASSERT_TRUE(prop_event_through_the_wire(hit, received)) << c.what;
         EXPECT_EQ(received.flags, c.flags) << c.what;
         ASSERT_TRUE(mission::apply_mission_event(the_mission(), received)) << c.what;
         EXPECT_EQ(prop().hit_points, static_cast<float>(c.hit_points)) << c.what;
@@ -194,7 +194,7 @@ TEST_F(PropEventsTest, TheBuilderClampsEachValueIntoItsField)
     };
     for (const Case& c : cases) {
         MissionEvent received;
-        ASSERT_TRUE(through_the_wire(c.sent, received)) << c.what;
+        ASSERT_TRUE(prop_event_through_the_wire(c.sent, received)) << c.what;
         EXPECT_EQ(received.kind, c.sent.kind) << c.what;
         EXPECT_EQ(received.object, c.object) << c.what;
         EXPECT_NEAR(received.frame.origin.x, c.x, 0.01f) << c.what;

@@ -18,7 +18,7 @@
 namespace zyn::network {
 namespace {
 
-constexpr uint32_t kFrameMs = 5;
+constexpr uint32_t kPasswordGuessesProcessFrameMs = 5;
 constexpr double kAttemptSeconds = 10.0;
 constexpr int32_t kNoAnswer = -1000;  // the attempt neither joined nor was refused in time
 
@@ -52,7 +52,7 @@ int32_t attempt_join(uint16_t server_port, const char* name, const char* passwor
                 outcome = static_cast<int32_t>(session.peers().peer_at(own).join_type);
         }
         if (outcome == kNoAnswer)
-            platform::sleep_milliseconds(kFrameMs);
+            platform::sleep_milliseconds(kPasswordGuessesProcessFrameMs);
     }
     session.stop(0.5);
     return outcome;
@@ -104,7 +104,7 @@ TEST(PasswordGuessesProcessTest, FiveWrongPasswordsLockTheGuessersAddressOutOfEv
         const auto start = std::chrono::steady_clock::now();
         while (guesser_exit == -1 && seconds_since(start) < (kMaxPasswordFailures + 1) * (kAttemptSeconds + 1.0)) {
             server.run_frame();
-            platform::sleep_milliseconds(kFrameMs);
+            platform::sleep_milliseconds(kPasswordGuessesProcessFrameMs);
             guesser_exit = exit_code_if_ended(guesser);
         }
         std::vector<int32_t> outcomes(static_cast<size_t>(kMaxPasswordFailures + 1), kNoAnswer);

@@ -23,7 +23,7 @@ namespace {
 
 using Kind = Told::Kind;
 
-constexpr int32_t kRounds = 60;
+constexpr int32_t kFloodRounds = 60;
 constexpr int32_t kDatagramsPerRound = 400;
 constexpr int32_t kUdpForgers = 48;  // sockets on 127.0.0.1 the forged datagrams come from over UDP
 
@@ -101,7 +101,7 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
     std::map<uint64_t, int64_t> forged_bytes;  // by source address
     const auto key_of = [](const platform::NetAddress& a) { return (uint64_t{a.ipv4} << 16) | a.port; };
     int32_t sent_events = 0;
-    for (int32_t round = 0; round < kRounds; ++round) {
+    for (int32_t round = 0; round < kFloodRounds; ++round) {
         for (int32_t i = 0; i < kDatagramsPerRound; ++i) {
             const int32_t target = static_cast<int32_t>(random() % 2);
             const SlotView view = view_of(*world.server, slots[target]);
@@ -162,7 +162,8 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         return count;
     };
     world.run_until(
-        [&] { return chat_lines() >= kRounds && leaps_of(alice) >= sent_events && leaps_of(bob) >= sent_events; }, 300);
+        [&] { return chat_lines() >= kFloodRounds && leaps_of(alice) >= sent_events && leaps_of(bob) >= sent_events; },
+        300);
     world.run_until([] { return false; }, 30);
 
     for (int32_t i = 0; i < 2; ++i) {
@@ -182,7 +183,7 @@ TEST_P(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
             lines[told.player].emplace_back(told.event.text.c_str());
     for (int32_t sender = 0; sender < 2; ++sender) {
         std::vector<std::string> expected;
-        for (int32_t round = sender; round < kRounds; round += 2)
+        for (int32_t round = sender; round < kFloodRounds; round += 2)
             expected.push_back("line" + std::to_string(round));
         EXPECT_EQ(lines[slots[sender]], expected) << sender;
     }

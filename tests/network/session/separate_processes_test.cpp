@@ -18,8 +18,8 @@ namespace zyn::network {
 namespace {
 
 constexpr int32_t kClientProcesses = 2;
-constexpr uint32_t kFrameMs = 5;
-constexpr double kJoinSeconds = 15.0;
+constexpr uint32_t kSeparateProcessesFrameMs = 5;
+constexpr double kSeparateProcessesJoinSeconds = 15.0;
 constexpr double kLingerSeconds = 1.0;
 
 enum ChildExit : int { kJoinedAndSawEveryone = 0, kNeverJoined = 1, kNoSocket = 2, kEndedEarly = 3 };
@@ -43,7 +43,7 @@ int run_client_process(uint16_t server_port, const char* name, const char* other
         return kNoSocket;
     const auto start = std::chrono::steady_clock::now();
     bool saw_everyone = false;
-    while (seconds_since(start) < kJoinSeconds && !saw_everyone) {
+    while (seconds_since(start) < kSeparateProcessesJoinSeconds && !saw_everyone) {
         session.run_frame();
         if (session.last_status() != 0)
             return kEndedEarly;
@@ -57,14 +57,14 @@ int run_client_process(uint16_t server_port, const char* name, const char* other
         saw_everyone = own > 0 && peers.peer_at(own).joined && peers.peer_at(0).name == core::EngineString("Host") &&
                        other_seen;
         if (!saw_everyone)
-            platform::sleep_milliseconds(kFrameMs);
+            platform::sleep_milliseconds(kSeparateProcessesFrameMs);
     }
     if (!saw_everyone)
         return kNeverJoined;
     const auto linger = std::chrono::steady_clock::now();
     while (seconds_since(linger) < kLingerSeconds) {
         session.run_frame();
-        platform::sleep_milliseconds(kFrameMs);
+        platform::sleep_milliseconds(kSeparateProcessesFrameMs);
     }
     session.stop(0.5);
     return kJoinedAndSawEveryone;
@@ -94,9 +94,9 @@ TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
     int exit_codes[kClientProcesses] = {-1, -1};
     int32_t running = kClientProcesses;
     const auto start = std::chrono::steady_clock::now();
-    while (running > 0 && seconds_since(start) < kJoinSeconds + kLingerSeconds + 5.0) {
+    while (running > 0 && seconds_since(start) < kSeparateProcessesJoinSeconds + kLingerSeconds + 5.0) {
         server.run_frame();
-        platform::sleep_milliseconds(kFrameMs);
+        platform::sleep_milliseconds(kSeparateProcessesFrameMs);
         for (int32_t i = 0; i < kClientProcesses; ++i) {
             int status = 0;
             if (exit_codes[i] != -1 || waitpid(children[i], &status, WNOHANG) != children[i])

@@ -17,9 +17,9 @@
 namespace zyn::operations {
 namespace {
 
-constexpr int32_t kSword = 0;
+constexpr int32_t kAgentItemsSword = 0;
 constexpr int32_t kMail = 1;
-constexpr int32_t kArrows = 2;
+constexpr int32_t kAgentItemsArrows = 2;
 constexpr int32_t kHorse = 3;
 constexpr int32_t kShield = 4;
 constexpr int32_t kArrowCount = 30;
@@ -73,13 +73,25 @@ TEST_F(AgentItemOperationTest, AnItemGoesToItsSlotByTheRulesOfItsType)
         int32_t modifier_after;
     };
     const Case cases[] = {
-        {"a sword to the asked empty slot", {}, kSword, 3, 7, 2, 7},
-        {"a sword when the asked slot is taken", {kSword, kNone, kSword}, kSword, 3, 0, 1, 0},
-        {"a sword with a slot outside 1..4", {kSword}, kSword, 9, 0, 1, 0},
-        {"a sword when all four are taken", {kSword, kSword, kArrows, kSword}, kSword, 2, 0, kNone, 0},
-        {"arrows, filled", {}, kArrows, 1, 0, 0, 0},
-        {"a modifier past 42 leaves the item plain", {}, kArrows, 2, 43, 1, 0},
-        {"a shield", {kSword}, kShield, 1, 0, 1, 0},
+        {"a sword to the asked empty slot", {}, kAgentItemsSword, 3, 7, 2, 7},
+        {"a sword when the asked slot is taken",
+         {kAgentItemsSword, kNone, kAgentItemsSword},
+         kAgentItemsSword,
+         3,
+         0,
+         1,
+         0},
+        {"a sword with a slot outside 1..4", {kAgentItemsSword}, kAgentItemsSword, 9, 0, 1, 0},
+        {"a sword when all four are taken",
+         {kAgentItemsSword, kAgentItemsSword, kAgentItemsArrows, kAgentItemsSword},
+         kAgentItemsSword,
+         2,
+         0,
+         kNone,
+         0},
+        {"arrows, filled", {}, kAgentItemsArrows, 1, 0, 0, 0},
+        {"a modifier past 42 leaves the item plain", {}, kAgentItemsArrows, 2, 43, 1, 0},
+        {"a shield", {kAgentItemsSword}, kShield, 1, 0, 1, 0},
         {"body armour ignores slot and modifier", {}, kMail, 2, 9, kBodyArmourSlot, 0},
         {"a horse is given no slot", {}, kHorse, 1, 0, kNone, 0},
     };
@@ -98,7 +110,7 @@ TEST_F(AgentItemOperationTest, AnItemGoesToItsSlotByTheRulesOfItsType)
             continue;
         const script::ItemSlot& given = agent.items[static_cast<size_t>(c.given_at)];
         EXPECT_EQ(given.get_modifier(), c.modifier_after) << c.what;
-        if (c.kind == kArrows) {
+        if (c.kind == kAgentItemsArrows) {
             EXPECT_EQ(given.get_ammo_left(), kArrowCount) << c.what << ": a given item comes full";
         }
     }
@@ -112,17 +124,17 @@ TEST_F(AgentItemOperationTest, AKindIsTakenFromTheAskedSlotOrFromEverySlot)
         std::array<int32_t, 4> left;
     };
     const Case cases[] = {
-        {"the asked slot holds it", 3, {kSword, kArrows, kNone, kSword}},
-        {"the asked slot holds another", 2, {kNone, kArrows, kNone, kNone}},
-        {"no slot asked", 0, {kNone, kArrows, kNone, kNone}},
+        {"the asked slot holds it", 3, {kAgentItemsSword, kAgentItemsArrows, kNone, kAgentItemsSword}},
+        {"the asked slot holds another", 2, {kNone, kAgentItemsArrows, kNone, kNone}},
+        {"no slot asked", 0, {kNone, kAgentItemsArrows, kNone, kNone}},
     };
     for (const Case& c : cases) {
         mission::Agent& agent = add_agent();
-        agent.items[0] = script::ItemSlot(kSword);
-        agent.items[1] = script::ItemSlot(kArrows);
-        agent.items[2] = script::ItemSlot(kSword);
-        agent.items[3] = script::ItemSlot(kSword);
-        ASSERT_TRUE(run(script::kOpRemoveAgentItem, {agent.id(), kSword, c.slot})) << c.what;
+        agent.items[0] = script::ItemSlot(kAgentItemsSword);
+        agent.items[1] = script::ItemSlot(kAgentItemsArrows);
+        agent.items[2] = script::ItemSlot(kAgentItemsSword);
+        agent.items[3] = script::ItemSlot(kAgentItemsSword);
+        ASSERT_TRUE(run(script::kOpRemoveAgentItem, {agent.id(), kAgentItemsSword, c.slot})) << c.what;
         for (size_t i = 0; i < c.left.size(); ++i)
             EXPECT_EQ(agent.items[i].kind, c.left[i]) << c.what << " slot " << i;
     }
@@ -134,10 +146,10 @@ TEST_F(AgentItemOperationTest, AnAgentOrItemKindAScriptMayNotNameIsReported)
     const std::array<int32_t, mission::kAgentItemSlotCount> before = kinds(agent);
     const RefusedCase cases[] = {
         {script::kOpGiveAgentItem,
-         {agent.id() + 40, kSword, 1, 0},
+         {agent.id() + 40, kAgentItemsSword, 1, 0},
          "Invalid Agent ID: " + std::to_string(agent.id() + 40)},
         {script::kOpGiveAgentItem, {agent.id(), 99, 1, 0}, "Invalid Item Kind ID: 99"},
-        {script::kOpRemoveAgentItem, {-1, kSword, 1}, "Invalid Agent ID: -1"},
+        {script::kOpRemoveAgentItem, {-1, kAgentItemsSword, 1}, "Invalid Agent ID: -1"},
         {script::kOpRemoveAgentItem, {agent.id(), -4, 1}, "Invalid Item Kind ID: -4"},
     };
     for (const RefusedCase& c : cases)

@@ -24,11 +24,11 @@ namespace {
 using test_support::reg;
 
 constexpr int64_t kDestination = reg(0);
-constexpr int32_t kSword = 0;
+constexpr int32_t kAgentSceneOperationsSword = 0;
 constexpr int32_t kNoWeapon = 0;  // item kind 0 names no weapon for a scripted hit
 constexpr int32_t kBow = 1;
-constexpr int32_t kArrows = 2;
-constexpr int32_t kArrowCount = 30;
+constexpr int32_t kAgentSceneOperationsArrows = 2;
+constexpr int32_t kAgentSceneOperationsArrowCount = 30;
 constexpr int32_t kHostile = -1;
 constexpr int32_t kNeutral = 0;
 constexpr int32_t kFriendly = 1;
@@ -49,7 +49,7 @@ protected:
         script::ItemText arrows;
         arrows.id = "itm_arrows";
         arrows.flags = script::kItemTypeArrows;
-        arrows.max_ammo = kArrowCount;
+        arrows.max_ammo = kAgentSceneOperationsArrowCount;
         load_item_kinds({sword, bow, arrows});
         script::script_record_counts().item_kinds = script::item_kind_count();
         // spr_wall (kind 0): a ball of radius 1 about its origin; spr_floor
@@ -146,24 +146,24 @@ TEST_F(AgentSceneOperationTest, AQueuedHitStoresTheDamageLetThroughAndLandsAtOnc
 TEST_F(AgentSceneOperationTest, ItemSlotsAndTheirAmountsAreReadWithinTheirRanges)
 {
     mission::Agent& agent = add_agent();
-    agent.items[0] = script::ItemSlot(kSword);
-    agent.items[3] = script::ItemSlot(kArrows);
+    agent.items[0] = script::ItemSlot(kAgentSceneOperationsSword);
+    agent.items[3] = script::ItemSlot(kAgentSceneOperationsArrows);
     (void)agent.items[3].add_amount(5);
-    agent.items[9] = script::ItemSlot(kArrows);
+    agent.items[9] = script::ItemSlot(kAgentSceneOperationsArrows);
     struct Case {
         uint32_t opcode;
         int64_t slot;
         int64_t stored;  // kUntouched: the slot is out of range
     };
     const Case cases[] = {
-        {script::kOpStoreAgentItemSlot, 0, kSword},
-        {script::kOpStoreAgentItemSlot, 3, kArrows},
+        {script::kOpStoreAgentItemSlot, 0, kAgentSceneOperationsSword},
+        {script::kOpStoreAgentItemSlot, 3, kAgentSceneOperationsArrows},
         {script::kOpStoreAgentItemSlot, 1, -1},
         {script::kOpStoreAgentItemSlot, 7, -1},
         {script::kOpStoreAgentItemSlot, 8, kUntouched},
         {script::kOpStoreAgentItemSlot, -1, kUntouched},
-        {script::kOpStoreAgentItemAmount, 3, kArrowCount - 5},
-        {script::kOpStoreAgentItemAmount, 9, kArrowCount},
+        {script::kOpStoreAgentItemAmount, 3, kAgentSceneOperationsArrowCount - 5},
+        {script::kOpStoreAgentItemAmount, 9, kAgentSceneOperationsArrowCount},
         {script::kOpStoreAgentItemAmount, 1, 0},
         {script::kOpStoreAgentItemAmount, 10, kUntouched},
     };
@@ -267,7 +267,7 @@ TEST_F(AgentSceneOperationTest, ALaunchedMissileFliesFromTheRegisterAndAServerAn
     mission::Agent& archer = add_agent();
     set_server();
     pos(1) = frame_at(2.0f, 3.0f, 1.5f);
-    ASSERT_TRUE(run(script::kOpLaunchMissile, {archer.id(), 1, 2500, kBow, 7, kArrows, 43}));
+    ASSERT_TRUE(run(script::kOpLaunchMissile, {archer.id(), 1, 2500, kBow, 7, kAgentSceneOperationsArrows, 43}));
     mission::Mission& m = the_mission();
     const int32_t id = m.missile_pool.first_live_index();
     ASSERT_LT(id, m.missile_pool.count_in_use()) << "a missile is in the pool";
@@ -275,7 +275,7 @@ TEST_F(AgentSceneOperationTest, ALaunchedMissileFliesFromTheRegisterAndAServerAn
     EXPECT_EQ(missile.shooter, archer.id());
     EXPECT_EQ(missile.launcher.kind, kBow);
     EXPECT_EQ(missile.launcher.get_modifier(), 7);
-    EXPECT_EQ(missile.ammunition.kind, kArrows);
+    EXPECT_EQ(missile.ammunition.kind, kAgentSceneOperationsArrows);
     EXPECT_EQ(missile.ammunition.get_modifier(), 0) << "a modifier beyond 42 leaves the item plain";
     EXPECT_FLOAT_EQ(missile.speed, 25.0f) << "speed over the fixed-point multiplier";
     EXPECT_FLOAT_EQ(missile.launch_position.x, 2.0f);
@@ -344,7 +344,7 @@ TEST_F(AgentSceneOperationTest, AnOperandNamingNoLiveAgentIsAScriptErrorAndChang
         {script::kOpAgentSeesPosition, {agent.id(), 128}, "Invalid Register ID: 128"},
         {script::kOpStoreQueuedAgentHit, {kDestination, agent.id(), gone_id, 10, kNoWeapon}, bad_agent(gone_id)},
         {script::kOpStoreQueuedAgentHit, {kDestination, agent.id(), agent.id(), 10, 77}, "Invalid Item Kind ID: 77"},
-        {script::kOpLaunchMissile, {gone_id, 1, 2500, kBow, 0, kArrows, 0}, bad_agent(gone_id)},
+        {script::kOpLaunchMissile, {gone_id, 1, 2500, kBow, 0, kAgentSceneOperationsArrows, 0}, bad_agent(gone_id)},
         {script::kOpLaunchMissile, {agent.id(), 1, 2500, kBow, 0, 99, 0}, "Invalid Item Kind ID: 99"},
     };
     for (const RefusedCase& c : cases)

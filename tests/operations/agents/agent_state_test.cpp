@@ -18,7 +18,7 @@ namespace {
 using test_support::reg;
 using test_support::TestStatement;
 
-constexpr int64_t kUntouched = -777;  // what a register holds until an operation stores into it
+constexpr int64_t kAgentStateUntouched = -777;  // what a register holds until an operation stores into it
 constexpr int32_t kNoAgent = 99;
 
 class AgentStateOperationsTest : public AgentOperationTest {};
@@ -40,7 +40,7 @@ TEST_F(AgentStateOperationsTest, HitPointsReadAsPointsOrShareOfMaximum)
     };
     for (const Case& c : cases) {
         mission::Agent& agent = add_fighter(c.health, c.maximum);
-        r(0) = kUntouched;
+        r(0) = kAgentStateUntouched;
         run_statements({{script::kOpStoreAgentHitPoints, {reg(0), agent.id(), c.absolute}}});
         EXPECT_EQ(r(0), c.stored) << c.what;
     }
@@ -186,9 +186,9 @@ TEST_F(AgentStateOperationsTest, SilentRangesStoreNothing)
     };
     for (const Case& c : cases) {
         clear_log();
-        r(0) = kUntouched;
+        r(0) = kAgentStateUntouched;
         run_statements({c.statement});
-        EXPECT_EQ(r(0), kUntouched) << c.what;
+        EXPECT_EQ(r(0), kAgentStateUntouched) << c.what;
         EXPECT_FALSE(logged("SCRIPT ERROR")) << c.what;
     }
 }
@@ -368,10 +368,10 @@ TEST_F(AgentStateOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
     };
     for (const TestStatement& statement : statements) {
         clear_log();
-        r(0) = kUntouched;
+        r(0) = kAgentStateUntouched;
         EXPECT_TRUE(run_statements({statement})) << statement.word;
         EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Agent ID: ")) << statement.word;
-        EXPECT_EQ(r(0), kUntouched) << statement.word;
+        EXPECT_EQ(r(0), kAgentStateUntouched) << statement.word;
     }
     EXPECT_FLOAT_EQ(agent.health, 30.0f);
     EXPECT_EQ(agent.script_values.target_agent, -1);

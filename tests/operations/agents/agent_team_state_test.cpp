@@ -23,7 +23,7 @@ namespace {
 using test_support::kNeg;
 using test_support::reg;
 
-constexpr int64_t kDestination = reg(0);
+constexpr int64_t kAgentTeamStateDestination = reg(0);
 constexpr int32_t kUpper = mission::kUpperChannel;
 
 class AgentTeamStateTest : public MissionOperationTest {
@@ -42,7 +42,7 @@ protected:
     int64_t stored(uint32_t opcode, int32_t agent)
     {
         reg(0) = kUntouched;
-        EXPECT_TRUE(run(opcode, {kDestination, agent})) << opcode;
+        EXPECT_TRUE(run(opcode, {kAgentTeamStateDestination, agent})) << opcode;
         return reg(0);
     }
 };
@@ -133,7 +133,8 @@ TEST_F(AgentTeamStateTest, EitherChannelsActionIsReadAndNoOtherChannel)
     };
     for (const Case c : {Case{0, 74}, Case{1, 12}, Case{2, kUntouched}, Case{-1, kUntouched}}) {
         reg(0) = kUntouched;
-        EXPECT_TRUE(run(script::kOpStoreAgentChannelAction, {kDestination, agent.index, c.channel})) << c.channel;
+        EXPECT_TRUE(run(script::kOpStoreAgentChannelAction, {kAgentTeamStateDestination, agent.index, c.channel}))
+            << c.channel;
         EXPECT_EQ(reg(0), c.stored) << c.channel;
     }
     EXPECT_FALSE(logged("SCRIPT ERROR")) << "a channel outside 0..1 is refused silently";
@@ -271,17 +272,17 @@ TEST_F(AgentTeamStateTest, ADeadOrOutOfRangeAgentIsAScriptErrorAndChangesNothing
     ASSERT_TRUE(the_mission().agent_pool.free(gone));
     const auto bad_agent = [](int32_t id) { return "Invalid Agent ID: " + std::to_string(id); };
     const RefusedCase cases[] = {
-        {script::kOpStoreAgentLifeSeconds, {kDestination, gone}, bad_agent(gone)},
-        {script::kOpStoreAgentAttackerCount, {kDestination, -1}, bad_agent(-1)},
+        {script::kOpStoreAgentLifeSeconds, {kAgentTeamStateDestination, gone}, bad_agent(gone)},
+        {script::kOpStoreAgentAttackerCount, {kAgentTeamStateDestination, -1}, bad_agent(-1)},
         {script::kOpSetAgentFreeFloating, {gone, 1}, bad_agent(gone)},
-        {script::kOpStoreAgentAttackState, {kDestination, 4096}, bad_agent(4096)},
-        {script::kOpStoreAgentDefendState, {kDestination, gone}, bad_agent(gone)},
-        {script::kOpStoreAgentTeamRecord, {kDestination, gone}, bad_agent(gone)},
+        {script::kOpStoreAgentAttackState, {kAgentTeamStateDestination, 4096}, bad_agent(4096)},
+        {script::kOpStoreAgentDefendState, {kAgentTeamStateDestination, gone}, bad_agent(gone)},
+        {script::kOpStoreAgentTeamRecord, {kAgentTeamStateDestination, gone}, bad_agent(gone)},
         {script::kOpSetAgentTeamRecord, {gone, 5}, bad_agent(gone)},
-        {script::kOpStoreAgentActionDirection, {kDestination, gone}, bad_agent(gone)},
-        {script::kOpStoreAgentChannelAction, {kDestination, gone, 0}, bad_agent(gone)},
+        {script::kOpStoreAgentActionDirection, {kAgentTeamStateDestination, gone}, bad_agent(gone)},
+        {script::kOpStoreAgentChannelAction, {kAgentTeamStateDestination, gone, 0}, bad_agent(gone)},
         {script::kOpAgentIsAttackingOrDefending, {gone}, bad_agent(gone)},
-        {script::kOpStoreAgentClass, {kDestination, gone}, bad_agent(gone)},
+        {script::kOpStoreAgentClass, {kAgentTeamStateDestination, gone}, bad_agent(gone)},
         {script::kOpSetAgentItemAmount, {gone, 0, 5}, bad_agent(gone)},
         {script::kOpSetAgentDivision, {gone, 2}, bad_agent(gone)},
     };

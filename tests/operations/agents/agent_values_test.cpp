@@ -17,8 +17,8 @@ namespace {
 using test_support::reg;
 using test_support::TestStatement;
 
-constexpr int64_t kUntouched = -777;
-constexpr int32_t kNoAgent = 99;
+constexpr int64_t kAgentValuesUntouched = -777;
+constexpr int32_t kAgentValuesNoAgent = 99;
 
 class AgentValueOperationsTest : public AgentOperationTest {};
 
@@ -35,15 +35,21 @@ TEST_F(AgentValueOperationsTest, TriggerParametersReadByNumberWithinOneToSixteen
     const Case cases[] = {
         {"parameter 1", {script::kOpStoreTriggerParam, {reg(0), 1}}, 100, nullptr},
         {"parameter 16", {script::kOpStoreTriggerParam, {reg(0), 16}}, 115, nullptr},
-        {"parameter 0", {script::kOpStoreTriggerParam, {reg(0), 0}}, kUntouched, "Invalid Trigger Parameter ID: 0"},
-        {"parameter 17", {script::kOpStoreTriggerParam, {reg(0), 17}}, kUntouched, "Invalid Trigger Parameter ID: 17"},
+        {"parameter 0",
+         {script::kOpStoreTriggerParam, {reg(0), 0}},
+         kAgentValuesUntouched,
+         "Invalid Trigger Parameter ID: 0"},
+        {"parameter 17",
+         {script::kOpStoreTriggerParam, {reg(0), 17}},
+         kAgentValuesUntouched,
+         "Invalid Trigger Parameter ID: 17"},
         {"the first", {script::kOpStoreTriggerParam1, {reg(0)}}, 100, nullptr},
         {"the second", {script::kOpStoreTriggerParam2, {reg(0)}}, 101, nullptr},
         {"the third", {script::kOpStoreTriggerParam3, {reg(0)}}, 102, nullptr},
     };
     for (const Case& c : cases) {
         clear_log();
-        r(0) = kUntouched;
+        r(0) = kAgentValuesUntouched;
         run_statements({c.statement});
         EXPECT_EQ(r(0), c.stored) << c.what;
         EXPECT_EQ(logged("SCRIPT ERROR"), c.error != nullptr) << c.what;
@@ -101,7 +107,7 @@ TEST_F(AgentValueOperationsTest, FactorsSetInPercentReadBackAndReachClientsFromA
         run_statements({{c.set, {agent.id(), 250}}, {c.set, {agent.id(), 1001}}, {c.set, {agent.id(), -1}}});
         EXPECT_FLOAT_EQ(agent.factors[static_cast<size_t>(c.factor)], 2.5f) << c.set;
         if (c.read != script::Opcode{}) {
-            r(0) = kUntouched;
+            r(0) = kAgentValuesUntouched;
             run_statements({{c.read, {reg(0), agent.id()}}});
             EXPECT_EQ(r(0), 250) << c.read;
         }
@@ -166,10 +172,10 @@ TEST_F(AgentValueOperationsTest, NearbyAgentsListedAreReadWhileLive)
         {{script::kOpStoreNearbyAgentCount, {reg(0), agent.id()}}, 2},
         {{script::kOpStoreNearbyAgent, {reg(0), agent.id(), 0}}, near.id()},
         {{script::kOpStoreNearbyAgent, {reg(0), agent.id(), 1}}, -1},
-        {{script::kOpStoreNearbyAgent, {reg(0), agent.id(), 2}}, kUntouched},
+        {{script::kOpStoreNearbyAgent, {reg(0), agent.id(), 2}}, kAgentValuesUntouched},
     };
     for (const Case& c : cases) {
-        r(0) = kUntouched;
+        r(0) = kAgentValuesUntouched;
         run_statements({c.statement});
         EXPECT_EQ(r(0), c.stored) << c.statement.operands.back();
     }
@@ -179,16 +185,18 @@ TEST_F(AgentValueOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
 {
     core::game_context().network_mode = core::NetworkMode::standalone_server;
     const std::vector<TestStatement> statements = {
-        {script::kOpStoreAgentDamageFactor, {reg(0), kNoAgent}}, {script::kOpSetAgentAccuracyFactor, {kNoAgent, 50}},
-        {script::kOpSetAgentMaxHitPoints, {kNoAgent, 50, 1}},    {script::kOpStoreNearbyAgent, {reg(0), -3, 0}},
-        {script::kOpSetAgentCrouching, {kNoAgent, 1}},
+        {script::kOpStoreAgentDamageFactor, {reg(0), kAgentValuesNoAgent}},
+        {script::kOpSetAgentAccuracyFactor, {kAgentValuesNoAgent, 50}},
+        {script::kOpSetAgentMaxHitPoints, {kAgentValuesNoAgent, 50, 1}},
+        {script::kOpStoreNearbyAgent, {reg(0), -3, 0}},
+        {script::kOpSetAgentCrouching, {kAgentValuesNoAgent, 1}},
     };
     for (const TestStatement& statement : statements) {
         clear_log();
-        r(0) = kUntouched;
+        r(0) = kAgentValuesUntouched;
         EXPECT_TRUE(run_statements({statement})) << statement.word;
         EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Agent ID: ")) << statement.word;
-        EXPECT_EQ(r(0), kUntouched) << statement.word;
+        EXPECT_EQ(r(0), kAgentValuesUntouched) << statement.word;
     }
     EXPECT_TRUE(m_network.events.empty());
 }

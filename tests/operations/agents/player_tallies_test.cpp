@@ -19,8 +19,8 @@ namespace {
 using test_support::reg;
 using test_support::TestStatement;
 
-constexpr int64_t kUntouched = -777;
-constexpr int32_t kNoAgent = 99;
+constexpr int64_t kPlayerTalliesUntouched = -777;
+constexpr int32_t kPlayerTalliesNoAgent = 99;
 constexpr int64_t kDeadlyBlow = 1000;
 
 class PlayerTallyOperationsTest : public AgentOperationTest {
@@ -39,7 +39,7 @@ protected:
     std::vector<int64_t> read_tallies()
     {
         for (int32_t i = 0; i < 4; ++i)
-            r(i) = kUntouched;
+            r(i) = kPlayerTalliesUntouched;
         run_statements({{script::kOpStorePlayerKillTally, {reg(0), 0}},
                         {script::kOpStorePlayerKillTally, {reg(1), 1}},
                         {script::kOpStorePlayerFriendKillTally, {reg(2), 0}},
@@ -115,7 +115,7 @@ TEST_F(PlayerTallyOperationsTest, EntityShownOrHiddenAndAgentsWithoutOneLeftAlon
     EXPECT_TRUE(run_statements({{script::kOpSetAgentEntityFlag, {bare.id(), 0}}}));
     EXPECT_FALSE(logged("SCRIPT ERROR"));
 
-    EXPECT_TRUE(run_statements({{script::kOpSetAgentEntityFlag, {kNoAgent, 0}}}));
+    EXPECT_TRUE(run_statements({{script::kOpSetAgentEntityFlag, {kPlayerTalliesNoAgent, 0}}}));
     EXPECT_TRUE(reported("Invalid Agent ID: 99"));
 }
 

@@ -28,7 +28,7 @@ using test_support::reg;
 
 constexpr int32_t kTroop = 0;
 constexpr int32_t kBandits = 1;  // a template of kTroop, 3 to 3
-constexpr int64_t kUntouched = 777;
+constexpr int64_t kCampaignPartiesUntouched = 777;
 constexpr int32_t kNoParty = 999;
 
 class CampaignPartiesTest : public OperationTest {
@@ -101,9 +101,9 @@ TEST_F(CampaignPartiesTest, SpawningAroundNoPartyOrOfNoTemplateReportsItAndSpawn
          {Case{kNoParty, kBandits, "Invalid Party ID: 999"}, Case{camp, 2, "Invalid Party Template ID: 2"},
           Case{camp, -1, "Invalid Party Template ID: -1"}}) {
         clear_log();
-        r(0) = kUntouched;
+        r(0) = kCampaignPartiesUntouched;
         EXPECT_TRUE(run(script::kOpSpawnAroundParty, {c.party, c.party_template}));
-        EXPECT_EQ(r(0), kUntouched);
+        EXPECT_EQ(r(0), kCampaignPartiesUntouched);
         EXPECT_TRUE(logged(c.report)) << c.report;
     }
     EXPECT_EQ(game().parties.ids_issued(), 1);
@@ -161,15 +161,15 @@ TEST_F(CampaignPartiesTest, MemberStacksAreReadByIndexAndAnIndexOutsideThemStore
     EXPECT_EQ(r(2), 4) << "a stack index reaches the prisoner stacks too";
     clear_log();
     for (const int64_t outside : {3, -1}) {
-        r(4) = kUntouched;
+        r(4) = kCampaignPartiesUntouched;
         ASSERT_TRUE(run(script::kOpStorePartyStackSize, {reg(4), band, outside}));
         ASSERT_TRUE(run(script::kOpStorePartyStackWounded, {reg(4), band, outside}));
-        EXPECT_EQ(r(4), kUntouched) << outside;
+        EXPECT_EQ(r(4), kCampaignPartiesUntouched) << outside;
     }
     EXPECT_TRUE(log_lines().empty());
-    r(5) = kUntouched;
+    r(5) = kCampaignPartiesUntouched;
     ASSERT_TRUE(run(script::kOpStorePartyMemberStackCount, {reg(5), kNoParty}));
-    EXPECT_EQ(r(5), kUntouched);
+    EXPECT_EQ(r(5), kCampaignPartiesUntouched);
     EXPECT_TRUE(reported_party(kNoParty));
 }
 

@@ -27,9 +27,9 @@ namespace {
 using test_support::reg;
 
 constexpr int64_t kDestination = reg(0);
-constexpr int32_t kSword = 0;
+constexpr int32_t kSceneItemsSword = 0;
 constexpr int32_t kShield = 1;
-constexpr int32_t kCrate = 0;
+constexpr int32_t kSceneItemsCrate = 0;
 constexpr int32_t kBarrel = 1;
 constexpr int32_t kRack = 2;
 constexpr int32_t kMissionStart = -19;
@@ -72,11 +72,11 @@ protected:
 // Placed swords at 0 and 2, a dropped one at 1, a placed shield at 3.
 TEST_F(SceneItemsTest, PlacedAndDroppedItemsAreCountedAndFoundByIndex)
 {
-    const int32_t placed_a = add_object(mission::kObjectSceneItem, kSword, 0.0f);
-    const int32_t dropped = add_object(mission::kObjectDroppedItem, kSword, 1.0f);
-    const int32_t placed_b = add_object(mission::kObjectSceneItem, kSword, 2.0f);
+    const int32_t placed_a = add_object(mission::kObjectSceneItem, kSceneItemsSword, 0.0f);
+    const int32_t dropped = add_object(mission::kObjectDroppedItem, kSceneItemsSword, 1.0f);
+    const int32_t placed_b = add_object(mission::kObjectSceneItem, kSceneItemsSword, 2.0f);
     (void)add_object(mission::kObjectSceneItem, kShield, 3.0f);
-    (void)add_object(mission::kObjectAddedProp, kSword, 4.0f);  // a prop of kind 0, not an item
+    (void)add_object(mission::kObjectAddedProp, kSceneItemsSword, 4.0f);  // a prop of kind 0, not an item
 
     struct Case {
         uint32_t opcode;
@@ -85,16 +85,16 @@ TEST_F(SceneItemsTest, PlacedAndDroppedItemsAreCountedAndFoundByIndex)
         int64_t stored;
     };
     const Case cases[] = {
-        {script::kOpStoreSceneItemCount, kSword, -1, true, 2},
+        {script::kOpStoreSceneItemCount, kSceneItemsSword, -1, true, 2},
         {script::kOpStoreSceneItemCount, kShield, -1, true, 1},
-        {script::kOpStoreDroppedItemCount, kSword, -1, true, 1},
+        {script::kOpStoreDroppedItemCount, kSceneItemsSword, -1, true, 1},
         {script::kOpStoreDroppedItemCount, kShield, -1, true, 0},
-        {script::kOpStoreSceneItem, kSword, 0, true, std::min(placed_a, placed_b)},  // in pool order
-        {script::kOpStoreSceneItem, kSword, 1, true, std::max(placed_a, placed_b)},
-        {script::kOpStoreSceneItem, kSword, 2, false, kUntouched},  // the index equal to the count
-        {script::kOpStoreSceneItem, kSword, -1, false, kUntouched},
-        {script::kOpStoreDroppedItem, kSword, 0, true, dropped},
-        {script::kOpStoreDroppedItem, kSword, 1, false, kUntouched},
+        {script::kOpStoreSceneItem, kSceneItemsSword, 0, true, std::min(placed_a, placed_b)},  // in pool order
+        {script::kOpStoreSceneItem, kSceneItemsSword, 1, true, std::max(placed_a, placed_b)},
+        {script::kOpStoreSceneItem, kSceneItemsSword, 2, false, kUntouched},  // the index equal to the count
+        {script::kOpStoreSceneItem, kSceneItemsSword, -1, false, kUntouched},
+        {script::kOpStoreDroppedItem, kSceneItemsSword, 0, true, dropped},
+        {script::kOpStoreDroppedItem, kSceneItemsSword, 1, false, kUntouched},
     };
     for (const Case& c : cases) {
         reg(0) = kUntouched;
@@ -174,28 +174,28 @@ TEST_F(SceneItemsTest, ARenamedGroupIsNamedSoInTheBattleOrderLine)
 // ordinary block leaves every object as it is.
 TEST_F(SceneItemsTest, KindsAreSwappedOnlyInTheMissionStartsTriggers)
 {
-    const int32_t crate_a = add_object(mission::kObjectSceneProp, kCrate, 0.0f);
-    const int32_t crate_b = add_object(mission::kObjectSceneProp, kCrate, 1.0f);
-    const int32_t sword = add_object(mission::kObjectSceneItem, kSword, 2.0f);
-    const int32_t dropped = add_object(mission::kObjectDroppedItem, kSword, 3.0f);
+    const int32_t crate_a = add_object(mission::kObjectSceneProp, kSceneItemsCrate, 0.0f);
+    const int32_t crate_b = add_object(mission::kObjectSceneProp, kSceneItemsCrate, 1.0f);
+    const int32_t sword = add_object(mission::kObjectSceneItem, kSceneItemsSword, 2.0f);
+    const int32_t dropped = add_object(mission::kObjectDroppedItem, kSceneItemsSword, 3.0f);
 
     for (const int32_t ordinary : {0, -18, -21}) {
         ASSERT_TRUE(run_with(ordinary, script::kOpSetPropKind, {crate_a, kRack}));
-        ASSERT_TRUE(run_with(ordinary, script::kOpReplacePropKind, {kCrate, kBarrel}));
-        ASSERT_TRUE(run_with(ordinary, script::kOpReplaceSceneItems, {kSword, kRack}));
+        ASSERT_TRUE(run_with(ordinary, script::kOpReplacePropKind, {kSceneItemsCrate, kBarrel}));
+        ASSERT_TRUE(run_with(ordinary, script::kOpReplaceSceneItems, {kSceneItemsSword, kRack}));
     }
-    EXPECT_EQ(object(crate_a).kind, kCrate);
-    EXPECT_EQ(object(crate_b).kind, kCrate);
+    EXPECT_EQ(object(crate_a).kind, kSceneItemsCrate);
+    EXPECT_EQ(object(crate_b).kind, kSceneItemsCrate);
     EXPECT_EQ(object(sword).type, mission::kObjectSceneItem);
 
     ASSERT_TRUE(run_with(kMissionStart, script::kOpSetPropKind, {crate_a, kRack}));
     EXPECT_EQ(object(crate_a).kind, kRack);
     EXPECT_STREQ(object(crate_a).name.c_str(), "spr_rack");
-    ASSERT_TRUE(run_with(kMissionStartLate, script::kOpReplacePropKind, {kCrate, kBarrel}));
+    ASSERT_TRUE(run_with(kMissionStartLate, script::kOpReplacePropKind, {kSceneItemsCrate, kBarrel}));
     EXPECT_EQ(object(crate_b).kind, kBarrel);
     EXPECT_STREQ(object(crate_b).name.c_str(), "spr_barrel");
     EXPECT_EQ(object(crate_a).kind, kRack) << "found by name: the rack is no crate any more";
-    ASSERT_TRUE(run_with(kMissionStart, script::kOpReplaceSceneItems, {kSword, kRack}));
+    ASSERT_TRUE(run_with(kMissionStart, script::kOpReplaceSceneItems, {kSceneItemsSword, kRack}));
     EXPECT_EQ(object(sword).type, mission::kObjectSceneProp);
     EXPECT_EQ(object(sword).kind, kRack);
     EXPECT_STREQ(object(sword).name.c_str(), "spr_rack");
@@ -209,9 +209,9 @@ TEST_F(SceneItemsTest, KindsAreSwappedOnlyInTheMissionStartsTriggers)
     ASSERT_TRUE(run_with(kMissionStart, script::kOpSetPropKind, {crate_a, 3}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Scene_prop ID: 3"));
     EXPECT_EQ(object(crate_a).kind, kRack);
-    ASSERT_TRUE(run_with(kMissionStart, script::kOpSetPropKind, {4000, kCrate}));
+    ASSERT_TRUE(run_with(kMissionStart, script::kOpSetPropKind, {4000, kSceneItemsCrate}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Scene_prop Instance ID: 4000"));
-    ASSERT_TRUE(run_with(kMissionStart, script::kOpReplaceSceneItems, {7, kCrate}));
+    ASSERT_TRUE(run_with(kMissionStart, script::kOpReplaceSceneItems, {7, kSceneItemsCrate}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Item Kind ID: 7"));
 }
 

@@ -34,9 +34,9 @@ namespace {
 
 using test_support::reg;
 
-constexpr int64_t kDestination = reg(0);
-constexpr int32_t kCrate = 0;
-constexpr int32_t kBarrel = 1;              // moved by the physics world
+constexpr int64_t kPropEffectsDestination = reg(0);
+constexpr int32_t kPropEffectsCrate = 0;
+constexpr int32_t kPropEffectsBarrel = 1;   // moved by the physics world
 constexpr uint64_t kDynamicProp = 0x40000;  // dynamic in single player
 constexpr int32_t kSoundCount = 3;
 
@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(
             scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
         load_props("2\nspr_crate 0 0 none none 0\nspr_barrel " + std::to_string(kDynamicProp) + " 0 none none 0\n");
-        script::get_scene_prop_kind(kCrate).body = &make_square_body(1.0f, 0.0f);
-        script::get_scene_prop_kind(kBarrel).body = &make_square_body(0.5f, 0.0f);
+        script::get_scene_prop_kind(kPropEffectsCrate).body = &make_square_body(1.0f, 0.0f);
+        script::get_scene_prop_kind(kPropEffectsBarrel).body = &make_square_body(0.5f, 0.0f);
         script::script_record_counts().scene_prop_kinds = script::scene_prop_kind_count();
         script::script_record_counts().sounds = kSoundCount;
         m_saved_particle_kinds = script::particle_system_kinds();
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(PropEffectsTest, ThePropTimerReadsMinusTheDelay)
 {
-    const int32_t crate = add_prop(kCrate);
+    const int32_t crate = add_prop(kPropEffectsCrate);
     ASSERT_TRUE(run(script::kOpResetPropTimer, {crate, 250}));
     EXPECT_NEAR(object(crate).use_cooldown.get_elapsed_seconds(), -2.5f, 1e-3f);
     advance_seconds(3.0f);
@@ -94,8 +94,8 @@ TEST_F(PropEffectsTest, ThePropTimerReadsMinusTheDelay)
 // scene, see-through after a fade out, opaque after a fade in.
 TEST_F(PropEffectsTest, FadesRunOnTheMissionsFrameAndLeaveTheEntityInTheScene)
 {
-    const int32_t in = add_prop(kCrate);
-    const int32_t out = add_prop(kCrate, 5.0f);
+    const int32_t in = add_prop(kPropEffectsCrate);
+    const int32_t out = add_prop(kPropEffectsCrate, 5.0f);
     ASSERT_TRUE(run(script::kOpFadePropIn, {in, 150}));
     ASSERT_TRUE(run(script::kOpFadePropOut, {out, 300}));
     mission::Mission& m = the_mission();
@@ -127,12 +127,12 @@ TEST_F(PropEffectsTest, FadesRunOnTheMissionsFrameAndLeaveTheEntityInTheScene)
 
 TEST_F(PropEffectsTest, VariationsAndScaleAreReadAndTheScaleIsSet)
 {
-    const int32_t crate = add_prop(kCrate);
+    const int32_t crate = add_prop(kPropEffectsCrate);
     object(crate).value = 4;
     object(crate).second_value = 9;
-    ASSERT_TRUE(run(script::kOpStorePropVariation, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropVariation, {kPropEffectsDestination, crate}));
     EXPECT_EQ(reg(0), 4);
-    ASSERT_TRUE(run(script::kOpStorePropSecondVariation, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropSecondVariation, {kPropEffectsDestination, crate}));
     EXPECT_EQ(reg(0), 9);
 
     ASSERT_TRUE(run(script::kOpSetPropScale, {crate, 150, 200, 50}));
@@ -161,7 +161,7 @@ TEST_F(PropEffectsTest, VariationsAndScaleAreReadAndTheScaleIsSet)
 // restores the prop instead of leaving its frame divided by zero.
 TEST_F(PropEffectsTest, AZeroScaleShrinksThePropAndScalingBackRestoresIt)
 {
-    const int32_t crate = add_prop(kCrate);
+    const int32_t crate = add_prop(kPropEffectsCrate);
     ASSERT_TRUE(run(script::kOpSetPropScale, {crate, 0, -0, 100}));
     EXPECT_GT(object(crate).scale.x, 0.0f);
     EXPECT_LT(object(crate).scale.x, 0.01f);
@@ -180,8 +180,8 @@ TEST_F(PropEffectsTest, AZeroScaleShrinksThePropAndScalingBackRestoresIt)
 // The barrel is simulated; the crate is not, and takes nothing.
 TEST_F(PropEffectsTest, ASimulatedPropTakesMassVelocitiesAndBlowsAndWakes)
 {
-    const int32_t barrel = add_prop(kBarrel, 3.0f);
-    const int32_t crate = add_prop(kCrate);
+    const int32_t barrel = add_prop(kPropEffectsBarrel, 3.0f);
+    const int32_t crate = add_prop(kPropEffectsCrate);
     ASSERT_NE(object(barrel).entity->rigid_body, nullptr);
     ASSERT_EQ(rigid_body(barrel).motion(), platform::PhysicsMotion::dynamic);
     pos(1) = frame_at(12.0f, 0.4f, 0.0f);
@@ -225,7 +225,7 @@ TEST_F(PropEffectsTest, SoundsPlayAtThePropReachThePeersAndStop)
 {
     sound::sound_switches().sound = true;
     set_server();
-    const int32_t crate = add_prop(kCrate);
+    const int32_t crate = add_prop(kPropEffectsCrate);
     config::settings::battle.bCanObjectsMakeSound = false;
     ASSERT_TRUE(run(script::kOpPlayPropSound, {crate, 2, 0x10}));
     EXPECT_TRUE(events().empty()) << "objects make no sound for the peers";
@@ -251,8 +251,8 @@ TEST_F(PropEffectsTest, SoundsPlayAtThePropReachThePeersAndStop)
 // entries in their order and takes the meshes off the cleared prop only.
 TEST_F(PropEffectsTest, StuckMissilesLeaveOneProp)
 {
-    const int32_t a = add_prop(kCrate);
-    const int32_t b = add_prop(kCrate, 5.0f);
+    const int32_t a = add_prop(kPropEffectsCrate);
+    const int32_t b = add_prop(kPropEffectsCrate, 5.0f);
     mission::Mission& m = the_mission();
     const size_t a_meshes = object(a).entity->meta_meshes.size();
     const size_t b_meshes = object(b).entity->meta_meshes.size();
@@ -283,7 +283,7 @@ TEST_F(PropEffectsTest, ParticleSystemsAreAddedAtTheRegisterAndRemoved)
     kind.mesh = &mesh;
     const int32_t smoke = script::add_particle_system_kind(kind);
     script::script_record_counts().particle_system_kinds = static_cast<int32_t>(script::particle_system_kinds().size());
-    const int32_t crate = add_prop(kCrate);
+    const int32_t crate = add_prop(kPropEffectsCrate);
     pos(3) = frame_at(0.0f, 0.0f, 2.0f);
     ASSERT_TRUE(run(script::kOpAddPropParticles, {crate, smoke, 3}));
     ASSERT_TRUE(run(script::kOpAddPropParticles, {crate, smoke, 3}));
@@ -304,15 +304,15 @@ TEST_F(PropEffectsTest, ParticleSystemsAreAddedAtTheRegisterAndRemoved)
 TEST_F(PropEffectsTest, AnInstanceNamingNoLiveObjectIsAScriptErrorAndChangesNothing)
 {
     set_server();
-    const int32_t gone = add_prop(kCrate);
+    const int32_t gone = add_prop(kPropEffectsCrate);
     the_mission().remove_mission_object(gone, false);
     const std::string bad = "Invalid Scene_prop Instance ID: " + std::to_string(gone);
     const RefusedCase cases[] = {
         {script::kOpResetPropTimer, {gone, 100}, bad},
         {script::kOpFadePropIn, {gone, 100}, bad},
         {script::kOpFadePropOut, {-1, 100}, "Invalid Scene_prop Instance ID: -1"},
-        {script::kOpStorePropVariation, {kDestination, gone}, bad},
-        {script::kOpStorePropSecondVariation, {kDestination, gone}, bad},
+        {script::kOpStorePropVariation, {kPropEffectsDestination, gone}, bad},
+        {script::kOpStorePropSecondVariation, {kPropEffectsDestination, gone}, bad},
         {script::kOpStorePropScale, {1, gone}, bad},
         {script::kOpSetPropScale, {gone, 100, 100, 100}, bad},
         {script::kOpSetPropMass, {gone, 1}, bad},

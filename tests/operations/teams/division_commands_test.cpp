@@ -21,7 +21,7 @@ namespace {
 using test_support::kNeg;
 using test_support::reg;
 
-constexpr int64_t kDestination = reg(0);
+constexpr int64_t kDivisionCommandsDestination = reg(0);
 constexpr int32_t kAllDivisions = 9;
 
 class DivisionCommandTest : public MissionOperationTest {
@@ -221,10 +221,11 @@ TEST_F(DivisionCommandTest, TheFireOrderReadsBackByTheFormationMode)
         division(1, 8).free_fire = c.free_fire;
         division(1, 8).fire_order = c.fire_order;
         reg(0) = kUntouched;
-        ASSERT_TRUE(run(script::kOpStoreDivisionFireOrder, {kDestination, 1, 30})) << "division 30 reads 8";
+        ASSERT_TRUE(run(script::kOpStoreDivisionFireOrder, {kDivisionCommandsDestination, 1, 30}))
+            << "division 30 reads 8";
         EXPECT_EQ(reg(0), c.stored) << c.advanced << " " << int{c.free_fire} << " " << c.fire_order;
     }
-    expect_refused({script::kOpStoreDivisionFireOrder, {kDestination, 9, 0}, "Invalid Group ID: 9"});
+    expect_refused({script::kOpStoreDivisionFireOrder, {kDivisionCommandsDestination, 9, 0}, "Invalid Group ID: 9"});
 }
 
 // Hold fire (order 12), fire at will (13) and fire at my command (17)
@@ -243,7 +244,7 @@ TEST_F(DivisionCommandTest, AGivenFireOrderReadsBack)
         config::settings::battle_ai.bUseAdvancedFormation = c.advanced;
         ASSERT_TRUE(run_block({
             {script::kOpGiveDivisionOrder, {0, 3, c.order}},
-            {script::kOpStoreDivisionFireOrder, {kDestination, 0, 3}},
+            {script::kOpStoreDivisionFireOrder, {kDivisionCommandsDestination, 0, 3}},
         }));
         EXPECT_EQ(reg(0), c.stored) << c.advanced << " " << c.order;
     }

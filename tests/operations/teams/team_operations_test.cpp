@@ -11,7 +11,7 @@ namespace {
 using test_support::kNeg;
 using test_support::reg;
 
-constexpr int64_t kDestination = reg(0);
+constexpr int64_t kTeamOperationsDestination = reg(0);
 constexpr int64_t kRegister0 = 0;
 
 class TeamOperationTest : public MissionOperationTest {
@@ -29,7 +29,7 @@ TEST_F(TeamOperationTest, TeamNumberReadsCappedAtSevenAndSetsOnlyWithinTheTeams)
     };
     for (const Case c : {Case{-1, 7}, Case{3, 3}, Case{7, 7}}) {
         agent.team = c.team;
-        ASSERT_TRUE(run(script::kOpStoreAgentTeamNumber, {kDestination, id}));
+        ASSERT_TRUE(run(script::kOpStoreAgentTeamNumber, {kTeamOperationsDestination, id}));
         EXPECT_EQ(reg(0), c.reads) << c.team;
     }
 
@@ -110,18 +110,18 @@ TEST_F(TeamOperationTest, DivisionOrdersReadBackAsTheOrdersThatGiveThem)
     };
     for (const Case c : {Case{0, 2}, Case{1, 0}, Case{2, 1}, Case{3, 11}, Case{4, 14}, Case{5, -1}}) {
         division(1, 4).movement_order = c.movement;
-        ASSERT_TRUE(run(script::kOpStoreDivisionMovementOrder, {kDestination, 1, 4}));
+        ASSERT_TRUE(run(script::kOpStoreDivisionMovementOrder, {kTeamOperationsDestination, 1, 4}));
         EXPECT_EQ(reg(0), c.order) << "movement " << c.movement;
     }
     division(1, 8).riding_order = 2;
     division(1, 0).weapon_order = 4;
-    ASSERT_TRUE(run(script::kOpStoreDivisionRidingOrder, {kDestination, 1, 12}));
+    ASSERT_TRUE(run(script::kOpStoreDivisionRidingOrder, {kTeamOperationsDestination, 1, 12}));
     EXPECT_EQ(reg(0), 2) << "division 12 reads division 8";
-    ASSERT_TRUE(run(script::kOpStoreDivisionWeaponOrder, {kDestination, 1, -3}));
+    ASSERT_TRUE(run(script::kOpStoreDivisionWeaponOrder, {kTeamOperationsDestination, 1, -3}));
     EXPECT_EQ(reg(0), -1) << "division -3 reads division 0, whose weapon order no order gives";
 
     reg(0) = 55;
-    EXPECT_TRUE(run(script::kOpStoreDivisionMovementOrder, {kDestination, 8, 0}));
+    EXPECT_TRUE(run(script::kOpStoreDivisionMovementOrder, {kTeamOperationsDestination, 8, 0}));
     EXPECT_EQ(reg(0), 55);
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Group ID: 8"));
 }
@@ -155,12 +155,12 @@ TEST_F(TeamOperationTest, TheTeamLeaderIsTheFirstLiveCommander)
     for (int32_t d = 0; d < mission::kTeamDivisionCount; ++d)
         division(2, d).commander = -1;
     division(2, 1).commander = 60;  // no such agent
-    ASSERT_TRUE(run(script::kOpStoreTeamLeader, {kDestination, 2}));
+    ASSERT_TRUE(run(script::kOpStoreTeamLeader, {kTeamOperationsDestination, 2}));
     EXPECT_EQ(reg(0), -1) << "every commander dead";
 
     const int32_t leader = add_agent(mission::kAgentHuman, 2).index;
     division(2, 3).commander = leader;
-    ASSERT_TRUE(run(script::kOpStoreTeamLeader, {kDestination, 2}));
+    ASSERT_TRUE(run(script::kOpStoreTeamLeader, {kTeamOperationsDestination, 2}));
     EXPECT_EQ(reg(0), leader);
     EXPECT_TRUE(m.is_live_agent(leader));
 }
@@ -224,9 +224,9 @@ TEST_F(TeamOperationTest, ADeadOrOutOfRangeAgentIsAScriptErrorAndChangesNothing)
     ASSERT_TRUE(the_mission().agent_pool.free(gone));
     const auto bad_agent = [](int32_t id) { return "Invalid Agent ID: " + std::to_string(id); };
     const RefusedCase cases[] = {
-        {script::kOpStoreAgentTeamNumber, {kDestination, gone}, bad_agent(gone)},
+        {script::kOpStoreAgentTeamNumber, {kTeamOperationsDestination, gone}, bad_agent(gone)},
         {script::kOpSetAgentTeamNumber, {-1, 2}, bad_agent(-1)},
-        {script::kOpStoreAgentDivision, {kDestination, 4096}, bad_agent(4096)},
+        {script::kOpStoreAgentDivision, {kTeamOperationsDestination, 4096}, bad_agent(4096)},
         {script::kOpMarkAgentFor, {agent.index, gone, 100}, bad_agent(gone)},
         {script::kOpAgentHasMark, {gone, agent.index}, bad_agent(gone)},
     };

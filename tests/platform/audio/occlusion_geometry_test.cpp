@@ -18,7 +18,7 @@ using platform::Occlusion;
 using platform::OcclusionGeometry;
 
 // A 2 x 2 square in the plane z = depth around the z axis, wound counter-clockwise seen from +z.
-std::vector<AudioVector> square(float depth)
+std::vector<AudioVector> square_polygon(float depth)
 {
     return {{-1.0f, -1.0f, depth}, {1.0f, -1.0f, depth}, {1.0f, 1.0f, depth}, {-1.0f, 1.0f, depth}};
 }
@@ -35,7 +35,7 @@ GeometryHandle build(OcclusionGeometry& geometry, const std::vector<Wall>& walls
     GeometryHandle handle;
     EXPECT_EQ(geometry.create(8, 32, handle), AudioResult::ok);
     for (const Wall& wall : walls) {
-        const std::vector<AudioVector> vertices = square(wall.depth);
+        const std::vector<AudioVector> vertices = square_polygon(wall.depth);
         int32_t index = -1;
         EXPECT_EQ(geometry.add_polygon(handle, wall.direct, wall.reverb, wall.double_sided, 4, vertices.data(), index),
                   AudioResult::ok);
@@ -118,7 +118,7 @@ TEST(OcclusionGeometryTest, RefusesPolygonsBeyondWhatWasMadeRoomFor)
     GeometryHandle handle;
     EXPECT_EQ(geometry.create(0, 4, handle), AudioResult::invalid_param);
     ASSERT_EQ(geometry.create(2, 7, handle), AudioResult::ok);
-    const std::vector<AudioVector> quad = square(0.0f);
+    const std::vector<AudioVector> quad = square_polygon(0.0f);
     int32_t index = -1;
     EXPECT_EQ(geometry.add_polygon(handle, 0.5f, 0.5f, true, 2, quad.data(), index), AudioResult::invalid_param);
     EXPECT_EQ(geometry.add_polygon(handle, 0.5f, 0.5f, true, 4, nullptr, index), AudioResult::invalid_param);

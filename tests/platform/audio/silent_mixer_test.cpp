@@ -39,7 +39,7 @@ std::vector<EndRecord>& end_records()
     static std::vector<EndRecord> records;
     return records;
 }
-void record_end(ChannelHandle channel, void* user_data) { end_records().push_back({channel, user_data}); }
+void record_channel_end(ChannelHandle channel, void* user_data) { end_records().push_back({channel, user_data}); }
 
 class SilentMixerTest : public ::testing::Test {
 protected:
@@ -96,7 +96,7 @@ TEST_F(SilentMixerTest, ChannelsAdvanceWithTheClockAndEndAtTheirLength)
     ASSERT_EQ(m_mixer->play_sound(once, true, paused), AudioResult::ok);
     for (ChannelHandle channel : {a, b, paused}) {
         ASSERT_EQ(m_mixer->set_channel_user_data(channel, &m_now), AudioResult::ok);
-        ASSERT_EQ(m_mixer->set_channel_end_callback(channel, record_end), AudioResult::ok);
+        ASSERT_EQ(m_mixer->set_channel_end_callback(channel, record_channel_end), AudioResult::ok);
     }
 
     advance_ms(400);
@@ -140,7 +140,7 @@ TEST_F(SilentMixerTest, AFullMixerTakesTheLeastImportantChannelOrRefuses)
     const ChannelHandle low = play(s, 200);
     const ChannelHandle older_mid = play(s, 100);
     const ChannelHandle newer_mid = play(s, 100);
-    ASSERT_EQ(m_mixer->set_channel_end_callback(low, record_end), AudioResult::ok);
+    ASSERT_EQ(m_mixer->set_channel_end_callback(low, record_channel_end), AudioResult::ok);
     int32_t low_index = -1;
     ASSERT_EQ(m_mixer->get_channel_index(low, low_index), AudioResult::ok);
 

@@ -12,7 +12,7 @@ namespace {
 
 using platform::SoundFileStatus;
 
-std::string u32(uint32_t v)
+std::string wav_u32(uint32_t v)
 {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                        static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
@@ -23,12 +23,13 @@ std::string u16(uint32_t v) { return std::string{static_cast<char>(v & 0xFF), st
 std::string format_chunk(uint32_t rate, uint32_t channels, uint32_t bits)
 {
     const uint32_t align = channels * bits / 8;
-    return "fmt " + u32(16) + u16(1) + u16(channels) + u32(rate) + u32(rate * align) + u16(align) + u16(bits);
+    return "fmt " + wav_u32(16) + u16(1) + u16(channels) + wav_u32(rate) + wav_u32(rate * align) + u16(align) +
+           u16(bits);
 }
 
-std::string wave(const std::string& chunks)
+std::string wave_file(const std::string& chunks)
 {
-    return "RIFF" + u32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+    return "RIFF" + wav_u32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
 TEST(SoundFileInfo, ReadsFrequencyAndLengthFromWaveHeaders)
@@ -42,21 +43,22 @@ TEST(SoundFileInfo, ReadsFrequencyAndLengthFromWaveHeaders)
     };
     const std::string stereo16 = format_chunk(44100, 2, 16);
     const Case cases[] = {
-        {"mono 8-bit", wave(format_chunk(8000, 1, 8) + "data" + u32(400) + std::string(400, '\x80')),
+        {"mono 8-bit", wave_file(format_chunk(8000, 1, 8) + "data" + wav_u32(400) + std::string(400, '\x80')),
          SoundFileStatus::ok, 8000.0f, 400},
-        {"stereo 16-bit", wave(stereo16 + "data" + u32(4 * 1000) + std::string(4000, '\0')), SoundFileStatus::ok,
-         44100.0f, 1000},
+        {"stereo 16-bit", wave_file(stereo16 + "data" + wav_u32(4 * 1000) + std::string(4000, '\0')),
+         SoundFileStatus::ok, 44100.0f, 1000},
         {"odd chunk before the data is padded",
-         wave(stereo16 + "LIST" + u32(3) + "abc" + std::string(1, '\0') + "data" + u32(8) + std::string(8, '\0')),
+         wave_file(stereo16 + "LIST" + wav_u32(3) + "abc" + std::string(1, '\0') + "data" + wav_u32(8) +
+                   std::string(8, '\0')),
          SoundFileStatus::ok, 44100.0f, 2},
-        {"data before format", wave("data" + u32(8) + std::string(8, '\0') + stereo16), SoundFileStatus::bad_format,
-         44100.0f, 0},
-        {"data chunk longer than the file", wave(stereo16 + "data" + u32(4000) + std::string(8, '\0')),
+        {"data before format", wave_file("data" + wav_u32(8) + std::string(8, '\0') + stereo16),
          SoundFileStatus::bad_format, 44100.0f, 0},
-        {"no data chunk", wave(stereo16), SoundFileStatus::bad_format, 44100.0f, 0},
-        {"zero block align", wave("fmt " + u32(16) + std::string(16, '\0') + "data" + u32(0)),
+        {"data chunk longer than the file", wave_file(stereo16 + "data" + wav_u32(4000) + std::string(8, '\0')),
          SoundFileStatus::bad_format, 44100.0f, 0},
-        {"RIFF that is not WAVE", "RIFF" + u32(4) + "AVI ", SoundFileStatus::bad_format, 44100.0f, 0},
+        {"no data chunk", wave_file(stereo16), SoundFileStatus::bad_format, 44100.0f, 0},
+        {"zero block align", wave_file("fmt " + wav_u32(16) + std::string(16, '\0') + "data" + wav_u32(0)),
+         SoundFileStatus::bad_format, 44100.0f, 0},
+        {"RIFF that is not WAVE", "RIFF" + wav_u32(4) + "AVI ", SoundFileStatus::bad_format, 44100.0f, 0},
         {"empty file", "", SoundFileStatus::bad_format, 44100.0f, 0},
         {"other format", "OggS and more", SoundFileStatus::ok, 22050.0f, 777},
     };

@@ -68,7 +68,7 @@ volatile int g_numerator = 1000;
 // The processor's own fault, not the undefined-behaviour sanitizer's report.
 __attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero() { g_zero = g_numerator / g_zero; }
 
-struct Case {
+struct CrashCase {
     const char* name;
     void (*fail)();
     std::string expected;
@@ -79,7 +79,7 @@ struct Case {
 TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
 {
     using platform::CrashCause;
-    const Case cases[] = {
+    const CrashCase cases[] = {
         {"write to 0x10", [] { *g_address_0x10 = 1; },
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x10, 1, 0, true)},
         {"read from 0x20", [] { g_zero = *g_address_0x20; },
@@ -93,7 +93,7 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
         {"allocation failure", [] { g_allocated = ::operator new(g_huge_size); },
          expected_line(CrashCause::kOutOfMemory, 0, 0, 0, (1ull << 62) + 100, false)},
     };
-    for (const Case& c : cases) {
+    for (const CrashCase& c : cases) {
         const test_support::ChildResult result = test_support::run_in_child([&] {
             ASSERT_TRUE(platform::install_crash_handlers(&report_to_error_output));
             c.fail();

@@ -28,7 +28,7 @@ using platform::PhysicsVector;
 using platform::PhysicsWorld;
 using platform::PhysicsWorldInfo;
 
-constexpr float kStep = 0.025f;
+constexpr float kBulletPhysicsStep = 0.025f;
 
 std::vector<std::string>& reports()
 {
@@ -81,8 +81,8 @@ protected:
 
     void run(float seconds)
     {
-        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i)
-            world->step(kStep);
+        for (int i = 0; i < static_cast<int>(seconds / kBulletPhysicsStep); ++i)
+            world->step(kBulletPhysicsStep);
     }
 
     std::unique_ptr<PhysicsKit> kit;
@@ -242,8 +242,8 @@ TEST_F(BulletPhysicsTest, AMaterialGivenAfterCreationChangesHowTheBodyMoves)
         sphere->set_material({1.0f, 0.5f, c.restitution, 0.0f});
         bool landed = false;
         float highest_after = 0.0f;
-        for (int i = 0; i < static_cast<int>(2.0f / kStep); ++i) {
-            world->step(kStep);
+        for (int i = 0; i < static_cast<int>(2.0f / kBulletPhysicsStep); ++i) {
+            world->step(kBulletPhysicsStep);
             const float z = sphere->transform().position.z;
             landed = landed || z < 0.6f;
             if (landed)
@@ -354,7 +354,7 @@ TEST_F(BulletPhysicsTest, ListenersHearTheContactsOfTheirBodiesAfterEachStep)
     ContactRecorder on_sphere;
     ContactRecorder on_ground;
     sphere->contact_listener = &on_sphere;
-    world->step(kStep);
+    world->step(kBulletPhysicsStep);
     EXPECT_TRUE(on_sphere.points.empty()) << "still falling";
 
     run(1.0f);
@@ -368,7 +368,7 @@ TEST_F(BulletPhysicsTest, ListenersHearTheContactsOfTheirBodiesAfterEachStep)
 
     sphere->contact_listener = nullptr;
     ground->contact_listener = &on_ground;
-    world->step(kStep);
+    world->step(kBulletPhysicsStep);
     ASSERT_FALSE(on_ground.points.empty());
     EXPECT_EQ(on_ground.others.back(), sphere);
     EXPECT_LT(on_ground.points.back().normal.z, -0.99f);

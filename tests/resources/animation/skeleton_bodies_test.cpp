@@ -22,7 +22,7 @@ std::string document_with_bones(const std::string& bones)
            "</Bones></Skeleton></Skeletons></Document>";
 }
 
-const char* const kPair = R"(
+const char* const kSkeletonBodiesPair = R"(
 skeleton skel_pair
   bone -1 lower 0  1 0 0  0 1 0  0 0 1  0 0 0
   bone 0 upper 0  1 0 0  0 1 0  0 0 1  0 1 0
@@ -104,7 +104,7 @@ TEST_F(SkeletonBodiesTest, CapsuleFlagsSortCapsulesIntoTheRagdollAndCollisionLis
 
 TEST_F(SkeletonBodiesTest, DefinitionsFillTheSkeletonsBonesByIndexAndWarnOfUnknownSkeletons)
 {
-    ASSERT_TRUE(read_brf(brf_bytes(kPair), "Resource/pair.brf"));
+    ASSERT_TRUE(read_brf(brf_bytes(kSkeletonBodiesPair), "Resource/pair.brf"));
     const std::string text = R"(<Doc><Skeletons>
         <Skeleton name="skel_pair"><Bones>
           <Bone name="hips" bone_mass="9"><Bodies><body radius="0.2"/></Bodies></Bone>
@@ -130,7 +130,7 @@ TEST_F(SkeletonBodiesTest, DefinitionsFillTheSkeletonsBonesByIndexAndWarnOfUnkno
 
 TEST_F(SkeletonBodiesTest, TheModulesFileComesFirstAndTheWorkingFoldersIsTheFallback)
 {
-    ASSERT_TRUE(read_brf(brf_bytes(kPair), "Resource/pair.brf"));
+    ASSERT_TRUE(read_brf(brf_bytes(kSkeletonBodiesPair), "Resource/pair.brf"));
     write_file("Data/skeleton_bodies.xml", document_with_bones("<Bone bone_mass=\"4\"/>"));
     load_skeleton_bodies();
     EXPECT_EQ(manager->find_skeleton(core::EngineString("skel_pair"))->bones[0].bone_mass, 4.0f);

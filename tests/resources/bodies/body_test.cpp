@@ -20,7 +20,7 @@ namespace zyn::resources {
 
 namespace {
 
-core::Vec4 p4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
+core::Vec4 point4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
 
 void expect_point(const core::Vec4& actual, float x, float y, float z)
 {
@@ -59,7 +59,7 @@ std::unique_ptr<FaceBody> make_face(std::initializer_list<core::Vec4> points)
 std::unique_ptr<ManifoldBody> make_square_manifold()
 {
     auto manifold = std::make_unique<ManifoldBody>();
-    manifold->local_points = {p4(0, 0, 0), p4(1, 0, 0), p4(1, 1, 0), p4(0, 1, 0), p4(2, 0, 0)};
+    manifold->local_points = {point4(0, 0, 0), point4(1, 0, 0), point4(1, 1, 0), point4(0, 1, 0), point4(2, 0, 0)};
     manifold->world_points = manifold->local_points;
     ManifoldBodyFace quad;
     quad.user_value = 21;
@@ -88,7 +88,7 @@ core::Position moved_frame()
     core::Position frame;
     frame.set_identity();
     frame.rotate_z(core::kHalfPi);  // x -> y, y -> -x
-    frame.origin = p4(10, 20, 30);
+    frame.origin = point4(10, 20, 30);
     return frame;
 }
 
@@ -101,14 +101,14 @@ TEST(BodyTest, EveryKindWritesWhatItReads)
         std::unique_ptr<Body> body;
     };
     auto composite = std::make_unique<CompositeBody>();
-    composite->add_part(std::make_unique<SphereBody>(0.5f, p4(1, 2, 3)));
-    composite->add_part(std::make_unique<CapsuleBody>(0.25f, p4(0, 0, 0), p4(0, 0, 2)));
-    composite->add_part(make_face({p4(0, 0, 0), p4(1, 0, 0), p4(1, 1, 0), p4(0, 1, 0)}));
+    composite->add_part(std::make_unique<SphereBody>(0.5f, point4(1, 2, 3)));
+    composite->add_part(std::make_unique<CapsuleBody>(0.25f, point4(0, 0, 0), point4(0, 0, 2)));
+    composite->add_part(make_face({point4(0, 0, 0), point4(1, 0, 0), point4(1, 1, 0), point4(0, 1, 0)}));
     composite->add_part(make_square_manifold());
     std::vector<Case> cases;
-    cases.push_back({"sphere", std::make_unique<SphereBody>(1.5f, p4(-1, 2, 0.25f))});
-    cases.push_back({"capsule", std::make_unique<CapsuleBody>(0.3f, p4(1, 1, 1), p4(-2, 0, 4))});
-    cases.push_back({"face", make_face({p4(0, 0, 0), p4(2, 0, 0), p4(0, 3, 1)})});
+    cases.push_back({"sphere", std::make_unique<SphereBody>(1.5f, point4(-1, 2, 0.25f))});
+    cases.push_back({"capsule", std::make_unique<CapsuleBody>(0.3f, point4(1, 1, 1), point4(-2, 0, 4))});
+    cases.push_back({"face", make_face({point4(0, 0, 0), point4(2, 0, 0), point4(0, 3, 1)})});
     cases.push_back({"manifold", make_square_manifold()});
     cases.push_back({"composite", std::move(composite)});
     for (Case& c : cases) {
@@ -142,7 +142,7 @@ TEST(BodyTest, AMovedManifoldWritesItsWorldPoints)
 TEST(BodyTest, ACompositeInsideACompositeCannotBeWritten)
 {
     auto inner = std::make_unique<CompositeBody>();
-    inner->add_part(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
+    inner->add_part(std::make_unique<SphereBody>(1.0f, point4(0, 0, 0)));
     auto outer = std::make_unique<CompositeBody>();
     outer->add_part(std::move(inner));
     BodyResource resource;
@@ -157,20 +157,20 @@ TEST(BodyTest, ACompositeInsideACompositeCannotBeWritten)
 TEST(BodyTest, SetFramePlacesTheWorldShapeAndItsBox)
 {
     const core::Position frame = moved_frame();
-    SphereBody sphere(1.0f, p4(1, 0, 0));
+    SphereBody sphere(1.0f, point4(1, 0, 0));
     sphere.set_frame(frame);
     expect_point(sphere.world_center, 10, 21, 30);
     expect_point(sphere.local_center, 1, 0, 0);
     expect_point(sphere.min, 9, 20, 29);
 
-    CapsuleBody capsule(0.5f, p4(0, 0, 0), p4(2, 0, 0));
+    CapsuleBody capsule(0.5f, point4(0, 0, 0), point4(2, 0, 0));
     capsule.set_frame(frame);
     expect_point(capsule.world_end2, 10, 22, 30);
     expect_point(capsule.min, 9.5f, 19.5f, 29.5f);
     expect_point(capsule.max, 10.5f, 22.5f, 30.5f);
 
     // A counter-clockwise face seen from above: normal up, edge normals inward.
-    std::unique_ptr<FaceBody> face = make_face({p4(0, 0, 0), p4(2, 0, 0), p4(2, 2, 0), p4(0, 2, 0)});
+    std::unique_ptr<FaceBody> face = make_face({point4(0, 0, 0), point4(2, 0, 0), point4(2, 2, 0), point4(0, 2, 0)});
     expect_point(face->normal, 0, 0, 1);
     expect_point(face->edge_normals[0], 0, 1, 0);
     expect_point(face->edge_normals[1], -1, 0, 0);
@@ -182,7 +182,7 @@ TEST(BodyTest, SetFramePlacesTheWorldShapeAndItsBox)
     expect_point(face->max, 10, 22, 30);
 
     auto composite = std::make_unique<CompositeBody>();
-    composite->add_part(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
+    composite->add_part(std::make_unique<SphereBody>(1.0f, point4(0, 0, 0)));
     composite->update_bounds();
     expect_point(composite->min, -1, -1, -1);
     expect_point(composite->max, 1, 1, 1);
@@ -212,7 +212,7 @@ TEST(BodyTest, ScalingAFaceByAnOddNumberOfNegativeFactorsTurnsItOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.factors.x << " " << c.factors.y << " " << c.factors.z);
-        std::unique_ptr<FaceBody> triangle = make_face({p4(1, 0, 0), p4(2, 0, 0), p4(1, 1, 0)});
+        std::unique_ptr<FaceBody> triangle = make_face({point4(1, 0, 0), point4(2, 0, 0), point4(1, 1, 0)});
         triangle->scale(c.factors);
         const float sx = c.factors.x;
         const float sy = c.factors.y;
@@ -226,7 +226,7 @@ TEST(BodyTest, ScalingAFaceByAnOddNumberOfNegativeFactorsTurnsItOver)
             expect_point(triangle->normal, 0, 0, 1);
         }
     }
-    std::unique_ptr<FaceBody> quad = make_face({p4(0, 0, 0), p4(1, 0, 0), p4(1, 1, 0), p4(0, 1, 0)});
+    std::unique_ptr<FaceBody> quad = make_face({point4(0, 0, 0), point4(1, 0, 0), point4(1, 1, 0), point4(0, 1, 0)});
     quad->scale({1, -1, 1});
     expect_point(quad->local_points[1], 0, -1, 0);  // points 1 and 3 swapped
     expect_point(quad->local_points[3], 1, 0, 0);
@@ -238,14 +238,14 @@ TEST(BodyTest, ScalingAFaceByAnOddNumberOfNegativeFactorsTurnsItOver)
 
 TEST(BodyTest, ScalingSpheresCapsulesAndComposites)
 {
-    SphereBody sphere(1.0f, p4(1, 2, 3));
+    SphereBody sphere(1.0f, point4(1, 2, 3));
     sphere.scale({-2, 3, 1});
     EXPECT_FLOAT_EQ(sphere.radius, 2.0f);  // |x| factor
     expect_point(sphere.local_center, -2, 6, 3);
     expect_point(sphere.world_center, 1, 2, 3);  // until the next set_frame
 
     auto composite = std::make_unique<CompositeBody>();
-    composite->add_part(std::make_unique<CapsuleBody>(1.0f, p4(0, 0, 0), p4(0, 0, 1)));
+    composite->add_part(std::make_unique<CapsuleBody>(1.0f, point4(0, 0, 0), point4(0, 0, 1)));
     composite->scale({1.0000005f, 1, 0.9999995f});
     const auto& capsule = static_cast<const CapsuleBody&>(*composite->parts[0]);
     EXPECT_EQ(capsule.radius, 1.0f);
@@ -257,7 +257,7 @@ TEST(BodyTest, ScalingSpheresCapsulesAndComposites)
 
 TEST(BodyTest, ClonesCopyWhatEachKindKeeps)
 {
-    SphereBody sphere(2.0f, p4(1, 1, 1));
+    SphereBody sphere(2.0f, point4(1, 1, 1));
     sphere.user_value = 7;
     sphere.index = 3;
     sphere.flags = 0x20000;
@@ -269,7 +269,7 @@ TEST(BodyTest, ClonesCopyWhatEachKindKeeps)
     expect_point(copied_sphere.world_center, 9, 21, 31);
     expect_point(copied_sphere.max, 11, 23, 33);
 
-    std::unique_ptr<FaceBody> face = make_face({p4(0, 0, 0), p4(1, 0, 0), p4(0, 1, 0)});
+    std::unique_ptr<FaceBody> face = make_face({point4(0, 0, 0), point4(1, 0, 0), point4(0, 1, 0)});
     face->user_value = 4;
     face->index = 9;
     face->flags = 0x10;
@@ -285,8 +285,8 @@ TEST(BodyTest, ClonesCopyWhatEachKindKeeps)
 
     CompositeBody composite;
     composite.index = 2;
-    composite.add_part(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
-    composite.add_part(std::make_unique<SphereBody>(1.0f, p4(4, 0, 0)));
+    composite.add_part(std::make_unique<SphereBody>(1.0f, point4(0, 0, 0)));
+    composite.add_part(std::make_unique<SphereBody>(1.0f, point4(4, 0, 0)));
     composite.update_bounds();
     std::unique_ptr<Body> composite_copy = composite.clone();
     const auto& copied = static_cast<const CompositeBody&>(*composite_copy);
@@ -328,8 +328,8 @@ TEST(BodyTest, AManifoldClonesIntoACompositeOfFaces)
 TEST(BodyTest, OwnersReachEveryPart)
 {
     CompositeBody composite;
-    composite.add_part(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
-    composite.add_part(std::make_unique<CapsuleBody>(1.0f, p4(0, 0, 0), p4(1, 0, 0)));
+    composite.add_part(std::make_unique<SphereBody>(1.0f, point4(0, 0, 0)));
+    composite.add_part(std::make_unique<CapsuleBody>(1.0f, point4(0, 0, 0), point4(1, 0, 0)));
     composite.set_owner(42);
     EXPECT_EQ(composite.owner, 42);
     EXPECT_EQ(composite.parts[0]->owner, 42);
@@ -350,7 +350,7 @@ TEST(BodyTest, FlagChangesReachThePhysicsOnlyWhenTheyTouchTheCollisionLayer)
 {
     FlagRecorder recorder;
     test_support::SeamGuard<BodyFlagListener> guard(body_flag_listener_seam(), &recorder);
-    SphereBody sphere(1.0f, p4(0, 0, 0));
+    SphereBody sphere(1.0f, point4(0, 0, 0));
     sphere.add_flags(0x20000, true);  // a layer bit
     sphere.add_flags(0x1, true);      // not a layer bit
     sphere.add_flags(0x100, false);   // no notification asked
@@ -360,7 +360,7 @@ TEST(BodyTest, FlagChangesReachThePhysicsOnlyWhenTheyTouchTheCollisionLayer)
 
     recorder.changed.clear();
     CompositeBody composite;
-    composite.add_part(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
+    composite.add_part(std::make_unique<SphereBody>(1.0f, point4(0, 0, 0)));
     composite.set_flags(0x10000, true);
     EXPECT_EQ(composite.parts[0]->flags, 0x10000u);
     EXPECT_EQ(recorder.changed, (std::vector<Body*>{&composite}));  // the parts change quietly
@@ -385,21 +385,21 @@ TEST(BodyTest, BodiesAskTheKitForShapesOfTheirLocalShape)
     };
 
     PhysicsShapeList bare;
-    SphereBody(0.5f, p4(0, 0, 0)).create_physics_shapes(kit, bare);
+    SphereBody(0.5f, point4(0, 0, 0)).create_physics_shapes(kit, bare);
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(shape(bare, 0).kind(), PhysicsShapeKind::sphere);
     EXPECT_EQ(shape(bare, 0).radius, 0.5f);
 
     PhysicsShapeList moved;
-    SphereBody(0.5f, p4(0, 0, 1)).create_physics_shapes(kit, moved);
+    SphereBody(0.5f, point4(0, 0, 1)).create_physics_shapes(kit, moved);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(shape(moved, 0).kind(), PhysicsShapeKind::translate);
     EXPECT_EQ(shape(moved, 0).offset, (platform::PhysicsVector{0, 0, 1}));
     EXPECT_EQ(shape(moved, 0).child->kind(), PhysicsShapeKind::sphere);
 
     CompositeBody composite;
-    composite.add_part(std::make_unique<CapsuleBody>(0.25f, p4(0, 0, 0), p4(0, 0, 2)));
-    composite.add_part(make_face({p4(0, 0, 0), p4(1, 0, 0), p4(1, 1, 0), p4(0, 1, 0)}));
+    composite.add_part(std::make_unique<CapsuleBody>(0.25f, point4(0, 0, 0), point4(0, 0, 2)));
+    composite.add_part(make_face({point4(0, 0, 0), point4(1, 0, 0), point4(1, 1, 0), point4(0, 1, 0)}));
     composite.add_part(make_square_manifold());  // manifolds make none
     // The shapes are built from the local shape, wherever the body stands.
     composite.set_frame(moved_frame());
@@ -419,7 +419,7 @@ TEST(BodyTest, BodiesAskTheKitForShapesOfTheirLocalShape)
 
 TEST(BodyTest, ContainsXyTakesUpwardFacesEdgesIncluded)
 {
-    std::unique_ptr<FaceBody> square = make_face({p4(0, 0, 0), p4(2, 0, 0), p4(2, 2, 1), p4(0, 2, 1)});
+    std::unique_ptr<FaceBody> square = make_face({point4(0, 0, 0), point4(2, 0, 0), point4(2, 2, 1), point4(0, 2, 1)});
     struct Case {
         float x, y;
         bool inside;
@@ -430,14 +430,14 @@ TEST(BodyTest, ContainsXyTakesUpwardFacesEdgesIncluded)
 
     // Tilted until its normal's z is 0.03: never ground.
     const float z = std::sqrt(1.0f - 0.03f * 0.03f) / 0.03f;  // rise per unit of y
-    std::unique_ptr<FaceBody> steep = make_face({p4(0, 0, 0), p4(2, 0, 0), p4(2, 1, z), p4(0, 1, z)});
+    std::unique_ptr<FaceBody> steep = make_face({point4(0, 0, 0), point4(2, 0, 0), point4(2, 1, z), point4(0, 1, z)});
     EXPECT_NEAR(steep->normal.z, 0.03f, 1e-5f);
     EXPECT_FALSE(steep->contains_xy(1, 0.5f));
 }
 
 TEST(BodyTest, IntersectSegmentMeetsThePlaneOrAnswersNoHitWhenParallel)
 {
-    std::unique_ptr<FaceBody> floor = make_face({p4(0, 0, 1), p4(1, 0, 1), p4(0, 1, 1)});
+    std::unique_ptr<FaceBody> floor = make_face({point4(0, 0, 1), point4(1, 0, 1), point4(0, 1, 1)});
     core::Vec3 point(-7, -7, -7);
     ASSERT_TRUE(floor->intersect_segment({5, 5, 3}, {5, 5, 2}, point));  // the line, beyond the segment
     EXPECT_EQ(point, core::Vec3(5, 5, 1));
@@ -449,13 +449,13 @@ TEST(BodyTest, IntersectSegmentMeetsThePlaneOrAnswersNoHitWhenParallel)
 
 TEST(BodyTest, CapsuleSegmentsAndCachedBoxes)
 {
-    CapsuleBody capsule(1.0f, p4(0, 0, 0), p4(0, 0, 1));
-    capsule.set_segment(0.5f, p4(4, 0, 0), p4(5, 0, 0));
+    CapsuleBody capsule(1.0f, point4(0, 0, 0), point4(0, 0, 1));
+    capsule.set_segment(0.5f, point4(4, 0, 0), point4(5, 0, 0));
     expect_point(capsule.local_end2, 0, 0, 1);
     expect_point(capsule.max, 5.5f, 0.5f, 0.5f);
 
     CachedCapsuleBody cached;
-    cached.set_segment(1.0f, p4(0, 0, 0), p4(2, 0, 0));
+    cached.set_segment(1.0f, point4(0, 0, 0), point4(2, 0, 0));
     expect_point(cached.max, 0, 0, 0);  // not computed until asked
     expect_point(cached.get_max(), 3, 1, 1);
     expect_point(cached.max, 3, 1, 1);

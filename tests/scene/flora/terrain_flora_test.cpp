@@ -14,7 +14,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kMeadowCode = "0x00000000364a321480019064000007770005432100012345";
+constexpr const char* kTerrainFloraMeadowCode = "0x00000000364a321480019064000007770005432100012345";
 constexpr uint64_t kDensity500 = uint64_t{500} << 32;
 
 void add_kind(const char* id, uint64_t flags, int32_t variations)
@@ -36,7 +36,7 @@ protected:
         load_sample_records();
         script::flora_kinds().clear();
         m_generator.site_name = "scn_test";
-        m_generator.code.parse(core::EngineString(kMeadowCode));
+        m_generator.code.parse(core::EngineString(kTerrainFloraMeadowCode));
         m_generator.code.set_vegetation(1.0f);
         m_generator.code.set_place_river(0);
     }

@@ -37,7 +37,7 @@ void expect_same_frame(const core::Position& a, const core::Position& b, const c
     expect_near(a.origin, b.origin, what);
 }
 
-core::Position frame_at(float x, float y, float z, float quarter_turns_about_z)
+core::Position frame_turned_at(float x, float y, float z, float quarter_turns_about_z)
 {
     core::Position frame;
     frame.rotate_z(quarter_turns_about_z * core::kHalfPi);
@@ -71,26 +71,26 @@ TEST_F(RagdollPoseTest, BonesTakeTheirBodiesFramesInEntitySpaceAndTheRestFollow)
     const int32_t slot = bridge.take_slot();
     ASSERT_TRUE(bridge.create_system(slot));
     const RagdollBoneLimits limits;
-    platform::PhysicsBody* root = bridge.add_ragdoll_bone(10.0f, slot, nullptr, frame_at(4, 0, 0, 0), 0.1f, 0.4f,
+    platform::PhysicsBody* root = bridge.add_ragdoll_bone(10.0f, slot, nullptr, frame_turned_at(4, 0, 0, 0), 0.1f, 0.4f,
                                                           core::Position{}, limits, 0);
-    platform::PhysicsBody* middle = bridge.add_ragdoll_bone(5.0f, slot, root, frame_at(0, 1, 0, 0), 0.1f, 0.4f,
+    platform::PhysicsBody* middle = bridge.add_ragdoll_bone(5.0f, slot, root, frame_turned_at(0, 1, 0, 0), 0.1f, 0.4f,
                                                             core::Position{}, limits, 1);
     ASSERT_TRUE(root && middle);
 
     // The ragdoll fell: the root lies a quarter turned about z at (6, 0, 0),
     // the middle bone another quarter on, one unit along the root's forward.
-    root->set_transform(to_physics_transform(frame_at(6, 0, 0, 1)));
-    middle->set_transform(to_physics_transform(frame_at(5, 0, 0, 2)));
-    const core::Position entity = frame_at(4, 0, 0, 0);
+    root->set_transform(to_physics_transform(frame_turned_at(6, 0, 0, 1)));
+    middle->set_transform(to_physics_transform(frame_turned_at(5, 0, 0, 2)));
+    const core::Position entity = frame_turned_at(4, 0, 0, 0);
     follow_ragdoll_pose(animator, *bridge.slot(slot), entity);
     animator.physics_driven = true;
     animator.update(0.016f, entity, core::Vec3{}, true);
 
-    expect_same_frame(animator.bone(0).model_frame, frame_at(2, 0, 0, 1), "root");
-    expect_same_frame(animator.bone(1).model_frame, frame_at(1, 0, 0, 2), "middle");
-    expect_same_frame(animator.bone(1).local_frame, frame_at(0, 1, 0, 1), "middle local");
+    expect_same_frame(animator.bone(0).model_frame, frame_turned_at(2, 0, 0, 1), "root");
+    expect_same_frame(animator.bone(1).model_frame, frame_turned_at(1, 0, 0, 2), "middle");
+    expect_same_frame(animator.bone(1).local_frame, frame_turned_at(0, 1, 0, 1), "middle local");
     // The tip has no body: one unit along the middle bone's forward (-y).
-    expect_same_frame(animator.bone(2).model_frame, frame_at(1, -1, 0, 2), "tip");
+    expect_same_frame(animator.bone(2).model_frame, frame_turned_at(1, -1, 0, 2), "tip");
     EXPECT_TRUE(animator.evaluated);
 }
 

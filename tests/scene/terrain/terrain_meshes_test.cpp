@@ -28,7 +28,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kMeadowCode = "0x00000000364a321480019064000007770005432100012345";
+constexpr const char* kTerrainMeshesMeadowCode = "0x00000000364a321480019064000007770005432100012345";
 
 class TerrainMeshesTest : public SceneTest {
 protected:
@@ -37,7 +37,7 @@ protected:
         SceneTest::SetUp();
         load_sample_records();
         m_generator.site_name = "scn_test";
-        m_generator.code.parse(core::EngineString(kMeadowCode));
+        m_generator.code.parse(core::EngineString(kTerrainMeshesMeadowCode));
     }
     void TearDown() override
     {
@@ -166,7 +166,7 @@ TEST_F(TerrainMeshesTest, WaterLiesOnlyWhereTheGroundIsUnderIt)
     m_generator.build_flora_and_meshes(false);
     EXPECT_EQ(m_generator.water_mesh, nullptr) << "no river, no water";
 
-    m_generator.code.parse(core::EngineString(kMeadowCode));
+    m_generator.code.parse(core::EngineString(kTerrainMeshesMeadowCode));
     ASSERT_TRUE(m_generator.code.place_river());
     generate();
     m_generator.build_flora_and_meshes(false);

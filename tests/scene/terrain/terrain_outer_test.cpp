@@ -21,7 +21,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kMeadowCode = "0x00000000364a321480019064000007770005432100012345";
+constexpr const char* kTerrainOuterMeadowCode = "0x00000000364a321480019064000007770005432100012345";
 
 core::Vec3 lerp(const core::Vec3& a, const core::Vec3& b, float t) { return a + (b - a) * t; }
 
@@ -33,7 +33,7 @@ protected:
         load_sample_records();
         resources::replace_resource_manager(&m_manager);
         m_generator.site_name = "scn_test";
-        m_generator.code.parse(core::EngineString(kMeadowCode));
+        m_generator.code.parse(core::EngineString(kTerrainOuterMeadowCode));
     }
     void TearDown() override
     {

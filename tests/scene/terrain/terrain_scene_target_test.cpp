@@ -25,7 +25,7 @@ namespace zyn::scene {
 
 namespace {
 
-constexpr const char* kMeadowCode = "0x00000000364a321480019064000007770005432100012345";
+constexpr const char* kTerrainSceneTargetMeadowCode = "0x00000000364a321480019064000007770005432100012345";
 
 class TerrainSceneTargetTest : public SceneTest {
 protected:
@@ -34,7 +34,7 @@ protected:
         SceneTest::SetUp();
         load_sample_records();
         m_generator.site_name = "scn_test";
-        m_generator.code.parse(core::EngineString(kMeadowCode));
+        m_generator.code.parse(core::EngineString(kTerrainSceneTargetMeadowCode));
         auto sun = std::make_unique<core::Light>();
         sun->kind = core::kLightDirectional;
         sun->direction = {0.0f, 0.0f, -1.0f, 0.0f};

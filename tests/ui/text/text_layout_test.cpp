@@ -24,7 +24,7 @@ constexpr float kBottomV = 0.6875f;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 // The fixture glyph of the letter at pen x on a baseline, at char size s.
-Quad glyph(char letter, float x, float baseline, float s, uint32_t color = kWhite)
+Quad glyph_quad(char letter, float x, float baseline, float s, uint32_t color = kWhite)
 {
     const float u = fixture_glyph_left_u(letter);
     return {x, baseline - 0.25f * s, x + s, baseline + s, u, kBottomV, u + 0.125f, 1.0f, color};
@@ -52,7 +52,8 @@ TEST_F(TextLayoutTest, ALineFeedStartsASecondLine)
     for (const uint32_t flags : {0u, kTextWrap}) {
         const std::vector<Quad> quads = lay_out("a\nb", 0.1f, 0.0f, 1.0f, flags);
         // Lines 0.9 of the char height apart.
-        EXPECT_TRUE(quads_near({glyph('a', 0.0f, 0.5f, 0.1f), glyph('b', 0.0f, 0.41f, 0.1f)}, quads)) << flags;
+        EXPECT_TRUE(quads_near({glyph_quad('a', 0.0f, 0.5f, 0.1f), glyph_quad('b', 0.0f, 0.41f, 0.1f)}, quads))
+            << flags;
         EXPECT_NEAR(m_extent.x, 0.1001f, 1e-6f);
         EXPECT_NEAR(m_extent.y, 2 * 0.09f + 0.001f, 1e-6f);
     }
@@ -65,7 +66,9 @@ TEST_F(TextLayoutTest, ATextWiderThanItsBoundsShrinksByAvailableOverTotal)
     const float ratio = 0.15f / (0.375f * 1.001f * 0.8f);
     const float s = 0.1f * ratio;
     const std::vector<Quad> quads = lay_out("abc", 0.1f, 0.0f, 0.15f, 0);
-    EXPECT_TRUE(quads_near({glyph('a', 0.0f, 0.5f, s), glyph('b', s, 0.5f, s), glyph('c', 2 * s, 0.5f, s)}, quads));
+    EXPECT_TRUE(
+        quads_near({glyph_quad('a', 0.0f, 0.5f, s), glyph_quad('b', s, 0.5f, s), glyph_quad('c', 2 * s, 0.5f, s)},
+                   quads));
     EXPECT_NEAR((quads[0].x1 - quads[0].x0) / 0.1f, ratio, 1e-5f);
     EXPECT_NEAR((quads[0].y1 - quads[0].y0) / 0.125f, ratio, 1e-5f);
     // With flag 2 or 0x100 nothing shrinks.
@@ -87,7 +90,7 @@ TEST_F(TextLayoutTest, ATabGoesToTheNextQuarterStop)
         m_font->tab_factor = c.tab_factor;
         const std::vector<Quad> quads = lay_out("abcd\tx", 0.125f, 0.0f, 2.0f, kTextWrap);
         ASSERT_EQ(quads.size(), 5u);
-        EXPECT_TRUE(quads_near({glyph('x', c.x, 0.5f, 0.125f)}, {quads[4]})) << c.tab_factor;
+        EXPECT_TRUE(quads_near({glyph_quad('x', c.x, 0.5f, 0.125f)}, {quads[4]})) << c.tab_factor;
     }
 }
 
@@ -95,8 +98,8 @@ TEST_F(TextLayoutTest, AColourTagColoursTheGlyphsAfterItUntilItsEnd)
 {
     const uint32_t black = 0xFF101010;
     std::vector<Quad> quads = lay_out("a<c=0xff0000>b</c>c", 0.1f, 0.0f, 1.0f, kTextWrap, black);
-    EXPECT_TRUE(quads_near({glyph('a', 0.0f, 0.5f, 0.1f, black), glyph('b', 0.1f, 0.5f, 0.1f, 0xFFFF0000),
-                            glyph('c', 0.2f, 0.5f, 0.1f, black)},
+    EXPECT_TRUE(quads_near({glyph_quad('a', 0.0f, 0.5f, 0.1f, black), glyph_quad('b', 0.1f, 0.5f, 0.1f, 0xFFFF0000),
+                            glyph_quad('c', 0.2f, 0.5f, 0.1f, black)},
                            quads));
     // The colour goes on across lines; the number's base follows its prefix.
     quads = lay_out("a<c=010>b\nc", 0.1f, 0.0f, 1.0f, kTextWrap, black);
@@ -114,7 +117,7 @@ TEST_F(TextLayoutTest, AGlyphStraddlingTheLeftBoundIsCut)
     const float b_right = 0.2f - shift;  // b runs from 0.1 - shift, left of 0, to here
     const std::vector<Quad> quads = lay_out("abc", 0.1f, 0.0f, 0.15f, kTextSingleLine);
     const Quad cut{0.0f, 0.475f, b_right, 0.6f, 0.25f - 0.125f * b_right / 0.1f, kBottomV, 0.25f, 1.0f, kWhite};
-    EXPECT_TRUE(quads_near({cut, glyph('c', b_right, 0.5f, 0.1f)}, quads));
+    EXPECT_TRUE(quads_near({cut, glyph_quad('c', b_right, 0.5f, 0.1f)}, quads));
 }
 
 TEST_F(TextLayoutTest, AWordLongerThanTheBoundsStaysAloneAndIsCutAtTheRight)
@@ -122,9 +125,9 @@ TEST_F(TextLayoutTest, AWordLongerThanTheBoundsStaysAloneAndIsCutAtTheRight)
     const std::vector<Quad> quads = lay_out("abc d", 0.1f, 0.0f, 0.25f, kTextWrap);
     // The space after "abc" is a zero-size glyph at 0.3, beyond the bound: not drawn.
     const Quad cut{0.2f, 0.475f, 0.25f, 0.6f, 0.25f, kBottomV, 0.25f + 0.125f * 0.5f, 1.0f, kWhite};
-    EXPECT_TRUE(
-        quads_near({glyph('a', 0.0f, 0.5f, 0.1f), glyph('b', 0.1f, 0.5f, 0.1f), cut, glyph('d', 0.0f, 0.41f, 0.1f)},
-                   quads));
+    EXPECT_TRUE(quads_near({glyph_quad('a', 0.0f, 0.5f, 0.1f), glyph_quad('b', 0.1f, 0.5f, 0.1f), cut,
+                            glyph_quad('d', 0.0f, 0.41f, 0.1f)},
+                           quads));
 }
 
 TEST_F(TextLayoutTest, AlignmentPlacesEachLineAndSetsTheExtent)

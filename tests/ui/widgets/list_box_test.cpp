@@ -20,7 +20,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kListBoxTolerance = 1e-5f;
 const core::Vec2 kListAt{0.3f, 0.2f};
 
 class ListBoxTest : public UiFrameTest {
@@ -55,11 +55,11 @@ TEST_F(ListBoxTest, RowsStackUpwardFromTheFirstItem)
     EXPECT_EQ(list.get_int_value(), 0);  // the first item is selected as it comes
     draw();
     ASSERT_EQ(list.row_count(), 3);
-    EXPECT_NEAR(list.extent_max.y, 0.087f, kTolerance);
-    EXPECT_NEAR(list.extent_max.x, 0.2265f, kTolerance);
+    EXPECT_NEAR(list.extent_max.y, 0.087f, kListBoxTolerance);
+    EXPECT_NEAR(list.extent_max.x, 0.2265f, kListBoxTolerance);
     for (int i = 0; i < 3; ++i) {
         const Widget& row = *list.children[static_cast<size_t>(i)];
-        EXPECT_NEAR(row.relative_position.y, 0.029f * static_cast<float>(i), kTolerance);
+        EXPECT_NEAR(row.relative_position.y, 0.029f * static_cast<float>(i), kListBoxTolerance);
         EXPECT_EQ(std::string(row.get_text().c_str()), "item " + std::to_string(i));
     }
     EXPECT_EQ(pressed_rows(list), "x..");

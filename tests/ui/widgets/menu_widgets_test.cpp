@@ -22,7 +22,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kMenuWidgetsTolerance = 1e-5f;
 
 class MenuWidgetsTest : public UiFrameTest {
 protected:
@@ -88,10 +88,10 @@ TEST_F(MenuWidgetsTest, ATabPanelPlacesItsBackgroundFromTheGameVariables)
     config::game_variables() = saved;
     ASSERT_NE(panel.background, nullptr);
     EXPECT_EQ(panel.children.front().get(), panel.background);
-    EXPECT_NEAR(panel.background->relative_position.x, 0.05f, kTolerance);
-    EXPECT_NEAR(panel.background->relative_position.y, 0.0f, kTolerance);
-    EXPECT_NEAR(panel.background->extent_max.x, 0.0f, kTolerance);
-    EXPECT_NEAR(panel.background->extent_max.y, 0.6f, kTolerance);
+    EXPECT_NEAR(panel.background->relative_position.x, 0.05f, kMenuWidgetsTolerance);
+    EXPECT_NEAR(panel.background->relative_position.y, 0.0f, kMenuWidgetsTolerance);
+    EXPECT_NEAR(panel.background->extent_max.x, 0.0f, kMenuWidgetsTolerance);
+    EXPECT_NEAR(panel.background->extent_max.y, 0.6f, kMenuWidgetsTolerance);
 }
 
 class MenuBarTest : public MenuWidgetsTest {
@@ -115,9 +115,9 @@ protected:
 TEST_F(MenuBarTest, ChoosingAnEntryReportsTheMenuAndTheEntry)
 {
     DropDownButton& bar = add_bar();
-    EXPECT_NEAR(bar.position.y, 0.7f, kTolerance);
+    EXPECT_NEAR(bar.position.y, 0.7f, kMenuWidgetsTolerance);
     ASSERT_NE(bar.menu_buttons[1], nullptr);
-    EXPECT_NEAR(bar.menu_buttons[1]->position.x, 0.11f, kTolerance);
+    EXPECT_NEAR(bar.menu_buttons[1]->position.x, 0.11f, kMenuWidgetsTolerance);
 
     click_at(core::Vec2(0.15f, 0.72f));
     ASSERT_EQ(ui_manager().top_levels.size(), 2u);
@@ -125,9 +125,9 @@ TEST_F(MenuBarTest, ChoosingAnEntryReportsTheMenuAndTheEntry)
     EXPECT_EQ(bar.pressed_menu, 1);
     EXPECT_EQ(bar.menu_buttons[1]->get_int_value(), 1);
     const Widget& popup = *ui_manager().topmost();
-    EXPECT_NEAR(popup.position.x, 0.11f, kTolerance);
-    EXPECT_NEAR(popup.position.y, 0.61f, kTolerance);
-    EXPECT_NEAR(popup.extent_max.x, 0.175f, kTolerance);
+    EXPECT_NEAR(popup.position.x, 0.11f, kMenuWidgetsTolerance);
+    EXPECT_NEAR(popup.position.y, 0.61f, kMenuWidgetsTolerance);
+    EXPECT_NEAR(popup.extent_max.x, 0.175f, kMenuWidgetsTolerance);
 
     click_at(core::Vec2(0.15f, 0.625f));  // the third entry, at the bottom
     EXPECT_EQ(ui_manager().top_levels.size(), 1u);
@@ -161,11 +161,12 @@ TEST_F(MenuBarTest, ANinthMenuIsIgnoredAndTitlesAreSpacedEvenly)
     EXPECT_EQ(bar.menu_count, 8);
     EXPECT_EQ(bar.children.size(), 8u);
     for (int32_t i = 0; i < 8; ++i)
-        EXPECT_NEAR(bar.menu_buttons[static_cast<size_t>(i)]->relative_position.x, 0.01f + 0.1f * i, kTolerance);
+        EXPECT_NEAR(bar.menu_buttons[static_cast<size_t>(i)]->relative_position.x, 0.01f + 0.1f * i,
+                    kMenuWidgetsTolerance);
     // A menu without entries opens an empty popup.
     click_at(core::Vec2(0.25f, 0.72f));
     ASSERT_EQ(ui_manager().top_levels.size(), 2u);
-    EXPECT_NEAR(ui_manager().topmost()->extent_max.y, 0.0f, kTolerance);
+    EXPECT_NEAR(ui_manager().topmost()->extent_max.y, 0.0f, kMenuWidgetsTolerance);
 }
 
 }  // namespace

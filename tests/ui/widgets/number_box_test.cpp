@@ -19,7 +19,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kNumberBoxTolerance = 1e-5f;
 const core::Vec2 kBoxAt{0.3f, 0.3f};
 
 class NumberBoxTest : public UiFrameTest {
@@ -61,16 +61,16 @@ protected:
 TEST_F(NumberBoxTest, TheFactoryMakesTheFieldAndItsArrowsBesideIt)
 {
     NumberBox& box = add_box(0, 2001);
-    EXPECT_NEAR(box.extent_max.x, 0.094f, kTolerance);
-    EXPECT_NEAR(box.extent_max.y, 0.026f, kTolerance);
+    EXPECT_NEAR(box.extent_max.x, 0.094f, kNumberBoxTolerance);
+    EXPECT_NEAR(box.extent_max.y, 0.026f, kNumberBoxTolerance);
     ASSERT_NE(box.value_box, nullptr);
     ASSERT_NE(box.up_arrow, nullptr);
     ASSERT_NE(box.down_arrow, nullptr);
     EXPECT_TRUE(box.value_box->numeric);
     EXPECT_EQ(std::string(box.value_box->get_text().c_str()), "0");
-    EXPECT_NEAR(box.up_arrow->relative_position.x, 0.082f, kTolerance);
-    EXPECT_NEAR(box.up_arrow->relative_position.y, 0.014f, kTolerance);
-    EXPECT_NEAR(box.down_arrow->relative_position.y, 0.0f, kTolerance);
+    EXPECT_NEAR(box.up_arrow->relative_position.x, 0.082f, kNumberBoxTolerance);
+    EXPECT_NEAR(box.up_arrow->relative_position.y, 0.014f, kNumberBoxTolerance);
+    EXPECT_NEAR(box.down_arrow->relative_position.y, 0.0f, kNumberBoxTolerance);
     box.set_int_value(2500);
     EXPECT_EQ(box.get_int_value(), 2000);
     EXPECT_EQ(std::string(box.value_box->get_text().c_str()), "2000");

@@ -20,7 +20,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr float kTolerance = 2e-4f;
+constexpr float kSceneViewWidgetTolerance = 2e-4f;
 
 // A camera at (3, -4, 5) turned about z by 30 degrees and tilted down.
 core::Camera tilted_camera(bool perspective)
@@ -82,8 +82,8 @@ TEST_F(SceneViewWidgetTest, PointsOnTheMouseRayMapToTheMousePosition)
             for (const float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
                 const core::Vec3 p = near_point + (far_point - near_point) * t;
                 const core::Vec2 screen = widget.world_to_screen(p);
-                EXPECT_NEAR(screen.x, at.x, kTolerance) << perspective << " " << t;
-                EXPECT_NEAR(screen.y, at.y, kTolerance) << perspective << " " << t;
+                EXPECT_NEAR(screen.x, at.x, kSceneViewWidgetTolerance) << perspective << " " << t;
+                EXPECT_NEAR(screen.y, at.y, kSceneViewWidgetTolerance) << perspective << " " << t;
             }
         }
     }
@@ -98,8 +98,8 @@ TEST_F(SceneViewWidgetTest, APointBehindThePerspectiveCameraMapsAsTheViewPlanePo
     const core::Vec3 behind = core::Vec3(3.0f, -4.0f, 5.0f) +
                               core::Vec3(camera.frame.u.x, camera.frame.u.y, camera.frame.u.z) * 2.0f;
     const core::Vec2 screen = widget.world_to_screen(behind);
-    EXPECT_NEAR(screen.x, (-1.0f + 0.4f) * 0.5f / 0.8f + 0.2f, kTolerance);
-    EXPECT_NEAR(screen.y, (-1.0f + 0.3f) * 0.4f / 0.6f + 0.1f, kTolerance);
+    EXPECT_NEAR(screen.x, (-1.0f + 0.4f) * 0.5f / 0.8f + 0.2f, kSceneViewWidgetTolerance);
+    EXPECT_NEAR(screen.y, (-1.0f + 0.3f) * 0.4f / 0.6f + 0.1f, kSceneViewWidgetTolerance);
 }
 
 // A skipped frame draws nothing, not even the widget's own meshes; the next draws again.

@@ -24,7 +24,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kSliderTolerance = 1e-5f;
 const core::Vec2 kSliderAt{0.2f, 0.3f};
 constexpr float kLength = 0.4f;
 constexpr float kMargin = 0.008f;
@@ -92,7 +92,7 @@ TEST_F(SliderTest, APressOnTheHandleKeepsTheValueAndTheDragFollowsTheMouse)
             else if (step.act == Act::release)
                 release();
             frame();
-            EXPECT_NEAR(slider.get_float_value(), step.value, kTolerance) << c.name << ", step " << i;
+            EXPECT_NEAR(slider.get_float_value(), step.value, kSliderTolerance) << c.name << ", step " << i;
             EXPECT_EQ(slider.take_event(kEventActivated), step.activated) << c.name << ", step " << i;
         }
         EXPECT_EQ(slider.dragging, 0) << c.name;
@@ -112,7 +112,7 @@ TEST_F(SliderTest, TheHandleIsDrawnAtTheValue)
     slider.render(view, depth, core::Vec2(0.0f, 0.0f), core::Vec2(1.0f, 0.75f));
     const std::vector<Submitted> queued = submitted_to(view);
     ASSERT_EQ(queued.size(), 2u);
-    EXPECT_NEAR(queued[1].x, kSliderAt.x + kMargin + 0.25f * kTravel, kTolerance);
+    EXPECT_NEAR(queued[1].x, kSliderAt.x + kMargin + 0.25f * kTravel, kSliderTolerance);
 }
 
 // The bar's length along its axis: (1 - 2 margin / width) x fraction + margin / width of its full length.
@@ -143,8 +143,8 @@ TEST_F(SliderTest, AProgressOverlayStretchesItsBarByTheValue)
         ASSERT_NE(drawn, nullptr);
         core::Vec3 min, max;
         drawn->get_bounding_box(min, max);
-        EXPECT_NEAR(max.x - min.x, expected, kTolerance) << c.value;
-        EXPECT_NEAR(max.y - min.y, 0.02f, kTolerance) << c.value;
+        EXPECT_NEAR(max.x - min.x, expected, kSliderTolerance) << c.value;
+        EXPECT_NEAR(max.y - min.y, 0.02f, kSliderTolerance) << c.value;
         EXPECT_EQ(drawn->color >> 24, static_cast<uint32_t>(c.alpha)) << c.value;
     }
 }

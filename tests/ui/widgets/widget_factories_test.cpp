@@ -30,7 +30,7 @@ namespace {
 
 using namespace zyn::ui;
 
-constexpr float kTolerance = 1e-6f;
+constexpr float kWidgetFactoriesTolerance = 1e-6f;
 
 using WidgetFactoriesTest = UiFactoryTest;
 
@@ -110,13 +110,13 @@ TEST_F(WidgetFactoriesTest, ATwoStateButtonShrinksALongTextToFitItsFace)
         ImageButton& button = create_short_button(*parent, core::EngineString(text), 0.1f, 0.2f, 0.03f);
         const float estimate = static_cast<float>(std::string(text).size()) * 0.0195f * 0.39f;
         const float expected = estimate > available ? 0.0195f * available / estimate : 0.0195f;
-        EXPECT_NEAR(button.text_scale.x, expected, kTolerance) << text;
-        EXPECT_NEAR(button.text_offset.y, 0.015f - 0.3f * expected, kTolerance) << text;
-        EXPECT_NEAR(button.extent_max.x, 0.09f, kTolerance);
+        EXPECT_NEAR(button.text_scale.x, expected, kWidgetFactoriesTolerance) << text;
+        EXPECT_NEAR(button.text_offset.y, 0.015f - 0.3f * expected, kWidgetFactoriesTolerance) << text;
+        EXPECT_NEAR(button.extent_max.x, 0.09f, kWidgetFactoriesTolerance);
         EXPECT_EQ(button.highlight_color, 0xFF007700u);
         // The meshes made for 0.072 scaled to the height.
-        EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).y, 0.03f, kTolerance) << text;
-        EXPECT_NEAR(mesh_size(button.mesh(kButtonDownSlot)).x, 0.09f, kTolerance) << text;
+        EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).y, 0.03f, kWidgetFactoriesTolerance) << text;
+        EXPECT_NEAR(mesh_size(button.mesh(kButtonDownSlot)).x, 0.09f, kWidgetFactoriesTolerance) << text;
     }
 }
 
@@ -128,12 +128,12 @@ TEST_F(WidgetFactoriesTest, MeshesAreFittedOrKeptAtTheirOwnSize)
     config::game_variables()["screen_image_position_x"] = "0.4";
     Widget& as_is = create_image_widget(*parent, core::EngineString("image"), core::EngineString("picture"), -1.0f,
                                         -1.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(mesh_size(as_is.mesh(0)).x, 0.3f, kTolerance);
-    EXPECT_NEAR(as_is.relative_position.x, 0.4f, kTolerance);
+    EXPECT_NEAR(mesh_size(as_is.mesh(0)).x, 0.3f, kWidgetFactoriesTolerance);
+    EXPECT_NEAR(as_is.relative_position.x, 0.4f, kWidgetFactoriesTolerance);
     Widget& fitted = create_image_widget(*parent, core::EngineString("image"), core::EngineString("picture"), 0.1f,
                                          0.1f, 0.1f, 0.05f);
-    EXPECT_NEAR(mesh_size(fitted.mesh(0)).x, 0.1f, kTolerance);
-    EXPECT_NEAR(mesh_size(fitted.mesh(0)).y, 0.05f, kTolerance);
+    EXPECT_NEAR(mesh_size(fitted.mesh(0)).x, 0.1f, kWidgetFactoriesTolerance);
+    EXPECT_NEAR(mesh_size(fitted.mesh(0)).y, 0.05f, kWidgetFactoriesTolerance);
     // Each widget owns its copy.
     EXPECT_NE(as_is.mesh(0), fitted.mesh(0));
 
@@ -154,8 +154,8 @@ TEST_F(WidgetFactoriesTest, MeshesAreFittedOrKeptAtTheirOwnSize)
     for (bool up : {true, false}) {
         ImageButton& arrow = create_small_arrow_button(*parent, up, 0.5f, 0.05f);
         ASSERT_NE(arrow.mesh(kButtonUpSlot), nullptr);
-        EXPECT_NEAR(arrow.relative_position.y, up ? 0.035f : 0.0f, kTolerance);
-        EXPECT_NEAR(arrow.extent_max.x, 0.03f, kTolerance);
+        EXPECT_NEAR(arrow.relative_position.y, up ? 0.035f : 0.0f, kWidgetFactoriesTolerance);
+        EXPECT_NEAR(arrow.extent_max.x, 0.03f, kWidgetFactoriesTolerance);
     }
 }
 
@@ -167,8 +167,8 @@ TEST_F(WidgetFactoriesTest, TextButtonFacesFollowTheTextScale)
     TextButton& button = create_medium_text_button(*parent, core::EngineString("ok"), core::EngineString("abc"), 0.2f,
                                                    0.3f, 0.02f);
     EXPECT_EQ(button.get_kind(), 10);
-    EXPECT_NEAR(button.extent_max.x, 0.02f * 6.1666665f, kTolerance);
-    EXPECT_NEAR(button.extent_max.y, 0.02f * 1.6666666f, kTolerance);
+    EXPECT_NEAR(button.extent_max.x, 0.02f * 6.1666665f, kWidgetFactoriesTolerance);
+    EXPECT_NEAR(button.extent_max.y, 0.02f * 1.6666666f, kWidgetFactoriesTolerance);
     EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).x, 0.1f * 0.02f * 23.148148f, 1e-5f);
     EXPECT_EQ(button.highlight_color, 0xFF007700u);
     EXPECT_EQ(button.get_text(), core::EngineString("abc"));
@@ -217,14 +217,14 @@ TEST_F(WidgetFactoriesTest, TheTwoStateButtonsUseTheirOwnMeshesAndFaces)
         if (c.highlight)
             add_mesh(c.highlight, 0.144f, 0.072f);
         ImageButton& button = c.make(*parent);
-        EXPECT_NEAR(button.extent_max.x, c.width, kTolerance) << c.up;
-        EXPECT_NEAR(button.extent_max.y, 0.036f, kTolerance) << c.up;
+        EXPECT_NEAR(button.extent_max.x, c.width, kWidgetFactoriesTolerance) << c.up;
+        EXPECT_NEAR(button.extent_max.y, 0.036f, kWidgetFactoriesTolerance) << c.up;
         EXPECT_EQ(button.mesh(kButtonUpSlot)->name, core::EngineString(c.up));
         EXPECT_EQ(button.mesh(kButtonDownSlot)->name, core::EngineString(c.down));
-        EXPECT_NEAR(mesh_size(button.mesh(kButtonDownSlot)).x, 0.072f, kTolerance) << c.up;
+        EXPECT_NEAR(mesh_size(button.mesh(kButtonDownSlot)).x, 0.072f, kWidgetFactoriesTolerance) << c.up;
         if (c.highlight) {
             EXPECT_EQ(button.mesh(kButtonHighlightSlot)->name, core::EngineString(c.highlight));
-            EXPECT_NEAR(mesh_size(button.mesh(kButtonHighlightSlot)).y, 0.036f, kTolerance) << c.up;
+            EXPECT_NEAR(mesh_size(button.mesh(kButtonHighlightSlot)).y, 0.036f, kWidgetFactoriesTolerance) << c.up;
             EXPECT_TRUE(button.get_text().empty());
         } else {
             EXPECT_EQ(button.mesh(kButtonHighlightSlot), nullptr) << c.up;
@@ -247,9 +247,9 @@ TEST_F(WidgetFactoriesTest, AnOrderButtonIsSizedByItsTextScale)
     for (const Case& c : {Case{0.02f, 0.02f, 0xFFFFFFFFu}, Case{0.0f, 0.03f, 0xFF000000u}}) {
         Widget& button = create_order_button(*parent, core::EngineString("order"), core::EngineString("Charge"),
                                              c.t == 0.0f ? -1.0f : 0.1f, c.t == 0.0f ? -1.0f : 0.1f, c.t);
-        EXPECT_NEAR(button.extent_max.x, c.scale * 13.4f, kTolerance) << c.t;
-        EXPECT_NEAR(button.extent_max.y, c.scale * 1.4f, kTolerance) << c.t;
-        EXPECT_NEAR(button.text_offset.x, c.scale * 0.3f, kTolerance) << c.t;
+        EXPECT_NEAR(button.extent_max.x, c.scale * 13.4f, kWidgetFactoriesTolerance) << c.t;
+        EXPECT_NEAR(button.extent_max.y, c.scale * 1.4f, kWidgetFactoriesTolerance) << c.t;
+        EXPECT_NEAR(button.text_offset.x, c.scale * 0.3f, kWidgetFactoriesTolerance) << c.t;
         EXPECT_NEAR(mesh_size(button.mesh(0)).x, 0.4f * c.scale * 35.0f, 1e-5f) << c.t;
         EXPECT_EQ(button.color, c.color) << c.t;
     }
@@ -265,10 +265,10 @@ TEST_F(WidgetFactoriesTest, APartyButtonStartsFocusedWithoutTakingTheFocus)
                                               0.1f, 0.04f);
     EXPECT_TRUE(button.focused);
     EXPECT_EQ(ui_manager().focus, nullptr);
-    EXPECT_NEAR(button.extent_max.x, 0.522f, kTolerance);
-    EXPECT_NEAR(button.extent_max.y, 0.0783f, kTolerance);
-    EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).x, 0.58f, kTolerance);
-    EXPECT_NEAR(button.text_offset.x, 0.054f, kTolerance);
+    EXPECT_NEAR(button.extent_max.x, 0.522f, kWidgetFactoriesTolerance);
+    EXPECT_NEAR(button.extent_max.y, 0.0783f, kWidgetFactoriesTolerance);
+    EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).x, 0.58f, kWidgetFactoriesTolerance);
+    EXPECT_NEAR(button.text_offset.x, 0.054f, kWidgetFactoriesTolerance);
     EXPECT_EQ(button.get_text(), core::EngineString("abc"));
 }
 

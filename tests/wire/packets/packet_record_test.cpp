@@ -18,7 +18,7 @@ struct Added {
     std::vector<uint64_t> words;
 };
 
-struct Case {
+struct RecordCase {
     const char* name;
     std::vector<Added> added;
     std::vector<size_t> taken;  // what each add_field_set returned
@@ -40,7 +40,7 @@ TEST(PacketRecordTest, FieldSetsKeepTheirObjectsAndTheLowestThatFit)
     cut_words.push_back(low_bits(62));
     std::vector<uint64_t> whole_words = filling;
     whole_words.push_back(kAll);
-    const Case cases[] = {
+    const RecordCase cases[] = {
         {"nothing", {{0, 3, {}}, {0, 4, {0, 0}}}, {0, 0}, {}, {}},
         {"one field", {{0, 3, {0x5}}}, {2}, {{0, 3, 0, 0, 1}}, {0x5}},
         {"the words before the first object and after the last are left out",
@@ -65,7 +65,7 @@ TEST(PacketRecordTest, FieldSetsKeepTheirObjectsAndTheLowestThatFit)
          whole_words},
     };
     PacketRecordPool pool;
-    for (const Case& c : cases) {
+    for (const RecordCase& c : cases) {
         PacketRecord* record = pool.take();  // a reused record starts empty
         EXPECT_EQ(record->entry_count, 0) << c.name;
         EXPECT_TRUE(record->entry_words.empty() && record->entry_sets.empty()) << c.name;

@@ -47,7 +47,7 @@ constexpr float kRiderLeanMax = 0.16f;
 constexpr float kFadeAfterDeath = 10.0f;  // seconds a leaving body waits before it may fade
 constexpr float kFadeEdge = 2.5f;         // metres from the playable rectangle's edge
 
-resources::SkeletonAnimator* skeleton_of(scene::Entity* entity)
+resources::SkeletonAnimator* animator_of(scene::Entity* entity)
 {
     if (!entity)
         return nullptr;
@@ -254,7 +254,7 @@ void Agent::update_animation()
     choose_animation(core::clock_delta[core::kMissionClock]);
     // How far the upper body's action has blended in: the couched lance and
     // the legs' turned-body walk read it during the next step.
-    if (const resources::SkeletonAnimator* skeleton = skeleton_of(entity);
+    if (const resources::SkeletonAnimator* skeleton = animator_of(entity);
         skeleton && skeleton->channel_count() > kUpperChannel)
         upper_blend_weight = skeleton->channel(kUpperChannel).weight;
     if (has_mount())
@@ -283,7 +283,7 @@ void Agent::update_animation()
 
 void Agent::choose_animation(float frame_time)
 {
-    resources::SkeletonAnimator* skeleton = skeleton_of(entity);
+    resources::SkeletonAnimator* skeleton = animator_of(entity);
     if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
         return;
     const ActionTable& table = get_actions();
@@ -492,7 +492,7 @@ void Agent::assign_bone_masks(resources::SkeletonAnimator& skeleton)
 
 int32_t Agent::update_animation_events()
 {
-    resources::SkeletonAnimator* skeleton = skeleton_of(entity);
+    resources::SkeletonAnimator* skeleton = animator_of(entity);
     if (!skeleton || skeleton->channel_count() < kChannelCount)
         return 0;
     const ActionTable& table = get_actions();

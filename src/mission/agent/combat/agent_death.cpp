@@ -64,7 +64,7 @@ constexpr uint64_t kCustomIconMask = 0x7;
 constexpr float kMinActionLength = 0.01f;
 constexpr float kDefaultActionLength = 0.5f;
 
-Mission& owner() { return *mission(); }
+Mission& death_mission() { return *mission(); }
 
 // The duration of an action's first sequence; 0.5 s without one.
 float action_length(const Agent& agent, int32_t action)
@@ -116,7 +116,7 @@ constexpr uint32_t kCrippledColour = 0xffeebbbb;
 
 void wear_players_horse(const Agent& horse)
 {
-    Mission& m = owner();
+    Mission& m = death_mission();
     const script::ItemKind* kind = horse.horse_item.find_kind();
     const int32_t troop = m.campaign.player_troop;
     if ((m.template_flags & kTemplateHorsesHittable) == 0 || (kind && kind->has_flag(kItemFlagNoWear)) || troop < 0 ||
@@ -221,7 +221,7 @@ void Agent::classify_kill_icon(Hit& hit) const
                         : swing_type == 0 ? (second ? kIconAxeTwo : kIconSwordTwo)
                                           : kIconSwordTwo;
     } else if (type == script::kItemTypePolearm) {
-        Mission& m = owner();
+        Mission& m = death_mission();
         const bool couching = m.is_live_agent(hit.attacker) && m.get_agent(hit.attacker).has_mount() &&
                               m.get_agent(hit.attacker).is_couching_lance();
         hit.kill_icon = couching ? kIconCouchedLance : kIconSpear;
@@ -235,7 +235,7 @@ int32_t Agent::choose_death_action(int32_t killer) const
 {
     if (has_mount())
         return kDeathMounted[static_cast<int32_t>(core::random_unit_float() * 3.0f) % 3];
-    Mission& m = owner();
+    Mission& m = death_mission();
     const core::Vec4 from = m.is_live_agent(killer) ? m.get_agent(killer).position : core::Vec4{};
     if ((from - position).dot3(facing) <= 0.0f)
         return kDeathFromBehind;
@@ -255,7 +255,8 @@ void Agent::survive_killing_hit(int32_t killer)
 {
     if (is_human()) {
         if (has_mount()) {
-            const core::Vec4 from = owner().is_live_agent(killer) ? owner().get_agent(killer).position : core::Vec4{};
+            const core::Vec4 from = death_mission().is_live_agent(killer) ? death_mission().get_agent(killer).position
+                                                                          : core::Vec4{};
             const bool behind = (from - position).dot3(facing) <= 0.0f;
             const float across = pending_hit.swing_direction.dot3(frame.s);
             const int32_t side = behind           ? kHitFromBehind
@@ -276,14 +277,14 @@ void Agent::survive_killing_hit(int32_t killer)
         registers.set_trigger_param(0, index);
         registers.set_trigger_param(1, killer);
         registers.set_trigger_param(2, 0);
-        owner().run_template_triggers(kSurviveTrigger);
+        death_mission().run_template_triggers(kSurviveTrigger);
     }
     set_health(max_health);
 }
 
 void Agent::die(int32_t killer_passed, int32_t icon)
 {
-    Mission& m = owner();
+    Mission& m = death_mission();
     const core::GameContext& context = core::game_context();
     const bool authority = !context.is_client();
     int32_t killer = killer_passed;

@@ -37,12 +37,12 @@ constexpr int32_t kAgentHitTrigger = -28;
 constexpr int32_t kBehaviourRunAway = 14;
 constexpr float kFrightRadiusSquared = 4.0f;
 constexpr int32_t kVoiceHurt = 1;
-constexpr float kKnockBackSeconds = 0.6f;
+constexpr float kAgentHitsKnockBackSeconds = 0.6f;
 constexpr float kKnockDownPush = -0.6f;
 constexpr float kLeastStickingDamage = 7.0f;
 constexpr float kLeastHeadStickingDamage = 75.0f;
-constexpr int32_t kHeadBone = 9;
-constexpr int32_t kHorseHeadBone = 7;
+constexpr int32_t kAgentHitsHeadBone = 9;
+constexpr int32_t kAgentHitsHorseHeadBone = 7;
 constexpr float kSoakForce = 100.0f;              // a hit on a fallen body pushes its ragdoll this hard
 constexpr uint64_t kStoneCapabilities = 0x10000;  // a thrown stone never stays in a body
 
@@ -57,7 +57,7 @@ void stick_missile_of_hit(Mission& m, const Agent& victim, const Hit& hit, float
     const script::ItemKind* flying = missile.get_flying_item().find_kind();
     const bool sticks = d > kLeastStickingDamage && flying && flying->capabilities != kStoneCapabilities &&
                         (m.template_flags & kTemplateKnockOutOnly) == 0 &&
-                        (victim.health < 1.0f || hit.bone != kHeadBone || d > kLeastHeadStickingDamage);
+                        (victim.health < 1.0f || hit.bone != kAgentHitsHeadBone || d > kLeastHeadStickingDamage);
     if (sticks) {
         missile.stick_in_agent(victim.id(), hit.bone, hit.point);
     } else {
@@ -80,13 +80,13 @@ int32_t hit_side(const Agent& victim, const Hit& hit, const core::Vec4& attacker
     return kHitFromFront;
 }
 
-Mission& owner() { return *mission(); }
+Mission& owning_mission() { return *mission(); }
 
 }  // namespace
 
 int32_t Agent::choose_heavy_reaction() const
 {
-    Mission& m = owner();
+    Mission& m = owning_mission();
     const core::Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position
                                                                   : core::Vec4{};
     return heavy_reaction_action(hit_side(*this, pending_hit, from), pending_hit.bone);
@@ -139,7 +139,10 @@ void soak_hit_in_fallen_body(Mission& m, Agent& victim)
     victim.has_pending_hit = 0;
 }
 
-bool is_head_bone(const Agent& agent, int32_t bone) { return bone == (agent.is_human() ? kHeadBone : kHorseHeadBone); }
+bool is_head_bone(const Agent& agent, int32_t bone)
+{
+    return bone == (agent.is_human() ? kAgentHitsHeadBone : kAgentHitsHorseHeadBone);
+}
 
 }  // namespace
 
@@ -147,7 +150,7 @@ void Agent::apply_pending_hit()
 {
     if (!has_pending_hit)
         return;
-    Mission& m = owner();
+    Mission& m = owning_mission();
     if (!is_alive()) {
         // A body out of the fight keeps its hit until it may soak one.
         if (is_physical())
@@ -321,7 +324,7 @@ bool Agent::react_to_hit(const Hit& hit, Agent* attacker, int32_t a, float d, co
             (grounded || knock_back_timer.get_elapsed_seconds() >= 0.0f)) {
             crouching = 0;
             grounded = 0;
-            knock_back_timer.reset_delayed(kKnockBackSeconds);
+            knock_back_timer.reset_delayed(kAgentHitsKnockBackSeconds);
             last_pusher = a;
             if (attacker && !attacker->is_human())
                 push = core::Vec3{0.0f, 0.0f, 1.0f};

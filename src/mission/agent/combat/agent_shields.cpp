@@ -50,8 +50,8 @@ constexpr float kBluntBlowFactor = 1.5f;
 constexpr float kTwoHandedBlowFactor = 1.4f;
 constexpr float kPolearmBlowFactor = 1.3f;
 constexpr float kOverswingBlowFactor = 2.0f;
-constexpr int32_t kDirectionThrust = 0;
-constexpr int32_t kDirectionOverswing = 3;
+constexpr int32_t kShieldDirectionThrust = 0;
+constexpr int32_t kShieldDirectionOverswing = 3;
 constexpr float kLeastHoldFactor = 1.2f;
 constexpr uint64_t kItemFlagNotAShield = 0x4000;
 constexpr float kShieldLengthShare = 0.7f;
@@ -105,9 +105,9 @@ float block_blow(const AttackState& attack, int32_t damage_type, const script::I
             b *= kTwoHandedBlowFactor;
         else if (kind->get_type() == script::kItemTypePolearm)
             b *= kPolearmBlowFactor;
-        if (attack.direction == kDirectionOverswing)
+        if (attack.direction == kShieldDirectionOverswing)
             b *= kOverswingBlowFactor;
-        else if (attack.direction == kDirectionThrust)
+        else if (attack.direction == kShieldDirectionThrust)
             b = 0.0f;
         b *= (kind->weight + 1.0f) * 0.5f;
     }

@@ -40,7 +40,7 @@ constexpr uint64_t kItemFlagShiftsWhenCouched = 0x40000000;
 constexpr float kCouchShiftPerLength = 0.18f;  // of the lance's length, metres
 constexpr float kMaxCouchShift = 0.5f;         // metres
 constexpr float kFullCouchWeight = 0.1f;       // upper-body blend weight at which the shift is whole
-constexpr float kCentimetres = 100.0f;
+constexpr float kAgentWeaponUseCentimetres = 100.0f;
 
 bool is_kick_action(int32_t action) { return action >= kFirstKickAction && action <= kLastKickAction; }
 
@@ -122,7 +122,7 @@ void Agent::update_couched_lance_mesh()
     float shift = 0.0f;
     if (weapon && has_mount() && (upper == kCouchedActions[0] || upper == kCouchedActions[1]) &&
         (weapon->flags & kItemFlagShiftsWhenCouched) != 0) {
-        const float length = static_cast<float>(weapon->weapon_length) / kCentimetres;
+        const float length = static_cast<float>(weapon->weapon_length) / kAgentWeaponUseCentimetres;
         shift = std::min(length * kCouchShiftPerLength, kMaxCouchShift) *
                 std::min(upper_blend_weight / kFullCouchWeight, 1.0f);
     }

@@ -20,7 +20,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr uint32_t kWalking = 0x10;
+constexpr uint32_t kAgentFootSpeedWalking = 0x10;
 constexpr int32_t kAimingActions[] = {182, 194, 197};
 constexpr int32_t kReloadActions[] = {184, 185, 196, 199, 473, 474, 475, 483};
 constexpr int32_t kBehaviourFlee = 15;
@@ -38,8 +38,8 @@ constexpr float kBackwardLimitShare = 0.9f;
 constexpr float kBackwardThreshold = -0.1f;
 constexpr float kMaxWalkSpeed = 2.25f;
 constexpr float kSpeedPerFitness = 2.5f;
-constexpr float kTiny = 1e-10f;
-constexpr uint32_t kFaceFlagSteep = 0x10;
+constexpr float kAgentFootSpeedTiny = 1e-10f;
+constexpr uint32_t kAgentFootSpeedFaceFlagSteep = 0x10;
 constexpr uint32_t kFaceFlagRough = 0x80000;
 constexpr int32_t kThrowReadyAction = 178;
 
@@ -64,7 +64,7 @@ float slope_factor(const Agent& agent, float side, float forward)
         return 1.0f;
     core::Vec3 n{side, forward, 0.0f};
     const float length = std::sqrt(n.x * n.x + n.y * n.y);
-    if (length > kTiny) {
+    if (length > kAgentFootSpeedTiny) {
         n.x /= length;
         n.y /= length;
     } else {
@@ -76,21 +76,21 @@ float slope_factor(const Agent& agent, float side, float forward)
     const core::Vec3 normal{face->normal.x, face->normal.y, face->normal.z};
     const core::Vec3 along = normal.cross(d.cross(normal));
     const float along_length = along.length();
-    const float s = along_length > kTiny ? along.z / along_length : 0.0f;
+    const float s = along_length > kAgentFootSpeedTiny ? along.z / along_length : 0.0f;
     const uint32_t flags = face->flags;
     float b = 1.0f;
     if (s > 0.01f) {
         b = 1.0f - 0.8f * s;
         if (normal.z < 0.6f) {
             const float t = std::max(normal.z - 0.3f, 0.0f) / 0.3f;
-            if ((flags & kFaceFlagSteep) != 0)
+            if ((flags & kAgentFootSpeedFaceFlagSteep) != 0)
                 b *= t;
             else if ((flags & kFaceFlagRough) != 0)
                 b *= t + 0.05f;
         }
     } else if (s < -0.3f) {
         b = 1.0f + 0.5f * s;
-        if (normal.z < 0.7f && (flags & (kFaceFlagSteep | kFaceFlagRough)) != 0)
+        if (normal.z < 0.7f && (flags & (kAgentFootSpeedFaceFlagSteep | kFaceFlagRough)) != 0)
             b *= 2.0f * std::max(normal.z - 0.2f, 0.0f) + 0.05f;
     }
     return b;
@@ -120,7 +120,7 @@ core::Vec3 Agent::get_input_direction() const
         return core::Vec3{};
     const float length = std::sqrt(squared);
     v = core::Vec3{v.x / length, v.y / length, 0.0f};
-    const bool walking = (movement_flags & kWalking) != 0;
+    const bool walking = (movement_flags & kAgentFootSpeedWalking) != 0;
     const bool more_proficiency = config::settings::battle.bMoreProficiencyEffectForMovingSpeedWhileReloading;
     if (v.y < kBackwardThreshold) {
         v = v * kBackwardShare;
@@ -204,7 +204,7 @@ core::Vec3 foot_velocity(const Agent& agent, const FootFitness& fitness)
     const float c = (r + 90.0f) / 100.0f;
     v.x *= s * kSpeedPerFitness * c * kSideExtraShare;
     v.y *= s * kSpeedPerFitness * c;
-    if ((agent.movement_flags & kWalking) != 0 && v.x * v.x + v.y * v.y > kMaxWalkSpeed * kMaxWalkSpeed)
+    if ((agent.movement_flags & kAgentFootSpeedWalking) != 0 && v.x * v.x + v.y * v.y > kMaxWalkSpeed * kMaxWalkSpeed)
         v = v * (kMaxWalkSpeed / std::sqrt(v.x * v.x + v.y * v.y));
     return v;
 }

@@ -40,7 +40,7 @@ constexpr int32_t kBumpedAction = 440;
 constexpr float kClientIgnoreSeconds = 0.15f;
 constexpr uint32_t kBumpFlags = 0x10;
 constexpr int32_t kBumpBone = 7;
-constexpr int32_t kDamageBlunt = 2;
+constexpr int32_t kAgentHorseContactsDamageBlunt = 2;
 constexpr int32_t kKillIconHorse = 3;
 constexpr int32_t kHorseBumpOption = 3;  // the fourth multiplayer mission option
 
@@ -156,7 +156,7 @@ void bump_infantry(Agent& horse, Agent& infantry, const resources::Contact& cont
     hit.attacker = horse.id();
     hit.bone = kBumpBone;
     hit.raw_damage = std::min(std::max(damage, 0.0f), kMaxRawDamage);
-    hit.damage_type = kDamageBlunt;
+    hit.damage_type = kAgentHorseContactsDamageBlunt;
     hit.kill_icon = kKillIconHorse;
     hit.swing_direction = core::Vec4{-n.x, -n.y, -n.z, 0.0f};
     hit.impact_direction = hit.swing_direction;

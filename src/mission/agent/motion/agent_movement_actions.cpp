@@ -21,7 +21,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr uint32_t kGaitMask = 0x7;
+constexpr uint32_t kAgentMovementActionsGaitMask = 0x7;
 constexpr int32_t kGaitStand = 0;
 constexpr int32_t kGaitWalk = 1;
 constexpr int32_t kGaitRun = 2;
@@ -145,7 +145,7 @@ bool Agent::choose_movement_action(float side, float forward)
     const float speed = std::sqrt(side * side + forward * forward);
     float reference = scale;
     // The gait with hysteresis.
-    int32_t gait = static_cast<int32_t>(movement_flags & kGaitMask);
+    int32_t gait = static_cast<int32_t>(movement_flags & kAgentMovementActionsGaitMask);
     if (gait > kGaitRun)
         gait = kGaitRun;
     for (;;) {
@@ -215,7 +215,7 @@ bool Agent::choose_movement_action(float side, float forward)
     move_value = std::min(speed / reference, kMaxMoveRatio);
     channels[kLowerChannel].forced_duration = move_value <= kStillRatio ? 1.0f : 1.0f / move_value;
     if (gait >= 0)
-        movement_flags = (movement_flags & ~kGaitMask) | static_cast<uint32_t>(gait);
+        movement_flags = (movement_flags & ~kAgentMovementActionsGaitMask) | static_cast<uint32_t>(gait);
     return accepted;
 }
 

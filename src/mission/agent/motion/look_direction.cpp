@@ -16,7 +16,7 @@ constexpr float kMaxWindingYaw = 100.0f * kPi;
 constexpr float kIntensityFadeSeconds = 0.5f;
 constexpr float kIntensityPerRadian = 0.01f;
 constexpr float kLengthTolerance = 1e-7f;
-constexpr float kZeroLength = 1e-9f;
+constexpr float kLookDirectionZeroLength = 1e-9f;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void set_direction_z(core::Vec4& direction, float z)
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (std::fabs(length - wanted) <= kLengthTolerance)
         return;
-    if (length < kZeroLength) {
+    if (length < kLookDirectionZeroLength) {
         direction.x = 0.0f;
         direction.y = wanted;
     } else {

@@ -55,7 +55,7 @@ constexpr int32_t kGroundCellsPerSide = 8;
 constexpr float kGroundCell = 0.75f;        // units between grid points
 constexpr float kGroundProbeHeight = 3.0f;  // the ground is searched from this far above the agent
 
-core::Vec3 turn(const core::Rotation& by, const core::Vec3& v)
+core::Vec3 turned_by(const core::Rotation& by, const core::Vec3& v)
 {
     return by.s.to_vec3() * v.x + by.f.to_vec3() * v.y + by.u.to_vec3() * v.z;
 }
@@ -163,7 +163,7 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         core::Position& w = world[static_cast<size_t>(b)];
         w = render_frame.transform_to_global(model);
         w.orthonormalize();
-        spin[static_cast<size_t>(b)] = turn(frame, turn(model, skeleton->bone(b).angular_velocity));
+        spin[static_cast<size_t>(b)] = turned_by(frame, turned_by(model, skeleton->bone(b).angular_velocity));
     }
 
     // What each bone gains from the turning of its ancestors: the parent
@@ -193,7 +193,7 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         }
         carried = core::Vec3{};
     }
-    const core::Vec3 root_speed = turn(frame, skeleton->root_velocity) + carried;
+    const core::Vec3 root_speed = turned_by(frame, skeleton->root_velocity) + carried;
     std::vector<platform::PhysicsBody*> bodies(static_cast<size_t>(count), nullptr);
     for (int32_t b = 0; b < count; ++b) {
         if (!bone_has_ragdoll_body(*skeleton, b))
@@ -214,8 +214,8 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         const core::Position bone_frame =
             parent ? scene::from_physics_transform(parent->transform()).transform_to_local(placed) : placed;
         scene::RagdollBoneLimits limits;
-        limits.socket_direction = turn(frame, definition.socket_dir);
-        limits.plane_direction = turn(frame, definition.plane_dir);
+        limits.socket_direction = turned_by(frame, definition.socket_dir);
+        limits.plane_direction = turned_by(frame, definition.plane_dir);
         limits.cone_min = definition.bone_cone_min;
         limits.cone_max = definition.bone_cone_max;
         limits.plane_min = definition.bone_plane_min;

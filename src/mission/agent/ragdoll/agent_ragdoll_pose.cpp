@@ -24,7 +24,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr float kMaxRagdollCoordinate = 1.0e6f;
+constexpr float kAgentRagdollPoseMaxRagdollCoordinate = 1.0e6f;
 constexpr int32_t kSlotBodyFall = 91;
 constexpr float kFallPitchBase = 0.8f;
 constexpr float kFallPitchSpread = 0.4f;
@@ -93,7 +93,8 @@ void Agent::read_ragdoll_pose()
             if (!body)
                 break;
             const core::Position root = scene::from_physics_transform(body->transform());
-            if (!(root.origin.x >= -kMaxRagdollCoordinate && root.origin.x < kMaxRagdollCoordinate)) {
+            if (!(root.origin.x >= -kAgentRagdollPoseMaxRagdollCoordinate &&
+                  root.origin.x < kAgentRagdollPoseMaxRagdollCoordinate)) {
                 core::log_warning_once("Invalid ragdoll status");
                 skeleton->physics_driven = false;
                 break;

@@ -100,7 +100,7 @@ bool is_reloadable(int32_t type)
     return type == script::kItemTypeCrossbow || type == script::kItemTypePistol || type == script::kItemTypeMusket;
 }
 
-bool is_ammunition_type(int32_t type)
+bool is_launcher_ammunition_type(int32_t type)
 {
     return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeBullets;
 }
@@ -242,7 +242,7 @@ void Agent::update_ranged_reload()
     ranged.actions = choose_attack_actions(kDirectionThrust);
     for (int32_t slot = 0; slot < kWeaponSlotCount; ++slot) {
         const script::ItemKind* held = items[static_cast<size_t>(slot)].find_kind();
-        if (slot != ammo.slot && held && is_ammunition_type(held->get_type()))
+        if (slot != ammo.slot && held && is_launcher_ammunition_type(held->get_type()))
             (void)show_slot_mesh(slot_mesh(*this, slot), false);
     }
 

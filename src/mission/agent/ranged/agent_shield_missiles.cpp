@@ -15,7 +15,7 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr uint32_t kStyleMask = 0xff000;
+constexpr uint32_t kAgentShieldMissilesStyleMask = 0xff000;
 constexpr uint32_t kStoneStyle = 0x10000;
 
 }  // namespace
@@ -29,7 +29,7 @@ void Agent::attach_missile_to_shield(const Missile& missile, const core::Positio
     const script::ItemSlot shown = launcher && launcher->get_type() == script::kItemTypeThrown ? missile.launcher
                                                                                                : missile.ammunition;
     const script::ItemKind* kind = shown.find_kind();
-    if (!kind || (static_cast<uint32_t>(kind->capabilities) & kStyleMask) == kStoneStyle)
+    if (!kind || (static_cast<uint32_t>(kind->capabilities) & kAgentShieldMissilesStyleMask) == kStoneStyle)
         return;
     std::unique_ptr<resources::MetaMesh> stuck(missile.create_stuck_mesh());
     resources::Mesh* piece = stuck ? stuck->get_mesh(0, 0) : nullptr;

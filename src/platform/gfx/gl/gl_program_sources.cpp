@@ -387,14 +387,14 @@ void main()
 }
 )";
 
-struct FamilySource {
+struct ProgramFamilySource {
     const char* model;  // how vertices are placed in the mesh's space
     const char* vertex;
     const char* sun;  // whether the sun reaches a fragment
     const char* fragment;
 };
 // In the order of GlProgramFamily.
-constexpr FamilySource kSources[] = {
+constexpr ProgramFamilySource kGlProgramSources[] = {
     {kRigidModel, kPlainVertex, kSunAlways, kPlainFragment},
     {kRigidModel, kLitVertex, kSunAlways, kLitFragment},
     {kSkinnedModel, kLitVertex, kSunAlways, kLitFragment},
@@ -413,7 +413,7 @@ constexpr FamilySource kSources[] = {
     {kSkinnedModel, kDepthVertex, kSunAlways, kDepthFragment},
     {kRigidModel, kFixedVertex, kSunAlways, kFixedFragment},
 };
-static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::fixed) + 1);
+static_assert(std::size(kGlProgramSources) == static_cast<size_t>(GlProgramFamily::fixed) + 1);
 
 }  // namespace
 
@@ -424,7 +424,7 @@ GlProgramSource gl_program_source(GlProgramFamily family)
 {
     if (family > GlProgramFamily::fixed)
         return gl_post_program_source(family);
-    const FamilySource& source = kSources[static_cast<size_t>(family)];
+    const ProgramFamilySource& source = kGlProgramSources[static_cast<size_t>(family)];
     return {kVertexCommon, source.model, source.vertex, kFragmentCommon, source.sun, source.fragment};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gfx/headless/headless_graphics_state.h"
+#include "platform/gfx/headless/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/window/window.h"
 
@@ -11,11 +12,7 @@ namespace zyn::platform {
 namespace {
 
 using State = HeadlessGraphicsBackend::State;
-
-bool contains(const std::vector<PixelFormat>& list, PixelFormat format)
-{
-    return std::find(list.begin(), list.end(), format) != list.end();
-}
+using headless::contains;
 
 std::string format_text(const char* fmt, uint32_t a, uint32_t b = 0)
 {

@@ -35,7 +35,7 @@ protected:
 
 // One sequence: duration, animation, frames, flags, event word,
 // displacement and ragdoll delay.
-std::string sequence(const std::string& anim, uint32_t events, uint32_t flags = 0)
+std::string action_sequence(const std::string& anim, uint32_t events, uint32_t flags = 0)
 {
     return " 1.25 " + anim + " 10 40 " + std::to_string(flags) + " " + std::to_string(events) + " 0.1 0.5 0 0.75\n";
 }
@@ -44,10 +44,10 @@ TEST_F(ActionTest, ReadsActionsWithTheirSequences)
 {
     read_text("3\n"
               "stand 256 100 2\n" +
-              sequence("anim_act_stand", 0, 0x10000006) + sequence("anim_act_stand", 0x018000FFu) +
+              action_sequence("anim_act_stand", 0, 0x10000006) + action_sequence("anim_act_stand", 0x018000FFu) +
               "aim 83886080 33554512 0\n"
               "walk 16384 4 1\n" +
-              sequence("anim_act_walk", 0x00FF00FFu));
+              action_sequence("anim_act_walk", 0x00FF00FFu));
     ASSERT_EQ(action_table().count(), 3);
     const Action& stand = action_table().get(0);
     EXPECT_EQ(stand.name, "stand");
@@ -81,9 +81,9 @@ TEST_F(ActionTest, ReadsActionsWithTheirSequences)
 
 TEST_F(ActionTest, ASecondLoadReplacesEveryActionAndCopiesShareSequences)
 {
-    read_text("2\nold_a 0 1 1\n" + sequence("anim_act_old", 0) + "old_b 0 2 0\n");
+    read_text("2\nold_a 0 1 1\n" + action_sequence("anim_act_old", 0) + "old_b 0 2 0\n");
     const Action copy = action_table().get(0);
-    read_text("1\nnew_a 0 7 1\n" + sequence("anim_act_new", 0));
+    read_text("1\nnew_a 0 7 1\n" + action_sequence("anim_act_new", 0));
     ASSERT_EQ(action_table().count(), 1);
     EXPECT_EQ(action_table().get(0).name, "new_a");
     // The copy kept the first load's sequences alive.
@@ -106,7 +106,7 @@ TEST_F(ActionTest, BadFilesEndTheLoadNamingTheFile)
         const char* message;
     };
     const Case cases[] = {
-        {"2\nstand 0 1 1\n" + sequence("anim_x", 0),
+        {"2\nstand 0 1 1\n" + action_sequence("anim_x", 0),
          "Unexpected End of File while reading file: .*module_[0-9]+\\.txt"},
         {"1\nstand 0 1 1\n 1.0 anim_x 0 10 0 0 0.0", "Unexpected End of File while reading file: "},
         {"-3\n", "module_[0-9]+\\.txt: -3 actions; the count cannot be negative"},
@@ -123,7 +123,7 @@ TEST_F(ActionTest, SixtyFourSequencesAreTheMost)
 {
     std::string text = "1\nmany 0 1 64\n";
     for (int i = 0; i < 64; ++i)
-        text += sequence("anim_act_many", 0);
+        text += action_sequence("anim_act_many", 0);
     read_text(text);
     EXPECT_EQ(action_table().get(0).sequence_count, 64);
 }

@@ -18,7 +18,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kCouchedLanceFrame = 1.0f / 60.0f;
 constexpr uint64_t kLance = 0x80000000ull;  // item flag: held couched on a horse
 constexpr uint64_t kShiftsWhenCouched = 0x40000000ull;
 constexpr uint64_t kHeroKeepingEquipment = 0x10 | 0x1000;
@@ -102,14 +102,14 @@ TEST_F(AgentCouchedLanceMissionTest, ACouchedLanceSlidesForwardInTheHandByAShare
         int32_t frame = 0;
         for (; frame < 60 * 10 && rider.get_mount().local_speed[1] < 7.0f; ++frame) {
             rider.action_controls = kInputFaster;
-            m.update(kFrame, false);
+            m.update(kCouchedLanceFrame, false);
         }
         ASSERT_GT(rider.get_mount().local_speed[1], 7.0f) << "the horse gallops within 10 s";
         float largest = 0.0f;
         for (frame = 0; frame < 120; ++frame) {
             rider.action_controls = kInputFaster;
             rider.couching_lance = 1;
-            m.update(kFrame, false);
+            m.update(kCouchedLanceFrame, false);
             largest = std::max(largest, rider.lance_shift);
         }
         EXPECT_EQ(rider.channels[kUpperChannel].action, 133) << "couched";

@@ -20,7 +20,7 @@ namespace {
 
 std::vector<int32_t>* g_kicked = nullptr;
 
-void spy_queue_hit(Agent& attacker, Agent& victim, const Hit& hit)
+void spy_on_kick_hit(Agent& attacker, Agent& victim, const Hit& hit)
 {
     (void)attacker;
     (void)hit;
@@ -35,7 +35,7 @@ protected:
         scene::physics_bridge().start();
         g_kicked = &kicked;
         m_previous = queue_hit_seam().current();
-        queue_hit_seam().set(spy_queue_hit);
+        queue_hit_seam().set(spy_on_kick_hit);
         for (int32_t team = 0; team < kRelationTeamCount; ++team)
             the_mission().get_team_relations(team).reset(team);
     }

@@ -18,7 +18,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kAgentWeaponTrailMissionFrame = 1.0f / 60.0f;
 
 class AgentWeaponTrailMissionTest : public SampleSoldierEachSideTest {
 protected:
@@ -51,10 +51,10 @@ TEST_F(AgentWeaponTrailMissionTest, ASwingDrawsATrailAsTheTrailSettingAsks)
         Agent& man = *soldier;
         // Half a second to stand, half a second holding the attack, then let go.
         for (int32_t frame = 0; frame < 30; ++frame)
-            m.update(kFrame, false);
+            m.update(kAgentWeaponTrailMissionFrame, false);
         for (int32_t frame = 0; frame < 30; ++frame) {
             man.action_controls = attack_direction_to_bit(c.direction);
-            m.update(kFrame, false);
+            m.update(kAgentWeaponTrailMissionFrame, false);
         }
         ASSERT_EQ(man.attack.attack_phase, kAttackReadying);
         int32_t shown_frames = 0;
@@ -63,7 +63,7 @@ TEST_F(AgentWeaponTrailMissionTest, ASwingDrawsATrailAsTheTrailSettingAsks)
         bool released = false;
         for (int32_t frame = 0; frame < 90; ++frame) {
             man.action_controls = 0;
-            m.update(kFrame, false);
+            m.update(kAgentWeaponTrailMissionFrame, false);
             released = released || man.attack.attack_phase == kAttackReleasing;
             if (man.weapon_trail.shown) {
                 ++shown_frames;

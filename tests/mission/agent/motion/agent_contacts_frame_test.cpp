@@ -16,7 +16,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 0.02f;
+constexpr float kAgentContactsFrame = 0.02f;
 using core::kPi;
 
 class AgentContactFrameTest : public FlatSiteBattleTest {
@@ -52,7 +52,7 @@ TEST_F(AgentContactFrameTest, TwoSoldiersWalkingIntoEachOtherStopWhereTheyMeet)
     for (int32_t frame = 0; frame < 200; ++frame) {
         a->action_controls = kInputForward;
         b->action_controls = kInputForward;
-        m.update(kFrame, true);
+        m.update(kAgentContactsFrame, true);
         closest = std::min(closest, b->position.y - a->position.y);
     }
     EXPECT_GT(a->position.y, 1.0f) << "they walked";

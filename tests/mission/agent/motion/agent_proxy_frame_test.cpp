@@ -24,7 +24,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 0.02f;
+constexpr float kProxyFrame = 0.02f;
 constexpr int32_t kFrames = 240;
 
 class AgentProxyFrameTest : public FlatSiteBattleTest {
@@ -78,7 +78,7 @@ protected:
         for (int32_t frame = 0; frame < kFrames; ++frame) {
             for (Agent* soldier : soldiers)
                 soldier->action_controls = kInputForward;
-            m.update(kFrame, true);
+            m.update(kProxyFrame, true);
             for (const Agent* soldier : soldiers) {
                 result.values.insert(result.values.end(),
                                      {soldier->position.x, soldier->position.y, soldier->position.z,

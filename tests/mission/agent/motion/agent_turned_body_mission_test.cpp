@@ -19,7 +19,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kAgentTurnedBodyMissionFrame = 1.0f / 60.0f;
 constexpr int32_t kCheerAction = 442;  // upper body, 1.5 s
 
 class AgentTurnedBodyMissionTest : public SampleSoldierEachSideTest {
@@ -79,12 +79,12 @@ TEST_F(AgentTurnedBodyMissionTest, AManWhoseUpperBodyLeansToASideWalksAndRunsTur
         // Up to speed first, then the cheer for a second.
         for (int32_t frame = 0; frame < 60; ++frame) {
             man.action_controls = c.keys;
-            m.update(kFrame, false);
+            m.update(kAgentTurnedBodyMissionFrame, false);
         }
         ASSERT_TRUE(man.set_action(kUpperChannel, kCheerAction));
         for (int32_t frame = 0; frame < 60; ++frame) {
             man.action_controls = c.keys;
-            m.update(kFrame, false);
+            m.update(kAgentTurnedBodyMissionFrame, false);
         }
         EXPECT_EQ(man.channels[kUpperChannel].action, kCheerAction);
         EXPECT_EQ(man.channels[kLowerChannel].action, c.legs);

@@ -30,7 +30,7 @@ using platform::FakePhysicsSystem;
 using platform::FakePhysicsWorld;
 using platform::PhysicsVector;
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kAgentRagdollFrame = 1.0f / 30.0f;
 constexpr int32_t kHead = 9;  // given a second, wider capsule below
 constexpr float kSecondHeadRadius = 0.2f;
 constexpr int32_t kHeavyBone = 5;  // calf.R, made 40 kg below
@@ -65,7 +65,7 @@ protected:
     static Agent& kill(Agent& agent)
     {
         strike_dead(agent);
-        the_mission().update(kFrame, false);
+        the_mission().update(kAgentRagdollFrame, false);
         EXPECT_EQ(agent.death_state, kDeathDying);
         return agent;
     }

@@ -21,7 +21,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kRagdollMissionFrame = 1.0f / 30.0f;
 constexpr int32_t kFrames = 30 * 45;  // the purge of the slowest ragdoll comes by 30 s
 constexpr int32_t kRagdollLimit = 10;
 constexpr int32_t kCorpseCap = 12;
@@ -53,7 +53,7 @@ TEST_F(RagdollMissionTest, TheFirstDeathsFallAsRagdollsThatSettleAndLaterOnesLie
     std::vector<Fate> fates(kDeaths);
     int32_t most_ragdolls = 0;
     for (int32_t frame = 1; frame <= kFrames; ++frame) {
-        m.update(kFrame, false);
+        m.update(kRagdollMissionFrame, false);
         most_ragdolls = std::max(most_ragdolls, scene::physics_bridge().slots_in_use());
         for (size_t i = 0; i < kDeaths; ++i) {
             Agent& agent = *all[i];
@@ -69,7 +69,7 @@ TEST_F(RagdollMissionTest, TheFirstDeathsFallAsRagdollsThatSettleAndLaterOnesLie
                 fate.settled |= agent.ragdoll.on_ground != 0 || slot->state == scene::PhysicsSlotState::at_rest;
             }
             if (agent.death_state == kDeathCorpse && fate.corpse_at < 0.0f)
-                fate.corpse_at = static_cast<float>(frame) * kFrame;
+                fate.corpse_at = static_cast<float>(frame) * kRagdollMissionFrame;
         }
     }
     EXPECT_EQ(m.ragdoll_tally.made, kRagdollLimit);
@@ -87,8 +87,8 @@ TEST_F(RagdollMissionTest, TheFirstDeathsFallAsRagdollsThatSettleAndLaterOnesLie
             EXPECT_LT(fate.corpse_at, 30.0f) << "soldier " << i << " was purged before the last purge time";
         } else {
             // Killed in the first frame, a corpse in the first frame more than 3 s later.
-            EXPECT_GT(fate.corpse_at, 3.0f + kFrame) << "soldier " << i << ": no room for a ragdoll";
-            EXPECT_LE(fate.corpse_at, 3.0f + 2.0f * kFrame + 1e-3f) << "soldier " << i;
+            EXPECT_GT(fate.corpse_at, 3.0f + kRagdollMissionFrame) << "soldier " << i << ": no room for a ragdoll";
+            EXPECT_LE(fate.corpse_at, 3.0f + 2.0f * kRagdollMissionFrame + 1e-3f) << "soldier " << i;
         }
     }
     EXPECT_EQ(m.corpses.size(), static_cast<size_t>(kCorpseCap)) << "the oldest corpses faded";
@@ -150,7 +150,7 @@ TEST_F(RagdollMissionTest, TheBoltThatKillsASoldierPushesTheBoneItStruckAlongIts
         int32_t died_at = -1;
         int32_t ragdoll_at = -1;
         for (int32_t frame = 0; frame < 150 && !victim.ragdoll.active; ++frame) {
-            m.update(kFrame, false);
+            m.update(kRagdollMissionFrame, false);
             if (died_at < 0 && victim.status != kAgentAlive)
                 died_at = frame;
             ragdoll_at = frame;
@@ -173,8 +173,8 @@ TEST_F(RagdollMissionTest, TheBoltThatKillsASoldierPushesTheBoneItStruckAlongIts
         const platform::PhysicsBody* body = ragdoll_bone_body(victim, struck);
         ASSERT_NE(body, nullptr);
         const platform::PhysicsVector start = body->transform().position;
-        for (float t = 0.0f; t < kPushSeconds + 0.1f; t += kFrame)
-            m.update(kFrame, false);
+        for (float t = 0.0f; t < kPushSeconds + 0.1f; t += kRagdollMissionFrame)
+            m.update(kRagdollMissionFrame, false);
         const platform::PhysicsVector end = body->transform().position;
         travel[which] = (end.x - start.x) * along.x + (end.y - start.y) * along.y;
     }

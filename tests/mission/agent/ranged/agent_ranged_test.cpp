@@ -25,9 +25,9 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kBow = 0;
+constexpr int32_t kAgentRangedBow = 0;
 constexpr int32_t kArrows = 1;
-constexpr int32_t kCrossbow = 2;
+constexpr int32_t kAgentRangedCrossbow = 2;
 constexpr int32_t kBolts = 3;
 constexpr int32_t kSword = 4;
 constexpr int32_t kReloadStarted = 105;
@@ -91,7 +91,7 @@ protected:
     Agent& add_crossbowman(int32_t bolts_used)
     {
         Agent& agent = add_human();
-        wield(agent, 0, 0, kCrossbow);
+        wield(agent, 0, 0, kAgentRangedCrossbow);
         agent.items[1] = script::ItemSlot(kBolts, static_cast<uint32_t>(bolts_used));
         return agent;
     }
@@ -182,18 +182,20 @@ TEST_F(AgentRangedTest, AJumpingShooterStartsNoShotOrReloadWhileTheRangedSwitchB
         int32_t phase;       // melee state after the press
     };
     const Case cases[] = {
-        {"a bow drawn in a jump with the switch on", kBow, true, kJumpAction, kRangedIdle},
-        {"an empty crossbow reloaded in a jump with the switch on", kCrossbow, true, kJumpAction, kRangedIdle},
-        {"a bow drawn in a jump with the switch off", kBow, false, kJumpAction, kRangedAiming},
-        {"an empty crossbow reloaded in a jump with the switch off", kCrossbow, false, kJumpAction, kRangedReloading},
-        {"a bow drawn standing with the switch on", kBow, true, -1, kRangedAiming},
+        {"a bow drawn in a jump with the switch on", kAgentRangedBow, true, kJumpAction, kRangedIdle},
+        {"an empty crossbow reloaded in a jump with the switch on", kAgentRangedCrossbow, true, kJumpAction,
+         kRangedIdle},
+        {"a bow drawn in a jump with the switch off", kAgentRangedBow, false, kJumpAction, kRangedAiming},
+        {"an empty crossbow reloaded in a jump with the switch off", kAgentRangedCrossbow, false, kJumpAction,
+         kRangedReloading},
+        {"a bow drawn standing with the switch on", kAgentRangedBow, true, -1, kRangedAiming},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         config::settings::battle.bNoAttackingWhileJumpingRanged = c.ranged_switch;
         Agent& agent = add_human();
         wield(agent, 0, 0, c.weapon);
-        if (c.weapon == kCrossbow) {
+        if (c.weapon == kAgentRangedCrossbow) {
             agent.items[0].set_amount_byte(1);  // fired: empty
             agent.items[1] = script::ItemSlot(kBolts, 0);
         } else {
@@ -219,17 +221,17 @@ TEST_F(AgentRangedTest, ARefusalShowsItsMessageOncePerPress)
         const char* message;
     };
     const Case cases[] = {
-        {"empty crossbow, no bolts", kCrossbow, -1, 0, "ui_you_are_not_carrying_any_bolts"},
-        {"empty crossbow, bolts spent", kCrossbow, kBolts, 10, "ui_no_more_bolts"},
-        {"bow, no arrows", kBow, -1, 0, "ui_you_are_not_carrying_any_arrows"},
-        {"bow, arrows spent", kBow, kArrows, 30, "ui_no_more_arrows"},
+        {"empty crossbow, no bolts", kAgentRangedCrossbow, -1, 0, "ui_you_are_not_carrying_any_bolts"},
+        {"empty crossbow, bolts spent", kAgentRangedCrossbow, kBolts, 10, "ui_no_more_bolts"},
+        {"bow, no arrows", kAgentRangedBow, -1, 0, "ui_you_are_not_carrying_any_arrows"},
+        {"bow, arrows spent", kAgentRangedBow, kArrows, 30, "ui_no_more_arrows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Agent& agent = add_human();
         the_mission().player_agent = agent.id();
         wield(agent, 0, 0, c.weapon);
-        if (c.weapon == kCrossbow)
+        if (c.weapon == kAgentRangedCrossbow)
             agent.items[0].set_amount_byte(1);
         if (c.ammo >= 0)
             agent.items[1] = script::ItemSlot(c.ammo, static_cast<uint32_t>(c.ammo_used));
@@ -257,7 +259,7 @@ TEST_F(AgentRangedTest, ABowLaunchesFasterWithPowerDrawAndSlowerInRain)
     load_troops(archer.text(), 1);
     Agent& agent = add_human();
     agent.troop = 0;
-    wield(agent, 0, 0, kBow);
+    wield(agent, 0, 0, kAgentRangedBow);
     agent.items[1] = script::ItemSlot(kArrows, 0);
     // Difficulty 2 allows 6 levels of power draw; the troop has 4: 1 + 0.12 x 4.
     EXPECT_FLOAT_EQ(agent.get_missile_speed(), std::sqrt(1.48f) * 50.0f * 1.2f);
@@ -315,7 +317,7 @@ TEST_F(AgentRangedTest, AtNightTheAisAimErrorGrowsWithTheDistance)
 TEST_F(AgentRangedTest, AmmunitionIsFoundInTheFirstSlotWithRoundsAndCounted)
 {
     Agent& agent = add_human();
-    wield(agent, 0, 0, kBow);
+    wield(agent, 0, 0, kAgentRangedBow);
     agent.items[1] = script::ItemSlot(kArrows, 30);  // spent
     agent.items[2] = script::ItemSlot(kArrows, 10);  // 20 left
     const AmmoFound found = agent.find_ammo(-1);
