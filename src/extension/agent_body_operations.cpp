@@ -139,7 +139,7 @@ void fade_agent(script::OperationCall& call)
                                                             operations::from_fixed_point(call.values[1]), FadeOut);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kAgentBodyOperationsTable[] = {
     {script::kOpStoreAgentGroundProp, store_ground_prop},
     {script::kOpSetAgentEntityField, set_entity_field},
     {script::kOpSetAgentMeshAnimTime, set_mesh_anim_time},
@@ -153,10 +153,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpFadeInAgent, fade_agent<false>},
     {script::kOpFadeOutAgent, fade_agent<true>},
 };
-static_assert(operations::entries_match(kOperations, kAgentBodyOpcodes));
+static_assert(operations::entries_match(kAgentBodyOperationsTable, kAgentBodyOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> agent_body_operations() { return kOperations; }
+std::span<const operations::OperationEntry> agent_body_operations() { return kAgentBodyOperationsTable; }
 
 }  // namespace zyn::extension

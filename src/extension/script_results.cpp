@@ -42,15 +42,15 @@ void get_script_result(script::OperationCall& call)
     call.store(context.script_results[index - 1]);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kScriptResultsTable[] = {
     {script::kOpSetScriptResults, set_script_results},
     {script::kOpStoreScriptResultCount, get_script_result_count},
     {script::kOpStoreScriptResult, get_script_result},
 };
-static_assert(operations::entries_match(kOperations, kScriptResultOpcodes));
+static_assert(operations::entries_match(kScriptResultsTable, kScriptResultOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> script_result_operations() { return kOperations; }
+std::span<const operations::OperationEntry> script_result_operations() { return kScriptResultsTable; }
 
 }  // namespace zyn::extension

@@ -37,18 +37,18 @@ namespace zyn::windows {
 
 namespace {
 
-constexpr uint32_t kScreenWidth = 640;
-constexpr uint32_t kScreenHeight = 480;
+constexpr uint32_t kPanelScreenWidth = 640;
+constexpr uint32_t kPanelScreenHeight = 480;
 
-constexpr uint32_t kBackground = 0xFF6A6050;
+constexpr uint32_t kPanelBackground = 0xFF6A6050;
 constexpr uint32_t kButtonUp = 0xFFB08040;
 constexpr uint32_t kButtonDown = 0xFF503010;
 // The slider's track and handle are the core resources' own meshes.
 constexpr uint32_t kTrack = 0xFF7888A0;
 constexpr uint32_t kHandle = 0xFFD8B048;
 
-constexpr ui::UiQuad kUiQuads[] = {
-    {"sample_background", 1.0f, 0.75f, kBackground},
+constexpr ui::UiQuad kPanelQuads[] = {
+    {"sample_background", 1.0f, 0.75f, kPanelBackground},
     {"medium_button", 0.2664f, 0.072f, kButtonUp},
     {"medium_button_down", 0.2664f, 0.072f, kButtonDown},
 };
@@ -57,15 +57,15 @@ class GlPresentationWindowTest : public ui::GlUiTest {
 protected:
     GlPresentationWindowTest()
     {
-        screen_width = kScreenWidth;
-        screen_height = kScreenHeight;
+        screen_width = kPanelScreenWidth;
+        screen_height = kPanelScreenHeight;
     }
     void SetUp() override
     {
         GlUiTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const std::string description = ui::ui_quads_description(kUiQuads);
+        const std::string description = ui::ui_quads_description(kPanelQuads);
         load_meshes_for_drawing(description.c_str(), "test_ui.brf");
         draw_as_the_game_does();
         // A module presentation with no triggers: the test makes its overlays.
@@ -89,9 +89,10 @@ protected:
 
     [[nodiscard]] static size_t pixel_at(core::Vec2 screen)
     {
-        const auto x = static_cast<size_t>(screen.x * kScreenWidth);
-        const auto y = static_cast<size_t>((0.75f - screen.y) / 0.75f * kScreenHeight);
-        return std::min<size_t>(y, kScreenHeight - 1) * kScreenWidth + std::min<size_t>(x, kScreenWidth - 1);
+        const auto x = static_cast<size_t>(screen.x * kPanelScreenWidth);
+        const auto y = static_cast<size_t>((0.75f - screen.y) / 0.75f * kPanelScreenHeight);
+        return std::min<size_t>(y, kPanelScreenHeight - 1) * kPanelScreenWidth +
+               std::min<size_t>(x, kPanelScreenWidth - 1);
     }
     // Pixels of the rectangle that differ from the colour by more than the device's rounding.
     [[nodiscard]] static int count_unlike(const std::vector<uint32_t>& pixels, core::Vec2 low, core::Vec2 high,
@@ -138,10 +139,10 @@ TEST_F(GlPresentationWindowTest, ThePresentationsTitleButtonsAndSliderShowAndAHe
     m_harness->frame();
 
     const std::vector<uint32_t> shown = draw_ui_picture("presentation_window");
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight);
-    EXPECT_EQ(count_unlike(shown, core::Vec2(0.02f, 0.02f), core::Vec2(0.1f, 0.1f), kBackground), 0)
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kPanelScreenWidth) * kPanelScreenHeight);
+    EXPECT_EQ(count_unlike(shown, core::Vec2(0.02f, 0.02f), core::Vec2(0.1f, 0.1f), kPanelBackground), 0)
         << "the background fills the screen";
-    EXPECT_GT(count_unlike(shown, core::Vec2(0.3f, 0.62f), core::Vec2(0.7f, 0.66f), kBackground), 20)
+    EXPECT_GT(count_unlike(shown, core::Vec2(0.3f, 0.62f), core::Vec2(0.7f, 0.66f), kPanelBackground), 20)
         << "the title's letters";
     // The faces' left ends, before their texts; the texts on them.
     const core::Vec2 first_low(0.157f, 0.355f), first_high(0.2f, 0.415f);

@@ -343,7 +343,7 @@ void delete_dictionary_json(script::OperationCall& call)
         delete_storage_file(storage_file_path(name, kJsonPattern));
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kDictionaryOperationsTable[] = {
     {script::kOpDictionaryCreate, create_dictionary},
     {script::kOpDictionaryFree, free_dictionary_operation},
     {script::kOpDictionaryLoadFile, load_dictionary_file},
@@ -368,10 +368,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpDictionaryRemoveKey, remove_dictionary_key},
     {script::kOpDictionaryDeleteJson, delete_dictionary_json},
 };
-static_assert(operations::entries_match(kOperations, kDictionaryOpcodes));
+static_assert(operations::entries_match(kDictionaryOperationsTable, kDictionaryOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> dictionary_operations() { return kOperations; }
+std::span<const operations::OperationEntry> dictionary_operations() { return kDictionaryOperationsTable; }
 
 }  // namespace zyn::extension

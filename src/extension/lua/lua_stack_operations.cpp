@@ -331,7 +331,7 @@ void is_true(script::OperationCall& call)
         call.condition = lua_toboolean(L, call.ints[0]) != 0;
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kLuaStackOperationsTable[] = {
     {script::kOpLuaStoreStackSize, store_stack_size},
     {script::kOpLuaSetStackTop, set_stack_top},
     {script::kOpLuaInsert, insert_top},
@@ -348,10 +348,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpLuaTrigger, run_lua_trigger},
     {script::kOpLuaIsTrue, is_true},
 };
-static_assert(operations::entries_match(kOperations, kLuaStackOpcodes));
+static_assert(operations::entries_match(kLuaStackOperationsTable, kLuaStackOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> lua_stack_operations() { return kOperations; }
+std::span<const operations::OperationEntry> lua_stack_operations() { return kLuaStackOperationsTable; }
 
 }  // namespace zyn::extension

@@ -52,7 +52,7 @@ void store_exclusive_or(script::OperationCall& call) { call.store(call.values[1]
 void complement(script::OperationCall& call) { call.store(~call.values[0]); }
 void store_complement(script::OperationCall& call) { call.store(~call.values[1]); }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kBitOperationsTable[] = {
     {script::kOpBitShiftRight, shift_right},
     {script::kOpBitStoreShiftRight, store_shift_right},
     {script::kOpBitShiftRightLogical, shift_right_logical},
@@ -64,10 +64,10 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpBitComplement, complement},
     {script::kOpBitStoreComplement, store_complement},
 };
-static_assert(operations::entries_match(kOperations, kBitOpcodes));
+static_assert(operations::entries_match(kBitOperationsTable, kBitOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> bit_operations() { return kOperations; }
+std::span<const operations::OperationEntry> bit_operations() { return kBitOperationsTable; }
 
 }  // namespace zyn::extension

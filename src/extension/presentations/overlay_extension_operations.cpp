@@ -21,13 +21,13 @@ void set_overlay_item_text(script::OperationCall& call)
         running->set_overlay_item_text(call.ints[0], call.ints[1], *text);
 }
 
-constexpr operations::OperationEntry kOperations[] = {
+constexpr operations::OperationEntry kOverlayExtensionOperationsTable[] = {
     {script::kOpSetOverlayItemText, set_overlay_item_text},
 };
-static_assert(operations::entries_match(kOperations, kOverlayExtensionOpcodes));
+static_assert(operations::entries_match(kOverlayExtensionOperationsTable, kOverlayExtensionOpcodes));
 
 }  // namespace
 
-std::span<const operations::OperationEntry> overlay_extension_operations() { return kOperations; }
+std::span<const operations::OperationEntry> overlay_extension_operations() { return kOverlayExtensionOperationsTable; }
 
 }  // namespace zyn::extension

@@ -16,13 +16,13 @@ void set_agent_entity_visible(script::OperationCall& call)
         agent->entity->visible = call.ints[1] != 0;
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kAgentEntityOperationsTable[] = {
     {script::kOpSetAgentEntityFlag, set_agent_entity_visible},
 };
-static_assert(entries_match(kOperations, kAgentEntityOpcodes));
+static_assert(entries_match(kAgentEntityOperationsTable, kAgentEntityOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> agent_entity_operations() { return kOperations; }
+std::span<const OperationEntry> agent_entity_operations() { return kAgentEntityOperationsTable; }
 
 }  // namespace zyn::operations

@@ -20,14 +20,14 @@ void store_player_tally(script::OperationCall& call)
         call.store_int(knocked_out ? tallies.knock_outs : tallies.kills);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kPlayerTallyOperationsTable[] = {
     {script::kOpStorePlayerKillTally, store_player_tally<false>},
     {script::kOpStorePlayerFriendKillTally, store_player_tally<true>},
 };
-static_assert(entries_match(kOperations, kPlayerTallyOpcodes));
+static_assert(entries_match(kPlayerTallyOperationsTable, kPlayerTallyOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> player_tally_operations() { return kOperations; }
+std::span<const OperationEntry> player_tally_operations() { return kPlayerTallyOperationsTable; }
 
 }  // namespace zyn::operations

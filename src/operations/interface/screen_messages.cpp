@@ -26,14 +26,14 @@ void display_message(script::OperationCall& call)
         core::log_message("%s", text.c_str());
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kScreenMessagesTable[] = {
     {script::kOpDisplayMessage, display_message},
 };
-static_assert(entries_match(kOperations, kMessageOpcodes));
+static_assert(entries_match(kScreenMessagesTable, kMessageOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> message_operations() { return kOperations; }
+std::span<const OperationEntry> message_operations() { return kScreenMessagesTable; }
 
 void show_message(const core::EngineString& text, uint32_t argb) { core::show_screen_message(text, argb); }
 

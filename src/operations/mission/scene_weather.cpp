@@ -34,14 +34,14 @@ void set_fog(script::OperationCall& call)
         m->force_fog(distance, colour);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kSceneWeatherTable[] = {
     {script::kOpSetPrecipitation, set_precipitation},
     {script::kOpSetFog, set_fog},
 };
-static_assert(entries_match(kOperations, kSceneWeatherOpcodes));
+static_assert(entries_match(kSceneWeatherTable, kSceneWeatherOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> scene_weather_operations() { return kOperations; }
+std::span<const OperationEntry> scene_weather_operations() { return kSceneWeatherTable; }
 
 }  // namespace zyn::operations

@@ -35,7 +35,7 @@ void animate_point(script::OperationCall& call)
         (running->*animate)(call.ints[0], milliseconds_to_seconds(call.ints[1]), *target);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kOverlayAnimationsTable[] = {
     {script::kOpAnimateOverlayColour, animate_word<&ui::Presentation::animate_overlay_colour>},
     {script::kOpAnimateOverlayAlpha, animate_word<&ui::Presentation::animate_overlay_alpha>},
     {script::kOpAnimateOverlayHighlightColour, animate_word<&ui::Presentation::animate_overlay_highlight_colour>},
@@ -43,10 +43,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpAnimateOverlaySize, animate_point<&ui::Presentation::animate_overlay_size>},
     {script::kOpAnimateOverlayPosition, animate_point<&ui::Presentation::animate_overlay_position>},
 };
-static_assert(entries_match(kOperations, kOverlayAnimationOpcodes));
+static_assert(entries_match(kOverlayAnimationsTable, kOverlayAnimationOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> overlay_animation_operations() { return kOperations; }
+std::span<const OperationEntry> overlay_animation_operations() { return kOverlayAnimationsTable; }
 
 }  // namespace zyn::operations

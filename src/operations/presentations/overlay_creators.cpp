@@ -170,7 +170,7 @@ void add_combo_label_overlay(script::OperationCall& call)
     create(call, [](ui::Presentation& p) { return p.add_combo_label_overlay(); });
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kOverlayCreatorsTable[] = {
     {script::kOpAddTextOverlay, add_text_overlay},
     {script::kOpAddMeshOverlay, add_mesh_overlay},
     {script::kOpAddButtonOverlay, add_button_overlay},
@@ -190,10 +190,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpAddItemMeshOverlay, add_item_mesh_overlay},
     {script::kOpAddComboLabelOverlay, add_combo_label_overlay},
 };
-static_assert(entries_match(kOperations, kOverlayCreatorOpcodes));
+static_assert(entries_match(kOverlayCreatorsTable, kOverlayCreatorOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> overlay_creator_operations() { return kOperations; }
+std::span<const OperationEntry> overlay_creator_operations() { return kOverlayCreatorsTable; }
 
 }  // namespace zyn::operations

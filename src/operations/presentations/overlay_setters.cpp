@@ -129,7 +129,7 @@ void move_overlay_to_container(script::OperationCall& call)
         running->move_overlay_to_container(call.ints[0], target);
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kOverlaySettersTable[] = {
     {script::kOpSetOverlayText, set_overlay_text},
     {script::kOpSetOverlayColour, set_overlay_colour},
     {script::kOpSetOverlayAlpha, set_overlay_alpha},
@@ -147,10 +147,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpSetOverlayTooltip, set_overlay_tooltip},
     {script::kOpMoveOverlayToContainer, move_overlay_to_container},
 };
-static_assert(entries_match(kOperations, kOverlaySetterOpcodes));
+static_assert(entries_match(kOverlaySettersTable, kOverlaySetterOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> overlay_setter_operations() { return kOperations; }
+std::span<const OperationEntry> overlay_setter_operations() { return kOverlaySettersTable; }
 
 }  // namespace zyn::operations

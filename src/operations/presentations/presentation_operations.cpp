@@ -122,7 +122,7 @@ void set_overlay_material(script::OperationCall& call)
     }
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kPresentationOperationsTable[] = {
     {script::kOpQueuePresentation, queue_presentation_screen},
     {script::kOpSetMenuPresentation, set_menu_presentation},
     {script::kOpSetPresentationDuration, set_presentation_duration},
@@ -132,10 +132,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpSetOverlayRenderOrder, set_overlay_render_order},
     {script::kOpSetOverlayMaterial, set_overlay_material},
 };
-static_assert(entries_match(kOperations, kPresentationOpcodes));
+static_assert(entries_match(kPresentationOperationsTable, kPresentationOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> presentation_operations() { return kOperations; }
+std::span<const OperationEntry> presentation_operations() { return kPresentationOperationsTable; }
 
 }  // namespace zyn::operations

@@ -84,7 +84,7 @@ void arc_tangent2(script::OperationCall& call)
     store_degrees_truncated(call, std::atan2(from_fixed_point(call.values[1]), from_fixed_point(call.values[2])));
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kFixedPointMathTable[] = {
     {script::kOpSetFixedPointMultiplier, set_multiplier},
     {script::kOpFixedPointSquareRoot, square_root},
     {script::kOpFixedPointPower, power},
@@ -96,10 +96,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpFixedPointArcTangent, arc_tangent},
     {script::kOpFixedPointArcTangent2, arc_tangent2},
 };
-static_assert(entries_match(kOperations, kFixedPointOpcodes));
+static_assert(entries_match(kFixedPointMathTable, kFixedPointOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> fixed_point_operations() { return kOperations; }
+std::span<const OperationEntry> fixed_point_operations() { return kFixedPointMathTable; }
 
 }  // namespace zyn::operations

@@ -11,9 +11,9 @@ namespace zyn::ui {
 namespace {
 
 constexpr int32_t kTrackSlot = 0;
-constexpr int32_t kHandleSlot = 4;
-constexpr float kHandleGrabReach = 0.01f;  // a press this far beyond the margin still takes the handle
-constexpr float kWidthOfSize = 0.25f;      // the slider's width at size 1
+constexpr int32_t kSliderHandleSlot = 4;
+constexpr float kHandleGrabReach = 0.01f;    // a press this far beyond the margin still takes the handle
+constexpr float kSliderWidthOfSize = 0.25f;  // the slider's width at size 1
 
 float along(core::Vec2 v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 
@@ -44,8 +44,8 @@ float Slider::mouse_along_axis() const
 
 void Slider::render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {
-    mesh_visible[kTrackSlot] = mesh_visible[kHandleSlot] = true;
-    if (resources::Mesh* handle = meshes[kHandleSlot].get()) {
+    mesh_visible[kTrackSlot] = mesh_visible[kSliderHandleSlot] = true;
+    if (resources::Mesh* handle = meshes[kSliderHandleSlot].get()) {
         core::Vec4& origin = handle->local_frame.origin;
         (axis == 0 ? origin.x : origin.y) = handle_centre();
     }
@@ -101,15 +101,15 @@ bool Slider::on_input(uint32_t flags)
 
 void Slider::set_size(core::Vec2 new_size)
 {
-    rescale_slot_meshes(*this, {kTrackSlot, kHandleSlot}, size, new_size);
+    rescale_slot_meshes(*this, {kTrackSlot, kSliderHandleSlot}, size, new_size);
     fit_extent_to_meshes();
-    set_extent(core::Vec2(kWidthOfSize * new_size.x, extent_max.y));
+    set_extent(core::Vec2(kSliderWidthOfSize * new_size.x, extent_max.y));
     size = new_size;
 }
 
 void Slider::set_alpha(uint32_t alpha)
 {
-    set_slot_meshes_alpha(*this, {kTrackSlot, kHandleSlot}, alpha);
+    set_slot_meshes_alpha(*this, {kTrackSlot, kSliderHandleSlot}, alpha);
     Widget::set_alpha(alpha);
 }
 

@@ -17,19 +17,12 @@
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/list_box.h"
 #include "ui/widgets/number_box.h"
+#include "ui/widget_kinds.h"
 #include "ui/widgets/scroll_panel.h"
 
 namespace zyn::ui {
 
 namespace {
-
-// Widget kinds whose value change reaches the scripts.
-constexpr int32_t kSliderKind = 2;
-constexpr int32_t kProgressBarKind = 3;
-constexpr int32_t kComboBoxKind = 5;
-constexpr int32_t kMeshButtonKind = 9;
-constexpr int32_t kTextButtonKind = 10;
-constexpr int32_t kArrowSelectorKind = 14;
 
 // What reg1 says about the mouse.
 constexpr int64_t kMouseEntered = 0;

@@ -9,6 +9,7 @@
 #include "core/math/position.h"
 #include "resources/meshes/mesh.h"
 #include "ui/widget_container.h"
+#include "ui/widget_kinds.h"
 #include "ui/widget_mesh_slots.h"
 #include "ui/widgets/arrow_selector.h"
 #include "ui/widgets/combo_box.h"
@@ -22,17 +23,6 @@
 namespace zyn::ui {
 
 namespace {
-
-// Widget kinds the setters tell apart.
-constexpr int32_t kPlainKind = 0;
-constexpr int32_t kButtonKind = 1;
-constexpr int32_t kSliderKind = 2;
-constexpr int32_t kProgressBarKind = 3;
-constexpr int32_t kMeshOverlayKind = 4;
-constexpr int32_t kComboBoxKind = 5;
-constexpr int32_t kMeshButtonKind = 9;
-constexpr int32_t kTextButtonKind = 10;
-constexpr int32_t kArrowSelectorKind = 14;
 
 // The mesh slots whose meshes take a frame: the main image, both button looks, the highlight and the text.
 constexpr int32_t kFramedSlots[] = {0, kButtonUpSlot, kButtonDownSlot, kButtonHighlightSlot, Widget::kTextMeshSlot};

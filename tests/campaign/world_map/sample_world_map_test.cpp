@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kEastford = 4;  // a town of parties.txt, east of the river
 constexpr float kStepHours = 1.0f / 60.0f;
-constexpr int64_t kTicksPerHour = core::kClockTicksPerUnit;
+constexpr int64_t kSampleTicksPerHour = core::kClockTicksPerUnit;
 
 class SampleWorldMapTest : public SampleCampaignTest {
 protected:
@@ -40,7 +40,7 @@ protected:
         build_map_scene_grid();
         ASSERT_NE(map_scene(), nullptr);
         // Noon, so that nobody walks at the night's pace.
-        game()->campaign_timer.start = core::clock_ticks[core::kCampaignClock] - 12 * kTicksPerHour;
+        game()->campaign_timer.start = core::clock_ticks[core::kCampaignClock] - 12 * kSampleTicksPerHour;
     }
     void TearDown() override
     {
@@ -81,7 +81,7 @@ TEST_F(SampleWorldMapTest, TheMainPartyWalksToEastfordOverTheBridge)
     bool crossed_the_bridge = false;
     float hours = 0.0f;
     while (hours < 200.0f) {
-        core::clock_ticks[core::kCampaignClock] += static_cast<uint64_t>(kStepHours * kTicksPerHour);
+        core::clock_ticks[core::kCampaignClock] += static_cast<uint64_t>(kStepHours * kSampleTicksPerHour);
         main_party.map_step(kStepHours);
         hours += kStepHours;
         ASSERT_GE(main_party.current_face, 0);

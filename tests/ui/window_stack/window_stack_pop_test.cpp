@@ -18,9 +18,9 @@ namespace zyn::ui {
 namespace {
 
 // Notes each call of the stack as "<name>.<call>" in a shared log.
-class LoggingWindow final : public GameWindow {
+class PoppedWindow final : public GameWindow {
 public:
-    LoggingWindow(std::string window_name, bool cursor, std::vector<std::string>& calls)
+    PoppedWindow(std::string window_name, bool cursor, std::vector<std::string>& calls)
         : m_name(std::move(window_name)), m_cursor(cursor), m_calls(calls)
     {
     }
@@ -47,7 +47,7 @@ protected:
 
     void add(WindowId id, const char* name, bool cursor)
     {
-        stack.register_window(id, std::make_unique<LoggingWindow>(name, cursor, calls));
+        stack.register_window(id, std::make_unique<PoppedWindow>(name, cursor, calls));
     }
 
     WindowStack stack;

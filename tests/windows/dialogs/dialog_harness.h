@@ -22,6 +22,7 @@
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 #include "ui/window_stack/game_window.h"
+#include "ui/window_stack/window_id.h"
 
 namespace zyn::ui {
 class Widget;
@@ -31,6 +32,12 @@ namespace zyn::windows {
 
 class MessageWindow;
 class SelectionWindow;
+
+// Scan codes of the keys the dialogs answer.
+constexpr int32_t kEscapeScanCode = 1;
+constexpr int32_t kEnterScanCode = 28;
+// The slot of the full-screen window the dialogs open over.
+inline const int32_t kBeneathId = ui::window_slot(ui::WindowId::main_menu);
 
 // The full-screen window the dialogs open over.
 class BeneathWindow final : public ui::GameWindow {

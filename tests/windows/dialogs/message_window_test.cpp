@@ -22,11 +22,8 @@ namespace zyn::windows {
 
 namespace {
 
-constexpr int32_t kEscape = 1;
-constexpr int32_t kEnter = 28;
 constexpr int32_t kUnanswered = -1;
 const int32_t kMessageId = ui::window_slot(ui::WindowId::message);
-const int32_t kBeneathId = ui::window_slot(ui::WindowId::main_menu);
 
 core::EngineString str(const char* text) { return core::EngineString(text); }
 
@@ -95,10 +92,10 @@ protected:
             click(*window.button2);
             break;
         case Action::enter:
-            press_key(kEnter);
+            press_key(kEnterScanCode);
             break;
         case Action::escape:
-            press_key(kEscape);
+            press_key(kEscapeScanCode);
             break;
         }
     }
@@ -227,7 +224,7 @@ TEST_F(MessageWindowTest, ASecondButtonAnswerLeavesTheChosenItemAlone)
 {
     open_in_mode(MessageWindow::kModeTextAndChoice);
     message().choice_box->set_int_value(0);
-    press_key(kEscape);
+    press_key(kEscapeScanCode);
     EXPECT_EQ(answer, MessageWindow::kAnswerSecond);
     EXPECT_EQ(chosen, 1);
     EXPECT_STREQ(text.c_str(), "untouched");
@@ -322,7 +319,7 @@ TEST_F(MessageWindowTest, AResetOfTheInterfaceUnderTheBoxLeavesTheWindowWithoutI
     EXPECT_EQ(message().frame, nullptr);
     beneath->create();
     const size_t screens = ui::ui_manager().top_levels.size();
-    press_key(kEscape);
+    press_key(kEscapeScanCode);
     EXPECT_EQ(answer, MessageWindow::kAnswerSecond);
     EXPECT_EQ(ui::ui_manager().top_levels.size(), screens);
 }

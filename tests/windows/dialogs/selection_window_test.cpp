@@ -15,10 +15,7 @@ namespace zyn::windows {
 
 namespace {
 
-constexpr int32_t kEscape = 1;
-constexpr int32_t kEnter = 28;
 const int32_t kSelectionId = ui::window_slot(ui::WindowId::selection);
-const int32_t kBeneathId = ui::window_slot(ui::WindowId::main_menu);
 
 class SelectionWindowTest : public DialogTest {
 protected:
@@ -66,8 +63,8 @@ TEST_F(SelectionWindowTest, AClickedOptionIsTheAnswerAndTheWindowPops)
 TEST_F(SelectionWindowTest, KeysDoNotAnswer)
 {
     open();
-    press_key(kEscape);
-    press_key(kEnter);
+    press_key(kEscapeScanCode);
+    press_key(kEnterScanCode);
     EXPECT_EQ(top_window(), kSelectionId);
     EXPECT_EQ(selection().selected, SelectionWindow::kNoSelection);
 }
