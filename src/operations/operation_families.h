@@ -290,6 +290,41 @@ inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
     script::kOpStorePartyMemberStackCount, script::kOpStorePartyStackSize,     script::kOpStorePartyStackWounded,
     script::kOpInflictCasualties,          script::kOpStoreTemplatePartyCount,
 };
+// What campaign, menu and dialogue scripts test about the campaign, and the
+// player's troop and armour.
+inline constexpr script::Opcode kCampaignStateOpcodes[] = {
+    script::kOpMainPartyIsPursuingParty,
+    script::kOpRunsOnMapWithoutRest,
+    script::kOpEncounterCameToPlayer,
+    script::kOpConversationWindowIsOpen,
+    script::kOpConversationIsFromEncounter,
+    script::kOpSetPlayerTroop,
+    script::kOpStoreRepeatObject,
+    script::kOpPlayerArmourIsShown,
+    script::kOpSetPlayerArmourShown,
+    script::kOpPartyHasRoomForMembers,
+    script::kOpPartyHasRoomForPrisoners,
+    script::kOpPartnerCanJoinAsMembers,
+    script::kOpPartnerCanJoinAsPrisoners,
+    script::kOpMainPartyHasRoomForMembers,
+    script::kOpMainPartyHasRoomForPrisoners,
+    script::kOpPartyCanBeAbsorbed,
+    script::kOpConcludePartyBattle,
+    script::kOpMainPartyHasTroop,
+    script::kOpPartyIsDoneWithTarget,
+    script::kOpPartyIsDone,
+    script::kOpPartyIsActive,
+    script::kOpPlayerHasItem,
+    script::kOpTroopHasItemEquipped,
+    script::kOpTroopHasHorse,
+    script::kOpTroopGuaranteesRanged,
+    script::kOpTroopGuaranteesHorse,
+    script::kOpQuestIsStarted,
+    script::kOpQuestIsCompleted,
+    script::kOpQuestSucceeded,
+    script::kOpQuestFailed,
+    script::kOpQuestIsConcluded,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -320,6 +355,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
+    kCampaignStateOpcodes,     // campaign and dialogue state tests
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -349,6 +385,7 @@ std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
+std::span<const OperationEntry> campaign_state_operations();      // campaign and dialogue state tests
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -73,6 +73,39 @@ enum Opcode : uint32_t {
     kOpAddScriptKey = 77,        // key
     kOpClearScriptKeys = 78,
 
+    // Base set: campaign and dialogue state tests.
+    kOpMainPartyIsPursuingParty = 36,  // party
+    kOpRunsOnMapWithoutRest = 37,
+    kOpEncounterCameToPlayer = 39,
+    kOpConversationWindowIsOpen = 42,
+    kOpConversationIsFromEncounter = 44,
+    kOpSetPlayerTroop = 47,     // troop
+    kOpStoreRepeatObject = 50,  // destination
+    kOpPlayerArmourIsShown = 61,
+    kOpSetPlayerArmourShown = 62,       // flag
+    kOpPartyHasRoomForMembers = 101,    // party
+    kOpPartyHasRoomForPrisoners = 102,  // party
+    kOpPartnerCanJoinAsMembers = 103,
+    kOpPartnerCanJoinAsPrisoners = 104,
+    kOpMainPartyHasRoomForMembers = 105,    // count
+    kOpMainPartyHasRoomForPrisoners = 106,  // count
+    kOpPartyCanBeAbsorbed = 107,            // party a, party b, swap
+    kOpConcludePartyBattle = 108,           // party
+    kOpMainPartyHasTroop = 110,             // troop
+    kOpPartyIsDoneWithTarget = 130,         // party, target
+    kOpPartyIsDone = 131,                   // party
+    kOpPartyIsActive = 132,                 // party
+    kOpPlayerHasItem = 150,                 // item kind
+    kOpTroopHasItemEquipped = 151,          // troop, item kind
+    kOpTroopHasHorse = 152,                 // troop
+    kOpTroopGuaranteesRanged = 153,         // troop
+    kOpTroopGuaranteesHorse = 154,          // troop
+    kOpQuestIsStarted = 200,                // quest
+    kOpQuestIsCompleted = 201,
+    kOpQuestSucceeded = 202,
+    kOpQuestFailed = 203,
+    kOpQuestIsConcluded = 204,
+
     // Base set: sounds and music.
     kOpPlaySoundAtPosition = 599,    // sound, position register, flags
     kOpPlaySound = 600,              // sound, flags (at the running trigger's object)
