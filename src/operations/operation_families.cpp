@@ -33,6 +33,7 @@ std::span<const OperationFamily> base_operation_families()
         {"effect frame spawns", effect_frame_spawn_operations()},
         {"campaign parties", campaign_party_operations()},
         {"campaign state tests", campaign_state_operations()},
+        {"script slots", slot_operations()},
     };
     return families;
 }

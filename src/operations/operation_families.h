@@ -325,6 +325,53 @@ inline constexpr script::Opcode kCampaignStateOpcodes[] = {
     script::kOpQuestFailed,
     script::kOpQuestIsConcluded,
 };
+// The script slots of every kind of record scripts work with.
+inline constexpr script::Opcode kSlotOpcodes[] = {
+    script::kOpSetTroopSlot,
+    script::kOpSetPartySlot,
+    script::kOpSetFactionSlot,
+    script::kOpSetSceneSlot,
+    script::kOpSetPartyTemplateSlot,
+    script::kOpSetAgentSlot,
+    script::kOpSetQuestSlot,
+    script::kOpSetItemKindSlot,
+    script::kOpSetPlayerSlot,
+    script::kOpSetTeamSlot,
+    script::kOpSetPropInstanceSlot,
+    script::kOpStoreTroopSlot,
+    script::kOpStorePartySlot,
+    script::kOpStoreFactionSlot,
+    script::kOpStoreSceneSlot,
+    script::kOpStorePartyTemplateSlot,
+    script::kOpStoreAgentSlot,
+    script::kOpStoreQuestSlot,
+    script::kOpStoreItemKindSlot,
+    script::kOpStorePlayerSlot,
+    script::kOpStoreTeamSlot,
+    script::kOpStorePropInstanceSlot,
+    script::kOpTroopSlotEquals,
+    script::kOpPartySlotEquals,
+    script::kOpFactionSlotEquals,
+    script::kOpSceneSlotEquals,
+    script::kOpPartyTemplateSlotEquals,
+    script::kOpAgentSlotEquals,
+    script::kOpQuestSlotEquals,
+    script::kOpItemKindSlotEquals,
+    script::kOpPlayerSlotEquals,
+    script::kOpTeamSlotEquals,
+    script::kOpPropInstanceSlotEquals,
+    script::kOpTroopSlotIsAtLeast,
+    script::kOpPartySlotIsAtLeast,
+    script::kOpFactionSlotIsAtLeast,
+    script::kOpSceneSlotIsAtLeast,
+    script::kOpPartyTemplateSlotIsAtLeast,
+    script::kOpAgentSlotIsAtLeast,
+    script::kOpQuestSlotIsAtLeast,
+    script::kOpItemKindSlotIsAtLeast,
+    script::kOpPlayerSlotIsAtLeast,
+    script::kOpTeamSlotIsAtLeast,
+    script::kOpPropInstanceSlotIsAtLeast,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -356,6 +403,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
     kCampaignStateOpcodes,     // campaign and dialogue state tests
+    kSlotOpcodes,              // the records' script slots
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -386,6 +434,7 @@ std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> campaign_state_operations();      // campaign and dialogue state tests
+std::span<const OperationEntry> slot_operations();                // the records' script slots
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -106,6 +106,53 @@ enum Opcode : uint32_t {
     kOpQuestFailed = 203,
     kOpQuestIsConcluded = 204,
 
+    // Base set: the script slots of troops, parties, factions, scenes, party
+    // templates, agents, quests, item kinds, players, teams and prop instances.
+    kOpSetTroopSlot = 500,  // owner, slot, value
+    kOpSetPartySlot = 501,
+    kOpSetFactionSlot = 502,
+    kOpSetSceneSlot = 503,
+    kOpSetPartyTemplateSlot = 504,
+    kOpSetAgentSlot = 505,
+    kOpSetQuestSlot = 506,
+    kOpSetItemKindSlot = 507,
+    kOpSetPlayerSlot = 508,
+    kOpSetTeamSlot = 509,
+    kOpSetPropInstanceSlot = 510,
+    kOpStoreTroopSlot = 520,  // destination, owner, slot
+    kOpStorePartySlot = 521,
+    kOpStoreFactionSlot = 522,
+    kOpStoreSceneSlot = 523,
+    kOpStorePartyTemplateSlot = 524,
+    kOpStoreAgentSlot = 525,
+    kOpStoreQuestSlot = 526,
+    kOpStoreItemKindSlot = 527,
+    kOpStorePlayerSlot = 528,
+    kOpStoreTeamSlot = 529,
+    kOpStorePropInstanceSlot = 530,
+    kOpTroopSlotEquals = 540,  // owner, slot, value
+    kOpPartySlotEquals = 541,
+    kOpFactionSlotEquals = 542,
+    kOpSceneSlotEquals = 543,
+    kOpPartyTemplateSlotEquals = 544,
+    kOpAgentSlotEquals = 545,
+    kOpQuestSlotEquals = 546,
+    kOpItemKindSlotEquals = 547,
+    kOpPlayerSlotEquals = 548,
+    kOpTeamSlotEquals = 549,
+    kOpPropInstanceSlotEquals = 550,
+    kOpTroopSlotIsAtLeast = 560,  // owner, slot, value
+    kOpPartySlotIsAtLeast = 561,
+    kOpFactionSlotIsAtLeast = 562,
+    kOpSceneSlotIsAtLeast = 563,
+    kOpPartyTemplateSlotIsAtLeast = 564,
+    kOpAgentSlotIsAtLeast = 565,
+    kOpQuestSlotIsAtLeast = 566,
+    kOpItemKindSlotIsAtLeast = 567,
+    kOpPlayerSlotIsAtLeast = 568,
+    kOpTeamSlotIsAtLeast = 569,
+    kOpPropInstanceSlotIsAtLeast = 570,
+
     // Base set: sounds and music.
     kOpPlaySoundAtPosition = 599,    // sound, position register, flags
     kOpPlaySound = 600,              // sound, flags (at the running trigger's object)
