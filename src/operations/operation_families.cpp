@@ -34,6 +34,7 @@ std::span<const OperationFamily> base_operation_families()
         {"campaign parties", campaign_party_operations()},
         {"campaign state tests", campaign_state_operations()},
         {"script slots", slot_operations()},
+        {"string registers", string_register_operations()},
     };
     return families;
 }

@@ -372,6 +372,17 @@ inline constexpr script::Opcode kSlotOpcodes[] = {
     script::kOpTeamSlotIsAtLeast,
     script::kOpPropInstanceSlotIsAtLeast,
 };
+// String registers: texts, names, link tags, dates and player names.
+inline constexpr script::Opcode kStringRegisterOpcodes[] = {
+    script::kOpStringIsEmpty,         script::kOpClearString,         script::kOpStringFromString,
+    script::kOpCopyStringRegister,    script::kOpStringFromTroopName, script::kOpStringFromTroopPlural,
+    script::kOpStringFromTroopCount,  script::kOpStringFromItemName,  script::kOpStringFromItemPlural,
+    script::kOpStringFromItemCount,   script::kOpStringFromPartyName, script::kOpStringFromAgentName,
+    script::kOpStringFromFactionName, script::kOpStringFromQuestName, script::kOpStringFromDate,
+    script::kOpTroopLinkString,       script::kOpPartyLinkString,     script::kOpFactionLinkString,
+    script::kOpQuestLinkString,       script::kOpStringFromGroupName, script::kOpStringFromPlayerName,
+    script::kOpUrlEscapeString,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -404,6 +415,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kCampaignPartyOpcodes,     // the campaign's parties
     kCampaignStateOpcodes,     // campaign and dialogue state tests
     kSlotOpcodes,              // the records' script slots
+    kStringRegisterOpcodes,    // string registers, names and link tags
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -435,6 +447,7 @@ std::span<const OperationEntry> effect_frame_spawn_operations();  // what script
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> campaign_state_operations();      // campaign and dialogue state tests
 std::span<const OperationEntry> slot_operations();                // the records' script slots
+std::span<const OperationEntry> string_register_operations();     // string registers, names and link tags
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

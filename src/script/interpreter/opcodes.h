@@ -225,6 +225,30 @@ enum Opcode : uint32_t {
     kOpInflictCasualties = 1697,           // party, count, casualty party
     kOpStoreTemplatePartyCount = 2310,     // d, party template
 
+    // Base set: string registers, names and link tags.
+    kOpStringIsEmpty = 2318,          // string register
+    kOpClearString = 2319,            // string register
+    kOpStringFromString = 2320,       // string register, string
+    kOpCopyStringRegister = 2321,     // string register, string register
+    kOpStringFromTroopName = 2322,    // string register, troop
+    kOpStringFromTroopPlural = 2323,  // string register, troop
+    kOpStringFromTroopCount = 2324,   // string register, troop, count
+    kOpStringFromItemName = 2325,     // string register, item kind
+    kOpStringFromItemPlural = 2326,   // string register, item kind
+    kOpStringFromItemCount = 2327,    // string register, item kind, count
+    kOpStringFromPartyName = 2330,    // string register, party
+    kOpStringFromAgentName = 2332,    // string register, agent
+    kOpStringFromFactionName = 2335,  // string register, faction
+    kOpStringFromQuestName = 2336,    // string register, quest
+    kOpStringFromDate = 2340,         // string register, campaign hours
+    kOpTroopLinkString = 2341,        // string register, troop
+    kOpPartyLinkString = 2342,        // string register, party
+    kOpFactionLinkString = 2343,      // string register, faction
+    kOpQuestLinkString = 2344,        // string register, quest
+    kOpStringFromGroupName = 2346,    // string register, group
+    kOpStringFromPlayerName = 2350,   // string register, player, own name
+    kOpUrlEscapeString = 2355,        // string register
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
