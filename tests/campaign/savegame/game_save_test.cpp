@@ -313,6 +313,5 @@ TEST_F(GameSaveTest, TheScriptSlotsOfTroopsScenesAndItemKindsComeBackWithALoad)
     scene::clear_sites();
 }
 
-
 }  // namespace
 }  // namespace zyn::campaign
