@@ -94,6 +94,8 @@ void Game::reset()
     inventory_flags = 0;
     window_state = -1;
     conversation_troop = -1;
+    conversation_party = -1;
+    conversation_from_encounter = 0;
     request_site = -1;
     request_value = 0;
     request_template = 0;

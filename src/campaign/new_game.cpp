@@ -18,6 +18,9 @@
 #include "core/text/engine_string.h"
 #include "core/text/language_table.h"
 #include "platform/clock/clock.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/items/item_kind.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
 #include "script/triggers/campaign_triggers.h"
@@ -71,6 +74,18 @@ void clear_party_template_values()
     }
 }
 
+// The script slots of the module's tables that outlive a campaign: a new
+// game starts without what scripts kept on them in the last one.
+void clear_record_slots()
+{
+    for (int32_t t = 0; t < script::troop_count(); ++t)
+        script::get_troop(t).slots.clear();
+    for (int32_t k = 0; k < script::item_kind_count(); ++k)
+        script::get_item_kind(k).slots.clear();
+    for (int32_t s = 0; s < scene::site_count(); ++s)
+        scene::find_site(s)->slots.clear();
+}
+
 // The player character as the character window expects it at creation:
 // nameless, unskilled, penniless, healthy, with points to spend.
 void reset_player_troop(script::Troop& player)
@@ -111,8 +126,8 @@ void Game::start_new_game(bool keep_tutorials)
     (void)load_parties();
     if (Party* main = get_main_party())
         main->flags = (main->flags & ~kNewGameMainPartyClearedFlags) | kNewGameMainPartySetFlag;
-    // Item kinds keep no script slots: only the templates have run-time values to clear.
     clear_party_template_values();
+    clear_record_slots();
 
     core::crt_srand(static_cast<uint32_t>(seed));
     for (int32_t t = 0; t < script::troop_count(); ++t)

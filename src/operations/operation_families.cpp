@@ -36,6 +36,9 @@ std::span<const OperationFamily> base_operation_families()
         {"overlay creators", overlay_creator_operations()},
         {"overlay setters", overlay_setter_operations()},
         {"overlay animations", overlay_animation_operations()},
+        {"campaign state tests", campaign_state_operations()},
+        {"script slots", slot_operations()},
+        {"string registers", string_register_operations()},
     };
     return families;
 }

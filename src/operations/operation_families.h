@@ -331,8 +331,100 @@ inline constexpr script::Opcode kOverlaySetterOpcodes[] = {
 };
 // Timed changes of an overlay's colours and geometry.
 inline constexpr script::Opcode kOverlayAnimationOpcodes[] = {
-    script::kOpAnimateOverlayColour,         script::kOpAnimateOverlayAlpha, script::kOpAnimateOverlayHighlightColour,
-    script::kOpAnimateOverlayHighlightAlpha, script::kOpAnimateOverlaySize,  script::kOpAnimateOverlayPosition,
+    script::kOpAnimateOverlayColour, script::kOpAnimateOverlayAlpha, script::kOpAnimateOverlayHighlightColour,
+    script::kOpAnimateOverlayHighlightAlpha, script::kOpAnimateOverlaySize, script::kOpAnimateOverlayPosition,
+    // What campaign, menu and dialogue scripts test about the campaign, and the
+    // player's troop and armour.
+    inline constexpr script::Opcode kCampaignStateOpcodes[] = {
+        script::kOpMainPartyIsPursuingParty,
+        script::kOpRunsOnMapWithoutRest,
+        script::kOpEncounterCameToPlayer,
+        script::kOpConversationWindowIsOpen,
+        script::kOpConversationIsFromEncounter,
+        script::kOpSetPlayerTroop,
+        script::kOpStoreRepeatObject,
+        script::kOpPlayerArmourIsShown,
+        script::kOpSetPlayerArmourShown,
+        script::kOpPartyHasRoomForMembers,
+        script::kOpPartyHasRoomForPrisoners,
+        script::kOpPartnerCanJoinAsMembers,
+        script::kOpPartnerCanJoinAsPrisoners,
+        script::kOpMainPartyHasRoomForMembers,
+        script::kOpMainPartyHasRoomForPrisoners,
+        script::kOpPartyCanBeAbsorbed,
+        script::kOpConcludePartyBattle,
+        script::kOpMainPartyHasTroop,
+        script::kOpPartyIsDoneWithTarget,
+        script::kOpPartyIsDone,
+        script::kOpPartyIsActive,
+        script::kOpPlayerHasItem,
+        script::kOpTroopHasItemEquipped,
+        script::kOpTroopHasHorse,
+        script::kOpTroopGuaranteesRanged,
+        script::kOpTroopGuaranteesHorse,
+        script::kOpQuestIsStarted,
+        script::kOpQuestIsCompleted,
+        script::kOpQuestSucceeded,
+        script::kOpQuestFailed,
+        script::kOpQuestIsConcluded,
+    };
+// The script slots of every kind of record scripts work with.
+inline constexpr script::Opcode kSlotOpcodes[] = {
+    script::kOpSetTroopSlot,
+    script::kOpSetPartySlot,
+    script::kOpSetFactionSlot,
+    script::kOpSetSceneSlot,
+    script::kOpSetPartyTemplateSlot,
+    script::kOpSetAgentSlot,
+    script::kOpSetQuestSlot,
+    script::kOpSetItemKindSlot,
+    script::kOpSetPlayerSlot,
+    script::kOpSetTeamSlot,
+    script::kOpSetPropInstanceSlot,
+    script::kOpStoreTroopSlot,
+    script::kOpStorePartySlot,
+    script::kOpStoreFactionSlot,
+    script::kOpStoreSceneSlot,
+    script::kOpStorePartyTemplateSlot,
+    script::kOpStoreAgentSlot,
+    script::kOpStoreQuestSlot,
+    script::kOpStoreItemKindSlot,
+    script::kOpStorePlayerSlot,
+    script::kOpStoreTeamSlot,
+    script::kOpStorePropInstanceSlot,
+    script::kOpTroopSlotEquals,
+    script::kOpPartySlotEquals,
+    script::kOpFactionSlotEquals,
+    script::kOpSceneSlotEquals,
+    script::kOpPartyTemplateSlotEquals,
+    script::kOpAgentSlotEquals,
+    script::kOpQuestSlotEquals,
+    script::kOpItemKindSlotEquals,
+    script::kOpPlayerSlotEquals,
+    script::kOpTeamSlotEquals,
+    script::kOpPropInstanceSlotEquals,
+    script::kOpTroopSlotIsAtLeast,
+    script::kOpPartySlotIsAtLeast,
+    script::kOpFactionSlotIsAtLeast,
+    script::kOpSceneSlotIsAtLeast,
+    script::kOpPartyTemplateSlotIsAtLeast,
+    script::kOpAgentSlotIsAtLeast,
+    script::kOpQuestSlotIsAtLeast,
+    script::kOpItemKindSlotIsAtLeast,
+    script::kOpPlayerSlotIsAtLeast,
+    script::kOpTeamSlotIsAtLeast,
+    script::kOpPropInstanceSlotIsAtLeast,
+};
+// String registers: texts, names, link tags, dates and player names.
+inline constexpr script::Opcode kStringRegisterOpcodes[] = {
+    script::kOpStringIsEmpty,         script::kOpClearString,         script::kOpStringFromString,
+    script::kOpCopyStringRegister,    script::kOpStringFromTroopName, script::kOpStringFromTroopPlural,
+    script::kOpStringFromTroopCount,  script::kOpStringFromItemName,  script::kOpStringFromItemPlural,
+    script::kOpStringFromItemCount,   script::kOpStringFromPartyName, script::kOpStringFromAgentName,
+    script::kOpStringFromFactionName, script::kOpStringFromQuestName, script::kOpStringFromDate,
+    script::kOpTroopLinkString,       script::kOpPartyLinkString,     script::kOpFactionLinkString,
+    script::kOpQuestLinkString,       script::kOpStringFromGroupName, script::kOpStringFromPlayerName,
+    script::kOpUrlEscapeString,
 };
 
 // Every family of the base set that is built so far.
@@ -368,6 +460,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kOverlayCreatorOpcodes,
     kOverlaySetterOpcodes,
     kOverlayAnimationOpcodes,
+    kCampaignStateOpcodes,   // campaign and dialogue state tests
+    kSlotOpcodes,            // the records' script slots
+    kStringRegisterOpcodes,  // string registers, names and link tags
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -401,6 +496,9 @@ std::span<const OperationEntry> presentation_operations();
 std::span<const OperationEntry> overlay_creator_operations();
 std::span<const OperationEntry> overlay_setter_operations();
 std::span<const OperationEntry> overlay_animation_operations();
+std::span<const OperationEntry> campaign_state_operations();   // campaign and dialogue state tests
+std::span<const OperationEntry> slot_operations();             // the records' script slots
+std::span<const OperationEntry> string_register_operations();  // string registers, names and link tags
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

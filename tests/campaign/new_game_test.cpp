@@ -27,6 +27,9 @@
 #include "resources/characters/face_key.h"
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/items/item_kind.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
 #include "script/triggers/campaign_triggers.h"
@@ -202,6 +205,24 @@ TEST_F(NewGameTest, ANewGameEmptiesTheScriptMachinesGlobalState)
     EXPECT_EQ(registers.trigger_params[0], core::ScriptRegisters::kUnsetTriggerParam);
     EXPECT_EQ(registers.trigger_result, 0);
     EXPECT_EQ(registers.fixed_point_multiplier, 100);
+}
+
+// What scripts kept on the module's troops, item kinds and scenes belongs to
+// the campaign that kept it.
+TEST_F(NewGameTest, ANewGameStartsWithoutTheScriptSlotsOfTheLastCampaign)
+{
+    scene::load_sites_file(sample_module_path());
+    ASSERT_GT(scene::site_count(), 0);
+    ASSERT_GT(script::item_kind_count(), 0);
+    script::get_troop(0).slots.set(4, 1);
+    script::get_item_kind(0).slots.set(2, 1);
+    scene::find_site(0)->slots.set(7, 1);
+    campaign_loading().create_game(0, 0);
+    campaign_loading().start_new_game();
+    EXPECT_EQ(script::get_troop(0).slots.size(), 0);
+    EXPECT_EQ(script::get_item_kind(0).slots.size(), 0);
+    EXPECT_EQ(scene::find_site(0)->slots.size(), 0);
+    scene::clear_sites();
 }
 
 // Each trigger checks again a random part of its interval early, each simple

@@ -54,6 +54,17 @@ uint32_t prepared_template_flags(int32_t template_no)
     return script::get_mission_template(template_no).flags;
 }
 
+// A conversation begun from the map's encounter: the Game keeps its
+// partner party for the scripts that test it while it runs.
+void start_encounter_dialogue(int32_t troop, int32_t party, int32_t token)
+{
+    if (Game* campaign = game()) {
+        campaign->conversation_party = party;
+        campaign->conversation_from_encounter = 1;
+    }
+    game_flow_windows().start_dialogue(troop, kNoAgent, party, token, true);
+}
+
 }  // namespace
 
 void clamp_hero_hit_points(Game& campaign, int32_t party)
@@ -169,7 +180,7 @@ void GameFlow::start_conversation_mission(int32_t troop, int32_t template_no, in
     mission::Mission& m = *mission::mission();
     for (int32_t i = 0; i < kMeetingUpdates; ++i)
         m.update(kMeetingUpdateSeconds, true);
-    game_flow_windows().start_dialogue(troop, kNoAgent, encounter_parties[static_cast<size_t>(enemy_index)], 0, true);
+    start_encounter_dialogue(troop, encounter_parties[static_cast<size_t>(enemy_index)], 0);
 }
 
 void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_t token)
@@ -206,7 +217,7 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     start_mission();
     for (int32_t i = 0; i < kMeetingUpdates; ++i)
         m.update(kMeetingUpdateSeconds, true);
-    game_flow_windows().start_dialogue(troop, kNoAgent, party, token, true);
+    start_encounter_dialogue(troop, party, token);
 }
 
 void GameFlow::open_conversation()

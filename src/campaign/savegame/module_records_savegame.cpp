@@ -5,6 +5,8 @@
 #include "core/files/file_stream.h"
 #include "core/files/savegame_fields.h"
 #include "core/log/log.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::campaign {
@@ -13,19 +15,24 @@ namespace {
 
 constexpr int64_t kTrackBytes = 6 * 4;
 
-// Records without slot values of their own: K = 0 written; read K values into
-// a scratch array that is dropped.
-void write_empty_slot_lists(core::FileStreamBase& writer, int32_t count)
+// The slot values of `count` records, record i's from slots_of(i) (null:
+// none, written empty).
+template <typename SlotsOf>
+void write_slot_lists(core::FileStreamBase& writer, int32_t count, SlotsOf slots_of)
 {
     core::SaveFieldWriter io(writer);
     io.i32(count);
     for (int32_t i = 0; i < count; ++i) {
         script::SlotArray none;
-        (void)transfer_slot_values(io, none);
+        script::SlotArray* slots = slots_of(i);
+        (void)transfer_slot_values(io, slots ? *slots : none);
     }
 }
 
-bool read_slot_lists(core::FileStreamBase& reader, int32_t module_count, const char* kind)
+// A list no longer than the module's; each record's values replace its
+// slots (a record slots_of does not give is passed over).
+template <typename SlotsOf>
+bool read_slot_lists(core::FileStreamBase& reader, int32_t module_count, const char* kind, SlotsOf slots_of)
 {
     core::SaveFieldReader io(reader);
     int32_t stored = 0;
@@ -34,10 +41,23 @@ bool read_slot_lists(core::FileStreamBase& reader, int32_t module_count, const c
         return false;
     for (int32_t i = 0; i < stored; ++i) {
         script::SlotArray passed_over;
-        if (!transfer_slot_values(io, passed_over))
+        script::SlotArray* slots = slots_of(i);
+        if (!transfer_slot_values(io, slots ? *slots : passed_over))
             return false;
     }
     return true;
+}
+
+script::SlotArray* site_slots(int32_t index)
+{
+    scene::Site* site = scene::find_site(index);
+    return site ? &site->slots : nullptr;
+}
+
+script::SlotArray* item_kind_slots(int32_t index)
+{
+    script::ItemKind* kind = script::find_item_kind(index);
+    return kind ? &kind->slots : nullptr;
 }
 
 template <class Io>
@@ -89,11 +109,14 @@ bool read_info_pages_state(core::FileStreamBase& reader, int32_t page_count)
     return reader.is_ok();
 }
 
-void write_sites_state(core::FileStreamBase& writer, int32_t site_count) { write_empty_slot_lists(writer, site_count); }
+void write_sites_state(core::FileStreamBase& writer, int32_t site_count)
+{
+    write_slot_lists(writer, site_count, site_slots);
+}
 
 bool read_sites_state(core::FileStreamBase& reader, int32_t site_count)
 {
-    return read_slot_lists(reader, site_count, "scenes");
+    return read_slot_lists(reader, site_count, "scenes", site_slots);
 }
 
 void write_map_tracks_state(core::FileStreamBase& writer, const std::vector<MapTrack>& tracks)
@@ -120,11 +143,14 @@ bool read_map_tracks_state(core::FileStreamBase& reader, std::vector<MapTrack>& 
     return io.is_ok();
 }
 
-void write_item_kinds_state(core::FileStreamBase& writer) { write_empty_slot_lists(writer, script::item_kind_count()); }
+void write_item_kinds_state(core::FileStreamBase& writer)
+{
+    write_slot_lists(writer, script::item_kind_count(), item_kind_slots);
+}
 
 bool read_item_kinds_state(core::FileStreamBase& reader)
 {
-    return read_slot_lists(reader, script::item_kind_count(), "item kinds");
+    return read_slot_lists(reader, script::item_kind_count(), "item kinds", item_kind_slots);
 }
 
 }  // namespace zyn::campaign

@@ -5,10 +5,9 @@
 //   sites        i32 count, per site i32 K and K x u64 slot values
 //   map tracks   i32 count, per track f32 x, y, z, direction, age, i32 packed word
 //   item kinds   i32 count, per item kind i32 K and K x u64 slot values
-// The info pages, sites and item kinds have no script slots of their own
-// yet: they are written empty, and what a file holds for them is read and
-// passed over. A list longer than the module's is refused, as is a track
-// count the rest of the file cannot hold.
+// The info pages have no string slots of their own yet: they are written
+// empty, and what a file holds for them is read and passed over. A list longer than the module's is refused, as is a
+// track count the rest of the file cannot hold.
 
 #include <cstdint>
 #include <vector>

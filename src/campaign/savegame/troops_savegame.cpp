@@ -27,8 +27,7 @@ constexpr uint32_t kEntryMask = 0xFF;
 template <class Io>
 void transfer_progress(Io& io, script::Troop& troop)
 {
-    script::SlotArray no_slots;
-    (void)transfer_slot_values(io, no_slots);
+    (void)transfer_slot_values(io, troop.slots);
     for (int32_t& value : troop.attributes)
         io.i32(value);
     for (float& value : troop.proficiencies)

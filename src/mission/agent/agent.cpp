@@ -66,6 +66,7 @@ void Agent::reset()
 
 void Agent::reset_identity_and_body()
 {
+    slots.clear();
     facing = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     facing_yaw = 0.0f;
     used_prop = -1;

@@ -42,6 +42,7 @@
 #include "mission/agent_grid.h"
 #include "mission/ai/agent_ai.h"
 #include "script/items/item_slot.h"
+#include "script/records/slot_array.h"
 #include "sound/sound_channel_index.h"
 
 // The horse under a rider's ragdoll is a body of the physics layer.
@@ -830,6 +831,7 @@ public:
     float ground_tilt = 0.0f;
     float contact_value = 0.0f;
     int32_t troop = -1;
+    script::SlotArray slots;      // script slots, emptied at each spawn
     script::ItemSlot horse_item;  // ctor
     float action_state_decay = 0.0f;
     int32_t party_member = -1;

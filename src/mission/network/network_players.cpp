@@ -61,6 +61,33 @@ bool NetworkPlayers::is_peer_in_mission(int32_t player) const
     return peer != nullptr && peer->joined;
 }
 
+int64_t NetworkPlayers::player_slot(int32_t player, int32_t index) const
+{
+    TableHold hold(m_peers.lock);
+    const wire::Peer* peer = connected_peer(player);
+    if (peer == nullptr || index < 0 || static_cast<size_t>(index) >= peer->slots.size())
+        return 0;
+    return peer->slots[static_cast<size_t>(index)];
+}
+
+void NetworkPlayers::set_player_slot(int32_t player, int32_t index, int64_t value) const
+{
+    TableHold hold(m_peers.lock);
+    wire::Peer* peer = index < 0 ? nullptr : slot(player);
+    if (peer == nullptr || peer->state != wire::PeerState::connected)
+        return;
+    if (static_cast<size_t>(index) >= peer->slots.size())
+        peer->slots.resize(static_cast<size_t>(index) + 1, 0);
+    peer->slots[static_cast<size_t>(index)] = value;
+}
+
+core::EngineString NetworkPlayers::player_display_name(int32_t player, bool own) const
+{
+    TableHold hold(m_peers.lock);
+    const wire::Peer* peer = connected_peer(player);
+    return peer != nullptr ? peer->display_name(own) : core::EngineString();
+}
+
 core::EngineString NetworkPlayers::player_name(int32_t player) const
 {
     TableHold hold(m_peers.lock);

@@ -37,6 +37,12 @@ public:
     [[nodiscard]] bool is_peer_in_mission(int32_t player) const;
     // The name of a connected player; empty when none.
     [[nodiscard]] core::EngineString player_name(int32_t player) const;
+    // A connected player's script slot: 0 beyond its slots or for no
+    // player. Setting grows the player's slots to hold the slot.
+    [[nodiscard]] int64_t player_slot(int32_t player, int32_t index) const;
+    void set_player_slot(int32_t player, int32_t index, int64_t value) const;
+    // What a connected player is called (Peer::display_name); empty when none.
+    [[nodiscard]] core::EngineString player_display_name(int32_t player, bool own) const;
     // The round trip the server measured itself with its own pings (never a
     // value the client reports), 0..1000 ms; on a client, its server's; 0
     // when unknown.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/text/engine_string.h"
+#include "script/records/slot_array.h"
 #include "scene/sites/scene_object_file.h"
 
 namespace zyn::core {
@@ -95,6 +96,7 @@ public:
     std::vector<SceneObjectRecord> scene_objects;
     std::array<SiteEntrySlot, kSiteEntrySlotCount> entry_slots;
     core::EngineString outer_terrain;
+    script::SlotArray slots;  // script slots; saved with the campaign
 };
 
 }  // namespace zyn::scene

@@ -73,6 +73,86 @@ enum Opcode : uint32_t {
     kOpAddScriptKey = 77,        // key
     kOpClearScriptKeys = 78,
 
+    // Base set: campaign and dialogue state tests.
+    kOpMainPartyIsPursuingParty = 36,  // party
+    kOpRunsOnMapWithoutRest = 37,
+    kOpEncounterCameToPlayer = 39,
+    kOpConversationWindowIsOpen = 42,
+    kOpConversationIsFromEncounter = 44,
+    kOpSetPlayerTroop = 47,     // troop
+    kOpStoreRepeatObject = 50,  // destination
+    kOpPlayerArmourIsShown = 61,
+    kOpSetPlayerArmourShown = 62,       // flag
+    kOpPartyHasRoomForMembers = 101,    // party
+    kOpPartyHasRoomForPrisoners = 102,  // party
+    kOpPartnerCanJoinAsMembers = 103,
+    kOpPartnerCanJoinAsPrisoners = 104,
+    kOpMainPartyHasRoomForMembers = 105,    // count
+    kOpMainPartyHasRoomForPrisoners = 106,  // count
+    kOpPartyCanBeAbsorbed = 107,            // party a, party b, swap
+    kOpConcludePartyBattle = 108,           // party
+    kOpMainPartyHasTroop = 110,             // troop
+    kOpPartyIsDoneWithTarget = 130,         // party, target
+    kOpPartyIsDone = 131,                   // party
+    kOpPartyIsActive = 132,                 // party
+    kOpPlayerHasItem = 150,                 // item kind
+    kOpTroopHasItemEquipped = 151,          // troop, item kind
+    kOpTroopHasHorse = 152,                 // troop
+    kOpTroopGuaranteesRanged = 153,         // troop
+    kOpTroopGuaranteesHorse = 154,          // troop
+    kOpQuestIsStarted = 200,                // quest
+    kOpQuestIsCompleted = 201,
+    kOpQuestSucceeded = 202,
+    kOpQuestFailed = 203,
+    kOpQuestIsConcluded = 204,
+
+    // Base set: the script slots of troops, parties, factions, scenes, party
+    // templates, agents, quests, item kinds, players, teams and prop instances.
+    kOpSetTroopSlot = 500,  // owner, slot, value
+    kOpSetPartySlot = 501,
+    kOpSetFactionSlot = 502,
+    kOpSetSceneSlot = 503,
+    kOpSetPartyTemplateSlot = 504,
+    kOpSetAgentSlot = 505,
+    kOpSetQuestSlot = 506,
+    kOpSetItemKindSlot = 507,
+    kOpSetPlayerSlot = 508,
+    kOpSetTeamSlot = 509,
+    kOpSetPropInstanceSlot = 510,
+    kOpStoreTroopSlot = 520,  // destination, owner, slot
+    kOpStorePartySlot = 521,
+    kOpStoreFactionSlot = 522,
+    kOpStoreSceneSlot = 523,
+    kOpStorePartyTemplateSlot = 524,
+    kOpStoreAgentSlot = 525,
+    kOpStoreQuestSlot = 526,
+    kOpStoreItemKindSlot = 527,
+    kOpStorePlayerSlot = 528,
+    kOpStoreTeamSlot = 529,
+    kOpStorePropInstanceSlot = 530,
+    kOpTroopSlotEquals = 540,  // owner, slot, value
+    kOpPartySlotEquals = 541,
+    kOpFactionSlotEquals = 542,
+    kOpSceneSlotEquals = 543,
+    kOpPartyTemplateSlotEquals = 544,
+    kOpAgentSlotEquals = 545,
+    kOpQuestSlotEquals = 546,
+    kOpItemKindSlotEquals = 547,
+    kOpPlayerSlotEquals = 548,
+    kOpTeamSlotEquals = 549,
+    kOpPropInstanceSlotEquals = 550,
+    kOpTroopSlotIsAtLeast = 560,  // owner, slot, value
+    kOpPartySlotIsAtLeast = 561,
+    kOpFactionSlotIsAtLeast = 562,
+    kOpSceneSlotIsAtLeast = 563,
+    kOpPartyTemplateSlotIsAtLeast = 564,
+    kOpAgentSlotIsAtLeast = 565,
+    kOpQuestSlotIsAtLeast = 566,
+    kOpItemKindSlotIsAtLeast = 567,
+    kOpPlayerSlotIsAtLeast = 568,
+    kOpTeamSlotIsAtLeast = 569,
+    kOpPropInstanceSlotIsAtLeast = 570,
+
     // Base set: sounds and music.
     kOpPlaySoundAtPosition = 599,    // sound, position register, flags
     kOpPlaySound = 600,              // sound, flags (at the running trigger's object)
@@ -144,6 +224,30 @@ enum Opcode : uint32_t {
     kOpStorePartyStackWounded = 1654,      // d, party, stack
     kOpInflictCasualties = 1697,           // party, count, casualty party
     kOpStoreTemplatePartyCount = 2310,     // d, party template
+
+    // Base set: string registers, names and link tags.
+    kOpStringIsEmpty = 2318,          // string register
+    kOpClearString = 2319,            // string register
+    kOpStringFromString = 2320,       // string register, string
+    kOpCopyStringRegister = 2321,     // string register, string register
+    kOpStringFromTroopName = 2322,    // string register, troop
+    kOpStringFromTroopPlural = 2323,  // string register, troop
+    kOpStringFromTroopCount = 2324,   // string register, troop, count
+    kOpStringFromItemName = 2325,     // string register, item kind
+    kOpStringFromItemPlural = 2326,   // string register, item kind
+    kOpStringFromItemCount = 2327,    // string register, item kind, count
+    kOpStringFromPartyName = 2330,    // string register, party
+    kOpStringFromAgentName = 2332,    // string register, agent
+    kOpStringFromFactionName = 2335,  // string register, faction
+    kOpStringFromQuestName = 2336,    // string register, quest
+    kOpStringFromDate = 2340,         // string register, campaign hours
+    kOpTroopLinkString = 2341,        // string register, troop
+    kOpPartyLinkString = 2342,        // string register, party
+    kOpFactionLinkString = 2343,      // string register, faction
+    kOpQuestLinkString = 2344,        // string register, quest
+    kOpStringFromGroupName = 2346,    // string register, group
+    kOpStringFromPlayerName = 2350,   // string register, player, own name
+    kOpUrlEscapeString = 2355,        // string register
 
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).

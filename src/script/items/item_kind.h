@@ -20,6 +20,7 @@
 
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
+#include "script/records/slot_array.h"
 #include "script/triggers/simple_trigger.h"
 
 namespace zyn::core {
@@ -134,6 +135,7 @@ struct ItemKind {
     int32_t abundance = 100;        // weight in merchant stock
     float abundance_multiplier = 1.0f;
     SimpleTriggerList triggers;                      // on the campaign clock
+    SlotArray slots;                                 // script slots; saved with the campaign
     std::array<int32_t, 2> hit_effect_psys{-1, -1};  // particle-system kinds of a horse's hits; -1 none
     uint32_t hit_effect_color = 0xFF660202;          // ARGB
     resources::Skeleton* horse_skeleton = nullptr;   // "skel_horse", looked up by the resources library after loading

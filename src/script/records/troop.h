@@ -19,6 +19,7 @@
 #include "core/text/engine_string.h"
 #include "script/items/inventory_slots.h"
 #include "script/items/item_slot.h"
+#include "script/records/slot_array.h"
 
 namespace zyn::core {
 class TextFileReader;
@@ -98,6 +99,7 @@ struct Troop {
     std::array<core::EngineString, 16> strings;
     std::array<ItemSlot, kEquipmentSlotCount> equipment;
     int32_t skin = 0;       // flag bits 0..3
+    SlotArray slots;        // script slots; saved with the troop
     uint8_t in_battle = 0;  // chosen by a template group of the running mission; not saved
 
     // One record (file form above); `index` names it in warnings. Draws one

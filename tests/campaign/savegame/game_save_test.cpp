@@ -16,6 +16,10 @@
 #include "campaign/savegame/sample_savegame_fixture.h"
 #include "core/files/binary_file_reader.h"
 #include "core/files/savegame_fields.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 #include "support/failing_writes.h"
 #include "support/seam_guard.h"
 
@@ -278,6 +282,35 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenSaysSoAndLeavesTheOldSlotFileWhole)
         EXPECT_EQ(test_support::folder_listing(folder).find("new_game.sav"), std::string::npos)
             << test_support::folder_listing(folder);
     }
+}
+
+// The slots scripts keep on troops, scenes and item kinds go into the
+// savegame with the campaign, and a load gives each record its own again.
+TEST_F(GameSaveTest, TheScriptSlotsOfTroopsScenesAndItemKindsComeBackWithALoad)
+{
+    scene::load_sites_file(sample_module_path());
+    ASSERT_GT(scene::site_count(), 1);
+    ASSERT_GT(script::item_kind_count(), 1);
+    script::Troop& bandit = script::get_troop(kSampleBandit);
+    script::SlotArray& site = scene::find_site(1)->slots;
+    script::SlotArray& item = script::get_item_kind(1).slots;
+    bandit.slots.set(3, 0x100000007);
+    site.set(0, -5);
+    item.set(40, 12);
+    ASSERT_TRUE(game()->save(1));
+    bandit.slots.clear();
+    bandit.slots.set(9, 1);
+    site.clear();
+    item.set(40, 13);
+    ASSERT_TRUE(game()->load_savegame(slot_path(1)));
+    EXPECT_EQ(bandit.slots.size(), 4);
+    EXPECT_EQ(bandit.slots.get(3), 0x100000007);
+    EXPECT_EQ(site.get(0), -5);
+    EXPECT_EQ(item.get(40), 12);
+    EXPECT_EQ(scene::find_site(0)->slots.size(), 0);
+    bandit.slots.clear();
+    item.clear();
+    scene::clear_sites();
 }
 
 }  // namespace
