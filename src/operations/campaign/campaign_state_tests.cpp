@@ -11,6 +11,7 @@
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "mission/mission.h"
+#include "operations/campaign/campaign_operands.h"
 #include "operations/checks/id_checks.h"
 #include "operations/interface/top_window.h"
 #include "operations/mission/mission_operands.h"
@@ -30,12 +31,6 @@ constexpr int32_t kContextCampaignMap = 0x1;
 constexpr int32_t kContextResting = 0x10000;
 // A party that counts as out of play for the scripts.
 constexpr uint64_t kPartyOutOfPlay = campaign::kPartyDisabled | campaign::kPartyNoLabel | campaign::kPartyBusy;
-
-campaign::Party* checked_party(int32_t id)
-{
-    campaign::Game* game = campaign::game();
-    return check_party_id(id) && game ? game->get_party(id) : nullptr;
-}
 
 script::Troop* checked_troop(int32_t id) { return script::check_troop_id(id) ? script::find_troop(id) : nullptr; }
 
@@ -268,7 +263,7 @@ constexpr int32_t kQuestSucceeded = kQuestStarted + 2;
 constexpr int32_t kQuestFailed = kQuestStarted + 3;
 constexpr int32_t kQuestConcluded = kQuestStarted + 4;
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kCampaignStateTestsTable[] = {
     {script::kOpMainPartyIsPursuingParty, main_party_is_pursuing_party},
     {script::kOpRunsOnMapWithoutRest, runs_on_map_without_rest},
     {script::kOpEncounterCameToPlayer, encounter_came_to_player},
@@ -301,10 +296,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpQuestFailed, quest_has_status<kQuestFailed>},
     {script::kOpQuestIsConcluded, quest_has_status<kQuestConcluded>},
 };
-static_assert(entries_match(kOperations, kCampaignStateOpcodes));
+static_assert(entries_match(kCampaignStateTestsTable, kCampaignStateOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> campaign_state_operations() { return kOperations; }
+std::span<const OperationEntry> campaign_state_operations() { return kCampaignStateTestsTable; }
 
 }  // namespace zyn::operations

@@ -188,7 +188,7 @@ void slot_is_at_least(script::OperationCall& call)
     call.condition = find_slot(call, owner, 0, slots, index) && slots.get(index) >= call.values[2];
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kScriptSlotsTable[] = {
     {script::kOpSetTroopSlot, set_slot<SlotOwner::troop>},
     {script::kOpSetPartySlot, set_slot<SlotOwner::party>},
     {script::kOpSetFactionSlot, set_slot<SlotOwner::faction>},
@@ -234,10 +234,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpTeamSlotIsAtLeast, slot_is_at_least<SlotOwner::team>},
     {script::kOpPropInstanceSlotIsAtLeast, slot_is_at_least<SlotOwner::prop_instance>},
 };
-static_assert(entries_match(kOperations, kSlotOpcodes));
+static_assert(entries_match(kScriptSlotsTable, kSlotOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> slot_operations() { return kOperations; }
+std::span<const OperationEntry> slot_operations() { return kScriptSlotsTable; }
 
 }  // namespace zyn::operations

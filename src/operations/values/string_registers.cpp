@@ -208,7 +208,7 @@ void url_escape_string(script::OperationCall& call)
         *text = text->url_escape();
 }
 
-constexpr OperationEntry kOperations[] = {
+constexpr OperationEntry kStringRegistersTable[] = {
     {script::kOpStringIsEmpty, string_is_empty},
     {script::kOpClearString, clear_string},
     {script::kOpStringFromString, string_from_string},
@@ -232,10 +232,10 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStringFromPlayerName, player_name},
     {script::kOpUrlEscapeString, url_escape_string},
 };
-static_assert(entries_match(kOperations, kStringRegisterOpcodes));
+static_assert(entries_match(kStringRegistersTable, kStringRegisterOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> string_register_operations() { return kOperations; }
+std::span<const OperationEntry> string_register_operations() { return kStringRegistersTable; }
 
 }  // namespace zyn::operations
