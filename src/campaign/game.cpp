@@ -51,6 +51,7 @@ void Game::reset()
     main_party = 0;
     second_party = 1;
     map_flags = MapFollow{};
+    map_camera_target = core::Vec3(0.0f, 0.0f, 0.0f);
     player_troop = 0;
     paused = 0;
     reveal_map = 0;

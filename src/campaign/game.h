@@ -404,10 +404,11 @@ public:
     int32_t second_party = 1;  // the party window's second mode shows it
     int32_t camp_party = 2;    // the other party when the player camps
     MapFollow map_flags;
-    int32_t player_troop = 0;  // troop of the player character
-    int32_t second_troop = 1;  // the inventory window's other side
-    uint8_t paused = 0;        // campaign time is frozen
-    uint8_t reveal_map = 0;    // everything on the map is shown and spotted
+    core::Vec3 map_camera_target{0.0f, 0.0f, 0.0f};  // where the map window's camera is to jump
+    int32_t player_troop = 0;                        // troop of the player character
+    int32_t second_troop = 1;                        // the inventory window's other side
+    uint8_t paused = 0;                              // campaign time is frozen
+    uint8_t reveal_map = 0;                          // everything on the map is shown and spotted
     // The player's kill counters are kept by the mission that raises them
     // (mission::player_tallies); bind_slot starts them again.
     uint8_t mission_hud_flag = 0;

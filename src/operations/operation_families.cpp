@@ -32,6 +32,7 @@ std::span<const OperationFamily> base_operation_families()
         {"order menu", order_menu_operations()},
         {"effect frame spawns", effect_frame_spawn_operations()},
         {"campaign parties", campaign_party_operations()},
+        {"game flow and campaign values", game_flow_operations()},
     };
     return families;
 }

@@ -290,6 +290,19 @@ inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
     script::kOpStorePartyMemberStackCount, script::kOpStorePartyStackSize,     script::kOpStorePartyStackWounded,
     script::kOpInflictCasualties,          script::kOpStoreTemplatePartyCount,
 };
+// The game flow and campaign values: autosave, the mission's end tests, the
+// map camera, conversation requests, resting, experience, template sizes,
+// the spawn radius, price factors, the difficulty and the level table.
+inline constexpr script::Opcode kGameFlowOpcodes[] = {
+    script::kOpSetInterfaceShown,      script::kOpAutoSaveGame,           script::kOpSetCharacterOption,
+    script::kOpStoreDifficultyAverage, script::kOpStoreLevelBoundary,     script::kOpEnemiesGoneFor,
+    script::kOpPlayerAgentFell,        script::kOpClearBattleFlag,        script::kOpSetBattleFlag,
+    script::kOpMapCameraFollowParty,   script::kOpRequestConversation,    script::kOpStartRest,
+    script::kOpStartInterruptibleRest, script::kOpAddTroopExperience,     script::kOpAddPlayerExperienceVaried,
+    script::kOpAddExperienceToHeroes,  script::kOpReservedTrueA,          script::kOpSetTemplateSizeRange,
+    script::kOpSetSpawnRadius,         script::kOpReservedTrueB,          script::kOpResetItemPriceFactors,
+    script::kOpSetItemKindPriceFactor, script::kOpSetItemTypePriceFactor,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -320,6 +333,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
+    kGameFlowOpcodes,          // the game flow and campaign values
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -349,6 +363,7 @@ std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
+std::span<const OperationEntry> game_flow_operations();           // the game flow and campaign values
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -131,6 +131,34 @@ enum Opcode : uint32_t {
     kOpStoreHeightAboveTerrain = 792,  // destination, register
     kOpStoreHeightAboveGround = 793,
 
+    // Base set: the game flow and campaign values (autosave, the mission's
+    // end tests, the map camera, conversation requests, resting, experience,
+    // template sizes, the spawn radius, item price factors, the difficulty
+    // average and the level table, two interface switches).
+    kOpSetInterfaceShown = 960,           // shown
+    kOpAutoSaveGame = 985,                // -
+    kOpSetCharacterOption = 988,          // value
+    kOpStoreDifficultyAverage = 990,      // d
+    kOpStoreLevelBoundary = 991,          // d, level
+    kOpEnemiesGoneFor = 1003,             // seconds
+    kOpPlayerAgentFell = 1006,            // -
+    kOpClearBattleFlag = 1019,            // -
+    kOpSetBattleFlag = 1020,              // -
+    kOpMapCameraFollowParty = 1021,       // party, jump
+    kOpRequestConversation = 1025,        // troop, party, custom, state, presentation
+    kOpStartRest = 1030,                  // hours, speed, mode
+    kOpStartInterruptibleRest = 1031,     // hours, speed, mode
+    kOpAddTroopExperience = 1062,         // amount, troop
+    kOpAddPlayerExperienceVaried = 1063,  // amount
+    kOpAddExperienceToHeroes = 1064,      // amount
+    kOpReservedTrueA = 1070,              // -
+    kOpSetTemplateSizeRange = 1080,       // low percent, high percent
+    kOpSetSpawnRadius = 1103,             // radius
+    kOpReservedTrueB = 1104,              // -
+    kOpResetItemPriceFactors = 1170,      // -
+    kOpSetItemKindPriceFactor = 1171,     // item kind, percent
+    kOpSetItemTypePriceFactor = 1172,     // item type, percent
+
     // Base set: messages.
     kOpDisplayMessage = 1106,  // string, colour
 
