@@ -301,6 +301,8 @@ public:
     [[nodiscard]] int32_t get_pending_screen_argument() const;
     void pop_pending_screen();
     void push_pending_screen(int32_t kind, int32_t argument);
+    // A script's screen request for the game-menu window: (kind, -1) pushed.
+    void push_menu_request(int32_t kind);
     // Keeps `frame` with a unit scale and a zero second vector.
     void set_last_player_frame(const core::Position& frame);
 

@@ -33,6 +33,7 @@ std::span<const OperationFamily> base_operation_families()
         {"effect frame spawns", effect_frame_spawn_operations()},
         {"campaign parties", campaign_party_operations()},
         {"game flow and campaign values", game_flow_operations()},
+        {"screen requests and menus", screen_request_operations()},
     };
     return families;
 }

@@ -303,6 +303,34 @@ inline constexpr script::Opcode kGameFlowOpcodes[] = {
     script::kOpSetSpawnRadius,         script::kOpReservedTrueB,          script::kOpResetItemPriceFactors,
     script::kOpSetItemKindPriceFactor, script::kOpSetItemTypePriceFactor,
 };
+// Game screen requests, the conversation panel and the game menu's picture,
+// current menu and disabled item.
+inline constexpr script::Opcode kScreenRequestOpcodes[] = {
+    script::kOpSetConversationPanelShown,
+    script::kOpSetConversationPanelBar,
+    script::kOpSetConversationPanelText,
+    script::kOpSetMenuTableauPicture,
+    script::kOpRequestReturnFromMenus,
+    script::kOpRequestTroopView,
+    script::kOpRequestTroopInventory,
+    script::kOpRequestPartyExchange,
+    script::kOpRequestScreenKind9,
+    script::kOpRequestScreenKind10,
+    script::kOpRequestTroopScreenUnchecked,
+    script::kOpRequestScreenKind12,
+    script::kOpRequestBattle,
+    script::kOpRequestTroopMission,
+    script::kOpRequestPartyScreen,
+    script::kOpRequestTroopTrade,
+    script::kOpRequestScreenKind17,
+    script::kOpRequestNotes,
+    script::kOpEndRunningGame,
+    script::kOpRequestPartyView,
+    script::kOpRequestScreenKind19,
+    script::kOpRequestScreenKind20,
+    script::kOpOpenGameMenu,
+    script::kOpDisableMenuItem,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -334,6 +362,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
     kGameFlowOpcodes,          // the game flow and campaign values
+    kScreenRequestOpcodes,     // screen requests, the conversation panel and the menus
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -364,6 +393,7 @@ std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> game_flow_operations();           // the game flow and campaign values
+std::span<const OperationEntry> screen_request_operations();      // screen requests and the menus
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -173,6 +173,33 @@ enum Opcode : uint32_t {
     kOpInflictCasualties = 1697,           // party, count, casualty party
     kOpStoreTemplatePartyCount = 2310,     // d, party template
 
+    // Base set: game screen requests, the conversation panel and the game
+    // menu's picture, current menu and disabled item.
+    kOpSetConversationPanelShown = 2020,    // shown
+    kOpSetConversationPanelBar = 2021,      // value
+    kOpSetConversationPanelText = 2022,     // line 0..4, string
+    kOpSetMenuTableauPicture = 2032,        // tableau, key, position register
+    kOpRequestReturnFromMenus = 2040,       // -
+    kOpRequestTroopView = 2041,             // troop
+    kOpRequestTroopInventory = 2042,        // troop
+    kOpRequestPartyExchange = 2043,         // second mode, party (0: the main party)
+    kOpRequestScreenKind9 = 2044,           // -
+    kOpRequestScreenKind10 = 2045,          // -
+    kOpRequestTroopScreenUnchecked = 2046,  // troop
+    kOpRequestScreenKind12 = 2047,          // -
+    kOpRequestBattle = 2048,                // -
+    kOpRequestTroopMission = 2049,          // troop
+    kOpRequestPartyScreen = 2050,           // party
+    kOpRequestTroopTrade = 2051,            // troop
+    kOpRequestScreenKind17 = 2052,          // -
+    kOpRequestNotes = 2053,                 // target kind 1..5, id
+    kOpEndRunningGame = 2055,               // -
+    kOpRequestPartyView = 2056,             // party (0: the main party)
+    kOpRequestScreenKind19 = 2057,          // -
+    kOpRequestScreenKind20 = 2058,          // -
+    kOpOpenGameMenu = 2060,                 // menu
+    kOpDisableMenuItem = 2061,              // -
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
