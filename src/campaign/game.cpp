@@ -119,6 +119,12 @@ void Game::reset()
     for (core::EngineString& line : dialogue_texts)
         line.clear();
     dialogue_flag = 0;
+    dialogue_speaker = -1;
+    dialogue_line.clear();
+    notes.clear();
+    note_stamp = 0;
+    question_answer = -1;
+    option_tooltip.clear();
     network_state = nullptr;
 }
 

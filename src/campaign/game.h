@@ -24,6 +24,7 @@
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
 #include "campaign/map_events/map_event.h"
+#include "campaign/notes/record_notes.h"
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
@@ -515,6 +516,14 @@ public:
     } dialogue_values;
     std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
     uint8_t dialogue_flag = 0;  // the talk-information lines changed
+    // The conversation's current line as the conversation window says it:
+    // its speaker (the player troop for the player's own line) and its text.
+    int32_t dialogue_speaker = -1;
+    core::EngineString dialogue_line;
+    NoteBook notes;
+    int32_t note_stamp = 0;             // notes stamped with it are current
+    int32_t question_answer = -1;       // a script's question box: 1 the first button, 0 the second
+    core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set
     MapWindowObject* map_window_object = nullptr;
     CampaignNetworkState* network_state = nullptr;
     int32_t network_player_index = 0;  // the game index scripts read; -1 once module loading made the Game

@@ -34,6 +34,7 @@ std::span<const OperationFamily> base_operation_families()
         {"campaign parties", campaign_party_operations()},
         {"game flow and campaign values", game_flow_operations()},
         {"screen requests and menus", screen_request_operations()},
+        {"notes and their tableaux", note_operations()},
     };
     return families;
 }

@@ -91,7 +91,11 @@ inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
-    script::kOpDisplayMessage,
+    script::kOpResetTooltip,         script::kOpAddContextMenuEntry, script::kOpDisplayLogMessage,
+    script::kOpDisplayMessage,       script::kOpSetMessageDeferral,  script::kOpShowMessageBox,
+    script::kOpShowQuestionBox,      script::kOpSetCentreText,       script::kOpSetScriptPoint1,
+    script::kOpSetScriptPoint2,      script::kOpSetScriptFlag,       script::kOpSetBackgroundPlaneShown,
+    script::kOpSetMenuOptionTooltip,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
     script::kOpShiftLeft,    script::kOpShiftRight,      script::kOpAdd,          script::kOpSubtract,
@@ -331,6 +335,28 @@ inline constexpr script::Opcode kScreenRequestOpcodes[] = {
     script::kOpOpenGameMenu,
     script::kOpDisableMenuItem,
 };
+// The notes of troops, factions, parties, quests and info pages, and their tableaux.
+inline constexpr script::Opcode kNoteOpcodes[] = {
+    script::kOpSetInfoPageTableau,
+    script::kOpSetInfoPageNoteFromDialogue,
+    script::kOpSetInfoPageNote,
+    script::kOpSetTroopNotesVisible,
+    script::kOpSetFactionNotesVisible,
+    script::kOpSetPartyNotesVisible,
+    script::kOpSetQuestNotesVisible,
+    script::kOpSetTroopTableau,
+    script::kOpSetFactionTableau,
+    script::kOpSetPartyTableau,
+    script::kOpSetQuestTableau,
+    script::kOpSetQuestNoteFromDialogue,
+    script::kOpSetQuestNote,
+    script::kOpSetTroopNoteFromDialogue,
+    script::kOpSetFactionNoteFromDialogue,
+    script::kOpSetPartyNoteFromDialogue,
+    script::kOpSetTroopNote,
+    script::kOpSetFactionNote,
+    script::kOpSetPartyNote,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -363,6 +389,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kCampaignPartyOpcodes,     // the campaign's parties
     kGameFlowOpcodes,          // the game flow and campaign values
     kScreenRequestOpcodes,     // screen requests, the conversation panel and the menus
+    kNoteOpcodes,              // the notes of records and their tableaux
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -394,6 +421,7 @@ std::span<const OperationEntry> effect_frame_spawn_operations();  // what script
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> game_flow_operations();           // the game flow and campaign values
 std::span<const OperationEntry> screen_request_operations();      // screen requests and the menus
+std::span<const OperationEntry> note_operations();                // the notes of records and their tableaux
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

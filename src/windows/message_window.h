@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ui/window_stack/game_window.h"
+#include "ui/window_stack/message_box_request.h"
 
 namespace zyn::windows {
 
@@ -16,11 +17,14 @@ public:
     // the first button, 1 for the second) when a button is clicked.
     void setup_yes_no(const core::EngineString& question, const core::EngineString& first_button,
                       const core::EngineString& second_button, int32_t* answer);
+    // Takes a pending message box request (ui/window_stack/message_box_request.h).
+    void open() override;
 
     core::EngineString question;
     core::EngineString first_button;
     core::EngineString second_button;
     int32_t* answer = nullptr;  // the caller's slot; must outlive the question
+    int32_t mode = ui::kMessageBoxQuestion;
 };
 
 }  // namespace zyn::windows

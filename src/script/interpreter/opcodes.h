@@ -159,8 +159,43 @@ enum Opcode : uint32_t {
     kOpSetItemKindPriceFactor = 1171,     // item kind, percent
     kOpSetItemTypePriceFactor = 1172,     // item type, percent
 
-    // Base set: messages.
-    kOpDisplayMessage = 1106,  // string, colour
+    // Base set: messages, the game log, message and question boxes, the
+    // centre text, the tooltip, the map's context menu and a few interface values.
+    kOpResetTooltip = 971,              // -
+    kOpAddContextMenuEntry = 980,       // string, id
+    kOpDisplayLogMessage = 1105,        // string, colour
+    kOpDisplayMessage = 1106,           // string, colour
+    kOpSetMessageDeferral = 1107,       // value
+    kOpShowMessageBox = 1120,           // string, button string
+    kOpShowQuestionBox = 1121,          // string, yes string, no string
+    kOpSetCentreText = 1122,            // string or -1, colour, seconds
+    kOpSetScriptPoint1 = 1123,          // x, y (thousandths)
+    kOpSetScriptPoint2 = 1124,          // x, y (thousandths)
+    kOpSetScriptFlag = 1125,            // value
+    kOpSetBackgroundPlaneShown = 1126,  // shown
+    kOpSetMenuOptionTooltip = 1130,     // string
+
+    // Base set: the notes of troops, factions, parties, quests and info
+    // pages, and the tableaux shown with them.
+    kOpSetInfoPageTableau = 1090,           // info page, tableau
+    kOpSetInfoPageNoteFromDialogue = 1091,  // info page, slot, stamped
+    kOpSetInfoPageNote = 1092,              // info page, slot, string, stamped
+    kOpSetTroopNotesVisible = 1095,         // troop, value
+    kOpSetFactionNotesVisible = 1096,       // faction, value
+    kOpSetPartyNotesVisible = 1097,         // party, value
+    kOpSetQuestNotesVisible = 1098,         // quest, value
+    kOpSetTroopTableau = 1108,              // troop, tableau
+    kOpSetFactionTableau = 1109,            // faction, tableau
+    kOpSetPartyTableau = 1110,              // party, tableau
+    kOpSetQuestTableau = 1111,              // quest, tableau
+    kOpSetQuestNoteFromDialogue = 1112,     // quest, slot, stamped
+    kOpSetQuestNote = 1113,                 // quest, slot, string, stamped
+    kOpSetTroopNoteFromDialogue = 1114,     // troop, slot, stamped
+    kOpSetFactionNoteFromDialogue = 1115,   // faction, slot, stamped
+    kOpSetPartyNoteFromDialogue = 1116,     // party, slot, stamped
+    kOpSetTroopNote = 1117,                 // troop, slot, string, stamped
+    kOpSetFactionNote = 1118,               // faction, slot, string, stamped
+    kOpSetPartyNote = 1119,                 // party, slot, string, stamped
 
     // Base set: the campaign's parties (spawning, AI orders, stacks,
     // casualties and counts by template).

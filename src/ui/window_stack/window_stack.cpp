@@ -1,10 +1,17 @@
 #include "ui/window_stack/window_stack.h"
 
+#include "ui/window_stack/message_box_request.h"
 #include "ui/window_stack/game_window.h"
 #include "graphics/graphics_manager.h"
 #include "ui/window_stack/presentation.h"
 
 namespace zyn::ui {
+
+MessageBoxRequest& message_box_request()
+{
+    static MessageBoxRequest request;
+    return request;
+}
 
 WindowStack& window_stack()
 {
