@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "campaign/flow/game_flow.h"
@@ -18,6 +19,7 @@
 #include "config/campaign_settings.h"
 #include "core/files/text_file_reader.h"
 #include "core/random/crt_random.h"
+#include "core/user/user_files.h"
 #include "operations/campaign/campaign_scenario_fixture.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_host.h"
@@ -300,11 +302,22 @@ TEST_F(GameFlowOperationsTest, TheDifficultyAverageIsFoldedAndStoredTruncated)
     EXPECT_EQ(stored, 37);
 }
 
-TEST_F(GameFlowOperationsTest, AnAutosaveTellsThePlayerFirst)
+TEST_F(GameFlowOperationsTest, AnAutosaveTellsThePlayerAndSavesToTheCurrentSlot)
 {
+    constexpr int32_t kSlot = 2;
+    game().save_slot = kSlot;
+    const std::string path = core::get_savegame_path(kSlot).c_str();
+    ASSERT_EQ(path.rfind(m_home.path(), 0), 0u) << "the test's own home: " << path;
+    std::remove(path.c_str());
     EXPECT_TRUE(run(script::kOpAutoSaveGame, {}));
     ASSERT_FALSE(screen_lines().empty());
     EXPECT_NE(screen_lines().front().find("ui_autosaving"), std::string::npos);
+    std::FILE* saved = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(saved, nullptr) << path;
+    if (saved) {
+        std::fclose(saved);
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace
