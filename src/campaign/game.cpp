@@ -51,6 +51,7 @@ void Game::reset()
     main_party = 0;
     second_party = 1;
     map_flags = MapFollow{};
+    map_camera_target = core::Vec3(0.0f, 0.0f, 0.0f);
     player_troop = 0;
     paused = 0;
     reveal_map = 0;
@@ -122,6 +123,12 @@ void Game::reset()
     for (core::EngineString& line : dialogue_texts)
         line.clear();
     dialogue_flag = 0;
+    dialogue_speaker = -1;
+    dialogue_line.clear();
+    notes.clear();
+    note_stamp = 0;
+    question_answer = -1;
+    option_tooltip.clear();
     network_state = nullptr;
 }
 

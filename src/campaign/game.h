@@ -24,6 +24,7 @@
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
 #include "campaign/map_events/map_event.h"
+#include "campaign/notes/record_notes.h"
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
@@ -301,6 +302,8 @@ public:
     [[nodiscard]] int32_t get_pending_screen_argument() const;
     void pop_pending_screen();
     void push_pending_screen(int32_t kind, int32_t argument);
+    // A script's screen request for the game-menu window: (kind, -1) pushed.
+    void push_menu_request(int32_t kind);
     // Keeps `frame` with a unit scale and a zero second vector.
     void set_last_player_frame(const core::Position& frame);
 
@@ -404,10 +407,11 @@ public:
     int32_t second_party = 1;  // the party window's second mode shows it
     int32_t camp_party = 2;    // the other party when the player camps
     MapFollow map_flags;
-    int32_t player_troop = 0;  // troop of the player character
-    int32_t second_troop = 1;  // the inventory window's other side
-    uint8_t paused = 0;        // campaign time is frozen
-    uint8_t reveal_map = 0;    // everything on the map is shown and spotted
+    core::Vec3 map_camera_target{0.0f, 0.0f, 0.0f};  // where the map window's camera is to jump
+    int32_t player_troop = 0;                        // troop of the player character
+    int32_t second_troop = 1;                        // the inventory window's other side
+    uint8_t paused = 0;                              // campaign time is frozen
+    uint8_t reveal_map = 0;                          // everything on the map is shown and spotted
     // The player's kill counters are kept by the mission that raises them
     // (mission::player_tallies); bind_slot starts them again.
     uint8_t mission_hud_flag = 0;
@@ -518,6 +522,14 @@ public:
     } dialogue_values;
     std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
     uint8_t dialogue_flag = 0;  // the talk-information lines changed
+    // The conversation's current line as the conversation window says it:
+    // its speaker (the player troop for the player's own line) and its text.
+    int32_t dialogue_speaker = -1;
+    core::EngineString dialogue_line;
+    NoteBook notes;
+    int32_t note_stamp = 0;             // notes stamped with it are current
+    int32_t question_answer = -1;       // a script's question box: 1 the first button, 0 the second
+    core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set
     MapWindowObject* map_window_object = nullptr;
     CampaignNetworkState* network_state = nullptr;
     int32_t network_player_index = 0;  // the game index scripts read; -1 once module loading made the Game

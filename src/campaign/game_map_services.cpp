@@ -6,6 +6,12 @@
 
 namespace zyn::campaign {
 
+namespace {
+
+constexpr int32_t kNoScreenArgument = -1;
+
+}  // namespace
+
 void Game::read_map_file() { read_world_map_file(module_path.c_str()); }
 
 int32_t Game::get_pending_screen_argument() const { return screen_stack.empty() ? 0 : screen_stack.back().id; }
@@ -17,6 +23,8 @@ void Game::pop_pending_screen()
 }
 
 void Game::push_pending_screen(int32_t kind, int32_t argument) { screen_stack.push_back({kind, argument}); }
+
+void Game::push_menu_request(int32_t kind) { push_pending_screen(kind, kNoScreenArgument); }
 
 void Game::set_last_player_frame(const core::Position& frame)
 {

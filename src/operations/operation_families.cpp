@@ -39,6 +39,9 @@ std::span<const OperationFamily> base_operation_families()
         {"campaign state tests", campaign_state_operations()},
         {"script slots", slot_operations()},
         {"string registers", string_register_operations()},
+        {"game flow and campaign values", game_flow_operations()},
+        {"screen requests and menus", screen_request_operations()},
+        {"notes and their tableaux", note_operations()},
     };
     return families;
 }

@@ -91,7 +91,11 @@ inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
-    script::kOpDisplayMessage,
+    script::kOpResetTooltip,         script::kOpAddContextMenuEntry, script::kOpDisplayLogMessage,
+    script::kOpDisplayMessage,       script::kOpSetMessageDeferral,  script::kOpShowMessageBox,
+    script::kOpShowQuestionBox,      script::kOpSetCentreText,       script::kOpSetScriptPoint1,
+    script::kOpSetScriptPoint2,      script::kOpSetScriptFlag,       script::kOpSetBackgroundPlaneShown,
+    script::kOpSetMenuOptionTooltip,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
     script::kOpShiftLeft,    script::kOpShiftRight,      script::kOpAdd,          script::kOpSubtract,
@@ -427,6 +431,69 @@ inline constexpr script::Opcode kStringRegisterOpcodes[] = {
     script::kOpQuestLinkString,       script::kOpStringFromGroupName, script::kOpStringFromPlayerName,
     script::kOpUrlEscapeString,
 };
+// The game flow and campaign values: autosave, the mission's end tests, the
+// map camera, conversation requests, resting, experience, template sizes,
+// the spawn radius, price factors, the difficulty and the level table.
+inline constexpr script::Opcode kGameFlowOpcodes[] = {
+    script::kOpSetInterfaceShown,      script::kOpAutoSaveGame,           script::kOpSetCharacterOption,
+    script::kOpStoreDifficultyAverage, script::kOpStoreLevelBoundary,     script::kOpEnemiesGoneFor,
+    script::kOpPlayerAgentFell,        script::kOpClearBattleFlag,        script::kOpSetBattleFlag,
+    script::kOpMapCameraFollowParty,   script::kOpRequestConversation,    script::kOpStartRest,
+    script::kOpStartInterruptibleRest, script::kOpAddTroopExperience,     script::kOpAddPlayerExperienceVaried,
+    script::kOpAddExperienceToHeroes,  script::kOpReservedTrueA,          script::kOpSetTemplateSizeRange,
+    script::kOpSetSpawnRadius,         script::kOpReservedTrueB,          script::kOpResetItemPriceFactors,
+    script::kOpSetItemKindPriceFactor, script::kOpSetItemTypePriceFactor,
+};
+// Game screen requests, the conversation panel and the game menu's picture,
+// current menu and disabled item.
+inline constexpr script::Opcode kScreenRequestOpcodes[] = {
+    script::kOpSetConversationPanelShown,
+    script::kOpSetConversationPanelBar,
+    script::kOpSetConversationPanelText,
+    script::kOpSetMenuTableauPicture,
+    script::kOpRequestReturnFromMenus,
+    script::kOpRequestTroopView,
+    script::kOpRequestTroopInventory,
+    script::kOpRequestPartyExchange,
+    script::kOpRequestScreenKind9,
+    script::kOpRequestScreenKind10,
+    script::kOpRequestTroopScreenUnchecked,
+    script::kOpRequestScreenKind12,
+    script::kOpRequestBattle,
+    script::kOpRequestTroopMission,
+    script::kOpRequestPartyScreen,
+    script::kOpRequestTroopTrade,
+    script::kOpRequestScreenKind17,
+    script::kOpRequestNotes,
+    script::kOpEndRunningGame,
+    script::kOpRequestPartyView,
+    script::kOpRequestScreenKind19,
+    script::kOpRequestScreenKind20,
+    script::kOpOpenGameMenu,
+    script::kOpDisableMenuItem,
+};
+// The notes of troops, factions, parties, quests and info pages, and their tableaux.
+inline constexpr script::Opcode kNoteOpcodes[] = {
+    script::kOpSetInfoPageTableau,
+    script::kOpSetInfoPageNoteFromDialogue,
+    script::kOpSetInfoPageNote,
+    script::kOpSetTroopNotesVisible,
+    script::kOpSetFactionNotesVisible,
+    script::kOpSetPartyNotesVisible,
+    script::kOpSetQuestNotesVisible,
+    script::kOpSetTroopTableau,
+    script::kOpSetFactionTableau,
+    script::kOpSetPartyTableau,
+    script::kOpSetQuestTableau,
+    script::kOpSetQuestNoteFromDialogue,
+    script::kOpSetQuestNote,
+    script::kOpSetTroopNoteFromDialogue,
+    script::kOpSetFactionNoteFromDialogue,
+    script::kOpSetPartyNoteFromDialogue,
+    script::kOpSetTroopNote,
+    script::kOpSetFactionNote,
+    script::kOpSetPartyNote,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -464,6 +531,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kCampaignStateOpcodes,   // campaign and dialogue state tests
     kSlotOpcodes,            // the records' script slots
     kStringRegisterOpcodes,  // string registers, names and link tags
+    kGameFlowOpcodes,        // the game flow and campaign values
+    kScreenRequestOpcodes,   // screen requests, the conversation panel and the menus
+    kNoteOpcodes,            // the notes of records and their tableaux
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -500,6 +570,9 @@ std::span<const OperationEntry> overlay_animation_operations();
 std::span<const OperationEntry> campaign_state_operations();   // campaign and dialogue state tests
 std::span<const OperationEntry> slot_operations();             // the records' script slots
 std::span<const OperationEntry> string_register_operations();  // string registers, names and link tags
+std::span<const OperationEntry> game_flow_operations();        // the game flow and campaign values
+std::span<const OperationEntry> screen_request_operations();   // screen requests and the menus
+std::span<const OperationEntry> note_operations();             // the notes of records and their tableaux
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -9,7 +9,7 @@ namespace zyn::campaign {
 
 namespace {
 
-constexpr double kTicksPerHour = 100000.0;
+constexpr double kWeatherTicksPerHour = 100000.0;
 constexpr int32_t kNoiseOctaves = 5;
 constexpr float kOctaveFalloff = 0.61f;
 
@@ -41,7 +41,7 @@ core::Vec3 octave_noise(const core::Vec3& at, float base_scale, float second_wei
 
 std::array<float, 4> get_weather_noise(int64_t campaign_ticks)
 {
-    const auto h = static_cast<float>(static_cast<double>(campaign_ticks) / kTicksPerHour);
+    const auto h = static_cast<float>(static_cast<double>(campaign_ticks) / kWeatherTicksPerHour);
     const core::Vec3 first = octave_noise({h, 0.0f, 0.0f}, 96.0f, 0.65f);
     const core::Vec3 second = octave_noise({713.0f, h, 973.0f}, 72.0f, 0.63f);
     const core::Vec3 third = octave_noise({-125.0f, 6337.0f, h}, 24.0f, 0.63f);

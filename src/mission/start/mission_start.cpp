@@ -23,6 +23,7 @@
 #include "mission/network/mission_network.h"
 #include "mission/start/mission_ground_paint.h"
 #include "mission/objects/mission_object.h"
+#include "ui/manager/ui_manager.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/manifold.h"
 #include "resources/meshes/mesh.h"
@@ -193,6 +194,8 @@ void Mission::start_afresh()
     start_timer.reset();
     for (core::Timer& timer : script_timers)
         timer.reset();
+    // The interface's script points and flag start every mission as new.
+    ui::ui_manager().reset_script_points();
 
     tell_start(MissionStartStep::unload_scenes);
     if (config::settings::scene.bUseSceneUnloading) {

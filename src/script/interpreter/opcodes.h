@@ -211,8 +211,71 @@ enum Opcode : uint32_t {
     kOpStoreHeightAboveTerrain = 792,  // destination, register
     kOpStoreHeightAboveGround = 793,
 
-    // Base set: messages.
-    kOpDisplayMessage = 1106,  // string, colour
+    // Base set: the game flow and campaign values (autosave, the mission's
+    // end tests, the map camera, conversation requests, resting, experience,
+    // template sizes, the spawn radius, item price factors, the difficulty
+    // average and the level table, two interface switches).
+    kOpSetInterfaceShown = 960,           // shown
+    kOpAutoSaveGame = 985,                // -
+    kOpSetCharacterOption = 988,          // value
+    kOpStoreDifficultyAverage = 990,      // d
+    kOpStoreLevelBoundary = 991,          // d, level
+    kOpEnemiesGoneFor = 1003,             // seconds
+    kOpPlayerAgentFell = 1006,            // -
+    kOpClearBattleFlag = 1019,            // -
+    kOpSetBattleFlag = 1020,              // -
+    kOpMapCameraFollowParty = 1021,       // party, jump
+    kOpRequestConversation = 1025,        // troop, party, custom, state, presentation
+    kOpStartRest = 1030,                  // hours, speed, mode
+    kOpStartInterruptibleRest = 1031,     // hours, speed, mode
+    kOpAddTroopExperience = 1062,         // amount, troop
+    kOpAddPlayerExperienceVaried = 1063,  // amount
+    kOpAddExperienceToHeroes = 1064,      // amount
+    kOpReservedTrueA = 1070,              // -
+    kOpSetTemplateSizeRange = 1080,       // low percent, high percent
+    kOpSetSpawnRadius = 1103,             // radius
+    kOpReservedTrueB = 1104,              // -
+    kOpResetItemPriceFactors = 1170,      // -
+    kOpSetItemKindPriceFactor = 1171,     // item kind, percent
+    kOpSetItemTypePriceFactor = 1172,     // item type, percent
+
+    // Base set: messages, the game log, message and question boxes, the
+    // centre text, the tooltip, the map's context menu and a few interface values.
+    kOpResetTooltip = 971,              // -
+    kOpAddContextMenuEntry = 980,       // string, id
+    kOpDisplayLogMessage = 1105,        // string, colour
+    kOpDisplayMessage = 1106,           // string, colour
+    kOpSetMessageDeferral = 1107,       // value
+    kOpShowMessageBox = 1120,           // string, button string
+    kOpShowQuestionBox = 1121,          // string, yes string, no string
+    kOpSetCentreText = 1122,            // string or -1, colour, seconds
+    kOpSetScriptPoint1 = 1123,          // x, y (thousandths)
+    kOpSetScriptPoint2 = 1124,          // x, y (thousandths)
+    kOpSetScriptFlag = 1125,            // value
+    kOpSetBackgroundPlaneShown = 1126,  // shown
+    kOpSetMenuOptionTooltip = 1130,     // string
+
+    // Base set: the notes of troops, factions, parties, quests and info
+    // pages, and the tableaux shown with them.
+    kOpSetInfoPageTableau = 1090,           // info page, tableau
+    kOpSetInfoPageNoteFromDialogue = 1091,  // info page, slot, stamped
+    kOpSetInfoPageNote = 1092,              // info page, slot, string, stamped
+    kOpSetTroopNotesVisible = 1095,         // troop, value
+    kOpSetFactionNotesVisible = 1096,       // faction, value
+    kOpSetPartyNotesVisible = 1097,         // party, value
+    kOpSetQuestNotesVisible = 1098,         // quest, value
+    kOpSetTroopTableau = 1108,              // troop, tableau
+    kOpSetFactionTableau = 1109,            // faction, tableau
+    kOpSetPartyTableau = 1110,              // party, tableau
+    kOpSetQuestTableau = 1111,              // quest, tableau
+    kOpSetQuestNoteFromDialogue = 1112,     // quest, slot, stamped
+    kOpSetQuestNote = 1113,                 // quest, slot, string, stamped
+    kOpSetTroopNoteFromDialogue = 1114,     // troop, slot, stamped
+    kOpSetFactionNoteFromDialogue = 1115,   // faction, slot, stamped
+    kOpSetPartyNoteFromDialogue = 1116,     // party, slot, stamped
+    kOpSetTroopNote = 1117,                 // troop, slot, string, stamped
+    kOpSetFactionNote = 1118,               // faction, slot, string, stamped
+    kOpSetPartyNote = 1119,                 // party, slot, string, stamped
 
     // Base set: the campaign's parties (spawning, AI orders, stacks,
     // casualties and counts by template).
@@ -248,6 +311,32 @@ enum Opcode : uint32_t {
     kOpStringFromGroupName = 2346,    // string register, group
     kOpStringFromPlayerName = 2350,   // string register, player, own name
     kOpUrlEscapeString = 2355,        // string register
+    // Base set: game screen requests, the conversation panel and the game
+    // menu's picture, current menu and disabled item.
+    kOpSetConversationPanelShown = 2020,    // shown
+    kOpSetConversationPanelBar = 2021,      // value
+    kOpSetConversationPanelText = 2022,     // line 0..4, string
+    kOpSetMenuTableauPicture = 2032,        // tableau, key, position register
+    kOpRequestReturnFromMenus = 2040,       // -
+    kOpRequestTroopView = 2041,             // troop
+    kOpRequestTroopInventory = 2042,        // troop
+    kOpRequestPartyExchange = 2043,         // second mode, party (0: the main party)
+    kOpRequestScreenKind9 = 2044,           // -
+    kOpRequestScreenKind10 = 2045,          // -
+    kOpRequestTroopScreenUnchecked = 2046,  // troop
+    kOpRequestScreenKind12 = 2047,          // -
+    kOpRequestBattle = 2048,                // -
+    kOpRequestTroopMission = 2049,          // troop
+    kOpRequestPartyScreen = 2050,           // party
+    kOpRequestTroopTrade = 2051,            // troop
+    kOpRequestScreenKind17 = 2052,          // -
+    kOpRequestNotes = 2053,                 // target kind 1..5, id
+    kOpEndRunningGame = 2055,               // -
+    kOpRequestPartyView = 2056,             // party (0: the main party)
+    kOpRequestScreenKind19 = 2057,          // -
+    kOpRequestScreenKind20 = 2058,          // -
+    kOpOpenGameMenu = 2060,                 // menu
+    kOpDisableMenuItem = 2061,              // -
 
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).

@@ -199,6 +199,29 @@ public:
     bool hide_messages = false;
     bool messages_enabled = false;
     bool message_box_open = false;
+    // While set, shown messages wait in the queue until a game window flushes it.
+    bool defer_messages = false;
+
+    // What scripts put on the screen besides messages. The centre text shows
+    // for `seconds` from `shown_at` (0 or less: until it is replaced); an
+    // empty text is none.
+    struct CentreText {
+        core::EngineString text;
+        uint32_t argb = 0xFFFFFFFF;
+        float seconds = 0.0f;
+        float shown_at = 0.0f;  // application clock
+    } centre_text;
+    // Two points and a flag; the markers are drawn at the first point.
+    static constexpr core::Vec2 kScriptPoint1{0.5f, 0.65f};
+    static constexpr core::Vec2 kScriptPoint2{0.017f, 0.017f};
+    core::Vec2 script_point_1 = kScriptPoint1;
+    core::Vec2 script_point_2 = kScriptPoint2;
+    bool script_flag = false;
+    // Puts the points and the flag back as a mission starts with them.
+    void reset_script_points();
+    // The full-screen background plane: the mesh it shows (empty: none) and its colour.
+    core::EngineString background_plane_mesh;
+    uint32_t background_plane_argb = 0;
 
     // Message lines: the newest at message_head, older ones in the slots after it.
     struct MessageSlot {

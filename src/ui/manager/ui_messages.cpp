@@ -89,7 +89,21 @@ void UiManager::show_message_line(const core::EngineString& line, uint32_t argb)
     message_scroll += height;
 }
 
-void show_ui_screen_message(const core::EngineString& text, uint32_t argb) { ui_manager().display_message(text, argb); }
+void show_ui_screen_message(const core::EngineString& text, uint32_t argb)
+{
+    UiManager& ui = ui_manager();
+    if (ui.defer_messages)
+        ui.queue_message(text, argb);
+    else
+        ui.display_message(text, argb);
+}
+
+void UiManager::reset_script_points()
+{
+    script_point_1 = kScriptPoint1;
+    script_point_2 = kScriptPoint2;
+    script_flag = false;
+}
 
 void UiManager::queue_message(const core::EngineString& text, uint32_t argb)
 {

@@ -11,6 +11,7 @@
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/value_widget_factories.h"
 #include "ui/widgets/widget_factories.h"
+#include "ui/window_stack/message_box_request.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/dialogs/dialog_box.h"
 
@@ -113,6 +114,14 @@ void MessageWindow::clear_widget_pointers()
 
 void MessageWindow::create()
 {
+    // A box a script asked for takes the window's setup once.
+    if (ui::MessageBoxRequest& request = ui::message_box_request(); request.pending) {
+        request.pending = false;
+        if (request.mode == ui::kMessageBoxQuestion)
+            setup_yes_no(request.text, request.first_button, request.second_button, request.answer);
+        else
+            setup_message(core::EngineString(), request.text);
+    }
     if (mode == kModeMessage)
         button1_text = core::localize(name("ui_ok"));
     DialogBox& box = open_dialog_box(kFrameName, &frame);

@@ -24,6 +24,7 @@
 #include "scene/sites/site_table.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"
+#include "ui/manager/ui_manager.h"
 
 namespace zyn::mission {
 namespace {
@@ -69,6 +70,20 @@ TEST_F(MissionStartTest, TheStartEventsRunOnceEachAroundTheBuilding)
               (std::vector<int64_t>{kFirstEventTrace, kFirstEventTrace + 1, kLastEventTrace, kLastEventTrace + 1}));
     EXPECT_TRUE(logged("Starting map scn_flat in mode mt_battle"));
     EXPECT_FALSE(m.starting);
+}
+
+TEST_F(MissionStartTest, TheInterfacesScriptPointsAndFlagStartAsNew)
+{
+    ui::UiManager& ui = ui::ui_manager();
+    ui.script_point_1 = core::Vec2(0.1f, 0.2f);
+    ui.script_point_2 = core::Vec2(0.3f, 0.4f);
+    ui.script_flag = true;
+    the_mission().start();
+    EXPECT_FLOAT_EQ(ui.script_point_1.x, 0.5f);
+    EXPECT_FLOAT_EQ(ui.script_point_1.y, 0.65f);
+    EXPECT_FLOAT_EQ(ui.script_point_2.x, 0.017f);
+    EXPECT_FLOAT_EQ(ui.script_point_2.y, 0.017f);
+    EXPECT_FALSE(ui.script_flag);
 }
 
 TEST_F(MissionStartTest, TheSiteGivesTheBoundsAndTheGroupsSpawnOnTheGround)

@@ -20,18 +20,18 @@
 namespace zyn::operations {
 namespace {
 
-constexpr int64_t kWide = kWideSlotValue;
+constexpr int64_t kMissionWide = kWideSlotValue;
 constexpr int32_t kLiveId = 2;  // an agent, a prop instance and a connected player
 constexpr int32_t kPlayerLimit = 4;
 
 using Owner = SlotOwnerCase;
 
-const Owner kOwners[] = {
+const Owner kMissionOwners[] = {
     {"agent", script::kOpSetAgentSlot, script::kOpStoreAgentSlot, script::kOpAgentSlotEquals,
-     script::kOpAgentSlotIsAtLeast, kLiveId, 1, "Invalid Agent ID: 1", kWide},
+     script::kOpAgentSlotIsAtLeast, kLiveId, 1, "Invalid Agent ID: 1", kMissionWide},
     {"prop instance", script::kOpSetPropInstanceSlot, script::kOpStorePropInstanceSlot,
      script::kOpPropInstanceSlotEquals, script::kOpPropInstanceSlotIsAtLeast, kLiveId, 1,
-     "Invalid Scene_prop Instance ID: 1", kWide},
+     "Invalid Scene_prop Instance ID: 1", kMissionWide},
     {"player", script::kOpSetPlayerSlot, script::kOpStorePlayerSlot, script::kOpPlayerSlotEquals,
      script::kOpPlayerSlotIsAtLeast, kLiveId, 1, "Invalid Player ID: 1", 1},
     {"team", script::kOpSetTeamSlot, script::kOpStoreTeamSlot, script::kOpTeamSlotEquals, script::kOpTeamSlotIsAtLeast,
@@ -69,8 +69,8 @@ protected:
 
 TEST_F(MissionRecordSlotsTest, EachOwnerKeepsItsOwnSlots)
 {
-    for (const Owner& owner : kOwners) {
-        ASSERT_TRUE(run(owner.set, {owner.good, 5, kWide})) << owner.name;
+    for (const Owner& owner : kMissionOwners) {
+        ASSERT_TRUE(run(owner.set, {owner.good, 5, kMissionWide})) << owner.name;
         EXPECT_EQ(get(owner, owner.good, 5), owner.wide_reads) << owner.name;
         EXPECT_EQ(get(owner, owner.good, 100), 0) << owner.name;
         EXPECT_EQ(get(owner, 0, 5), 0) << owner.name << ": another record of the kind";
@@ -81,14 +81,14 @@ TEST_F(MissionRecordSlotsTest, EachOwnerKeepsItsOwnSlots)
         EXPECT_EQ(get(owner, owner.good, 6), -3) << owner.name << ": the low half is sign-extended";
     }
     mission::Mission& m = the_mission();
-    EXPECT_EQ(m.get_agent(kLiveId).slots.get(5), kWide);
+    EXPECT_EQ(m.get_agent(kLiveId).slots.get(5), kMissionWide);
     EXPECT_EQ(m.mission_object_pool.get(kLiveId).slots.size(), 7u);
     EXPECT_EQ(m.get_team_relations(7).slots.get(5), 1);
 }
 
 TEST_F(MissionRecordSlotsTest, ABadOwnerIsRefusedWithItsReport)
 {
-    for (const Owner& owner : kOwners) {
+    for (const Owner& owner : kMissionOwners) {
         clear_log();
         EXPECT_TRUE(run(owner.set, {owner.bad, 0, 9})) << owner.name;
         EXPECT_EQ(get(owner, owner.bad, 0), 0) << owner.name;

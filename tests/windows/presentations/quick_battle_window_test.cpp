@@ -28,10 +28,10 @@ namespace {
 
 constexpr int32_t kMainMenu = 4;
 constexpr int32_t kLoading = 3;
-constexpr int32_t kGameMenu = 18;
+constexpr int32_t kQuickBattleGameMenu = 18;
 constexpr int32_t kNotes = 21;
 constexpr int32_t kQuickBattle = 29;
-constexpr int32_t kFlowDecides = ui::kNextWindowByGameFlow;
+constexpr int32_t kQuickBattleFlowDecides = ui::kNextWindowByGameFlow;
 
 class QuickBattleWindowTest : public PresentationWindowsTest {
 protected:
@@ -135,9 +135,14 @@ TEST_F(QuickBattleWindowTest, ItsEndAnswersThePendingRequest)
     const Case cases[] = {
         // Game flow serves the request below (0x2: nothing of its own, so
         // the game menu) and keeps the battle bit for its next call.
-        {"a battle", 13, 6, {{kGameMenu, 0, 0, kFlowDecides}}, {}, campaign::kRequestBattle},
-        {"the game menu", 18, 6, {{kGameMenu, 0, 0, 0}}, {}, 0x2},
-        {"the game menu when game flow decides", 18, kFlowDecides, {{kNotes, 0, 0, kFlowDecides}}, {}, 0},
+        {"a battle", 13, 6, {{kQuickBattleGameMenu, 0, 0, kQuickBattleFlowDecides}}, {}, campaign::kRequestBattle},
+        {"the game menu", 18, 6, {{kQuickBattleGameMenu, 0, 0, 0}}, {}, 0x2},
+        {"the game menu when game flow decides",
+         18,
+         kQuickBattleFlowDecides,
+         {{kNotes, 0, 0, kQuickBattleFlowDecides}},
+         {},
+         0},
         {"a request it waits out", 5, 6, {}, {2, 5}, 0x2},
         {"a request past its table", 19, 6, {}, {2, 19}, 0x2},
     };
@@ -148,7 +153,7 @@ TEST_F(QuickBattleWindowTest, ItsEndAnswersThePendingRequest)
         game.quick_battle_flag = 1;
         push_pending(2);
         push_pending(c.kind);
-        campaign::game_flow().requests = c.next_window == kFlowDecides ? campaign::kRequestNotes : 0x2;
+        campaign::game_flow().requests = c.next_window == kQuickBattleFlowDecides ? campaign::kRequestNotes : 0x2;
         harness.frame(0.05f);
         EXPECT_EQ(openings, c.opened) << c.what;
         EXPECT_EQ(pending_kinds(), c.pending_after) << c.what;

@@ -1,0 +1,178 @@
+// The notes of troops, factions, parties, quests and info pages through the
+// real script machine on the small campaign: a note from a string or from
+// the dialogue line just said, stamped current or not, the notes-visible
+// flags and the tableaux, with bad ids, tableaux and slots refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "campaign/game.h"
+#include "campaign/notes/record_notes.h"
+#include "operations/campaign/campaign_scenario_fixture.h"
+#include "script/interpreter/opcodes.h"
+#include "script/interpreter/script_host.h"
+#include "script/interpreter/script_interpreter.h"
+#include "support/test_statements.h"
+
+namespace zyn::operations {
+namespace {
+
+using campaign::NoteOwner;
+
+constexpr int32_t kDialogueContext = 4;
+constexpr int32_t kStamp = 7;
+constexpr int64_t kText = 2;  // string register
+constexpr int32_t kNoId = 99;
+
+struct Owner {
+    NoteOwner owner;
+    int32_t id;
+    uint32_t set_note;
+    uint32_t note_from_dialogue;  // 0: none
+    uint32_t set_visible;         // 0: none
+    uint32_t set_tableau;
+    const char* bad_id_report;
+};
+
+const Owner kOwners[] = {
+    {NoteOwner::troop, 3, script::kOpSetTroopNote, script::kOpSetTroopNoteFromDialogue, script::kOpSetTroopNotesVisible,
+     script::kOpSetTroopTableau, "Invalid Troop ID: 99"},
+    {NoteOwner::faction, 2, script::kOpSetFactionNote, script::kOpSetFactionNoteFromDialogue,
+     script::kOpSetFactionNotesVisible, script::kOpSetFactionTableau, "Invalid Faction ID: 99"},
+    {NoteOwner::party, 3, script::kOpSetPartyNote, script::kOpSetPartyNoteFromDialogue, script::kOpSetPartyNotesVisible,
+     script::kOpSetPartyTableau, "Invalid Party ID: 99"},
+    {NoteOwner::quest, 1, script::kOpSetQuestNote, script::kOpSetQuestNoteFromDialogue, script::kOpSetQuestNotesVisible,
+     script::kOpSetQuestTableau, "Invalid Quest ID: 99"},
+    {NoteOwner::info_page, 1, script::kOpSetInfoPageNote, script::kOpSetInfoPageNoteFromDialogue, 0,
+     script::kOpSetInfoPageTableau, "Invalid Info_page ID: 99"},
+};
+
+class NoteOperationsTest : public CampaignScenarioTest {
+protected:
+    void SetUp() override
+    {
+        CampaignScenarioTest::SetUp();
+        script::ScriptRecordCounts& counts = script::script_record_counts();
+        counts.factions = kFactionCount;
+        counts.quests = 2;
+        counts.info_pages = 2;
+        counts.tableau_materials = 3;
+        game().note_stamp = kStamp;
+        context().registers[1] = 12;
+        context().string_registers[kText] = "Seen near the ford on day {reg1}";
+    }
+    void TearDown() override
+    {
+        script::ScriptRecordCounts& counts = script::script_record_counts();
+        counts.factions = counts.quests = counts.info_pages = counts.tableau_materials = 0;
+        CampaignScenarioTest::TearDown();
+    }
+    // Runs the statement in the context word.
+    bool run_in(int32_t context_word, uint32_t opcode, std::initializer_list<int64_t> operands)
+    {
+        const script::Statement statement = test_support::make_statement(opcode, operands);
+        return script::execute_operation(statement, m_locals, context_word, false);
+    }
+    static const campaign::RecordNotes* notes(const Owner& o) { return game().notes.find(o.owner, o.id); }
+};
+
+TEST_F(NoteOperationsTest, ANoteFromAStringIsStampedCurrentOnlyWhenAsked)
+{
+    for (const Owner& o : kOwners) {
+        EXPECT_TRUE(run(o.set_note, {o.id, 3, kText, 1}));
+        EXPECT_TRUE(run(o.set_note, {o.id, 15, kText, 0}));
+        ASSERT_NE(notes(o), nullptr) << static_cast<int32_t>(o.owner);
+        EXPECT_STREQ(notes(o)->slots[3].text.c_str(), "Seen near the ford on day 12");
+        EXPECT_EQ(notes(o)->slots[3].stamp, kStamp);
+        EXPECT_EQ(notes(o)->slots[15].stamp, campaign::kUnstampedNote);
+        EXPECT_TRUE(notes(o)->slots[0].text.empty());
+    }
+}
+
+TEST_F(NoteOperationsTest, ADialogueNoteTakesTheSpeakerAndTheLineOnlyInADialogue)
+{
+    game().dialogue_speaker = kCompanion;
+    game().dialogue_line = "We ride at dawn.";
+    for (const Owner& o : kOwners) {
+        EXPECT_TRUE(run_in(0, o.note_from_dialogue, {o.id, 2, 1}));
+        EXPECT_EQ(notes(o), nullptr) << "outside a dialogue nothing is written";
+        EXPECT_TRUE(run_in(kDialogueContext, o.note_from_dialogue, {o.id, 2, 1}));
+        ASSERT_NE(notes(o), nullptr) << static_cast<int32_t>(o.owner);
+        EXPECT_STREQ(notes(o)->slots[2].text.c_str(), "companion: We ride at dawn.");
+        EXPECT_EQ(notes(o)->slots[2].stamp, kStamp);
+        EXPECT_TRUE(run_in(kDialogueContext, o.note_from_dialogue, {o.id, 2, 0}));
+        EXPECT_EQ(notes(o)->slots[2].stamp, campaign::kUnstampedNote);
+    }
+}
+
+TEST_F(NoteOperationsTest, ASlotOutsideTheSixteenChangesNothing)
+{
+    for (const Owner& o : kOwners) {
+        for (const int64_t slot : {int64_t{16}, int64_t{-1}, int64_t{1} << 32}) {
+            EXPECT_TRUE(run(o.set_note, {o.id, slot, kText, 1}));
+            EXPECT_TRUE(run_in(kDialogueContext, o.note_from_dialogue, {o.id, slot, 1}));
+        }
+        if (const campaign::RecordNotes* written = notes(o)) {
+            for (const campaign::Note& note : written->slots)
+                EXPECT_TRUE(note.text.empty());
+        }
+    }
+}
+
+TEST_F(NoteOperationsTest, ABadRecordIdIsReportedAndWritesNoNotes)
+{
+    for (const Owner& o : kOwners) {
+        const Owner bad{o.owner, kNoId, o.set_note, o.note_from_dialogue, o.set_visible, o.set_tableau, nullptr};
+        for (const auto& [opcode, context_word, operands] :
+             {std::tuple{o.set_note, 0, std::vector<int64_t>{kNoId, 1, kText, 1}},
+              std::tuple{o.note_from_dialogue, kDialogueContext, std::vector<int64_t>{kNoId, 1, 1}},
+              std::tuple{o.set_tableau, 0, std::vector<int64_t>{kNoId, 1}}}) {
+            clear_log();
+            const script::Statement statement = test_support::to_statement(
+                test_support::TestStatement{opcode, operands});
+            EXPECT_TRUE(script::execute_operation(statement, m_locals, context_word, false));
+            EXPECT_TRUE(logged(o.bad_id_report)) << opcode;
+        }
+        EXPECT_EQ(notes(bad), nullptr);
+    }
+    clear_log();
+    EXPECT_TRUE(run(script::kOpSetTroopNote, {kSoldier, 1, 128, 1}));
+    EXPECT_TRUE(logged("Invalid String Register ID: 128"));
+    EXPECT_EQ(game().notes.find(NoteOwner::troop, kSoldier), nullptr);
+}
+
+TEST_F(NoteOperationsTest, TheNotesWindowListsARecordByItsFullSixtyFourBitValue)
+{
+    for (const Owner& o : kOwners) {
+        if (o.set_visible == 0)
+            continue;
+        EXPECT_TRUE(run(o.set_visible, {o.id, int64_t{1} << 40}));
+        ASSERT_NE(notes(o), nullptr);
+        EXPECT_TRUE(notes(o)->visible) << "a value beyond 32 bits is not zero";
+        EXPECT_TRUE(run(o.set_visible, {o.id, 0}));
+        EXPECT_FALSE(notes(o)->visible);
+        clear_log();
+        EXPECT_TRUE(run(o.set_visible, {kNoId, 1}));
+        EXPECT_TRUE(logged(o.bad_id_report));
+    }
+}
+
+TEST_F(NoteOperationsTest, ARecordShowsTheTableauGivenAndABadTableauIsRefused)
+{
+    for (const Owner& o : kOwners) {
+        EXPECT_TRUE(run(o.set_tableau, {o.id, 2}));
+        ASSERT_NE(notes(o), nullptr);
+        EXPECT_EQ(notes(o)->tableau, 2);
+        clear_log();
+        EXPECT_TRUE(run(o.set_tableau, {o.id, 3}));
+        EXPECT_TRUE(logged("Invalid Tableau ID: 3"));
+        EXPECT_EQ(notes(o)->tableau, 2);
+    }
+}
+
+}  // namespace
+}  // namespace zyn::operations
