@@ -286,6 +286,16 @@ public:
     // it, heroes first.
     void gather_party_troops(int32_t party, int32_t out);
     void tidy_party_stacks(int32_t party);
+    // Troops of one kind in or out of a party (game_party_troops.cpp).
+    // The troops of that kind and prisoner bit the party holds.
+    [[nodiscard]] int32_t count_troop_in_party(int32_t party, int32_t troop, bool prisoners) const;
+    // Adds `count` troops (members or prisoners) within the party's size
+    // limits; the number that joined. New members of one of the main party's
+    // first 32 stacks get fresh random soldier ids.
+    int32_t add_troops_to_party(int32_t party, int32_t troop, int32_t count, bool prisoners);
+    // Takes up to `count` troops of that kind and prisoner bit, from the last
+    // such stack backwards, the healthy (or the wounded) first; the number taken.
+    int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,

@@ -32,6 +32,8 @@ std::span<const OperationFamily> base_operation_families()
         {"order menu", order_menu_operations()},
         {"effect frame spawns", effect_frame_spawn_operations()},
         {"campaign parties", campaign_party_operations()},
+        {"party stacks", party_stack_operations()},
+        {"party placement", party_placement_operations()},
     };
     return families;
 }

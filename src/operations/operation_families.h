@@ -291,6 +291,32 @@ inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
     script::kOpInflictCasualties,          script::kOpStoreTemplatePartyCount,
 };
 
+// Party stacks and prisoners, the party's flags, words and texts.
+inline constexpr script::Opcode kPartyStackOpcodes[] = {
+    script::kOpStorePartyMemberCount,     script::kOpStorePartyPrisonerCount,  script::kOpSetPartyFlags,
+    script::kOpSetPartyScriptWordA,       script::kOpSetPartyExtraText,        script::kOpSetPartyAggressiveness,
+    script::kOpSetPartyCourage,           script::kOpStorePartyTerrain,        script::kOpStorePartyTemplate,
+    script::kOpAddPartyMembers,           script::kOpAddPartyPrisoners,        script::kOpInsertPartyLeaderStack,
+    script::kOpAddSeparateMemberStack,    script::kOpAddSeparatePrisonerStack, script::kOpRemovePartyMembers,
+    script::kOpRemovePartyPrisoners,      script::kOpClearPartyStacks,         script::kOpWoundPartyMembers,
+    script::kOpRemoveWoundedPartyMembers,
+};
+// A party's faction, troop counts and room, and where it stands on the world map.
+inline constexpr script::Opcode kPartyPlacementOpcodes[] = {
+    script::kOpSetPartyFaction,
+    script::kOpPlacePartyNearParty,
+    script::kOpStorePartyFrame,
+    script::kOpSetPartyFrame,
+    script::kOpStoreRandomMapPointNear,
+    script::kOpStoreRandomLandPointNear,
+    script::kOpStoreRandomWaterPointNear,
+    script::kOpStorePartyTroopCount,
+    script::kOpStorePartyMemberTroopCount,
+    script::kOpStorePartyPrisonerTroopCount,
+    script::kOpStorePartyMemberRoom,
+    script::kOpStorePartyPrisonerRoom,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -320,6 +346,8 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
+    kPartyStackOpcodes,
+    kPartyPlacementOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -349,6 +377,8 @@ std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
+std::span<const OperationEntry> party_stack_operations();
+std::span<const OperationEntry> party_placement_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -7,6 +7,7 @@
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
+#include "operations/campaign/party_operands.h"
 #include "operations/checks/id_checks.h"
 #include "operations/operation_families.h"
 #include "script/interpreter/script_context.h"
@@ -17,13 +18,6 @@ namespace zyn::operations {
 namespace {
 
 constexpr int32_t kNoParty = -1;
-
-// The party of a checked operand; null (after the check's report) when it is no live party.
-campaign::Party* checked_party(int32_t id)
-{
-    campaign::Game* game = campaign::game();
-    return check_party_id(id) && game ? game->get_party(id) : nullptr;
-}
 
 // The member stack of a checked party operand; null for no party or an
 // index outside the stacks (silent).

@@ -145,6 +145,40 @@ enum Opcode : uint32_t {
     kOpInflictCasualties = 1697,           // party, count, casualty party
     kOpStoreTemplatePartyCount = 2310,     // d, party template
 
+    // Base set: party stacks, prisoners, flags and texts, and where parties
+    // stand on the world map.
+    kOpStorePartyMemberCount = 1601,         // d, party
+    kOpStorePartyPrisonerCount = 1602,       // d, party
+    kOpSetPartyFlags = 1603,                 // party, flags (64-bit), set (64-bit)
+    kOpSetPartyScriptWordA = 1604,           // party, value
+    kOpSetPartyExtraText = 1605,             // party, string
+    kOpSetPartyAggressiveness = 1606,        // party, 0..15
+    kOpSetPartyCourage = 1607,               // party, 0..15
+    kOpStorePartyTerrain = 1608,             // d, party
+    kOpStorePartyTemplate = 1609,            // d, party
+    kOpAddPartyMembers = 1610,               // party, troop, count
+    kOpAddPartyPrisoners = 1611,             // party, troop, count
+    kOpInsertPartyLeaderStack = 1612,        // party, troop, count
+    kOpAddSeparateMemberStack = 1613,        // party, troop, count
+    kOpAddSeparatePrisonerStack = 1614,      // party, troop, count
+    kOpRemovePartyMembers = 1615,            // party, troop, count
+    kOpRemovePartyPrisoners = 1616,          // party, troop, count
+    kOpClearPartyStacks = 1617,              // party
+    kOpWoundPartyMembers = 1618,             // party, troop, count (negative heals)
+    kOpRemoveWoundedPartyMembers = 1619,     // party, troop, count
+    kOpSetPartyFaction = 1620,               // party, faction
+    kOpPlacePartyNearParty = 1623,           // party, party b, radius (64-bit)
+    kOpStorePartyFrame = 1625,               // register, party
+    kOpSetPartyFrame = 1626,                 // party, register
+    kOpStoreRandomMapPointNear = 1627,       // register d, register s, radius (64-bit)
+    kOpStoreRandomLandPointNear = 1628,      // register d, register s, radius (64-bit)
+    kOpStoreRandomWaterPointNear = 1629,     // register d, register s, radius (64-bit)
+    kOpStorePartyTroopCount = 1630,          // d, party, troop
+    kOpStorePartyMemberTroopCount = 1631,    // d, party, troop
+    kOpStorePartyPrisonerTroopCount = 1632,  // d, party, troop
+    kOpStorePartyMemberRoom = 1633,          // d, party
+    kOpStorePartyPrisonerRoom = 1634,        // d, party
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
