@@ -296,6 +296,10 @@ public:
     // Takes up to `count` troops of that kind and prisoner bit, from the last
     // such stack backwards, the healthy (or the wounded) first; the number taken.
     int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
+    // Every regular troop of `source` joins, one by one, a party of the
+    // group (the party and the parties attached to it) drawn by their member
+    // counts, within its size limits; `source` keeps its troops.
+    void spread_troops_over_group(int32_t party, int32_t source);
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,

@@ -34,6 +34,9 @@ std::span<const OperationFamily> base_operation_families()
         {"campaign parties", campaign_party_operations()},
         {"party stacks", party_stack_operations()},
         {"party placement", party_placement_operations()},
+        {"party AI", party_ai_operations()},
+        {"party stack queries", party_stack_query_operations()},
+        {"party attachments", party_attachment_operations()},
     };
     return families;
 }

@@ -317,6 +317,39 @@ inline constexpr script::Opcode kPartyPlacementOpcodes[] = {
     script::kOpStorePartyPrisonerRoom,
 };
 
+// The party AI's weights and orders, the party's name, icons, particles, flags and skills.
+inline constexpr script::Opcode kPartyAiOpcodes[] = {
+    script::kOpStorePartyAiFactor1,   script::kOpSetPartyAiFactor1,       script::kOpSetPartyAiTargetPoint,
+    script::kOpSetPartyAiFactor4,     script::kOpDelayPartyAvoidPlayer,   script::kOpSetPartyAiFactor3,
+    script::kOpStorePartyAiFactor2,   script::kOpSetPartyAiFactor2,       script::kOpSetPartyScriptWordB,
+    script::kOpStorePartyScriptWordB, script::kOpStorePartyCurrentTarget, script::kOpSetPartyName,
+    script::kOpStorePartyAiFactor5,   script::kOpSetPartyAiFactor5,       script::kOpSetPartyIcon,
+    script::kOpSetPartySecondIcon,    script::kOpAddPartyParticleSystem,  script::kOpClearPartyParticleSystems,
+    script::kOpStorePartyFlagsLow,    script::kOpSetPartyThirdIcon,       script::kOpStorePartySkillLevel,
+};
+// A party's stacks read by index, their seeds, experience and template troops.
+inline constexpr script::Opcode kPartyStackQueryOpcodes[] = {
+    script::kOpStorePartyPrisonerStackCount, script::kOpStorePartyStackTroop,
+    script::kOpStorePartyStackSeed,          script::kOpStorePartyPrisonerStackTroop,
+    script::kOpStorePartyPrisonerStackSize,  script::kOpStorePartyPrisonerStackSeed,
+    script::kOpAddPartyStackExperience,      script::kOpGivePartyExperienceAndUpgrade,
+    script::kOpSharePartyExperience,         script::kOpAddPartyTemplateTroops,
+};
+// Parties attached to each other and to encounters, and the battle advantage.
+inline constexpr script::Opcode kPartyAttachmentOpcodes[] = {
+    script::kOpAttachPartyTo,
+    script::kOpDetachParty,
+    script::kOpCopyPartyGroupTroops,
+    script::kOpJoinEncounterSide,
+    script::kOpStorePartyBattleOpponent,
+    script::kOpStoreBattleAdvantage,
+    script::kOpSetBattleAdvantage,
+    script::kOpStorePartyAttachedTo,
+    script::kOpStoreAttachedPartyCount,
+    script::kOpStoreAttachedParty,
+    script::kOpSpreadTroopsOverGroup,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -348,6 +381,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kCampaignPartyOpcodes,     // the campaign's parties
     kPartyStackOpcodes,
     kPartyPlacementOpcodes,
+    kPartyAiOpcodes,
+    kPartyStackQueryOpcodes,
+    kPartyAttachmentOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -379,6 +415,9 @@ std::span<const OperationEntry> effect_frame_spawn_operations();  // what script
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> party_stack_operations();
 std::span<const OperationEntry> party_placement_operations();
+std::span<const OperationEntry> party_ai_operations();
+std::span<const OperationEntry> party_stack_query_operations();
+std::span<const OperationEntry> party_attachment_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -179,6 +179,51 @@ enum Opcode : uint32_t {
     kOpStorePartyMemberRoom = 1633,          // d, party
     kOpStorePartyPrisonerRoom = 1634,        // d, party
 
+    // Base set: the party AI's weights and orders, icons and names, stacks
+    // read by index, experience, attachments and the battle advantage.
+    kOpStorePartyAiFactor1 = 1638,            // d, party
+    kOpSetPartyAiFactor1 = 1639,              // party, percent
+    kOpSetPartyAiTargetPoint = 1642,          // party, register
+    kOpSetPartyAiFactor4 = 1643,              // party, value (64-bit)
+    kOpDelayPartyAvoidPlayer = 1644,          // party, hours
+    kOpSetPartyAiFactor3 = 1645,              // party, percent (64-bit)
+    kOpStorePartyAiFactor2 = 1646,            // d, party
+    kOpSetPartyAiFactor2 = 1647,              // party, hundredths
+    kOpSetPartyScriptWordB = 1648,            // party, value
+    kOpStorePartyScriptWordB = 1649,          // d, party
+    kOpStorePartyPrisonerStackCount = 1651,   // d, party
+    kOpStorePartyStackTroop = 1652,           // d, party, stack
+    kOpStorePartyStackSeed = 1655,            // d, party, stack
+    kOpStorePartyPrisonerStackTroop = 1656,   // d, party, prisoner stack
+    kOpStorePartyPrisonerStackSize = 1657,    // d, party, prisoner stack
+    kOpStorePartyPrisonerStackSeed = 1658,    // d, party, prisoner stack
+    kOpAttachPartyTo = 1660,                  // party, party b
+    kOpDetachParty = 1661,                    // party
+    kOpCopyPartyGroupTroops = 1662,           // party, party b
+    kOpJoinEncounterSide = 1663,              // party, side
+    kOpStorePartyCurrentTarget = 1665,        // d, party
+    kOpSetPartyName = 1669,                   // party, string
+    kOpAddPartyStackExperience = 1670,        // party, stack, experience
+    kOpStorePartyAiFactor5 = 1671,            // d, party
+    kOpSetPartyAiFactor5 = 1672,              // party, percent
+    kOpGivePartyExperienceAndUpgrade = 1673,  // party, experience (64-bit), path
+    kOpSharePartyExperience = 1674,           // party, experience (64-bit)
+    kOpAddPartyTemplateTroops = 1675,         // party, party template, invert
+    kOpSetPartyIcon = 1676,                   // party, map icon
+    kOpSetPartySecondIcon = 1677,             // party, map icon
+    kOpAddPartyParticleSystem = 1678,         // party, particle system
+    kOpClearPartyParticleSystems = 1679,      // party
+    kOpStorePartyBattleOpponent = 1680,       // d, party
+    kOpStorePartyFlagsLow = 1681,             // d, party
+    kOpSetPartyThirdIcon = 1682,              // party, map icon, a, b, c, d (fixed point)
+    kOpStorePartySkillLevel = 1685,           // d, party, skill
+    kOpStoreBattleAdvantage = 1690,           // d
+    kOpSetBattleAdvantage = 1691,             // value
+    kOpStorePartyAttachedTo = 1694,           // d, party
+    kOpStoreAttachedPartyCount = 1695,        // d, party
+    kOpStoreAttachedParty = 1696,             // d, party, index
+    kOpSpreadTroopsOverGroup = 1698,          // party, party b
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
