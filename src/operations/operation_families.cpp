@@ -37,6 +37,8 @@ std::span<const OperationFamily> base_operation_families()
         {"party AI", party_ai_operations()},
         {"party stack queries", party_stack_query_operations()},
         {"party attachments", party_attachment_operations()},
+        {"campaign troop queries", campaign_troop_query_operations()},
+        {"campaign party queries", campaign_party_query_operations()},
     };
     return families;
 }

@@ -350,6 +350,52 @@ inline constexpr script::Opcode kPartyAttachmentOpcodes[] = {
     script::kOpSpreadTroopsOverGroup,
 };
 
+// What scripts ask of troops, factions and item kinds.
+inline constexpr script::Opcode kCampaignTroopQueryOpcodes[] = {
+    script::kOpStoreTroopGold,
+    script::kOpStoreTen,
+    script::kOpStoreTenAgain,
+    script::kOpStoreTroopItemCount,
+    script::kOpStoreTroopFreeInventorySlots,
+    script::kOpStoreTroopSkillLevel,
+    script::kOpStoreTroopLevel,
+    script::kOpStoreTroopAttribute,
+    script::kOpStoreTroopFaction,
+    script::kOpStoreTroopHitPoints,
+    script::kOpStoreTroopProficiency,
+    script::kOpStoreMainPartyWounds,
+    script::kOpStoreFactionRelation,
+    script::kOpStoreItemKindPrice,
+    script::kOpStoreTroopJoinCost,
+};
+// What scripts ask of parties, the encounter, the clock and the party templates.
+inline constexpr script::Opcode kCampaignPartyQueryOpcodes[] = {
+    script::kOpStorePartyTroopTotal,
+    script::kOpStorePartyMembers,
+    script::kOpStoreMainPartyTroopCount,
+    script::kOpStoreMainPartyRegularPrisoners,
+    script::kOpStoreTroopMembersInParty,
+    script::kOpStoreTroopPrisonersInParty,
+    script::kOpStoreEncounteredParty,
+    script::kOpStoreEncounterSecondParty,
+    script::kOpStorePartyFaction,
+    script::kOpSetEncounteredParty,
+    script::kOpStoreHourCount,
+    script::kOpStoreHourOfDay,
+    script::kOpStoreDayCount,
+    script::kOpIsNight,
+    script::kOpStorePartyDistance,
+    script::kOpStorePartyAiBehaviour,
+    script::kOpStorePartyAiObject,
+    script::kOpStorePartyAiTargetPoint,
+    script::kOpStorePartyCurrentBehaviour,
+    script::kOpStorePartyCurrentObject,
+    script::kOpStoreTemplateCreatedCount,
+    script::kOpStoreTemplateRemovedCount,
+    script::kOpStoreTemplateDefeatedCount,
+    script::kOpPickTemplateParty,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -384,6 +430,8 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kPartyAiOpcodes,
     kPartyStackQueryOpcodes,
     kPartyAttachmentOpcodes,
+    kCampaignTroopQueryOpcodes,
+    kCampaignPartyQueryOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -418,6 +466,8 @@ std::span<const OperationEntry> party_placement_operations();
 std::span<const OperationEntry> party_ai_operations();
 std::span<const OperationEntry> party_stack_query_operations();
 std::span<const OperationEntry> party_attachment_operations();
+std::span<const OperationEntry> campaign_troop_query_operations();
+std::span<const OperationEntry> campaign_party_query_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -224,6 +224,48 @@ enum Opcode : uint32_t {
     kOpStoreAttachedParty = 1696,             // d, party, index
     kOpSpreadTroopsOverGroup = 1698,          // party, party b
 
+    // Base set: what scripts ask of the campaign: troops, parties and their
+    // troops, relations, the encounter, the clock, AI orders and templates.
+    kOpStoreTroopGold = 2149,                  // d, troop
+    kOpStoreTen = 2154,                        // d
+    kOpStoreTenAgain = 2155,                   // d
+    kOpStorePartyTroopTotal = 2156,            // d, party
+    kOpStorePartyMembers = 2157,               // d, party
+    kOpStoreMainPartyTroopCount = 2158,        // d, troop (unchecked)
+    kOpStoreMainPartyRegularPrisoners = 2159,  // d
+    kOpStoreTroopMembersInParty = 2160,        // d, troop (unchecked), party
+    kOpStoreTroopPrisonersInParty = 2161,      // d, troop (unchecked), party
+    kOpStoreTroopItemCount = 2165,             // d, item kind (unchecked), troop
+    kOpStoreTroopFreeInventorySlots = 2167,    // d, troop
+    kOpStoreTroopSkillLevel = 2170,            // d, skill (unchecked), troop
+    kOpStoreTroopLevel = 2171,                 // d, troop
+    kOpStoreTroopAttribute = 2172,             // d, troop, attribute
+    kOpStoreTroopFaction = 2173,               // d, troop
+    kOpStoreTroopHitPoints = 2175,             // d, troop, absolute (64-bit)
+    kOpStoreTroopProficiency = 2176,           // d, troop, proficiency
+    kOpStoreMainPartyWounds = 2180,            // d
+    kOpStoreFactionRelation = 2190,            // d, faction a, faction b
+    kOpStoreEncounteredParty = 2202,           // d
+    kOpStoreEncounterSecondParty = 2203,       // d
+    kOpStorePartyFaction = 2204,               // d, party
+    kOpSetEncounteredParty = 2205,             // party
+    kOpStoreItemKindPrice = 2230,              // d, item kind
+    kOpStoreTroopJoinCost = 2231,              // d, troop
+    kOpStoreHourCount = 2270,                  // d
+    kOpStoreHourOfDay = 2271,                  // d
+    kOpStoreDayCount = 2272,                   // d
+    kOpIsNight = 2273,
+    kOpStorePartyDistance = 2281,          // d, party a, party b
+    kOpStorePartyAiBehaviour = 2290,       // d, party
+    kOpStorePartyAiObject = 2291,          // d, party
+    kOpStorePartyAiTargetPoint = 2292,     // register, party
+    kOpStorePartyCurrentBehaviour = 2293,  // d, party
+    kOpStorePartyCurrentObject = 2294,     // d, party
+    kOpStoreTemplateCreatedCount = 2300,   // d, party template
+    kOpStoreTemplateRemovedCount = 2301,   // d, party template
+    kOpStoreTemplateDefeatedCount = 2302,  // d, party template
+    kOpPickTemplateParty = 2311,           // d, party template (unchecked)
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
