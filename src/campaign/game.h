@@ -216,6 +216,16 @@ public:
     // out the upgrades they earned: choice 1 the first upgrade troop, 2 the
     // second where there is one, 0 one of them at random.
     void give_party_xp(int32_t party, int32_t xp, int32_t upgrade_choice);
+    // Up to `count` of the upgradable troops of stack i become the troop's
+    // upgrade of `path` (0 the first, else the second) one by one, keeping
+    // their wounds and, in the main party, their soldier ids; a stack that
+    // upgrades whole, with no stack of the upgrade beside it, changes its
+    // troop in place (troops/stack_upgrades.cpp).
+    void upgrade_stack_troops(int32_t party, int32_t i, int32_t count, int32_t path);
+    // Heals up to `count` wounded troops of that kind, stack by stack.
+    void heal_party_troops(int32_t party, int32_t troop, int32_t count);
+    // Stacks a and b change places, and in the main party their soldier ids too.
+    void swap_party_stacks(int32_t party, int32_t a, int32_t b);
 
     // Casualties of a fight (troops/party_casualties.cpp): `count` rounds,
     // each drawing one healthy member of the party or of a party attached to

@@ -220,6 +220,13 @@ inline constexpr script::Opcode kPropResourceOpcodes[] = {script::kOpFreePropMes
 // The ground ahead of an agent.
 inline constexpr script::Opcode kAgentGroundOpcodes[] = {script::kOpStoreLookAheadPoint};
 
+// The stacks of campaign parties: experience, upgrades, wounds and order.
+inline constexpr script::Opcode kPartyStackExtensionOpcodes[] = {
+    script::kOpStorePartyStackExperience, script::kOpStorePartyStackUpgradable, script::kOpPartyHasFlags,
+    script::kOpHealPartyTroops,           script::kOpSwapPartyStacks,           script::kOpUpgradePartyStack,
+    script::kOpSetPartyStackUpgradable,
+};
+
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes,
@@ -243,6 +250,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kBattleValueOpcodes,
     kPropResourceOpcodes,
     kAgentGroundOpcodes,
+    kPartyStackExtensionOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -266,6 +274,7 @@ std::span<const operations::OperationEntry> scene_prop_extension_operations();
 std::span<const operations::OperationEntry> battle_value_operations();
 std::span<const operations::OperationEntry> prop_resource_operations();
 std::span<const operations::OperationEntry> agent_ground_operations();
+std::span<const operations::OperationEntry> party_stack_extension_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

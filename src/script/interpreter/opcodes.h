@@ -495,6 +495,15 @@ enum Opcode : uint32_t {
     kOpDictionaryRemoveKey = 3221,      // dictionary, key
     kOpDictionaryDeleteJson = 3222,     // file name
 
+    // Extension set: campaign party stacks.
+    kOpStorePartyStackExperience = 3900,  // d, party, stack
+    kOpStorePartyStackUpgradable = 3901,  // d, party, stack
+    kOpPartyHasFlags = 3902,              // party, mask (64-bit)
+    kOpHealPartyTroops = 3903,            // party, troop, count
+    kOpSwapPartyStacks = 3904,            // party, stack a, stack b
+    kOpUpgradePartyStack = 3905,          // party, stack, count, path
+    kOpSetPartyStackUpgradable = 3906,    // party, stack, value
+
     // Extension set: position registers as vectors.
     kOpAimPosition = 4100,        // d, out register, from register, to register
     kOpAlignToGround = 4101,      // register, up, set height
