@@ -227,6 +227,16 @@ inline constexpr script::Opcode kPartyStackExtensionOpcodes[] = {
     script::kOpSetPartyStackUpgradable,
 };
 
+// A site's flags, water, bounds, outer terrain and terrain code; edit mode.
+inline constexpr script::Opcode kSiteTerrainOpcodes[] = {
+    script::kOpSetSiteFlags,        script::kOpSetSiteWaterLevel,  script::kOpSetSiteBounds,
+    script::kOpSetSiteOuterTerrain, script::kOpSetSiteTerrainSeed, script::kOpSetSiteRiverSeed,
+    script::kOpSetSiteFloraSeed,    script::kOpSetSiteDeepWater,   script::kOpSetSitePlaceRiver,
+    script::kOpSetSiteDisableGrass, script::kOpSetSiteValley,      script::kOpSetSiteHillHeight,
+    script::kOpSetSiteRuggedness,   script::kOpSetSiteVegetation,  script::kOpSetSiteSize,
+    script::kOpSetSiteRegionType,   script::kOpSetSitePolygonSize, script::kOpSetEditMode,
+};
+
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes,
@@ -251,6 +261,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kPropResourceOpcodes,
     kAgentGroundOpcodes,
     kPartyStackExtensionOpcodes,
+    kSiteTerrainOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -275,6 +286,7 @@ std::span<const operations::OperationEntry> battle_value_operations();
 std::span<const operations::OperationEntry> prop_resource_operations();
 std::span<const operations::OperationEntry> agent_ground_operations();
 std::span<const operations::OperationEntry> party_stack_extension_operations();
+std::span<const operations::OperationEntry> site_terrain_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -608,6 +608,26 @@ enum Opcode : uint32_t {
     kOpFloatEvaluateExpression = 4437,  // string
     kOpFloatAdd = 4438,                 // f, a, b
 
+    // Extension set: a site's terrain and its terrain code; edit mode.
+    kOpSetSiteFlags = 4500,         // site, flags
+    kOpSetSiteWaterLevel = 4501,    // site, level (fixed point)
+    kOpSetSiteBounds = 4502,        // site, min x, min y, max x, max y (fixed point)
+    kOpSetSiteOuterTerrain = 4503,  // site, string
+    kOpSetSiteTerrainSeed = 4504,   // site, value
+    kOpSetSiteRiverSeed = 4505,     // site, value
+    kOpSetSiteFloraSeed = 4506,     // site, value
+    kOpSetSiteDeepWater = 4507,     // site, 0..1
+    kOpSetSitePlaceRiver = 4508,    // site, 0..1
+    kOpSetSiteDisableGrass = 4509,  // site, 0..2
+    kOpSetSiteValley = 4510,        // site, 0..99 (negative keeps)
+    kOpSetSiteHillHeight = 4511,    // site, 0..127 (negative keeps)
+    kOpSetSiteRuggedness = 4512,    // site, 0..127
+    kOpSetSiteVegetation = 4513,    // site, 0..99 (negative keeps)
+    kOpSetSiteSize = 4514,          // site, size x, size y (0..1023 each)
+    kOpSetSiteRegionType = 4515,    // site, 0..15
+    kOpSetSitePolygonSize = 4516,   // site, 0..3
+    kOpSetEditMode = 4606,          // on
+
     // Extension set: multidimensional arrays held by handle.
     kOpArrayCreate = 5000,               // d, kind, sizes...
     kOpArrayFree = 5001,                 // array
