@@ -310,6 +310,17 @@ public:
     // group (the party and the parties attached to it) drawn by their member
     // counts, within its size limits; `source` keeps its troops.
     void spread_troops_over_group(int32_t party, int32_t source);
+
+    // Random picks for scripts (campaign_picks.cpp), each from the game's rand().
+    // A quest in [low, end) that scripts may offer (its flag 2 set) and that
+    // has not started; -1 after 1000 draws found none.
+    [[nodiscard]] int32_t pick_random_quest(int32_t low, int32_t end) const;
+    // A troop up the upgrade chain from `troop` (the first upgrade or one
+    // beyond it, reaching further the higher the player's level).
+    [[nodiscard]] int32_t pick_random_troop_from_tree(int32_t troop) const;
+    // A live party in [low, end) other than the encountered party; -1 after
+    // 100000 draws found none.
+    [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,

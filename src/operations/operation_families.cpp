@@ -39,6 +39,7 @@ std::span<const OperationFamily> base_operation_families()
         {"party attachments", party_attachment_operations()},
         {"campaign troop queries", campaign_troop_query_operations()},
         {"campaign party queries", campaign_party_query_operations()},
+        {"campaign random picks", campaign_random_pick_operations()},
     };
     return families;
 }

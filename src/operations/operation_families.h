@@ -337,17 +337,10 @@ inline constexpr script::Opcode kPartyStackQueryOpcodes[] = {
 };
 // Parties attached to each other and to encounters, and the battle advantage.
 inline constexpr script::Opcode kPartyAttachmentOpcodes[] = {
-    script::kOpAttachPartyTo,
-    script::kOpDetachParty,
-    script::kOpCopyPartyGroupTroops,
-    script::kOpJoinEncounterSide,
-    script::kOpStorePartyBattleOpponent,
-    script::kOpStoreBattleAdvantage,
-    script::kOpSetBattleAdvantage,
-    script::kOpStorePartyAttachedTo,
-    script::kOpStoreAttachedPartyCount,
-    script::kOpStoreAttachedParty,
-    script::kOpSpreadTroopsOverGroup,
+    script::kOpAttachPartyTo,           script::kOpDetachParty,        script::kOpCopyPartyGroupTroops,
+    script::kOpJoinEncounterSide,       script::kOpLeavePartyGroup,    script::kOpStorePartyBattleOpponent,
+    script::kOpStoreBattleAdvantage,    script::kOpSetBattleAdvantage, script::kOpStorePartyAttachedTo,
+    script::kOpStoreAttachedPartyCount, script::kOpStoreAttachedParty, script::kOpSpreadTroopsOverGroup,
 };
 
 // What scripts ask of troops, factions and item kinds.
@@ -396,6 +389,12 @@ inline constexpr script::Opcode kCampaignPartyQueryOpcodes[] = {
     script::kOpPickTemplateParty,
 };
 
+// Random picks of quests, troops up an upgrade chain and parties.
+inline constexpr script::Opcode kCampaignRandomPickOpcodes[] = {
+    script::kOpPickRandomQuest, script::kOpPickTroopFromTree,       script::kOpPickTroopFromTreeAgain,
+    script::kOpPickRandomParty, script::kOpDrawTwoDifferentParties,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -432,6 +431,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kPartyAttachmentOpcodes,
     kCampaignTroopQueryOpcodes,
     kCampaignPartyQueryOpcodes,
+    kCampaignRandomPickOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -468,6 +468,7 @@ std::span<const OperationEntry> party_stack_query_operations();
 std::span<const OperationEntry> party_attachment_operations();
 std::span<const OperationEntry> campaign_troop_query_operations();
 std::span<const OperationEntry> campaign_party_query_operations();
+std::span<const OperationEntry> campaign_random_pick_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

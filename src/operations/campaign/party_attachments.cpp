@@ -8,6 +8,7 @@
 
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
+#include "campaign/map_events/map_event.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_network_events.h"
 #include "config/campaign_settings.h"
@@ -70,6 +71,20 @@ void join_encounter_side(script::OperationCall& call)
         (void)campaign::game()->attach_for_battle(call.ints[0], call.ints[1]);
 }
 
+// A party that joined an encounter's side leaves it; any other ends the
+// map event it fights in.
+void leave_group(script::OperationCall& call)
+{
+    campaign::Party* party = checked_party(call.ints[0]);
+    if (!party)
+        return;
+    campaign::Game& game = *campaign::game();
+    if (party->attached_to >= 0 && party->joined_for_battle)
+        game.detach_party(party->id);
+    else if (game.map_events.is_live(party->map_event))
+        game.map_events.get(party->map_event).end();
+}
+
 // The other side of the map event the party's whole group fights in.
 void store_battle_opponent(script::OperationCall& call)
 {
@@ -130,6 +145,7 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpDetachParty, detach},
     {script::kOpCopyPartyGroupTroops, copy_group_troops},
     {script::kOpJoinEncounterSide, join_encounter_side},
+    {script::kOpLeavePartyGroup, leave_group},
     {script::kOpStorePartyBattleOpponent, store_battle_opponent},
     {script::kOpStoreBattleAdvantage, store_battle_advantage},
     {script::kOpSetBattleAdvantage, set_battle_advantage},

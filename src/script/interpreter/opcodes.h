@@ -201,6 +201,7 @@ enum Opcode : uint32_t {
     kOpDetachParty = 1661,                    // party
     kOpCopyPartyGroupTroops = 1662,           // party, party b
     kOpJoinEncounterSide = 1663,              // party, side
+    kOpLeavePartyGroup = 1666,                // party
     kOpStorePartyCurrentTarget = 1665,        // d, party
     kOpSetPartyName = 1669,                   // party, string
     kOpAddPartyStackExperience = 1670,        // party, stack, experience
@@ -251,6 +252,11 @@ enum Opcode : uint32_t {
     kOpSetEncounteredParty = 2205,             // party
     kOpStoreItemKindPrice = 2230,              // d, item kind
     kOpStoreTroopJoinCost = 2231,              // d, troop
+    kOpPickRandomQuest = 2250,                 // d, low quest, end quest
+    kOpPickTroopFromTree = 2251,               // d, troop
+    kOpPickTroopFromTreeAgain = 2252,          // d, troop
+    kOpPickRandomParty = 2254,                 // d, low party, end party
+    kOpDrawTwoDifferentParties = 2255,         // low party, end party
     kOpStoreHourCount = 2270,                  // d
     kOpStoreHourOfDay = 2271,                  // d
     kOpStoreDayCount = 2272,                   // d

@@ -304,6 +304,21 @@ TEST_F(PartyAiTest, TheOpponentIsTheOtherSideOfTheGroupsMapEvent)
     EXPECT_EQ(stored(script::kOpStorePartyBattleOpponent, {kTown}), kOutlaws);
 }
 
+TEST_F(PartyAiTest, LeavingTheGroupDetachesAJoinedPartyOrEndsTheBattleItFights)
+{
+    const int32_t battle = game().create_battle_event(core::Vec2{2.5f, 0.0f}, kTown, kOutlaws);
+    ASSERT_GE(battle, 0);
+    ASSERT_TRUE(run(script::kOpAttachPartyTo, {kCaravan, kTown}));
+    party(kCaravan).joined_for_battle = true;
+    ASSERT_TRUE(run(script::kOpLeavePartyGroup, {kCaravan}));
+    EXPECT_EQ(party(kCaravan).attached_to, -1);
+    EXPECT_TRUE(game().map_events.is_live(battle));
+    ASSERT_TRUE(run(script::kOpLeavePartyGroup, {kOutlaws}));
+    EXPECT_FALSE(game().map_events.is_live(battle));
+    EXPECT_EQ(party(kTown).map_event, -1);
+    EXPECT_EQ(party(kOutlaws).map_event, -1);
+}
+
 TEST_F(PartyAiTest, TheBattleAdvantageStaysWithinItsBounds)
 {
     struct Case {
