@@ -341,7 +341,7 @@ public:
     std::vector<std::string> lines;
 };
 
-TEST_F(PartyAiTest, ACampaignServerTellsRenamesIconsAndCopiesButNotForANetworkLocalParty)
+TEST_F(PartyAiTest, ACampaignServerTellsNewIconsAndNamesButNotForANetworkLocalParty)
 {
     NamedEvents events;
     test_support::SeamGuard<campaign::PartyNetworkEvents> guard{campaign::party_network_events_seam(), &events};
