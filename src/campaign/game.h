@@ -217,6 +217,16 @@ public:
     // out the upgrades they earned: choice 1 the first upgrade troop, 2 the
     // second where there is one, 0 one of them at random.
     void give_party_xp(int32_t party, int32_t xp, int32_t upgrade_choice);
+    // Up to `count` of the upgradable troops of stack i become the troop's
+    // upgrade of `path` (0 the first, else the second) one by one, keeping
+    // their wounds and, in the main party, their soldier ids; a stack that
+    // upgrades whole, with no stack of the upgrade beside it, changes its
+    // troop in place (troops/stack_upgrades.cpp).
+    void upgrade_stack_troops(int32_t party, int32_t i, int32_t count, int32_t path);
+    // Heals up to `count` wounded troops of that kind, stack by stack.
+    void heal_party_troops(int32_t party, int32_t troop, int32_t count);
+    // Stacks a and b change places, and in the main party their soldier ids too.
+    void swap_party_stacks(int32_t party, int32_t a, int32_t b);
 
     // Casualties of a fight (troops/party_casualties.cpp): `count` rounds,
     // each drawing one healthy member of the party or of a party attached to
@@ -287,6 +297,31 @@ public:
     // it, heroes first.
     void gather_party_troops(int32_t party, int32_t out);
     void tidy_party_stacks(int32_t party);
+    // Troops of one kind in or out of a party (game_party_troops.cpp).
+    // The troops of that kind and prisoner bit the party holds.
+    [[nodiscard]] int32_t count_troop_in_party(int32_t party, int32_t troop, bool prisoners) const;
+    // Adds `count` troops (members or prisoners) within the party's size
+    // limits; the number that joined. New members of one of the main party's
+    // first 32 stacks get fresh random soldier ids.
+    int32_t add_troops_to_party(int32_t party, int32_t troop, int32_t count, bool prisoners);
+    // Takes up to `count` troops of that kind and prisoner bit, from the last
+    // such stack backwards, the healthy (or the wounded) first; the number taken.
+    int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
+    // Every regular troop of `source` joins, one by one, a party of the
+    // group (the party and the parties attached to it) drawn by their member
+    // counts, within its size limits; `source` keeps its troops.
+    void spread_troops_over_group(int32_t party, int32_t source);
+
+    // Random picks for scripts (campaign_picks.cpp), each from the game's rand().
+    // A quest in [low, end) that scripts may offer (its flag 2 set) and that
+    // has not started; -1 after 1000 draws found none.
+    [[nodiscard]] int32_t pick_random_quest(int32_t low, int32_t end) const;
+    // A troop up the upgrade chain from `troop` (the first upgrade or one
+    // beyond it, reaching further the higher the player's level).
+    [[nodiscard]] int32_t pick_random_troop_from_tree(int32_t troop) const;
+    // A live party in [low, end) other than the encountered party; -1 after
+    // 100000 draws found none.
+    [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,

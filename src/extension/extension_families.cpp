@@ -41,6 +41,8 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"prop resources", prop_resource_operations()},
         {"agent ground", agent_ground_operations()},
         {"presentation overlays", overlay_extension_operations()},
+        {"party stacks", party_stack_extension_operations()},
+        {"site terrain", site_terrain_operations()},
     };
     return families;
 }

@@ -220,6 +220,23 @@ inline constexpr script::Opcode kPropResourceOpcodes[] = {script::kOpFreePropMes
 // The ground ahead of an agent.
 inline constexpr script::Opcode kAgentGroundOpcodes[] = {script::kOpStoreLookAheadPoint};
 
+// The stacks of campaign parties: experience, upgrades, wounds and order.
+inline constexpr script::Opcode kPartyStackExtensionOpcodes[] = {
+    script::kOpStorePartyStackExperience, script::kOpStorePartyStackUpgradable, script::kOpPartyHasFlags,
+    script::kOpHealPartyTroops,           script::kOpSwapPartyStacks,           script::kOpUpgradePartyStack,
+    script::kOpSetPartyStackUpgradable,
+};
+
+// A site's flags, water, bounds, outer terrain and terrain code; edit mode.
+inline constexpr script::Opcode kSiteTerrainOpcodes[] = {
+    script::kOpSetSiteFlags,        script::kOpSetSiteWaterLevel,  script::kOpSetSiteBounds,
+    script::kOpSetSiteOuterTerrain, script::kOpSetSiteTerrainSeed, script::kOpSetSiteRiverSeed,
+    script::kOpSetSiteFloraSeed,    script::kOpSetSiteDeepWater,   script::kOpSetSitePlaceRiver,
+    script::kOpSetSiteDisableGrass, script::kOpSetSiteValley,      script::kOpSetSiteHillHeight,
+    script::kOpSetSiteRuggedness,   script::kOpSetSiteVegetation,  script::kOpSetSiteSize,
+    script::kOpSetSiteRegionType,   script::kOpSetSitePolygonSize, script::kOpSetEditMode,
+};
+
 // Every family of the extension set that is built so far.
 // The running presentation's overlays.
 inline constexpr script::Opcode kOverlayExtensionOpcodes[] = {script::kOpSetOverlayItemText};
@@ -247,6 +264,8 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kPropResourceOpcodes,
     kAgentGroundOpcodes,
     kOverlayExtensionOpcodes,
+    kPartyStackExtensionOpcodes,
+    kSiteTerrainOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -271,6 +290,8 @@ std::span<const operations::OperationEntry> battle_value_operations();
 std::span<const operations::OperationEntry> prop_resource_operations();
 std::span<const operations::OperationEntry> agent_ground_operations();
 std::span<const operations::OperationEntry> overlay_extension_operations();
+std::span<const operations::OperationEntry> party_stack_extension_operations();
+std::span<const operations::OperationEntry> site_terrain_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -42,6 +42,14 @@ std::span<const OperationFamily> base_operation_families()
         {"game flow and campaign values", game_flow_operations()},
         {"screen requests and menus", screen_request_operations()},
         {"notes and their tableaux", note_operations()},
+        {"party stacks", party_stack_operations()},
+        {"party placement", party_placement_operations()},
+        {"party AI", party_ai_operations()},
+        {"party stack queries", party_stack_query_operations()},
+        {"party attachments", party_attachment_operations()},
+        {"campaign troop queries", campaign_troop_query_operations()},
+        {"campaign party queries", campaign_party_query_operations()},
+        {"campaign random picks", campaign_random_pick_operations()},
     };
     return families;
 }

@@ -6,6 +6,8 @@
 // compile time. A family that is not built yet has no list, so its opcodes
 // reach the extension set, which reports them as unrecognized.
 
+#include <array>
+#include <cstdint>
 #include <span>
 
 #include "operations/operation_call.h"
@@ -495,6 +497,110 @@ inline constexpr script::Opcode kNoteOpcodes[] = {
     script::kOpSetPartyNote,
 };
 
+// Party stacks and prisoners, the party's flags, words and texts.
+inline constexpr script::Opcode kPartyStackOpcodes[] = {
+    script::kOpStorePartyMemberCount,     script::kOpStorePartyPrisonerCount,  script::kOpSetPartyFlags,
+    script::kOpSetPartyScriptWordA,       script::kOpSetPartyExtraText,        script::kOpSetPartyAggressiveness,
+    script::kOpSetPartyCourage,           script::kOpStorePartyTerrain,        script::kOpStorePartyTemplate,
+    script::kOpAddPartyMembers,           script::kOpAddPartyPrisoners,        script::kOpInsertPartyLeaderStack,
+    script::kOpAddSeparateMemberStack,    script::kOpAddSeparatePrisonerStack, script::kOpRemovePartyMembers,
+    script::kOpRemovePartyPrisoners,      script::kOpClearPartyStacks,         script::kOpWoundPartyMembers,
+    script::kOpRemoveWoundedPartyMembers,
+};
+// A party's faction, troop counts and room, and where it stands on the world map.
+inline constexpr script::Opcode kPartyPlacementOpcodes[] = {
+    script::kOpSetPartyFaction,
+    script::kOpPlacePartyNearParty,
+    script::kOpStorePartyFrame,
+    script::kOpSetPartyFrame,
+    script::kOpStoreRandomMapPointNear,
+    script::kOpStoreRandomLandPointNear,
+    script::kOpStoreRandomWaterPointNear,
+    script::kOpStorePartyTroopCount,
+    script::kOpStorePartyMemberTroopCount,
+    script::kOpStorePartyPrisonerTroopCount,
+    script::kOpStorePartyMemberRoom,
+    script::kOpStorePartyPrisonerRoom,
+};
+
+// The party AI's weights and orders, the party's name, icons, particles, flags and skills.
+inline constexpr script::Opcode kPartyAiOpcodes[] = {
+    script::kOpStorePartyAiFactor1,   script::kOpSetPartyAiFactor1,       script::kOpSetPartyAiTargetPoint,
+    script::kOpSetPartyAiFactor4,     script::kOpDelayPartyAvoidPlayer,   script::kOpSetPartyAiFactor3,
+    script::kOpStorePartyAiFactor2,   script::kOpSetPartyAiFactor2,       script::kOpSetPartyScriptWordB,
+    script::kOpStorePartyScriptWordB, script::kOpStorePartyCurrentTarget, script::kOpSetPartyName,
+    script::kOpStorePartyAiFactor5,   script::kOpSetPartyAiFactor5,       script::kOpSetPartyIcon,
+    script::kOpSetPartySecondIcon,    script::kOpAddPartyParticleSystem,  script::kOpClearPartyParticleSystems,
+    script::kOpStorePartyFlagsLow,    script::kOpSetPartyThirdIcon,       script::kOpStorePartySkillLevel,
+};
+// A party's stacks read by index, their seeds, experience and template troops.
+inline constexpr script::Opcode kPartyStackQueryOpcodes[] = {
+    script::kOpStorePartyPrisonerStackCount, script::kOpStorePartyStackTroop,
+    script::kOpStorePartyStackSeed,          script::kOpStorePartyPrisonerStackTroop,
+    script::kOpStorePartyPrisonerStackSize,  script::kOpStorePartyPrisonerStackSeed,
+    script::kOpAddPartyStackExperience,      script::kOpGivePartyExperienceAndUpgrade,
+    script::kOpSharePartyExperience,         script::kOpAddPartyTemplateTroops,
+};
+// Parties attached to each other and to encounters, and the battle advantage.
+inline constexpr script::Opcode kPartyAttachmentOpcodes[] = {
+    script::kOpAttachPartyTo,           script::kOpDetachParty,        script::kOpCopyPartyGroupTroops,
+    script::kOpJoinEncounterSide,       script::kOpLeavePartyGroup,    script::kOpStorePartyBattleOpponent,
+    script::kOpStoreBattleAdvantage,    script::kOpSetBattleAdvantage, script::kOpStorePartyAttachedTo,
+    script::kOpStoreAttachedPartyCount, script::kOpStoreAttachedParty, script::kOpSpreadTroopsOverGroup,
+};
+
+// What scripts ask of troops, factions and item kinds.
+inline constexpr script::Opcode kCampaignTroopQueryOpcodes[] = {
+    script::kOpStoreTroopGold,
+    script::kOpStoreTen,
+    script::kOpStoreTenAgain,
+    script::kOpStoreTroopItemCount,
+    script::kOpStoreTroopFreeInventorySlots,
+    script::kOpStoreTroopSkillLevel,
+    script::kOpStoreTroopLevel,
+    script::kOpStoreTroopAttribute,
+    script::kOpStoreTroopFaction,
+    script::kOpStoreTroopHitPoints,
+    script::kOpStoreTroopProficiency,
+    script::kOpStoreMainPartyWounds,
+    script::kOpStoreFactionRelation,
+    script::kOpStoreItemKindPrice,
+    script::kOpStoreTroopJoinCost,
+};
+// What scripts ask of parties, the encounter, the clock and the party templates.
+inline constexpr script::Opcode kCampaignPartyQueryOpcodes[] = {
+    script::kOpStorePartyTroopTotal,
+    script::kOpStorePartyMembers,
+    script::kOpStoreMainPartyTroopCount,
+    script::kOpStoreMainPartyRegularPrisoners,
+    script::kOpStoreTroopMembersInParty,
+    script::kOpStoreTroopPrisonersInParty,
+    script::kOpStoreEncounteredParty,
+    script::kOpStoreEncounterSecondParty,
+    script::kOpStorePartyFaction,
+    script::kOpSetEncounteredParty,
+    script::kOpStoreHourCount,
+    script::kOpStoreHourOfDay,
+    script::kOpStoreDayCount,
+    script::kOpIsNight,
+    script::kOpStorePartyDistance,
+    script::kOpStorePartyAiBehaviour,
+    script::kOpStorePartyAiObject,
+    script::kOpStorePartyAiTargetPoint,
+    script::kOpStorePartyCurrentBehaviour,
+    script::kOpStorePartyCurrentObject,
+    script::kOpStoreTemplateCreatedCount,
+    script::kOpStoreTemplateRemovedCount,
+    script::kOpStoreTemplateDefeatedCount,
+    script::kOpPickTemplateParty,
+};
+
+// Random picks of quests, troops up an upgrade chain and parties.
+inline constexpr script::Opcode kCampaignRandomPickOpcodes[] = {
+    script::kOpPickRandomQuest, script::kOpPickTroopFromTree,       script::kOpPickTroopFromTreeAgain,
+    script::kOpPickRandomParty, script::kOpDrawTwoDifferentParties,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -534,6 +640,14 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kGameFlowOpcodes,        // the game flow and campaign values
     kScreenRequestOpcodes,   // screen requests, the conversation panel and the menus
     kNoteOpcodes,            // the notes of records and their tableaux
+    kPartyStackOpcodes,
+    kPartyPlacementOpcodes,
+    kPartyAiOpcodes,
+    kPartyStackQueryOpcodes,
+    kPartyAttachmentOpcodes,
+    kCampaignTroopQueryOpcodes,
+    kCampaignPartyQueryOpcodes,
+    kCampaignRandomPickOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -573,6 +687,14 @@ std::span<const OperationEntry> string_register_operations();  // string registe
 std::span<const OperationEntry> game_flow_operations();        // the game flow and campaign values
 std::span<const OperationEntry> screen_request_operations();   // screen requests and the menus
 std::span<const OperationEntry> note_operations();             // the notes of records and their tableaux
+std::span<const OperationEntry> party_stack_operations();
+std::span<const OperationEntry> party_placement_operations();
+std::span<const OperationEntry> party_ai_operations();
+std::span<const OperationEntry> party_stack_query_operations();
+std::span<const OperationEntry> party_attachment_operations();
+std::span<const OperationEntry> campaign_troop_query_operations();
+std::span<const OperationEntry> campaign_party_query_operations();
+std::span<const OperationEntry> campaign_random_pick_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();
@@ -638,17 +760,19 @@ consteval bool lists_name(std::span<const OpcodeList> lists, uint32_t opcode)
     return false;
 }
 
-// No opcode is named twice, within a list or across lists: one opcode, one handler.
+// No opcode is named twice, within a list or across lists: one opcode, one
+// handler. One mark per opcode, so the check grows with the opcodes named (a
+// comparison of every pair outgrows the compiler's evaluation limit); an
+// opcode beyond the marks fails it.
+inline constexpr uint32_t kOpcodeMarks = 8192;
 consteval bool opcodes_distinct(std::span<const OpcodeList> lists)
 {
-    for (size_t a = 0; a < lists.size(); ++a) {
-        for (size_t i = 0; i < lists[a].size(); ++i) {
-            for (size_t b = a; b < lists.size(); ++b) {
-                for (size_t j = a == b ? i + 1 : 0; j < lists[b].size(); ++j) {
-                    if (lists[a][i] == lists[b][j])
-                        return false;
-                }
-            }
+    std::array<bool, kOpcodeMarks> named{};
+    for (const OpcodeList list : lists) {
+        for (const script::Opcode opcode : list) {
+            if (opcode >= kOpcodeMarks || named[opcode])
+                return false;
+            named[opcode] = true;
         }
     }
     return true;

@@ -17,8 +17,8 @@ namespace zyn::campaign {
 namespace {
 
 constexpr int32_t kSpottingSkill = 13;
-constexpr float kRangePerLevel = 0.1f;
-constexpr float kNightRangeFactor = 0.5f;
+constexpr float kVisibilityRangePerLevel = 0.1f;
+constexpr float kVisibilityNightRangeFactor = 0.5f;
 constexpr float kFadeInPerHour = 30.0f;
 constexpr float kFadeOutPerHour = 5.0f;
 constexpr float kLowestFadeIn = -100.0f;  // a fade this low (a party never seen) jumps to shown
@@ -96,10 +96,10 @@ void Game::update_map_visibility(float hours)
     if (!main)
         return;
     const int32_t spotting = main->get_skill_level(kSpottingSkill);
-    float range = (static_cast<float>(spotting) * kRangePerLevel + 1.0f) *
+    float range = (static_cast<float>(spotting) * kVisibilityRangePerLevel + 1.0f) *
                   config::settings::campaign.fSpottingMultiplier;
     if (!is_daytime(*this))
-        range *= kNightRangeFactor;
+        range *= kVisibilityNightRangeFactor;
 
     for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
         Party& party = *parties.find_party(id);

@@ -49,6 +49,7 @@ void Party::reset()
     map_event = -1;
     party_template = 0;
     menu = 0;
+    script_word_b = 0;
     second_icon = 0;
     third_icon = 0;
     third_icon_bob_amplitude = 0.0f;

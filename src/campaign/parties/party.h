@@ -241,7 +241,8 @@ public:
     float morale = 0.7f;
     int32_t map_event = -1;      // the battle it takes part in; -1 none
     int32_t party_template = 0;  // the template it was spawned from
-    int32_t menu = 0;            // stored and saved only
+    int32_t menu = 0;            // script word A: scripts set it, the savegame keeps it
+    int32_t script_word_b = 0;   // scripts set and read it; not kept by the savegame
     int32_t second_icon = 0;     // map icon id; 0 none
     int32_t third_icon = 0;      // animated map icon id; 0 none
     float third_icon_bob_amplitude = 0.0f;

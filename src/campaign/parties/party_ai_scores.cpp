@@ -17,7 +17,7 @@ namespace zyn::campaign {
 namespace {
 
 constexpr uint32_t kCourageMask = 0xF;
-constexpr int32_t kAggressivenessShift = 4;
+constexpr int32_t kScoreAggressivenessShift = 4;
 constexpr uint32_t kAggressivenessMask = 0xF;
 constexpr uint32_t kBanditryBit = 0x100;
 constexpr float kPersonalitySteps = 8.0f;
@@ -68,7 +68,7 @@ float courage_factor(const Party& party)
 
 uint32_t aggressiveness(const Party& party)
 {
-    return (party.personality >> kAggressivenessShift) & kAggressivenessMask;
+    return (party.personality >> kScoreAggressivenessShift) & kAggressivenessMask;
 }
 
 float banditry_factor(const Party& party) { return (party.personality & kBanditryBit) != 0 ? 1.0f : 0.0f; }

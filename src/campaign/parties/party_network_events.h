@@ -22,6 +22,7 @@ public:
     virtual void stack_wounded_changed(int32_t party, int32_t stack, int32_t wounded) {}
     virtual void stack_size_changed(int32_t party, int32_t stack, int32_t count) {}
     virtual void heroes_sorted_first(int32_t party) {}
+    virtual void stacks_swapped(int32_t party, int32_t a, int32_t b) {}
     virtual void stack_removed(int32_t party, int32_t stack) {}
     // A party was spawned or removed; told whatever the party's flags.
     virtual void party_created(int32_t party) {}

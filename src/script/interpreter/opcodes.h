@@ -337,6 +337,132 @@ enum Opcode : uint32_t {
     kOpRequestScreenKind20 = 2058,          // -
     kOpOpenGameMenu = 2060,                 // menu
     kOpDisableMenuItem = 2061,              // -
+    // Base set: party stacks, prisoners, flags and texts, and where parties
+    // stand on the world map.
+    kOpStorePartyMemberCount = 1601,         // d, party
+    kOpStorePartyPrisonerCount = 1602,       // d, party
+    kOpSetPartyFlags = 1603,                 // party, flags (64-bit), set (64-bit)
+    kOpSetPartyScriptWordA = 1604,           // party, value
+    kOpSetPartyExtraText = 1605,             // party, string
+    kOpSetPartyAggressiveness = 1606,        // party, 0..15
+    kOpSetPartyCourage = 1607,               // party, 0..15
+    kOpStorePartyTerrain = 1608,             // d, party
+    kOpStorePartyTemplate = 1609,            // d, party
+    kOpAddPartyMembers = 1610,               // party, troop, count
+    kOpAddPartyPrisoners = 1611,             // party, troop, count
+    kOpInsertPartyLeaderStack = 1612,        // party, troop, count
+    kOpAddSeparateMemberStack = 1613,        // party, troop, count
+    kOpAddSeparatePrisonerStack = 1614,      // party, troop, count
+    kOpRemovePartyMembers = 1615,            // party, troop, count
+    kOpRemovePartyPrisoners = 1616,          // party, troop, count
+    kOpClearPartyStacks = 1617,              // party
+    kOpWoundPartyMembers = 1618,             // party, troop, count (negative heals)
+    kOpRemoveWoundedPartyMembers = 1619,     // party, troop, count
+    kOpSetPartyFaction = 1620,               // party, faction
+    kOpPlacePartyNearParty = 1623,           // party, party b, radius (64-bit)
+    kOpStorePartyFrame = 1625,               // register, party
+    kOpSetPartyFrame = 1626,                 // party, register
+    kOpStoreRandomMapPointNear = 1627,       // register d, register s, radius (64-bit)
+    kOpStoreRandomLandPointNear = 1628,      // register d, register s, radius (64-bit)
+    kOpStoreRandomWaterPointNear = 1629,     // register d, register s, radius (64-bit)
+    kOpStorePartyTroopCount = 1630,          // d, party, troop
+    kOpStorePartyMemberTroopCount = 1631,    // d, party, troop
+    kOpStorePartyPrisonerTroopCount = 1632,  // d, party, troop
+    kOpStorePartyMemberRoom = 1633,          // d, party
+    kOpStorePartyPrisonerRoom = 1634,        // d, party
+
+    // Base set: the party AI's weights and orders, icons and names, stacks
+    // read by index, experience, attachments and the battle advantage.
+    kOpStorePartyAiFactor1 = 1638,            // d, party
+    kOpSetPartyAiFactor1 = 1639,              // party, percent
+    kOpSetPartyAiTargetPoint = 1642,          // party, register
+    kOpSetPartyAiFactor4 = 1643,              // party, value (64-bit)
+    kOpDelayPartyAvoidPlayer = 1644,          // party, hours
+    kOpSetPartyAiFactor3 = 1645,              // party, percent (64-bit)
+    kOpStorePartyAiFactor2 = 1646,            // d, party
+    kOpSetPartyAiFactor2 = 1647,              // party, hundredths
+    kOpSetPartyScriptWordB = 1648,            // party, value
+    kOpStorePartyScriptWordB = 1649,          // d, party
+    kOpStorePartyPrisonerStackCount = 1651,   // d, party
+    kOpStorePartyStackTroop = 1652,           // d, party, stack
+    kOpStorePartyStackSeed = 1655,            // d, party, stack
+    kOpStorePartyPrisonerStackTroop = 1656,   // d, party, prisoner stack
+    kOpStorePartyPrisonerStackSize = 1657,    // d, party, prisoner stack
+    kOpStorePartyPrisonerStackSeed = 1658,    // d, party, prisoner stack
+    kOpAttachPartyTo = 1660,                  // party, party b
+    kOpDetachParty = 1661,                    // party
+    kOpCopyPartyGroupTroops = 1662,           // party, party b
+    kOpJoinEncounterSide = 1663,              // party, side
+    kOpLeavePartyGroup = 1666,                // party
+    kOpStorePartyCurrentTarget = 1665,        // d, party
+    kOpSetPartyName = 1669,                   // party, string
+    kOpAddPartyStackExperience = 1670,        // party, stack, experience
+    kOpStorePartyAiFactor5 = 1671,            // d, party
+    kOpSetPartyAiFactor5 = 1672,              // party, percent
+    kOpGivePartyExperienceAndUpgrade = 1673,  // party, experience (64-bit), path
+    kOpSharePartyExperience = 1674,           // party, experience (64-bit)
+    kOpAddPartyTemplateTroops = 1675,         // party, party template, invert
+    kOpSetPartyIcon = 1676,                   // party, map icon
+    kOpSetPartySecondIcon = 1677,             // party, map icon
+    kOpAddPartyParticleSystem = 1678,         // party, particle system
+    kOpClearPartyParticleSystems = 1679,      // party
+    kOpStorePartyBattleOpponent = 1680,       // d, party
+    kOpStorePartyFlagsLow = 1681,             // d, party
+    kOpSetPartyThirdIcon = 1682,              // party, map icon, a, b, c, d (fixed point)
+    kOpStorePartySkillLevel = 1685,           // d, party, skill
+    kOpStoreBattleAdvantage = 1690,           // d
+    kOpSetBattleAdvantage = 1691,             // value
+    kOpStorePartyAttachedTo = 1694,           // d, party
+    kOpStoreAttachedPartyCount = 1695,        // d, party
+    kOpStoreAttachedParty = 1696,             // d, party, index
+    kOpSpreadTroopsOverGroup = 1698,          // party, party b
+
+    // Base set: what scripts ask of the campaign: troops, parties and their
+    // troops, relations, the encounter, the clock, AI orders and templates.
+    kOpStoreTroopGold = 2149,                  // d, troop
+    kOpStoreTen = 2154,                        // d
+    kOpStoreTenAgain = 2155,                   // d
+    kOpStorePartyTroopTotal = 2156,            // d, party
+    kOpStorePartyMembers = 2157,               // d, party
+    kOpStoreMainPartyTroopCount = 2158,        // d, troop (unchecked)
+    kOpStoreMainPartyRegularPrisoners = 2159,  // d
+    kOpStoreTroopMembersInParty = 2160,        // d, troop (unchecked), party
+    kOpStoreTroopPrisonersInParty = 2161,      // d, troop (unchecked), party
+    kOpStoreTroopItemCount = 2165,             // d, item kind (unchecked), troop
+    kOpStoreTroopFreeInventorySlots = 2167,    // d, troop
+    kOpStoreTroopSkillLevel = 2170,            // d, skill (unchecked), troop
+    kOpStoreTroopLevel = 2171,                 // d, troop
+    kOpStoreTroopAttribute = 2172,             // d, troop, attribute
+    kOpStoreTroopFaction = 2173,               // d, troop
+    kOpStoreTroopHitPoints = 2175,             // d, troop, absolute (64-bit)
+    kOpStoreTroopProficiency = 2176,           // d, troop, proficiency
+    kOpStoreMainPartyWounds = 2180,            // d
+    kOpStoreFactionRelation = 2190,            // d, faction a, faction b
+    kOpStoreEncounteredParty = 2202,           // d
+    kOpStoreEncounterSecondParty = 2203,       // d
+    kOpStorePartyFaction = 2204,               // d, party
+    kOpSetEncounteredParty = 2205,             // party
+    kOpStoreItemKindPrice = 2230,              // d, item kind
+    kOpStoreTroopJoinCost = 2231,              // d, troop
+    kOpPickRandomQuest = 2250,                 // d, low quest, end quest
+    kOpPickTroopFromTree = 2251,               // d, troop
+    kOpPickTroopFromTreeAgain = 2252,          // d, troop
+    kOpPickRandomParty = 2254,                 // d, low party, end party
+    kOpDrawTwoDifferentParties = 2255,         // low party, end party
+    kOpStoreHourCount = 2270,                  // d
+    kOpStoreHourOfDay = 2271,                  // d
+    kOpStoreDayCount = 2272,                   // d
+    kOpIsNight = 2273,
+    kOpStorePartyDistance = 2281,          // d, party a, party b
+    kOpStorePartyAiBehaviour = 2290,       // d, party
+    kOpStorePartyAiObject = 2291,          // d, party
+    kOpStorePartyAiTargetPoint = 2292,     // register, party
+    kOpStorePartyCurrentBehaviour = 2293,  // d, party
+    kOpStorePartyCurrentObject = 2294,     // d, party
+    kOpStoreTemplateCreatedCount = 2300,   // d, party template
+    kOpStoreTemplateRemovedCount = 2301,   // d, party template
+    kOpStoreTemplateDefeatedCount = 2302,  // d, party template
+    kOpPickTemplateParty = 2311,           // d, party template (unchecked)
 
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
@@ -617,6 +743,15 @@ enum Opcode : uint32_t {
     kOpDictionaryRemoveKey = 3221,      // dictionary, key
     kOpDictionaryDeleteJson = 3222,     // file name
 
+    // Extension set: campaign party stacks.
+    kOpStorePartyStackExperience = 3900,  // d, party, stack
+    kOpStorePartyStackUpgradable = 3901,  // d, party, stack
+    kOpPartyHasFlags = 3902,              // party, mask (64-bit)
+    kOpHealPartyTroops = 3903,            // party, troop, count
+    kOpSwapPartyStacks = 3904,            // party, stack a, stack b
+    kOpUpgradePartyStack = 3905,          // party, stack, count, path
+    kOpSetPartyStackUpgradable = 3906,    // party, stack, value
+
     // Extension set: position registers as vectors.
     kOpAimPosition = 4100,        // d, out register, from register, to register
     kOpAlignToGround = 4101,      // register, up, set height
@@ -723,6 +858,26 @@ enum Opcode : uint32_t {
     kOpFloatArcTangent2 = 4436,         // f, y, x
     kOpFloatEvaluateExpression = 4437,  // string
     kOpFloatAdd = 4438,                 // f, a, b
+
+    // Extension set: a site's terrain and its terrain code; edit mode.
+    kOpSetSiteFlags = 4500,         // site, flags
+    kOpSetSiteWaterLevel = 4501,    // site, level (fixed point)
+    kOpSetSiteBounds = 4502,        // site, min x, min y, max x, max y (fixed point)
+    kOpSetSiteOuterTerrain = 4503,  // site, string
+    kOpSetSiteTerrainSeed = 4504,   // site, value
+    kOpSetSiteRiverSeed = 4505,     // site, value
+    kOpSetSiteFloraSeed = 4506,     // site, value
+    kOpSetSiteDeepWater = 4507,     // site, 0..1
+    kOpSetSitePlaceRiver = 4508,    // site, 0..1
+    kOpSetSiteDisableGrass = 4509,  // site, 0..2
+    kOpSetSiteValley = 4510,        // site, 0..99 (negative keeps)
+    kOpSetSiteHillHeight = 4511,    // site, 0..127 (negative keeps)
+    kOpSetSiteRuggedness = 4512,    // site, 0..127
+    kOpSetSiteVegetation = 4513,    // site, 0..99 (negative keeps)
+    kOpSetSiteSize = 4514,          // site, size x, size y (0..1023 each)
+    kOpSetSiteRegionType = 4515,    // site, 0..15
+    kOpSetSitePolygonSize = 4516,   // site, 0..3
+    kOpSetEditMode = 4606,          // on
 
     // Extension set: multidimensional arrays held by handle.
     kOpArrayCreate = 5000,               // d, kind, sizes...

@@ -23,7 +23,7 @@ namespace zyn::operations {
 namespace {
 
 constexpr int32_t kMemberLimit = 20;  // the main party holds 16 members and takes no prisoners
-constexpr int32_t kNoParty = 99;
+constexpr int32_t kStateNoParty = 99;
 constexpr int64_t kHighSwapWord = int64_t{1} << 32;  // swap asked for in the high half only
 
 class CampaignStateTestsTest : public CampaignScenarioTest {
@@ -68,8 +68,8 @@ TEST_F(CampaignStateTestsTest, APartyIsAbsorbedOnlyWithinTheLimitsOfALimitedPart
              Case{kCaravan, kTown, 0, true},  // an unlimited party takes anything
              Case{kOutlaws, kTown, 1, true},
              Case{removed, kMainParty, 0, false},  // a removed party is none
-             Case{kNoParty, kTown, 0, false},
-             Case{four, kNoParty, 0, false},
+             Case{kStateNoParty, kTown, 0, false},
+             Case{four, kStateNoParty, 0, false},
          }) {
         EXPECT_EQ(test(script::kOpPartyCanBeAbsorbed, {c.a, c.b, c.swap}), c.absorbed)
             << c.a << " into " << c.b << " swap " << c.swap;
@@ -84,7 +84,7 @@ TEST_F(CampaignStateTestsTest, OnlyTheMainPartyIsHeldToItsRoom)
     party(kMainParty).get_stack(2).count = kMemberLimit - 6;  // 20 members
     EXPECT_FALSE(test(script::kOpPartyHasRoomForMembers, {kMainParty}));
     EXPECT_TRUE(test(script::kOpPartyHasRoomForMembers, {kTown}));
-    EXPECT_FALSE(test(script::kOpPartyHasRoomForMembers, {kNoParty}));
+    EXPECT_FALSE(test(script::kOpPartyHasRoomForMembers, {kStateNoParty}));
     EXPECT_TRUE(logged("Invalid Party ID: 99"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(CampaignStateTestsTest, AFinishedBehaviourAndAPartyInPlay)
         EXPECT_EQ(test(script::kOpPartyIsActive, {kCaravan}), c.active) << c.flags;
     }
     clear_log();
-    EXPECT_FALSE(test(script::kOpPartyIsActive, {kNoParty}));
+    EXPECT_FALSE(test(script::kOpPartyIsActive, {kStateNoParty}));
     EXPECT_TRUE(log_lines().empty());
 }
 

@@ -32,7 +32,7 @@
 namespace zyn::operations {
 namespace {
 
-constexpr int64_t kUntouched = 777;
+constexpr int64_t kFlowUntouched = 777;
 constexpr int32_t kGameFlowNoParty = 99;
 constexpr int32_t kNoTroop = 99;
 // Item kinds: two of type 2, one of type 5.
@@ -95,9 +95,9 @@ TEST_F(GameFlowOperationsTest, TheLevelTableIsReadScaledAndALevelOutsideItStores
         int64_t stored;
     };
     for (const Case c : {Case{2, 1.0f, 600}, Case{3, 1.0f, 1360}, Case{3, 0.5f, 680}, Case{0, 2.0f, 0},
-                         Case{63, 1.0f, 2050460000}, Case{64, 1.0f, kUntouched}, Case{-1, 1.0f, kUntouched}}) {
+                         Case{63, 1.0f, 2050460000}, Case{64, 1.0f, kFlowUntouched}, Case{-1, 1.0f, kFlowUntouched}}) {
         config::settings::campaign.fLevelBoundaryMultiplier = c.multiplier;
-        EXPECT_EQ(compute(script::kOpStoreLevelBoundary, kUntouched, {c.level}), c.stored) << c.level;
+        EXPECT_EQ(compute(script::kOpStoreLevelBoundary, kFlowUntouched, {c.level}), c.stored) << c.level;
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(GameFlowOperationsTest, TheDifficultyAverageIsFoldedAndStoredTruncated)
 {
     game().difficulty_average = 37.9f;
     game().difficulty_hours = 1.0e9f;  // the fold moves the average by a vanishing share
-    const int64_t stored = compute(script::kOpStoreDifficultyAverage, kUntouched, {});
+    const int64_t stored = compute(script::kOpStoreDifficultyAverage, kFlowUntouched, {});
     EXPECT_EQ(stored, static_cast<int64_t>(game().difficulty_average));
     EXPECT_EQ(stored, 37);
 }

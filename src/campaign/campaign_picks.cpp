@@ -1,0 +1,75 @@
+// Random picks that scripts ask the campaign for: a quest to offer, a troop
+// up an upgrade chain, a party of a range. Every draw is the game's rand()
+// modulo the range, so a seeded campaign picks the same again.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "campaign/game.h"
+#include "campaign/quests/quest.h"
+#include "core/random/crt_random.h"
+#include "script/records/troop.h"
+
+namespace zyn::campaign {
+
+namespace {
+
+constexpr int32_t kQuestDraws = 1000;
+constexpr int32_t kPartyDraws = 100000;
+constexpr uint32_t kQuestOfferable = 0x2;
+constexpr uint32_t kQuestStarted = 0x100;
+// Each three levels of the player reach one troop further up the chain.
+constexpr int32_t kLevelsPerStep = 3;
+
+// low + rand() % (end - low), or low for a range of fewer than two.
+int32_t draw_in(int32_t low, int32_t end)
+{
+    const int64_t span = static_cast<int64_t>(end) - low;
+    return span < 2 ? low : static_cast<int32_t>(low + core::crt_rand() % span);
+}
+
+}  // namespace
+
+int32_t Game::pick_random_quest(int32_t low, int32_t end) const
+{
+    for (int32_t draw = 0; draw < kQuestDraws; ++draw) {
+        const int32_t q = draw_in(low, end);
+        if (q < 0 || q >= quest_count())
+            continue;
+        const Quest& quest = quests[static_cast<size_t>(q)];
+        if ((quest.flags & kQuestOfferable) != 0 && (quest.status & kQuestStarted) == 0)
+            return q;
+    }
+    return -1;
+}
+
+int32_t Game::pick_random_troop_from_tree(int32_t troop) const
+{
+    // A chain that comes round again (module data) ends where it would repeat.
+    std::vector<int32_t> chain{troop};
+    for (const script::Troop* at = find_troop(troop); at && at->upgrade_troop != 0;) {
+        const int32_t next = at->upgrade_troop;
+        if (static_cast<int32_t>(chain.size()) > troop_count())
+            break;
+        chain.push_back(next);
+        at = find_troop(next);
+    }
+    const script::Troop* player = find_troop(player_troop);
+    const int32_t steps = (player ? player->level : 0) / kLevelsPerStep + 1;
+    const int32_t extra = steps > 1 ? core::crt_rand() % steps : 0;
+    const int32_t last = static_cast<int32_t>(chain.size()) - 1;
+    return chain[static_cast<size_t>(std::min(extra + 1, last))];
+}
+
+int32_t Game::pick_random_party(int32_t low, int32_t end) const
+{
+    for (int32_t draw = 0; draw < kPartyDraws; ++draw) {
+        const int32_t p = draw_in(low, end);
+        if (party_exists(p) && p != encounter_party_a)
+            return p;
+    }
+    return -1;
+}
+
+}  // namespace zyn::campaign

@@ -1,0 +1,107 @@
+// Troops of one kind joining or leaving a party at a script's or a menu's
+// request: the size limits hold, the main party's new members get their
+// soldier ids, and what is taken comes from the last stacks first.
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "campaign/campaign_draws.h"
+#include "campaign/game.h"
+#include "campaign/parties/party.h"
+#include "campaign/troops/troop_levels.h"
+#include "core/random/crt_random.h"
+
+namespace zyn::campaign {
+
+namespace {
+
+[[nodiscard]] uint32_t prisoner_flags(bool prisoners) { return prisoners ? kPrisonerStack : 0u; }
+
+}  // namespace
+
+int32_t Game::count_troop_in_party(int32_t party_id, int32_t troop, bool prisoners) const
+{
+    const Party* party = party_exists(party_id) ? get_party(party_id) : nullptr;
+    if (!party)
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < party->stack_count; ++i) {
+        const PartyStack& stack = party->get_stack(i);
+        if (stack.troop == troop && stack.is_prisoner() == prisoners)
+            count += stack.count;
+    }
+    return count;
+}
+
+int32_t Game::add_troops_to_party(int32_t party_id, int32_t troop, int32_t count, bool prisoners)
+{
+    if (count <= 0 || !party_exists(party_id))
+        return 0;
+    Party& party = *get_party(party_id);
+    const int32_t before = count_troop_in_party(party_id, troop, prisoners);
+    const int32_t stack = party.add_members(troop, count, prisoner_flags(prisoners), 0, false);
+    const int32_t added = count_troop_in_party(party_id, troop, prisoners) - before;
+    if (party_id == main_party && stack >= 0 && stack < kStackValueStacks && added > 0) {
+        const int32_t size = party.get_stack(stack).count;
+        for (int32_t k = std::max(size - added, 0); k < std::min(size, kValuesPerStack); ++k)
+            stack_values[static_cast<size_t>(stack * kValuesPerStack + k)] = core::crt_rand();
+    }
+    return added;
+}
+
+int32_t Game::remove_troops_from_party(int32_t party_id, int32_t troop, int32_t count, bool prisoners,
+                                       bool wounded_first)
+{
+    if (count <= 0 || !party_exists(party_id))
+        return 0;
+    Party& party = *get_party(party_id);
+    StackValues* values = party_id == main_party ? &stack_values : nullptr;
+    int32_t removed = 0;
+    for (int32_t i = party.stack_count - 1; i >= 0 && removed < count; --i) {
+        const PartyStack& stack = party.get_stack(i);
+        if (stack.troop != troop || stack.is_prisoner() != prisoners || stack.count <= 0)
+            continue;
+        const int32_t taken = std::min(stack.count, count - removed);
+        (void)party.remove_members(i, taken, values, wounded_first);
+        removed += taken;
+    }
+    return removed;
+}
+
+void Game::spread_troops_over_group(int32_t party_id, int32_t source_id)
+{
+    if (!party_exists(party_id) || !party_exists(source_id))
+        return;
+    std::array<int32_t, kMaxPartyTree> group{};
+    int32_t count = 0;
+    collect_party_tree(party_id, group.data(), count);
+    std::array<int32_t, kMaxPartyTree> weights{};
+    int32_t total = 0;
+    for (int32_t g = 0; g < count; ++g) {
+        weights[static_cast<size_t>(g)] = get_party(group[static_cast<size_t>(g)])->count_member_troops();
+        total += weights[static_cast<size_t>(g)];
+    }
+    // A copy: the source may be one of the receivers.
+    const Party& source = *get_party(source_id);
+    const std::vector<PartyStack> stacks(source.stacks.begin(), source.stacks.begin() + source.stack_count);
+    for (const PartyStack& stack : stacks) {
+        if (is_hero_troop(stack.troop))
+            continue;
+        for (int32_t k = 0; k < stack.count; ++k) {
+            // A group of no members yet sends every troop to the party itself.
+            int32_t receiver = 0;
+            float draw = draw_campaign_fraction() * static_cast<float>(total);
+            for (int32_t g = 0; g < count; ++g) {
+                draw -= static_cast<float>(weights[static_cast<size_t>(g)]);
+                if (draw < 0.0f) {
+                    receiver = g;
+                    break;
+                }
+            }
+            (void)get_party(group[static_cast<size_t>(receiver)])->add_members(stack.troop, 1, stack.flags, 0, false);
+        }
+    }
+}
+
+}  // namespace zyn::campaign

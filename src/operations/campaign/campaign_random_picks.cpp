@@ -1,0 +1,67 @@
+// Random picks scripts ask of the campaign: a quest to offer from a range of
+// the quest table, a troop up a troop's upgrade chain, a live party from a
+// range of ids. A quest range must lie within the quest table and the troop
+// must be one (both reported otherwise, nothing stored); a picker that gives
+// up stores -1.
+
+#include "campaign/game.h"
+#include "operations/operation_families.h"
+#include "script/interpreter/script_errors.h"
+
+namespace zyn::operations {
+
+namespace {
+
+// One more than the draws the first pick's own picker makes.
+constexpr int32_t kFurtherPartyDraws = 100001;
+
+void pick_quest(script::OperationCall& call)
+{
+    const int32_t low = call.ints[1];
+    const int32_t end = call.ints[2];
+    if (!script::check_quest_id(low) || (end > low + 1 && !script::check_quest_id(end - 1)))
+        return;
+    call.store_int(campaign::game()->pick_random_quest(low, end));
+}
+
+void pick_troop_from_tree(script::OperationCall& call)
+{
+    if (script::check_troop_id(call.ints[1]))
+        call.store_int(campaign::game()->pick_random_troop_from_tree(call.ints[1]));
+}
+
+void pick_party(script::OperationCall& call)
+{
+    if (const campaign::Game* game = campaign::game())
+        call.store_int(game->pick_random_party(call.ints[1], call.ints[2]));
+}
+
+// Draws picks until one differs from the first (or the draws run out); the
+// statement always succeeds.
+void draw_two_different_parties(script::OperationCall& call)
+{
+    const campaign::Game* game = campaign::game();
+    if (!game)
+        return;
+    const int32_t first = game->pick_random_party(call.ints[0], call.ints[1]);
+    for (int32_t draw = 0; draw < kFurtherPartyDraws; ++draw) {
+        if (game->pick_random_party(call.ints[0], call.ints[1]) != first)
+            break;
+    }
+    call.condition = true;
+}
+
+constexpr OperationEntry kCampaignRandomPicksTable[] = {
+    {script::kOpPickRandomQuest, pick_quest},
+    {script::kOpPickTroopFromTree, pick_troop_from_tree},
+    {script::kOpPickTroopFromTreeAgain, pick_troop_from_tree},
+    {script::kOpPickRandomParty, pick_party},
+    {script::kOpDrawTwoDifferentParties, draw_two_different_parties},
+};
+static_assert(entries_match(kCampaignRandomPicksTable, kCampaignRandomPickOpcodes));
+
+}  // namespace
+
+std::span<const OperationEntry> campaign_random_pick_operations() { return kCampaignRandomPicksTable; }
+
+}  // namespace zyn::operations
