@@ -92,6 +92,9 @@ void Game::reset()
     inventory_flags = 0;
     window_state = -1;
     conversation_troop = -1;
+    dialogue_partner_troop = -1;
+    dialogue_partner_party = -1;
+    entry_list_site = 0;
     request_site = -1;
     request_value = 0;
     request_template = 0;

@@ -292,6 +292,17 @@ public:
                                  int32_t& heroes) const;
     // The troops of the party alone, counted from zero.
     void count_party_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners) const;
+    // Takes up to `count` troops of the kind out of the party's member or
+    // prisoner stacks, the healthy first; the number taken (game_party_members.cpp).
+    int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners);
+    // Adds troops of the kind as members or prisoners (the party's size
+    // limits apply); the change in the party's count of them. New members of
+    // the main party's first stacks get fresh soldier seeds.
+    int32_t add_troops_to_party(int32_t party, int32_t troop, int32_t count, bool prisoners);
+    // A party of the troop alone at the main party's position, named after
+    // him and of his faction; its id, or -1 when there is no such troop,
+    // no main party or no room in the table.
+    int32_t create_party_for_hero(int32_t troop);
 
     // Reads the module's "map.txt" into the world map's mesh unless the map
     // has been built in this run of the module (campaign/world_map/world_map.h).
@@ -464,6 +475,10 @@ public:
     int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved
     int32_t window_state = -1;    // the game menu to open; saved
     int32_t conversation_troop = -1;
+    // The troop and the party of the last meeting; they outlive the conversation.
+    int32_t dialogue_partner_troop = -1;
+    int32_t dialogue_partner_party = -1;
+    int32_t entry_list_site = 0;   // the site whose entry lists scripts fill
     int32_t request_site = -1;     // the next mission request's site; saved
     int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved
     int32_t request_template = 0;  // mission template; saved

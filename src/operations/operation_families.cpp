@@ -32,6 +32,9 @@ std::span<const OperationFamily> base_operation_families()
         {"order menu", order_menu_operations()},
         {"effect frame spawns", effect_frame_spawn_operations()},
         {"campaign parties", campaign_party_operations()},
+        {"party membership", party_membership_operations()},
+        {"site entry lists", site_entry_list_operations()},
+        {"factions and quests", faction_quest_operations()},
     };
     return families;
 }

@@ -290,6 +290,36 @@ inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
     script::kOpStorePartyMemberStackCount, script::kOpStorePartyStackSize,     script::kOpStorePartyStackWounded,
     script::kOpInflictCasualties,          script::kOpStoreTemplatePartyCount,
 };
+// The main party's members, parties disabled, removed or made for a hero.
+inline constexpr script::Opcode kPartyMembershipOpcodes[] = {
+    script::kOpMergePartnerPartyIntoMain,
+    script::kOpTakePartnerPartyPrisoner,
+    script::kOpAddTroopToMainParty,
+    script::kOpAddPrisonerToMainParty,
+    script::kOpRemoveTroopFromParty,
+    script::kOpReleaseMainPartyPrisoners,
+    script::kOpRemoveTroopsFromMainParty,
+    script::kOpRemovePrisonersFromMainParty,
+    script::kOpHealMainParty,
+    script::kOpDisableParty,
+    script::kOpEnableParty,
+    script::kOpRemoveParty,
+    script::kOpCreatePartyForHero,
+};
+// Troops' sites and entries, the sites' entry lists and the mission's hour.
+inline constexpr script::Opcode kSiteEntryListOpcodes[] = {
+    script::kOpSetTroopSite,           script::kOpClearTroopSite,    script::kOpSetEntryListSite,
+    script::kOpClearEntryLists,        script::kOpAddEntryListTroop, script::kOpAddEntryListTroops,
+    script::kOpAddEntryListTeamTroops, script::kOpSetMissionHour,
+};
+// Faction relations, names and colours; quests.
+inline constexpr script::Opcode kFactionQuestOpcodes[] = {
+    script::kOpSetFactionRelation, script::kOpSetFactionName, script::kOpSetFactionColour,
+    script::kOpStoreFactionColour, script::kOpStartQuest,     script::kOpCompleteQuest,
+    script::kOpSucceedQuest,       script::kOpFailQuest,      script::kOpCancelQuest,
+    script::kOpSetQuestFlags,      script::kOpConcludeQuest,  script::kOpRefreshQuestTexts,
+    script::kOpSetQuestExtraText,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -320,6 +350,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
     kCampaignPartyOpcodes,     // the campaign's parties
+    kPartyMembershipOpcodes,   // the main party's members
+    kSiteEntryListOpcodes,     // the sites' entry lists
+    kFactionQuestOpcodes,      // factions and quests
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -349,6 +382,9 @@ std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
+std::span<const OperationEntry> party_membership_operations();    // the main party's members
+std::span<const OperationEntry> site_entry_list_operations();     // the sites' entry lists
+std::span<const OperationEntry> faction_quest_operations();       // factions and quests
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

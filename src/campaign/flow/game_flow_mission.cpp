@@ -178,6 +178,8 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     scene::Site* meeting = campaign ? campaign->find_site(kMeetingSite) : nullptr;
     if (!campaign || !meeting)
         return;
+    campaign->dialogue_partner_troop = troop;
+    campaign->dialogue_partner_party = party;
     meeting->clear_entry_slots();
     std::vector<int32_t>& player_entry = meeting->entry_slots[static_cast<size_t>(kPlayerEntry)].values;
     std::vector<int32_t>& partner_entry = meeting->entry_slots[static_cast<size_t>(kPartnerEntry)].values;

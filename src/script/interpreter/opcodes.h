@@ -145,6 +145,43 @@ enum Opcode : uint32_t {
     kOpInflictCasualties = 1697,           // party, count, casualty party
     kOpStoreTemplatePartyCount = 2310,     // d, party template
 
+    // Base set: the main party's members, parties made and removed, the
+    // sites' entry lists, factions and quests.
+    kOpMergePartnerPartyIntoMain = 1201,
+    kOpTakePartnerPartyPrisoner = 1202,
+    kOpAddTroopToMainParty = 1203,     // troop
+    kOpAddPrisonerToMainParty = 1204,  // troop
+    kOpRemoveTroopFromParty = 1210,    // troop, party (0: the main party)
+    kOpReleaseMainPartyPrisoners = 1211,
+    kOpRemoveTroopsFromMainParty = 1215,     // troop, count
+    kOpRemovePrisonersFromMainParty = 1216,  // troop, count
+    kOpHealMainParty = 1225,
+    kOpDisableParty = 1230,        // party
+    kOpEnableParty = 1231,         // party
+    kOpRemoveParty = 1232,         // party
+    kOpCreatePartyForHero = 1233,  // troop
+    kOpSetTroopSite = 1250,        // troop, site, entry
+    kOpClearTroopSite = 1251,      // troop
+    kOpSetEntryListSite = 1261,    // site
+    kOpClearEntryLists = 1262,
+    kOpAddEntryListTroop = 1263,       // entry, troop or -1, seed
+    kOpAddEntryListTroops = 1264,      // entry, troop, count
+    kOpAddEntryListTeamTroops = 1265,  // entry, troop, count, team, group
+    kOpSetMissionHour = 1266,          // hour
+    kOpSetFactionRelation = 1270,      // faction a, faction b, percent
+    kOpSetFactionName = 1275,          // faction, string
+    kOpSetFactionColour = 1276,        // faction, colour
+    kOpStoreFactionColour = 1277,      // d, faction
+    kOpStartQuest = 1280,              // quest, giver troop
+    kOpCompleteQuest = 1281,           // quest
+    kOpSucceedQuest = 1282,            // quest
+    kOpFailQuest = 1283,               // quest
+    kOpCancelQuest = 1284,             // quest
+    kOpSetQuestFlags = 1285,           // quest, value
+    kOpConcludeQuest = 1286,           // quest
+    kOpRefreshQuestTexts = 1290,       // quest
+    kOpSetQuestExtraText = 1291,       // quest, string
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
