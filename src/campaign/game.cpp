@@ -95,6 +95,7 @@ void Game::reset()
     dialogue_partner_troop = -1;
     dialogue_partner_party = -1;
     entry_list_site = 0;
+    merchandise_quality = 1.0f;
     request_site = -1;
     request_value = 0;
     request_template = 0;

@@ -443,6 +443,8 @@ public:
     int32_t dialogue_value = 0;                              // repeat value of the sentence being tested or said
     int32_t default_prisoner_price = kDefaultPrisonerPrice;  // when the price hook gives no answer; saved
     int32_t mercenary_source_party = 0;
+    // The quality merchandise draws its items' modifiers with (0..1000).
+    float merchandise_quality = 1.0f;
     // Also the campaign-started flag: cleared by a new game, set again once
     // the world map's first build has run the hook "game_start".
     uint8_t show_gold_changes = 1;

@@ -35,6 +35,7 @@ std::span<const OperationFamily> base_operation_families()
         {"party membership", party_membership_operations()},
         {"site entry lists", site_entry_list_operations()},
         {"factions and quests", faction_quest_operations()},
+        {"encounter flow and merchandise", encounter_flow_operations()},
     };
     return families;
 }

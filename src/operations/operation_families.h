@@ -320,6 +320,15 @@ inline constexpr script::Opcode kFactionQuestOpcodes[] = {
     script::kOpSetQuestFlags,      script::kOpConcludeQuest,  script::kOpRefreshQuestTexts,
     script::kOpSetQuestExtraText,
 };
+// The encounter's flow, the party the party window hires from, and merchandise stocking.
+inline constexpr script::Opcode kEncounterFlowOpcodes[] = {
+    script::kOpStartEncounter,        script::kOpLeaveEncounter,
+    script::kOpEncounterNoOperation,  script::kOpJoinEncounterSide,
+    script::kOpSetGameMenu,           script::kOpAllowLeavingEncounterAgain,
+    script::kOpDissolveEventOnLeave,  script::kOpSetMercenarySourceParty,
+    script::kOpSetMerchandiseQuality, script::kOpMerchandiseNoOperation,
+    script::kOpSetAbundanceFactors,   script::kOpSetItemAbundanceFactor,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -353,6 +362,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kPartyMembershipOpcodes,   // the main party's members
     kSiteEntryListOpcodes,     // the sites' entry lists
     kFactionQuestOpcodes,      // factions and quests
+    kEncounterFlowOpcodes,     // the encounter's flow and merchandise
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -385,6 +395,7 @@ std::span<const OperationEntry> campaign_party_operations();      // the campaig
 std::span<const OperationEntry> party_membership_operations();    // the main party's members
 std::span<const OperationEntry> site_entry_list_operations();     // the sites' entry lists
 std::span<const OperationEntry> faction_quest_operations();       // factions and quests
+std::span<const OperationEntry> encounter_flow_operations();      // the encounter's flow and merchandise
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

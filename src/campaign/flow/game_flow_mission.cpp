@@ -241,7 +241,8 @@ void GameFlow::after_battle()
         clear_hero_wounds(*campaign, enemy);
     if (joined_battle)
         clear_hero_wounds(*campaign, encounter_parties[static_cast<size_t>(1 - enemy_index)]);
-    if ((encounter_kind == kEncounterMeetsParty || battle_over) && campaign->map_events.is_live(map_event))
+    if ((encounter_kind == kEncounterMeetsParty || battle_over || dissolve_event_on_leave) &&
+        campaign->map_events.is_live(map_event))
         campaign->map_events.get(map_event).end();
     if (Party* main = campaign->get_main_party(); main && campaign->party_exists(campaign->main_party)) {
         main->map_event = -1;

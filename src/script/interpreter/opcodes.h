@@ -182,6 +182,20 @@ enum Opcode : uint32_t {
     kOpRefreshQuestTexts = 1290,       // quest
     kOpSetQuestExtraText = 1291,       // quest, string
 
+    // Base set: the encounter's flow and merchandise stocking.
+    kOpStartEncounter = 1300,  // party
+    kOpLeaveEncounter = 1301,
+    kOpEncounterNoOperation = 1302,
+    kOpJoinEncounterSide = 1303,  // side (0 or 1)
+    kOpSetGameMenu = 1304,        // menu
+    kOpAllowLeavingEncounterAgain = 1305,
+    kOpDissolveEventOnLeave = 1307,
+    kOpSetMercenarySourceParty = 1320,  // party
+    kOpSetMerchandiseQuality = 1490,    // percent (64-bit)
+    kOpMerchandiseNoOperation = 1491,
+    kOpSetAbundanceFactors = 1492,     // percent, 0 for 100
+    kOpSetItemAbundanceFactor = 1493,  // item kind, percent (64-bit)
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
