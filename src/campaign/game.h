@@ -237,6 +237,19 @@ public:
     int32_t remove_items_from_troop(int32_t troop, int32_t item, int32_t count, int32_t& value);
     // Every item kind's abundance multiplier.
     void set_abundance_factors(float factor);
+    // Merchandise and loot (game_merchandise.cpp). `count` items of the
+    // merchandise kinds of the type (listing the faction, unless it is -1),
+    // each drawn by abundance x abundance factor into an empty inventory
+    // slot with a modifier of `merchandise_quality`; then the inventory is
+    // compacted and sorted.
+    void add_merchandise(int32_t troop, int32_t item_type, int32_t count, int32_t faction);
+    // The items of `source` (flag 0x2000 always, others by chance against
+    // their price and `probability` percent) copied into the receiver's
+    // empty inventory slots; a full inventory takes no more. The number taken.
+    int32_t loot_troop_items(int32_t receiver, int32_t source, int32_t probability);
+    // Random inventory items (none that are never traded) thrown out until
+    // `wanted` slots are empty or 200 draws are spent; then compacted and sorted.
+    void remove_random_inventory_items(int32_t troop, int32_t wanted);
 
     // Parties spawned from the module's templates (game_spawning.cpp). The
     // new party's id, or -1 when the table is full or the template unknown.

@@ -36,6 +36,8 @@ std::span<const OperationFamily> base_operation_families()
         {"site entry lists", site_entry_list_operations()},
         {"factions and quests", faction_quest_operations()},
         {"encounter flow and merchandise", encounter_flow_operations()},
+        {"troop records", troop_record_operations()},
+        {"troop inventories", troop_inventory_operations()},
     };
     return families;
 }

@@ -329,6 +329,44 @@ inline constexpr script::Opcode kEncounterFlowOpcodes[] = {
     script::kOpSetMerchandiseQuality, script::kOpMerchandiseNoOperation,
     script::kOpSetAbundanceFactors,   script::kOpSetItemAbundanceFactor,
 };
+// A troop's record: names, skin, tests, experience, division, attributes,
+// skills, proficiencies, gold, faction, age, hit points, upgrades.
+inline constexpr script::Opcode kTroopRecordOpcodes[] = {
+    script::kOpSetTroopName,          script::kOpSetTroopPluralName,
+    script::kOpSetTroopSkin,          script::kOpStoreTroopSkin,
+    script::kOpTroopIsHero,           script::kOpTroopIsWounded,
+    script::kOpSetTroopScriptFlag,    script::kOpStoreTroopExperience,
+    script::kOpStoreTroopDivision,    script::kOpSetTroopDivision,
+    script::kOpChangeTroopAttribute,  script::kOpChangeTroopSkill,
+    script::kOpRaiseTroopProficiency, script::kOpChangeTroopProficiency,
+    script::kOpAddTroopWeaponPoints,  script::kOpAddTroopGold,
+    script::kOpRemoveTroopGold,       script::kOpSetTroopFaction,
+    script::kOpSetTroopFaceAge,       script::kOpSetTroopHitPoints,
+    script::kOpStoreTroopUpgrade,
+};
+// A troop's items: stock, loot, items given and taken, slots by number, item kind flags.
+inline constexpr script::Opcode kTroopInventoryOpcodes[] = {
+    script::kOpRemoveRandomInventoryItems,
+    script::kOpSortTroopInventory,
+    script::kOpAddMerchandise,
+    script::kOpAddFactionMerchandise,
+    script::kOpGiveTroopItem,
+    script::kOpRemoveTroopItem,
+    script::kOpClearTroopInventory,
+    script::kOpChooseTroopEquipment,
+    script::kOpSetTroopSlotAmount,
+    script::kOpAddTroopItems,
+    script::kOpRemoveTroopItems,
+    script::kOpStoreTroopSlotAmount,
+    script::kOpStoreTroopSlotMaxAmount,
+    script::kOpLootTroop,
+    script::kOpStoreTroopSlotCount,
+    script::kOpStoreTroopSlotItem,
+    script::kOpStoreTroopSlotModifier,
+    script::kOpSetTroopSlotItem,
+    script::kOpSetTroopSlotModifier,
+    script::kOpStoreItemKindFlags,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -363,6 +401,8 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kSiteEntryListOpcodes,     // the sites' entry lists
     kFactionQuestOpcodes,      // factions and quests
     kEncounterFlowOpcodes,     // the encounter's flow and merchandise
+    kTroopRecordOpcodes,       // troops' records
+    kTroopInventoryOpcodes,    // troops' items
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -396,6 +436,8 @@ std::span<const OperationEntry> party_membership_operations();    // the main pa
 std::span<const OperationEntry> site_entry_list_operations();     // the sites' entry lists
 std::span<const OperationEntry> faction_quest_operations();       // factions and quests
 std::span<const OperationEntry> encounter_flow_operations();      // the encounter's flow and merchandise
+std::span<const OperationEntry> troop_record_operations();        // troops' records
+std::span<const OperationEntry> troop_inventory_operations();     // troops' items
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -196,6 +196,49 @@ enum Opcode : uint32_t {
     kOpSetAbundanceFactors = 1492,     // percent, 0 for 100
     kOpSetItemAbundanceFactor = 1493,  // item kind, percent (64-bit)
 
+    // Base set: troops' records and their items.
+    kOpSetTroopName = 1501,                // troop, string
+    kOpSetTroopPluralName = 1502,          // troop, string
+    kOpSetTroopSkin = 1505,                // troop, skin
+    kOpStoreTroopSkin = 1506,              // d, troop
+    kOpTroopIsHero = 1507,                 // troop
+    kOpTroopIsWounded = 1508,              // troop
+    kOpSetTroopScriptFlag = 1509,          // troop, value (64-bit): 0 sets flag 0x1000
+    kOpRemoveRandomInventoryItems = 1510,  // troop, empty slots wanted
+    kOpSortTroopInventory = 1511,          // troop
+    kOpAddMerchandise = 1512,              // troop, item type, count
+    kOpAddFactionMerchandise = 1513,       // troop, faction, item type, count
+    kOpStoreTroopExperience = 1515,        // d, troop
+    kOpStoreTroopDivision = 1516,          // d, troop
+    kOpSetTroopDivision = 1517,            // troop, division
+    kOpChangeTroopAttribute = 1520,        // troop, attribute, amount
+    kOpChangeTroopSkill = 1521,            // troop, skill, amount
+    kOpRaiseTroopProficiency = 1522,       // troop, proficiency, weapon points (64-bit)
+    kOpChangeTroopProficiency = 1523,      // troop, proficiency, amount
+    kOpAddTroopWeaponPoints = 1525,        // troop, points
+    kOpAddTroopGold = 1528,                // troop, amount
+    kOpRemoveTroopGold = 1529,             // troop, amount
+    kOpGiveTroopItem = 1530,               // troop, item kind, modifier
+    kOpRemoveTroopItem = 1531,             // troop, item kind
+    kOpClearTroopInventory = 1532,         // troop
+    kOpChooseTroopEquipment = 1533,        // troop
+    kOpSetTroopSlotAmount = 1534,          // troop, slot number, amount
+    kOpAddTroopItems = 1535,               // troop, item kind, count
+    kOpRemoveTroopItems = 1536,            // troop, item kind, count
+    kOpStoreTroopSlotAmount = 1537,        // d, troop, slot number
+    kOpStoreTroopSlotMaxAmount = 1538,     // d, troop, slot number
+    kOpLootTroop = 1539,                   // troop a, troop b, probability
+    kOpStoreTroopSlotCount = 1540,         // d, troop
+    kOpStoreTroopSlotItem = 1541,          // d, troop, slot number
+    kOpStoreTroopSlotModifier = 1542,      // d, troop, slot number
+    kOpSetTroopSlotItem = 1543,            // troop, slot number, item kind or -1
+    kOpSetTroopSlotModifier = 1544,        // troop, slot number, modifier
+    kOpSetTroopFaction = 1550,             // troop, faction
+    kOpSetTroopFaceAge = 1555,             // troop, age
+    kOpSetTroopHitPoints = 1560,           // troop, value, absolute (64-bit)
+    kOpStoreTroopUpgrade = 1561,           // d, troop, which (0 or 1)
+    kOpStoreItemKindFlags = 1570,          // d, item kind
+
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
     kOpShiftLeft = 2100,
