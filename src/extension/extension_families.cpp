@@ -40,6 +40,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"battle values", battle_value_operations()},
         {"prop resources", prop_resource_operations()},
         {"agent ground", agent_ground_operations()},
+        {"troop records and item kinds", troop_item_kind_operations()},
     };
     return families;
 }

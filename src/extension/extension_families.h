@@ -219,6 +219,17 @@ inline constexpr script::Opcode kPropResourceOpcodes[] = {script::kOpFreePropMes
                                                           script::kOpStorePropSoundProgress};
 // The ground ahead of an agent.
 inline constexpr script::Opcode kAgentGroundOpcodes[] = {script::kOpStoreLookAheadPoint};
+// Troop records and item kinds.
+inline constexpr script::Opcode kTroopItemKindOpcodes[] = {
+    script::kOpStoreTroopIntegerA,    script::kOpSetTroopIntegerA,      script::kOpStoreTroopIntegerB,
+    script::kOpSetTroopIntegerB,      script::kOpStoreTroopIntegerC,    script::kOpSetTroopIntegerC,
+    script::kOpTroopHasFlags,         script::kOpSetTroopSkillLevel,    script::kOpSetTroopAttribute,
+    script::kOpSetTroopProficiency,   script::kOpSetItemThrustAmount,   script::kOpSetItemThrustType,
+    script::kOpSetItemSwingAmount,    script::kOpSetItemSwingType,      script::kOpSetItemHeadArmour,
+    script::kOpSetItemBodyArmour,     script::kOpSetItemLegArmour,      script::kOpSetItemSpeedRating,
+    script::kOpSetItemMissileSpeed,   script::kOpSetItemBloodParticles, script::kOpSetItemBloodColour,
+    script::kOpSetTriggerMeshColours, script::kOpSetItemSkeleton,
+};
 
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
@@ -243,6 +254,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kBattleValueOpcodes,
     kPropResourceOpcodes,
     kAgentGroundOpcodes,
+    kTroopItemKindOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -266,6 +278,7 @@ std::span<const operations::OperationEntry> scene_prop_extension_operations();
 std::span<const operations::OperationEntry> battle_value_operations();
 std::span<const operations::OperationEntry> prop_resource_operations();
 std::span<const operations::OperationEntry> agent_ground_operations();
+std::span<const operations::OperationEntry> troop_item_kind_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -443,6 +443,31 @@ enum Opcode : uint32_t {
     kOpSeedRandomEngine = 3020,    // seed
     kOpStoreUniformRandom = 3021,  // d, low, end (exclusive)
 
+    // Extension set: troop records and item kinds.
+    kOpStoreTroopIntegerA = 3700,     // d, troop
+    kOpSetTroopIntegerA = 3701,       // troop, value >= 0
+    kOpStoreTroopIntegerB = 3702,     // d, troop
+    kOpSetTroopIntegerB = 3703,       // troop, value >= 0
+    kOpStoreTroopIntegerC = 3704,     // d, troop
+    kOpSetTroopIntegerC = 3705,       // troop, value >= 0
+    kOpTroopHasFlags = 3706,          // troop, mask (64-bit)
+    kOpSetTroopSkillLevel = 3707,     // troop, skill, level
+    kOpSetTroopAttribute = 3708,      // troop, attribute, value
+    kOpSetTroopProficiency = 3709,    // troop, proficiency, value
+    kOpSetItemThrustAmount = 3800,    // item, amount
+    kOpSetItemThrustType = 3801,      // item, type
+    kOpSetItemSwingAmount = 3802,     // item, amount
+    kOpSetItemSwingType = 3803,       // item, type
+    kOpSetItemHeadArmour = 3804,      // item, value
+    kOpSetItemBodyArmour = 3805,      // item, value
+    kOpSetItemLegArmour = 3806,       // item, value
+    kOpSetItemSpeedRating = 3807,     // item, value
+    kOpSetItemMissileSpeed = 3808,    // item, value
+    kOpSetItemBloodParticles = 3809,  // item, first, second
+    kOpSetItemBloodColour = 3810,     // item, colour
+    kOpSetTriggerMeshColours = 3811,  // mesh, colour
+    kOpSetItemSkeleton = 3813,        // item, skeleton name
+
     // Extension set: dictionaries held by handle.
     kOpDictionaryCreate = 3200,         // d
     kOpDictionaryFree = 3201,           // dictionary
