@@ -153,9 +153,11 @@ void remove_troop_gold(script::OperationCall& call)
         (void)game->remove_troop_gold(call.ints[1], call.ints[0]);
 }
 
+// The faction is checked too: the campaign indexes relations by it.
 void set_troop_faction(script::OperationCall& call)
 {
-    if (script::Troop* troop = checked_troop(call.ints[0]))
+    script::Troop* troop = checked_troop(call.ints[0]);
+    if (troop && script::check_faction_id(call.ints[1]))
         troop->faction = call.ints[1];
 }
 

@@ -30,6 +30,7 @@ protected:
     {
         CampaignScenarioTest::SetUp();
         script::script_record_counts().skins = kSkinCount;
+        script::script_record_counts().factions = kFactionCount;
         m_skills = script::skills();
         for (script::Skill& skill : script::skills())
             skill.max_level = 10;
@@ -156,6 +157,9 @@ TEST_F(TroopRecordsTest, DivisionFactionAgeAndUpgradesAreReadAndSet)
     ASSERT_TRUE(run(script::kOpSetTroopDivision, {kSoldier, 4}));
     EXPECT_EQ(compute(script::kOpStoreTroopDivision, 0, {kSoldier}), 4);
     ASSERT_TRUE(run(script::kOpSetTroopFaction, {kSoldier, kOutlawFaction}));
+    EXPECT_EQ(troop(kSoldier).faction, kOutlawFaction);
+    ASSERT_TRUE(run(script::kOpSetTroopFaction, {kSoldier, kFactionCount}));
+    EXPECT_TRUE(logged("Invalid Faction ID: 3"));
     EXPECT_EQ(troop(kSoldier).faction, kOutlawFaction);
     troop(kSoldier).experience = 1234;
     EXPECT_EQ(compute(script::kOpStoreTroopExperience, 0, {kSoldier}), 1234);
