@@ -228,7 +228,7 @@ inline constexpr script::Opcode kTroopItemKindOpcodes[] = {
     script::kOpSetItemSwingAmount,    script::kOpSetItemSwingType,      script::kOpSetItemHeadArmour,
     script::kOpSetItemBodyArmour,     script::kOpSetItemLegArmour,      script::kOpSetItemSpeedRating,
     script::kOpSetItemMissileSpeed,   script::kOpSetItemBloodParticles, script::kOpSetItemBloodColour,
-    script::kOpSetTriggerMeshColours, script::kOpSetItemSkeleton,
+    script::kOpSetTriggerMeshColours, script::kOpAddTriggerMeshLevels,  script::kOpSetItemSkeleton,
 };
 
 // Every family of the extension set that is built so far.

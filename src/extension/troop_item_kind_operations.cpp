@@ -4,6 +4,8 @@
 // Troops and item kinds pass their checks; a failure ends the operation.
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "extension/extension_families.h"
 #include "operations/checks/trigger_targets.h"
@@ -146,6 +148,40 @@ void set_trigger_mesh_colours(script::OperationCall& call)
     }
 }
 
+// The operand's text with its blanks as underscores, as resource names are written.
+core::EngineString resource_name(const script::OperationCall& call, int32_t operand)
+{
+    core::EngineString name = operations::get_string_operand(call, operand);
+    name.replace_all(core::EngineString(" "), core::EngineString("_"));
+    return name;
+}
+
+// Copies of the meshes named after the base (from `first` on, at most up
+// to `count`, 0: as many as the mesh set has levels) become the item
+// trigger's mesh set's levels of their number, with the material and,
+// for a colour above 0, its vertex colours.
+void add_trigger_mesh_levels(script::OperationCall& call)
+{
+    if (!operations::check_string_operand(call, 0) || !operations::check_string_operand(call, 1) ||
+        call.trigger_code != kItemMeshTrigger)
+        return;
+    resources::MetaMesh* set = operations::get_trigger_target_mesh_set(call.trigger_code);
+    if (!set)
+        return;
+    resources::ResourceManager& manager = resources::resource_manager();
+    const std::vector<resources::Mesh*> found = manager.find_meshes_with_base_name(resource_name(call, 0));
+    resources::Material* material = manager.find_material(resource_name(call, 1));
+    const int32_t end = call.ints[3] == 0 ? set->lod_count : call.ints[3];
+    for (int32_t j = std::max(call.ints[2], 0); j < end && j < static_cast<int32_t>(found.size()); ++j) {
+        std::unique_ptr<resources::Mesh> copy = found[static_cast<size_t>(j)]->create_copy();
+        if (material)
+            copy->set_material(material);
+        if (call.ints[4] > 0)
+            copy->set_vertex_colors(static_cast<uint32_t>(call.ints[4]));
+        set->add_mesh(j, std::move(copy));
+    }
+}
+
 void set_item_skeleton(script::OperationCall& call)
 {
     script::ItemKind* item = checked_item(call.ints[0]);
@@ -181,6 +217,7 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpSetItemBloodParticles, set_blood_particles},
     {script::kOpSetItemBloodColour, set_blood_colour},
     {script::kOpSetTriggerMeshColours, set_trigger_mesh_colours},
+    {script::kOpAddTriggerMeshLevels, add_trigger_mesh_levels},
     {script::kOpSetItemSkeleton, set_item_skeleton},
 };
 static_assert(operations::entries_match(kOperations, kTroopItemKindOpcodes));

@@ -164,5 +164,18 @@ TEST_F(TroopItemKindOperationsTest, AnUnknownSkeletonIsReportedByNameAndTheOldOn
     EXPECT_TRUE(logged("Invalid Register ID: 128"));
 }
 
+// The name operands are checked first; outside an item's mesh trigger
+// there is no mesh set to add levels to.
+TEST_F(TroopItemKindOperationsTest, TriggerMeshLevelsCheckTheirNamesAndNeedTheItemMeshTrigger)
+{
+    context().string_registers[1] = "horse body";
+    context().string_registers[2] = "horse skin";
+    ASSERT_TRUE(run(script::kOpAddTriggerMeshLevels, {128, 2, 0, 0, 0}));
+    EXPECT_TRUE(logged("Invalid String Register ID: 128"));
+    clear_log();
+    ASSERT_TRUE(run(script::kOpAddTriggerMeshLevels, {1, 2, 0, 0, 0}));
+    EXPECT_TRUE(log_lines().empty());
+}
+
 }  // namespace
 }  // namespace zyn::extension

@@ -394,6 +394,7 @@ constexpr OpcodeName kOpcodeNames[] = {
     {kOpSetItemBloodParticles, "set_item_blood_particles"},
     {kOpSetItemBloodColour, "set_item_blood_color"},
     {kOpSetTriggerMeshColours, "set_trigger_mesh_vertex_colors"},
+    {kOpAddTriggerMeshLevels, "add_trigger_mesh_levels"},
     {kOpSetItemSkeleton, "set_item_skeleton"},
     {kOpDictionaryCreate, "dictionary_create"},
     {kOpDictionaryFree, "dictionary_free"},

@@ -466,6 +466,7 @@ enum Opcode : uint32_t {
     kOpSetItemBloodParticles = 3809,  // item, first, second
     kOpSetItemBloodColour = 3810,     // item, colour
     kOpSetTriggerMeshColours = 3811,  // mesh, colour
+    kOpAddTriggerMeshLevels = 3812,   // base name, material, first, count, colour
     kOpSetItemSkeleton = 3813,        // item, skeleton name
 
     // Extension set: dictionaries held by handle.
