@@ -97,6 +97,10 @@ void Game::reset()
     conversation_troop = -1;
     conversation_party = -1;
     conversation_from_encounter = 0;
+    dialogue_partner_troop = -1;
+    dialogue_partner_party = -1;
+    entry_list_site = 0;
+    merchandise_quality = 1.0f;
     request_site = -1;
     request_value = 0;
     request_template = 0;

@@ -248,7 +248,23 @@ public:
     int32_t remove_items_from_troop(int32_t troop, int32_t item, int32_t count, int32_t& value);
     // Every item kind's abundance multiplier.
     void set_abundance_factors(float factor);
+    // Merchandise and loot (game_merchandise.cpp). `count` items of the
+    // merchandise kinds of the type (listing the faction, unless it is -1),
+    // each drawn by abundance x abundance factor into an empty inventory
+    // slot with a modifier of `merchandise_quality`; then the inventory is
+    // compacted and sorted.
+    void add_merchandise(int32_t troop, int32_t item_type, int32_t count, int32_t faction);
+    // The items of `source` (flag 0x2000 always, others by chance against
+    // their price and `probability` percent) copied into the receiver's
+    // empty inventory slots; a full inventory takes no more. The number taken.
+    int32_t loot_troop_items(int32_t receiver, int32_t source, int32_t probability);
+    // Random inventory items (none that are never traded) thrown out until
+    // `wanted` slots are empty or 200 draws are spent; then compacted and sorted.
+    void remove_random_inventory_items(int32_t troop, int32_t wanted);
 
+    // A live party of nothing yet at the point (height 0): reset, no
+    // template, no troops; its id, or -1 when the table is full.
+    int32_t create_blank_party(const core::Vec2& point);
     // Parties spawned from the module's templates (game_spawning.cpp). The
     // new party's id, or -1 when the table is full or the template unknown.
     int32_t spawn_party(const core::Vec2& point, int32_t party_template);
@@ -328,6 +344,10 @@ public:
                                  int32_t& heroes) const;
     // The troops of the party alone, counted from zero.
     void count_party_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners) const;
+    // A party of the troop alone at the main party's position, named after
+    // him and of his faction; its id, or -1 when there is no such troop,
+    // no main party or no room in the table.
+    int32_t create_party_for_hero(int32_t troop);
 
     // Reads the module's "map.txt" into the world map's mesh unless the map
     // has been built in this run of the module (campaign/world_map/world_map.h).
@@ -471,6 +491,8 @@ public:
     int32_t dialogue_value = 0;                              // repeat value of the sentence being tested or said
     int32_t default_prisoner_price = kDefaultPrisonerPrice;  // when the price hook gives no answer; saved
     int32_t mercenary_source_party = 0;
+    // The quality merchandise draws its items' modifiers with (0..1000).
+    float merchandise_quality = 1.0f;
     // Also the campaign-started flag: cleared by a new game, set again once
     // the world map's first build has run the hook "game_start".
     uint8_t show_gold_changes = 1;
@@ -509,6 +531,10 @@ public:
     // begun from an encounter on the map (1) or with an agent in a scene (0).
     int32_t conversation_party = -1;
     uint8_t conversation_from_encounter = 0;
+    // The troop and the party of the last meeting; they outlive the conversation.
+    int32_t dialogue_partner_troop = -1;
+    int32_t dialogue_partner_party = -1;
+    int32_t entry_list_site = 0;   // the site whose entry lists scripts fill
     int32_t request_site = -1;     // the next mission request's site; saved
     int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved
     int32_t request_template = 0;  // mission template; saved

@@ -40,9 +40,12 @@ int32_t Game::add_troops_to_party(int32_t party_id, int32_t troop, int32_t count
         return 0;
     Party& party = *get_party(party_id);
     const int32_t before = count_troop_in_party(party_id, troop, prisoners);
-    const int32_t stack = party.add_members(troop, count, prisoner_flags(prisoners), 0, false);
+    if (party.add_members(troop, count, prisoner_flags(prisoners), 0, false) < 0)
+        return 0;
     const int32_t added = count_troop_in_party(party_id, troop, prisoners) - before;
-    if (party_id == main_party && stack >= 0 && stack < kStackValueStacks && added > 0) {
+    // A new member stack may have moved up above the prisoners: look it up.
+    const int32_t stack = party.find_stack_for_troop(troop, prisoner_flags(prisoners), false);
+    if (party_id == main_party && stack >= 0 && stack < std::min(party.stack_count, kStackValueStacks) && added > 0) {
         const int32_t size = party.get_stack(stack).count;
         for (int32_t k = std::max(size - added, 0); k < std::min(size, kValuesPerStack); ++k)
             stack_values[static_cast<size_t>(stack * kValuesPerStack + k)] = core::crt_rand();

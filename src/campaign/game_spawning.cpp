@@ -22,9 +22,21 @@ namespace {
 
 // The template a hero's own party is spawned from.
 constexpr int32_t kHeroPartyTemplate = 3;
-constexpr float kPercent = 0.01f;
+constexpr float kSpawnPercent = 0.01f;
 
 }  // namespace
+
+int32_t Game::create_blank_party(const core::Vec2& point)
+{
+    const int32_t id = parties.create_party();
+    if (id < 0)
+        return -1;
+    Party& party = *get_party(id);
+    party.reset();
+    party.live = kPartyLive;
+    party.position = core::Vec3{point.x, point.y, 0.0f};
+    return id;
+}
 
 int32_t Game::spawn_party(const core::Vec2& point, int32_t party_template)
 {
@@ -33,14 +45,11 @@ int32_t Game::spawn_party(const core::Vec2& point, int32_t party_template)
         core::log_warning("Unable to spawn a party: there is no party template %d.", party_template);
         return -1;
     }
-    const int32_t id = parties.create_party();
+    const int32_t id = create_blank_party(point);
     if (id < 0)
         return -1;
     Party& party = *get_party(id);
-    party.reset();
-    party.live = kPartyLive;
     party.party_template = party_template;
-    party.position = core::Vec3{point.x, point.y, 0.0f};
     const float angle = core::kTwoPi * draw_campaign_fraction();
     party.direction = core::Vec2{std::cos(angle), std::sin(angle)};
     const core::EngineString* localised = core::language_table().find_text(recipe->string_id);
@@ -112,7 +121,7 @@ void Game::add_template_members(int32_t party_id, int32_t party_template, bool i
             continue;
         const float share = draw_campaign_fraction() * static_cast<float>(script_range_max - script_range_min) +
                             static_cast<float>(script_range_min);
-        const float extra = static_cast<float>(stack.maximum - stack.minimum) * share * kPercent;
+        const float extra = static_cast<float>(stack.maximum - stack.minimum) * share * kSpawnPercent;
         const int32_t count = round_to_i32(extra) + stack.minimum;
         if (count <= 0)
             continue;

@@ -43,6 +43,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"presentation overlays", overlay_extension_operations()},
         {"party stacks", party_stack_extension_operations()},
         {"site terrain", site_terrain_operations()},
+        {"troop records and item kinds", troop_item_kind_operations()},
     };
     return families;
 }

@@ -219,6 +219,17 @@ inline constexpr script::Opcode kPropResourceOpcodes[] = {script::kOpFreePropMes
                                                           script::kOpStorePropSoundProgress};
 // The ground ahead of an agent.
 inline constexpr script::Opcode kAgentGroundOpcodes[] = {script::kOpStoreLookAheadPoint};
+// Troop records and item kinds.
+inline constexpr script::Opcode kTroopItemKindOpcodes[] = {
+    script::kOpStoreTroopIntegerA,    script::kOpSetTroopIntegerA,      script::kOpStoreTroopIntegerB,
+    script::kOpSetTroopIntegerB,      script::kOpStoreTroopIntegerC,    script::kOpSetTroopIntegerC,
+    script::kOpTroopHasFlags,         script::kOpSetTroopSkillLevel,    script::kOpSetTroopAttribute,
+    script::kOpSetTroopProficiency,   script::kOpSetItemThrustAmount,   script::kOpSetItemThrustType,
+    script::kOpSetItemSwingAmount,    script::kOpSetItemSwingType,      script::kOpSetItemHeadArmour,
+    script::kOpSetItemBodyArmour,     script::kOpSetItemLegArmour,      script::kOpSetItemSpeedRating,
+    script::kOpSetItemMissileSpeed,   script::kOpSetItemBloodParticles, script::kOpSetItemBloodColour,
+    script::kOpSetTriggerMeshColours, script::kOpAddTriggerMeshLevels,  script::kOpSetItemSkeleton,
+};
 
 // The stacks of campaign parties: experience, upgrades, wounds and order.
 inline constexpr script::Opcode kPartyStackExtensionOpcodes[] = {
@@ -266,6 +277,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kOverlayExtensionOpcodes,
     kPartyStackExtensionOpcodes,
     kSiteTerrainOpcodes,
+    kTroopItemKindOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -292,6 +304,7 @@ std::span<const operations::OperationEntry> agent_ground_operations();
 std::span<const operations::OperationEntry> overlay_extension_operations();
 std::span<const operations::OperationEntry> party_stack_extension_operations();
 std::span<const operations::OperationEntry> site_terrain_operations();
+std::span<const operations::OperationEntry> troop_item_kind_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -50,6 +50,12 @@ std::span<const OperationFamily> base_operation_families()
         {"campaign troop queries", campaign_troop_query_operations()},
         {"campaign party queries", campaign_party_query_operations()},
         {"campaign random picks", campaign_random_pick_operations()},
+        {"party membership", party_membership_operations()},
+        {"site entry lists", site_entry_list_operations()},
+        {"factions and quests", faction_quest_operations()},
+        {"encounter flow and merchandise", encounter_flow_operations()},
+        {"troop records", troop_record_operations()},
+        {"troop inventories", troop_inventory_operations()},
     };
     return families;
 }

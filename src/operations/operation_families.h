@@ -600,6 +600,83 @@ inline constexpr script::Opcode kCampaignRandomPickOpcodes[] = {
     script::kOpPickRandomQuest, script::kOpPickTroopFromTree,       script::kOpPickTroopFromTreeAgain,
     script::kOpPickRandomParty, script::kOpDrawTwoDifferentParties,
 };
+// The main party's members, parties disabled, removed or made for a hero.
+inline constexpr script::Opcode kPartyMembershipOpcodes[] = {
+    script::kOpMergePartnerPartyIntoMain,
+    script::kOpTakePartnerPartyPrisoner,
+    script::kOpAddTroopToMainParty,
+    script::kOpAddPrisonerToMainParty,
+    script::kOpRemoveTroopFromParty,
+    script::kOpReleaseMainPartyPrisoners,
+    script::kOpRemoveTroopsFromMainParty,
+    script::kOpRemovePrisonersFromMainParty,
+    script::kOpHealMainParty,
+    script::kOpDisableParty,
+    script::kOpEnableParty,
+    script::kOpRemoveParty,
+    script::kOpCreatePartyForHero,
+};
+// Troops' sites and entries, the sites' entry lists and the mission's hour.
+inline constexpr script::Opcode kSiteEntryListOpcodes[] = {
+    script::kOpSetTroopSite,           script::kOpClearTroopSite,    script::kOpSetEntryListSite,
+    script::kOpClearEntryLists,        script::kOpAddEntryListTroop, script::kOpAddEntryListTroops,
+    script::kOpAddEntryListTeamTroops, script::kOpSetMissionHour,
+};
+// Faction relations, names and colours; quests.
+inline constexpr script::Opcode kFactionQuestOpcodes[] = {
+    script::kOpSetFactionRelation, script::kOpSetFactionName, script::kOpSetFactionColour,
+    script::kOpStoreFactionColour, script::kOpStartQuest,     script::kOpCompleteQuest,
+    script::kOpSucceedQuest,       script::kOpFailQuest,      script::kOpCancelQuest,
+    script::kOpSetQuestFlags,      script::kOpConcludeQuest,  script::kOpRefreshQuestTexts,
+    script::kOpSetQuestExtraText,
+};
+// The encounter's flow, the party the party window hires from, and merchandise stocking.
+inline constexpr script::Opcode kEncounterFlowOpcodes[] = {
+    script::kOpStartEncounter,        script::kOpLeaveEncounter,
+    script::kOpEncounterNoOperation,  script::kOpSetPlayerEncounterSide,
+    script::kOpSetGameMenu,           script::kOpAllowLeavingEncounterAgain,
+    script::kOpDissolveEventOnLeave,  script::kOpSetMercenarySourceParty,
+    script::kOpSetMerchandiseQuality, script::kOpMerchandiseNoOperation,
+    script::kOpSetAbundanceFactors,   script::kOpSetItemAbundanceFactor,
+};
+// A troop's record: names, skin, tests, experience, division, attributes,
+// skills, proficiencies, gold, faction, age, hit points, upgrades.
+inline constexpr script::Opcode kTroopRecordOpcodes[] = {
+    script::kOpSetTroopName,          script::kOpSetTroopPluralName,
+    script::kOpSetTroopSkin,          script::kOpStoreTroopSkin,
+    script::kOpTroopIsHero,           script::kOpTroopIsWounded,
+    script::kOpSetTroopScriptFlag,    script::kOpStoreTroopExperience,
+    script::kOpStoreTroopDivision,    script::kOpSetTroopDivision,
+    script::kOpChangeTroopAttribute,  script::kOpChangeTroopSkill,
+    script::kOpRaiseTroopProficiency, script::kOpChangeTroopProficiency,
+    script::kOpAddTroopWeaponPoints,  script::kOpAddTroopGold,
+    script::kOpRemoveTroopGold,       script::kOpSetTroopFaction,
+    script::kOpSetTroopFaceAge,       script::kOpSetTroopHitPoints,
+    script::kOpStoreTroopUpgrade,
+};
+// A troop's items: stock, loot, items given and taken, slots by number, item kind flags.
+inline constexpr script::Opcode kTroopInventoryOpcodes[] = {
+    script::kOpRemoveRandomInventoryItems,
+    script::kOpSortTroopInventory,
+    script::kOpAddMerchandise,
+    script::kOpAddFactionMerchandise,
+    script::kOpGiveTroopItem,
+    script::kOpRemoveTroopItem,
+    script::kOpClearTroopInventory,
+    script::kOpChooseTroopEquipment,
+    script::kOpSetTroopSlotAmount,
+    script::kOpAddTroopItems,
+    script::kOpRemoveTroopItems,
+    script::kOpStoreTroopSlotAmount,
+    script::kOpStoreTroopSlotMaxAmount,
+    script::kOpLootTroop,
+    script::kOpStoreTroopSlotCount,
+    script::kOpStoreTroopSlotItem,
+    script::kOpStoreTroopSlotModifier,
+    script::kOpSetTroopSlotItem,
+    script::kOpSetTroopSlotModifier,
+    script::kOpStoreItemKindFlags,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -648,6 +725,12 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kCampaignTroopQueryOpcodes,
     kCampaignPartyQueryOpcodes,
     kCampaignRandomPickOpcodes,
+    kPartyMembershipOpcodes,  // the main party's members
+    kSiteEntryListOpcodes,    // the sites' entry lists
+    kFactionQuestOpcodes,     // factions and quests
+    kEncounterFlowOpcodes,    // the encounter's flow and merchandise
+    kTroopRecordOpcodes,      // troops' records
+    kTroopInventoryOpcodes,   // troops' items
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -695,6 +778,12 @@ std::span<const OperationEntry> party_attachment_operations();
 std::span<const OperationEntry> campaign_troop_query_operations();
 std::span<const OperationEntry> campaign_party_query_operations();
 std::span<const OperationEntry> campaign_random_pick_operations();
+std::span<const OperationEntry> party_membership_operations();  // the main party's members
+std::span<const OperationEntry> site_entry_list_operations();   // the sites' entry lists
+std::span<const OperationEntry> faction_quest_operations();     // factions and quests
+std::span<const OperationEntry> encounter_flow_operations();    // the encounter's flow and merchandise
+std::span<const OperationEntry> troop_record_operations();      // troops' records
+std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

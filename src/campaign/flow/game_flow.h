@@ -100,6 +100,10 @@ public:
     int32_t mission_counter = 0;    // missions started; kept by reset
     int32_t attacker_strength = 0;
     uint8_t joined_battle = 0;  // the encounter is a battle the flow applies results of
+    // Leaving the encounter ends its map event whatever the encounter was
+    // (else only a meeting's, or a battle that is over).
+    uint8_t dissolve_event_on_leave = 0;
+    int32_t current_menu = -1;  // the game menu scripts chose for the flow to show; -1 none
 
 private:
     void serve(uint32_t request);

@@ -189,6 +189,8 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     scene::Site* meeting = campaign ? campaign->find_site(kMeetingSite) : nullptr;
     if (!campaign || !meeting)
         return;
+    campaign->dialogue_partner_troop = troop;
+    campaign->dialogue_partner_party = party;
     meeting->clear_entry_slots();
     std::vector<int32_t>& player_entry = meeting->entry_slots[static_cast<size_t>(kPlayerEntry)].values;
     std::vector<int32_t>& partner_entry = meeting->entry_slots[static_cast<size_t>(kPartnerEntry)].values;
@@ -250,7 +252,8 @@ void GameFlow::after_battle()
         clear_hero_wounds(*campaign, enemy);
     if (joined_battle)
         clear_hero_wounds(*campaign, encounter_parties[static_cast<size_t>(1 - enemy_index)]);
-    if ((encounter_kind == kEncounterMeetsParty || battle_over) && campaign->map_events.is_live(map_event))
+    if ((encounter_kind == kEncounterMeetsParty || battle_over || dissolve_event_on_leave) &&
+        campaign->map_events.is_live(map_event))
         campaign->map_events.get(map_event).end();
     if (Party* main = campaign->get_main_party(); main && campaign->party_exists(campaign->main_party)) {
         main->map_event = -1;

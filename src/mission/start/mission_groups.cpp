@@ -29,6 +29,7 @@ constexpr uint32_t kGroupFriendly = 0x2;
 constexpr uint32_t kGroupPlayerOrHero = 0x4;
 constexpr uint32_t kGroupSingle = 0x8;
 constexpr uint32_t kGroupVisitors = 0x10;
+constexpr int32_t kAnyCommandGroup = -1;  // a visitor's group left to its team
 constexpr uint32_t kGroupSideA = 0x40;
 constexpr uint32_t kGroupSideB = 0x80;
 constexpr uint32_t kGroupSides = kGroupSideA | kGroupSideB;
@@ -212,8 +213,18 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
         scene::SiteEntrySlot& visitors = get_site().entry_slots[static_cast<size_t>(j)];
         if (visitors.values.empty())
             return choice;
+        // In network games the lists scripts filled with teams and command
+        // groups run beside the troops: the last of each goes with the last troop.
+        const bool teamed = core::game_context().is_multiplayer() && visitors.teams.size() == visitors.values.size() &&
+                            visitors.groups.size() == visitors.values.size();
         choice.troop = visitors.values.back();
         visitors.values.pop_back();
+        if (teamed) {
+            choice.team = visitors.teams.back();
+            choice.command_group = visitors.groups.back() != kAnyCommandGroup ? visitors.groups.back() : choice.team;
+            visitors.teams.pop_back();
+            visitors.groups.pop_back();
+        }
         choice.seed = visitors.value;
         if (choice.seed == scene::kEmptyEntrySlotValue)
             choice.seed = campaign.random_seed * kVisitorSeedCampaign + group.spawned_count * kVisitorSeedSpawned +

@@ -234,8 +234,11 @@ void Mission::load_site(MissionStartState& state)
 
     tell_start(MissionStartStep::empty_visitors);
     if (context.is_multiplayer()) {
-        for (scene::SiteEntrySlot& slot : site_record.entry_slots)
+        for (scene::SiteEntrySlot& slot : site_record.entry_slots) {
             slot.values.clear();
+            slot.teams.clear();
+            slot.groups.clear();
+        }
     }
 
     tell_start(MissionStartStep::find_region);

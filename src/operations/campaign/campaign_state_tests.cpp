@@ -32,8 +32,6 @@ constexpr int32_t kContextResting = 0x10000;
 // A party that counts as out of play for the scripts.
 constexpr uint64_t kPartyOutOfPlay = campaign::kPartyDisabled | campaign::kPartyNoLabel | campaign::kPartyBusy;
 
-script::Troop* checked_troop(int32_t id) { return script::check_troop_id(id) ? script::find_troop(id) : nullptr; }
-
 campaign::Quest* checked_quest(int32_t id)
 {
     campaign::Game* game = campaign::game();

@@ -30,7 +30,7 @@ constexpr float kPercent = 100.0f;
 constexpr float kHeroWoundShare = 0.15f;
 
 // The troop of operand i after the troop check; null when it fails.
-const script::Troop* checked_troop(const script::OperationCall& call, int32_t operand)
+const script::Troop* checked_troop_operand(const script::OperationCall& call, int32_t operand)
 {
     return script::check_troop_id(call.ints[operand]) ? script::find_troop(call.ints[operand]) : nullptr;
 }
@@ -45,7 +45,7 @@ int32_t count_slots_holding(const script::ItemSlot* slots, int32_t n, int32_t ki
 
 void store_gold(script::OperationCall& call)
 {
-    if (const script::Troop* troop = checked_troop(call, 1))
+    if (const script::Troop* troop = checked_troop_operand(call, 1))
         call.store_int(troop->gold);
 }
 
@@ -53,7 +53,7 @@ void store_ten(script::OperationCall& call) { call.store(kTen); }
 
 void store_item_count(script::OperationCall& call)
 {
-    const script::Troop* troop = checked_troop(call, 2);
+    const script::Troop* troop = checked_troop_operand(call, 2);
     if (!troop)
         return;
     call.store_int(count_slots_holding(troop->inventory.data(), script::kInventorySlotCount, call.ints[1]) +
@@ -62,39 +62,39 @@ void store_item_count(script::OperationCall& call)
 
 void store_free_inventory_slots(script::OperationCall& call)
 {
-    if (const script::Troop* troop = checked_troop(call, 1))
+    if (const script::Troop* troop = checked_troop_operand(call, 1))
         call.store_int(count_slots_holding(troop->inventory.data(), script::kInventorySlotCount, kNoItem));
 }
 
 void store_skill_level(script::OperationCall& call)
 {
-    if (checked_troop(call, 2) && script::is_valid_skill(call.ints[1]))
+    if (checked_troop_operand(call, 2) && script::is_valid_skill(call.ints[1]))
         call.store_int(campaign::get_troop_skill_level(call.ints[2], call.ints[1], true));
 }
 
 void store_level(script::OperationCall& call)
 {
-    if (const script::Troop* troop = checked_troop(call, 1))
+    if (const script::Troop* troop = checked_troop_operand(call, 1))
         call.store_int(troop->level);
 }
 
 void store_attribute(script::OperationCall& call)
 {
-    const script::Troop* troop = checked_troop(call, 1);
+    const script::Troop* troop = checked_troop_operand(call, 1);
     if (troop && call.ints[2] >= 0 && call.ints[2] < kAttributeEnd)
         call.store_int(troop->get_attribute(call.ints[2]));
 }
 
 void store_faction(script::OperationCall& call)
 {
-    if (const script::Troop* troop = checked_troop(call, 1))
+    if (const script::Troop* troop = checked_troop_operand(call, 1))
         call.store_int(troop->faction);
 }
 
 // Absolute hit points, or the percentage of the maximum (0 for a maximum of 0).
 void store_hit_points(script::OperationCall& call)
 {
-    const script::Troop* troop = checked_troop(call, 1);
+    const script::Troop* troop = checked_troop_operand(call, 1);
     if (!troop)
         return;
     if (call.values[2] != 0) {
@@ -108,7 +108,7 @@ void store_hit_points(script::OperationCall& call)
 
 void store_proficiency(script::OperationCall& call)
 {
-    const script::Troop* troop = checked_troop(call, 1);
+    const script::Troop* troop = checked_troop_operand(call, 1);
     if (troop && call.ints[2] >= 0 && call.ints[2] < kProficiencyEnd)
         call.store_int(campaign::saturate_to_i32(troop->get_proficiency(call.ints[2])));
 }
@@ -156,7 +156,7 @@ void store_item_kind_price(script::OperationCall& call)
 
 void store_join_cost(script::OperationCall& call)
 {
-    if (checked_troop(call, 1))
+    if (checked_troop_operand(call, 1))
         call.store_int(campaign::get_troop_join_cost(call.ints[1]));
 }
 

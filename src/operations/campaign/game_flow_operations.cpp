@@ -42,7 +42,7 @@ constexpr int32_t kVariationDraws = 15817;
 constexpr float kVariationShare = 0.5f;
 constexpr int32_t kLowestSizePercent = 0;
 constexpr int32_t kHighestSizePercent = 101;
-constexpr float kPercent = 0.01f;
+constexpr float kFlowPercent = 0.01f;
 constexpr float kCameraTargetLift = 1.0f;
 constexpr uint32_t kHeroMembers = campaign::kCountNoRegulars | campaign::kCountNoPrisoners;
 
@@ -203,12 +203,12 @@ void reset_item_price_factors(script::OperationCall&) { campaign::reset_item_pri
 void set_item_kind_price_factor(script::OperationCall& call)
 {
     if (script::check_item_kind_id(call.ints[0]))
-        script::get_item_kind(call.ints[0]).price_multiplier = static_cast<float>(call.ints[1]) * kPercent;
+        script::get_item_kind(call.ints[0]).price_multiplier = static_cast<float>(call.ints[1]) * kFlowPercent;
 }
 
 void set_item_type_price_factor(script::OperationCall& call)
 {
-    campaign::set_item_price_factor(static_cast<float>(call.ints[1]) * kPercent, call.ints[0]);
+    campaign::set_item_price_factor(static_cast<float>(call.ints[1]) * kFlowPercent, call.ints[0]);
 }
 
 constexpr OperationEntry kGameFlowOperationsTable[] = {

@@ -59,8 +59,11 @@ bool is_safe_site_id(const core::EngineString& id)
 
 void Site::read(core::TextFileReader& reader)
 {
-    for (SiteEntrySlot& slot : entry_slots)
+    for (SiteEntrySlot& slot : entry_slots) {
         slot.values.clear();
+        slot.teams.clear();
+        slot.groups.clear();
+    }
     reader.read_string(id);
     reader.read_string(name);
     reader.read_int(flags);
@@ -198,6 +201,8 @@ void Site::clear_entry_slots()
 {
     for (SiteEntrySlot& slot : entry_slots) {
         slot.values.clear();
+        slot.teams.clear();
+        slot.groups.clear();
         slot.value = kEmptyEntrySlotValue;
     }
 }

@@ -42,6 +42,10 @@ constexpr float kMaxSiteCoordinate = 100000.0f;
 
 struct SiteEntrySlot {
     std::vector<int32_t> values;  // filled by script operations
+    // In network games the team and the command group of each troop of
+    // `values`, in the same order.
+    std::vector<int32_t> teams;
+    std::vector<int32_t> groups;
     int32_t value = kEmptyEntrySlotValue;
 };
 

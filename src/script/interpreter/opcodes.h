@@ -463,6 +463,99 @@ enum Opcode : uint32_t {
     kOpStoreTemplateRemovedCount = 2301,   // d, party template
     kOpStoreTemplateDefeatedCount = 2302,  // d, party template
     kOpPickTemplateParty = 2311,           // d, party template (unchecked)
+    // Base set: the main party's members, parties made and removed, the
+    // sites' entry lists, factions and quests.
+    kOpMergePartnerPartyIntoMain = 1201,
+    kOpTakePartnerPartyPrisoner = 1202,
+    kOpAddTroopToMainParty = 1203,     // troop
+    kOpAddPrisonerToMainParty = 1204,  // troop
+    kOpRemoveTroopFromParty = 1210,    // troop, party (0: the main party)
+    kOpReleaseMainPartyPrisoners = 1211,
+    kOpRemoveTroopsFromMainParty = 1215,     // troop, count
+    kOpRemovePrisonersFromMainParty = 1216,  // troop, count
+    kOpHealMainParty = 1225,
+    kOpDisableParty = 1230,        // party
+    kOpEnableParty = 1231,         // party
+    kOpRemoveParty = 1232,         // party
+    kOpCreatePartyForHero = 1233,  // troop
+    kOpSetTroopSite = 1250,        // troop, site, entry
+    kOpClearTroopSite = 1251,      // troop
+    kOpSetEntryListSite = 1261,    // site
+    kOpClearEntryLists = 1262,
+    kOpAddEntryListTroop = 1263,       // entry, troop or -1, seed
+    kOpAddEntryListTroops = 1264,      // entry, troop, count
+    kOpAddEntryListTeamTroops = 1265,  // entry, troop, count, team, group
+    kOpSetMissionHour = 1266,          // hour
+    kOpSetFactionRelation = 1270,      // faction a, faction b, percent
+    kOpSetFactionName = 1275,          // faction, string
+    kOpSetFactionColour = 1276,        // faction, colour
+    kOpStoreFactionColour = 1277,      // d, faction
+    kOpStartQuest = 1280,              // quest, giver troop
+    kOpCompleteQuest = 1281,           // quest
+    kOpSucceedQuest = 1282,            // quest
+    kOpFailQuest = 1283,               // quest
+    kOpCancelQuest = 1284,             // quest
+    kOpSetQuestFlags = 1285,           // quest, value
+    kOpConcludeQuest = 1286,           // quest
+    kOpRefreshQuestTexts = 1290,       // quest
+    kOpSetQuestExtraText = 1291,       // quest, string
+
+    // Base set: the encounter's flow and merchandise stocking.
+    kOpStartEncounter = 1300,  // party
+    kOpLeaveEncounter = 1301,
+    kOpEncounterNoOperation = 1302,
+    kOpSetPlayerEncounterSide = 1303,  // side (0 or 1)
+    kOpSetGameMenu = 1304,             // menu
+    kOpAllowLeavingEncounterAgain = 1305,
+    kOpDissolveEventOnLeave = 1307,
+    kOpSetMercenarySourceParty = 1320,  // party
+    kOpSetMerchandiseQuality = 1490,    // percent (64-bit)
+    kOpMerchandiseNoOperation = 1491,
+    kOpSetAbundanceFactors = 1492,     // percent, 0 for 100
+    kOpSetItemAbundanceFactor = 1493,  // item kind, percent (64-bit)
+
+    // Base set: troops' records and their items.
+    kOpSetTroopName = 1501,                // troop, string
+    kOpSetTroopPluralName = 1502,          // troop, string
+    kOpSetTroopSkin = 1505,                // troop, skin
+    kOpStoreTroopSkin = 1506,              // d, troop
+    kOpTroopIsHero = 1507,                 // troop
+    kOpTroopIsWounded = 1508,              // troop
+    kOpSetTroopScriptFlag = 1509,          // troop, value (64-bit): 0 sets flag 0x1000
+    kOpRemoveRandomInventoryItems = 1510,  // troop, empty slots wanted
+    kOpSortTroopInventory = 1511,          // troop
+    kOpAddMerchandise = 1512,              // troop, item type, count
+    kOpAddFactionMerchandise = 1513,       // troop, faction, item type, count
+    kOpStoreTroopExperience = 1515,        // d, troop
+    kOpStoreTroopDivision = 1516,          // d, troop
+    kOpSetTroopDivision = 1517,            // troop, division
+    kOpChangeTroopAttribute = 1520,        // troop, attribute, amount
+    kOpChangeTroopSkill = 1521,            // troop, skill, amount
+    kOpRaiseTroopProficiency = 1522,       // troop, proficiency, weapon points (64-bit)
+    kOpChangeTroopProficiency = 1523,      // troop, proficiency, amount
+    kOpAddTroopWeaponPoints = 1525,        // troop, points
+    kOpAddTroopGold = 1528,                // troop, amount
+    kOpRemoveTroopGold = 1529,             // troop, amount
+    kOpGiveTroopItem = 1530,               // troop, item kind, modifier
+    kOpRemoveTroopItem = 1531,             // troop, item kind
+    kOpClearTroopInventory = 1532,         // troop
+    kOpChooseTroopEquipment = 1533,        // troop
+    kOpSetTroopSlotAmount = 1534,          // troop, slot number, amount
+    kOpAddTroopItems = 1535,               // troop, item kind, count
+    kOpRemoveTroopItems = 1536,            // troop, item kind, count
+    kOpStoreTroopSlotAmount = 1537,        // d, troop, slot number
+    kOpStoreTroopSlotMaxAmount = 1538,     // d, troop, slot number
+    kOpLootTroop = 1539,                   // troop a, troop b, probability
+    kOpStoreTroopSlotCount = 1540,         // d, troop
+    kOpStoreTroopSlotItem = 1541,          // d, troop, slot number
+    kOpStoreTroopSlotModifier = 1542,      // d, troop, slot number
+    kOpSetTroopSlotItem = 1543,            // troop, slot number, item kind or -1
+    kOpSetTroopSlotModifier = 1544,        // troop, slot number, modifier
+    kOpSetTroopFaction = 1550,             // troop, faction
+    kOpSetTroopFaceAge = 1555,             // troop, age
+    kOpSetTroopHitPoints = 1560,           // troop, value, absolute (64-bit)
+    kOpStoreTroopUpgrade = 1561,           // d, troop, which (0 or 1)
+    kOpStoreItemKindFlags = 1570,          // d, item kind
 
     // Base set: integer arithmetic (op0 is the destination and, in the
     // two-operand forms, the left input).
@@ -717,6 +810,32 @@ enum Opcode : uint32_t {
     // Extension set: the Mersenne-twister engine.
     kOpSeedRandomEngine = 3020,    // seed
     kOpStoreUniformRandom = 3021,  // d, low, end (exclusive)
+
+    // Extension set: troop records and item kinds.
+    kOpStoreTroopIntegerA = 3700,     // d, troop
+    kOpSetTroopIntegerA = 3701,       // troop, value >= 0
+    kOpStoreTroopIntegerB = 3702,     // d, troop
+    kOpSetTroopIntegerB = 3703,       // troop, value >= 0
+    kOpStoreTroopIntegerC = 3704,     // d, troop
+    kOpSetTroopIntegerC = 3705,       // troop, value >= 0
+    kOpTroopHasFlags = 3706,          // troop, mask (64-bit)
+    kOpSetTroopSkillLevel = 3707,     // troop, skill, level
+    kOpSetTroopAttribute = 3708,      // troop, attribute, value
+    kOpSetTroopProficiency = 3709,    // troop, proficiency, value
+    kOpSetItemThrustAmount = 3800,    // item, amount
+    kOpSetItemThrustType = 3801,      // item, type
+    kOpSetItemSwingAmount = 3802,     // item, amount
+    kOpSetItemSwingType = 3803,       // item, type
+    kOpSetItemHeadArmour = 3804,      // item, value
+    kOpSetItemBodyArmour = 3805,      // item, value
+    kOpSetItemLegArmour = 3806,       // item, value
+    kOpSetItemSpeedRating = 3807,     // item, value
+    kOpSetItemMissileSpeed = 3808,    // item, value
+    kOpSetItemBloodParticles = 3809,  // item, first, second
+    kOpSetItemBloodColour = 3810,     // item, colour
+    kOpSetTriggerMeshColours = 3811,  // mesh, colour
+    kOpAddTriggerMeshLevels = 3812,   // base name, material, first, count, colour
+    kOpSetItemSkeleton = 3813,        // item, skeleton name
 
     // Extension set: dictionaries held by handle.
     kOpDictionaryCreate = 3200,         // d

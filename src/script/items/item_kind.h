@@ -59,9 +59,10 @@ enum ItemType : int32_t {
 };
 
 // Flag bits that the program tests.
-constexpr uint64_t kItemFlagNoMerchants = 1ull << 12;  // excluded from merchant stock
-constexpr uint64_t kItemFlagCannotBlock = 1ull << 14;  // a shield with it uses the one-handed requirement
-constexpr uint64_t kItemFlagDefaultAmmo = 1ull << 15;  // default ammunition of its type
+constexpr uint64_t kItemFlagNoMerchants = 1ull << 12;   // excluded from merchant stock
+constexpr uint64_t kItemFlagAlwaysLooted = 1ull << 13;  // a beaten troop always gives it up
+constexpr uint64_t kItemFlagCannotBlock = 1ull << 14;   // a shield with it uses the one-handed requirement
+constexpr uint64_t kItemFlagDefaultAmmo = 1ull << 15;   // default ammunition of its type
 constexpr uint64_t kItemFlagMerchandise = 1ull << 16;
 constexpr uint64_t kItemFlagTwoHandedOnly = 1ull << 21;    // type 3 two-handed only; type 4 no shield
 constexpr uint64_t kItemFlagShowsAmount = 1ull << 25;      // goods with an amount

@@ -98,6 +98,9 @@ struct Troop {
     std::array<uint64_t, 4> face_key_2{};  // the other end of the troop's random faces
     std::array<core::EngineString, 16> strings;
     std::array<ItemSlot, kEquipmentSlotCount> equipment;
+    // Three integers of the extension's scripts, 0 for a new record; no file
+    // and no other code reads them.
+    std::array<int32_t, 3> script_integers{};
     int32_t skin = 0;       // flag bits 0..3
     SlotArray slots;        // script slots; saved with the troop
     uint8_t in_battle = 0;  // chosen by a template group of the running mission; not saved

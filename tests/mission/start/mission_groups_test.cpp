@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/context/game_context.h"
 #include "core/files/text_file_reader.h"
 #include "mission/mission.h"
 #include "mission/mission_fixture.h"
@@ -238,6 +239,51 @@ TEST_F(MissionGroupsTest, AddingReinforcementsRestartsTheRowsAndAsksForTheMessag
     EXPECT_EQ(m.get_template().groups[1].pending_count, 26);
     m.add_reinforcements(7, 10);  // no such group: nothing changes
     EXPECT_EQ(m.get_template().groups[1].pending_count, 26);
+}
+
+// A site's visitors leave their entry list last first; in a network game
+// the team and command group listed beside each go with it (a group of -1
+// is the team's own), in single player the group's flags decide.
+TEST_F(MissionGroupsTest, VisitorsComeLastFirstWithTheirListedTeamsInNetworkGames)
+{
+    script::clear_mission_templates();
+    core::TextFileReader reader;
+    open_text(reader, "1\nmt_visit Visit 0 0 Visit\n1\n0 16 0 0 1 0\n0\n");
+    script::read_mission_templates(reader);
+    Mission& m = the_mission();
+    m.prepare(0, 0, 0, 0, {-1, -1}, 0, 1);
+    scene::SiteEntrySlot& visitors = scene::find_site(0)->entry_slots[0];
+    const core::NetworkMode saved = core::game_context().network_mode;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    visitors.values = {kGroupsSoldier, kRaider, kGroupsCaptain};
+    visitors.teams = {0, 1, 1};
+    visitors.groups = {2, -1, 5};
+    struct Expected {
+        int32_t troop;
+        int32_t team;
+        int32_t group;
+    };
+    for (const Expected e : {Expected{kGroupsCaptain, 1, 5}, Expected{kRaider, 1, 1}, Expected{kGroupsSoldier, 0, 2}}) {
+        const GroupTroopChoice choice = m.choose_group_troop(0);
+        EXPECT_EQ(choice.troop, e.troop);
+        EXPECT_EQ(choice.team, e.team) << e.troop;
+        EXPECT_EQ(choice.command_group, e.group) << e.troop;
+    }
+    EXPECT_TRUE(visitors.teams.empty());
+    EXPECT_TRUE(visitors.groups.empty());
+
+    core::game_context().network_mode = core::NetworkMode::single_player;
+    visitors.values = {kGroupsSoldier};
+    const GroupTroopChoice unlisted = m.choose_group_troop(0);
+    visitors.values = {kGroupsSoldier};
+    visitors.teams = {1};
+    visitors.groups = {5};
+    const GroupTroopChoice choice = m.choose_group_troop(0);
+    EXPECT_EQ(choice.troop, kGroupsSoldier);
+    EXPECT_EQ(choice.team, unlisted.team);
+    EXPECT_EQ(choice.command_group, unlisted.command_group);
+    EXPECT_NE(choice.team, 1);
+    core::game_context().network_mode = saved;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ constexpr int32_t kNoTroop = 99;
 // Item kinds: two of type 2, one of type 5.
 constexpr int32_t kSwordType = 2;
 constexpr int32_t kShieldType = 5;
-constexpr int32_t kSword = 0;
+constexpr int32_t kFlowSword = 0;
 constexpr int32_t kLongSword = 1;
 constexpr int32_t kShield = 2;
 constexpr int32_t kItemCount = 3;
@@ -260,7 +260,7 @@ TEST_F(GameFlowOperationsTest, TheVariedGrantAddsUpToHalfAgainFromTheRuntimeSequ
 TEST_F(GameFlowOperationsTest, PriceFactorsChangeByKindAndByTypeAndAllGoBackToOne)
 {
     EXPECT_TRUE(run(script::kOpSetItemTypePriceFactor, {kSwordType, 50}));
-    EXPECT_FLOAT_EQ(price_factor(kSword), 0.5f);
+    EXPECT_FLOAT_EQ(price_factor(kFlowSword), 0.5f);
     EXPECT_FLOAT_EQ(price_factor(kLongSword), 0.5f);
     EXPECT_FLOAT_EQ(price_factor(kShield), 1.0f);
     EXPECT_TRUE(run(script::kOpSetItemKindPriceFactor, {kShield, 150}));
@@ -268,7 +268,7 @@ TEST_F(GameFlowOperationsTest, PriceFactorsChangeByKindAndByTypeAndAllGoBackToOn
     EXPECT_TRUE(run(script::kOpSetItemKindPriceFactor, {kItemCount, 150}));
     EXPECT_TRUE(logged("Invalid Item Kind ID: 3"));
     EXPECT_TRUE(run(script::kOpResetItemPriceFactors, {}));
-    for (const int32_t item : {kSword, kLongSword, kShield})
+    for (const int32_t item : {kFlowSword, kLongSword, kShield})
         EXPECT_FLOAT_EQ(price_factor(item), 1.0f) << item;
 }
 

@@ -22,8 +22,8 @@ namespace {
 using test_support::reg;
 
 constexpr int64_t kUntouched = 777;
-constexpr int32_t kNoParty = 999;
-constexpr int32_t kNoTroop = 99;
+constexpr int32_t kStacksNoParty = 999;
+constexpr int32_t kStacksNoTroop = 99;
 
 int64_t& reg0() { return script::script_context().registers[0]; }
 
@@ -242,14 +242,14 @@ TEST_F(PartyStacksTest, BadPartyAndTroopIdsAreReportedAndChangeNothing)
         const char* report;
     };
     const Case cases[] = {
-        {script::kOpAddPartyMembers, kNoParty, kBandit, "Invalid Party ID: 999"},
-        {script::kOpAddPartyMembers, kOutlaws, kNoTroop, "Invalid Troop ID: 99"},
-        {script::kOpAddSeparateMemberStack, kOutlaws, kNoTroop, "Invalid Troop ID: 99"},
+        {script::kOpAddPartyMembers, kStacksNoParty, kBandit, "Invalid Party ID: 999"},
+        {script::kOpAddPartyMembers, kOutlaws, kStacksNoTroop, "Invalid Troop ID: 99"},
+        {script::kOpAddSeparateMemberStack, kOutlaws, kStacksNoTroop, "Invalid Troop ID: 99"},
         {script::kOpInsertPartyLeaderStack, kOutlaws, -1, "Invalid Troop ID: -1"},
         {script::kOpWoundPartyMembers, -1, kBandit, "Invalid Party ID: -1"},
-        {script::kOpRemovePartyMembers, kNoParty, kBandit, "Invalid Party ID: 999"},
-        {script::kOpClearPartyStacks, kNoParty, 0, "Invalid Party ID: 999"},
-        {script::kOpSetPartyFlags, kNoParty, 1, "Invalid Party ID: 999"},
+        {script::kOpRemovePartyMembers, kStacksNoParty, kBandit, "Invalid Party ID: 999"},
+        {script::kOpClearPartyStacks, kStacksNoParty, 0, "Invalid Party ID: 999"},
+        {script::kOpSetPartyFlags, kStacksNoParty, 1, "Invalid Party ID: 999"},
     };
     for (const Case& c : cases) {
         clear_log();

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kQuest = 1;
 constexpr int32_t kSword = 1;
-const char* const kUntouched = "untouched";
+const char* const kStringUntouched = "untouched";
 // Names with letters outside ASCII, and one with a brace that must stay text.
 const char* const kNorseName = "Þórr Ælfsige";
 const char* const kTownName = "Łódź {reg1}";
@@ -61,10 +61,10 @@ protected:
 
     core::EngineString& text(int32_t index) { return context().string_registers[index]; }
     std::string str(int32_t index) { return text(index).c_str(); }
-    // Runs the operation into register 0, which starts as kUntouched; its text after.
+    // Runs the operation into register 0, which starts as kStringUntouched; its text after.
     std::string into_register_0(uint32_t opcode, std::initializer_list<int64_t> operands)
     {
-        text(0) = core::EngineString(kUntouched);
+        text(0) = core::EngineString(kStringUntouched);
         EXPECT_TRUE(run(opcode, operands)) << opcode;
         return str(0);
     }
@@ -132,9 +132,9 @@ TEST_F(StringRegistersTest, EmptyClearedGroupsDatesAndEscapes)
     EXPECT_TRUE(run(script::kOpStringIsEmpty, {6}));
     game().group_names[8] = core::EngineString("Bogenschützen");
     EXPECT_EQ(into_register_0(script::kOpStringFromGroupName, {0, 8}), "Bogenschützen");
-    EXPECT_EQ(into_register_0(script::kOpStringFromGroupName, {0, 9}), kUntouched);
-    EXPECT_EQ(into_register_0(script::kOpStringFromGroupName, {0, -1}), kUntouched);
-    EXPECT_EQ(into_register_0(script::kOpStringFromDate, {0, -1}), kUntouched);
+    EXPECT_EQ(into_register_0(script::kOpStringFromGroupName, {0, 9}), kStringUntouched);
+    EXPECT_EQ(into_register_0(script::kOpStringFromGroupName, {0, -1}), kStringUntouched);
+    EXPECT_EQ(into_register_0(script::kOpStringFromDate, {0, -1}), kStringUntouched);
     text(7) = core::EngineString("a b&c");
     ASSERT_TRUE(run(script::kOpUrlEscapeString, {7}));
     EXPECT_EQ(str(7), core::EngineString("a b&c").url_escape().c_str());
@@ -159,7 +159,7 @@ TEST_F(StringRegistersTest, AFailedCheckLeavesTheRegisterAndReportsIt)
              Case{script::kOpCopyStringRegister, 128, "Invalid Register ID: 128"},
          }) {
         clear_log();
-        EXPECT_EQ(into_register_0(c.opcode, {0, c.id, 2}), kUntouched) << c.opcode;
+        EXPECT_EQ(into_register_0(c.opcode, {0, c.id, 2}), kStringUntouched) << c.opcode;
         EXPECT_TRUE(logged(c.report)) << c.report;
     }
     clear_log();
