@@ -133,15 +133,7 @@ protected:
         EXPECT_TRUE(resources::renderer().render_frame());
         resources::renderer().clear_render_lists();
         std::vector<uint32_t> pixels = read_back_buffer_argb();
-        if (const char* folder = std::getenv("ZYN2_UI_PICTURES")) {
-            std::vector<uint8_t> rgba;
-            for (uint32_t argb : pixels) {
-                for (int shift : {16, 8, 0, 24})
-                    rgba.push_back(static_cast<uint8_t>(argb >> shift));
-            }
-            platform::save_rgba_image(std::string(folder) + "/" + picture_name + ".png", platform::ImageFileFormat::png,
-                                      screen_width, screen_height, rgba);
-        }
+        save_ui_picture(picture_name, pixels);
         return pixels;
     }
     void click_at(core::Vec2 point)

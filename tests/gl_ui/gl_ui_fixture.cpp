@@ -124,6 +124,12 @@ std::vector<uint32_t> GlUiTest::draw_game_frame()
 std::vector<uint32_t> GlUiTest::draw_ui_picture(const std::string& name)
 {
     std::vector<uint32_t> pixels = draw_game_frame();
+    save_ui_picture(name, pixels);
+    return pixels;
+}
+
+void GlUiTest::save_ui_picture(const std::string& name, const std::vector<uint32_t>& pixels)
+{
     std::vector<uint8_t> rgba;
     rgba.reserve(pixels.size() * 4);
     for (const uint32_t argb : pixels) {
@@ -136,7 +142,6 @@ std::vector<uint32_t> GlUiTest::draw_ui_picture(const std::string& name)
         EXPECT_TRUE(platform::save_rgba_image(std::string(folder) + "/" + name + ".png", platform::ImageFileFormat::png,
                                               screen_width, screen_height, rgba));
     }
-    return pixels;
 }
 
 scene::Scene& GlUiTest::make_scene()

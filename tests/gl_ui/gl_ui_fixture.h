@@ -60,6 +60,8 @@ protected:
     // One such frame, saved as <name>.png in the test's game folder and, when
     // ZYN2_UI_PICTURES names a folder, there too, for a person to look at.
     std::vector<uint32_t> draw_ui_picture(const std::string& name);
+    // Pixels read back from a frame of the screen's size, saved as above.
+    void save_ui_picture(const std::string& name, const std::vector<uint32_t>& pixels);
     // A scene lit by white ambient light alone, gone in TearDown; slabs of
     // one colour in the plane z, drawn with the material "matte".
     scene::Scene& make_scene();

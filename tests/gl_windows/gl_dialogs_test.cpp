@@ -121,21 +121,7 @@ protected:
         ui::ui_manager().update(kFrameSeconds);
         input::input_state().poll(kFrameSeconds);
         ui::window_stack().update_top_window(kFrameSeconds);
-        std::vector<uint32_t> pixels = draw_game_frame();
-        std::vector<uint8_t> rgba;
-        rgba.reserve(pixels.size() * 4);
-        for (const uint32_t argb : pixels) {
-            for (const int shift : {16, 8, 0, 24})
-                rgba.push_back(static_cast<uint8_t>(argb >> shift));
-        }
-        const std::string file = std::string(picture) + ".png";
-        EXPECT_TRUE(platform::save_rgba_image(game_folder() + "/" + file, platform::ImageFileFormat::png, kScreenWidth,
-                                              kScreenHeight, rgba));
-        if (const char* folder = std::getenv("ZYN2_UI_PICTURES")) {
-            EXPECT_TRUE(platform::save_rgba_image(std::string(folder) + "/" + file, platform::ImageFileFormat::png,
-                                                  kScreenWidth, kScreenHeight, rgba));
-        }
-        return pixels;
+        return draw_ui_picture(picture);
     }
 
     // A left click at the middle of the widget, over two drawn frames.
