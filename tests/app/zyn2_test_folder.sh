@@ -36,3 +36,10 @@ bullet_version() {
   number=$(sed -n 's/^#define BT_BULLET_VERSION \([0-9]*\)$/\1/p' /usr/include/bullet/LinearMath/btScalar.h)
   printf '%d.%02d' $((number / 100)) $((number % 100))
 }
+# Fails if any log the runs so far wrote (the current one and those stored
+# in Logs) holds a script error; $1 names the runs in the message.
+expect_no_script_error() {
+  local found
+  found="$(grep -rh "SCRIPT ERROR" "$log" "$work/game/Logs" 2>/dev/null | head -3 || true)"
+  [ -z "$found" ] || fail "$1 logged a script error:"$'\n'"$found"
+}

@@ -51,4 +51,5 @@ grep -q -x "  party 5 \"Forest Bandits\": ([0-9., -]*), behaviour 0 hold, $bandi
 grep -q -x 'Experience given: main party heroes [0-9]*, main party soldiers [0-9]*; bandits heroes [0-9]*, soldiers [0-9]*' \
   <<< "$first" || fail "no experience line"$'\n'"$first"
 [ "$first" = "$second" ] || fail "one seed gave two battles"$'\n'"$first"$'\n---\n'"$second"
+expect_no_script_error "the campaign's battle"
 echo "campaign battle: $(grep '^Troops lost' <<< "$first"); $(grep '^Campaign digest' <<< "$first")"

@@ -44,7 +44,7 @@ grep -q "^Campaign digest: [0-9a-f]\{16\}$" <<< "$first" || fail "no digest"$'\n
 [ "$first" = "$second" ] || fail "two runs with seed 3 differ"$'\n'"$(diff <(echo "$first") <(echo "$second"))"
 
 # Three days: the Sample's bandits meet a caravan, and the battle the
-# module's scripts simulate begins and ends on the map.
+# module's scripts simulate begins and ends on the map, without a script error.
 run72() { timeout 300 "$battle" --hours 72 --seed 3 || fail "zyn_campaign --hours 72 --seed 3 failed"; }
 long="$(run72)"
 grep -q -x "Calendar: hour count 78, day count 3, .*; day 4, 06:00, .*" <<< "$long" ||
@@ -54,4 +54,7 @@ grep -q "^Map events: [1-9][0-9]* begun, [1-9][0-9]* ended$" <<< "$long" ||
 grep -q "^Map event [0-9]* begun at hour .*: battle of party [0-9]* \"Bandits\"" <<< "$long" ||
   fail "no bandits' battle began"$'\n'"$long"
 [ "$long" = "$(run72)" ] || fail "two three-day runs with seed 3 differ"
+# The Sample's triggers, simple triggers and the scripts they call ran for
+# three days; none of their operations met an id or operand it refused.
+expect_no_script_error "three days of the Sample's campaign"
 echo "zyn_campaign: ok"
