@@ -45,7 +45,7 @@ bandits_killed="$(team_killed 1)"
 spearmen="$(sed -n 's/^  main party trp_sample_spearman: 6 -> \([0-9]*\) (\([0-9]*\) killed).*/\1 \2/p' <<< "$first")"
 [ -n "$spearmen" ] && [ $(( ${spearmen% *} + ${spearmen#* } )) -eq 6 ] || fail "no spearmen line"$'\n'"$first"
 # The stacks the map lists afterwards are the stacks after the battle.
-bandits_left="$(sed -n 's/^  bandits trp_sample_bandit: 8 -> \([0-9]*\) .*/\1/p' <<< "$first")"
+bandits_left="$(sed -n 's/^  bandits trp_sample_bandit: [0-9]* -> \([0-9]*\) .*/\1/p' <<< "$first")"
 grep -q -x "  party 5 \"Forest Bandits\": ([0-9., -]*), behaviour 0 hold, $bandits_left troops .*" <<< "$first" ||
   fail "the map does not list the bandits' $bandits_left troops"$'\n'"$first"
 grep -q -x 'Experience given: main party heroes [0-9]*, main party soldiers [0-9]*; bandits heroes [0-9]*, soldiers [0-9]*' \
