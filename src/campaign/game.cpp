@@ -95,10 +95,9 @@ void Game::reset()
     inventory_flags = 0;
     window_state = -1;
     conversation_troop = -1;
-    conversation_party = -1;
-    conversation_from_encounter = 0;
     dialogue_partner_troop = -1;
     dialogue_partner_party = -1;
+    conversation_from_encounter = 0;
     entry_list_site = 0;
     merchandise_quality = 1.0f;
     request_site = -1;

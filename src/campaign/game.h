@@ -527,13 +527,12 @@ public:
     int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved
     int32_t window_state = -1;    // the game menu to open; saved
     int32_t conversation_troop = -1;
-    // The running conversation's partner party (-1: none) and whether it was
-    // begun from an encounter on the map (1) or with an agent in a scene (0).
-    int32_t conversation_party = -1;
-    uint8_t conversation_from_encounter = 0;
-    // The troop and the party of the last meeting; they outlive the conversation.
+    // The conversation partner's troop and party (-1: none), which outlive
+    // the conversation, and whether the conversation was begun from an
+    // encounter on the map (1) or with an agent in a scene (0).
     int32_t dialogue_partner_troop = -1;
     int32_t dialogue_partner_party = -1;
+    uint8_t conversation_from_encounter = 0;
     int32_t entry_list_site = 0;   // the site whose entry lists scripts fill
     int32_t request_site = -1;     // the next mission request's site; saved
     int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved

@@ -55,11 +55,12 @@ uint32_t prepared_template_flags(int32_t template_no)
 }
 
 // A conversation begun from the map's encounter: the Game keeps its
-// partner party for the scripts that test it while it runs.
+// partner for the scripts that test and change it while it runs.
 void start_encounter_dialogue(int32_t troop, int32_t party, int32_t token)
 {
     if (Game* campaign = game()) {
-        campaign->conversation_party = party;
+        campaign->dialogue_partner_troop = troop;
+        campaign->dialogue_partner_party = party;
         campaign->conversation_from_encounter = 1;
     }
     game_flow_windows().start_dialogue(troop, kNoAgent, party, token, true);

@@ -123,8 +123,8 @@ void party_has_room_for_prisoners(script::OperationCall& call) { party_has_room(
 void partner_can_join(script::OperationCall& call, bool as_prisoners)
 {
     const campaign::Game* game = campaign::game();
-    call.condition = game && game->conversation_party >= 0 &&
-                     game->can_transfer_members(game->conversation_party, game->main_party, as_prisoners);
+    call.condition = game && game->dialogue_partner_party >= 0 &&
+                     game->can_transfer_members(game->dialogue_partner_party, game->main_party, as_prisoners);
 }
 
 void partner_can_join_as_members(script::OperationCall& call) { partner_can_join(call, false); }

@@ -90,7 +90,8 @@ TEST_F(GameFlowMeetingTest, AConversationRequestMeetsTheEnemysLeaderInTheMeeting
     EXPECT_EQ(m_windows.notice_resets, 1);
     EXPECT_EQ(m_windows.dialogues, (std::vector<RecordingFlowWindows::Dialogue>{{kSoldier, -1, band, 1, true}}));
     // The scripts of the conversation see whom the player talks with, met on the map.
-    EXPECT_EQ(g.conversation_party, band);
+    EXPECT_EQ(g.dialogue_partner_party, band);
+    EXPECT_EQ(g.dialogue_partner_troop, kSoldier);
     EXPECT_EQ(g.conversation_from_encounter, 1);
     EXPECT_EQ(open_ids(), std::vector<int32_t>{ui::window_slot(ui::WindowId::conversation)});
     ASSERT_EQ(openings(ui::WindowId::conversation).size(), 1u);

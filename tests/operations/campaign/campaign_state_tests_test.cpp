@@ -108,7 +108,7 @@ TEST_F(CampaignStateTestsTest, TheConversationPartnerJoinsAsMembersOrAsPrisoners
     const int32_t captive = make_party(kPlayerFaction, {{1, kSoldier, 0, campaign::kPrisonerStack}}, 0.0f);
     EXPECT_FALSE(test(script::kOpPartnerCanJoinAsMembers, {}));
     EXPECT_FALSE(test(script::kOpConversationIsFromEncounter, {}));
-    game().conversation_party = captive;
+    game().dialogue_partner_party = captive;
     game().conversation_from_encounter = 1;
     EXPECT_FALSE(test(script::kOpPartnerCanJoinAsMembers, {}));
     EXPECT_TRUE(test(script::kOpPartnerCanJoinAsPrisoners, {}));
