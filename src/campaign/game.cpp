@@ -1,11 +1,13 @@
 #include "campaign/game.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/files/current_module.h"
 #include "core/tasks/game_clock.h"
 #include "mission/hits/player_tallies.h"
 #include "scene/sites/site_table.h"
+#include "script/interpreter/script_host.h"
 #include "script/records/troop.h"
 
 namespace zyn::campaign {
@@ -46,6 +48,8 @@ void Game::reset()
 {
     save_slot = -1;
     seed = 0;
+    info_page_notes.assign(static_cast<size_t>(std::max(script::script_record_counts().info_pages, 0)),
+                           script::StringSlots());
     save_name.clear();
     is_special_start = 0;
     main_party = 0;
@@ -128,7 +132,6 @@ void Game::reset()
     dialogue_flag = 0;
     dialogue_speaker = -1;
     dialogue_line.clear();
-    notes.clear();
     note_stamp = 0;
     question_answer = -1;
     option_tooltip.clear();
@@ -155,7 +158,7 @@ void Game::free_module_records()
     owns_module_records = 0;
     factions.clear();
     quests.clear();
-    info_page_count = 0;
+    info_page_notes.clear();
 }
 
 Faction* Game::find_faction(int32_t index)

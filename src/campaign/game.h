@@ -24,7 +24,6 @@
 #include "campaign/factions/faction.h"
 #include "campaign/map/map_track.h"
 #include "campaign/map_events/map_event.h"
-#include "campaign/notes/record_notes.h"
 #include "campaign/parties/party_table.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
@@ -506,8 +505,9 @@ public:
     std::vector<Faction> factions;  // the module's factions.txt
     uint8_t sites_loaded = 0;
     std::vector<Quest> quests;  // the module's quests.txt
-    // Info pages are counted here until their records are read.
-    int32_t info_page_count = 0;
+    // The notes of the module's info pages, one entry a page: all the game
+    // keeps of them until their records are read. Saved.
+    std::vector<script::StringSlots> info_page_notes;
     std::vector<MapTrack> map_tracks;
     core::Timer timer;  // campaign clock, restarted at reset
 
@@ -586,7 +586,6 @@ public:
     // its speaker (the player troop for the player's own line) and its text.
     int32_t dialogue_speaker = -1;
     core::EngineString dialogue_line;
-    NoteBook notes;
     int32_t note_stamp = 0;             // notes stamped with it are current
     int32_t question_answer = -1;       // a script's question box: 1 the first button, 0 the second
     core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set

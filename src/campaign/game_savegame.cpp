@@ -109,7 +109,7 @@ void Game::write_state(core::FileStreamBase& writer) const
     transfer_game_fields(io, self, layout);
     script::write_script_savegame(writer);
     write_quests_state(writer, quests);
-    write_info_pages_state(writer, info_page_count);
+    write_info_pages_state(writer, info_page_notes);
     write_sites_state(writer, site_count());
     write_factions_state(writer, factions);
     write_map_tracks_state(writer, map_tracks);
@@ -130,7 +130,7 @@ bool Game::read_state(core::FileStreamBase& reader, int32_t version)
     SaveLayout layout;
     transfer_game_fields(io, *this, layout);
     if (!io.is_ok() || !script::read_script_savegame(reader) || !read_quests_state(reader, quests) ||
-        !read_info_pages_state(reader, info_page_count) || !read_sites_state(reader, site_count()) ||
+        !read_info_pages_state(reader, info_page_notes) || !read_sites_state(reader, site_count()) ||
         !read_factions_state(reader, factions) || !read_map_tracks_state(reader, map_tracks) ||
         !read_party_templates_state(reader))
         return false;

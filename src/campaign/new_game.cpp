@@ -74,12 +74,15 @@ void clear_party_template_values()
     }
 }
 
-// The script slots of the module's tables that outlive a campaign: a new
-// game starts without what scripts kept on them in the last one.
+// The script slots and the troops' notes of the module's tables that
+// outlive a campaign: a new game starts without what scripts kept on them
+// in the last one.
 void clear_record_slots()
 {
-    for (int32_t t = 0; t < script::troop_count(); ++t)
+    for (int32_t t = 0; t < script::troop_count(); ++t) {
         script::get_troop(t).slots.clear();
+        script::get_troop(t).string_slots = script::StringSlots();
+    }
     for (int32_t k = 0; k < script::item_kind_count(); ++k)
         script::get_item_kind(k).slots.clear();
     for (int32_t s = 0; s < scene::site_count(); ++s)

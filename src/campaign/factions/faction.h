@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "campaign/parties/string_slots.h"
+#include "script/records/string_slots.h"
 #include "core/text/engine_string.h"
 #include "script/records/slot_array.h"
 
@@ -43,7 +43,7 @@ struct Faction {
     std::vector<core::EngineString> ranks;
     float factor = 1.0f;      // 1.0 when built and when read
     script::SlotArray slots;  // script slot values
-    StringSlots string_slots{kFactionStringSlotsTail};
+    script::StringSlots string_slots{kFactionStringSlotsTail};
 
     // One text record of a file of `faction_count` factions; `index` names
     // it in warnings. A negative rank count is read as none.

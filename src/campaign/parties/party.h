@@ -18,7 +18,7 @@
 
 #include "campaign/parties/party_flags.h"
 #include "campaign/parties/party_stack.h"
-#include "campaign/parties/string_slots.h"
+#include "script/records/string_slots.h"
 #include "core/containers/block_pool.h"
 #include "core/math/vec2.h"
 #include "core/math/vec3.h"
@@ -314,7 +314,7 @@ public:
     std::array<resources::Mesh*, 3> icon_meshes{};
     std::vector<int32_t> particle_systems;  // particle-system kinds on the map entity
     bool particle_systems_dirty = false;
-    StringSlots string_slots;
+    script::StringSlots string_slots;
     core::Timer avoid_player_timer;  // campaign clock; its start may lie ahead
     int32_t path_search_result = 0;
     int32_t player_slot = -1;  // multiplayer player bound to it; -1 none

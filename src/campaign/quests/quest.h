@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "campaign/parties/string_slots.h"
+#include "script/records/string_slots.h"
 #include "core/text/engine_string.h"
 #include "script/records/slot_array.h"
 
@@ -41,7 +41,7 @@ struct Quest {
     uint32_t flags = 0;
     core::EngineString string_id;
     uint32_t status = 0;
-    StringSlots string_slots;
+    script::StringSlots string_slots;
     int32_t progress_a = 0;
     int32_t progress_b = -1;
     float progress_value = 0.0f;

@@ -1,6 +1,6 @@
 #include "campaign/savegame/module_records_savegame.h"
 
-#include "campaign/parties/string_slots.h"
+#include "script/records/string_slots.h"
 #include "campaign/savegame/slot_values_field.h"
 #include "core/files/file_stream.h"
 #include "core/files/savegame_fields.h"
@@ -88,24 +88,21 @@ bool check_stored_count(int32_t stored, int32_t module_count, const char* kind)
     return true;
 }
 
-void write_info_pages_state(core::FileStreamBase& writer, int32_t page_count)
+void write_info_pages_state(core::FileStreamBase& writer, const std::vector<script::StringSlots>& pages)
 {
-    writer.write_int(page_count);
-    const StringSlots empty;
-    for (int32_t i = 0; i < page_count; ++i)
-        empty.write(writer);
+    writer.write_int(static_cast<int32_t>(pages.size()));
+    for (const script::StringSlots& page : pages)
+        page.write(writer);
 }
 
-bool read_info_pages_state(core::FileStreamBase& reader, int32_t page_count)
+bool read_info_pages_state(core::FileStreamBase& reader, std::vector<script::StringSlots>& pages)
 {
     int32_t stored = 0;
     reader.read_int(stored);
-    if (!reader.is_ok() || !check_stored_count(stored, page_count, "info_pages"))
+    if (!reader.is_ok() || !check_stored_count(stored, static_cast<int32_t>(pages.size()), "info_pages"))
         return false;
-    for (int32_t i = 0; i < stored && reader.is_ok(); ++i) {
-        StringSlots passed_over;
-        passed_over.read(reader);
-    }
+    for (int32_t i = 0; i < stored && reader.is_ok(); ++i)
+        pages[static_cast<size_t>(i)].read(reader);
     return reader.is_ok();
 }
 

@@ -5,14 +5,14 @@
 //   sites        i32 count, per site i32 K and K x u64 slot values
 //   map tracks   i32 count, per track f32 x, y, z, direction, age, i32 packed word
 //   item kinds   i32 count, per item kind i32 K and K x u64 slot values
-// The info pages have no string slots of their own yet: they are written
-// empty, and what a file holds for them is read and passed over. A list longer than the module's is refused, as is a
-// track count the rest of the file cannot hold.
+// A list longer than the module's is refused, as is a track count the rest
+// of the file cannot hold.
 
 #include <cstdint>
 #include <vector>
 
 #include "campaign/map/map_track.h"
+#include "script/records/string_slots.h"
 
 namespace zyn::core {
 class FileStreamBase;
@@ -20,8 +20,9 @@ class FileStreamBase;
 
 namespace zyn::campaign {
 
-void write_info_pages_state(core::FileStreamBase& writer, int32_t page_count);
-[[nodiscard]] bool read_info_pages_state(core::FileStreamBase& reader, int32_t page_count);
+// The info pages' notes, one entry a page; reading refuses more pages than the game has.
+void write_info_pages_state(core::FileStreamBase& writer, const std::vector<script::StringSlots>& pages);
+[[nodiscard]] bool read_info_pages_state(core::FileStreamBase& reader, std::vector<script::StringSlots>& pages);
 void write_sites_state(core::FileStreamBase& writer, int32_t site_count);
 [[nodiscard]] bool read_sites_state(core::FileStreamBase& reader, int32_t site_count);
 void write_map_tracks_state(core::FileStreamBase& writer, const std::vector<MapTrack>& tracks);

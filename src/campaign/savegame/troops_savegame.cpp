@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "campaign/parties/string_slots.h"
 #include "campaign/savegame/game_fields_savegame.h"
 #include "campaign/savegame/module_records_savegame.h"
 #include "campaign/savegame/slot_values_field.h"
@@ -34,13 +33,7 @@ void transfer_progress(Io& io, script::Troop& troop)
         io.f32(value);
     for (uint32_t& word : troop.skills)
         io.u32(word);
-    StringSlots strings;
-    for (int32_t i = 0; i < StringSlots::kCount; ++i)
-        strings.strings[static_cast<size_t>(i)] = troop.strings[static_cast<size_t>(i)];
-    strings.transfer(io);
-    if (Io::kReading)
-        for (int32_t i = 0; i < StringSlots::kCount; ++i)
-            troop.strings[static_cast<size_t>(i)] = strings.strings[static_cast<size_t>(i)];
+    troop.string_slots.transfer(io);
     io.u64(troop.flags);
     int32_t place = static_cast<int32_t>((static_cast<uint32_t>(troop.site) & kSiteMask) |
                                          ((static_cast<uint32_t>(troop.entry) & kEntryMask) << kEntryShift));

@@ -1,8 +1,8 @@
-#include "campaign/parties/string_slots.h"
+#include "script/records/string_slots.h"
 
 #include "core/files/file_stream.h"
 
-namespace zyn::campaign {
+namespace zyn::script {
 
 void StringSlots::write(core::FileStreamBase& stream) const
 {
@@ -24,4 +24,4 @@ void StringSlots::read(core::FileStreamBase& stream)
     }
 }
 
-}  // namespace zyn::campaign
+}  // namespace zyn::script

@@ -1,7 +1,10 @@
 #pragma once
 // StringSlots: the sixteen (value, text) entries a troop, faction, quest,
-// info page or party keeps for the string-slot operations, saved with its
-// owner.
+// info page or party keeps, saved with its owner: the record's notes, which
+// scripts write and the notes window reads. Each entry is a note's text and
+// its stamp (below 0: no age is shown); the trailing value is the tableau
+// shown with the notes (-1 none) and the flag lists the record in the notes
+// window.
 //
 // Savegame form, 16 times: string (i32 byte count, bytes), i32 value, then
 // the two trailing values (i32 tail, bool flag). Every entry carries a copy
@@ -16,11 +19,12 @@ namespace zyn::core {
 class FileStreamBase;
 }
 
-namespace zyn::campaign {
+namespace zyn::script {
 
 class StringSlots {
 public:
     static constexpr int32_t kCount = 16;
+    static constexpr int32_t kNoTableau = -1;
 
     StringSlots() = default;
     // Empty entries with this trailing value.
@@ -40,8 +44,8 @@ public:
 
     std::array<int32_t, kCount> values{};
     std::array<core::EngineString, kCount> strings;
-    int32_t tail = 0;
+    int32_t tail = kNoTableau;
     bool flag = false;
 };
 
-}  // namespace zyn::campaign
+}  // namespace zyn::script

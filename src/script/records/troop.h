@@ -20,6 +20,7 @@
 #include "script/items/inventory_slots.h"
 #include "script/items/item_slot.h"
 #include "script/records/slot_array.h"
+#include "script/records/string_slots.h"
 
 namespace zyn::core {
 class TextFileReader;
@@ -96,7 +97,7 @@ struct Troop {
     int32_t entry = -1;
     std::array<uint64_t, 4> face_key_1{};  // the four words of a face key
     std::array<uint64_t, 4> face_key_2{};  // the other end of the troop's random faces
-    std::array<core::EngineString, 16> strings;
+    StringSlots string_slots;              // its notes; saved with the troop
     std::array<ItemSlot, kEquipmentSlotCount> equipment;
     // Three integers of the extension's scripts, 0 for a new record; no file
     // and no other code reads them.

@@ -139,7 +139,7 @@ std::string savegame_record(int32_t version)
     w.write_int(6);
     w.write_uint(1);
     w.write_int(9);
-    for (int32_t i = 0; i < StringSlots::kCount; ++i) {
+    for (int32_t i = 0; i < script::StringSlots::kCount; ++i) {
         w.write_token(i == 4 ? "fourth" : "");
         w.write_int(i * 10);
         w.write_int(77);

@@ -10,23 +10,28 @@
 #include <tuple>
 #include <vector>
 
+#include "campaign/factions/faction.h"
 #include "campaign/game.h"
-#include "campaign/notes/record_notes.h"
+#include "campaign/parties/party.h"
+#include "campaign/quests/quest.h"
 #include "operations/campaign/campaign_scenario_fixture.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_host.h"
 #include "script/interpreter/script_interpreter.h"
+#include "script/records/string_slots.h"
+#include "script/records/troop.h"
 #include "support/test_statements.h"
 
 namespace zyn::operations {
 namespace {
 
-using campaign::NoteOwner;
+enum class NoteOwner { troop, faction, party, quest, info_page };
 
 constexpr int32_t kDialogueContext = 4;
 constexpr int32_t kStamp = 7;
 constexpr int64_t kText = 2;  // string register
 constexpr int32_t kNoId = 99;
+constexpr int32_t kUnstamped = -1;
 
 struct Owner {
     NoteOwner owner;
@@ -61,6 +66,8 @@ protected:
         counts.quests = 2;
         counts.info_pages = 2;
         counts.tableau_materials = 3;
+        game().quests.resize(2);
+        game().info_page_notes.resize(2);
         game().note_stamp = kStamp;
         context().registers[1] = 12;
         context().string_registers[kText] = "Seen near the ford on day {reg1}";
@@ -77,7 +84,31 @@ protected:
         const script::Statement statement = test_support::make_statement(opcode, operands);
         return script::execute_operation(statement, m_locals, context_word, false);
     }
-    static const campaign::RecordNotes* notes(const Owner& o) { return game().notes.find(o.owner, o.id); }
+    // The record's notes, where the savegame finds them.
+    static const script::StringSlots& notes(const Owner& o)
+    {
+        campaign::Game& g = game();
+        switch (o.owner) {
+        case NoteOwner::troop:
+            return script::get_troop(o.id).string_slots;
+        case NoteOwner::faction:
+            return g.find_faction(o.id)->string_slots;
+        case NoteOwner::party:
+            return g.get_party(o.id)->string_slots;
+        case NoteOwner::quest:
+            return g.find_quest(o.id)->string_slots;
+        case NoteOwner::info_page:
+            break;
+        }
+        return g.info_page_notes[static_cast<size_t>(o.id)];
+    }
+    static bool has_no_text(const script::StringSlots& slots)
+    {
+        for (const core::EngineString& text : slots.strings)
+            if (!text.empty())
+                return false;
+        return true;
+    }
 };
 
 TEST_F(NoteOperationsTest, ANoteFromAStringIsStampedCurrentOnlyWhenAsked)
@@ -85,11 +116,10 @@ TEST_F(NoteOperationsTest, ANoteFromAStringIsStampedCurrentOnlyWhenAsked)
     for (const Owner& o : kOwners) {
         EXPECT_TRUE(run(o.set_note, {o.id, 3, kText, 1}));
         EXPECT_TRUE(run(o.set_note, {o.id, 15, kText, 0}));
-        ASSERT_NE(notes(o), nullptr) << static_cast<int32_t>(o.owner);
-        EXPECT_STREQ(notes(o)->slots[3].text.c_str(), "Seen near the ford on day 12");
-        EXPECT_EQ(notes(o)->slots[3].stamp, kStamp);
-        EXPECT_EQ(notes(o)->slots[15].stamp, campaign::kUnstampedNote);
-        EXPECT_TRUE(notes(o)->slots[0].text.empty());
+        EXPECT_STREQ(notes(o).strings[3].c_str(), "Seen near the ford on day 12") << static_cast<int32_t>(o.owner);
+        EXPECT_EQ(notes(o).values[3], kStamp);
+        EXPECT_EQ(notes(o).values[15], kUnstamped);
+        EXPECT_TRUE(notes(o).strings[0].empty());
     }
 }
 
@@ -99,13 +129,12 @@ TEST_F(NoteOperationsTest, ADialogueNoteTakesTheSpeakerAndTheLineOnlyInADialogue
     game().dialogue_line = "We ride at dawn.";
     for (const Owner& o : kOwners) {
         EXPECT_TRUE(run_in(0, o.note_from_dialogue, {o.id, 2, 1}));
-        EXPECT_EQ(notes(o), nullptr) << "outside a dialogue nothing is written";
+        EXPECT_TRUE(has_no_text(notes(o))) << "outside a dialogue nothing is written";
         EXPECT_TRUE(run_in(kDialogueContext, o.note_from_dialogue, {o.id, 2, 1}));
-        ASSERT_NE(notes(o), nullptr) << static_cast<int32_t>(o.owner);
-        EXPECT_STREQ(notes(o)->slots[2].text.c_str(), "companion: We ride at dawn.");
-        EXPECT_EQ(notes(o)->slots[2].stamp, kStamp);
+        EXPECT_STREQ(notes(o).strings[2].c_str(), "companion: We ride at dawn.") << static_cast<int32_t>(o.owner);
+        EXPECT_EQ(notes(o).values[2], kStamp);
         EXPECT_TRUE(run_in(kDialogueContext, o.note_from_dialogue, {o.id, 2, 0}));
-        EXPECT_EQ(notes(o)->slots[2].stamp, campaign::kUnstampedNote);
+        EXPECT_EQ(notes(o).values[2], kUnstamped);
     }
 }
 
@@ -116,17 +145,13 @@ TEST_F(NoteOperationsTest, ASlotOutsideTheSixteenChangesNothing)
             EXPECT_TRUE(run(o.set_note, {o.id, slot, kText, 1}));
             EXPECT_TRUE(run_in(kDialogueContext, o.note_from_dialogue, {o.id, slot, 1}));
         }
-        if (const campaign::RecordNotes* written = notes(o)) {
-            for (const campaign::Note& note : written->slots)
-                EXPECT_TRUE(note.text.empty());
-        }
+        EXPECT_TRUE(has_no_text(notes(o))) << static_cast<int32_t>(o.owner);
     }
 }
 
 TEST_F(NoteOperationsTest, ABadRecordIdIsReportedAndWritesNoNotes)
 {
     for (const Owner& o : kOwners) {
-        const Owner bad{o.owner, kNoId, o.set_note, o.note_from_dialogue, o.set_visible, o.set_tableau, nullptr};
         for (const auto& [opcode, context_word, operands] :
              {std::tuple{o.set_note, 0, std::vector<int64_t>{kNoId, 1, kText, 1}},
               std::tuple{o.note_from_dialogue, kDialogueContext, std::vector<int64_t>{kNoId, 1, 1}},
@@ -137,12 +162,11 @@ TEST_F(NoteOperationsTest, ABadRecordIdIsReportedAndWritesNoNotes)
             EXPECT_TRUE(script::execute_operation(statement, m_locals, context_word, false));
             EXPECT_TRUE(logged(o.bad_id_report)) << opcode;
         }
-        EXPECT_EQ(notes(bad), nullptr);
     }
     clear_log();
     EXPECT_TRUE(run(script::kOpSetTroopNote, {kSoldier, 1, 128, 1}));
     EXPECT_TRUE(logged("Invalid String Register ID: 128"));
-    EXPECT_EQ(game().notes.find(NoteOwner::troop, kSoldier), nullptr);
+    EXPECT_TRUE(has_no_text(script::get_troop(kSoldier).string_slots));
 }
 
 TEST_F(NoteOperationsTest, TheNotesWindowListsARecordByItsFullSixtyFourBitValue)
@@ -151,10 +175,9 @@ TEST_F(NoteOperationsTest, TheNotesWindowListsARecordByItsFullSixtyFourBitValue)
         if (o.set_visible == 0)
             continue;
         EXPECT_TRUE(run(o.set_visible, {o.id, int64_t{1} << 40}));
-        ASSERT_NE(notes(o), nullptr);
-        EXPECT_TRUE(notes(o)->visible) << "a value beyond 32 bits is not zero";
+        EXPECT_TRUE(notes(o).flag) << "a value beyond 32 bits is not zero";
         EXPECT_TRUE(run(o.set_visible, {o.id, 0}));
-        EXPECT_FALSE(notes(o)->visible);
+        EXPECT_FALSE(notes(o).flag);
         clear_log();
         EXPECT_TRUE(run(o.set_visible, {kNoId, 1}));
         EXPECT_TRUE(logged(o.bad_id_report));
@@ -165,12 +188,11 @@ TEST_F(NoteOperationsTest, ARecordShowsTheTableauGivenAndABadTableauIsRefused)
 {
     for (const Owner& o : kOwners) {
         EXPECT_TRUE(run(o.set_tableau, {o.id, 2}));
-        ASSERT_NE(notes(o), nullptr);
-        EXPECT_EQ(notes(o)->tableau, 2);
+        EXPECT_EQ(notes(o).tail, 2);
         clear_log();
         EXPECT_TRUE(run(o.set_tableau, {o.id, 3}));
         EXPECT_TRUE(logged("Invalid Tableau ID: 3"));
-        EXPECT_EQ(notes(o)->tableau, 2);
+        EXPECT_EQ(notes(o).tail, 2);
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
     load_triggers_file(m_module_path, triggers);
     load_simple_triggers_file(m_module_path, simple_triggers);
     ASSERT_EQ(triggers.count(), 2);
-    ASSERT_EQ(simple_triggers.count(), 3);
+    ASSERT_EQ(simple_triggers.count(), 4);
     EXPECT_EQ(triggers.get(1).consequences.name, "Game Trigger [1] Consequences");
     EXPECT_EQ(simple_triggers.get(1).block.name, "Simple Trigger [1]");
 
