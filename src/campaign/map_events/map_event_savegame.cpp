@@ -75,8 +75,16 @@ bool read_map_events(core::FileStreamBase& stream, Game& game)
     const bool running = campaign::game() == &game;
     for (int32_t id = events.first_live_index(); id < events.count_in_use(); events.next_live_index(id)) {
         MapEvent& event = events.get(id);
-        if (event.kind != kMapEventBattle || (game.party_exists(event.party_a) && game.party_exists(event.party_b)))
+        if (event.kind != kMapEventBattle)
             continue;
+        // The party records do not carry the battle they fight in: the
+        // event's two sides take it back, for the AI and the spotting that
+        // read it.
+        if (game.party_exists(event.party_a) && game.party_exists(event.party_b)) {
+            game.get_party(event.party_a)->map_event = id;
+            game.get_party(event.party_b)->map_event = id;
+            continue;
+        }
         if (running)
             event.end();
         else

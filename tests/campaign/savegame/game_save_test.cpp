@@ -19,6 +19,7 @@
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "script/items/item_kind.h"
+#include "script/records/string_slots.h"
 #include "script/records/troop.h"
 #include "support/failing_writes.h"
 #include "support/seam_guard.h"
@@ -111,6 +112,24 @@ TEST_F(GameSaveTest, AnAttachedPartyThatIsNoLongerThereLoadsCleared)
     ASSERT_TRUE(game()->load_savegame(slot_path(1)));
     EXPECT_EQ(game()->get_main_party()->attached_parties, std::vector<int32_t>{kWestmarch});
     EXPECT_EQ(game()->get_party(kWestmarch)->attached_to, -1);
+}
+
+// The two sides of a battle on the map fight in it again after a load,
+// though their records do not name it: the AI's help and the spotting read it.
+TEST_F(GameSaveTest, TheSidesOfABattleOnTheMapFightInItAgainAfterALoad)
+{
+    Game& saved = *game();
+    const int32_t second = saved.second_party;
+    const int32_t event = saved.create_battle_event(core::Vec2(12.0f, 8.0f), kWestmarch, second);
+    ASSERT_GE(event, 0);
+    ASSERT_TRUE(saved.save(1));
+
+    start_fresh_game();
+    ASSERT_TRUE(game()->load_savegame(slot_path(1)));
+    ASSERT_TRUE(game()->map_events.is_live(event));
+    EXPECT_EQ(game()->get_party(kWestmarch)->map_event, event);
+    EXPECT_EQ(game()->get_party(second)->map_event, event);
+    EXPECT_EQ(game()->get_main_party()->map_event, -1);
 }
 
 TEST_F(GameSaveTest, AnAutosaveWaitsForRealisticSavingAndAQuickSaveAlwaysSaves)
@@ -311,6 +330,47 @@ TEST_F(GameSaveTest, TheScriptSlotsOfTroopsScenesAndItemKindsComeBackWithALoad)
     bandit.slots.clear();
     item.clear();
     scene::clear_sites();
+}
+
+// The notes scripts wrote on the records (text, stamp, tableau and whether
+// the notes window lists the record) are the records' string slots, which
+// the savegame keeps with each record, the info pages' included.
+TEST_F(GameSaveTest, TheNotesOfEveryRecordKindComeBackWithALoad)
+{
+    Game& g = *game();
+    g.factions.resize(2);
+    g.quests.resize(1);
+    ASSERT_NE(g.get_party(g.main_party), nullptr);
+    g.info_page_notes.resize(2);
+    script::StringSlots* records[] = {&script::get_troop(kSampleBandit).string_slots, &g.factions[0].string_slots,
+                                      &g.get_party(g.main_party)->string_slots, &g.quests[0].string_slots,
+                                      &g.info_page_notes[1]};
+    int32_t stamp = 3;
+    for (script::StringSlots* notes : records) {
+        notes->strings[2] = "Seen near the ford";
+        notes->values[2] = stamp++;
+        notes->strings[15] = "Ä note in Ünïcode";
+        notes->tail = 1;
+        notes->flag = true;
+    }
+    ASSERT_TRUE(g.save(1));
+    for (script::StringSlots* notes : records)
+        *notes = script::StringSlots();
+    ASSERT_TRUE(g.load_savegame(slot_path(1)));
+    stamp = 3;
+    for (script::StringSlots* notes :
+         {&script::get_troop(kSampleBandit).string_slots, &g.factions[0].string_slots,
+          &g.get_party(g.main_party)->string_slots, &g.quests[0].string_slots, &g.info_page_notes[1]}) {
+        EXPECT_EQ(notes->strings[2], "Seen near the ford") << stamp;
+        EXPECT_EQ(notes->values[2], stamp++);
+        EXPECT_EQ(notes->strings[15], "Ä note in Ünïcode");
+        EXPECT_EQ(notes->values[0], 0);
+        EXPECT_EQ(notes->tail, 1);
+        EXPECT_TRUE(notes->flag);
+    }
+    script::get_troop(kSampleBandit).string_slots = script::StringSlots();
+    g.factions.clear();
+    g.quests.clear();
 }
 
 }  // namespace
