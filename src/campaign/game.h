@@ -587,7 +587,7 @@ public:
     int32_t dialogue_speaker = -1;
     core::EngineString dialogue_line;
     int32_t note_stamp = 0;             // notes stamped with it are current
-    int32_t question_answer = -1;       // a script's question box: 1 the first button, 0 the second
+    int32_t question_answer = -1;       // a script's question box: 0 the first button, 1 the second or Escape
     core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set
     MapWindowObject* map_window_object = nullptr;
     CampaignNetworkState* network_state = nullptr;
