@@ -349,6 +349,22 @@ public:
     // no main party or no room in the table.
     int32_t create_party_for_hero(int32_t troop);
 
+    // The world map scene (world_map/map_scene_build.cpp): its colours,
+    // sun, track layer, sky, compass, the terrain chunks (built on the first
+    // build of the run, re-attached by later ones), an entity for every live
+    // party and map event, the tracks' frames; then the troops' ammunition
+    // is settled and "game_start" runs unless this campaign ran it already.
+    // Nothing without a map scene.
+    void build_map_scene();
+    // The chunks of the map's terrain layers and trees (world_map/map_terrain_build.h).
+    void build_map_terrain();
+    // A party's map entity with its body, icons and label; nothing for no live party.
+    void create_party_map_entity(int32_t party);
+    // A map event's entity; a battle's shows its icon and label.
+    void create_map_event_entity(int32_t event);
+    // The module's "game_start" hook, once per campaign (show_gold_changes).
+    void run_game_start_once();
+
     // Reads the module's "map.txt" into the world map's mesh unless the map
     // has been built in this run of the module (campaign/world_map/world_map.h).
     void read_map_file();
