@@ -45,10 +45,13 @@ core::Vec3 octave_noise(const core::Vec3& p, float base, int32_t octaves, float 
     return sum;
 }
 
+// One axis of the octave sum, over the octaves' total weight: a value of
+// about +-0.1, so that the colours vary by a tenth or two around their mean.
 float scalar_noise(float x, float y, float c, float base)
 {
+    constexpr float kColourOctaveWeights = 1.0f + 0.6f * (1.0f + 0.61f + 0.61f * 0.61f + 0.61f * 0.61f * 0.61f);
     const core::Vec3 n = octave_noise(core::Vec3{x, y, c}, base, 5, 0.6f);
-    return n.x + n.y + n.z;
+    return n.x / kColourOctaveWeights;
 }
 
 uint32_t channel(float value) { return static_cast<uint32_t>(std::clamp(value * 256.0f, 0.0f, 255.0f)); }
