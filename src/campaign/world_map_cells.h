@@ -37,5 +37,8 @@ struct WorldMapCells {
 };
 
 WorldMapCells& world_map_cells();
+// Forgets the terrain chunks: those kept outside the scene are deleted, and
+// the next map scene build makes them again.
+void forget_world_map_chunks(WorldMapCells& cells);
 
 }  // namespace zyn::campaign

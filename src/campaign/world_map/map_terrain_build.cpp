@@ -174,6 +174,8 @@ void finish_layer_mesh(std::unique_ptr<resources::Mesh> mesh, int32_t pass, scen
 {
     const int32_t layer = map_layer_of_pass(pass);
     resources::Material* material = get_map_terrain_material(layer);
+    if (const char* name = layer_material_name(layer))
+        mesh->material_name = name;
     if (material != nullptr) {
         set_render_order(*material, static_cast<uint32_t>(pass - kRenderOrderPassOffset));
         mesh->mark_vertices_dirty();
