@@ -338,6 +338,30 @@ public:
     // A live party in [low, end) other than the encountered party; -1 after
     // 100000 draws found none.
     [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
+    // Script services (game_script_services.cpp). The slots of the troop's
+    // inventory (and, asked, its ten equipment slots) holding the item kind.
+    [[nodiscard]] int32_t count_troop_items(int32_t troop, int32_t item_kind, bool with_equipment) const;
+    // A talk-information line of the conversation window (0..4; others change nothing).
+    void set_dialogue_text(int32_t index, const core::EngineString& text);
+    // A random item kind for a merchant: a merchandise kind of type a, or
+    // any kind of type b, c or d, taken by chance against its price and the
+    // player's level (weak weapons and thin armour never); -1 when no kind
+    // qualifies or 100,000 draws found none.
+    [[nodiscard]] int32_t pick_random_merchandise_kind(int32_t a, int32_t b, int32_t c, int32_t d) const;
+    // A soldier of one of the main party's first 32 stacks leaves its row of
+    // ids: the ids after it move up and a fresh one ends the row; with
+    // `keep` (and at most 32 in the stack) the id goes to the stack's last
+    // member instead. Its old place in the row, or -1 when the row lacks it.
+    int32_t update_stack_soldier_ids(int32_t party, int32_t stack, int32_t soldier, bool keep);
+    // The site a multiplayer server names for its map (game_downloaded_scene.cpp):
+    // `index` itself when it is the module's site of that name whose text
+    // and scene-object files have the hashes given; else the downloads
+    // folder's "<name>.txt" (and "<name>.sco", needed when `second` is not
+    // 0) read into the site table's extra slot, whose index (site_count())
+    // comes back when the hashes match or both are 0. -1 for a name that is
+    // not a plain file name (separators, drives, a leading dot), missing
+    // files or other hashes; -2 when the text file cannot be read.
+    int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second);
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,
@@ -616,6 +640,11 @@ public:
     bool scene_changed = false;  // the edited scene has unsaved changes
     bool cheat_switch = false;   // set by scripts in cheat mode only
 };
+
+// Where a downloaded scene of that name is kept: the module's "Downloads"
+// folder of the player's documents; empty for a name that is not a plain
+// file name.
+[[nodiscard]] core::EngineString downloaded_scene_path(const core::EngineString& name);
 
 // The global game pointer; null until module loading or a game load
 // creates the campaign.
