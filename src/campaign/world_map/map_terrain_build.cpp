@@ -203,11 +203,10 @@ struct ChunkBounds {
     float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f;
     [[nodiscard]] float cx() const { return 0.5f * (x0 + x1); }
     [[nodiscard]] float cy() const { return 0.5f * (y0 + y1); }
-    [[nodiscard]] bool holds(const core::Vec3& p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
 };
 
 void build_chunk(const MapTerrainTarget& target, MapTerrainVertexData& data, const MapTreeLists& trees,
-                 const ChunkBounds& bounds, scene::Entity& chunk)
+                 const ChunkBounds& bounds, const std::vector<int32_t>& chunk_faces, scene::Entity& chunk)
 {
     const resources::Manifold& map = *target.mesh;
     const float cx = bounds.cx();
@@ -218,12 +217,9 @@ void build_chunk(const MapTerrainTarget& target, MapTerrainVertexData& data, con
         auto mesh = std::make_unique<resources::Mesh>();
         chunk.frame.origin = core::Vec4{cx, cy, 0.0f, 1.0f};
         std::fill(data.layer_index.begin(), data.layer_index.end(), -1);
-        for (const resources::ManifoldFace& face : map.faces) {
-            if (face.count < 3)
-                continue;
+        for (const int32_t f : chunk_faces) {
+            const resources::ManifoldFace& face = map.faces[static_cast<size_t>(f)];
             const core::Vec3& first = map.vertices[static_cast<size_t>(face.vertex[0])].position;
-            if (!bounds.holds(first))
-                continue;
             uint32_t masks[resources::ManifoldFace::kMaxVertices] = {};
             float shore[resources::ManifoldFace::kMaxVertices] = {};
             for (int32_t k = 0; k < face.count; ++k) {
@@ -264,6 +260,18 @@ void build_chunk(const MapTerrainTarget& target, MapTerrainVertexData& data, con
     chunk.update_bounds();
     if (target.lit_entities != nullptr)
         target.lit_entities->push_back(&chunk);
+}
+
+// The chunk of an axis whose [low + i size, low + (i + 1) size) holds v, by
+// the same sums the chunk bounds use; -1 outside every chunk.
+int32_t chunk_index(float v, float low, float size, int32_t count)
+{
+    int32_t i = std::clamp(static_cast<int32_t>(std::floor((v - low) / size)), 0, count - 1);
+    while (i > 0 && v < low + static_cast<float>(i) * size)
+        --i;
+    while (i < count && v >= low + static_cast<float>(i + 1) * size)
+        ++i;
+    return i < count && v >= low + static_cast<float>(i) * size ? i : -1;
 }
 
 }  // namespace
@@ -337,6 +345,19 @@ bool build_map_terrain_chunks(const MapTerrainTarget& target, int32_t& chunks_x,
         core::fatal_error("Map size too big in y axis!");
     const float size_x = map_chunk_size(extent_x);
     const float size_y = map_chunk_size(extent_y);
+    // Each face goes to the chunk of its first corner once, in face order,
+    // so that every pass of a chunk visits only its own faces.
+    std::vector<std::vector<int32_t>> chunk_faces(static_cast<size_t>(chunks_x * chunks_y));
+    for (int32_t f = 0; f < map.face_count(); ++f) {
+        const resources::ManifoldFace& face = map.faces[static_cast<size_t>(f)];
+        if (face.count < 3)
+            continue;
+        const core::Vec3& first = map.vertices[static_cast<size_t>(face.vertex[0])].position;
+        const int32_t i = chunk_index(first.x, low.x, size_x, chunks_x);
+        const int32_t j = chunk_index(first.y, low.y, size_y, chunks_y);
+        if (i >= 0 && j >= 0)
+            chunk_faces[static_cast<size_t>(i * chunks_y + j)].push_back(f);
+    }
     for (int32_t i = 0; i < chunks_x; ++i) {
         for (int32_t j = 0; j < chunks_y; ++j) {
             scene::Entity* chunk = target.scene->add_entity();
@@ -348,7 +369,7 @@ bool build_map_terrain_chunks(const MapTerrainTarget& target, int32_t& chunks_x,
             bounds.x1 = low.x + static_cast<float>(i + 1) * size_x;
             bounds.y0 = low.y + static_cast<float>(j) * size_y;
             bounds.y1 = low.y + static_cast<float>(j + 1) * size_y;
-            build_chunk(target, data, trees, bounds, *chunk);
+            build_chunk(target, data, trees, bounds, chunk_faces[static_cast<size_t>(i * chunks_y + j)], *chunk);
         }
     }
     return true;
