@@ -121,6 +121,33 @@ TEST_F(MapTerrainBuildTest, EveryFaceIsDrawnOnceByTheLayerOfItsOwnTerrainAndTheW
     EXPECT_EQ(campaign().map_lit_entities.size(), 49u);
 }
 
+TEST_F(MapTerrainBuildTest, AFaceWhoseFirstCornerLiesOnAChunksUpperBoundBelongsToTheNextChunk)
+{
+    // 11 plain quads of 1 unit in a row: the extent 11 gives chunks of
+    // exactly 2 units, so the first corners at x 2, 4, 6, 8 and 10 lie on
+    // the upper bounds of the chunks before them.
+    std::string text = "24\n";
+    for (int32_t y = 0; y <= 1; ++y)
+        for (int32_t x = 0; x <= 11; ++x)
+            text += std::to_string(x) + " " + std::to_string(y) + " 0\n";
+    text += "11\n";
+    for (int32_t x = 0; x < 11; ++x)
+        text += "3 0 4 " + std::to_string(x) + " " + std::to_string(x + 1) + " " + std::to_string(x + 13) + " " +
+                std::to_string(x + 12) + "\n";
+    load_map(m_home.write_file("edge_map.txt", text), true);
+    campaign().build_map_terrain();
+    const WorldMapCells& cells = world_map_cells();
+    ASSERT_EQ(cells.chunks_x, 6);
+    ASSERT_EQ(cells.chunks_y, 2);
+    for (int32_t i = 0; i < cells.chunks_x; ++i) {
+        const scene::Entity& chunk = *cells.world_map_cell_entities[i][0];
+        ASSERT_EQ(chunk.meshes.size(), 1u) << i;
+        // Two quads (four triangles) a chunk; the last chunk holds only x 10.
+        EXPECT_EQ(chunk.meshes.front()->faces.size(), i < 5 ? 4u : 2u) << i;
+        EXPECT_TRUE(cells.world_map_cell_entities[i][1]->meshes.empty()) << i;
+    }
+}
+
 TEST_F(MapTerrainBuildTest, ALayerFadesOutAtTheCornersItsTerrainDoesNotReach)
 {
     load_fixture_map();
