@@ -362,6 +362,12 @@ public:
     // not a plain file name (separators, drives, a leading dot), missing
     // files or other hashes; -2 when the text file cannot be read.
     int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second);
+    // Sets the party window's second party free (game_release_prisoners.cpp):
+    // when it has members, its regular member stacks leave together as a
+    // new party of template 1 at the main party's place, and each hero as a
+    // party of his own named after him (template 2 for a prisoner, else 1);
+    // then it keeps no troops.
+    void release_second_party();
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,

@@ -143,5 +143,38 @@ TEST_F(GameScriptServicesTest, ADownloadedSceneNameThatCouldLeaveTheDownloadsFol
     EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), 0, 0), -1);
 }
 
+TEST_F(GameScriptServicesTest, ReleasingTheSecondPartyFreesItsMembersAsAPartyAndEachHeroAsHisOwn)
+{
+    add_template("pt_zero", {});
+    add_template("pt_freed", {});
+    add_template("pt_freed_hero", {});
+    campaign.main_party = make_party({PartyStack{1, kPlayerHero}});
+    campaign.get_party(campaign.main_party)->position = core::Vec3(7.0f, 8.0f, 0.0f);
+    campaign.second_party = make_party({PartyStack{1, kHero}, PartyStack{4, kFirstPlainRegular},
+                                        PartyStack{2, kFirstPlainRegular + 1},
+                                        PartyStack{3, kFirstPlainRegular + 2, kPrisonerStack}});
+    const int32_t before = campaign.parties.ids_issued();
+    campaign.release_second_party();
+    ASSERT_EQ(campaign.parties.ids_issued(), before + 2) << "one party of the members, one of the hero";
+    const Party& freed = party(before);
+    EXPECT_EQ(freed.party_template, 1);
+    EXPECT_FLOAT_EQ(freed.position.x, 7.0f);
+    EXPECT_EQ(campaign.count_troop_in_party(before, kFirstPlainRegular, false), 4);
+    EXPECT_EQ(campaign.count_troop_in_party(before, kFirstPlainRegular + 1, false), 2);
+    EXPECT_EQ(campaign.count_troop_in_party(before, kFirstPlainRegular + 2, false), 0) << "prisoners stay out";
+    const Party& hero = party(before + 1);
+    EXPECT_EQ(campaign.count_troop_in_party(before + 1, kHero, false), 1);
+    EXPECT_EQ(std::string(hero.name.c_str()), script::get_troop(kHero).get_name().c_str());
+    EXPECT_TRUE(hero.custom_name);
+    EXPECT_EQ(party(campaign.second_party).stack_count, 0);
+
+    // A party of prisoners only is not released.
+    campaign.second_party = make_party({PartyStack{3, kFirstPlainRegular, kPrisonerStack}});
+    const int32_t issued = campaign.parties.ids_issued();
+    campaign.release_second_party();
+    EXPECT_EQ(campaign.parties.ids_issued(), issued);
+    EXPECT_EQ(party(campaign.second_party).stack_count, 1);
+}
+
 }  // namespace
 }  // namespace zyn::campaign
