@@ -8,7 +8,6 @@
 #include "core/math/position.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
-#include "script/loading/module_file_frame.h"
 
 namespace zyn::resources {
 
@@ -67,7 +66,12 @@ int32_t read_module_meshes(core::TextFileReader& reader)
 int32_t load_module_meshes_file(const core::EngineString& module_path)
 {
     core::TextFileReader reader;
-    script::open_module_file(reader, module_path, kModuleMeshesFile);
+    // Modules made before the file was read still load, without module meshes.
+    if (!reader.open(module_path.concat_cstr(kModuleMeshesFile))) {
+        module_meshes().clear();
+        core::log_message("%s%s is missing: the module has no module meshes.", module_path.c_str(), kModuleMeshesFile);
+        return 0;
+    }
     return read_module_meshes(reader);
 }
 

@@ -43,7 +43,8 @@ struct ModuleMesh {
 // or -1 (the table left empty, a warning logged) for a negative count or a
 // number that is not finite.
 int32_t read_module_meshes(core::TextFileReader& reader);
-// "<module_path>meshes.txt"; a missing file is fatal (the module loader's rule).
+// "<module_path>meshes.txt"; a module without the file has no module
+// meshes (0, with a log line).
 int32_t load_module_meshes_file(const core::EngineString& module_path);
 
 // The index of the first module mesh whose name is exactly `name`; -1 when none.
