@@ -251,7 +251,8 @@ public:
     // Merchandise and loot (game_merchandise.cpp). `count` items of the
     // merchandise kinds of the type (listing the faction, unless it is -1),
     // each drawn by abundance x abundance factor into an empty inventory
-    // slot with a modifier of `merchandise_quality`; then the inventory is
+    // slot (horses, shields and type 19 with a modifier of
+    // `merchandise_quality`, ammunition full); then the inventory is
     // compacted and sorted.
     void add_merchandise(int32_t troop, int32_t item_type, int32_t count, int32_t faction);
     // The items of `source` (flag 0x2000 always, others by chance against

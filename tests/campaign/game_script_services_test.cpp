@@ -75,6 +75,38 @@ TEST_F(GameScriptServicesTest, AMerchandiseKindIsOneThatQualifiesAndNoneWhenNoKi
     }
 }
 
+TEST_F(GameScriptServicesTest, SeededMerchandiseIsDrawnOneDrawAnItemByAbundanceWithoutModifiersForGoods)
+{
+    // Goods of abundance 100 and 300 and a kind never traded: each item is
+    // one draw, r = (rand() % 15817) / 15817 x the total weight, the first
+    // kind whose running total exceeds r; goods get no modifier, so no
+    // other draw comes between.
+    script::ItemText light = kind("light", kGoods | script::kItemFlagMerchandise, 5);
+    script::ItemText heavy = kind("heavy", kGoods | script::kItemFlagMerchandise, 5);
+    heavy.abundance = 300;
+    script::ItemText kept = kind("kept", kGoods | script::kItemFlagMerchandise | script::kItemFlagNoMerchants, 5);
+    load_item_kinds({light, kept, heavy});
+    constexpr int32_t kItems = 12;
+    for (const uint32_t seed : {3u, 17u, 2024u}) {
+        core::crt_srand(seed);
+        int32_t want_light = 0;
+        for (int32_t i = 0; i < kItems; ++i) {
+            const float r = static_cast<float>(core::crt_rand() % 15817) / 15817.0f * 4.0f;
+            want_light += r < 1.0f ? 1 : 0;
+        }
+        script::Troop& merchant = script::get_troop(kHero);
+        for (script::ItemSlot& slot : merchant.inventory)
+            slot = script::ItemSlot();
+        core::crt_srand(seed);
+        campaign.add_merchandise(kHero, static_cast<int32_t>(kGoods), kItems, -1);
+        EXPECT_EQ(campaign.count_troop_items(kHero, 0, false), want_light) << seed;
+        EXPECT_EQ(campaign.count_troop_items(kHero, 2, false), kItems - want_light) << seed;
+        EXPECT_EQ(campaign.count_troop_items(kHero, 1, false), 0) << seed;
+        for (const script::ItemSlot& slot : merchant.inventory)
+            EXPECT_EQ(slot.get_modifier(), 0) << seed;
+    }
+}
+
 TEST_F(GameScriptServicesTest, ATroopsItemsAreCountedInItsInventoryAndOnRequestItsEquipment)
 {
     load_item_kinds({kind("a", kGoods, 1), kind("b", kGoods, 1)});
