@@ -58,11 +58,8 @@ void CampaignLoading::reset_game_flow()
 {
     core::log_message("Initializing meta mission...");
     game_flow().reset();
-    Game* current = game();
-    if (!current || current->show_gold_changes)
-        return;
-    (void)script::run_engine_script(script::kHookGameStart, 0, 0);
-    current->show_gold_changes = 1;
+    if (Game* current = game())
+        current->run_game_start_once();
 }
 
 }  // namespace zyn::campaign

@@ -18,6 +18,20 @@ WorldMapCells::~WorldMapCells()
     }
 }
 
+void forget_world_map_chunks(WorldMapCells& cells)
+{
+    for (int32_t i = 0; i < WorldMapCells::kCells; ++i) {
+        for (int32_t j = 0; j < WorldMapCells::kCells; ++j) {
+            delete cells.world_map_kept_entities[i][j];
+            cells.world_map_kept_entities[i][j] = nullptr;
+            cells.world_map_cell_entities[i][j] = nullptr;
+        }
+    }
+    cells.chunks_built = false;
+    cells.chunks_x = 0;
+    cells.chunks_y = 0;
+}
+
 WorldMapCells& world_map_cells()
 {
     static WorldMapCells cells;

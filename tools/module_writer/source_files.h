@@ -63,4 +63,7 @@ std::string format_real(float value, RealFormat format);
 // The map icons parties show on the world map.
 [[nodiscard]] bool compile_map_icons(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 
+// The module meshes presentations and menus show.
+[[nodiscard]] bool compile_module_meshes(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+
 }  // namespace zyn::module_writer

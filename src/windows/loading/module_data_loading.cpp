@@ -14,6 +14,7 @@
 #include "core/log/profiler.h"
 #include "core/text/engine_string.h"
 #include "mission/agent/animation/action.h"
+#include "resources/files/module_meshes.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "resources/characters/face_params.h"
 #include "resources/files/record_lookups.h"
@@ -55,6 +56,14 @@ void load_data_files(std::span<const DataFile> files, const core::EngineString& 
         if (count >= 0)
             core::log_message("Read %d %s from %s.", count, file.records, file.file_name);
     }
+}
+
+// The module meshes, counted for the script checks of mesh ids.
+int32_t load_module_meshes(const core::EngineString& module_path)
+{
+    const int32_t count = resources::load_module_meshes_file(module_path);
+    script::script_record_counts().meshes = static_cast<int32_t>(resources::module_meshes().size());
+    return count;
 }
 
 int32_t load_sounds(const core::EngineString&)
@@ -165,7 +174,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading map icons...", "map_icons.txt", "map icons", &campaign::load_map_icons_file},
         {"Loading strings...", "strings.txt", "strings", &script::load_strings_file},
         {"Loading quick strings...", "quick_strings.txt", "quick strings", &script::load_quick_strings_file},
-        {"Loading meshes...", "meshes.txt", "meshes"},
+        {"Loading meshes...", "meshes.txt", "meshes", &load_module_meshes},
         {"Loading item kinds...", core::module_data_files().item_kinds_file.c_str(), "item kinds", &load_item_kinds},
         {"Loading conversations...", "conversation.txt", "dialogue sentences"},
         {"Loading mission templates...", "mission_templates.txt", "mission templates", &script::load_mission_templates},

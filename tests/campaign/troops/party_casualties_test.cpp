@@ -138,5 +138,36 @@ TEST_F(PartyCasualtiesTest, OneSeedOneOutcome)
     EXPECT_LT(outcome[0][0] - outcome[0][1], 40) << "twenty rounds fell somebody";
 }
 
+TEST_F(PartyCasualtiesTest, SeededCasualtiesFollowTheDrawsOfEachRound)
+{
+    // The rule worked by hand over the same sequence: each round draws the
+    // member (rand() % able, none for one), then falls when
+    // draw x (level x 0.75 + 15) < 3, then dies when a third draw < 0.65.
+    const float resistance = static_cast<float>(script::get_troop(kFirstPlainRegular).level) * 0.75f + 15.0f;
+    auto fraction = [] { return static_cast<float>(core::crt_rand() % 15817) / 15817.0f; };
+    for (const uint32_t seed : {1u, 9u, 77u, 4242u}) {
+        constexpr int32_t kMen = 12;
+        constexpr int32_t kRounds = 60;
+        core::crt_srand(seed);
+        int32_t able = kMen;
+        int32_t killed = 0;
+        int32_t wounded = 0;
+        for (int32_t round = 0; round < kRounds && able > 0; ++round) {
+            if (able >= 2)
+                (void)core::crt_rand();
+            if (!(fraction() * resistance < 3.0f))
+                continue;
+            (fraction() < 0.65f ? killed : wounded) += 1;
+            --able;
+        }
+        const int32_t band = make_party({regulars(kMen)});
+        core::crt_srand(seed);
+        campaign().inflict_casualties(band, kRounds, kNoReceiver);
+        const PartyStack& stack = campaign().get_party(band)->get_stack(0);
+        EXPECT_EQ(kMen - stack.count, killed) << seed;
+        EXPECT_EQ(stack.wounded, wounded) << seed;
+    }
+}
+
 }  // namespace
 }  // namespace zyn::campaign

@@ -33,6 +33,7 @@ constexpr int32_t fixture_face(int32_t column, int32_t row) { return row * 16 + 
 inline void clear_world_map()
 {
     WorldMapCells& cells = world_map_cells();
+    forget_world_map_chunks(cells);
     delete cells.world_map_scene;
     cells.world_map_scene = nullptr;
     cells.world_map_mesh.reset();

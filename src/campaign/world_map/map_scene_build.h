@@ -1,0 +1,22 @@
+#pragma once
+// What the world map scene's build makes beside the Game's own fields: the
+// compass entity the map window turns, and the label meshes of parties and
+// battles (map_scene_build.cpp; the build itself is Game::build_map_scene).
+
+namespace zyn::resources {
+class Mesh;
+}
+namespace zyn::scene {
+class Entity;
+}
+
+namespace zyn::campaign {
+
+// The compass of the map scene; null before a build. The map window reads it.
+[[nodiscard]] scene::Entity*& map_compass_entity();
+
+// A new label mesh of the "map_legend" material, drawn facing the camera in
+// the views of visibility bit 0, appended to the entity; the entity keeps it.
+resources::Mesh* create_legend_mesh(scene::Entity& entity);
+
+}  // namespace zyn::campaign
