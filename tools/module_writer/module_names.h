@@ -34,6 +34,7 @@ enum class RecordKind {
     post_effect,
     tableau_material,
     map_icon,
+    menu,
 };
 
 class ModuleNames {
