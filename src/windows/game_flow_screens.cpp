@@ -1,6 +1,7 @@
 #include "windows/game_flow_screens.h"
 
 #include "campaign/dialogue/dialogue_state.h"
+#include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
 
 namespace zyn::windows {

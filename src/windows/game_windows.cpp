@@ -4,6 +4,7 @@
 
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
+#include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
 #include "windows/menus/menu_window.h"
@@ -22,6 +23,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
     stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
+    stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());

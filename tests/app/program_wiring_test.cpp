@@ -50,6 +50,7 @@
 #include "ui/window_stack/window_stack.h"
 #include "windows/game_windows.h"
 #include "windows/loading/loading_window.h"
+#include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
 #include "windows/menus/menu_window.h"
@@ -154,6 +155,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::SelectionWindow*>(stack.window(ui::WindowId::selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MainMenuWindow*>(stack.window(ui::WindowId::main_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
@@ -161,7 +163,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 8) << "a screen this test does not name";
+    EXPECT_EQ(made, 9) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

@@ -1,0 +1,186 @@
+// The conversation window over a started battle, through the real window
+// stack and UI manager with synthetic clicks: the partner's line and the
+// player's answers as buttons, an answer clicked, the partner's reply, the
+// mission kept running all along with the partner held facing the player,
+// and the click after the closing line handing control to the window the
+// conversation returns to; a sentence's request for the trade window opens
+// it with the conversation to return to.
+
+#include "windows/conversation/conversation_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campaign/dialogue/dialogue_state.h"
+#include "campaign/game.h"
+#include "config/game_variables.h"
+#include "core/files/key_value_text.h"
+#include "core/files/text_file_reader.h"
+#include "core/tasks/game_clock.h"
+#include "mission/flat_site_battle_fixture.h"
+#include "mission/mission.h"
+#include "script/loading/module_file_frame.h"
+#include "support/source_dir.h"
+#include "support/window_harness.h"
+#include "ui/manager/ui_manager.h"
+#include "ui/widget.h"
+#include "ui/widget_container.h"
+#include "ui/widgets/image_button.h"
+#include "ui/widgets/scroll_panel.h"
+#include "ui/window_stack/window_stack.h"
+#include "windows/presentations/presentation_windows_fixture.h"
+
+namespace zyn::windows {
+namespace {
+
+constexpr float kConversationFrame = 0.05f;
+constexpr int32_t kConversationMap = 6;
+constexpr int32_t kConversationInventory = 7;
+constexpr int32_t kConversationSelf = 12;
+
+// The greeting, two answers, the partner's replies; the second reply's
+// consequences ask for the trade window (a pending screen of kind 2).
+std::string conversation_text()
+{
+    const std::string none = script::block_text({});
+    return "dialogsfile version 1\n6\n"
+           "dlga_greeting 4095 0\n" +
+           none + "Well_met,_traveller. 1\n" + none + "dlga_ask 69631 1\n" + none + "Seen_any_bandits? 2\n" + none +
+           "dlga_trade 69631 1\n" + none + "Let_us_trade. 3\n" + none + "dlga_answer 4095 2\n" + none +
+           "In_the_forest,_east. 6\n" + none + "dlga_trade_answer 4095 3\n" + none + "Show_me_your_goods. 4\n" +
+           script::block_text({{script::kTestAssign, {test_support::gvar(0), 1}}}) + "dlga_never 4095 9\n" + none +
+           "Never_said. 6\n" + none;
+}
+
+class ConversationWindowTest : public mission::FlatSiteBattleTest {
+protected:
+    void SetUp() override
+    {
+        FlatSiteBattleTest::SetUp();
+        m_saved_variables = config::game_variables();
+        m_saved_clock = core::clock_ticks[core::kMissionClock];
+        const std::string layout = test_support::source_dir() + "/game/Modules/Sample/game_variables.txt";
+        ASSERT_TRUE(core::load_key_value_text(core::EngineString(layout.c_str()), config::game_variables()));
+        prepare_soldier_against_soldier();
+        mission::Mission& m = the_mission();
+        m.start();
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
+            m.get_agent(id).scale = 1.0f;
+        m.update(kConversationFrame, true);
+        campaign::set_game(std::make_unique<campaign::Game>());
+        campaign::game()->player_troop = kCaptain;
+        ui::WindowStack& stack = ui::window_stack();
+        for (int32_t id = 0; id < ui::kWindowIdCount; ++id)
+            stack.register_window(id, std::make_unique<StandInWindow>(id, m_openings));
+        stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
+        core::TextFileReader reader;
+        open_text(reader, conversation_text());
+        const int32_t version = script::read_file_header(reader);
+        ASSERT_EQ(campaign::dialogue_state().read_sentences(reader, version), 6);
+    }
+    void TearDown() override
+    {
+        {
+            ui::WindowStack& stack = ui::window_stack();
+            while (!stack.ids().empty())
+                stack.pop();
+            stack.delete_game_windows();
+        }
+        campaign::dialogue_state().clear_sentences();
+        campaign::set_game(nullptr);
+        config::game_variables() = m_saved_variables;
+        FlatSiteBattleTest::TearDown();
+        core::clock_ticks[core::kMissionClock] = m_saved_clock;
+    }
+
+    // The partner, a soldier of the other side, greets; the window opens
+    // returning to the map.
+    ConversationWindow& open_conversation()
+    {
+        m_partner = human_of_team(1);
+        EXPECT_NE(m_partner, nullptr);
+        campaign::dialogue_state().start(kSoldier, m_partner ? m_partner->id() : -1, -1, 0, false);
+        ConversationWindow& window = dynamic_cast<ConversationWindow&>(
+            *ui::window_stack().window(ui::WindowId::conversation));
+        window.next_window = kConversationMap;
+        m_harness.switch_to(ui::WindowId::conversation);
+        return window;
+    }
+    static std::vector<std::string> shown_choices(const ConversationWindow& window)
+    {
+        std::vector<std::string> texts;
+        for (const ui::ImageButton* button : window.choice_buttons) {
+            if ((button->state & ui::Widget::kHiddenState) == 0)
+                texts.emplace_back(button->text.c_str());
+        }
+        return texts;
+    }
+    // The panel places its content on its frame's update: the button's place is read after one.
+    void click_choice(const ConversationWindow& window, int32_t k)
+    {
+        m_harness.frame(kConversationFrame);
+        const ui::ImageButton& button = *window.choice_buttons[static_cast<size_t>(k)];
+        m_harness.click(button.position + (button.extent_min + button.extent_max) * 0.5f);
+    }
+    static int32_t top_window() { return ui::window_stack().ids().empty() ? -1 : ui::window_stack().ids().back(); }
+    static uint64_t mission_ticks() { return core::clock_ticks[core::kMissionClock]; }
+
+    test_support::WindowHarness m_harness;
+    std::vector<Opening> m_openings;
+    mission::Agent* m_partner = nullptr;
+
+private:
+    core::KeyValueMap m_saved_variables;
+    uint64_t m_saved_clock = 0;
+};
+
+TEST_F(ConversationWindowTest, TheRealMissionRunsUntilTheClosingLineHandsControlBack)
+{
+    ConversationWindow& window = open_conversation();
+    EXPECT_EQ(std::string(window.partner_text->text.c_str()), "Well met, traveller.");
+    EXPECT_EQ(window.choice_count, 2);
+    EXPECT_EQ(shown_choices(window), (std::vector<std::string>{"Seen any bandits?", "Let us trade."}));
+    EXPECT_TRUE((window.continue_hint->state & ui::Widget::kHiddenState) != 0) << "answers to choose: no hint";
+
+    const uint64_t before = mission_ticks();
+    for (int32_t i = 0; i < 3; ++i)
+        m_harness.frame(kConversationFrame);
+    EXPECT_GT(mission_ticks(), before) << "the mission runs while the conversation shows";
+    click_choice(window, 0);
+    EXPECT_TRUE(the_mission().in_conversation);
+    EXPECT_EQ(the_mission().talk_target_agent, m_partner->id());
+    EXPECT_EQ(std::string(window.partner_text->text.c_str()), "In the forest, east.");
+    EXPECT_EQ(campaign::dialogue_state().current_token, campaign::kConversationEndToken);
+    EXPECT_EQ(window.choice_count, 0);
+    EXPECT_TRUE(shown_choices(window).empty());
+    EXPECT_TRUE((window.continue_hint->state & ui::Widget::kHiddenState) == 0) << "nothing to choose: click on";
+    EXPECT_EQ(top_window(), kConversationSelf);
+
+    m_openings.clear();
+    m_harness.click(core::Vec2(0.5f, 0.6f));
+    EXPECT_EQ(top_window(), kConversationMap);
+    EXPECT_EQ(m_openings, (std::vector<Opening>{{kConversationMap, 0, 0, 0}}));
+    EXPECT_FALSE(the_mission().in_conversation) << "the partner is let go";
+}
+
+TEST_F(ConversationWindowTest, ASentenceThatAsksForTheTradeWindowOpensItReturningToTheConversation)
+{
+    ConversationWindow& window = open_conversation();
+    m_openings.clear();
+    click_choice(window, 1);
+    EXPECT_EQ(std::string(window.partner_text->text.c_str()), "Show me your goods.");
+    ASSERT_EQ(top_window(), kConversationSelf) << "the reply shows first";
+    EXPECT_TRUE(m_openings.empty());
+    // The reply's consequences asked for trading; no answer follows it.
+    campaign::game()->push_pending_screen(2, 0);
+    m_harness.click(core::Vec2(0.5f, 0.6f));
+    EXPECT_EQ(top_window(), kConversationInventory);
+    EXPECT_EQ(m_openings, (std::vector<Opening>{{kConversationInventory, 1, kSoldier, kConversationSelf}}));
+}
+
+}  // namespace
+}  // namespace zyn::windows
