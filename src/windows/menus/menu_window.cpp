@@ -212,6 +212,8 @@ void MenuWindow::build_widgets(bool show_menu, uint32_t text_color, uint32_t men
     text_scroll->set_position(core::Vec2(kMenuTextPanelX, kMenuTextPanelY));
     text_scroll->set_view_size(core::Vec2(layout_width("game_menu_top_width"), kMenuTextPanelHeight));
     text_panel = static_cast<ui::ScrollPanel*>(&menu_root->add_child(std::move(text_scroll)));
+    // The panel's natural size gives its text the menus' text scale.
+    text_panel->set_size(core::Vec2(1.0f, 1.0f));
 
     const float width = layout_width("game_menu_width");
     auto buttons = std::make_unique<ui::WidgetContainer>(menu_root->name.concat_cstr("_buttons"));
