@@ -23,10 +23,14 @@
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "script/loading/module_file_frame.h"
+#include "script/records/troop.h"
 #include "support/source_dir.h"
 #include "support/window_harness.h"
 #include "ui/manager/ui_manager.h"
+#include "resources/renderer/render_view.h"
 #include "ui/widget.h"
+#include "ui/widget_container.h"
+#include "ui/widgets/scene_view_widget.h"
 #include "ui/widget_container.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/scroll_panel.h"
@@ -71,6 +75,8 @@ protected:
              m.agent_pool.next_live_index(id))
             m.get_agent(id).scale = 1.0f;
         m.update(kConversationFrame, true);
+        // The soldier shows in the live view of the mission, as an image name of "0" asks.
+        script::get_troop(kSoldier).third_name = "0";
         campaign::set_game(std::make_unique<campaign::Game>());
         campaign::game()->player_troop = kCaptain;
         ui::WindowStack& stack = ui::window_stack();
@@ -180,6 +186,106 @@ TEST_F(ConversationWindowTest, ASentenceThatAsksForTheTradeWindowOpensItReturnin
     m_harness.click(core::Vec2(0.5f, 0.6f));
     EXPECT_EQ(top_window(), kConversationInventory);
     EXPECT_EQ(m_openings, (std::vector<Opening>{{kConversationInventory, 1, kSoldier, kConversationSelf}}));
+}
+
+TEST_F(ConversationWindowTest, TheTalkOverlayShowsTheRelationOverThePartnerWithinItsRange)
+{
+    ConversationWindow& window = open_conversation();
+    ASSERT_NE(window.scene_view, nullptr) << "the partner's troop asks for the live view";
+    struct Case {
+        const char* what;
+        uint8_t shown;
+        int32_t relation;
+        core::Vec2 mouse;
+        bool overlay;
+        bool bar;
+        float pointer_x;
+    };
+    const core::Vec2 over_partner{0.15f, 0.6f};
+    const Case cases[] = {
+        {"the lowest relation", 1, -100, over_partner, true, true, 0.02f},
+        {"a neutral one", 1, 0, over_partner, true, true, 0.125f},
+        {"past the bar's range", 1, 102, over_partner, true, false, 0.0f},
+        {"the mouse elsewhere", 1, 0, core::Vec2(0.6f, 0.2f), false, false, 0.0f},
+        {"not asked for", 0, 0, over_partner, false, false, 0.0f},
+    };
+    campaign::Game& game = *campaign::game();
+    game.dialogue_texts[0] = core::EngineString("Lord of the Forest");
+    game.dialogue_flag = 1;
+    for (const Case& c : cases) {
+        game.dialogue_values.show_relation = c.shown;
+        game.dialogue_values.relation = c.relation;
+        m_harness.move_mouse(c.mouse);
+        m_harness.frame(kConversationFrame);
+        const auto shows = [](const ui::Widget* widget) { return (widget->state & ui::Widget::kHiddenState) == 0; };
+        EXPECT_EQ(shows(window.talk_overlay), c.overlay) << c.what;
+        if (!c.overlay)
+            continue;
+        EXPECT_EQ(shows(window.relation_bar), c.bar) << c.what;
+        EXPECT_EQ(shows(window.relation_pointer), c.bar) << c.what;
+        if (c.bar) {
+            EXPECT_NEAR(window.relation_pointer->position.x - window.talk_overlay->position.x, c.pointer_x, 1e-4f)
+                << c.what;
+        }
+        EXPECT_EQ(std::string(window.info_lines[0]->text.c_str()), "Lord of the Forest") << c.what;
+    }
+}
+
+TEST_F(ConversationWindowTest, ALongAnswerWithTheWideFlagTakesOneMoreLinePerLineWidthItPasses)
+{
+    const float size = config::get_game_variable_float("conv_sentence_size_y", 0.0f);
+    const float line = 0.65f * size;
+    const float limit = 23.5f * size - 0.02f;
+    // Characters whose estimated width passes the limit once and twice.
+    const auto chars_for = [&](float widths) { return static_cast<size_t>(widths * limit / (line * 0.39f)) + 1; };
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        size_t characters;
+        float height;
+    };
+    const Case cases[] = {
+        {"a short wide answer", campaign::kSentenceWideLine, 10, size},
+        {"past the width once", campaign::kSentenceWideLine, chars_for(1.0f), size + line},
+        {"past it twice", campaign::kSentenceWideLine, chars_for(2.0f), size + 2.0f * line},
+        {"long but not wide", 0, chars_for(2.0f), size},
+    };
+    for (const Case& c : cases) {
+        const std::string text(c.characters, 'a');
+        const std::string none = script::block_text({});
+        const std::string sentences = "dialogsfile version 1\n3\n"
+                                      "dlga_hello 4095 0\n" +
+                                      none + "Hello. 1\n" + none + "dlga_long " + std::to_string(0x10FFF | c.flags) +
+                                      " 1\n" + none + text + " 6\n" + none + "dlga_short 69631 1\n" + none +
+                                      "Short. 6\n" + none;
+        core::TextFileReader reader;
+        open_text(reader, sentences);
+        const int32_t version = script::read_file_header(reader);
+        ASSERT_EQ(campaign::dialogue_state().read_sentences(reader, version), 3) << c.what;
+        ConversationWindow& window = open_conversation();
+        ASSERT_EQ(window.choice_count, 2) << c.what;
+        EXPECT_NEAR(window.choice_buttons[0]->extent_max.y, c.height, 1e-5f) << c.what;
+        EXPECT_NEAR(window.choice_buttons[1]->extent_max.y, size, 1e-5f) << c.what;
+    }
+}
+
+TEST_F(ConversationWindowTest, TheCameraStandsAtTheSpeakersEyesLookingAlongItsForwardAxis)
+{
+    ConversationWindow& window = open_conversation();
+    ASSERT_NE(window.scene_view, nullptr);
+    EXPECT_EQ(find_speaking_agent(window.speaker_troop), m_partner->id()) << "the partner speaks its line";
+    for (int32_t i = 0; i < 40; ++i)
+        m_harness.frame(kConversationFrame);
+    const mission::Agent& partner = *m_partner;
+    const core::Vec3 base = partner.entity ? partner.frame.origin.to_vec3() : partner.position.to_vec3();
+    const core::Vec3 eyes = base + core::Vec3(0.0f, 0.0f, partner.get_height());
+    const core::Vec3 forward = partner.frame.f.to_vec3().normalized();
+    const core::Vec3 expected = eyes + forward;
+    EXPECT_NEAR(window.camera_frame.origin.x, expected.x, 0.05f);
+    EXPECT_NEAR(window.camera_frame.origin.y, expected.y, 0.05f);
+    EXPECT_NEAR(window.camera_frame.origin.z, expected.z, 0.05f);
+    EXPECT_NEAR(-window.camera_frame.u.to_vec3().dot(forward), 1.0f, 0.02f) << "it looks where the speaker faces";
+    EXPECT_EQ(window.scene_view->view->camera.frame.origin, window.camera_frame.origin);
 }
 
 }  // namespace

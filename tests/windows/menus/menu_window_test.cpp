@@ -19,6 +19,7 @@
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_file_frame.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/ui_flags.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/scroll_panel.h"
 #include "ui/window_stack/window_stack.h"
@@ -159,6 +160,14 @@ TEST_F(MenuWindowTest, AClickedOptionRunsItsConsequencesAndAnAutoSelectingMenuCh
     const ui::ImageButton& second = *menu.option_buttons[1];
     harness.click(
         core::Vec2(second.position.x + second.extent_max.x / 2.0f, second.position.y + second.extent_max.y / 2.0f));
+    EXPECT_EQ(m_executor.trace, std::vector<int64_t>{3});
+
+    // Two buttons activated in one frame: the later one on the screen is chosen.
+    m_executor.trace.clear();
+    open_menu();
+    menu.option_buttons[0]->raise_event(ui::kEventActivated);
+    menu.option_buttons[1]->raise_event(ui::kEventActivated);
+    ui::window_stack().update_top_window(0.05f);
     EXPECT_EQ(m_executor.trace, std::vector<int64_t>{3});
 
     m_executor.trace.clear();
