@@ -245,6 +245,9 @@ int32_t DialogueState::start(int32_t troop, int32_t agent, int32_t party, int32_
     started_on_map = on_map ? 1 : 0;
     current_token = token;
     if (Game* campaign = game()) {
+        // The scripts' tests of the running conversation read these.
+        campaign->conversation_party = party;
+        campaign->conversation_from_encounter = on_map ? 1 : 0;
         campaign->screen_stack.clear();
         campaign->dialogue_values.show_relation = 0;
         for (core::EngineString& line : campaign->dialogue_texts)
