@@ -9,6 +9,9 @@
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "graphics/graphics_manager.h"
+#include "config/application_settings.h"
+#include "config/campaign_settings.h"
+#include "input/game_keys.h"
 #include "input/input_state.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
@@ -36,6 +39,7 @@ constexpr float kTalkPointerY = 0.04f;
 constexpr float kTalkScreenShare = 0.75f;
 constexpr int32_t kNotesKindTroop = 1;
 constexpr int32_t kPartnerBehaviourStill = 0;
+constexpr int32_t kGameKeyLeave = 18;
 
 // The results that open another window.
 constexpr int32_t kResultInventoryTrade = 2;
@@ -103,6 +107,10 @@ void ConversationWindow::update(float seconds)
         if (result != kConversationNoResult)
             pending_result = result;
     }
+    // An editor may force a conversation to its end with the Leave key.
+    if (config::settings::general.bEditMode && !config::settings::campaign.bDisableForceLeavingConversations &&
+        input::is_game_key_pressed(kGameKeyLeave))
+        pending_result = kConversationEnded;
     if (scene_view)
         update_camera(seconds);
     if (pending_result != kConversationNoResult) {

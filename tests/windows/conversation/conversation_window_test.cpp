@@ -19,11 +19,15 @@
 #include "config/game_variables.h"
 #include "core/files/key_value_text.h"
 #include "core/files/text_file_reader.h"
+#include "config/application_settings.h"
+#include "config/campaign_settings.h"
 #include "core/tasks/game_clock.h"
+#include "input/game_keys.h"
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "script/loading/module_file_frame.h"
 #include "script/records/troop.h"
+#include "support/settings_guard.h"
 #include "support/source_dir.h"
 #include "support/window_harness.h"
 #include "ui/manager/ui_manager.h"
@@ -286,6 +290,32 @@ TEST_F(ConversationWindowTest, TheCameraStandsAtTheSpeakersEyesLookingAlongItsFo
     EXPECT_NEAR(window.camera_frame.origin.z, expected.z, 0.05f);
     EXPECT_NEAR(-window.camera_frame.u.to_vec3().dot(forward), 1.0f, 0.02f) << "it looks where the speaker faces";
     EXPECT_EQ(window.scene_view->view->camera.frame.origin, window.camera_frame.origin);
+}
+
+TEST_F(ConversationWindowTest, InEditModeTheLeaveKeyEndsTheConversationUnlessTheCampaignForbidsIt)
+{
+    constexpr int32_t kLeaveGameKey = 18;
+    constexpr int32_t kKeyL = 0x26;
+    const test_support::SettingsGuard<config::settings::GeneralSettings> general{config::settings::general};
+    const test_support::SettingsGuard<config::settings::CampaignSettings> campaign{config::settings::campaign};
+    const input::GameKey saved = input::game_key_bindings[kLeaveGameKey][0];
+    input::game_key_bindings[kLeaveGameKey][0] = input::GameKey{kKeyL};
+    struct Case {
+        bool edit_mode;
+        bool forbidden;
+        int32_t top;
+    };
+    const Case cases[] = {{true, false, kConversationMap},
+                          {false, false, kConversationSelf},
+                          {true, true, kConversationSelf}};
+    for (const Case& c : cases) {
+        config::settings::general.bEditMode = c.edit_mode;
+        config::settings::campaign.bDisableForceLeavingConversations = c.forbidden;
+        open_conversation();
+        m_harness.press_key(kKeyL);
+        EXPECT_EQ(top_window(), c.top) << c.edit_mode << " " << c.forbidden;
+    }
+    input::game_key_bindings[kLeaveGameKey][0] = saved;
 }
 
 }  // namespace
