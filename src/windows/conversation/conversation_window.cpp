@@ -231,9 +231,13 @@ void ConversationWindow::create_partner_view()
         update_camera(0.0f);
         return;
     }
-    const core::EngineString mesh = partner ? partner->third_name : core::EngineString("none");
-    partner_image = &ui::create_image_widget(*root, core::EngineString("conversation_mesh"), mesh, -1.0f, -1.0f, 0.0f,
+    // A partner meant for the live view shows nothing without a mission's scene.
+    if (!partner || partner->third_name == kPartnerViewImage)
+        return;
+    const core::EngineString& mesh = partner->third_name;
+    partner_image = &ui::create_image_widget(*root, core::EngineString("conversation_mesh"), mesh, 0.0f, 0.0f, 0.0f,
                                              0.0f);
+    ui::apply_widget_layout(*partner_image, core::EngineString("conversation_mesh"));
 }
 
 int32_t ConversationWindow::advance(int32_t choice)
