@@ -23,6 +23,7 @@
 #include "ui/widgets/scroll_panel.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/conversation/conversation_window.h"
+#include "windows/presentations/pending_screen_kinds.h"
 
 namespace zyn::windows {
 
@@ -41,13 +42,10 @@ constexpr int32_t kNotesKindTroop = 1;
 constexpr int32_t kPartnerBehaviourStill = 0;
 constexpr int32_t kGameKeyLeave = 18;
 
-// The results that open another window.
-constexpr int32_t kResultInventoryTrade = 2;
-constexpr int32_t kResultInventoryRefresh = 3;
-constexpr int32_t kResultInventoryPartner = 4;
-constexpr int32_t kResultPartyFirst = 5;  // 5, 6, 7: the partner party in modes 1, 7 and 6
-constexpr int32_t kResultTroopParty = 9;  // 9, 10: the partner troop in modes 2 and 3
-constexpr int32_t kResultCharacter = 11;  // 11, 12: the character window in modes 1 and 2
+// The results that open another window are the kinds of the pending screen
+// a sentence's consequences pushed: 5, 6 and 7 the partner party's window in
+// modes 1, 7 and 6; 9 and 10 the partner troop's in modes 2 and 3; 11 and 12
+// the character window in modes 1 and 2.
 constexpr int32_t kPartyModes[] = {1, 7, 6};
 constexpr int32_t kTroopPartyModes[] = {2, 3};
 constexpr int32_t kCharacterModes[] = {1, 2};
@@ -214,28 +212,29 @@ void ConversationWindow::hand_over(int32_t result)
     case kConversationNotes:
         open_returning_here(ui::WindowId::notes, 0, 0, 0);
         return;
-    case kResultInventoryPartner:
+    case kPendingInventoryView:
         open_returning_here(ui::WindowId::inventory, kInventoryModePartner, partner, 0);
         return;
-    case kResultInventoryRefresh:
+    case kPendingInventoryTrade:
         troop_to_refresh = partner;
         open_returning_here(ui::WindowId::inventory, kInventoryModeRefresh, trade_troop(), 0);
         return;
-    case kResultInventoryTrade:
+    case kPendingInventoryFlow:
         open_returning_here(ui::WindowId::inventory, kInventoryModeTrade, trade_troop(), 0);
         return;
-    case kResultPartyFirst:
-    case kResultPartyFirst + 1:
-    case kResultPartyFirst + 2:
-        open_returning_here(ui::WindowId::party, kPartyModes[result - kResultPartyFirst], 0, dialogue.partner_party);
+    case kPendingPartyExchange:
+    case kPendingPartyExchange + 1:
+    case kPendingPartyExchange + 2:
+        open_returning_here(ui::WindowId::party, kPartyModes[result - kPendingPartyExchange], 0,
+                            dialogue.partner_party);
         return;
-    case kResultTroopParty:
-    case kResultTroopParty + 1:
-        open_returning_here(ui::WindowId::party, kTroopPartyModes[result - kResultTroopParty], partner, -1);
+    case kPendingTroopParty:
+    case kPendingTroopParty + 1:
+        open_returning_here(ui::WindowId::party, kTroopPartyModes[result - kPendingTroopParty], partner, -1);
         return;
-    case kResultCharacter:
-    case kResultCharacter + 1:
-        open_returning_here(ui::WindowId::character, kCharacterModes[result - kResultCharacter], partner, 0);
+    case kPendingCharacter:
+    case kPendingCharacter + 1:
+        open_returning_here(ui::WindowId::character, kCharacterModes[result - kPendingCharacter], partner, 0);
         return;
     default:
         return;

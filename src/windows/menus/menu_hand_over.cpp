@@ -14,15 +14,6 @@ namespace zyn::windows {
 
 namespace {
 
-// The pending-screen kinds the menu window serves beyond those the
-// presentation windows share (pending_screen_kinds.h).
-constexpr int32_t kMenuPendingReturn = 1;         // back from the menus: the encounter's menu result
-constexpr int32_t kMenuPendingInventoryFlow = 2;  // the game flow's inventory request
-constexpr int32_t kMenuPendingPartyExchange = 5;  // the party window with another party, three modes
-constexpr int32_t kMenuPendingPartyView = 7;
-constexpr int32_t kMenuPendingPartyFlow = 8;        // the game flow's party window request
-constexpr int32_t kMenuPendingMapAfterBattle = 17;  // straight to the map after the battle
-
 constexpr int32_t kInventoryTradeMode = 4;
 constexpr int32_t kInventoryViewMode = 2;
 constexpr int32_t kPartyExchangeModes[] = {1, 6, 7};  // kinds 5, 6 and 7
@@ -58,7 +49,7 @@ void MenuWindow::hand_over()
     const bool flow_decides = next_window == ui::kNextWindowByGameFlow;
     campaign::GameFlow& flow = campaign::game_flow();
     switch (kind) {
-    case kMenuPendingReturn:
+    case kPendingReturnFromMenus:
         clear_pending_screens();
         if (flow_decides) {
             game.pending_menu_result |= kMenuFinishedResult;
@@ -68,7 +59,7 @@ void MenuWindow::hand_over()
             ui::window_stack().switch_to(static_cast<ui::WindowId>(next_window));
         }
         return;
-    case kMenuPendingInventoryFlow:
+    case kPendingInventoryFlow:
         clear_pending_screens();
         request(campaign::kRequestInventory);
         return;
@@ -78,14 +69,14 @@ void MenuWindow::hand_over()
     case kPendingInventoryView:
         switch_with_return(ui::WindowId::inventory, kInventoryViewMode, game.conversation_troop, 0);
         return;
-    case kMenuPendingPartyExchange:
-    case kMenuPendingPartyExchange + 1:
-    case kMenuPendingPartyView:
-        switch_with_return(ui::WindowId::party, kPartyExchangeModes[kind - kMenuPendingPartyExchange], 0,
+    case kPendingPartyExchange:
+    case kPendingPartyExchange + 1:
+    case kPendingPartyView:
+        switch_with_return(ui::WindowId::party, kPartyExchangeModes[kind - kPendingPartyExchange], 0,
                            game.request_extra);
         clear_pending_screens();
         return;
-    case kMenuPendingPartyFlow:
+    case kPendingPartyScreen:
         clear_pending_screens();
         request(campaign::kRequestPartyWindow);
         return;
@@ -117,7 +108,7 @@ void MenuWindow::hand_over()
         else
             switch_with_return(ui::WindowId::notes, 0, 0, 0);
         return;
-    case kMenuPendingMapAfterBattle:
+    case kPendingMapAfterBattle:
         clear_pending_screens();
         flow.requests |= campaign::kRequestMap;
         flow.after_battle();
