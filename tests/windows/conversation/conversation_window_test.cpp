@@ -318,5 +318,31 @@ TEST_F(ConversationWindowTest, InEditModeTheLeaveKeyEndsTheConversationUnlessThe
     input::game_key_bindings[kLeaveGameKey][0] = saved;
 }
 
+TEST_F(ConversationWindowTest, OneAnswerShowsNoButtonAndTwoClicksSayItAndBringTheReply)
+{
+    const std::string none = script::block_text({});
+    core::TextFileReader reader;
+    open_text(reader, "dialogsfile version 1\n3\n"
+                      "dlga_hello 4095 0\n" +
+                          none + "Halt! 1\n" + none + "dlga_only 69631 1\n" + none + "I_mean_no_harm. 2\n" + none +
+                          "dlga_reply 4095 2\n" + none + "Then_pass. 6\n" + none);
+    const int32_t version = script::read_file_header(reader);
+    ASSERT_EQ(campaign::dialogue_state().read_sentences(reader, version), 3);
+    ConversationWindow& window = open_conversation();
+    EXPECT_EQ(window.choice_count, 1);
+    EXPECT_TRUE(shown_choices(window).empty());
+    EXPECT_TRUE((window.continue_hint->state & ui::Widget::kHiddenState) == 0);
+    m_harness.click(core::Vec2(0.5f, 0.6f));
+    EXPECT_EQ(std::string(window.partner_text->text.c_str()), "I mean no harm.");
+    EXPECT_EQ(window.speaker_troop, kCaptain) << "the player says the answer";
+    EXPECT_EQ(top_window(), kConversationSelf);
+    m_harness.click(core::Vec2(0.5f, 0.6f));
+    EXPECT_EQ(std::string(window.partner_text->text.c_str()), "Then pass.");
+    EXPECT_EQ(window.speaker_troop, kSoldier);
+    EXPECT_EQ(top_window(), kConversationSelf) << "the closing line shows until the next click";
+    m_harness.click(core::Vec2(0.5f, 0.6f));
+    EXPECT_EQ(top_window(), kConversationMap);
+}
+
 }  // namespace
 }  // namespace zyn::windows
