@@ -306,5 +306,22 @@ TEST_F(DialogueStateTest, ANegativeSentenceCountRefusesTheFileByName)
         << log_lines()[0];
 }
 
+TEST_F(DialogueStateTest, APlayerSearchKeepsTheFirstOfMoreThanTheChoicesItHasRoomFor)
+{
+    const uint32_t repeat_thousand = kPlayer | (kRepeatThousand << kSentenceRepeatShift);
+    const uint32_t repeat_hundred = kPlayer | (kRepeatHundred << kSentenceRepeatShift);
+    ASSERT_EQ(read({{"dlga_thousand", repeat_thousand, 0, 1, "A_number."},
+                    {"dlga_hundred", repeat_hundred, 0, 1, "Another_number.", {}, {}}}),
+              2);
+    state().current_token = 0;
+    ASSERT_EQ(state().collect_player_choices(), kMaxDialogueChoices);
+    EXPECT_EQ(state().choice(0)->repeat_value, 0);
+    EXPECT_EQ(state().choice(999)->sentence, 0);
+    EXPECT_EQ(state().choice(999)->repeat_value, 999);
+    EXPECT_EQ(state().choice(1000)->sentence, 1);
+    EXPECT_EQ(state().choice(kMaxDialogueChoices - 1)->repeat_value, 23);
+    EXPECT_EQ(state().choice(kMaxDialogueChoices), nullptr);
+}
+
 }  // namespace
 }  // namespace zyn::campaign
