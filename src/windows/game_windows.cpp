@@ -4,8 +4,10 @@
 
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
+#include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
@@ -21,6 +23,8 @@ void build_game_windows()
     stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
     stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
+    stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
+    stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());

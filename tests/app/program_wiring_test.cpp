@@ -50,8 +50,10 @@
 #include "ui/window_stack/window_stack.h"
 #include "windows/game_windows.h"
 #include "windows/loading/loading_window.h"
+#include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
@@ -93,6 +95,7 @@ std::vector<core::SeamBase*> expected_seams()
         &zyn::mission::mission_network_seam(),
         &zyn::mission::group_names_seam(),
         &campaign::campaign_events_seam(),
+        &campaign::game_flow_windows_seam(),
     };
 }
 
@@ -103,7 +106,6 @@ std::vector<core::SeamBase*> seams_without_their_far_side()
 {
     return {
         &campaign::party_network_events_seam(),  // the campaign server's party events
-        &campaign::game_flow_windows_seam(),     // the battle, menu and conversation windows
     };
 }
 
@@ -153,13 +155,15 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::SelectionWindow*>(stack.window(ui::WindowId::selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MainMenuWindow*>(stack.window(ui::WindowId::main_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 7) << "a screen this test does not name";
+    EXPECT_EQ(made, 9) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

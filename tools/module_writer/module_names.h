@@ -35,6 +35,7 @@ enum class RecordKind {
     tableau_material,
     map_icon,
     module_mesh,
+    menu,
 };
 
 class ModuleNames {
