@@ -246,7 +246,8 @@ int32_t DialogueState::start(int32_t troop, int32_t agent, int32_t party, int32_
     current_token = token;
     if (Game* campaign = game()) {
         // The scripts' tests of the running conversation read these.
-        campaign->conversation_party = party;
+        campaign->dialogue_partner_troop = troop;
+        campaign->dialogue_partner_party = party;
         campaign->conversation_from_encounter = on_map ? 1 : 0;
         campaign->screen_stack.clear();
         campaign->dialogue_values.show_relation = 0;

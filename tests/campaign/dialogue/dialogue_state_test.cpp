@@ -140,7 +140,8 @@ TEST_F(DialogueStateTest, TheFirstFittingSentenceInTheFileIsThePartnersLine)
     EXPECT_EQ(m_dialogue_executor.records, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}}));
     EXPECT_EQ(state().started_on_map, 1);
     EXPECT_EQ(game()->conversation_from_encounter, 1);
-    EXPECT_EQ(game()->conversation_party, -1);
+    EXPECT_EQ(game()->dialogue_partner_party, -1);
+    EXPECT_EQ(game()->dialogue_partner_troop, kDialoguePartner);
     EXPECT_EQ(std::string(game()->dialogue_line.c_str()), "The first fitting line.");
     EXPECT_EQ(game()->dialogue_speaker, kDialoguePartner);
 }
