@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "core/text/engine_string.h"
+#include "core/user/user_files.h"
 
 namespace zyn::windows {
 
-inline constexpr int32_t kSaveSlots = 9;
+inline constexpr int32_t kSaveSlots = core::kSaveSlotCount;
 
 struct SaveSlotInfo {
     core::EngineString save_name;

@@ -1,8 +1,6 @@
 #include "windows/start/main_menu_texts.h"
 
 #include "core/text/language_table.h"
-#include "core/user/user_files.h"
-#include "platform/fs/file_system.h"
 
 namespace zyn::windows {
 
@@ -40,16 +38,6 @@ std::optional<core::EngineString> module_version_line(const core::EngineString& 
     if (version <= 0 || module_name == kDefaultModuleName || !layout_has_place)
         return std::nullopt;
     return module_name.concat_char(' ').concat(version_value_text(format_module_version(version)));
-}
-
-int32_t find_free_save_slot()
-{
-    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
-        const core::EngineString path = core::get_savegame_path(slot);
-        if (!platform::file_exists(path.c_str()))
-            return slot;
-    }
-    return -1;
 }
 
 }  // namespace zyn::windows

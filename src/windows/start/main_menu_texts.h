@@ -1,6 +1,6 @@
 #pragma once
-// The main menu's texts and its choice of a save slot, apart from the
-// window so that each rule stands on its own.
+// The main menu's version texts, apart from the window so that each rule
+// stands on its own.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,6 @@ namespace zyn::windows {
 
 // The module every installation ships: its version line is never shown.
 inline constexpr const char* kDefaultModuleName = "Vorland";
-inline constexpr int32_t kSaveSlotCount = 9;
 
 // The program's version, "1.174".
 [[nodiscard]] core::EngineString format_program_version();
@@ -24,7 +23,5 @@ inline constexpr int32_t kSaveSlotCount = 9;
                                                                     int32_t version, bool layout_has_place);
 // "ui_version_value" of the game's language used as a format of one string.
 [[nodiscard]] core::EngineString version_value_text(const core::EngineString& version);
-// The first slot 0..8 whose savegame file cannot be opened; -1 when all nine exist.
-[[nodiscard]] int32_t find_free_save_slot();
 
 }  // namespace zyn::windows

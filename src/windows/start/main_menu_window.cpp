@@ -7,6 +7,7 @@
 #include "config/game_variables.h"
 #include "core/context/game_context.h"
 #include "core/files/current_module.h"
+#include "core/user/user_files.h"
 #include "graphics/graphics_manager.h"
 #include "network/join/server_join_request.h"
 #include "script/records/presentation_kind.h"
@@ -88,7 +89,7 @@ void MainMenuWindow::create()
     logo = &ui::create_image_widget(*root, core::EngineString("game_logo"), core::EngineString("drakhun_logo"), -1.0f,
                                     -1.0f, 0.0f, 0.0f);
     build_version_texts();
-    new_game_slot = find_free_save_slot();
+    new_game_slot = core::find_free_savegame_slot();
     if (new_game_slot < 0 && start_new_game_button)
         start_new_game_button->disable();
     // The presentation's overlays draw over the menu's own widgets.
