@@ -48,13 +48,13 @@ SaveSlotInfo read_save_slot_file(const core::EngineString& path, int32_t compati
     info.module_version = header.module_version;
     // A header that ran short is no savegame, whatever its first bytes say.
     info.wrong_type = !whole || header.magic != campaign::kSaveGameMagic;
+    if (!whole)
+        return info;  // the versions of a cut header may never have been read
     info.wrong_version = header.version < campaign::kOldestSaveGameVersion ||
                          header.version > campaign::kSaveGameVersion;
     info.old_module = header.module_version < compatible_module_version;
-    if (whole) {
-        info.save_name = header.save_name;
-        info.date_text = format_campaign_date(header.campaign_hours);
-    }
+    info.save_name = header.save_name;
+    info.date_text = format_campaign_date(header.campaign_hours);
     return info;
 }
 
