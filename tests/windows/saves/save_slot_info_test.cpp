@@ -124,8 +124,8 @@ TEST(SaveSlotInfoTest, TheDateCountsDaysFromOneWithTheMinuteInTwoDigits)
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, "Day 1, 0:00"},   {49.5f, "Day 3, 1:30"}, {23.99f, "Day 1, 23:59"},
-        {24.0f, "Day 2, 0:00"},  {6.25f, "Day 1, 6:15"}, {1000.1f, "Day 42, 16:06"},
+        {0.0f, "Day 1, 0:00"},  {49.5f, "Day 3, 1:30"}, {23.99f, "Day 1, 23:59"},
+        {24.0f, "Day 2, 0:00"}, {6.25f, "Day 1, 6:15"}, {1000.1f, "Day 42, 16:06"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_campaign_date(c.hours), c.text) << c.hours;

@@ -8,10 +8,7 @@
 
 namespace zyn::windows {
 
-TEST(MainMenuTextsTest, TheProgramVersionReadsOneDotOneSevenFour)
-{
-    EXPECT_EQ(format_program_version(), "1.174");
-}
+TEST(MainMenuTextsTest, TheProgramVersionReadsOneDotOneSevenFour) { EXPECT_EQ(format_program_version(), "1.174"); }
 
 TEST(MainMenuTextsTest, AModuleVersionDropsItsLastTwoDigitsOnlyWhenBothAreZero)
 {
@@ -19,8 +16,8 @@ TEST(MainMenuTextsTest, AModuleVersionDropsItsLastTwoDigitsOnlyWhenBothAreZero)
         int32_t version;
         const char* text;
     };
-    const Case cases[] = {{1200, "1.2"},  {1174, "1.174"}, {2000, "2.0"},   {1250, "1.250"},
-                          {3, "0.003"},   {100, "0.1"},    {1201, "1.201"}, {12345, "12.345"}};
+    const Case cases[] = {{1200, "1.2"}, {1174, "1.174"}, {2000, "2.0"},   {1250, "1.250"},
+                          {3, "0.003"},  {100, "0.1"},    {1201, "1.201"}, {12345, "12.345"}};
     for (const Case& c : cases)
         EXPECT_EQ(format_module_version(c.version), c.text) << c.version;
 }
@@ -40,8 +37,8 @@ TEST(MainMenuTextsTest, TheModuleLineIsLeftOutForTheDefaultModuleANoVersionOrNoP
         {"Sample", 1200, false, nullptr},
     };
     for (const Case& c : cases) {
-        const std::optional<core::EngineString> line =
-            module_version_line(core::EngineString(c.module), c.version, c.layout_has_place);
+        const std::optional<core::EngineString> line = module_version_line(core::EngineString(c.module), c.version,
+                                                                           c.layout_has_place);
         if (c.line) {
             ASSERT_TRUE(line.has_value()) << c.module << " " << c.version;
             EXPECT_EQ(*line, c.line) << c.module << " " << c.version;
