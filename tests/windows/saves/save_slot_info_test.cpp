@@ -6,56 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "support/temp_home.h"
+#include "windows/saves/savegame_header_fixture.h"
 
 namespace zyn::windows {
 
 namespace {
 
-constexpr uint32_t kSaveFixtureMagic = 0x52565351u;  // "QSVR"
-
-struct HeaderFixture {
-    uint32_t magic = kSaveFixtureMagic;
-    int32_t version = 1174;
-    int32_t module_version = 3;
-    std::string save_name = "Before the bridge";
-    float hours = 49.5f;
-};
-
-void append_bytes(std::string& bytes, const void* value, size_t size)
-{
-    bytes.append(static_cast<const char*>(value), size);
-}
-
-void append_text(std::string& bytes, const std::string& text)
-{
-    const auto length = static_cast<int32_t>(text.size());
-    append_bytes(bytes, &length, sizeof(length));
-    bytes += text;
-}
-
-// The header as a savegame starts, then a few bytes of the state.
-std::string header_bytes(const HeaderFixture& header)
-{
-    std::string bytes;
-    append_bytes(bytes, &header.magic, sizeof(header.magic));
-    append_bytes(bytes, &header.version, sizeof(header.version));
-    append_bytes(bytes, &header.module_version, sizeof(header.module_version));
-    append_text(bytes, header.save_name);
-    append_text(bytes, "Aldric");
-    const int32_t level = 7;
-    append_bytes(bytes, &level, sizeof(level));
-    append_bytes(bytes, &header.hours, sizeof(header.hours));
-    bytes += "state";
-    return bytes;
-}
-
 struct SlotCase {
     const char* what;
-    HeaderFixture header;
+    SavegameHeaderFixture header;
     size_t keep_bytes;  // 0: the whole file
     bool wrong_type;
     bool wrong_version;
@@ -82,7 +44,7 @@ TEST(SaveSlotInfoTest, AHeaderGivesTheSlotsNameDateAndWhyItCannotBeLoaded)
     };
     for (const SlotCase& c : cases) {
         test_support::TempHome home;
-        std::string bytes = header_bytes(c.header);
+        std::string bytes = savegame_header_bytes(c.header);
         if (c.keep_bytes > 0)
             bytes.resize(c.keep_bytes);
         const std::string path = home.write_file("sg00.sav", bytes);
