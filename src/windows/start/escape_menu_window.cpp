@@ -19,6 +19,7 @@
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/start/screen_background.h"
 
 namespace zyn::windows {
 
@@ -27,7 +28,6 @@ namespace {
 constexpr int32_t kEscapeMenuEscapeKey = 1;  // the raw key code of Escape
 constexpr uint32_t kEscapeMenuTextFlags = 16;
 constexpr uint32_t kEscapeMenuWhite = 0xFFFFFFFF;
-constexpr uint32_t kEscapeMenuGrey = 0xFFBBBBBB;
 const core::Vec2 kReturnButtonSize{0.25f, 0.05f};
 
 ui::ImageButton& make_escape_button(ui::WidgetContainer& root, const char* name, const char* text)
@@ -39,21 +39,18 @@ bool escape_clicked(ui::Widget* button) { return button && button->take_event(ui
 
 void put_escape_background(ui::Widget& root)
 {
-    resources::ResourceLoading& resources = resources::resource_loading();
     std::unique_ptr<resources::Mesh> background;
-    if (std::shared_ptr<resources::Mesh> mesh = resources.find_mesh(core::EngineString("load_menu_back_a"))) {
+    if (std::shared_ptr<resources::Mesh> mesh = resources::resource_loading().find_mesh(
+            core::EngineString("load_menu_back_a"))) {
         background = mesh->create_copy();
     } else {
         core::log_warning_once("Could not load \"load_menu_back_a\" mesh for loading window background, please "
                                "check you module loads all up-to-date core resources");
-        background = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kEscapeMenuGrey)->create_copy();
-        background->unshare_geometry();
+        background = make_grey_background_quad();
     }
     if (resources::Material* material = resources::resource_manager().get_material(core::EngineString("escape_menu")))
         background->set_material(material);
-    root.set_mesh(0, std::move(background));
-    if (resources::Mesh* placed = root.mesh(0))
-        resources.fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, 0.7505f);
+    place_screen_background(root, std::move(background));
 }
 
 // The campaign ends: its mission goes and the Game with it.

@@ -13,8 +13,27 @@ namespace zyn::windows {
 namespace {
 
 constexpr float kScreenBackgroundTop = 0.7505f;  // a little over the screen's 0.75
+constexpr uint32_t kScreenBackgroundGrey = 0xFFBBBBBB;
 
 }  // namespace
+
+std::unique_ptr<resources::Mesh> make_grey_background_quad()
+{
+    // The copy shares the quad's geometry until it takes its own, so the
+    // quad must outlive that step.
+    const std::shared_ptr<resources::Mesh> quad = resources::resource_loading().create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f,
+                                                                                                 kScreenBackgroundGrey);
+    std::unique_ptr<resources::Mesh> copy = quad->create_copy();
+    copy->unshare_geometry();
+    return copy;
+}
+
+void place_screen_background(ui::Widget& root, std::unique_ptr<resources::Mesh> background)
+{
+    root.set_mesh(0, std::move(background));
+    if (resources::Mesh* placed = root.mesh(0))
+        resources::resource_loading().fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, kScreenBackgroundTop);
+}
 
 // The module meshes of meshes.txt are not read, so a module never has its
 // own background yet and the engine's default stands in for it.
@@ -30,14 +49,9 @@ void put_screen_background(ui::Widget& root, const ScreenBackgroundNames& names)
         core::log_warning_once(
             "This module does not have a valid \"%s\" module_mesh and could not load default \"%s\" mesh!",
             names.module_mesh, names.default_mesh);
-        std::shared_ptr<resources::Mesh> quad = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f,
-                                                                           kScreenBackgroundGrey);
-        background = quad->create_copy();
-        background->unshare_geometry();
+        background = make_grey_background_quad();
     }
-    root.set_mesh(0, std::move(background));
-    if (resources::Mesh* placed = root.mesh(0))
-        resources.fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, kScreenBackgroundTop);
+    place_screen_background(root, std::move(background));
 }
 
 }  // namespace zyn::windows

@@ -5,6 +5,11 @@
 // warning once. The mesh goes into the root's mesh slot 0, fitted to the
 // whole screen.
 
+#include <memory>
+
+namespace zyn::resources {
+class Mesh;
+}
 namespace zyn::ui {
 class Widget;
 }
@@ -18,7 +23,10 @@ struct ScreenBackgroundNames {
 
 void put_screen_background(ui::Widget& root, const ScreenBackgroundNames& names);
 
-// The grey quad that stands in for a missing background.
-inline constexpr unsigned kScreenBackgroundGrey = 0xFFBBBBBBu;
+// The grey quad (1 x 1 at the origin) that stands in for a missing
+// background, with geometry of its own.
+[[nodiscard]] std::unique_ptr<resources::Mesh> make_grey_background_quad();
+// Puts the mesh into the root's slot 0, fitted to the whole screen.
+void place_screen_background(ui::Widget& root, std::unique_ptr<resources::Mesh> background);
 
 }  // namespace zyn::windows
