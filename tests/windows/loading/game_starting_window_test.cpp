@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
-#include "app/program_wiring.h"
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "campaign/map/map_icon.h"
@@ -33,7 +31,7 @@
 #include "support/settings_guard.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
-#include "windows/presentations/presentation_windows_fixture.h"
+#include "windows/loading/loaded_sample_fixture.h"
 
 namespace zyn::windows {
 
@@ -46,58 +44,8 @@ const char* const kStageStatusKeys[7] = {"ui_creating_game",    "ui_loading_sett
                                          "ui_loading_map_file", "ui_initializing_map",     "ui_launching_game",
                                          "ui_finished"};
 
-// Every line the log accepts, in order (the wiring hands them to Lua instead).
-std::vector<std::string> g_starting_window_log;
-
-void record_starting_window_log(const core::EngineString& line) { g_starting_window_log.emplace_back(line.c_str()); }
-
-class GameStartingWindowTest : public app::AppFixture {
+class GameStartingWindowTest : public LoadedSampleTest {
 protected:
-    void SetUp() override
-    {
-        app::AppFixture::SetUp();
-        copy_sample_module("Mod");
-        write_game_file("Modules/Mod/skins.txt", "skins_file version 1\n0\n");
-        // The module's Lua notes its load event and the module's hook of a
-        // loaded savegame, both raised by the savegame start.
-        std::ofstream(game + "/Modules/Mod/lua/main.lua", std::ios::app)
-            << "\nfunction game.OnLoadSave() _log(\"Lua saw a savegame load.\") end\n"
-               "game.hookScript(game.getScriptNo(\"zyn_savegame_loaded\"), function(slot)\n"
-               "  _log(string.format(\"zyn_savegame_loaded runs for slot %d.\", slot))\n"
-               "  return true\n"
-               "end)\n";
-        make_application();
-        app::wire_program();
-        g_starting_window_log.clear();
-        core::set_log_event_hook(&record_starting_window_log);
-        m_home.write_file(".local/share/Torvane Kaldrin ZYN2/Mod/module_config.ini",
-                          "[General]\nbMainMenuScene = false\n");
-        ui::WindowStack& stack = ui::window_stack();
-        stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
-        stack.switch_to(ui::WindowId::loading);
-        for (int update = 0; update < 1000 && stack.is_on_top(ui::WindowId::loading); ++update)
-            stack.update_top_window(0.016f);
-        ASSERT_FALSE(stack.is_on_top(ui::WindowId::loading)) << "the module did not finish loading";
-        for (int32_t id = 0; id < ui::kWindowIdCount; ++id)
-            stack.register_window(id, std::make_unique<StandInWindow>(id, openings));
-        stack.register_window(ui::WindowId::game_starter, std::make_unique<GameStartingWindow>());
-    }
-    void TearDown() override
-    {
-        ui::WindowStack& stack = ui::window_stack();
-        while (!stack.ids().empty())
-            stack.pop();
-        stack.delete_game_windows();
-        ui::ui_manager().reset();
-        resources::skeleton_body_defs().clear();
-        campaign::set_game(nullptr);
-        campaign::party_templates().clear();
-        campaign::clear_map_icons();
-        campaign::game_flow().reset();
-        core::game_context().network_mode = core::NetworkMode::single_player;
-        app::AppFixture::TearDown();
-    }
-
     static GameStartingWindow& starter()
     {
         return *dynamic_cast<GameStartingWindow*>(ui::window_stack().window(ui::WindowId::game_starter));
@@ -114,17 +62,15 @@ protected:
     {
         openings.clear();
         GameStartingWindow::open(mode, slot, kMenuId, path);
-        core::pump_log_events();
         Run run;
         ui::WindowStack& stack = ui::window_stack();
         for (int frame = 0; frame < 20 && stack.is_on_top(ui::WindowId::game_starter); ++frame) {
-            const size_t before = g_starting_window_log.size();
+            const size_t before = logged_lines().size();
             stack.update_top_window(0.016f);
-            core::pump_log_events();
             run.status.push_back(starter().text.c_str());
             run.logged.emplace_back();
-            for (size_t i = before; i < g_starting_window_log.size(); ++i)
-                run.logged.back().push_back(g_starting_window_log[i]);
+            for (size_t i = before; i < logged_lines().size(); ++i)
+                run.logged.back().push_back(logged_lines()[i]);
         }
         return run;
     }
@@ -138,34 +84,6 @@ protected:
         }
         return false;
     }
-    // What the campaign runner's digest covers: the campaign clock and its
-    // counters, and every live party with its place, plan and troops. (A
-    // start re-equips the regular troops from their inventories, so their
-    // equipment is not part of it.)
-    static std::string campaign_summary()
-    {
-        const campaign::Game& game = *campaign::game();
-        std::string summary = std::to_string(core::clock_ticks[core::kCampaignClock]);
-        for (const int32_t count : {game.hour_count, game.day_count, game.week_count, game.month_count})
-            summary += " " + std::to_string(count);
-        const campaign::PartyTable& parties = game.parties;
-        for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
-            const campaign::Party& party = *parties.find_party(id);
-            summary += "\nparty " + std::to_string(id) + " " + std::to_string(party.position.x) + " " +
-                       std::to_string(party.position.y) + " " + std::to_string(party.current_behaviour) + " " +
-                       std::to_string(party.current_target);
-            for (int32_t i = 0; i < party.stack_count; ++i) {
-                const campaign::PartyStack& stack = party.get_stack(i);
-                summary += " " + std::to_string(stack.troop) + "x" + std::to_string(stack.count) + "/" +
-                           std::to_string(stack.wounded);
-            }
-        }
-        return summary;
-    }
-
-    std::vector<Opening> openings;
-    test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
-    test_support::AllSeamsGuard seams;
 };
 
 }  // namespace
@@ -274,7 +192,7 @@ TEST_F(GameStartingWindowTest, ASavegameThatCannotBeOpenedEndsTheStartInTheMainM
     EXPECT_LE(run.status.size(), 2u);
     EXPECT_EQ(campaign::game(), nullptr);
     bool reported = false;
-    for (const std::string& line : g_starting_window_log)
+    for (const std::string& line : logged_lines())
         reported = reported || line.starts_with("Unable to open savegame: ");
     EXPECT_TRUE(reported);
 }
