@@ -5,7 +5,6 @@
 #include "campaign/campaign_loading.h"
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
-#include "campaign/parties/party.h"
 #include "campaign/world_map/world_map.h"
 #include "config/application_settings.h"
 #include "config/game_variables.h"
@@ -62,19 +61,6 @@ constexpr const char* kStageTexts[GameStartingWindow::kStageCount] = {
 bool g_world_map_scene_built = false;
 
 int32_t draw_hint_number() { return core::crt_rand(); }
-
-// A new campaign's parties stand on the map from its first frame; a
-// savegame's stand where they were saved, and only those it left unplaced
-// are placed.
-void place_unplaced_parties(campaign::Game& game)
-{
-    campaign::PartyTable& parties = game.parties;
-    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
-        campaign::Party& party = *parties.find_party(id);
-        if (!party.is_disabled() && party.current_face < 0)
-            party.place_on_map();
-    }
-}
 
 }  // namespace
 
@@ -277,8 +263,7 @@ bool GameStartingWindow::run_stage()
         campaign::campaign_loading().reset_game_flow();
         if (builds_world_map()) {
             core::log_message("Launching game...");
-            if (campaign::Game* game = campaign::game())
-                place_unplaced_parties(*game);
+            campaign::campaign_loading().place_unplaced_parties();
             g_world_map_scene_built = true;
         }
         if (from_savegame) {
