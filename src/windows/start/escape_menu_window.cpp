@@ -78,7 +78,8 @@ void EscapeMenuWindow::create()
     return_button = &make_escape_button(*root, "return_button", "ui_return_to_game");
     options_button = &make_escape_button(*root, "options_button", "ui_options");
     save_exit_button = &make_escape_button(*root, "save_exit_button", "ui_save_and_exit");
-    return_button->set_size(kReturnButtonSize);
+    // Its face, not Widget::set_size: that would scale the text to a fiftieth of it.
+    return_button->set_extent(kReturnButtonSize);
     return_button->set_text_flags(kEscapeMenuTextFlags);
     options_button->set_text_flags(kEscapeMenuTextFlags);
     const campaign::Game* game = campaign::game();
