@@ -112,7 +112,10 @@ void EscapeMenuWindow::update(float seconds)
     if (escape_clicked(save_exit_button)) {
         if (game) {
             game->update_difficulty_average();
-            (void)game->save(game->save_slot);
+            // A campaign that could not be saved is not thrown away: the
+            // save's error shows and the menu stays.
+            if (!game->save(game->save_slot))
+                return;
         }
         end_campaign();
         leave_to_start();
@@ -132,9 +135,8 @@ void EscapeMenuWindow::update(float seconds)
             options->next_window = ui::window_slot(ui::WindowId::escape_menu);
         stack.switch_to(ui::WindowId::battle_options);
     } else if (escape_clicked(save_button)) {
-        if (game)
-            (void)game->save(game->save_slot);
-        ui::ui_manager().display_message(core::localize(core::EngineString("ui_game_saved")), kEscapeMenuWhite);
+        if (game && game->save(game->save_slot))
+            ui::ui_manager().display_message(core::localize(core::EngineString("ui_game_saved")), kEscapeMenuWhite);
         stack.switch_to(next_window);
     } else if (escape_clicked(save_as_button)) {
         if (ui::GameWindow* saves = stack.window(ui::WindowId::save_load))

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,21 @@ TEST_F(EscapeMenuWindowTest, LeavingTheGameEndsItAndGoesToTheStartThroughTheMenu
         EXPECT_EQ(platform::file_exists(core::get_savegame_path(2).c_str()), c.saved) << what;
         EXPECT_EQ(openings, std::vector<Opening>{c.opening}) << what;
     }
+}
+
+TEST_F(EscapeMenuWindowTest, ACampaignThatCannotBeSavedIsNotEndedBySaveAndExit)
+{
+    // The Savegames folder's place is taken by a file: no savegame can be written.
+    const std::string folder = std::filesystem::path(core::get_savegame_path(2).c_str()).parent_path().string();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(platform::write_file(folder, "not a folder"));
+    campaign::game()->save_slot = 2;
+    open_escape(1, false);
+    harness.click(escape_button_centre(2));
+    EXPECT_NE(campaign::game(), nullptr) << "the campaign is kept";
+    EXPECT_TRUE(openings.empty()) << "the menu stays";
+    EXPECT_TRUE(ui::window_stack().is_on_top(ui::WindowId::escape_menu));
+    std::filesystem::remove(folder);
 }
 
 TEST_F(EscapeMenuWindowTest, TheCreditsMoveOnOnceTheirPresentationsTimeHasPassedSinceItStarted)
