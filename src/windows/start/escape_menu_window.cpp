@@ -7,6 +7,7 @@
 #include "core/text/language_table.h"
 #include "input/input_state.h"
 #include "mission/mission.h"
+#include "network/network_manager.h"
 #include "resources/files/resource_loading.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
@@ -125,6 +126,8 @@ void EscapeMenuWindow::update(float seconds)
         if (mission::Mission* running = mission::mission())
             running->clear();
         if (core::game_context().network_mode == core::NetworkMode::campaign_client) {
+            // The campaign's client stops before the profiles show; the campaign stays its server's.
+            network::network_manager().stop_threads();
             stack.switch_to(ui::WindowId::profile);
         } else {
             campaign::game_holder().destroy_game();

@@ -16,6 +16,7 @@
 #include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/game_variables.h"
+#include "core/context/game_context.h"
 #include "core/files/current_module.h"
 #include "core/user/user_files.h"
 #include "platform/fs/file_system.h"
@@ -201,6 +202,16 @@ TEST_F(EscapeMenuWindowTest, LeavingTheGameEndsItAndGoesToTheStartThroughTheMenu
         EXPECT_EQ(platform::file_exists(core::get_savegame_path(2).c_str()), c.saved) << what;
         EXPECT_EQ(openings, std::vector<Opening>{c.opening}) << what;
     }
+}
+
+TEST_F(EscapeMenuWindowTest, ANetworkedCampaignsClientQuitsToTheProfilesWithoutEndingTheGame)
+{
+    core::game_context().network_mode = core::NetworkMode::campaign_client;
+    open_escape(1, true);
+    harness.click(escape_button_centre(5));
+    core::game_context().network_mode = core::NetworkMode::single_player;
+    EXPECT_EQ(openings, (std::vector<Opening>{{ui::window_slot(ui::WindowId::profile), 0, 0, 0}}));
+    EXPECT_NE(campaign::game(), nullptr);
 }
 
 TEST_F(EscapeMenuWindowTest, ACampaignThatCannotBeSavedIsNotEndedBySaveAndExit)
