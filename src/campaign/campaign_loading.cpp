@@ -4,6 +4,7 @@
 
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
+#include "campaign/parties/party.h"
 #include "campaign/troop_preparation.h"
 #include "core/log/log.h"
 #include "script/hooks/engine_hooks.h"
@@ -47,6 +48,19 @@ void CampaignLoading::reequip_regular_troops()
         script::Troop& troop = script::get_troop(i);
         if (!troop.is_hero())
             troop.choose_equipment(kNoForcedItem, false, false);
+    }
+}
+
+void CampaignLoading::place_unplaced_parties()
+{
+    Game* current = game();
+    if (!current)
+        return;
+    PartyTable& parties = current->parties;
+    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
+        Party& party = *parties.find_party(id);
+        if (!party.is_disabled() && party.current_face < 0)
+            party.place_on_map();
     }
 }
 

@@ -11,6 +11,10 @@
 #include "windows/mission_debug_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/loading/game_starting_window.h"
+#include "windows/saves/save_load_window.h"
+#include "windows/start/credits_window.h"
+#include "windows/start/escape_menu_window.h"
 #include "windows/start/main_menu_window.h"
 
 namespace zyn::windows {
@@ -22,10 +26,16 @@ void build_game_windows()
     stack.register_window(ui::WindowId::message, std::make_unique<MessageWindow>());
     stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
     stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
+    stack.register_window(ui::WindowId::game_starter, std::make_unique<GameStartingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
+    stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
+    stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
+    stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
+    stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
+    stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     // Screens a test or the wiring registered by factory.

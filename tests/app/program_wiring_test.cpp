@@ -57,6 +57,10 @@
 #include "windows/mission_debug_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/loading/game_starting_window.h"
+#include "windows/saves/save_load_window.h"
+#include "windows/start/credits_window.h"
+#include "windows/start/escape_menu_window.h"
 #include "windows/start/main_menu_window.h"
 
 #include <gtest/gtest.h>
@@ -154,16 +158,22 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::MessageWindow*>(stack.window(ui::WindowId::message)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SelectionWindow*>(stack.window(ui::WindowId::selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GameStartingWindow*>(stack.window(ui::WindowId::game_starter)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MainMenuWindow*>(stack.window(ui::WindowId::main_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::EscapeMenuWindow*>(stack.window(ui::WindowId::escape_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::SaveLoadWindow*>(stack.window(ui::WindowId::save_load)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 9) << "a screen this test does not name";
+    EXPECT_EQ(made, 15) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 
