@@ -23,6 +23,13 @@ constexpr uint32_t kQuestStarted = 0x100;
 // Each three levels of the player reach one troop further up the chain.
 constexpr int32_t kLevelsPerStep = 3;
 
+// low + rand() % (end - low), or low for a range of fewer than two.
+int32_t draw_in(int32_t low, int32_t end)
+{
+    const int64_t span = static_cast<int64_t>(end) - low;
+    return span < 2 ? low : static_cast<int32_t>(low + core::crt_rand() % span);
+}
+
 }  // namespace
 
 int32_t Game::pick_random_quest(int32_t low, int32_t end) const

@@ -16,7 +16,7 @@ constexpr const char* kGameMenusFile = "menus.txt";
 // window reads the table again after every block, so plain ownership is enough.
 std::vector<std::unique_ptr<GameMenu>> g_game_menus;
 
-void set_checked_count(int32_t count) { script::script_record_counts().menus = count; }
+void set_menu_check_count(int32_t count) { script::script_record_counts().menus = count; }
 
 // A text of the file: its underscores shown as blanks.
 core::EngineString read_shown_text(core::TextFileReader& reader)
@@ -95,7 +95,7 @@ int32_t read_game_menus(core::TextFileReader& reader)
                                              [&reader](GameMenu& menu, int32_t index) { menu.read(reader, index); });
     if (count < 0)
         return -1;
-    set_checked_count(count);
+    set_menu_check_count(count);
     return count;
 }
 
@@ -110,7 +110,7 @@ int32_t load_game_menus(const core::EngineString& module_path)
 void clear_game_menus()
 {
     g_game_menus.clear();
-    set_checked_count(0);
+    set_menu_check_count(0);
 }
 
 }  // namespace zyn::campaign
