@@ -30,8 +30,8 @@ TEST(ModuleWriter, RewritesTheSampleModuleFilesByteForByte)
         "strings.txt",           "quick_strings.txt",     "scripts.txt",       "triggers.txt", "simple_triggers.txt",
         "scene_props.txt",       "mission_templates.txt", "presentations.txt", "skills.txt",   "postfx.txt",
         "tableau_materials.txt", "item_kinds1.txt",       "troops.txt",        "factions.txt", "quests.txt",
-        "party_templates.txt",   "parties.txt",           "map_icons.txt",     "meshes.txt",
-        "menus.txt",             "conversation.txt"};
+        "party_templates.txt",   "parties.txt",           "map_icons.txt",     "meshes.txt",   "menus.txt",
+        "conversation.txt"};
     ASSERT_EQ(files.size(), std::size(expected));
     for (const char* name : expected) {
         const auto written = test_support::read_file_bytes(home.path() + "/" + name);

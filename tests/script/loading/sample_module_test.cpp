@@ -46,7 +46,9 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 17) << "seven of its own, five economy hooks, three campaign scripts and the panel's two";
+    ASSERT_EQ(script_count(), 19)
+        << "seven of its own, five economy hooks, three campaign scripts, the panel's two, the loaded savegame's "
+           "hook and the credits'";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
@@ -122,7 +124,7 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 25);
+    EXPECT_EQ(module_string_count(), 31) << "with the loaded savegame's line and the credits' five";
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);
