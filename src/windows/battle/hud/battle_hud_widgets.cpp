@@ -29,8 +29,12 @@ ui::Widget& create_text_shadow(ui::WidgetContainer& parent, const ui::Widget& so
     shadow->set_text(core::EngineString("0"));
     if (resources::Mesh* text_mesh = shadow->mesh(ui::Widget::kTextMeshSlot))
         text_mesh->set_material(resources::resource_manager().get_ui_font_background_material());
-    ui::Widget& added = *shadow;
-    parent.add_child(std::move(shadow));
+    // Drawn just before the source, so that the text covers its black copy.
+    int32_t index = static_cast<int32_t>(parent.children.size());
+    for (size_t i = 0; i < parent.children.size(); ++i)
+        if (parent.children[i].get() == &source)
+            index = static_cast<int32_t>(i);
+    ui::Widget& added = parent.insert_child(std::move(shadow), index);
     // Placed after adding: the parent's add sets the position relative to itself.
     added.set_position(source.position - parent.position);
     return added;

@@ -29,6 +29,7 @@ public:
         ui::ScreenRoot& root = ui::create_screen_root(core::EngineString("tactical"), false);
         game_ui = &static_cast<ui::WidgetContainer&>(
             root.add_child(std::make_unique<ui::WidgetContainer>(core::EngineString("tactical_game_ui"))));
+        game_ui->set_extent(core::Vec2(1.0f, 0.75f));  // the screen, as the battle window's HUD
         if (on_create)
             on_create(*this);
     }
