@@ -68,9 +68,9 @@ void BattleChat::reopen_after_create(ui::WidgetContainer& game_ui, bool multipla
         m_mode = kChatClosed;
 }
 
-bool BattleChat::handle_opening_keys(ui::WidgetContainer& game_ui, bool multiplayer_battle)
+bool BattleChat::handle_opening_keys(ui::WidgetContainer& game_ui, bool multiplayer_battle, bool window_shows_cursor)
 {
-    if (m_mode != kChatClosed)
+    if (m_mode != kChatClosed || ui::ui_manager().text_input_active || window_shows_cursor)
         return false;
     int32_t mode = kChatClosed;
     if (multiplayer_battle && input::is_game_key_pressed(kChatGameKey))

@@ -12,8 +12,7 @@
 //   `reopen_after_create` (the command line always comes back, the chats
 //   only in a multiplayer battle);
 // - the player-input step: `handle_open_line` while `is_open`, and the
-//   step ends there; otherwise, when no text box has the focus and the
-//   window shows no cursor, `handle_opening_keys`;
+//   step ends there; otherwise `handle_opening_keys`;
 // - the frame update's Escape: `cancel` while `is_open`.
 // Main thread only.
 
@@ -51,8 +50,9 @@ public:
     // of a single-player battle closes.
     void reopen_after_create(ui::WidgetContainer& game_ui, bool multiplayer_battle);
     // The opening game keys of a closed line: Chat and TeamChat in a
-    // multiplayer battle, CommandLine in any; true when one opened it.
-    bool handle_opening_keys(ui::WidgetContainer& game_ui, bool multiplayer_battle);
+    // multiplayer battle, CommandLine in any; none while another text box
+    // has the focus or the window shows the cursor. True when one opened it.
+    bool handle_opening_keys(ui::WidgetContainer& game_ui, bool multiplayer_battle, bool window_shows_cursor);
     // Opens the line in the mode: builds the text box and its label in
     // game_ui when missing, labels them, shows them and focuses the box.
     void open(ui::WidgetContainer& game_ui, int32_t mode);

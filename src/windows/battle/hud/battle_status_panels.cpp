@@ -240,7 +240,9 @@ void BattleStatusPanels::redraw_health_bar(float health, float max_health, ui::W
         bar_mesh.append_mesh(*m_health_bar_mesh, core::kIdentityPosition, 0, 0xFFFFFFFF, false);
     const core::Vec2 origin = bar.extent_min;
     const core::Vec2 size = bar.extent_max;
-    const float right = size.x - (1.0f - shown / max_health) * (size.x - origin.x);
+    // An agent without maximum hit points would divide by zero: an empty bar.
+    const float share = max_health > 0.0f ? shown / max_health : 0.0f;
+    const float right = size.x - (1.0f - share) * (size.x - origin.x);
     bar_mesh.fit_xy_to_rect(core::Vec3(origin.x, origin.y, 0.0f), core::Vec3(right, size.y, 0.0f));
 }
 

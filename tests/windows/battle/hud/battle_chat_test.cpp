@@ -69,16 +69,17 @@ protected:
         auto window = std::make_unique<BattleHudTestWindow>([this](BattleHudTestWindow& self, float) {
             // The battle window's calls: its player-input step, then the Escape of its frame update.
             const input::InputState& keys = input::input_state();
-            if (m_chat.is_open())
-                m_chat.handle_open_line(keys, self.cursor_shown);
-            else if (!ui::ui_manager().text_input_active && !self.cursor_shown)
-                m_chat.handle_opening_keys(*self.game_ui, m_multiplayer);
-            if (keys.is_key_pressed(kRawKeyEscape) && m_chat.is_open())
-                m_chat.cancel();
+            BattleChat& chat = *m_active;
+            if (chat.is_open())
+                chat.handle_open_line(keys, self.cursor_shown);
+            else
+                chat.handle_opening_keys(*self.game_ui, m_multiplayer, self.cursor_shown);
+            if (keys.is_key_pressed(kRawKeyEscape) && chat.is_open())
+                chat.cancel();
         });
         window->on_create = [this](BattleHudTestWindow& self) {
-            m_chat.forget_widgets();
-            m_chat.reopen_after_create(*self.game_ui, m_multiplayer);
+            m_active->forget_widgets();
+            m_active->reopen_after_create(*self.game_ui, m_multiplayer);
         };
         m_window = window.get();
         ui::window_stack().register_window(ui::WindowId::battle, std::move(window));
@@ -122,6 +123,7 @@ protected:
 
     RecordingChatOutlet m_outlet;
     BattleChat m_chat{m_outlet};
+    BattleChat* m_active = &m_chat;  // the one the window drives
     bool m_multiplayer = false;
     BattleHudTestWindow* m_window = nullptr;
     std::optional<test_support::WindowHarness> m_harness;
@@ -237,11 +239,14 @@ TEST_F(BattleChatTest, EscapeEmptiesTheLineAndALostFocusKeepsItForTheNextOpening
     test_support::WindowHarness::press_key(kChatTestKeyGrave);
     EXPECT_EQ(box_text(), "kept") << "the next opening shows it again";
 
-    // A presentation showing the cursor closes the line too, keeping the text.
+    // A presentation showing the cursor closes the line too, keeping the
+    // text, and the key does not open it while the cursor shows.
     m_window->cursor_shown = true;
     test_support::WindowHarness::frame();
     EXPECT_FALSE(m_chat.is_open());
     EXPECT_EQ(std::string(m_chat.text().c_str()), "kept");
+    test_support::WindowHarness::press_key(kChatTestKeyGrave);
+    EXPECT_FALSE(m_chat.is_open()) << "the cursor shows";
     EXPECT_TRUE(m_outlet.calls.empty());
 }
 
@@ -307,6 +312,28 @@ TEST_F(BattleChatTest, ARebuiltWindowBringsBackTheCommandLineAlwaysAndTheChatsOn
     rebuild_window();
     EXPECT_FALSE(m_chat.is_open());
     EXPECT_EQ(m_chat.chat_box(), nullptr);
+}
+
+// The program's outlet: the command goes to the console, which keeps it in
+// its history; without a network session a chat line goes nowhere.
+TEST_F(BattleChatTest, TheProgramsCommandLineRunsTheConsoleCommandIntoTheHistory)
+{
+    BattleChat program_chat;
+    m_active = &program_chat;
+    test_support::WindowHarness::press_key(kChatTestKeyGrave);
+    ASSERT_TRUE(program_chat.is_open());
+    type("xyz");
+    test_support::WindowHarness::press_key(kRawKeyEnter);
+    ASSERT_FALSE(core::game_context().console.input_history.empty());
+    EXPECT_EQ(core::game_context().console.input_history.back(), core::EngineString("xyz"));
+
+    core::game_context().network_mode = core::NetworkMode::client;
+    program_chat.open(*m_window->game_ui, kChatEveryone);
+    type("hello");
+    test_support::WindowHarness::press_key(kRawKeyEnter);
+    EXPECT_FALSE(program_chat.is_open());
+    EXPECT_EQ(core::game_context().console.input_history.size(), 1u) << "a chat is no command";
+    m_active = &m_chat;
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(BattleStatusPanelsTest, TheHealthBarGrowsFromItsLeftEndWithTheShareOfHitP
         {50.0f, 100.0f, kStatusPanelsBarWidth * 0.5f},
         {10.0f, 40.0f, kStatusPanelsBarWidth * 0.25f},
         {0.0f, 100.0f, 0.0f},
+        {5.0f, 0.0f, 0.0f},  // no maximum: an empty bar, not a division by zero
     };
     for (const Case& c : cases) {
         m_player->max_health = c.max_health;
