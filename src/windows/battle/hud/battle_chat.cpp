@@ -112,8 +112,10 @@ void BattleChat::open(ui::WidgetContainer& game_ui, int32_t mode)
 
 void BattleChat::handle_open_line(const input::InputState& keys, bool window_shows_cursor)
 {
-    if (!m_chat_box)
+    if (!m_chat_box) {  // the widgets went with a reset that did not build them again
+        close_line();
         return;
+    }
     if (keys.is_key_pressed(kRawKeyEscape)) {
         m_text = core::EngineString();
         hide_line();
