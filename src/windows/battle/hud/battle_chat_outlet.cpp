@@ -16,7 +16,7 @@
 namespace zyn::windows {
 namespace {
 
-constexpr int32_t kChatLineLimit = 300;  // characters an event carries
+constexpr int32_t kChatLineLimit = 299;  // bytes of text a chat event carries (its string field of 300)
 constexpr int32_t kHostPlayerSlot = 0;   // a listen server's own player
 
 network::EventValues chat_values(ChatChannel channel, const core::EngineString& text)
@@ -25,10 +25,26 @@ network::EventValues chat_values(ChatChannel channel, const core::EngineString& 
     values.type = static_cast<uint16_t>(channel == ChatChannel::team ? network::ClientEvent::team_chat
                                                                      : network::ClientEvent::chat);
     values.text = text;
-    if (values.text.get_length() > kChatLineLimit)
-        values.text.set_length(kChatLineLimit);
+    if (values.text.get_length() > kChatLineLimit) {
+        // Cut before a character, never inside one.
+        int32_t length = kChatLineLimit;
+        const char* bytes = values.text.c_str();
+        while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
+            --length;
+        values.text.set_length(length);
+    }
     return values;
 }
+
+}  // namespace
+
+bool build_chat_event(ChatChannel channel, const core::EngineString& text, wire::NetworkEvent& event)
+{
+    return network::build_event_from_values(network::EventDirection::client_to_server, chat_values(channel, text),
+                                            network::EventContext{}, event);
+}
+
+namespace {
 
 class ProgramChatOutlet final : public BattleChatOutlet {
 public:
@@ -38,8 +54,7 @@ public:
         if (!session)
             return;
         wire::NetworkEvent event;
-        if (!network::build_event_from_values(network::EventDirection::client_to_server, chat_values(channel, text),
-                                              network::EventContext{}, event)) {
+        if (!build_chat_event(channel, text, event)) {
             core::log_warning("The chat line could not be sent.");
             return;
         }

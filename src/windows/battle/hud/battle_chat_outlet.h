@@ -6,6 +6,10 @@
 
 #include "core/text/engine_string.h"
 
+namespace zyn::wire {
+struct NetworkEvent;
+}
+
 namespace zyn::windows {
 
 enum class ChatChannel { everyone, team };
@@ -20,6 +24,11 @@ public:
     // The console's command line.
     virtual void run_console_command(const core::EngineString& line) = 0;
 };
+
+// A client's chat event (team: the team chat) carrying the text, cut to
+// the 299 bytes the event carries at a character's start; false when the
+// event cannot be built.
+[[nodiscard]] bool build_chat_event(ChatChannel channel, const core::EngineString& text, wire::NetworkEvent& event);
 
 // The program's outlet: the session of the network manager (nothing
 // without one) and the console's commands of the game context.
