@@ -194,7 +194,7 @@ void BattleStatusPanels::create_ammo_widgets()
     m_ammo_ready_icon->hide();
 }
 
-void BattleStatusPanels::update(mission::Mission& mission)
+void BattleStatusPanels::update(const mission::Mission& mission)
 {
     if (!m_status_container)
         return;
@@ -213,7 +213,7 @@ void BattleStatusPanels::update(mission::Mission& mission)
     update_shield(player);
 }
 
-void BattleStatusPanels::update_horse(mission::Mission& mission, const mission::Agent& player)
+void BattleStatusPanels::update_horse(const mission::Mission& mission, const mission::Agent& player)
 {
     const bool mounted = player.mount >= 0 && mission.is_live_agent(player.mount);
     for (ui::Widget* widget : {m_horse_panel, m_horse_health_bar, m_horse_health_back}) {

@@ -77,7 +77,7 @@ public:
     void create(ui::WidgetContainer& game_ui);
     // The status panels of the mission's player agent; the container is
     // hidden without a live one.
-    void update(mission::Mission& mission);
+    void update(const mission::Mission& mission);
     // The prop-use bar and the target-health bar. The values are the
     // battle's: prop_use_progress 0..1 (negative when no use runs),
     // target_health_fraction 0..1 (negative when nothing is aimed at).
@@ -108,7 +108,7 @@ private:
 
     void create_health_bars();
     void create_ammo_widgets();
-    void update_horse(mission::Mission& mission, const mission::Agent& player);
+    void update_horse(const mission::Mission& mission, const mission::Agent& player);
     void update_ammo(const mission::Agent& player);
     void update_reload_indicator(const mission::Agent& player);
     void update_shield(const mission::Agent& player);
