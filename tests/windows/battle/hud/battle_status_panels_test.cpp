@@ -311,6 +311,36 @@ TEST_F(BattleStatusPanelsTest, TheShieldShowsOneOfFivePicturesAndGoesWhenDropped
     EXPECT_TRUE(m_panels.shield_panel()->is_hidden());
 }
 
+// The panels draw nothing again while what they show stays: marks left on
+// the widgets survive an update, and go once the value changes.
+TEST_F(BattleStatusPanelsTest, TheWidgetsChangeOnlyWhenTheirValuesChange)
+{
+    const int32_t shield_kind = script::find_item_kind_by_id("itm_round_shield");
+    script::get_item_kind(shield_kind).hit_points = 100;
+    script::ItemSlot shield = item("itm_round_shield");
+    shield.set_hit_points(50);
+    hold(item("itm_hunting_bow"), shield);
+    m_player->items[1] = arrows(9);
+    m_player->max_health = 40.0f;
+    m_player->set_health(20.0f);
+    update();
+    m_panels.player_health_bar()->mesh(0)->clear_geometry();
+    m_panels.ammo_text()->set_text(core::EngineString("mark"));
+    const resources::Mesh* shield_picture = m_panels.shield_panel()->mesh(0);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        update();
+    EXPECT_TRUE(m_panels.player_health_bar()->mesh(0)->get_vertices().empty()) << "the bar is not drawn again";
+    EXPECT_EQ(m_panels.ammo_text()->get_text(), core::EngineString("mark")) << "the count is not written again";
+    EXPECT_EQ(m_panels.shield_panel()->mesh(0), shield_picture) << "the shield's picture stays";
+
+    m_player->set_health(10.0f);
+    m_player->items[1].set_ammo_left(8);
+    update();
+    expect_box(m_panels.player_health_bar()->mesh(0), 0.0f, 0.0f, kStatusPanelsBarWidth * 0.25f, kStatusPanelsBarHeight,
+               "the bar after a wound");
+    EXPECT_EQ(m_panels.ammo_text()->get_text(), core::EngineString("8"));
+}
+
 TEST_F(BattleStatusPanelsTest, WithoutALivePlayerAgentTheStatusIsHidden)
 {
     update();
