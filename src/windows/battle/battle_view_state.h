@@ -48,19 +48,19 @@ constexpr float kStartFieldOfView = 75.0f;
 
 struct BattleViewState {
     // The camera.
-    core::Position camera_frame;                     // rows: right, up, back; the view looks along -back
-    core::Vec3 camera_focus{0.0f, 0.0f, 10.0f};      // the smoothed point the third-person camera looks at
-    core::Vec3 head_point{-1e6f, -1e6f, -1e6f};      // the smoothed first-person head, in entity coordinates
-    float extra_camera_distance = 0.0f;              // added to the player's camera distance
-    float eye_height = kStartEyeHeight;              // of the third-person focus above the followed agent
-    float camera_distance = 1.3f;                    // the third-person distance after the wall test
-    core::Vec3 ghost_camera_velocity;                // the free camera's speed in camera axes
-    float field_of_view = kStartFieldOfView;         // degrees
-    float last_projection_angle = 1.3089969f;        // radians, as the camera step last set it
-    int32_t spectator_mode = kSpectatingOwnAgent;    // -1 own agent, 0 free camera, 1..3 following
-    int32_t spectated_agent = -1;                    // the agent the camera follows
-    int32_t spectator_cycle_start = -1;              // where the next spectator search starts
-    int32_t spectator_choice = -1;                   // the agent chosen with the spectator keys
+    core::Position camera_frame;                   // rows: right, up, back; the view looks along -back
+    core::Vec3 camera_focus{0.0f, 0.0f, 10.0f};    // the smoothed point the third-person camera looks at
+    core::Vec3 head_point{-1e6f, -1e6f, -1e6f};    // the smoothed first-person head, in entity coordinates
+    float extra_camera_distance = 0.0f;            // added to the player's camera distance
+    float eye_height = kStartEyeHeight;            // of the third-person focus above the followed agent
+    float camera_distance = 1.3f;                  // the third-person distance after the wall test
+    core::Vec3 ghost_camera_velocity;              // the free camera's speed in camera axes
+    float field_of_view = kStartFieldOfView;       // degrees
+    float last_projection_angle = 1.3089969f;      // radians, as the camera step last set it
+    int32_t spectator_mode = kSpectatingOwnAgent;  // -1 own agent, 0 free camera, 1..3 following
+    int32_t spectated_agent = -1;                  // the agent the camera follows
+    int32_t spectator_cycle_start = -1;            // where the next spectator search starts
+    int32_t spectator_choice = -1;                 // the agent chosen with the spectator keys
 
     // The look.
     float look_yaw = 0.0f;
@@ -69,8 +69,8 @@ struct BattleViewState {
     float saved_look_yaw = 0.0f;
     float saved_look_pitch = kStartLookPitch;
     bool free_look_active = false;
-    float zoom = 0.0f;        // 0..1
-    float scene_zoom = 0.0f;  // the scene view's zoom parameter, 8 x zoom
+    float zoom = 0.0f;         // 0..1
+    float scene_zoom = 0.0f;   // the scene view's zoom parameter, 8 x zoom
     float scene_focus = 0.0f;  // the scene view's focus parameter, 0..1
 
     // The action target.

@@ -24,9 +24,9 @@ constexpr float kDeathCameraDelay = 4.0f;
 constexpr float kCameraNearPlane = 0.03f;
 
 struct BattleCameraFrame {
-    bool edit_mode = false;     // scene edit mode
-    bool text_entry = false;    // a text box has the focus
-    bool shows_cursor = false;  // the window shows the mouse cursor
+    bool edit_mode = false;      // scene edit mode
+    bool text_entry = false;     // a text box has the focus
+    bool shows_cursor = false;   // the window shows the mouse cursor
     float aspect = 4.0f / 3.0f;  // the screen's width over its height
     SpectatorRules spectator;
 };

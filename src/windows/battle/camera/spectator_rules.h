@@ -7,13 +7,13 @@
 namespace zyn::windows {
 
 struct SpectatorRules {
-    bool rules_on = false;     // an extension operation set the five flags
-    bool follow_only = false;  // no free camera
-    bool own_team = false;     // only the player's own team may be watched
-    bool follow_view = false;  // the dead player's camera turns with the watched agent's look
-    bool players_only = false; // only agents a network player controls
-    int32_t camera_type = 0;   // the server's spectator camera type, 0..3
-    int32_t local_team = -1;   // the local player's peer team
+    bool rules_on = false;      // an extension operation set the five flags
+    bool follow_only = false;   // no free camera
+    bool own_team = false;      // only the player's own team may be watched
+    bool follow_view = false;   // the dead player's camera turns with the watched agent's look
+    bool players_only = false;  // only agents a network player controls
+    int32_t camera_type = 0;    // the server's spectator camera type, 0..3
+    int32_t local_team = -1;    // the local player's peer team
 };
 
 // Whether the free spectator camera may be chosen.

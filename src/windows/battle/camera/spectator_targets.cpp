@@ -16,8 +16,7 @@ bool can_be_followed(const mission::Agent& agent)
            agent.state_timers[mission::kTimerDeath].get_elapsed_seconds() < kDeathCameraDelay;
 }
 
-bool is_spectator_candidate(const mission::Mission& mission, const mission::Agent& agent,
-                            const SpectatorRules& rules)
+bool is_spectator_candidate(const mission::Mission& mission, const mission::Agent& agent, const SpectatorRules& rules)
 {
     (void)mission;
     if (!can_be_followed(agent))
@@ -61,8 +60,8 @@ int32_t previous_live_index(const mission::Mission& mission, int32_t& index)
     return index;
 }
 
-int32_t next_spectator_target(const mission::Mission& mission, const BattleViewState& view,
-                              const SpectatorRules& rules, int32_t direction)
+int32_t next_spectator_target(const mission::Mission& mission, const BattleViewState& view, const SpectatorRules& rules,
+                              int32_t direction)
 {
     const auto& pool = mission.agent_pool;
     const int32_t count = pool.count_in_use();

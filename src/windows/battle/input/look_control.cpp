@@ -24,10 +24,7 @@ constexpr float kZoomRate = 5.83f;
 
 }  // namespace
 
-float look_speed(float sensitivity)
-{
-    return std::exp(kLookSensitivityExponent * sensitivity) * kLookSensitivityScale;
-}
+float look_speed(float sensitivity) { return std::exp(kLookSensitivityExponent * sensitivity) * kLookSensitivityScale; }
 
 float look_velocity_kept(float dt)
 {

@@ -25,8 +25,8 @@ constexpr float kMinFieldOfView = 1.0f;
 void edge_scroll(float x, float y, float dt, float& dx, float& dy);
 
 struct MouseLook {
-    float speed = 1.0f;          // look_speed, damped at an attack's start
-    bool clamp_speed = false;    // network modes that limit a frame's turn
+    float speed = 1.0f;        // look_speed, damped at an attack's start
+    bool clamp_speed = false;  // network modes that limit a frame's turn
     bool invert_x = false;
     bool invert_y = false;
 };

@@ -90,9 +90,9 @@ void read_look(mission::Mission& mission, BattleViewState& view, const BattleInp
 void read_camera_and_zoom(mission::Mission& mission, BattleViewState& view, const BattleInputFrame& frame, float dt)
 {
     BattleInputGlobals& globals = battle_input_globals();
-    globals.camera_distance_setting =
-        step_camera_distance(globals.camera_distance_setting, held(kKeyCameraCloser), held(kKeyCameraFarther),
-                             config::settings::battle.bCanAdjustCameraDistance, dt);
+    globals.camera_distance_setting = step_camera_distance(globals.camera_distance_setting, held(kKeyCameraCloser),
+                                                           held(kKeyCameraFarther),
+                                                           config::settings::battle.bCanAdjustCameraDistance, dt);
     if (config::settings::battle.bDisableZoom) {
         view.zoom = step_forced_zoom(view.zoom, frame.forced_zoom, dt);
     } else {

@@ -81,8 +81,8 @@ std::span<const OrderLine> order_page_lines(int32_t page, bool advanced, bool fi
 {
     switch (page) {
     case kOrderMenuTopPage:
-        return std::span<const OrderLine>(kOrderTopLines).first(advanced ? kOrderTopLines.size()
-                                                                          : kOrderPlainTopLineCount);
+        return std::span<const OrderLine>(kOrderTopLines)
+            .first(advanced ? kOrderTopLines.size() : kOrderPlainTopLineCount);
     case kOrderMenuMovementPage:
         return std::span<const OrderLine>(kOrderMovementLines)
             .first(advanced ? kOrderMovementLines.size() : kOrderPlainMovementLineCount);
