@@ -4,6 +4,7 @@
 // The tactical window keeps one and hands it to each step; the steps keep
 // nothing else between frames.
 
+#include <array>
 #include <cstdint>
 
 #include "core/math/position.h"
@@ -72,6 +73,9 @@ struct BattleViewState {
     float zoom = 0.0f;         // 0..1
     float scene_zoom = 0.0f;   // the scene view's zoom parameter, 8 x zoom
     float scene_focus = 0.0f;  // the scene view's focus parameter, 0..1
+
+    // The crosshair's three parts, then the attack arrows up, right, down, left.
+    std::array<float, 7> indicator_opacity{};
 
     // The action target.
     core::Timer target_refresh_timer;
