@@ -38,8 +38,8 @@ constexpr int32_t kAimActions[] = {132, 133, 476};
 struct ArrowOffset {
     float x, y;
 };
-constexpr std::array<ArrowOffset, 4> kArrowOffsets = {{{0.0f, 0.075f}, {0.15f, -0.025f}, {0.0f, -0.075f},
-                                                       {-0.15f, -0.025f}}};
+constexpr std::array<ArrowOffset, 4> kArrowOffsets = {
+    {{0.0f, 0.075f}, {0.15f, -0.025f}, {0.0f, -0.075f}, {-0.15f, -0.025f}}};
 
 [[nodiscard]] bool is_crosshair(int32_t indicator) { return indicator < kCrosshairPartCount; }
 
@@ -51,8 +51,7 @@ constexpr std::array<ArrowOffset, 4> kArrowOffsets = {{{0.0f, 0.075f}, {0.15f, -
 
 [[nodiscard]] bool is_melee_type(int32_t type)
 {
-    return type == script::kItemTypeOneHanded || type == script::kItemTypeTwoHanded ||
-           type == script::kItemTypePolearm;
+    return type == script::kItemTypeOneHanded || type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm;
 }
 
 [[nodiscard]] scene::Entity* indicator_entity(mission::Mission& mission, int32_t indicator)
@@ -148,8 +147,7 @@ uint32_t indicator_colour(int32_t indicator, float opacity, bool alert, bool sno
 
 int32_t arrow_of_direction(int32_t direction)
 {
-    constexpr int32_t kArrows[] = {kIndicatorArrowDown, kIndicatorArrowRight, kIndicatorArrowLeft,
-                                   kIndicatorArrowUp};
+    constexpr int32_t kArrows[] = {kIndicatorArrowDown, kIndicatorArrowRight, kIndicatorArrowLeft, kIndicatorArrowUp};
     return direction >= 0 && direction < 4 ? kArrows[direction] : -1;
 }
 
@@ -187,7 +185,8 @@ core::Position indicator_frame(int32_t indicator, const core::Position& camera_f
     placed.s = camera_frame.s * k;
     placed.f = camera_frame.f * k;
     placed.u = camera_frame.u * k;
-    placed.origin = camera_frame.origin - camera_frame.u * kIndicatorDepth + (camera_frame.s * x + camera_frame.f * y) * k;
+    placed.origin = camera_frame.origin - camera_frame.u * kIndicatorDepth +
+                    (camera_frame.s * x + camera_frame.f * y) * k;
     return placed;
 }
 
