@@ -1,5 +1,6 @@
 #include "windows/battle/orders/order_menu.h"
 
+#include <algorithm>
 #include <span>
 
 #include "config/campaign_settings.h"
@@ -46,7 +47,8 @@ int32_t order_line_fade_alpha(float e)
 {
     if (e >= kOrderFadeHiddenFrom)
         return -1;
-    return static_cast<int32_t>((-e + kOrderFadeHiddenFrom) * kOrderFullAlpha / kOrderFadeSpan);
+    // A frame read just before the fade's start would ask for more than opaque.
+    return std::min(static_cast<int32_t>((-e + kOrderFadeHiddenFrom) * kOrderFullAlpha / kOrderFadeSpan), 255);
 }
 
 void update_order_menu(bool firing_at_will, const BattleViewState& view, OrderMenuWidgets& menu)

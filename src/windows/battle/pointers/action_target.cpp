@@ -31,7 +31,9 @@ namespace {
 
 constexpr float kTalkReach = 3.5f;
 constexpr float kDuelReach = 5.0f;
-constexpr float kHorseReachSquared = 1.69f;
+constexpr float kHorseReach = 1.3f;
+// Squared as the agents' distance is, so that a horse exactly 1.3 away is out of reach.
+constexpr float kHorseReachSquared = kHorseReach * kHorseReach;
 constexpr float kContainerReach = 5.0f;
 constexpr float kUseReach = 2.7f;
 constexpr float kDestructibleReach = 3.6f;
