@@ -49,8 +49,8 @@ public:
     void create() override
     {
         ui::ScreenRoot& root = ui::create_screen_root(core::EngineString("order_test"), false);
-        ui::create_image_widget(root, core::EngineString("picture"), core::EngineString("order_test_background"),
-                                0.0f, 0.0f, 1.0f, 0.75f);
+        ui::create_image_widget(root, core::EngineString("picture"), core::EngineString("order_test_background"), 0.0f,
+                                0.0f, 1.0f, 0.75f);
         auto container = std::make_unique<ui::WidgetContainer>(core::EngineString("orders_container"));
         container->set_position(core::Vec2(0.02f, 0.42f));
         auto& orders = static_cast<ui::WidgetContainer&>(root.add_child(std::move(container)));

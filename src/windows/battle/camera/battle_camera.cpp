@@ -315,24 +315,29 @@ void blend_back_and_write(mission::Mission& mission, BattleViewState& view, floa
 void project(mission::Mission& mission, BattleViewState& view, core::Camera& camera, const BattleCameraFrame& frame,
              float fov)
 {
-    camera.frame = view.camera_frame;
+    apply_battle_projection(camera, view.camera_frame, fov, frame.aspect);
+    view.last_projection_angle = camera.field_of_view;
+    mission.set_camera_frame(view.camera_frame, kMissionZoomBase / fov);
+}
+
+}  // namespace
+
+void apply_battle_projection(core::Camera& camera, const core::Position& frame, float fov, float aspect)
+{
+    camera.frame = frame;
     camera.update_frustum();
     camera.perspective = true;
     camera.near = kCameraNearPlane;
     camera.far = config::settings::battle.fFarPlaneDistance;
     const float angle = fov * kDegreesToRadians;
     const float w = kCameraNearPlane * std::tan(angle / 2.0f);
-    camera.left = -w * frame.aspect;
-    camera.right = w * frame.aspect;
+    camera.left = -w * aspect;
+    camera.right = w * aspect;
     camera.top = w;
     camera.bottom = -w;
     camera.field_of_view = angle;
     camera.update_frustum();
-    view.last_projection_angle = angle;
-    mission.set_camera_frame(view.camera_frame, kMissionZoomBase / fov);
 }
-
-}  // namespace
 
 void reset_free_camera(const mission::Mission& mission, BattleViewState& view)
 {

@@ -33,6 +33,9 @@ struct BattleCameraFrame {
 
 void update_camera(mission::Mission& mission, BattleViewState& view, core::Camera& camera,
                    const BattleCameraFrame& frame, float dt);
+// The battle's perspective for the frame: near 0.03, far [Battle]
+// fFarPlaneDistance, the field of view (degrees) across the height.
+void apply_battle_projection(core::Camera& camera, const core::Position& frame, float fov, float aspect);
 // Places the camera 10 above the ground over the scene.
 void reset_free_camera(const mission::Mission& mission, BattleViewState& view);
 // [Battle] fFirstPersonFieldOfView while the player's agent can be followed, else fThirdPersonFieldOfView.
