@@ -334,3 +334,24 @@ TEST_F(BattleCameraTest, AScriptedTransitionWithoutSwingsBlendsLinearly)
 
 }  // namespace
 }  // namespace zyn::windows
+
+namespace zyn::windows {
+namespace {
+
+TEST_F(BattleCameraTest, FirstPersonLooksFromTheAgentsHead)
+{
+    the_mission().first_person_view = true;
+    view.look_yaw = 0.3f;
+    view.look_pitch = 0.1f;
+    step_camera();
+    const core::Position head = player->get_bone_frame(9);
+    const core::Vec4 gap = view.camera_frame.origin - head.origin;
+    EXPECT_LT(std::sqrt(gap.dot3(gap)), 0.2f);
+    const core::Position look = look_rotation(0.3f, 0.1f);
+    EXPECT_NEAR(view.camera_frame.u.x, look.u.x, 1e-5f);
+    EXPECT_NEAR(view.camera_frame.u.y, look.u.y, 1e-5f);
+    the_mission().first_person_view = false;
+}
+
+}  // namespace
+}  // namespace zyn::windows

@@ -389,3 +389,46 @@ TEST(LookControl, TheZoomNarrowsTheFieldOfViewTowards37)
 
 }  // namespace
 }  // namespace zyn::windows
+
+namespace zyn::windows {
+namespace {
+
+TEST_F(BattleInputTest, SpectatorKeysCycleWhomToWatchAndLeaveForTheFreeCamera)
+{
+    view.spectator_mode = kSpectatorFreeCamera;
+    view.camera_frame.origin = enemy->position;
+    set_keys({}, {kCodeLeftButton});
+    input_frame();
+    EXPECT_EQ(view.spectator_mode, kSpectatorFollowAgent);
+    EXPECT_EQ(view.spectator_choice, enemy->id());
+    EXPECT_EQ(player->movement_controls, 0u) << "a spectator's keys do not drive the agent";
+    view.spectator_cycle_start = enemy->id();
+    set_keys({}, {kCodeRightButton});
+    input_frame();
+    EXPECT_EQ(view.spectator_choice, player->id());
+    // The free camera only where the server allows it.
+    frame.spectator.rules_on = true;
+    frame.spectator.follow_only = true;
+    set_keys({}, {kCodeW});
+    input_frame();
+    EXPECT_EQ(view.spectator_mode, kSpectatorFollowAgent);
+    frame.spectator.follow_only = false;
+    input_frame();
+    EXPECT_EQ(view.spectator_mode, kSpectatorFreeCamera);
+    EXPECT_EQ(view.spectated_agent, -1);
+}
+
+TEST_F(BattleInputTest, TheViewKeyTogglesFirstPersonAndTellsTheAgent)
+{
+    ASSERT_FALSE(the_mission().first_person_view);
+    set_keys({}, {kCodeR});
+    input_frame();
+    EXPECT_TRUE(the_mission().first_person_view);
+    EXPECT_EQ(player->control_extra & 0xFFu, 1u);
+    input_frame();
+    EXPECT_FALSE(the_mission().first_person_view);
+    EXPECT_EQ(player->control_extra & 0xFFu, 0u);
+}
+
+}  // namespace
+}  // namespace zyn::windows
