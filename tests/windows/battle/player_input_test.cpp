@@ -347,11 +347,13 @@ TEST(LookControl, NetworkModesLimitAFramesTurn)
     const float limit = 10.0f * dt + 0.3f;
     for (bool limited : {false, true}) {
         BattleViewState view;
+        view.look_velocity.x = limit;  // already turning as fast as allowed
         MouseLook mouse;
         mouse.clamp_speed = limited;
         turn_look(view, 1e6f, -1e6f, mouse, dt);
         if (limited) {
             EXPECT_FLOAT_EQ(view.look_yaw, -limit);
+            EXPECT_FLOAT_EQ(view.look_velocity.x, limit);
             EXPECT_FLOAT_EQ(view.look_velocity.y, -limit);
         } else {
             EXPECT_LT(view.look_yaw, -100.0f);
