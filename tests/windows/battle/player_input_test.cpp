@@ -434,3 +434,52 @@ TEST_F(BattleInputTest, TheViewKeyTogglesFirstPersonAndTellsTheAgent)
 
 }  // namespace
 }  // namespace zyn::windows
+
+namespace zyn::windows {
+namespace {
+
+// The keys through the battle's input into the mission's own step: the
+// agent reads the words the input wrote in the same frame.
+class BattleInputStepTest : public BattleInputTest {
+protected:
+    void play_frames(int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            input_frame(kBattleFrame);
+            the_mission().update(kBattleFrame, true);
+        }
+    }
+};
+
+TEST_F(BattleInputStepTest, HoldingForwardWalksThePlayersAgentAlongItsLook)
+{
+    place(*player, 0.0f, 0.0f);
+    place(*enemy, 30.0f, 30.0f);
+    player->controller = mission::kControllerLocalPlayer;
+    view.look_yaw = 0.0f;  // along +y
+    view.look_pitch = 0.0f;
+    const core::Vec4 start = player->position;
+    set_keys({kCodeW});
+    play_frames(40);
+    EXPECT_GT(player->position.y - start.y, 1.0f);
+    EXPECT_LT(std::fabs(player->position.x - start.x), 0.3f);
+    // Backwards then.
+    const core::Vec4 turned = player->position;
+    set_keys({kCodeS});
+    play_frames(40);
+    EXPECT_LT(player->position.y, turned.y - 0.5f);
+}
+
+TEST_F(BattleInputStepTest, HoldingAttackReadiesABlowInTheChosenDirection)
+{
+    player->controller = mission::kControllerLocalPlayer;
+    set_keys({kCodeLeftButton});
+    play_frames(10);
+    EXPECT_NE(player->attack.attack_phase, mission::kAttackIdle);
+    set_keys({});
+    play_frames(2);
+    EXPECT_NE(player->attack.attack_phase, mission::kAttackReadying);
+}
+
+}  // namespace
+}  // namespace zyn::windows
