@@ -19,6 +19,10 @@
 #include "windows/battle/orders/order_menu.h"
 #include "windows/battle/pointers/action_target.h"
 #include "windows/battle/pointers/crosshair.h"
+#include "script/items/item_kind.h"
+#include "mission/agent/animation/action_channel.h"
+#include "mission/agent/animation/action_numbers.h"
+#include "mission/agent/combat/combat_controls.h"
 
 namespace zyn::windows {
 namespace {
@@ -234,6 +238,69 @@ TEST(OrderMenuFade, TheOtherLinesFadeOverAThirdOfASecondThenHide)
     for (const AlphaCase& c : std::vector<AlphaCase>{
              {-0.6f, 255}, {-0.45f, 212}, {-0.35f, 127}, {-0.21f, 8}, {-0.2f, -1}, {-0.1f, -1}, {0.0f, -1}})
         EXPECT_EQ(order_line_fade_alpha(c.e), c.alpha) << c.e;
+}
+
+}  // namespace
+}  // namespace zyn::windows
+
+namespace zyn::windows {
+namespace {
+
+class CrosshairOnBattleTest : public BattleInputTest {
+protected:
+    void crosshair_frames(int32_t frames, float seconds = 0.1f)
+    {
+        core::Camera camera;
+        camera.frame = look_rotation(0.0f, 0.0f);
+        camera.field_of_view = 1.3f;
+        CrosshairFrame crosshair;
+        crosshair.frame_seconds = seconds;
+        for (int32_t i = 0; i < frames; ++i)
+            update_crosshair(the_mission(), view, camera, crosshair);
+    }
+    static bool shown(scene::Entity* entity) { return entity && entity->visible; }
+};
+
+TEST_F(CrosshairOnBattleTest, AReadiedSwingShowsTheArrowOfItsDirectionAndFreeLookFadesIt)
+{
+    mission::Mission& m = the_mission();
+    script::ItemText sword;
+    sword.id = "itm_sword";
+    sword.flags = script::kItemTypeOneHanded;
+    sword.swing_damage = 30;
+    sword.thrust_damage = 20;
+    sword.speed_rating = 100;
+    sword.weapon_length = 90;
+    load_item_kinds({sword});
+    player->items[0] = script::ItemSlot(0, 0);
+    player->set_wielded_slot(0, 0);
+    player->refresh_wielded_items();
+    const script::ItemKind* weapon = player->get_wielded_item(0).find_kind();
+    ASSERT_NE(weapon, nullptr) << "the soldier carries a sword";
+    // The agent holds a swing from the left ready.
+    constexpr int32_t kReadyAction = 200;
+    ASSERT_TRUE(mission::is_attack_ready_action(kReadyAction));
+    player->channels[mission::kUpperChannel].action = kReadyAction;
+    player->attack.direction = mission::kDirectionLeft;
+    crosshair_frames(4);
+    const int32_t arrow = kIndicatorArrowLeft;
+    for (int32_t i = 0; i < kIndicatorCount; ++i) {
+        scene::Entity* entity = i < kCrosshairPartCount
+                                    ? m.crosshair_entities[static_cast<size_t>(i)]
+                                    : m.arrow_entities[static_cast<size_t>(i - kCrosshairPartCount)];
+        EXPECT_EQ(shown(entity), i == arrow) << i;
+        EXPECT_NEAR(view.indicator_opacity[static_cast<size_t>(i)], i == arrow ? kArrowShown : 0.0f, 1e-5f) << i;
+    }
+    // Free look fades every indicator out.
+    input::game_key_bindings[kKeyFreeLook][0].key = kCodeLeftShift;
+    set_keys({kCodeLeftShift});
+    crosshair_frames(1);
+    EXPECT_NEAR(view.indicator_opacity[static_cast<size_t>(arrow)], kArrowShown - 0.25f, 1e-5f);
+    crosshair_frames(3);
+    EXPECT_FLOAT_EQ(view.indicator_opacity[static_cast<size_t>(arrow)], 0.0f);
+    // A still frame keeps every opacity.
+    crosshair_frames(1, 0.0f);
+    EXPECT_FLOAT_EQ(view.indicator_opacity[static_cast<size_t>(arrow)], 0.0f);
 }
 
 }  // namespace
