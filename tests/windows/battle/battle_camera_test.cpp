@@ -355,3 +355,29 @@ TEST_F(BattleCameraTest, FirstPersonLooksFromTheAgentsHead)
 
 }  // namespace
 }  // namespace zyn::windows
+
+namespace zyn::windows {
+namespace {
+
+TEST_F(BattleCameraTest, AMountedFirstPersonViewTurnsWithTheHorseByTheCameraMode)
+{
+    the_mission().first_person_view = true;
+    // The other agent stands in for the horse: only its turning is read.
+    player->mount = enemy->id();
+    enemy->turn_rate = 2.0f;
+    struct HorseCameraCase {
+        int32_t mode;
+        bool turns;  // unarmed rider
+    };
+    for (const HorseCameraCase& c : std::vector<HorseCameraCase>{{0, false}, {1, false}, {2, true}, {3, true}}) {
+        config::settings::battle.iHorseCameraMode = c.mode;
+        view.look_yaw = 0.0f;
+        step_camera(0.1f);
+        EXPECT_NEAR(view.look_yaw, c.turns ? 0.2f : 0.0f, 1e-5f) << c.mode;
+    }
+    player->mount = -1;
+    the_mission().first_person_view = false;
+}
+
+}  // namespace
+}  // namespace zyn::windows

@@ -13,6 +13,7 @@
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "resources/bodies/body.h"
+#include "script/items/item_kind.h"
 #include "resources/bodies/body_contacts.h"
 #include "scene/grid_cell.h"
 #include "scene/entities/entity.h"
@@ -54,6 +55,9 @@ constexpr float kWallTestRadius = 0.00001f;
 constexpr uint32_t kWallTestSkipped = 0x1318114;
 constexpr float kWallTestStart = 10000000.0f;
 constexpr int32_t kHeadBone = 9;
+constexpr int32_t kHorseCameraOnlyRanged = 1;
+constexpr int32_t kHorseCameraUnlessRanged = 2;
+constexpr int32_t kHorseCameraAlways = 3;
 constexpr float kHeadSnapDistance = 1.0f;
 constexpr float kHeadEaseRate = 200.0f;
 constexpr float kEyeAboveHead = 0.15f;
@@ -152,12 +156,32 @@ void set_distance_and_height(const mission::Mission& mission, BattleViewState& v
     }
 }
 
+// Whether a rider's first-person view turns with the horse: [Battle]
+// iHorseCameraMode 3 always, 2 unless a ranged weapon is in hand, 1 only with one.
+bool horse_turns_camera(const mission::Agent& rider)
+{
+    const script::ItemKind* weapon = rider.get_wielded_item(0).find_kind();
+    const bool ranged = weapon && weapon->is_ranged_weapon();
+    switch (config::settings::battle.iHorseCameraMode) {
+    case kHorseCameraAlways:
+        return true;
+    case kHorseCameraUnlessRanged:
+        return !ranged;
+    case kHorseCameraOnlyRanged:
+        return ranged;
+    default:
+        return false;
+    }
+}
+
 void follow_first_person(mission::Agent& agent, BattleViewState& view, const core::Position& previous, float dt)
 {
     if (!agent.entity) {
         view.camera_frame = previous;
         return;
     }
+    if (agent.has_mount() && horse_turns_camera(agent))
+        view.look_yaw += agent.get_mount().turn_rate * dt;
     const core::Position entity_frame = agent.entity->get_frame();
     const core::Position head = agent.get_bone_frame(kHeadBone);
     const core::Vec3 h = to3(entity_frame.transform_to_local(head).origin);
