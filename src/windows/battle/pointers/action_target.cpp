@@ -17,6 +17,7 @@
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
+#include "resources/meshes/mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/grid_cell.h"
 #include "scene/scene.h"
