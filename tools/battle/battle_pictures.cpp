@@ -41,7 +41,10 @@ constexpr float kCameraHeight = 0.2f;     // of the span, above the ground under
 constexpr float kLookHeight = 1.0f;       // metres above the ground the camera looks at
 constexpr float kGroundProbeHeight = 1000.0f;
 constexpr int32_t kTeams = 2;
-constexpr float kFigureHeight = 1.8f;  // metres: an agent's head above its feet
+constexpr float kFigureHeight = 1.9f;  // metres: the top of a man's cap above his feet
+constexpr float kHorseHeight = 3.0f;   // metres: a rider's raised blade (or his horse's raised head) above the hooves
+constexpr float kHorseReach = 1.6f;    // metres: a horse's nose ahead of (its tail behind) its origin
+constexpr float kLowestSun = 0.05f;    // a sun lower than this (the sine of its height) casts no shadow counted
 // The close view of a rider: this far out on his horse's right, this far
 // ahead, the eye this high above the horse's hooves, looking at this height.
 constexpr float kRiderViewSide = 4.5f;
@@ -70,24 +73,45 @@ bool project(const core::Camera& camera, const core::Vec3& point, float width, f
 }
 
 // The rectangle of the picture that holds every live agent in view, from
-// its feet to its head height; false when none is in view.
+// its feet to the top of its head (a horse's, or its rider's weapon), and
+// the shadows the sun casts of those tops on the ground; false when none
+// is in view.
 bool agents_in_view(const mission::Mission& m, const core::Camera& camera, float width, float height, float (&box)[4])
 {
+    const core::Light* sun = m.scene ? m.scene->find_sun_light() : nullptr;
+    // The sun's direction points at the sun: a top h above the ground casts
+    // its shadow h / z of the way the other way.
+    const core::Vec3 to_sun = sun ? sun->direction.to_vec3() : core::Vec3{};
+    const core::Vec3 light = core::Vec3{} - to_sun;
+    const float shadow_reach = to_sun.z > kLowestSun ? 1.0f / to_sun.z : 0.0f;
     bool any = false;
+    auto add = [&](const core::Vec3& point) {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!project(camera, point, width, height, x, y) || x < 0.0f || y < 0.0f || x >= width || y >= height)
+            return;
+        box[0] = any ? std::min(box[0], x) : x;
+        box[1] = any ? std::min(box[1], y) : y;
+        box[2] = any ? std::max(box[2], x) : x;
+        box[3] = any ? std::max(box[3], y) : y;
+        any = true;
+    };
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
          m.agent_pool.next_live_index(id)) {
-        const core::Vec4& p = m.get_agent(id).position;
-        for (const float up : {0.0f, kFigureHeight}) {
-            float x = 0.0f;
-            float y = 0.0f;
-            if (!project(camera, core::Vec3{p.x, p.y, p.z + up}, width, height, x, y) || x < 0.0f || y < 0.0f ||
-                x >= width || y >= height)
-                continue;
-            box[0] = any ? std::min(box[0], x) : x;
-            box[1] = any ? std::min(box[1], y) : y;
-            box[2] = any ? std::max(box[2], x) : x;
-            box[3] = any ? std::max(box[3], y) : y;
-            any = true;
+        const mission::Agent& agent = m.get_agent(id);
+        // Where its figure is drawn (the spawn leaves the position on z 0
+        // until the first frame puts it on the ground).
+        const core::Vec3 p = agent.entity ? agent.render_frame.origin.to_vec3() : agent.position.to_vec3();
+        // A man stands on his origin; a horse reaches from its tail to its head,
+        // and as high as its rider's raised weapon.
+        const bool on_horseback = !agent.is_human() || agent.has_mount();
+        const core::Vec3 ahead = core::Vec3{-std::sin(agent.facing_yaw), std::cos(agent.facing_yaw), 0.0f} *
+                                 (on_horseback ? kHorseReach : 0.0f);
+        const float top = on_horseback ? kHorseHeight : kFigureHeight;
+        for (const core::Vec3& foot : {p, p + ahead, p - ahead}) {
+            add(foot);
+            add(foot + core::Vec3{0.0f, 0.0f, top});
+            add(foot + light * (top * shadow_reach));
         }
     }
     return any;
