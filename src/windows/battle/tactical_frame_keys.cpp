@@ -205,6 +205,7 @@ void TacticalWindow::handle_leave_keys(Frame& frame)
             values.chat_input_mode = kChatClosed;
             ui::ui_manager().focus = nullptr;
             ui::ui_manager().text_input_active = false;
+            frame.escape_closed_chat = true;
         } else if (!orders_container || orders_container->is_hidden()) {
             if (run_tactical_trigger(kTriggerEscapeKey))
                 frame.continuing = false;

@@ -190,13 +190,26 @@ void TacticalWindow::close()
         set_player_in_menu(true);
     release_presentations();
     ui::ui_manager().reset();
+    forget_widgets();
+}
+
+void TacticalWindow::forget_widgets()
+{
     root = nullptr;
     scene_view = nullptr;
-    game_ui = nullptr;
-    status_container = nullptr;
-    orders_container = nullptr;
     chat_box = nullptr;
     chat_label = nullptr;
+    notification_text = notification_shadow = nullptr;
+    watching_text = watching_shadow = nullptr;
+    prop_use_bar = target_health_bar = nullptr;
+    ammo_text = ammo_text_shadow = nullptr;
+    game_ui = presentation_container = status_container = orders_container = nullptr;
+    player_panel = horse_panel = shield_panel = ammo_panel = nullptr;
+    player_health_bar = horse_health_bar = player_health_back = horse_health_back = nullptr;
+    ammo_shadow_mesh = ammo_ready_mesh = player_health_mesh = horse_health_mesh = health_bar_mesh = nullptr;
+    ammo_ready_icon = nullptr;
+    gold_text = gold_text_shadow = gold_icon = nullptr;
+    order_labels.fill(nullptr);
 }
 
 void TacticalWindow::suspend()
@@ -343,6 +356,9 @@ void TacticalWindow::create()
 {
     ui::UiManager& ui = ui::ui_manager();
     ui.reset();
+    // The widgets of an earlier opening went with the reset; a battle
+    // without the multiplayer lines builds none of theirs again.
+    forget_widgets();
     ui.scene_behind_ui = true;
     restore_player_after_other_screens();
 

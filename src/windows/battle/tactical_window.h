@@ -220,6 +220,8 @@ private:
     void build_multiplayer_widgets();
     void restore_player_after_other_screens();
     void release_presentations();
+    // Every widget and mesh pointer to null.
+    void forget_widgets();
 
     std::array<std::unique_ptr<TacticalPart>, kTacticalPartSlots> m_parts;
 };
