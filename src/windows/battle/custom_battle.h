@@ -10,7 +10,7 @@
 
 namespace zyn::windows {
 
-constexpr int32_t kCustomBattleDefaultMen = 20;
+constexpr int32_t kCustomBattleDefaultMen = 3;
 constexpr int32_t kCustomBattleMinMen = 1;
 constexpr int32_t kCustomBattleMaxMen = 200;
 

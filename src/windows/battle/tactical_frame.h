@@ -9,7 +9,7 @@ struct TacticalWindow::Frame {
     bool continuing = true;  // the mission goes on after this frame
     bool switched = false;   // a window was opened this frame
     bool open_inventory = false;
-    int32_t chest_troop = -1;  // the inventory opens on this chest, -1 the player's own
+    int32_t chest_troop = -1;         // the inventory opens on this chest, -1 the player's own
     bool escape_closed_chat = false;  // Escape only closed the chat line this frame
 };
 

@@ -12,6 +12,7 @@
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/render_view.h"
 #include "resources/resource_manager.h"
+#include "scene/scene.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"
@@ -430,6 +431,12 @@ void TacticalWindow::create()
     view->scene = m ? m->scene.get() : nullptr;
     view->set_position(origin);
     view->set_extent(screen);
+    // The battle is the screen's main view; where no sky is drawn the air's colour shows.
+    view->view->is_main_view = true;
+    if (m && m->scene) {
+        view->view->flags |= resources::kViewClearColor;
+        view->view->clear_color = m->scene->environment.fog_color | kTacticalBlack;
+    }
     camera.perspective = true;
     camera.near = kTacticalCameraNear;
     camera.far = kTacticalCameraFar;
