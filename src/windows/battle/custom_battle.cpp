@@ -18,7 +18,7 @@ namespace zyn::windows {
 
 namespace {
 
-constexpr const char* kCustomBattleTemplate = "mt_sample_pitched_battle";
+constexpr const char* kCustomBattleTemplate = "mt_sample_custom_battle";
 constexpr const char* kCustomBattleSite = "scn_sample_battlefield";
 constexpr const char* kCustomBattlePlayerTroop = "trp_sample_captain";
 constexpr int32_t kCustomBattlePlayerParty = 0;

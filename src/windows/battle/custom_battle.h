@@ -1,5 +1,6 @@
 #pragma once
-// A custom battle: the Sample's pitched battle on its battlefield, each side
+// A custom battle: the Sample's custom battle (its pitched battle, which the
+// player may leave) on its battlefield, each side
 // an army of its swordsmen, archers and riders, with the player's agent
 // leading the first side (the captain, at the head of the player's party).
 // It starts the mission, resets the battle window and opens it; when the
@@ -10,7 +11,7 @@
 
 namespace zyn::windows {
 
-constexpr int32_t kCustomBattleDefaultMen = 3;
+constexpr int32_t kCustomBattleDefaultMen = 8;
 constexpr int32_t kCustomBattleMinMen = 1;
 constexpr int32_t kCustomBattleMaxMen = 200;
 

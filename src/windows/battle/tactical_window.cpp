@@ -190,8 +190,18 @@ void TacticalWindow::close()
     if (in_multiplayer_battle())
         set_player_in_menu(true);
     release_presentations();
+    retire_scene_view();
     ui::ui_manager().reset();
     forget_widgets();
+}
+
+void TacticalWindow::retire_scene_view()
+{
+    // The render thread may still draw the frame that queued the view: the
+    // view outlives its widget until the window closes again.
+    m_retired_view.reset();
+    if (scene_view)
+        m_retired_view = std::move(scene_view->view);
 }
 
 void TacticalWindow::forget_widgets()
@@ -356,6 +366,7 @@ void TacticalWindow::build_multiplayer_widgets()
 void TacticalWindow::create()
 {
     ui::UiManager& ui = ui::ui_manager();
+    retire_scene_view();
     ui.reset();
     // The widgets of an earlier opening went with the reset; a battle
     // without the multiplayer lines builds none of theirs again.

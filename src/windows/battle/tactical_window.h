@@ -31,7 +31,8 @@
 
 namespace zyn::resources {
 class Mesh;
-}
+class RenderView;
+}  // namespace zyn::resources
 namespace zyn::scene {
 class Entity;
 }
@@ -222,8 +223,11 @@ private:
     void release_presentations();
     // Every widget and mesh pointer to null.
     void forget_widgets();
+    // The scene view's render view, kept past the widget's end.
+    void retire_scene_view();
 
     std::array<std::unique_ptr<TacticalPart>, kTacticalPartSlots> m_parts;
+    std::unique_ptr<resources::RenderView> m_retired_view;
 };
 
 // The window of the registry's battle slot; null when the slot holds another.
