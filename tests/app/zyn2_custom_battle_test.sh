@@ -15,9 +15,7 @@ source_dir="$2"
 probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
-printf '[wave]\nfile=\n' > "$work/alsoft.conf"
-export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+pictures_run_setup
 unset ZYN2_VIDEO
 data="$XDG_DATA_HOME/Torvane Kaldrin ZYN2"
 shots="$data/Screenshots/Sample"
@@ -36,12 +34,8 @@ if grep -q "Video: headless" "$log"; then
 fi
 rm -rf "$work/game/Logs" "$log" "$shots"
 
-# Loading takes a frame for each module.ini line and each texture, and a
-# few more; the main menu then shows.
-module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
-           grep -c -E '^texture ')
-start=$((module_lines + textures + 30))
+# The battle starts once the main menu shows.
+start=$(main_menu_frame)
 early=$((start + 10))
 late=$((start + 200))
 leave=$((late + 5))

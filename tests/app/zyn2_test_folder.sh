@@ -36,3 +36,21 @@ bullet_version() {
   number=$(sed -n 's/^#define BT_BULLET_VERSION \([0-9]*\)$/\1/p' /usr/include/bullet/LinearMath/btScalar.h)
   printf '%d.%02d' $((number / 100)) $((number % 100))
 }
+
+# For the runs with real pictures: OpenAL writes to a wave file instead of a
+# sound device, and a failure shows the end of the game's log.
+pictures_run_setup() {
+  printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+  export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+  fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+}
+
+# The frame by which loading has ended and the main menu shows: loading
+# takes a frame for each module.ini line and each texture, and a few more.
+main_menu_frame() {
+  local module_lines textures
+  module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
+  textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+             grep -c -E '^texture ')
+  echo $((module_lines + textures + 30))
+}
