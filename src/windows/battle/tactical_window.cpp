@@ -150,7 +150,15 @@ TacticalWindow::TacticalWindow()
         set_part(static_cast<TacticalPartSlot>(slot), nullptr);
 }
 
-TacticalWindow::~TacticalWindow() { release_presentations(); }
+TacticalWindow::~TacticalWindow()
+{
+    // Only at shutdown: the overlays went with the UI, which the window
+    // does not outlive, so the presentations' roots are not touched.
+    for (std::unique_ptr<ui::Presentation>& presentation : running_presentations)
+        presentation->root = nullptr;
+    running_presentations.clear();
+    ui::battle_window_state().presentations.clear();
+}
 
 void TacticalWindow::set_part(TacticalPartSlot slot, std::unique_ptr<TacticalPart> part)
 {
