@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/game.h"
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/mission.h"
@@ -22,6 +23,8 @@
 #include "windows/battle/tactical_values.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/battle/tactical_window_fixture.h"
+#include "windows/presentations/pending_screen_kinds.h"
+#include "windows/presentations/quick_battle_window.h"
 
 namespace zyn::windows {
 namespace {
@@ -182,6 +185,36 @@ TEST_F(TacticalWindowTest, ResetStateStartsTheCameraAndClearsTheBattlesSwitches)
     EXPECT_FLOAT_EQ(window().camera_distance, 2.5f);
     EXPECT_FLOAT_EQ(window().camera.frame.origin.z, 10.0f);
     EXPECT_FLOAT_EQ(window().field_of_view, 75.0f);
+}
+
+// The quick battle window's battle request goes to game flow, which starts
+// the mission the game asked for and opens the battle window on it; the
+// battle's end hands the next screen back to game flow.
+TEST_F(TacticalWindowTest, TheQuickBattleWindowsBattleOpensTheBattleWindowOnTheFlowsMission)
+{
+    ui::window_stack().register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
+    campaign::set_game(std::make_unique<campaign::Game>());
+    campaign::Game& game = *campaign::game();
+    game.request_template = 0;
+    game.request_site = 0;
+    harness.switch_to(ui::WindowId::quick_battle);
+    dynamic_cast<QuickBattleWindow&>(*ui::window_stack().window(ui::WindowId::quick_battle)).presentation.duration =
+        -1.0f;
+    game.push_pending_screen(kPendingBattle, 0);
+    openings.clear();
+    harness.frame(kTacticalOpeningFrame);
+    ASSERT_TRUE(ui::window_stack().is_on_top(ui::WindowId::battle));
+    EXPECT_EQ(window().next_window, ui::kNextWindowByGameFlow);
+    ASSERT_NE(window().scene_view, nullptr);
+    EXPECT_EQ(window().scene_view->scene, the_mission().scene.get());
+    EXPECT_NE(the_mission().scene, nullptr);
+
+    // The mission's end: game flow serves what follows (its game menu here).
+    the_mission().end_timer.set_elapsed(1.0f);
+    the_mission().end_armed = true;
+    harness.frame(kTacticalOpeningFrame);
+    EXPECT_FALSE(ui::window_stack().is_on_top(ui::WindowId::battle));
+    EXPECT_EQ(openings, (std::vector<TacticalOpening>{{18, 0, ui::kNextWindowByGameFlow}}));
 }
 
 }  // namespace
