@@ -5,6 +5,7 @@
 
 #include "campaign/game.h"
 #include "config/battle_settings.h"
+#include "config/rendering_settings.h"
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
@@ -495,6 +496,13 @@ void TacticalWindow::create()
     }
     if (m)
         m->run_template_triggers(kTriggerWindowOpened);
+    if (config::settings::graphics.bOnDemandTextures) {
+        (void)root->load_pending_textures();
+        (void)game_ui->load_pending_textures();
+        (void)status_container->load_pending_textures();
+        if (m && m->scene)
+            (void)m->scene->request_textures();
+    }
     if (in_multiplayer_battle())
         set_player_in_menu(false);
 }
