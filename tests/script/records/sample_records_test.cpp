@@ -61,8 +61,8 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(skills()[36].id, "skl_toughness");
     EXPECT_EQ(troop_count(), 11) << "the battle's five, the bandit, the caravan's two and the outlaws' army of three";
     EXPECT_EQ(script_record_counts().troops, 11);
-    EXPECT_EQ(mission_template_count(), 4);
-    EXPECT_EQ(script_record_counts().mission_templates, 4);
+    EXPECT_EQ(mission_template_count(), 5) << "the village walk, two fights, the pitched and the custom battle";
+    EXPECT_EQ(script_record_counts().mission_templates, 5);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
