@@ -337,6 +337,13 @@ public:
     // A live party in [low, end) other than the encountered party; -1 after
     // 100000 draws found none.
     [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
+    // An item kind drawn from the whole table: of type `a` when it is
+    // merchandise (flag 0x10000) sold by merchants (flag 0x1000 clear), or
+    // of type b, c or d (-1 names no type); a drawn kind is kept with the
+    // chance (player level x 30 + 200) / (price + 200), none for a weak
+    // weapon (damage 10 or less) or light armour (armour below 5). -1, with
+    // nothing drawn, when no kind can ever be kept (and after 1000000 draws).
+    [[nodiscard]] int32_t pick_random_item_kind(int32_t a, int32_t b, int32_t c, int32_t d) const;
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,

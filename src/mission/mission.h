@@ -545,7 +545,10 @@ public:
     int32_t player_horse = -1;
     std::array<script::ItemSlot, script::kInventorySlotCount> player_inventory;
     std::array<script::ItemSlot, script::kEquipmentSlotCount> player_equipment;
-    float scripted_view_value = 0.0f;
+    // The zoom a script asks of the battle camera, which moves toward it
+    // while the [Battle] setting bDisableZoom keeps the zoom key away; 0 at
+    // mission start.
+    float scripted_zoom = 0.0f;
     std::array<int32_t, kTeamPropKindCount> team_prop_kinds;  // scene prop kind per team, -1 none
     std::array<int32_t, kMarkedPropCount> marked_props;       // mission object ids, -1 none
     core::Timer player_shot_timer;

@@ -56,6 +56,7 @@ std::span<const OperationFamily> base_operation_families()
         {"encounter flow and merchandise", encounter_flow_operations()},
         {"troop records", troop_record_operations()},
         {"troop inventories", troop_inventory_operations()},
+        {"dialogue and mission queries", dialogue_mission_query_operations()},
     };
     return families;
 }

@@ -130,6 +130,7 @@ inline constexpr script::Opcode kAgentStateOpcodes[] = {
     script::kOpSetAgentHitPoints,   script::kOpDealAgentHit,        script::kOpStoreAgentKillCount,
     script::kOpStoreAgentPlayer,    script::kOpSetAgentShieldProof, script::kOpStoreAgentWieldedItem,
     script::kOpStoreAgentAmmo,      script::kOpRefillAgentAmmo,     script::kOpAgentHasItem,
+    script::kOpStoreAgentVelocity,  script::kOpRepairAgentShield,   script::kOpAgentLeftAtBoundary,
 };
 inline constexpr script::Opcode kAgentOrderOpcodes[] = {
     script::kOpSetAgentTargetAgent,
@@ -139,6 +140,7 @@ inline constexpr script::Opcode kAgentOrderOpcodes[] = {
     script::kOpSetAgentNoDeath,
     script::kOpSetAgentRidingSpeed,
     script::kOpClearAgentScriptedTarget,
+    script::kOpAgentHasScriptedTarget,
     script::kOpSetAgentSpeedLimit,
     script::kOpSetAgentMovementWord,
     script::kOpStoreAgentBehavior,
@@ -597,8 +599,9 @@ inline constexpr script::Opcode kCampaignPartyQueryOpcodes[] = {
 
 // Random picks of quests, troops up an upgrade chain and parties.
 inline constexpr script::Opcode kCampaignRandomPickOpcodes[] = {
-    script::kOpPickRandomQuest, script::kOpPickTroopFromTree,       script::kOpPickTroopFromTreeAgain,
-    script::kOpPickRandomParty, script::kOpDrawTwoDifferentParties,
+    script::kOpPickRandomQuest,       script::kOpPickTroopFromTree,       script::kOpPickTroopFromTreeAgain,
+    script::kOpPickRandomParty,       script::kOpDrawTwoDifferentParties, script::kOpPickRandomHorse,
+    script::kOpPickRandomMeleeWeapon, script::kOpPickRandomArmour,
 };
 // The main party's members, parties disabled, removed or made for a hero.
 inline constexpr script::Opcode kPartyMembershipOpcodes[] = {
@@ -624,11 +627,12 @@ inline constexpr script::Opcode kSiteEntryListOpcodes[] = {
 };
 // Faction relations, names and colours; quests.
 inline constexpr script::Opcode kFactionQuestOpcodes[] = {
-    script::kOpSetFactionRelation, script::kOpSetFactionName, script::kOpSetFactionColour,
-    script::kOpStoreFactionColour, script::kOpStartQuest,     script::kOpCompleteQuest,
-    script::kOpSucceedQuest,       script::kOpFailQuest,      script::kOpCancelQuest,
-    script::kOpSetQuestFlags,      script::kOpConcludeQuest,  script::kOpRefreshQuestTexts,
-    script::kOpSetQuestExtraText,
+    script::kOpSetFactionRelation, script::kOpSetFactionName,   script::kOpSetFactionColour,
+    script::kOpStoreFactionColour, script::kOpStartQuest,       script::kOpCompleteQuest,
+    script::kOpSucceedQuest,       script::kOpFailQuest,        script::kOpCancelQuest,
+    script::kOpSetQuestFlags,      script::kOpConcludeQuest,    script::kOpRefreshQuestTexts,
+    script::kOpSetQuestExtraText,  script::kOpStoreQuestValueA, script::kOpStoreQuestValueB,
+    script::kOpStoreQuestValueC,
 };
 // The encounter's flow, the party the party window hires from, and merchandise stocking.
 inline constexpr script::Opcode kEncounterFlowOpcodes[] = {
@@ -676,6 +680,15 @@ inline constexpr script::Opcode kTroopInventoryOpcodes[] = {
     script::kOpSetTroopSlotItem,
     script::kOpSetTroopSlotModifier,
     script::kOpStoreItemKindFlags,
+};
+
+// The dialogue's partner, its faction and its quest; the running mission's
+// site and scripted zoom.
+inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
+    script::kOpStoreDialoguePartnerTroop, script::kOpStoreDialoguePartnerFaction,
+    script::kOpStoreMissionSite,          script::kOpStoreScriptedZoom,
+    script::kOpSetScriptedZoom,           script::kOpZoomIsDisabled,
+    script::kOpStoreDialoguePartnerQuest,
 };
 
 // Every family of the base set that is built so far.
@@ -731,6 +744,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kEncounterFlowOpcodes,    // the encounter's flow and merchandise
     kTroopRecordOpcodes,      // troops' records
     kTroopInventoryOpcodes,   // troops' items
+    kDialogueMissionQueryOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -784,6 +798,7 @@ std::span<const OperationEntry> faction_quest_operations();     // factions and 
 std::span<const OperationEntry> encounter_flow_operations();    // the encounter's flow and merchandise
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
+std::span<const OperationEntry> dialogue_mission_query_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

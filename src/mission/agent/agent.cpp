@@ -204,6 +204,7 @@ void Agent::reset_ai_combat_and_state()
     shield_invulnerable = 0;
     contact_word = 0;
     fade_out = 0;
+    left_at_boundary = 0;
     for (int32_t i = 0; i < kAgentStateTimerCount; ++i) {
         if (i != kTimerItemModeToggle && i != kTimerMelee)
             state_timers[static_cast<size_t>(i)].reset();

@@ -931,6 +931,7 @@ public:
     uint32_t contact_word = 0;   // until then: mission clock, milliseconds
     int32_t hit_total = 0;       // experience earned by a non-hero troop, given to its stack at the battle's end
     uint8_t fade_out = 0;
+    uint8_t left_at_boundary = 0;     // faded out at the field's edge (not sent off by a script)
     core::Timer contact_timer;        // ctor; the dismount countdown
     uint8_t contact_timer_armed = 0;  // ctor
     std::array<core::Timer, kAgentStateTimerCount> state_timers;

@@ -190,7 +190,7 @@ void Mission::start_afresh()
     clear();
 
     tell_start(MissionStartStep::timers);
-    scripted_view_value = 0.0f;
+    scripted_zoom = 0.0f;
     start_timer.reset();
     for (core::Timer& timer : script_timers)
         timer.reset();

@@ -65,6 +65,12 @@ void clear_scripted_target(script::OperationCall& call)
         agent->ai.scripted_move_mode = 0;
 }
 
+void test_scripted_target(script::OperationCall& call)
+{
+    if (const mission::Agent* agent = get_agent_operand(call, 0))
+        call.condition = agent->ai.scripted_move_mode != 0;
+}
+
 void set_target_agent(script::OperationCall& call)
 {
     mission::Agent* agent = get_agent_operand(call, 0);
@@ -216,7 +222,8 @@ void set_wielded_item(script::OperationCall& call)
     }
 }
 
-// A dying agent walks off the field as one that reached its edge does.
+// A dying agent walks off the field as one that reached its edge does,
+// though it is not marked as having left at the edge.
 void make_leave(script::OperationCall& call)
 {
     mission::Agent* agent = get_agent_operand(call, 0);
@@ -331,6 +338,7 @@ constexpr OperationEntry kAgentOrdersOperations[] = {
     {script::kOpSetAgentNoDeath, set_no_death},
     {script::kOpSetAgentRidingSpeed, set_riding_speed},
     {script::kOpClearAgentScriptedTarget, clear_scripted_target},
+    {script::kOpAgentHasScriptedTarget, test_scripted_target},
     {script::kOpSetAgentSpeedLimit, set_speed_limit},
     {script::kOpSetAgentMovementWord, set_movement_word},
     {script::kOpStoreAgentBehavior, store_behavior},

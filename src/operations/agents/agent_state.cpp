@@ -1,7 +1,8 @@
 // Agent state for scripts: who the player's agent is, an agent's life,
-// side and frame, its hit points and kill counts, the hits a script deals,
-// and what the agent carries and wields. Each agent operand passes the
-// agent check first; a failed check ends the operation with its condition kept.
+// side, frame and velocity, its hit points and kill counts, the hits a
+// script deals, what the agent carries and wields, and whether it left the
+// field at its edge. Each agent operand passes the agent check first; a
+// failed check ends the operation with its condition kept.
 
 #include <algorithm>
 
@@ -24,6 +25,8 @@ constexpr int32_t kRelationAlly = 1;
 constexpr int32_t kRelationEnemy = -1;
 constexpr int32_t kMixedSides = 2;           // the mission's side word when both lists fight with the player
 constexpr uint64_t kItemFlagNoRefill = 0x4;  // ammunition that a refill leaves alone
+constexpr int32_t kShieldHand = 1;
+constexpr int32_t kMendedShield = 0;  // refill_amount(0) gives a shield its hit points back
 
 void store_player_agent(script::OperationCall& call)
 {
@@ -232,6 +235,44 @@ void test_has_item(script::OperationCall& call)
                                  [&](const script::ItemSlot& slot) { return slot.kind == call.ints[1]; });
 }
 
+// The velocity over the ground (the horse's for a rider) as the register's
+// origin, z 0; the register's axes stay as they are.
+void store_velocity(script::OperationCall& call)
+{
+    core::Position* out = get_position_register(call, 0);
+    const mission::Agent* agent = out ? get_agent_operand(call, 1) : nullptr;
+    if (agent == nullptr)
+        return;
+    const core::Vec3 velocity = agent->get_world_velocity();
+    out->origin.x = velocity.x;
+    out->origin.y = velocity.y;
+    out->origin.z = 0.0f;
+}
+
+// The shield in the shield hand gets its hit points back; anything else
+// in that hand, or an empty hand, stays as it is.
+void repair_shield(script::OperationCall& call)
+{
+    mission::Agent* agent = get_agent_operand(call, 0);
+    if (agent == nullptr || agent->shield_hand_free)
+        return;
+    const int32_t slot = agent->wielded[kShieldHand];
+    if (!is_within(slot, 0, mission::kWeaponSlotCount))
+        return;
+    const script::ItemSlot& held = agent->items[static_cast<size_t>(slot)];
+    if (!held.is_type_7())
+        return;
+    script::ItemSlot mended = held;
+    (void)mended.refill_amount(kMendedShield);
+    agent->set_item_slot_data(slot, mended.word);
+}
+
+void test_left_at_boundary(script::OperationCall& call)
+{
+    if (const mission::Agent* agent = get_agent_operand(call, 0))
+        call.condition = agent->left_at_boundary != 0;
+}
+
 constexpr OperationEntry kAgentStateOperations[] = {
     {script::kOpStorePlayerAgent, store_player_agent},
     {script::kOpAgentIsAlive, test_agent<&mission::Agent::is_alive>},
@@ -260,6 +301,9 @@ constexpr OperationEntry kAgentStateOperations[] = {
     {script::kOpStoreAgentAmmo, store_ammo},
     {script::kOpRefillAgentAmmo, refill_ammo},
     {script::kOpAgentHasItem, test_has_item},
+    {script::kOpStoreAgentVelocity, store_velocity},
+    {script::kOpRepairAgentShield, repair_shield},
+    {script::kOpAgentLeftAtBoundary, test_left_at_boundary},
 };
 static_assert(entries_match(kAgentStateOperations, kAgentStateOpcodes));
 

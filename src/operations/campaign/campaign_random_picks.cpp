@@ -1,12 +1,14 @@
 // Random picks scripts ask of the campaign: a quest to offer from a range of
 // the quest table, a troop up a troop's upgrade chain, a live party from a
-// range of ids. A quest range must lie within the quest table and the troop
-// must be one (both reported otherwise, nothing stored); a picker that gives
-// up stores -1.
+// range of ids, a horse, a melee weapon or a piece of armour the player can
+// afford. A quest range must lie within the quest table and the troop must
+// be one (both reported otherwise, nothing stored); a picker that gives up
+// stores -1.
 
 #include "campaign/game.h"
 #include "operations/operation_families.h"
 #include "script/interpreter/script_errors.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::operations {
 
@@ -14,6 +16,7 @@ namespace {
 
 // One more than the draws the first pick's own picker makes.
 constexpr int32_t kFurtherPartyDraws = 100001;
+constexpr int32_t kNoType = -1;
 
 void pick_quest(script::OperationCall& call)
 {
@@ -51,12 +54,25 @@ void draw_two_different_parties(script::OperationCall& call)
     call.condition = true;
 }
 
+// A kind of type A that merchants sell as merchandise, or of type B, C or D.
+template <int32_t A, int32_t B, int32_t C, int32_t D>
+void pick_item_kind(script::OperationCall& call)
+{
+    if (const campaign::Game* game = campaign::game())
+        call.store_int(game->pick_random_item_kind(A, B, C, D));
+}
+
 constexpr OperationEntry kCampaignRandomPicksTable[] = {
     {script::kOpPickRandomQuest, pick_quest},
     {script::kOpPickTroopFromTree, pick_troop_from_tree},
     {script::kOpPickTroopFromTreeAgain, pick_troop_from_tree},
     {script::kOpPickRandomParty, pick_party},
     {script::kOpDrawTwoDifferentParties, draw_two_different_parties},
+    {script::kOpPickRandomHorse, pick_item_kind<script::kItemTypeHorse, kNoType, kNoType, kNoType>},
+    {script::kOpPickRandomMeleeWeapon,
+     pick_item_kind<script::kItemTypeOneHanded, script::kItemTypeTwoHanded, script::kItemTypePolearm, kNoType>},
+    {script::kOpPickRandomArmour, pick_item_kind<script::kItemTypeHeadArmor, script::kItemTypeBodyArmor,
+                                                 script::kItemTypeFootArmor, script::kItemTypeHandArmor>},
 };
 static_assert(entries_match(kCampaignRandomPicksTable, kCampaignRandomPickOpcodes));
 

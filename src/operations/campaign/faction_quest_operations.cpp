@@ -1,6 +1,7 @@
 // Factions and quests as scripts change them: relations between factions
 // (the player hears of a change toward his own), names and colours, the
-// quest's course from start to conclusion, its flags and its texts.
+// quest's course from start to conclusion, its flags, its texts and its
+// three values.
 
 #include <algorithm>
 
@@ -141,6 +142,20 @@ void set_quest_extra_text(script::OperationCall& call)
         quest->set_script_text(get_expanded_string_operand(call, 1));
 }
 
+// The quest's three values as the savegame keeps them: A the giver (-1 for
+// none), B the second value, C the whole part of the campaign clock's
+// reading when the quest was taken.
+int64_t quest_value_a(const campaign::Quest& quest) { return quest.progress_a; }
+int64_t quest_value_b(const campaign::Quest& quest) { return quest.progress_b; }
+int64_t quest_value_c(const campaign::Quest& quest) { return core::truncate_float_to_int64(quest.progress_value); }
+
+template <int64_t (*Value)(const campaign::Quest&)>
+void store_quest_value(script::OperationCall& call)
+{
+    if (const campaign::Quest* quest = checked_quest(call.ints[1]))
+        call.store(Value(*quest));
+}
+
 constexpr OperationEntry kFactionQuestOperationsTable[] = {
     {script::kOpSetFactionRelation, set_faction_relation},
     {script::kOpSetFactionName, set_faction_name},
@@ -155,6 +170,9 @@ constexpr OperationEntry kFactionQuestOperationsTable[] = {
     {script::kOpConcludeQuest, change_quest<campaign::conclude_quest>},
     {script::kOpRefreshQuestTexts, refresh_quest_texts},
     {script::kOpSetQuestExtraText, set_quest_extra_text},
+    {script::kOpStoreQuestValueA, store_quest_value<quest_value_a>},
+    {script::kOpStoreQuestValueB, store_quest_value<quest_value_b>},
+    {script::kOpStoreQuestValueC, store_quest_value<quest_value_c>},
 };
 static_assert(entries_match(kFactionQuestOperationsTable, kFactionQuestOpcodes));
 

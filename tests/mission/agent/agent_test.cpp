@@ -71,6 +71,8 @@ void scramble(Agent& agent)
     agent.lower_progress = {0.0f, 0.0f};
     agent.health = 12.0f;
     agent.death_state = kDeathCorpse;
+    agent.fade_out = 1;
+    agent.left_at_boundary = 1;
     for (int32_t c = 0; c < 3; ++c)
         agent.sound_channels[static_cast<size_t>(c)].set(c + 1);
     agent.marker_dirty = 0;
@@ -107,6 +109,8 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
         {"kind -1", [](const Agent& a) { return a.kind == -1; }},
         {"skin -1", [](const Agent& a) { return a.skin == -1; }},
         {"status 0", [](const Agent& a) { return a.status == kAgentNotSpawned; }},
+        {"fade_out 0", [](const Agent& a) { return a.fade_out == 0; }},
+        {"left_at_boundary 0", [](const Agent& a) { return a.left_at_boundary == 0; }},
         {"network_player -1", [](const Agent& a) { return a.network_player == -1; }},
         {"position 0", [](const Agent& a) { return a.position == core::Vec4{}; }},
         {"turn_offsets 0", [](const Agent& a) { return a.turn_offsets == std::array<float, 3>{}; }},

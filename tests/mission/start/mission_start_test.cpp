@@ -119,8 +119,10 @@ TEST_F(MissionStartTest, ASecondStartBeginsFromAClearedMission)
     stack_of(kEnemyParty, 0).spawned_count = 30;  // left from an earlier battle
     m.start();
     const int32_t first = m.agent_pool.live_count();
+    m.scripted_zoom = 0.6f;  // a script of the first asked the camera for a zoom
     m.start();
     EXPECT_EQ(m.agent_pool.live_count(), first);
+    EXPECT_FLOAT_EQ(m.scripted_zoom, 0.0f);
     EXPECT_EQ(m.get_template().groups[1].spawned_count, 5);
     EXPECT_EQ(trace().size(), 8u);
     // The sides' stacks count again from none at each start, and the

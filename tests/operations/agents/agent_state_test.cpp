@@ -1,9 +1,13 @@
 // Agent state, equipment and AI orders run by the script machine on a
 // mission's agents: hit points, scripted hits, the tests that answer
-// without testing, the silent ranges, and agents a script may not name.
+// without testing, the silent ranges, velocity, the shield mended, the
+// scripted target and the edge of the field, and agents a script may not
+// name.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,7 +25,15 @@ using test_support::TestStatement;
 constexpr int64_t kAgentStateUntouched = -777;  // what a register holds until an operation stores into it
 constexpr int32_t kNoAgent = 99;
 
-class AgentStateOperationsTest : public AgentOperationTest {};
+class AgentStateOperationsTest : public AgentOperationTest {
+protected:
+    // Whether any line logged so far holds a script error.
+    [[nodiscard]] bool any_script_error() const
+    {
+        return std::any_of(log_lines().begin(), log_lines().end(),
+                           [](const std::string& line) { return line.find("SCRIPT ERROR") != std::string::npos; });
+    }
+};
 
 TEST_F(AgentStateOperationsTest, HitPointsReadAsPointsOrShareOfMaximum)
 {
@@ -345,6 +357,132 @@ TEST_F(AgentStateOperationsTest, AttachedPropsNeedALiveInstance)
     EXPECT_EQ(agent.attached_props.ids[2], -1);
 }
 
+// The velocity over the ground, the horse's for a rider, with z 0 and the
+// register's axes as they were.
+TEST_F(AgentStateOperationsTest, VelocityIsTheRegistersOriginOverTheGround)
+{
+    mission::Agent& walker = add_fighter(10.0f, 10.0f);
+    walker.local_speed = {1.5f, -2.0f};
+    mission::Agent& horse = add_agent(mission::kAgentHorse);
+    horse.local_speed = {0.25f, 9.0f};
+    mission::Agent& rider = add_fighter(10.0f, 10.0f);
+    rider.local_speed = {4.0f, 4.0f};  // its own legs do not count while it rides
+    rider.mount = horse.id();
+    struct Case {
+        const char* what;
+        int32_t agent;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        {"on foot", walker.id(), 1.5f, -2.0f},
+        {"riding: the horse's", rider.id(), 0.25f, 9.0f},
+    };
+    for (const Case& c : cases) {
+        core::Position& out = pos(3);
+        out.set_identity();
+        out.f = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+        out.origin = core::Vec4{7.0f, 8.0f, 9.0f, 0.0f};
+        run_statements({{script::kOpStoreAgentVelocity, {3, c.agent}}});
+        EXPECT_FLOAT_EQ(out.origin.x, c.x) << c.what;
+        EXPECT_FLOAT_EQ(out.origin.y, c.y) << c.what;
+        EXPECT_FLOAT_EQ(out.origin.z, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(out.f.z, 1.0f) << c.what << ": the axes stay";
+    }
+    EXPECT_FALSE(any_script_error());
+}
+
+// Only a shield held in the shield hand gets its hit points back.
+TEST_F(AgentStateOperationsTest, TheShieldInTheShieldHandIsMended)
+{
+    constexpr int32_t kShieldKind = 1;  // kind 0 is the module's empty item
+    constexpr int32_t kPaviseKind = 2;  // hit points, but no shield
+    constexpr int32_t kFullShield = 120;
+    constexpr uint32_t kBattered = 30;
+    script::ItemText shield;
+    shield.id = "itm_round_shield";
+    shield.flags = script::kItemTypeShield;
+    shield.hit_points = kFullShield;
+    script::ItemText pavise;
+    pavise.id = "itm_pavise";
+    pavise.flags = script::kItemTypeWithHitPoints;
+    pavise.hit_points = kFullShield;
+    load_items({script::ItemText{}, shield, pavise});
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::array<int32_t, mission::kHandCount> wielded;  // slot 2 holds the item
+        bool hand_free;
+        int32_t hit_points;
+    };
+    const Case cases[] = {
+        {"a shield in the shield hand", kShieldKind, {-1, 2}, false, kFullShield},
+        {"a shield carried, not held", kShieldKind, {-1, -1}, false, kBattered},
+        {"a shield in the weapon hand", kShieldKind, {2, -1}, false, kBattered},
+        {"a shield while the shield hand is free", kShieldKind, {-1, 2}, true, kBattered},
+        {"another item with hit points in the shield hand", kPaviseKind, {-1, 2}, false, kBattered},
+    };
+    for (const Case& c : cases) {
+        mission::Agent& agent = add_fighter(10.0f, 10.0f);
+        agent.items[2] = script::ItemSlot(c.kind, kBattered);
+        agent.wielded = c.wielded;
+        agent.shield_hand_free = c.hand_free ? 1 : 0;
+        run_statements({{script::kOpRepairAgentShield, {agent.id()}}});
+        EXPECT_EQ(agent.items[2].get_current_hit_points(), c.hit_points) << c.what;
+        EXPECT_EQ(agent.items[2].kind, c.kind) << c.what;
+    }
+    EXPECT_FALSE(any_script_error());
+}
+
+TEST_F(AgentStateOperationsTest, AScriptedTargetIsThereFromItsOrderUntilItIsCleared)
+{
+    struct Case {
+        const char* what;
+        std::vector<TestStatement> orders;
+        bool has_target;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"never ordered", {}, false},
+             {"ordered", {{script::kOpSetAgentScriptedTarget, {0, 4, 0, 1}}}, true},
+             {"ordered and held", {{script::kOpSetAgentScriptedTargetHeld, {0, 4, 0, 1}}}, true},
+             {"ordered, then cleared",
+              {{script::kOpSetAgentScriptedTarget, {0, 4, 0, 1}}, {script::kOpClearAgentScriptedTarget, {0}}},
+              false},
+         }) {
+        mission::Agent& agent = add_fighter(10.0f, 10.0f);
+        for (TestStatement order : c.orders) {
+            order.operands[0] = agent.id();
+            run_statements({order});
+        }
+        EXPECT_EQ(run_statements({{script::kOpAgentHasScriptedTarget, {agent.id()}}}), c.has_target) << c.what;
+    }
+    EXPECT_FALSE(any_script_error());
+}
+
+// The byte that fading at the field's edge sets; a script's leave order
+// sends the agent off the same way without it.
+TEST_F(AgentStateOperationsTest, OnlyAnAgentThatFadedAtTheEdgeLeftAtTheBoundary)
+{
+    mission::Agent& sent_off = add_fighter(10.0f, 10.0f);
+    run_statements({{script::kOpMakeAgentLeave, {sent_off.id()}}});
+    ASSERT_EQ(sent_off.fade_out, 1);
+    mission::Agent& at_edge = add_fighter(10.0f, 10.0f);
+    at_edge.left_at_boundary = 1;
+    mission::Agent& fighting = add_fighter(10.0f, 10.0f);
+    struct Case {
+        const char* what;
+        int32_t agent;
+        bool left;
+    };
+    const Case cases[] = {
+        {"sent off by a script", sent_off.id(), false},
+        {"faded at the edge", at_edge.id(), true},
+        {"still fighting", fighting.id(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run_statements({{script::kOpAgentLeftAtBoundary, {c.agent}}}), c.left) << c.what;
+}
+
 // Every operation of the family that names an agent that is not live
 // reports it and changes nothing; tests keep their condition.
 TEST_F(AgentStateOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
@@ -365,6 +503,10 @@ TEST_F(AgentStateOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
         {script::kOpSetAgentSpeedLimit, {kNoAgent, 36}},
         {script::kOpKillAgent, {gone_id}},
         {script::kOpStoreAgentAttachedProp, {reg(0), kNoAgent, 0}},
+        {script::kOpStoreAgentVelocity, {0, kNoAgent}},
+        {script::kOpRepairAgentShield, {gone_id}},
+        {script::kOpAgentHasScriptedTarget, {gone_id}},
+        {script::kOpAgentLeftAtBoundary, {kNoAgent}},
     };
     for (const TestStatement& statement : statements) {
         clear_log();

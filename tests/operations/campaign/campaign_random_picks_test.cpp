@@ -1,18 +1,24 @@
 // Random picks through the real script machine on the small campaign:
 // quests that may be offered and have not started, troops up an upgrade
 // chain by the player's level, live parties of a range other than the
-// encountered one, and the pickers giving up.
+// encountered one, item kinds of a few types by their price and the
+// player's level, and the pickers giving up.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "campaign/quests/quest.h"
+#include "core/random/crt_random.h"
 #include "operations/campaign/campaign_scenario_fixture.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_context.h"
+#include "script/items/item_kind.h"
+#include "script/record_fixture.h"
 #include "script/records/troop.h"
 
 namespace zyn::operations {
@@ -91,6 +97,161 @@ TEST_F(CampaignRandomPicksTest, APartyIsALiveOneOfTheRangeOtherThanTheEncountere
     EXPECT_EQ(picked(script::kOpPickRandomParty, kOutlaws, kOutlaws + 1), -1);
     EXPECT_EQ(picked(script::kOpPickRandomParty, -2147483647 - 1, 2147483647) >= -1, true);
     EXPECT_TRUE(run(script::kOpDrawTwoDifferentParties, {kOutlaws, kOutlaws + 1}));
+}
+
+// Item kinds for the horse, melee weapon and armour picks, by index.
+enum PickedKind : int32_t {
+    kSoldHorse,         // merchandise of merchants: a horse pick may keep it
+    kUnsoldHorse,       // no merchandise
+    kHorseNoMerchant,   // merchandise, but merchants leave it
+    kSoldSword,         // one-handed merchandise, 20 damage
+    kUnsoldSword,       // one-handed, not merchandise
+    kGreatsword,        // two-handed, no flags needed
+    kWeakPike,          // polearm of 8 damage: never kept
+    kPiercingWeakPike,  // polearm of 8 piercing damage (the type bits make the field 264)
+    kSoldHelmet,        // head armour merchandise, 10 armour
+    kUnsoldHelmet,      // head armour, not merchandise
+    kCheapMail,         // body armour, always affordable
+    kDearMail,          // body armour, kept one time in ten at level 10
+    kThinBoots,         // foot armour of 3: never kept
+    kStaleBread,        // goods
+};
+
+class CampaignItemKindPicksTest : public CampaignRandomPicksTest {
+protected:
+    void SetUp() override
+    {
+        CampaignRandomPicksTest::SetUp();
+        m_saved_random = core::crt_rand_state();
+        core::crt_srand(5);
+        auto kind = [](const char* id, uint64_t flags, int32_t price) {
+            script::ItemText item;
+            item.id = id;
+            item.flags = flags;
+            item.price = price;
+            return item;
+        };
+        constexpr uint64_t kSold = script::kItemFlagMerchandise;
+        m_items = {
+            kind("itm_sold_horse", script::kItemTypeHorse | kSold, 100),
+            kind("itm_unsold_horse", script::kItemTypeHorse, 100),
+            kind("itm_horse_no_merchant", script::kItemTypeHorse | kSold | script::kItemFlagNoMerchants, 100),
+            kind("itm_sold_sword", script::kItemTypeOneHanded | kSold, 100),
+            kind("itm_unsold_sword", script::kItemTypeOneHanded, 100),
+            kind("itm_greatsword", script::kItemTypeTwoHanded, 100),
+            kind("itm_weak_pike", script::kItemTypePolearm, 100),
+            kind("itm_piercing_weak_pike", script::kItemTypePolearm, 100),
+            kind("itm_sold_helmet", script::kItemTypeHeadArmor | kSold, 100),
+            kind("itm_unsold_helmet", script::kItemTypeHeadArmor, 100),
+            kind("itm_cheap_mail", script::kItemTypeBodyArmor, 100),
+            kind("itm_dear_mail", script::kItemTypeBodyArmor, 4800),
+            kind("itm_thin_boots", script::kItemTypeFootArmor, 10),
+            kind("itm_bread", script::kItemTypeGoods | kSold, 10),
+        };
+        for (PickedKind weapon : {kSoldSword, kUnsoldSword, kGreatsword})
+            m_items[weapon].swing_damage = 20;
+        m_items[kWeakPike].thrust_damage = 8;
+        m_items[kPiercingWeakPike].thrust_damage = 0x100 | 8;
+        for (PickedKind armour : {kSoldHelmet, kUnsoldHelmet})
+            m_items[armour].head_armor = 10;
+        for (PickedKind armour : {kCheapMail, kDearMail})
+            m_items[armour].body_armor = 20;
+        m_items[kThinBoots].leg_armor = 3;
+        load_item_kinds(m_items);
+    }
+    void TearDown() override
+    {
+        script::clear_item_kinds();
+        script::script_record_counts().item_kinds = 0;
+        core::crt_set_rand_state(m_saved_random);
+        CampaignRandomPicksTest::TearDown();
+    }
+    // How often each kind came out of n picks.
+    std::map<int64_t, int32_t> tally(script::Opcode opcode, int32_t n)
+    {
+        std::map<int64_t, int32_t> counts;
+        for (int32_t i = 0; i < n; ++i)
+            ++counts[picked(opcode, 0)];
+        return counts;
+    }
+    static std::set<int64_t> kinds_of(const std::map<int64_t, int32_t>& counts)
+    {
+        std::set<int64_t> out;
+        for (const auto& [kind, count] : counts)
+            out.insert(kind);
+        return out;
+    }
+
+    std::vector<script::ItemText> m_items;
+
+private:
+    uint32_t m_saved_random = 0;
+};
+
+// Type a counts only as merchandise that merchants sell; b, c and d count
+// as they are; weak weapons (by their damage amount, whatever its type) and
+// light armour are never kept.
+TEST_F(CampaignItemKindPicksTest, AnItemKindOfTheAskedTypesIsPicked)
+{
+    struct Case {
+        script::Opcode opcode;
+        std::set<int64_t> kinds;
+    };
+    const Case cases[] = {
+        {script::kOpPickRandomHorse, {kSoldHorse}},
+        {script::kOpPickRandomMeleeWeapon, {kSoldSword, kGreatsword}},
+        {script::kOpPickRandomArmour, {kSoldHelmet, kCheapMail, kDearMail}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kinds_of(tally(c.opcode, 400)), c.kinds) << c.opcode;
+}
+
+// The chance to keep a drawn kind is (level x 30 + 200) / (price + 200):
+// at level 10 the dear mail (price 4800) one time in ten, the cheap one
+// (price 100) always; at level 200 both always.
+TEST_F(CampaignItemKindPicksTest, ADearKindIsKeptLessOftenUntilThePlayerRisesHighEnough)
+{
+    struct Case {
+        int32_t level;
+        double low;  // the dear mail's picks over the cheap mail's
+        double high;
+    };
+    for (const Case& c : {Case{10, 0.05, 0.2}, Case{200, 0.8, 1.25}}) {
+        script::find_troop(kPlayer)->level = c.level;
+        std::map<int64_t, int32_t> counts = tally(script::kOpPickRandomArmour, 3000);
+        ASSERT_GT(counts[kCheapMail], 0) << c.level;
+        const double ratio = static_cast<double>(counts[kDearMail]) / counts[kCheapMail];
+        EXPECT_GT(ratio, c.low) << c.level;
+        EXPECT_LT(ratio, c.high) << c.level;
+    }
+}
+
+// A table in which no kind of the asked types can ever be kept stores -1
+// at once, without a draw, instead of drawing for ever.
+TEST_F(CampaignItemKindPicksTest, WhenNoKindCanBeKeptThePickStoresMinusOneWithoutDrawing)
+{
+    struct Case {
+        const char* what;
+        std::vector<PickedKind> table;  // kinds of the full table, in this order
+    };
+    const Case cases[] = {
+        {"no kind at all", {}},
+        {"only kinds of other types or unsold",
+         {kUnsoldHorse, kHorseNoMerchant, kUnsoldSword, kUnsoldHelmet, kStaleBread}},
+        {"only weak weapons and light armour", {kWeakPike, kPiercingWeakPike, kThinBoots}},
+    };
+    for (const Case& c : cases) {
+        std::vector<script::ItemText> items;
+        for (PickedKind kind : c.table)
+            items.push_back(m_items[kind]);
+        load_item_kinds(items);
+        for (const script::Opcode opcode :
+             {script::kOpPickRandomHorse, script::kOpPickRandomMeleeWeapon, script::kOpPickRandomArmour}) {
+            const uint32_t before = core::crt_rand_state();
+            EXPECT_EQ(picked(opcode, 0), -1) << c.what << " " << opcode;
+            EXPECT_EQ(core::crt_rand_state(), before) << c.what << " " << opcode << ": nothing drawn";
+        }
+    }
 }
 
 }  // namespace

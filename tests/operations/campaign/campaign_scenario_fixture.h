@@ -25,6 +25,7 @@
 #include "core/files/text_file_reader.h"
 #include "operations/operation_fixture.h"
 #include "script/interpreter/script_host.h"
+#include "script/items/item_kind.h"
 #include "script/record_fixture.h"
 #include "script/records/troop.h"
 
@@ -101,6 +102,19 @@ protected:
             made.stacks[i] =
                 campaign::PartyStack{stacks[i].count, stacks[i].troop, stacks[i].flags, 0, stacks[i].wounded, 0, 0.0f};
         return id;
+    }
+    // The item kinds, read as the module's loading reads them in place of
+    // any before, and counted for the id checks (the test clears them).
+    void load_item_kinds(const std::vector<script::ItemText>& items)
+    {
+        script::clear_item_kinds();
+        std::string text = std::to_string(items.size()) + "\n";
+        for (const script::ItemText& item : items)
+            text += item.text();
+        core::TextFileReader reader;
+        ASSERT_TRUE(reader.open(m_home.write_file("item_kinds.txt", text).c_str()));
+        script::read_item_kinds(reader, 3);
+        script::script_record_counts().item_kinds = script::item_kind_count();
     }
     // Both ways: relations are kept from each faction toward the other.
     static void set_relation(int32_t a, int32_t b, float relation)

@@ -1,6 +1,6 @@
 // Factions and quests through the base executor on the scenario campaign:
 // relations set both ways with what the player hears of his own faction's,
-// names and colours, and a quest's course, flags and texts.
+// names and colours, and a quest's course, flags, texts and values.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "campaign/parties/party.h"
 #include "operations/campaign/campaign_operation_support.h"
 #include "script/interpreter/opcodes.h"
+#include "script/interpreter/script_context.h"
 #include "script/interpreter/script_host.h"
 
 namespace zyn::operations {
@@ -177,6 +178,42 @@ TEST_F(FactionQuestOperationsTest, AQuestsTextsAreExpandedAfreshOnEveryRefresh)
     ASSERT_TRUE(run(script::kOpSetQuestExtraText, {kGuardQuest, 128}));
     EXPECT_TRUE(logged("Invalid String Register ID: 128"));
     EXPECT_STREQ(quest(kGuardQuest).script_text.c_str(), "Seen near the bridge");
+}
+
+// A, B and C as the quest keeps them: the giver, the second value and the
+// whole part of the clock reading it was taken at; a new quest's are the
+// record's own (0, -1 and 0).
+TEST_F(FactionQuestOperationsTest, AQuestsValuesAreItsGiverItsSecondValueAndTheWholePartOfItsTime)
+{
+    constexpr int64_t kQuestValueUnread = 777;
+    auto values = [this](int32_t id) {
+        std::vector<int64_t> out;
+        for (const script::Opcode opcode :
+             {script::kOpStoreQuestValueA, script::kOpStoreQuestValueB, script::kOpStoreQuestValueC}) {
+            context().registers[10] = kQuestValueUnread;
+            EXPECT_TRUE(run(opcode, {test_support::reg(10), id}));
+            out.push_back(context().registers[10]);
+        }
+        return out;
+    };
+    EXPECT_EQ(values(kGuardQuest), (std::vector<int64_t>{0, -1, 0})) << "a new quest";
+    ASSERT_TRUE(run(script::kOpStartQuest, {kHuntQuest, kVeteran}));
+    clear_log();
+    const int64_t taken_at = static_cast<int64_t>(quest(kHuntQuest).progress_value);
+    EXPECT_EQ(values(kHuntQuest), (std::vector<int64_t>{kVeteran, -1, taken_at})) << "taken from the veteran";
+    struct Case {
+        int32_t b;
+        float time;
+        int64_t c;
+    };
+    for (const Case& c : {Case{7, 12.75f, 12}, Case{-3, -2.5f, -2}, Case{0, 0.999f, 0}}) {
+        game().quests[kGuardQuest].progress_b = c.b;
+        game().quests[kGuardQuest].progress_value = c.time;
+        EXPECT_EQ(values(kGuardQuest), (std::vector<int64_t>{0, c.b, c.c})) << c.time;
+    }
+    EXPECT_TRUE(log_lines().empty()) << ::testing::PrintToString(log_lines());
+    EXPECT_EQ(values(kNoRecord), (std::vector<int64_t>{kQuestValueUnread, kQuestValueUnread, kQuestValueUnread}));
+    EXPECT_TRUE(logged("Invalid Quest ID: 99"));
 }
 
 }  // namespace

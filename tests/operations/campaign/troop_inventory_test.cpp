@@ -66,13 +66,7 @@ protected:
         items[kSword].factions = {kPlayerFaction};
         items[kAxe].factions = {kKingdomFaction};
         items[kBread].max_ammo = 50;
-        std::string text = std::to_string(items.size()) + "\n";
-        for (const script::ItemText& item : items)
-            text += item.text();
-        core::TextFileReader reader;
-        ASSERT_TRUE(reader.open(m_home.write_file("item_kinds.txt", text).c_str()));
-        script::read_item_kinds(reader, 3);
-        script::script_record_counts().item_kinds = script::item_kind_count();
+        load_item_kinds(items);
         script::script_record_counts().factions = kFactionCount;
         ASSERT_EQ(script::get_troop(kCompanion).get_inventory_capacity(), kHeroCapacity);
     }

@@ -268,6 +268,7 @@ void Agent::update_animation()
                              edge[2] - position.x < kFadeEdge || edge[3] - position.y < kFadeEdge;
         if (at_edge) {
             fade_out = 1;
+            left_at_boundary = 1;
             death_state = kDeathDying;
             state_timers[kTimerDeath].reset();
             update_marker();

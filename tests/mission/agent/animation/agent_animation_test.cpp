@@ -332,11 +332,13 @@ TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
         agent->leaving = 1;
         agent->death_state = kDeathAnimated;
         agent->fade_out = 0;
+        agent->left_at_boundary = 0;
         agent->status = kAgentAlive;
         agent->position = core::Vec4{c.x, 50.0f, 0.0f, 0.0f};
         agent->state_timers[kTimerDeath].set_elapsed(c.dead_for);
         agent->update_animation();
         EXPECT_EQ(agent->fade_out != 0, c.fades) << c.what;
+        EXPECT_EQ(agent->left_at_boundary != 0, c.fades) << c.what << ": marked as gone at the edge";
         // A fading body is dying, and the leaving check of the same frame
         // then fades it out of the battle as a corpse.
         EXPECT_EQ(agent->death_state, c.fades ? kDeathCorpse : kDeathAnimated) << c.what;
