@@ -69,43 +69,43 @@ void TacticalWindow::update_target(Frame& frame)
     if (m.is_live_agent(m.player_agent) && !has_blocking_presentation()) {
         const bool alive = m.get_agent(m.player_agent).is_alive();
         const bool due = values.target_refresh_request ||
-                         (order_flag_holding &&
-                          order_flag_hold_timer.get_elapsed_seconds() > kTacticalOrderFlagTargetSeconds) ||
-                         target_refresh_timer.get_elapsed_seconds() > kTacticalTargetAgeSeconds ||
-                         (target_kind == kTacticalTargetItem && !m.is_live_mission_object(target_id));
+                         (view.order_flag_holding &&
+                          view.order_flag_hold_timer.get_elapsed_seconds() > kTacticalOrderFlagTargetSeconds) ||
+                         view.target_refresh_timer.get_elapsed_seconds() > kTacticalTargetAgeSeconds ||
+                         (view.target_kind == kTargetItem && !m.is_live_mission_object(view.target_id));
         if (alive && due) {
             part(TacticalPartSlot::action_target).update(*this, 0.0f);
-            target_refresh_timer.reset();
+            view.target_refresh_timer.reset();
             values.target_refresh_request = false;
         }
-        if (!m.get_agent(m.player_agent).is_alive() || target_kind == kTacticalTargetNone) {
+        if (!m.get_agent(m.player_agent).is_alive() || view.target_kind == kTargetNone) {
             ui::UiManager& ui = ui::ui_manager();
             ui.reset_tooltip(nullptr, true);
             ui.set_tooltip_position(core::Vec2(0.5f, 0.5f), 0);
         }
     } else {
-        target_id = -1;
+        view.target_id = -1;
     }
 
-    if (m.prop_use_progress >= 0.0f && !(target_kind == kTacticalTargetUsableProp && target_usable != 0))
+    if (m.prop_use_progress >= 0.0f && !(view.target_kind == kTargetUsableProp && view.target_usable))
         m.prop_use_progress = -1.0f;
 
     if (!player_is_live_and_alive(m))
         return;
-    const script::ScenePropKind* kind = target_id >= 0 ? prop_kind_of(m, target_id) : nullptr;
-    if ((target_kind == kTacticalTargetUsableProp || target_kind == kTacticalTargetDestructibleProp) && kind &&
+    const script::ScenePropKind* kind = view.target_id >= 0 ? prop_kind_of(m, view.target_id) : nullptr;
+    if ((view.target_kind == kTargetUsableProp || view.target_kind == kTargetDestructibleProp) && kind &&
         (kind->flags & kTacticalPropDestructible) != 0 && (kind->flags & kTacticalPropShowsHealth) != 0 &&
-        target_usable != 0) {
-        const mission::MissionObject& object = m.get_mission_object(target_id);
+        view.target_usable) {
+        const mission::MissionObject& object = m.get_mission_object(view.target_id);
         values.target_health_fraction = object.full_hit_points > 0.0f ? object.hit_points / object.full_hit_points
                                                                       : 0.0f;
         values.target_health_timer.reset_delayed(kTacticalTargetBarSeconds);
     }
     if (values.target_health_fraction >= 0.0f) {
-        const bool shows = kind && (kind->flags & kTacticalPropDestructible) != 0 && target_usable != 0 &&
-                           target_kind != kTacticalTargetAgent && target_kind != 2 && target_kind != 3 &&
-                           target_kind != 6 && target_kind != kTacticalTargetItem &&
-                           target_kind != kTacticalTargetLeaveArea;
+        const bool shows = kind && (kind->flags & kTacticalPropDestructible) != 0 && view.target_usable &&
+                           view.target_kind != kTargetPerson && view.target_kind != kTargetHorse &&
+                           view.target_kind != kTargetDismount && view.target_kind != kTargetPassage &&
+                           view.target_kind != kTargetItem && view.target_kind != kTargetLeaveArea;
         if (!shows)
             values.target_health_fraction = -1.0f;
     }
@@ -118,18 +118,18 @@ void TacticalWindow::handle_action_keys(Frame& frame)
         const bool use = input::is_game_key_pressed(kTacticalGameKeyUse);
         const bool client = core::game_context().is_client();
         TacticalNetwork& network = tactical_network();
-        if (use && target_kind == kTacticalTargetAgent && target_usable != 0) {
+        if (use && view.target_kind == kTargetPerson && view.target_usable) {
             if (tactical_values().duel_mission)
-                (void)script::run_engine_script(script::kHookGameMultiplayerEventDuelOffered, target_id, 0);
+                (void)script::run_engine_script(script::kHookGameMultiplayerEventDuelOffered, view.target_id, 0);
             else
-                m.talk_target_agent = target_id;
-        } else if (use && target_kind == kTacticalTargetItem && target_usable != 0) {
+                m.talk_target_agent = view.target_id;
+        } else if (use && view.target_kind == kTargetItem && view.target_usable) {
             // A client asks its server, which answers with the pick-up.
             if (client)
-                tactical_network().send_pick_up(target_id);
+                tactical_network().send_pick_up(view.target_id);
             else
-                m.pick_up_item(m.player_agent, target_id);
-        } else if (use && target_kind == kTacticalTargetChest && target_usable != 0) {
+                m.pick_up_item(m.player_agent, view.target_id);
+        } else if (use && view.target_kind == kTargetContainer && view.target_usable) {
             frame.chest_troop = -1;
             frame.open_inventory = true;
         } else if (input::is_game_key_pressed(kTacticalGameKeyDropPrimary)) {
@@ -201,12 +201,11 @@ void TacticalWindow::handle_leave_keys(Frame& frame)
         if (run_tactical_trigger(kTriggerLeaveKey))
             frame.continuing = false;
     } else if (keys.is_key_pressed(kTacticalKeyEscape)) {
-        if (values.chat_input_mode != kChatClosed) {
-            values.chat_input_mode = kChatClosed;
-            ui::ui_manager().focus = nullptr;
-            ui::ui_manager().text_input_active = false;
+        if (frame.chat_was_open || chat.is_open()) {
+            if (chat.is_open())
+                chat.cancel();
             frame.escape_closed_chat = true;
-        } else if (!orders_container || orders_container->is_hidden()) {
+        } else if (!order_menu.container || order_menu.container->is_hidden()) {
             if (run_tactical_trigger(kTriggerEscapeKey))
                 frame.continuing = false;
         }
@@ -216,7 +215,7 @@ void TacticalWindow::handle_leave_keys(Frame& frame)
         values.question_answer = -1;
         m.run_template_triggers(kTriggerQuestionAnswered);
     }
-    if (target_kind == kTacticalTargetLeaveArea && !tactical_text_input_focused() &&
+    if (view.target_kind == kTargetLeaveArea && !tactical_text_input_focused() &&
         input::is_game_key_pressed(kTacticalGameKeyUse))
         handle_leave_area_target();
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
@@ -35,9 +36,6 @@ constexpr float kTacticalSlowMotionFactor = 0.2f;
 constexpr float kTacticalClearControlsBefore = -0.3f;  // seconds before a round starts
 constexpr int32_t kTacticalPropUseTimeShift = 28;
 constexpr uint64_t kTacticalPropUseTimeMask = 0xFF;
-constexpr float kTacticalOrderFadeSeconds = 0.5f;
-constexpr float kTacticalOrderFadeHide = -0.2f;
-constexpr float kTacticalOrderFadeSpan = 0.3f;
 constexpr float kTacticalEditFocusRaise = 1.5f;
 
 }  // namespace
@@ -124,7 +122,9 @@ void TacticalWindow::update_multiplayer_texts()
     }
     if (!watching_text || !watching_shadow)
         return;
-    if (m.is_live_agent(spectated_agent) && spectated_agent != m.player_agent && spectator_mode != 0) {
+    const int32_t spectated_agent = view.spectated_agent;
+    if (m.is_live_agent(spectated_agent) && spectated_agent != m.player_agent &&
+        view.spectator_mode != kSpectatorFreeCamera) {
         if (spectated_agent != shown_watched_agent) {
             shown_watched_agent = spectated_agent;
             const core::EngineString text =
@@ -145,64 +145,20 @@ void TacticalWindow::update_multiplayer_texts()
 float TacticalWindow::effective_time_step(float dt) const
 {
     mission::Mission& m = *mission::mission();
-    TacticalValues& values = tactical_values();
-    if (m.multiplayer_mission)
-        values.paused = values.round_end_freeze;
-    if (values.paused)
+    campaign::Game* game = campaign::game();
+    bool paused = game && game->paused != 0;
+    if (m.multiplayer_mission) {
+        paused = tactical_values().round_end_freeze;
+        if (game)
+            game->paused = paused ? 1 : 0;
+    }
+    if (paused)
         dt = 0.0f;
     else if (ui::battle_window_state().slow_motion)
         dt *= kTacticalSlowMotionFactor;
     if (!m.multiplayer_mission && config::settings::general.bCheatMode)
         dt *= m.get_time_speed();
     return dt;
-}
-
-void TacticalWindow::refresh_order_menu()
-{
-    if (!order_menu_refresh)
-        return;
-    order_menu_refresh = false;
-    if (orders_container && !orders_container->is_hidden() && order_menu_chosen_line >= 0 &&
-        order_menu_fade_timer.get_elapsed_seconds() > 0.0f) {
-        order_menu_fade_timer.reset_delayed(kTacticalOrderFadeSeconds);
-    } else if (order_menu_state < -1) {
-        if (orders_container)
-            orders_container->hide();
-    } else {
-        part(TacticalPartSlot::order_menu).update(*this, 0.0f);
-    }
-}
-
-void TacticalWindow::fade_order_menu()
-{
-    if (!orders_container || orders_container->is_hidden())
-        return;
-    mission::Mission& m = *mission::mission();
-    if (!m.is_live_agent(m.player_agent) || !m.get_agent(m.player_agent).is_alive()) {
-        orders_container->hide();
-        return;
-    }
-    if (order_menu_chosen_line < 0)
-        return;
-    const float e = order_menu_fade_timer.get_elapsed_seconds();
-    if (e < 0.0f) {
-        for (int32_t i = 0; i < kOrderLabelCount; ++i) {
-            ui::Widget* label = order_labels[static_cast<size_t>(i)];
-            if (!label || label->is_hidden() || i == order_menu_chosen_line)
-                continue;
-            if (e < kTacticalOrderFadeHide) {
-                const auto alpha = static_cast<uint32_t>((-e + kTacticalOrderFadeHide) * 255.0f /
-                                                         kTacticalOrderFadeSpan);
-                label->set_text_color((alpha << 24) | 0x00FFFFFFu);
-            } else {
-                label->hide();
-            }
-        }
-    } else if (order_menu_state < -1) {
-        orders_container->hide();
-    } else {
-        part(TacticalPartSlot::order_menu).update(*this, 0.0f);
-    }
 }
 
 void TacticalWindow::update_hud(float dt)
@@ -259,19 +215,19 @@ bool TacticalWindow::handle_edit_mode_key()
     TacticalValues& values = tactical_values();
     mission::Mission& m = *mission::mission();
     if (values.edit_mode) {
-        if (status_container)
-            status_container->show();
+        if (ui::WidgetContainer* status = status_panels.status_container())
+            status->show();
         // Leaving edit mode; the question about unsaved changes is the edit tools' own.
         values.edit_mode = false;
         return false;
     }
     if (m.is_live_agent(m.player_agent)) {
         const core::Vec4& p = m.get_agent(m.player_agent).position;
-        camera_focus = core::Vec3(p.x, p.y, p.z + kTacticalEditFocusRaise);
+        view.camera_focus = core::Vec3(p.x, p.y, p.z + kTacticalEditFocusRaise);
     } else {
-        camera_focus = camera.frame.origin.to_vec3();
+        view.camera_focus = camera.frame.origin.to_vec3();
     }
-    values.first_person = false;
+    m.first_person_view = false;
     values.edit_mode = true;
     values.edit_changes = false;
     ui::ui_manager().set_cursor_visible(true);
@@ -287,6 +243,9 @@ void TacticalWindow::update(float seconds)
         return;
     mission::Mission& m = *mission_now;
     Frame frame;
+    // The open line takes Escape in the player's input; the frame's own
+    // Escape must not then also act on it.
+    frame.chat_was_open = chat.is_open();
     update_prop_use_progress();
     if (m.multiplayer_mission)
         update_multiplayer_texts();
@@ -297,8 +256,7 @@ void TacticalWindow::update(float seconds)
         return;
     }
     part(TacticalPartSlot::player_input).update(*this, dt);
-    refresh_order_menu();
-    fade_order_menu();
+    part(TacticalPartSlot::order_menu).update(*this, 0.0f);
     if (m.round_timer.get_elapsed_seconds() < kTacticalClearControlsBefore && !core::game_context().is_client())
         m.clear_agent_controls();
     m.in_conversation = false;

@@ -102,7 +102,7 @@ bool TacticalWindow::open_windows_from_battle(const Frame& frame)
         return false;
     }
     if (input::input_state().is_key_pressed(kTacticalKeyEscape) && !typing && !frame.escape_closed_chat) {
-        if (!m.multiplayer_mission && tactical_values().chat_input_mode == kChatClosed)
+        if (!m.multiplayer_mission && !chat.is_open())
             open_window_from_battle(battle ? ui::WindowId::battle_options : ui::WindowId::escape_menu);
         return false;
     }

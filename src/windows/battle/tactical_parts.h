@@ -3,17 +3,18 @@
 // runs but does not own: the player's keys and mouse, the order menu, the
 // action target, the camera, the crosshair, the status panels, the progress
 // bars and the chat line. Each is a TacticalPart in one slot of the window
-// (TacticalWindow::set_part); an empty slot does nothing, except the camera,
-// whose stand-in keeps the scene view behind the player's agent.
+// (TacticalWindow::set_part); each slot starts with the battle's own part
+// (tactical_parts.cpp), and tests put recording ones in their place.
 //
 // The frame runs them in this order (tactical_frame_update.cpp):
-//   player_input (dt), order_menu (when its refresh is due or it fades out),
-//   action_target (when the target is due), then, after Mission::update:
-//   camera (dt), crosshair (0), status_panels (0), progress_bars (0).
-// create runs status_panels (0) and camera (0.001) once, and chat_line (0)
-// when a chat line was open.
+//   player_input (dt), order_menu (its refresh and fade), then, after
+//   Mission::update: camera (dt), crosshair (0), status_panels (0),
+//   progress_bars (0), and action_target (when the target is due).
+// create runs chat_line (0) when a chat line was open, then status_panels
+// (0) and camera (0.001) once.
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn::windows {
 
@@ -21,7 +22,7 @@ class TacticalWindow;
 
 enum class TacticalPartSlot : int32_t {
     player_input,   // look, zoom, spectator, order keys and the agent's control words
-    order_menu,     // rebuilds the order menu's lines
+    order_menu,     // refreshes the order menu after the keys changed it, and fades it
     action_target,  // chooses what the player would act on
     camera,         // places the battle camera and the scene view's camera
     crosshair,      // the crosshair and attack-direction indicators
@@ -43,12 +44,9 @@ public:
     }
 };
 
-// Until the battle camera is plugged in: the scene view looks at the
-// player's agent from behind and above (or over the field when there is
-// none), and the mission hears the camera's frame.
-class StandInBattleCamera final : public TacticalPart {
-public:
-    void update(TacticalWindow& window, float seconds) override;
-};
+// The battle's own part of the slot: the player input, the order menu's
+// refresh and fade, the action target, the battle camera, the crosshair,
+// the status panels and bars, the chat line's reopening.
+[[nodiscard]] std::unique_ptr<TacticalPart> make_battle_part(TacticalPartSlot slot);
 
 }  // namespace zyn::windows

@@ -1,12 +1,14 @@
 #pragma once
 // The battle values the tactical window shares with the parts of its HUD,
 // its keys and the scripts, that no other library keeps yet: the battle's
-// pause, the view and edit-mode flags, the chat line's mode, the answers
+// pause, the edit-mode flags, the answers
 // of the questions asked during a battle, the destructible prop's health
 // bar, the multiplayer round's freeze and the mission values the window's
 // keys read. The slow-motion switch is the window stack's battle state
 // (ui::battle_window_state().slow_motion) and the prop-use bar the
-// mission's (Mission::prop_use_progress). Main thread only.
+// mission's (Mission::prop_use_progress), the chat line's mode the battle
+// window's BattleChat, the walk toggle and the camera distance the player
+// input's battle_input_globals(), first person the mission's. Main thread only.
 
 #include <cstdint>
 
@@ -14,27 +16,16 @@
 
 namespace zyn::windows {
 
-enum ChatInputMode : int32_t {
-    kChatClosed = 0,
-    kChatToAll = 1,
-    kChatToTeam = 2,
-    kChatCommandLine = 3,
-};
-
 struct TacticalValues {
     TacticalValues();
 
-    bool paused = false;        // the mission runs with a time step of 0
-    bool walk_toggle = false;   // the player's agent walks instead of running
-    bool first_person = false;  // the camera sits in the player's eyes
-    bool edit_mode = false;     // scene edit mode: the battle stands still
-    bool edit_changes = false;  // the scene was edited since edit mode began
-    int32_t edit_answer = -1;   // answer to "save the changes?", -1 none
-    int32_t chat_input_mode = kChatClosed;
+    bool paused = false;           // the mission runs with a time step of 0
+    bool edit_mode = false;        // scene edit mode: the battle stands still
+    bool edit_changes = false;     // the scene was edited since edit mode began
+    int32_t edit_answer = -1;      // answer to "save the changes?", -1 none
     int32_t question_answer = -1;  // a script's question during the battle, -1 none
     int32_t pending_scene = -1;    // a script moves the player to this scene, -1 none
     int32_t trigger_target_instance = -1;
-    float camera_distance_setting = 1.3f;  // the third-person distance kept between battles
 
     // The health bar of the destructible prop the player aims at: negative hides it.
     float target_health_fraction = -1.0f;

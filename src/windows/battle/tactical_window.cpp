@@ -25,6 +25,8 @@
 #include "ui/window_stack/battle_window_state.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/camera/battle_camera.h"
+#include "windows/battle/input/player_input.h"
 #include "windows/battle/tactical_network.h"
 #include "windows/battle/tactical_values.h"
 
@@ -37,34 +39,11 @@ constexpr float kTacticalScreenHeight = 0.75f;
 constexpr int64_t kTacticalTargetRefreshAgeTicks = 10000000;  // the target reads 100 s old when the window opens
 constexpr int32_t kTacticalIronfleshSkill = 36;
 constexpr int32_t kTacticalBaseHitPoints = 35;
-constexpr int32_t kTacticalRenderOrderPanel = 16;
-constexpr int32_t kTacticalRenderOrderBarBack = 4;
-constexpr int32_t kTacticalRenderOrderBar = 8;
 constexpr uint32_t kTacticalBlack = 0xFF000000;
-constexpr float kTacticalAmmoReadyScale = 0.5f;
-constexpr float kTacticalAmmoReadyX = 0.1520883f;
-constexpr float kTacticalAmmoReadyY = 0.0884114f;
-constexpr float kTacticalAmmoReadyWidth = 0.04f;
-constexpr float kTacticalAmmoReadyHeight = 0.05f;
 constexpr float kTacticalOrderLabelTop = 0.16f;
 constexpr float kTacticalOrderLabelStep = 0.03f;
 constexpr float kTacticalOrderLabelTextSize = 0.02f;
-constexpr float kTacticalBarX = 0.3f;
-constexpr float kTacticalBarY = 0.3f;
-constexpr float kTacticalBarWidth = 0.4f;
-constexpr float kTacticalBarHeight = 0.03f;
-constexpr float kTacticalCameraNear = 0.1f;
-constexpr float kTacticalCameraFar = 800.0f;
-constexpr float kTacticalCameraHalfAngle = 0.8726646f;  // half of 100 degrees
 constexpr float kTacticalOpeningCameraStep = 0.001f;
-constexpr float kTacticalMountedExtraDistance = 0.1f;
-constexpr float kTacticalMountedEyeScale = 1.35f;
-constexpr float kTacticalMountedEyeRaise = 1.0f;
-constexpr float kTacticalStandingEye = 1.6f;
-constexpr float kTacticalCrouchingEye = 1.1f;
-constexpr float kTacticalFirstPersonFieldOfView = 75.0f;
-constexpr float kTacticalMinFieldOfView = 55.0f;
-constexpr float kTacticalMaxFieldOfView = 100.0f;
 
 std::unique_ptr<ui::WidgetContainer> make_container(const char* name, core::Vec2 position, core::Vec2 size)
 {
@@ -80,12 +59,6 @@ ui::Widget& make_laid_out_widget(ui::WidgetContainer& parent, const char* prefix
     ui::Widget& widget = ui::create_plain_widget_at(parent, core::EngineString(text), 0.0f, 0.0f, 0.0f, 0.0f);
     ui::apply_widget_layout(widget, core::EngineString(prefix));
     return widget;
-}
-
-std::unique_ptr<resources::Mesh> copy_of_mesh(const char* name)
-{
-    resources::Mesh* mesh = resources::resource_manager().get_mesh(core::EngineString(name));
-    return mesh ? mesh->create_copy() : std::make_unique<resources::Mesh>();
 }
 
 // The black copy drawn behind a line of text.
@@ -143,10 +116,7 @@ void set_player_in_menu(bool in_menu)
 
 TacticalWindow::TacticalWindow()
 {
-    for (core::Timer* timer : {&target_refresh_timer, &order_flag_hold_timer, &order_menu_fade_timer,
-                               &forward_press_timer, &previous_forward_press_timer}) {
-        timer->init(core::kApplicationClock);
-    }
+    init_view_timers();
     for (int32_t slot = 0; slot < kTacticalPartSlots; ++slot)
         set_part(static_cast<TacticalPartSlot>(slot), nullptr);
 }
@@ -163,12 +133,8 @@ TacticalWindow::~TacticalWindow()
 
 void TacticalWindow::set_part(TacticalPartSlot slot, std::unique_ptr<TacticalPart> part)
 {
-    if (!part) {
-        if (slot == TacticalPartSlot::camera)
-            part = std::make_unique<StandInBattleCamera>();
-        else
-            part = std::make_unique<TacticalPart>();
-    }
+    if (!part)
+        part = make_battle_part(slot);
     m_parts[static_cast<size_t>(slot)] = std::move(part);
 }
 
@@ -217,19 +183,20 @@ void TacticalWindow::forget_widgets()
 {
     root = nullptr;
     scene_view = nullptr;
-    chat_box = nullptr;
-    chat_label = nullptr;
     notification_text = notification_shadow = nullptr;
     watching_text = watching_shadow = nullptr;
-    prop_use_bar = target_health_bar = nullptr;
-    ammo_text = ammo_text_shadow = nullptr;
-    game_ui = presentation_container = status_container = orders_container = nullptr;
-    player_panel = horse_panel = shield_panel = ammo_panel = nullptr;
-    player_health_bar = horse_health_bar = player_health_back = horse_health_back = nullptr;
-    ammo_shadow_mesh = ammo_ready_mesh = player_health_mesh = horse_health_mesh = health_bar_mesh = nullptr;
-    ammo_ready_icon = nullptr;
+    game_ui = presentation_container = nullptr;
     gold_text = gold_text_shadow = gold_icon = nullptr;
-    order_labels.fill(nullptr);
+    order_menu = OrderMenuWidgets{};
+    chat.forget_widgets();
+}
+
+void TacticalWindow::init_view_timers()
+{
+    for (core::Timer* timer : {&view.target_refresh_timer, &view.order_flag_hold_timer, &view.order_menu_fade_timer,
+                               &view.forward_press_timer, &view.previous_forward_press_timer}) {
+        timer->init(core::kApplicationClock);
+    }
 }
 
 void TacticalWindow::suspend()
@@ -246,35 +213,23 @@ void TacticalWindow::resume()
 
 void TacticalWindow::reset_state()
 {
-    TacticalValues& values = tactical_values();
     ui::battle_window_state().slow_motion = false;
-    values.walk_toggle = false;
-    values.paused = false;
-    field_of_view = values.first_person ? kTacticalFirstPersonFieldOfView
-                                        : std::clamp(config::settings::battle.fThirdPersonFieldOfView,
-                                                     kTacticalMinFieldOfView, kTacticalMaxFieldOfView);
-    camera.frame.origin = core::Vec4{0.0f, 0.0f, 10.0f, 0.0f};
-    zoom = 0.0f;
+    if (campaign::Game* game = campaign::game())
+        game->paused = 0;
     player_max_health_dirty = false;
-    ghost_camera_velocity = core::Vec3();
-    free_look_active = false;
-    look_yaw = 0.0f;
-    look_pitch = -0.2f;
-    saved_look_yaw = 0.0f;
-    saved_look_pitch = -0.2f;
-    spectated_agent = -1;
-    spectator_cycle_start = -1;
-    spectator_choice = -1;
-    order_menu_state = -2;
-    order_menu_chosen_line = -1;
-    spectator_mode = -1;
-    camera_focus = core::Vec3(0.0f, 0.0f, 10.0f);
-    camera_distance = values.camera_distance_setting;
     ui::ui_manager().hide_overlays = false;
-    look_velocity = core::Vec2();
-    head_point = core::Vec3(-1000000.0f, -1000000.0f, -1000000.0f);
-    order_flag_holding = false;
-    order_flag_entity = nullptr;
+    BattleInputGlobals& globals = battle_input_globals();
+    view = BattleViewState{};
+    init_view_timers();
+    view.camera_distance = globals.camera_distance_setting;
+    globals.walk_toggle = false;
+    camera.frame.origin = core::Vec4{0.0f, 0.0f, 10.0f, 0.0f};
+    if (const mission::Mission* m = mission::mission()) {
+        reset_free_camera(*m, view);
+        view.field_of_view = m->first_person_view ? first_person_field_of_view(*m)
+                                                  : config::settings::battle.fThirdPersonFieldOfView;
+    }
+    view.order_flag_entity = nullptr;
 }
 
 void TacticalWindow::restore_player_after_other_screens()
@@ -299,56 +254,23 @@ void TacticalWindow::restore_player_after_other_screens()
     player_max_health_dirty = false;
 }
 
-void TacticalWindow::build_status_widgets()
+void TacticalWindow::build_order_menu()
 {
-    status_container = &static_cast<ui::WidgetContainer&>(
-        game_ui->add_child(make_container("status_container", core::Vec2(0.0f, 0.0f),
-                                          core::Vec2(kTacticalScreenWidth, kTacticalScreenHeight))));
-    ui::apply_widget_layout(*status_container, core::EngineString("game_ui_container"));
-    ui::WidgetContainer& status = *status_container;
-    player_health_back = &make_laid_out_widget(status, "game_ui_player_health");
-    horse_health_back = &make_laid_out_widget(status, "game_ui_horse_health");
-    player_health_bar = &make_laid_out_widget(status, "game_ui_player_health");
-    horse_health_bar = &make_laid_out_widget(status, "game_ui_horse_health");
-    player_panel = &make_laid_out_widget(status, "game_ui_player");
-    horse_panel = &make_laid_out_widget(status, "game_ui_horse");
-    for (auto [panel, mesh] :
-         {std::pair{player_panel, "status_background_player"}, std::pair{horse_panel, "status_background_horse"}}) {
-        std::unique_ptr<resources::Mesh> background = copy_of_mesh(mesh);
-        background->render_order_base = kTacticalRenderOrderPanel;
-        panel->set_mesh_fitted_to_widget(0, std::move(background));
+    auto orders = make_container("orders_container", core::Vec2(0.0f, 0.0f),
+                                 core::Vec2(kTacticalScreenWidth, kTacticalScreenHeight));
+    auto& container = static_cast<ui::WidgetContainer&>(game_ui->add_child(std::move(orders)));
+    ui::apply_widget_layout(container, core::EngineString("game_ui_orders_container"));
+    order_menu.container = &container;
+    for (int32_t i = 0; i < kOrderLabelCount; ++i) {
+        ui::Widget& label = ui::create_order_button(container, core::EngineString("order_label"), core::EngineString(),
+                                                    0.0f,
+                                                    kTacticalOrderLabelTop -
+                                                        kTacticalOrderLabelStep * static_cast<float>(i),
+                                                    kTacticalOrderLabelTextSize);
+        label.hide();
+        order_menu.labels[static_cast<size_t>(i)] = &label;
     }
-    health_bar_mesh = resources::resource_manager().get_mesh(core::EngineString("status_health_bar"));
-    for (ui::Widget* back : {player_health_back, horse_health_back}) {
-        std::unique_ptr<resources::Mesh> black = copy_of_mesh("status_health_bar");
-        black->set_vertex_colors(kTacticalBlack);
-        black->render_order_base = kTacticalRenderOrderBarBack;
-        back->set_mesh_fitted_to_widget(0, std::move(black));
-    }
-    for (auto [bar, into] :
-         {std::pair{player_health_bar, &player_health_mesh}, std::pair{horse_health_bar, &horse_health_mesh}}) {
-        std::unique_ptr<resources::Mesh> mesh = copy_of_mesh("status_health_bar");
-        mesh->render_order_base = kTacticalRenderOrderBar;
-        *into = mesh.get();
-        bar->set_mesh_fitted_to_widget(0, std::move(mesh));
-    }
-    ammo_panel = &make_laid_out_widget(status, "game_ui_ammo_status");
-    auto shadow = std::make_unique<resources::Mesh>();
-    ammo_shadow_mesh = shadow.get();
-    ammo_panel->set_mesh(0, std::move(shadow));
-    std::unique_ptr<resources::Mesh> ready = copy_of_mesh("status_ammo_ready");
-    ready->scale(kTacticalAmmoReadyScale);
-    ammo_ready_mesh = ready.get();
-    ammo_ready_icon = &ui::create_plain_widget_at(status, core::EngineString(), kTacticalAmmoReadyX,
-                                                  kTacticalAmmoReadyY, kTacticalAmmoReadyWidth,
-                                                  kTacticalAmmoReadyHeight);
-    ammo_ready_icon->set_mesh(0, std::move(ready));
-    ammo_ready_icon->hide();
-    shield_panel = &make_laid_out_widget(status, "game_ui_shield_status");
-    ammo_text = &make_laid_out_widget(status, "game_ui_ammo", "0");
-    ammo_text_shadow = &make_shadow_copy(status, *ammo_text);
-    ammo_text->hide();
-    ammo_text_shadow->hide();
+    container.hide();
 }
 
 void TacticalWindow::build_multiplayer_widgets()
@@ -384,18 +306,12 @@ void TacticalWindow::create()
     restore_player_after_other_screens();
 
     TacticalValues& values = tactical_values();
-    target_refresh_timer.start = core::clock_ticks[core::kApplicationClock] - kTacticalTargetRefreshAgeTicks;
-    target_kind = kTacticalTargetNone;
-    target_usable = 0;
-    target_id = -1;
+    view.target_refresh_timer.start = core::clock_ticks[core::kApplicationClock] - kTacticalTargetRefreshAgeTicks;
+    view.target_kind = kTargetNone;
+    view.target_usable = false;
+    view.target_id = -1;
     shown_watched_agent = -1;
     leave_answer = -1;
-    shown_player_health = -1.0f;
-    shown_horse_health = -1.0f;
-    shown_ammo_count = -2;
-    shown_shield_hit_points = -2;
-    shown_ammo_item = -1;
-    shown_shield_level = -1;
     values.edit_mode = false;
     values.edit_changes = false;
     values.edit_answer = -1;
@@ -408,98 +324,55 @@ void TacticalWindow::create()
     root = &screen_root;
     auto presentations = make_container("game_presentation", origin, screen);
     presentation_container = presentations.get();
+    // The HUD container has the screen's extent: containers clip their children.
     auto hud = make_container("tactical_game_ui", origin, screen);
     game_ui = hud.get();
 
-    auto orders = make_container("orders_container", origin, screen);
-    orders_container = orders.get();
-    game_ui->add_child(std::move(orders));
-    ui::apply_widget_layout(*orders_container, core::EngineString("game_ui_orders_container"));
-    for (int32_t i = 0; i < kOrderLabelCount; ++i) {
-        order_labels[static_cast<size_t>(i)] = &ui::create_order_button(
-            *orders_container, core::EngineString("order_label"), core::EngineString(), 0.0f,
-            kTacticalOrderLabelTop - kTacticalOrderLabelStep * static_cast<float>(i), kTacticalOrderLabelTextSize);
-        order_labels[static_cast<size_t>(i)]->hide();
-    }
-    orders_container->hide();
+    build_order_menu();
     if (in_multiplayer_battle())
         build_multiplayer_widgets();
-    build_status_widgets();
+    status_panels.create(*game_ui);
 
     root->add_child(std::move(presentations));
     root->add_child(std::move(hud));
-    prop_use_bar = &ui::create_progress_bar(*game_ui, kTacticalBarX, kTacticalBarY, kTacticalBarWidth,
-                                            kTacticalBarHeight);
-    target_health_bar = &ui::create_progress_bar(*game_ui, kTacticalBarX, kTacticalBarY, kTacticalBarWidth,
-                                                 kTacticalBarHeight);
-    for (ui::ProgressBar* bar : {prop_use_bar, target_health_bar}) {
-        bar->set_float_value(0.0f);
-        bar->hide();
-    }
     values.target_health_fraction = -1.0f;
-    chat_box = nullptr;
-    chat_label = nullptr;
-    if (values.chat_input_mode != kChatClosed) {
-        if (values.chat_input_mode == kChatCommandLine || in_multiplayer_battle())
-            part(TacticalPartSlot::chat_line).update(*this, 0.0f);
-        else
-            values.chat_input_mode = kChatClosed;
-    }
+    if (chat.is_open())
+        part(TacticalPartSlot::chat_line).update(*this, 0.0f);
 
-    auto view = std::make_unique<ui::SceneViewWidget>();
+    auto scene = std::make_unique<ui::SceneViewWidget>();
     mission::Mission* m = mission::mission();
-    view->scene = m ? m->scene.get() : nullptr;
-    view->set_position(origin);
-    view->set_extent(screen);
+    scene->scene = m ? m->scene.get() : nullptr;
+    scene->set_position(origin);
+    scene->set_extent(screen);
     // The battle is the screen's main view; where no sky is drawn the air's colour shows.
-    view->view->is_main_view = true;
+    scene->view->is_main_view = true;
     if (m && m->scene) {
-        view->view->flags |= resources::kViewClearColor;
-        view->view->clear_color = m->scene->environment.fog_color | kTacticalBlack;
+        scene->view->flags |= resources::kViewClearColor;
+        scene->view->clear_color = m->scene->environment.fog_color | kTacticalBlack;
     }
-    camera.perspective = true;
-    camera.near = kTacticalCameraNear;
-    camera.far = kTacticalCameraFar;
-    const float w = kTacticalCameraNear * std::tan(kTacticalCameraHalfAngle);
-    camera.left = -w;
-    camera.right = w;
-    camera.bottom = -kTacticalScreenHeight * w;
-    camera.top = kTacticalScreenHeight * w;
-    camera.update_frustum();
-    view->view->camera = camera;
-    scene_view = view.get();
-    root->add_child(std::move(view));
+    scene_view = scene.get();
+    root->add_child(std::move(scene));
 
     part(TacticalPartSlot::status_panels).update(*this, 0.0f);
     mission::Agent* player = live_player_agent();
-    extra_camera_distance = 0.0f;
-    eye_height = kTacticalStandingEye;
-    if (player) {
-        if (player->has_mount()) {
-            extra_camera_distance = kTacticalMountedExtraDistance;
-            eye_height = player->get_mount().scale * kTacticalMountedEyeScale + kTacticalMountedEyeRaise;
-        } else {
-            eye_height = player->scale * (player->crouching ? kTacticalCrouchingEye : kTacticalStandingEye);
-        }
-    }
-    zoom = 0.0f;
-    look_velocity = core::Vec2();
-    look_yaw = player ? player->facing_yaw : 0.0f;
+    view.zoom = 0.0f;
+    view.look_velocity = core::Vec2();
+    view.look_yaw = player ? player->facing_yaw : 0.0f;
     part(TacticalPartSlot::camera).update(*this, kTacticalOpeningCameraStep);
-    if (m && m->player_agent >= 0 && m->is_live_agent(m->player_agent)) {
-        mission::Agent& agent = m->get_agent(m->player_agent);
-        agent.attach_item_meshes();
-        if (values.first_person)
-            agent.restrict_armour_meshes();
+    if (player) {
+        player->attach_item_meshes();
+        if (m->first_person_view)
+            player->restrict_armour_meshes();
         else
-            agent.show_armour_meshes();
+            player->show_armour_meshes();
     }
     if (m)
         m->run_template_triggers(kTriggerWindowOpened);
     if (config::settings::graphics.bOnDemandTextures) {
         (void)root->load_pending_textures();
         (void)game_ui->load_pending_textures();
-        (void)status_container->load_pending_textures();
+        if (ui::WidgetContainer* status = status_panels.status_container())
+            (void)status->load_pending_textures();
         if (m && m->scene)
             (void)m->scene->request_textures();
     }

@@ -13,7 +13,7 @@
 // tactical_frame_keys.cpp (the action target, the battle keys, leaving,
 // the round end), tactical_presentations.cpp (the presentations over the
 // battle), tactical_mission_end.cpp (the next round, the windows opened
-// from the battle and the end of the mission), tactical_stand_in_camera.cpp.
+// from the battle and the end of the mission).
 
 #include <array>
 #include <cstdint>
@@ -21,43 +21,24 @@
 #include <vector>
 
 #include "core/math/camera.h"
-#include "core/math/position.h"
-#include "core/math/vec2.h"
-#include "core/math/vec3.h"
-#include "core/tasks/timer.h"
-#include "core/text/engine_string.h"
 #include "ui/window_stack/game_window.h"
+#include "windows/battle/battle_view_state.h"
+#include "windows/battle/hud/battle_chat.h"
+#include "windows/battle/hud/battle_status_panels.h"
+#include "windows/battle/orders/order_menu.h"
 #include "windows/battle/tactical_parts.h"
 
 namespace zyn::resources {
-class Mesh;
 class RenderView;
-}  // namespace zyn::resources
-namespace zyn::scene {
-class Entity;
 }
 namespace zyn::ui {
 class Presentation;
-class ProgressBar;
 class SceneViewWidget;
-class TextBox;
 class Widget;
 class WidgetContainer;
 }  // namespace zyn::ui
 
 namespace zyn::windows {
-
-// The action target's kinds the frame acts on.
-enum TacticalTargetKind : int32_t {
-    kTacticalTargetNone = -1,
-    kTacticalTargetAgent = 1,
-    kTacticalTargetChest = 5,
-    kTacticalTargetMenuItem = 6,
-    kTacticalTargetItem = 7,
-    kTacticalTargetLeaveArea = 8,
-    kTacticalTargetUsableProp = 9,
-    kTacticalTargetDestructibleProp = 10,
-};
 
 // The mission template's event codes the window raises.
 constexpr int32_t kTriggerQuestionAnswered = -8;
@@ -68,9 +49,6 @@ constexpr int32_t kTriggerInventoryKey = -22;
 constexpr int32_t kTriggerEscapeKey = -23;
 constexpr int32_t kTriggerWindowOpened = -24;
 constexpr int32_t kTriggerLeaveArea = -30;
-
-constexpr int32_t kOrderLabelCount = 8;
-constexpr int32_t kIndicatorCount = 7;
 
 class TacticalWindow final : public ui::GameWindow {
 public:
@@ -93,7 +71,7 @@ public:
 
     // True when a presentation over the battle takes input (its read-only bit clear).
     [[nodiscard]] bool has_blocking_presentation() const;
-    // A part into its slot; null puts the slot's default back.
+    // A part into its slot; null puts the battle's own part back.
     void set_part(TacticalPartSlot slot, std::unique_ptr<TacticalPart> part);
     [[nodiscard]] TacticalPart& part(TacticalPartSlot slot) const;
 
@@ -101,95 +79,34 @@ public:
     ui::WidgetContainer* root = nullptr;
     std::vector<std::unique_ptr<ui::Presentation>> running_presentations;
     ui::SceneViewWidget* scene_view = nullptr;
-    ui::TextBox* chat_box = nullptr;
-    ui::Widget* chat_label = nullptr;
     ui::Widget* notification_text = nullptr;
     ui::Widget* notification_shadow = nullptr;
     int32_t shown_round_countdown = -1;
     ui::Widget* watching_text = nullptr;
     ui::Widget* watching_shadow = nullptr;
     int32_t shown_watched_agent = -1;
-    ui::ProgressBar* prop_use_bar = nullptr;
-    ui::ProgressBar* target_health_bar = nullptr;
-    std::array<float, kIndicatorCount> indicator_opacity{};
-    ui::Widget* ammo_text = nullptr;
-    ui::Widget* ammo_text_shadow = nullptr;
     ui::WidgetContainer* game_ui = nullptr;
     ui::WidgetContainer* presentation_container = nullptr;
-    ui::WidgetContainer* status_container = nullptr;
-    ui::Widget* player_panel = nullptr;
-    ui::Widget* horse_panel = nullptr;
-    ui::Widget* shield_panel = nullptr;
-    ui::Widget* ammo_panel = nullptr;
-    ui::Widget* player_health_bar = nullptr;
-    ui::Widget* horse_health_bar = nullptr;
-    ui::Widget* player_health_back = nullptr;
-    ui::Widget* horse_health_back = nullptr;
-    resources::Mesh* ammo_shadow_mesh = nullptr;
-    ui::Widget* ammo_ready_icon = nullptr;
-    resources::Mesh* ammo_ready_mesh = nullptr;
     ui::Widget* gold_text = nullptr;
     ui::Widget* gold_text_shadow = nullptr;
     ui::Widget* gold_icon = nullptr;
     int32_t shown_gold = 0;
-    resources::Mesh* player_health_mesh = nullptr;
-    resources::Mesh* horse_health_mesh = nullptr;
-    resources::Mesh* health_bar_mesh = nullptr;  // the resource's, not owned
-    ui::WidgetContainer* orders_container = nullptr;
-    std::array<ui::Widget*, kOrderLabelCount> order_labels{};
 
-    // Values the HUD shows, each set by create to one it can never show so
-    // that the first frame draws everything.
-    float shown_player_health = -1.0f;
-    float shown_horse_health = -1.0f;
-    int32_t shown_ammo_count = -2;
-    int32_t shown_ammo_item = -1;
-    int32_t shown_ammo_item_word = 0;
-    int32_t shown_shield_hit_points = -2;
-    int32_t shown_shield_level = -1;
-
-    // The battle camera and the player's look.
+    // The camera, the look, the spectator, the action target and the order
+    // menu, shared by the frame's input, camera, order-menu and target steps.
+    BattleViewState view;
     core::Camera camera;
-    core::Vec3 camera_focus{0.0f, 0.0f, 10.0f};
-    core::Vec3 head_point{-1000000.0f, -1000000.0f, -1000000.0f};
-    core::Position camera_frame;
-    float look_yaw = 0.0f;
-    float look_pitch = -0.2f;
-    core::Vec2 look_velocity;
-    float saved_look_yaw = 0.0f;
-    float saved_look_pitch = -0.2f;
-    bool free_look_active = false;
-    float extra_camera_distance = 0.0f;
-    float eye_height = 1.6f;
-    float field_of_view = 75.0f;  // degrees
-    float zoom = 0.0f;
-    int32_t spectator_mode = -1;
-    int32_t spectated_agent = -1;
-    int32_t spectator_cycle_start = -1;
-    int32_t spectator_choice = -1;
+    OrderMenuWidgets order_menu;
+    // The health, horse, shield and ammunition panels and the two bars.
+    BattleStatusPanels status_panels;
+    // The chat and command line; its mode and text outlive the widgets.
+    BattleChat chat;
 
-    // The action target and the answers of the battle's questions.
-    core::Timer target_refresh_timer;
-    int32_t target_kind = kTacticalTargetNone;
-    int32_t target_id = -1;
-    int32_t target_usable = 0;
+    // The answer to the leave question, and the player's maximum health
+    // before other screens may have raised it.
     int32_t leave_answer = -1;
-    float camera_distance = 1.3f;
     bool player_max_health_dirty = false;
     int32_t player_max_health = 0;
-    core::Vec3 ghost_camera_velocity;
-    core::EngineString chat_text;
-
-    // The order flag and the order menu.
-    core::Timer order_flag_hold_timer;
-    bool order_flag_holding = false;
-    scene::Entity* order_flag_entity = nullptr;
-    int32_t order_menu_state = -2;
-    int32_t order_menu_chosen_line = -1;
-    bool order_menu_refresh = false;
-    core::Timer order_menu_fade_timer;
-    core::Timer forward_press_timer;
-    core::Timer previous_forward_press_timer;
 
 private:
     // The frame's steps (tactical_frame_update.cpp and the files after it).
@@ -197,8 +114,6 @@ private:
     void update_prop_use_progress();
     void update_multiplayer_texts();
     [[nodiscard]] float effective_time_step(float dt) const;
-    void refresh_order_menu();
-    void fade_order_menu();
     void update_hud(float dt);
     void update_gold();
     void update_screen_tint();
@@ -217,7 +132,9 @@ private:
     [[nodiscard]] bool open_windows_from_battle(const Frame& frame);
     void end_mission(const Frame& frame);
 
-    void build_status_widgets();
+    void build_order_menu();
+    // The view state's timers run on the application clock.
+    void init_view_timers();
     void build_multiplayer_widgets();
     void restore_player_after_other_screens();
     void release_presentations();

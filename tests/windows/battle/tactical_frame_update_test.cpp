@@ -69,6 +69,7 @@ TEST_F(TacticalWindowTest, TheMissionRunsWithTheFrameTimeThatPauseSlowMotionAndT
         {"a frozen round pauses a multiplayer battle", false, false, false, true, true, 0.0f},
         {"a multiplayer battle's pause follows its round", true, false, false, true, false, 0.05f},
     };
+    campaign::set_game(std::make_unique<campaign::Game>());  // whose paused flag pauses the battle
     start_battle();
     record_parts();
     mission::Mission& m = the_mission();
@@ -76,7 +77,7 @@ TEST_F(TacticalWindowTest, TheMissionRunsWithTheFrameTimeThatPauseSlowMotionAndT
     m.time_speed.target_factor = 2.0f;
     for (const Case& c : cases) {
         TacticalValues& values = tactical_values();
-        values.paused = c.paused;
+        campaign::game()->paused = c.paused ? 1 : 0;
         values.round_end_freeze = c.round_frozen;
         ui::battle_window_state().slow_motion = c.slow_motion;
         config::settings::general.bCheatMode = c.cheat_mode;
@@ -107,9 +108,7 @@ TEST_F(TacticalWindowTest, ItsPartsRunAroundTheMissionsFrameInTheirOrder)
             calls.push_back({"Mission::update", 0.0f});
         mission_noted = true;
     };
-    // The order menu is due for a rebuild; the action target is old.
-    window().order_menu_refresh = true;
-    window().order_menu_state = -1;
+    // The action target is old.
     window().update(kTacticalTestFrame);
     m.update_listener = nullptr;
     std::vector<std::string> order;
@@ -119,13 +118,14 @@ TEST_F(TacticalWindowTest, ItsPartsRunAroundTheMissionsFrameInTheirOrder)
                                                "crosshair",    "status_panels", "progress_bars",   "action_target"};
     EXPECT_EQ(order, expected);
 
-    // The next frame finds the target fresh and no rebuild due.
+    // The next frame finds the target fresh.
     calls.clear();
     window().update(kTacticalTestFrame);
     order.clear();
     for (const TacticalCall& call : calls)
         order.push_back(call.what);
-    const std::vector<std::string> next = {"player_input", "camera", "crosshair", "status_panels", "progress_bars"};
+    const std::vector<std::string> next = {"player_input", "order_menu",    "camera",
+                                           "crosshair",    "status_panels", "progress_bars"};
     EXPECT_EQ(order, next);
 }
 
@@ -133,6 +133,8 @@ TEST_F(TacticalWindowTest, OpeningRunsTheStatusPanelsTheCameraAndTheOpenedTrigge
 {
     start_battle();
     record_parts();
+    // The chat line's own part reopens it, so that what stays open is the chat's decision.
+    window().set_part(TacticalPartSlot::chat_line, nullptr);
     struct Case {
         const char* what;
         int32_t chat_mode;
@@ -142,20 +144,21 @@ TEST_F(TacticalWindowTest, OpeningRunsTheStatusPanelsTheCameraAndTheOpenedTrigge
     };
     const Case cases[] = {
         {"no chat line", kChatClosed, false, {"status_panels", "camera"}, kChatClosed},
-        {"the command line stays open",
-         kChatCommandLine,
+        {"the command line stays open", kChatCommandLine, false, {"status_panels", "camera"}, kChatCommandLine},
+        {"chat to all closes in a single-player battle",
+         kChatEveryone,
          false,
-         {"chat_line", "status_panels", "camera"},
-         kChatCommandLine},
-        {"chat to all closes in a single-player battle", kChatToAll, false, {"status_panels", "camera"}, kChatClosed},
+         {"status_panels", "camera"},
+         kChatClosed},
         {"chat to the team stays open in a multiplayer battle",
-         kChatToTeam,
+         kChatTeam,
          true,
-         {"chat_line", "status_panels", "camera"},
-         kChatToTeam},
+         {"status_panels", "camera"},
+         kChatTeam},
     };
     for (const Case& c : cases) {
-        tactical_values().chat_input_mode = c.chat_mode;
+        if (c.chat_mode != kChatClosed)
+            window().chat.open(*window().game_ui, c.chat_mode);
         the_mission().multiplayer_mission = c.multiplayer;
         calls.clear();
         window().create();
@@ -167,7 +170,11 @@ TEST_F(TacticalWindowTest, OpeningRunsTheStatusPanelsTheCameraAndTheOpenedTrigge
                                          [](const TacticalCall& call) { return call.what == "camera"; });
         ASSERT_NE(camera, calls.end()) << c.what;
         EXPECT_FLOAT_EQ(camera->seconds, 0.001f) << c.what;
-        EXPECT_EQ(tactical_values().chat_input_mode, c.chat_mode_after) << c.what;
+        EXPECT_EQ(window().chat.mode(), c.chat_mode_after) << c.what;
+        if (c.chat_mode_after != kChatClosed) {
+            EXPECT_NE(window().chat.chat_box(), nullptr) << c.what << ": the line is built again";
+        }
+        window().chat.cancel();
         EXPECT_EQ(take_trigger_codes(), std::vector<int64_t>{-24}) << c.what;
         EXPECT_EQ(window().notification_text != nullptr, c.multiplayer) << c.what;
         the_mission().multiplayer_mission = false;
@@ -241,13 +248,14 @@ TEST_F(TacticalWindowTest, EscapeOpensTheBattleOptionsInABattleAndOnlyClosesAnOp
         start_battle();
         set_trigger_decision(0);
         the_mission().template_flags = c.template_flags;
-        tactical_values().chat_input_mode = c.chat_mode;
+        if (c.chat_mode != kChatClosed)
+            window().chat.open(*window().game_ui, c.chat_mode);
         harness.press_key(kTacticalTestKeyEscape);
         std::vector<int64_t> codes = take_trigger_codes();
         codes.erase(std::remove(codes.begin(), codes.end(), -24), codes.end());
         EXPECT_EQ(codes, c.codes) << c.what;
         EXPECT_EQ(openings, c.opened) << c.what;
-        EXPECT_EQ(tactical_values().chat_input_mode, kChatClosed) << c.what;
+        EXPECT_FALSE(window().chat.is_open()) << c.what;
         while (!ui::window_stack().ids().empty())
             ui::window_stack().pop();
     }
@@ -288,11 +296,13 @@ TEST_F(TacticalWindowTest, LeavingByTheLeaveAreaIsRefusedWithAnEnemyWithinEightU
         {"a template that needs no question", 0x3, 2.0f, false, false, 0},
         {"no battle: leaving without the enemy check", 0x0, 2.0f, false, false, 0},
     };
+    campaign::set_game(std::make_unique<campaign::Game>());
     for (const Case& c : cases) {
         start_battle();
+        record_parts();  // the leave area stays the target the test sets
         mission::Mission& m = the_mission();
         m.template_flags = c.template_flags;
-        tactical_values().paused = true;  // nobody moves while the distance is measured
+        campaign::game()->paused = 1;  // nobody moves while the distance is measured
         mission::Agent& player = m.get_agent(m.player_agent);
         mission::Agent* enemy = human_of_team(1);
         ASSERT_NE(enemy, nullptr) << c.what;
@@ -306,7 +316,7 @@ TEST_F(TacticalWindowTest, LeavingByTheLeaveAreaIsRefusedWithAnEnemyWithinEightU
             if (agent.is_human() && agent.team == 0 && id != m.player_agent)
                 place(agent, 1.0f, 0.0f);
         }
-        window().target_kind = kTacticalTargetLeaveArea;
+        window().view.target_kind = kTargetLeaveArea;
         const auto refusals = [] {
             const std::deque<core::EngineString>& shown = ui::ui_manager().get_message_log();
             return std::count_if(shown.begin(), shown.end(), [](const core::EngineString& line) {

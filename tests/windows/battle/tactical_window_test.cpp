@@ -20,6 +20,7 @@
 #include "ui/window_stack/battle_window_state.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/input/player_input.h"
 #include "windows/battle/tactical_values.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/battle/tactical_window_fixture.h"
@@ -66,11 +67,10 @@ TEST_F(TacticalWindowTest, AMultiplayerBattleBuildsItsNotificationWatchingAndGol
         EXPECT_EQ(window().root->children[0].get(), window().presentation_container) << c.what;
         EXPECT_EQ(window().root->children[1].get(), window().game_ui) << c.what;
         EXPECT_EQ(window().root->children[2].get(), static_cast<ui::Widget*>(window().scene_view)) << c.what;
-        EXPECT_EQ(window().shown_player_health, -1.0f) << c.what;
-        EXPECT_EQ(window().shown_ammo_count, -2) << c.what;
-        EXPECT_EQ(window().shown_shield_level, -1) << c.what;
-        EXPECT_TRUE(window().orders_container->is_hidden()) << c.what;
-        EXPECT_TRUE(window().prop_use_bar->is_hidden()) << c.what;
+        EXPECT_TRUE(window().order_menu.container->is_hidden()) << c.what;
+        ASSERT_NE(window().status_panels.status_container(), nullptr) << c.what;
+        EXPECT_EQ(window().status_panels.status_container()->parent, window().game_ui) << c.what;
+        EXPECT_TRUE(window().status_panels.prop_use_bar()->is_hidden()) << c.what;
     }
     the_mission().multiplayer_mission = false;
 }
@@ -165,26 +165,32 @@ TEST_F(TacticalWindowTest, AMultiplayerPlayerIsInAMenuWhileAWindowCoversTheBattl
 
 TEST_F(TacticalWindowTest, ResetStateStartsTheCameraAndClearsTheBattlesSwitches)
 {
+    campaign::set_game(std::make_unique<campaign::Game>());
     start_battle();
-    TacticalValues& values = tactical_values();
-    values.paused = true;
-    values.walk_toggle = true;
-    values.camera_distance_setting = 2.5f;
+    BattleInputGlobals& globals = battle_input_globals();
+    campaign::game()->paused = 1;
+    globals.walk_toggle = true;
+    globals.camera_distance_setting = 1.5f;
     ui::battle_window_state().slow_motion = true;
-    window().order_menu_state = 1;
-    window().spectated_agent = 3;
-    window().look_pitch = 0.7f;
+    BattleViewState& view = window().view;
+    view.order_menu_state = kOrderMenuFirePage;
+    view.spectated_agent = 3;
+    view.spectator_mode = kSpectatorFollowAgent;
+    view.look_pitch = 0.7f;
+    view.target_kind = kTargetItem;
     window().reset_state();
-    EXPECT_FALSE(values.paused);
-    EXPECT_FALSE(values.walk_toggle);
+    EXPECT_EQ(campaign::game()->paused, 0);
+    EXPECT_FALSE(globals.walk_toggle);
     EXPECT_FALSE(ui::battle_window_state().slow_motion);
-    EXPECT_EQ(window().order_menu_state, -2);
-    EXPECT_EQ(window().spectated_agent, -1);
-    EXPECT_EQ(window().spectator_mode, -1);
-    EXPECT_FLOAT_EQ(window().look_pitch, -0.2f);
-    EXPECT_FLOAT_EQ(window().camera_distance, 2.5f);
+    EXPECT_EQ(view.order_menu_state, kOrderMenuClosed);
+    EXPECT_EQ(view.spectated_agent, -1);
+    EXPECT_EQ(view.spectator_mode, kSpectatingOwnAgent);
+    EXPECT_EQ(view.target_kind, kTargetNone);
+    EXPECT_FLOAT_EQ(view.look_pitch, kStartLookPitch);
+    EXPECT_FLOAT_EQ(view.camera_distance, 1.5f);
     EXPECT_FLOAT_EQ(window().camera.frame.origin.z, 10.0f);
-    EXPECT_FLOAT_EQ(window().field_of_view, 75.0f);
+    EXPECT_FLOAT_EQ(view.field_of_view, 75.0f);
+    globals = BattleInputGlobals{};
 }
 
 // The quick battle window's battle request goes to game flow, which starts
