@@ -43,6 +43,8 @@ after=$((leave + 20))
 keys="$start:0x1D,$start:0x2A,$start:0x30,$early:0xB7,$late:0xB7,$leave:0x0F,$after:0xB7"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+# ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
+if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$ZYN2_TEST_SHOTS"/; fi
 grep -q "Loading time:" "$log" || fail "loading did not finish"
 grep -q "ERROR" "$log" && fail "errors in the log: $(grep ERROR "$log" | head -3)"
 grep -q -E "Custom battle: 8 men a side on scn_sample_battlefield, the player's agent [0-9]+" "$log" ||
