@@ -6,7 +6,8 @@
 # the player's agent leading the first army. Screenshots after 10 and 200
 # frames of the battle (about 1 s and 20 s of battle on a machine that
 # takes a tenth of a second a frame or more) show the field under the sky,
-# the armies on it and, the second, the armies moved. The Leave key ends
+# the armies on it, the HUD's health bars and ammunition count and, the
+# second, the armies moved. The Leave key ends
 # the battle; the main menu it was started from opens again, which the last
 # screenshot shows. Exits 77 (skipped) when no EGL context can be made.
 set -euo pipefail
@@ -67,6 +68,19 @@ for shot in tv1.png tv2.png; do
   greenish "$ground" || fail "$shot shows no field below: $ground"
   sky=$("$probe" "$shots/$shot" pixel $((width / 2)) $((height / 20)))
   blueish "$sky" || fail "$shot shows no sky above: $sky"
+done
+# The HUD over both battle pictures: the player's and the horse's health
+# bars (red) in the lower left, and beside them the count of the arrows of
+# the bow the player's agent holds (white figures).
+reddish() { local c="$1"; (( 16#${c:0:2} > 2 * 16#${c:2:2} && 16#${c:0:2} > 2 * 16#${c:4:2} )); }
+for shot in tv1.png tv2.png; do
+  player_bar=$("$probe" "$shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
+  reddish "$player_bar" || fail "$shot shows no health bar of the player: $player_bar"
+  horse_bar=$("$probe" "$shots/$shot" pixel $((width * 7 / 100)) $((height - height * 6 / 75)))
+  reddish "$horse_bar" || fail "$shot shows no health bar of the horse: $horse_bar"
+  count=$("$probe" "$shots/$shot" bright $((width * 20 / 100)) $((height - height * 8 / 75)) \
+    $((width * 26 / 100)) $((height - height * 5 / 75)) 180)
+  [ "$count" -ge 5 ] || fail "$shot shows no ammunition count ($count white pixels)"
 done
 moved=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" 0 $((height * 35 / 100)) "$width" "$height" 24)
 [ "$moved" -ge 200 ] || fail "the field changed in only $moved pixels between the two battle pictures"

@@ -1,6 +1,7 @@
 #pragma once
 // What one frame of the tactical window's update hands from step to step.
 
+#include "ui/window_stack/window_id.h"
 #include "windows/battle/tactical_window.h"
 
 namespace zyn::windows {

@@ -261,6 +261,8 @@ void TacticalWindow::update(float seconds)
         m.clear_agent_controls();
     m.in_conversation = false;
     m.update(dt, true);
+    if (config::settings::general.bCheatMode)
+        player_trace.update(m);
     if (m.is_live_agent(m.player_agent)) {
         const mission::Agent& player = m.get_agent(m.player_agent);
         core::game_context().update_mumble_link(player.position.to_vec3(), player.look.direction.to_vec3());

@@ -10,6 +10,7 @@
 #include "campaign/game.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
+#include "config/application_settings.h"
 #include "core/log/log.h"
 #include "core/text/language_table.h"
 #include "input/game_keys.h"
@@ -146,6 +147,8 @@ void TacticalWindow::end_mission(const Frame& frame)
     campaign::GameFlow& flow = campaign::game_flow();
     flow.end_mission(false);
     const mission::Mission& m = *mission::mission();
+    if (config::settings::general.bCheatMode)
+        player_trace.finish(m);
     core::log_message("The mission is over after %.1f s and %d frames",
                       static_cast<double>(m.start_timer.get_elapsed_seconds()), m.frame_counter);
     ui::WindowStack& stack = ui::window_stack();

@@ -217,6 +217,7 @@ void TacticalWindow::reset_state()
     if (campaign::Game* game = campaign::game())
         game->paused = 0;
     player_max_health_dirty = false;
+    player_trace.reset();
     ui::ui_manager().hide_overlays = false;
     BattleInputGlobals& globals = battle_input_globals();
     view = BattleViewState{};

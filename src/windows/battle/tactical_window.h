@@ -27,6 +27,7 @@
 #include "windows/battle/hud/battle_status_panels.h"
 #include "windows/battle/orders/order_menu.h"
 #include "windows/battle/tactical_parts.h"
+#include "windows/battle/tactical_player_trace.h"
 
 namespace zyn::resources {
 class RenderView;
@@ -107,6 +108,8 @@ public:
     int32_t leave_answer = -1;
     bool player_max_health_dirty = false;
     int32_t player_max_health = 0;
+    // In cheat mode the log follows the player's agent.
+    TacticalPlayerTrace player_trace;
 
 private:
     // The frame's steps (tactical_frame_update.cpp and the files after it).
