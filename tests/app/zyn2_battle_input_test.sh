@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# End to end on the OpenGL device offscreen (EGL, no display), or in a real
-# window under an X server when the third word is "window": the debug
+# End to end on the OpenGL device offscreen (EGL, no display): the debug
 # console's key starts a custom battle, and scripted keys and mouse go
 # through the window layer's input path into the battle window's player
 # input. The player's agent rides forward while W is held; with the bow in
@@ -9,13 +8,12 @@
 # order menu's movement orders. The log of the battle (cheat mode traces the player's
 # agent) shows how far the agent went, the attack's direction and weapon and
 # the shot; screenshots show the third-person view while riding, the bow
-# drawn with its crosshair, and the order menu with its lines. Exits 77 (skipped) when no
-# EGL context (or no X server) can be had.
+# drawn with its crosshair, and the order menu with its lines. Exits 77
+# (skipped) when no EGL context can be made.
 set -euo pipefail
 zyn2="$1"
 source_dir="$2"
 probe="$3"
-where="${4:-offscreen}"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 pictures_run_setup
@@ -51,17 +49,8 @@ after=$((leave + 20))
 keys="$start:0x1D,$start:0x2A,$start:0x30,$ride:0x11/60,$riding_shot:0xB7,$drawn_shot:0xB7,$axe:0x51"
 keys="$keys,$orders:0x3B,$orders_shot:0xB7,$leave:0x0F"
 clicks="$draw:256,192/50,$swing:256,192"
-if [ "$where" = "window" ]; then
-  # A real SDL window on an X server of its own; the keys and clicks still
-  # go in through the window layer (the scripted input of the window).
-  runner=("$source_dir/tests/run_under_xvfb.sh")
-  video=sdl
-else
-  runner=(env -u DISPLAY -u WAYLAND_DISPLAY)
-  video=egl
-fi
-"${runner[@]}" env ZYN2_VIDEO=$video ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
-  "$zyn2" --module Sample --no-intro || fail "zyn2 ($video) exited non-zero"
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+  "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 # ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
 if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$ZYN2_TEST_SHOTS"/; fi
 grep -q "ERROR" "$log" && fail "errors in the log: $(grep ERROR "$log" | head -3)"
