@@ -42,9 +42,11 @@ constexpr float kLookHeight = 1.0f;       // metres above the ground the camera 
 constexpr float kGroundProbeHeight = 1000.0f;
 constexpr int32_t kTeams = 2;
 constexpr float kFigureHeight = 1.9f;  // metres: the top of a man's cap above his feet
-constexpr float kHorseHeight = 3.0f;   // metres: a rider's raised blade (or his horse's raised head) above the hooves
-constexpr float kHorseReach = 1.6f;    // metres: a horse's nose ahead of (its tail behind) its origin
-constexpr float kLowestSun = 0.05f;    // a sun lower than this (the sine of its height) casts no shadow counted
+// Metres: a rider's raised blade (or his horse's raised head) above the
+// hooves, the rider seated in the saddle.
+constexpr float kHorseHeight = 3.8f;
+constexpr float kHorseReach = 1.6f;  // metres: a horse's nose ahead of (its tail behind) its origin
+constexpr float kLowestSun = 0.05f;  // a sun lower than this (the sine of its height) casts no shadow counted
 // The close view of a rider: this far out on his horse's right, this far
 // ahead, the eye this high above the horse's hooves, looking at this height.
 constexpr float kRiderViewSide = 4.5f;
