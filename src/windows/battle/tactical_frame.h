@@ -11,7 +11,6 @@ struct TacticalWindow::Frame {
     bool switched = false;   // a window was opened this frame
     bool open_inventory = false;
     int32_t chest_troop = -1;         // the inventory opens on this chest, -1 the player's own
-    bool chat_was_open = false;       // the chat line was open when the frame began
     bool escape_closed_chat = false;  // Escape only closed the chat line this frame
 };
 

@@ -201,9 +201,8 @@ void TacticalWindow::handle_leave_keys(Frame& frame)
         if (run_tactical_trigger(kTriggerLeaveKey))
             frame.continuing = false;
     } else if (keys.is_key_pressed(kTacticalKeyEscape)) {
-        if (frame.chat_was_open || chat.is_open()) {
-            if (chat.is_open())
-                chat.cancel();
+        if (chat.is_open()) {
+            chat.cancel();
             frame.escape_closed_chat = true;
         } else if (!order_menu.container || order_menu.container->is_hidden()) {
             if (run_tactical_trigger(kTriggerEscapeKey))

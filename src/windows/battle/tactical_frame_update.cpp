@@ -243,9 +243,6 @@ void TacticalWindow::update(float seconds)
         return;
     mission::Mission& m = *mission_now;
     Frame frame;
-    // The open line takes Escape in the player's input; the frame's own
-    // Escape must not then also act on it.
-    frame.chat_was_open = chat.is_open();
     update_prop_use_progress();
     if (m.multiplayer_mission)
         update_multiplayer_texts();
