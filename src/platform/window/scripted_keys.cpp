@@ -76,16 +76,19 @@ std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::opt
         const size_t colon = click.find(':');
         const size_t comma = click.find(',');
         const bool shaped = colon != std::string_view::npos && comma != std::string_view::npos && colon < comma;
-        const std::optional<int64_t> frame = shaped ? whole_number(click.substr(0, colon)) : std::nullopt;
-        const std::optional<int64_t> x = shaped ? whole_number(click.substr(colon + 1, comma - colon - 1))
-                                                : std::nullopt;
-        std::string_view y_text = shaped ? click.substr(comma + 1) : std::string_view();
+        if (!shaped) {
+            bad = std::string(click);
+            return {};
+        }
+        const std::optional<int64_t> frame = whole_number(click.substr(0, colon));
+        const std::optional<int64_t> x = whole_number(click.substr(colon + 1, comma - colon - 1));
+        std::string_view y_text = click.substr(comma + 1);
         const std::optional<int64_t> held = split_hold(y_text);
-        const std::optional<int64_t> y = shaped ? whole_number(y_text) : std::nullopt;
+        const std::optional<int64_t> y = whole_number(y_text);
         const auto in_window = [](const std::optional<int64_t>& v) {
-            return v && *v >= 0 && *v <= kMaxScriptedClickCoordinate;
+            return v.has_value() && *v >= 0 && *v <= kMaxScriptedClickCoordinate;
         };
-        if (!frame || *frame <= 0 || !held || !in_window(x) || !in_window(y)) {
+        if (!frame.has_value() || *frame <= 0 || !held.has_value() || !in_window(x) || !in_window(y)) {
             bad = std::string(click);
             return {};
         }
