@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/tactical_window.h"
 #include "windows/loading/loading_window.h"
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
@@ -30,6 +31,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
     stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
+    stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());

@@ -4,9 +4,7 @@
 # folder), and a short run that learns whether EGL works here (exit 77,
 # skipped, when it does not) and the size of its pictures ($size, $width,
 # $height), which clicks and probes are reckoned from. Needs $zyn2 and $probe.
-printf '[wave]\nfile=\n' > "$work/alsoft.conf"
-export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+pictures_run_setup
 unset ZYN2_VIDEO
 shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
 

@@ -20,14 +20,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 row() { echo $(( height * (750 - $1) / 750 )); }
 column() { echo $(( width * $1 / 1000 )); }
 
-# Loading takes a frame for each module.ini line and each texture, and a
-# few more; the menu then shows. The screenshot key at `first`, the click on
-# "Greet" (its centre: x 0.5, y 0.475) five frames later, the second
-# screenshot five after that.
-module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
-           grep -c -E '^texture ')
-first=$((module_lines + textures + 30))
+# Once the menu shows, the screenshot key at `first`, the click on "Greet"
+# (its centre: x 0.5, y 0.475) five frames later, the second screenshot five
+# after that.
+first=$(main_menu_frame)
 click=$((first + 5))
 second=$((first + 10))
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((second + 5)) ZYN2_KEYS=$first:0xB7,$second:0xB7 \

@@ -43,3 +43,21 @@ expect_no_script_error() {
   found="$(grep -rh "SCRIPT ERROR" "$log" "$work/game/Logs" 2>/dev/null | head -3 || true)"
   [ -z "$found" ] || fail "$1 logged a script error:"$'\n'"$found"
 }
+
+# For the runs with real pictures: OpenAL writes to a wave file instead of a
+# sound device, and a failure shows the end of the game's log.
+pictures_run_setup() {
+  printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+  export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+  fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+}
+
+# The frame by which loading has ended and the main menu shows: loading
+# takes a frame for each module.ini line and each texture, and a few more.
+main_menu_frame() {
+  local module_lines textures
+  module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
+  textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+             grep -c -E '^texture ')
+  echo $((module_lines + textures + 30))
+}

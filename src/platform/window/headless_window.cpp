@@ -272,7 +272,7 @@ void HeadlessWindow::on_frame_end()
     for (const ScriptedKey& key : m_scripted_keys) {
         if (key.frame == m_frames)
             main_window_input().push_key(key.scan_code, true);
-        else if (key.frame + 1 == m_frames)
+        else if (key.frame + key.held_frames == m_frames)
             main_window_input().push_key(key.scan_code, false);
     }
     for (const ScriptedClick& click : m_scripted_clicks) {
@@ -284,7 +284,7 @@ void HeadlessWindow::on_frame_end()
             main_window_input().push_mouse_button(kMouseButtonLeft, true);
             m_queue.push_back(
                 {WindowMessageKind::mouse_button_down, kMouseButtonLeft, pack_point(click.x, click.y), 0});
-        } else if (click.frame + 1 == m_frames) {
+        } else if (click.frame + click.held_frames == m_frames) {
             main_window_input().push_mouse_button(kMouseButtonLeft, false);
             m_queue.push_back({WindowMessageKind::mouse_button_up, kMouseButtonLeft, pack_point(click.x, click.y), 0});
         }
