@@ -22,6 +22,7 @@ class BinaryFileReader;
 }
 namespace zyn::ui {
 class ScreenRoot;
+class WidgetContainer;
 class Widget;
 }  // namespace zyn::ui
 
