@@ -9,11 +9,20 @@
 # agent) shows how far the agent went, the attack's direction and weapon and
 # the shot; screenshots show the third-person view while riding, the bow
 # drawn with its crosshair, and the order menu with its lines. Exits 77
-# (skipped) when no EGL context can be made.
+# (skipped) when no EGL context can be made. With --window as its fourth
+# argument the same battle is played in an SDL2 window on an X server of its
+# own (Xvfb), the keys and clicks pushed into SDL's event queue as a
+# person's would arrive; skipped when Xvfb is not installed.
 set -euo pipefail
 zyn2="$1"
 source_dir="$2"
 probe="$3"
+in_window=false
+[ "${4:-}" = "--window" ] && in_window=true
+if $in_window && ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed: the battle in a window is left out"
+  exit 77
+fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 pictures_run_setup
@@ -49,8 +58,15 @@ after=$((leave + 20))
 keys="$start:0x1D,$start:0x2A,$start:0x30,$ride:0x11/60,$riding_shot:0xB7,$drawn_shot:0xB7,$axe:0x51"
 keys="$keys,$orders:0x3B,$orders_shot:0xB7,$leave:0x0F"
 clicks="$draw:256,192/50,$swing:256,192"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
-  "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+if $in_window; then
+  ZYN2_VIDEO=sdl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+    timeout 400 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
+    "$zyn2" --module Sample --no-intro || fail "zyn2 in a window under Xvfb exited non-zero"
+  grep -q "Video: sdl" "$log" || fail "the SDL window was not chosen: $(grep 'Video:' "$log" | head -1)"
+else
+  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+    "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+fi
 # ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
 if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$ZYN2_TEST_SHOTS"/; fi
 grep -q "ERROR" "$log" && fail "errors in the log: $(grep ERROR "$log" | head -3)"

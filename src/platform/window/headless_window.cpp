@@ -34,22 +34,11 @@ constexpr InputContextId kNoInputContext = 0;
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment())
+HeadlessWindow::HeadlessWindow()
+    : m_frame_limit(frame_limit_from_environment())
+    , m_scripted_keys(scripted_keys_from_environment())
+    , m_scripted_clicks(scripted_clicks_from_environment())
 {
-    if (const char* text = std::getenv("ZYN2_KEYS")) {
-        std::optional<std::string> bad;
-        m_scripted_keys = parse_scripted_keys(text, bad);
-        if (bad)
-            std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n",
-                         bad->c_str());
-    }
-    if (const char* text = std::getenv("ZYN2_CLICKS")) {
-        std::optional<std::string> bad;
-        m_scripted_clicks = parse_scripted_clicks(text, bad);
-        if (bad)
-            std::fprintf(stderr, "ZYN2_CLICKS: \"%s\" is not frame:x,y (pixels 0..%d); nothing is clicked\n",
-                         bad->c_str(), kMaxScriptedClickCoordinate);
-    }
 }
 
 bool HeadlessWindow::create(const WindowCreateInfo& info)

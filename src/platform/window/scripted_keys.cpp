@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace zyn::platform {
@@ -96,6 +98,31 @@ std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::opt
     }
     std::stable_sort(clicks.begin(), clicks.end(),
                      [](const ScriptedClick& a, const ScriptedClick& b) { return a.frame < b.frame; });
+    return clicks;
+}
+
+std::vector<ScriptedKey> scripted_keys_from_environment()
+{
+    const char* text = std::getenv("ZYN2_KEYS");
+    if (!text)
+        return {};
+    std::optional<std::string> bad;
+    std::vector<ScriptedKey> keys = parse_scripted_keys(text, bad);
+    if (bad)
+        std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n", bad->c_str());
+    return keys;
+}
+
+std::vector<ScriptedClick> scripted_clicks_from_environment()
+{
+    const char* text = std::getenv("ZYN2_CLICKS");
+    if (!text)
+        return {};
+    std::optional<std::string> bad;
+    std::vector<ScriptedClick> clicks = parse_scripted_clicks(text, bad);
+    if (bad)
+        std::fprintf(stderr, "ZYN2_CLICKS: \"%s\" is not frame:x,y (pixels 0..%d); nothing is clicked\n", bad->c_str(),
+                     kMaxScriptedClickCoordinate);
     return clicks;
 }
 

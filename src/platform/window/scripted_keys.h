@@ -48,4 +48,10 @@ constexpr int32_t kMaxScriptedClickCoordinate = 32767;
 // frames above 0 after a slash.
 [[nodiscard]] std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::optional<std::string>& bad);
 
+// The keys of ZYN2_KEYS and the clicks of ZYN2_CLICKS, which every window
+// backend plays at their frames; a malformed variable is said on stderr and
+// gives nothing.
+[[nodiscard]] std::vector<ScriptedKey> scripted_keys_from_environment();
+[[nodiscard]] std::vector<ScriptedClick> scripted_clicks_from_environment();
+
 }  // namespace zyn::platform
