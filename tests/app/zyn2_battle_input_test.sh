@@ -25,22 +25,7 @@ if $in_window && ! command -v Xvfb >/dev/null; then
 fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
-pictures_run_setup
-unset ZYN2_VIDEO
-data="$XDG_DATA_HOME/Torvane Kaldrin ZYN2"
-shots="$data/Screenshots/Sample"
-mkdir -p "$data"
-printf '[General]\r\nbCheatMode=true\r\n[Graphics]\r\niWindowedDisplayX=8\r\niWindowedDisplayY=8\r\niWindowedDisplayWidth=512\r\niWindowedDisplayHeight=384\r\n' \
-  > "$data/qel_config.ini"
-
-if ! env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=3 "$zyn2" --module Sample --no-intro; then
-  fail "zyn2 without a display exited non-zero"
-fi
-if grep -q "Video: headless" "$log"; then
-  echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
-  exit 77
-fi
-rm -rf "$work/game/Logs" "$log" "$shots"
+battle_pictures_run_setup
 
 # Frames after the main menu shows; the battle starts at once, the bow in
 # the agent's hand (its first weapon slot).

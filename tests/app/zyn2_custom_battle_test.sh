@@ -16,24 +16,7 @@ source_dir="$2"
 probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
-pictures_run_setup
-unset ZYN2_VIDEO
-data="$XDG_DATA_HOME/Torvane Kaldrin ZYN2"
-shots="$data/Screenshots/Sample"
-mkdir -p "$data"
-# Cheat mode for the console's key; a small window keeps the software
-# renderer's frames short.
-printf '[General]\r\nbCheatMode=true\r\n[Graphics]\r\niWindowedDisplayX=8\r\niWindowedDisplayY=8\r\niWindowedDisplayWidth=512\r\niWindowedDisplayHeight=384\r\n' \
-  > "$data/qel_config.ini"
-
-if ! env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=3 "$zyn2" --module Sample --no-intro; then
-  fail "zyn2 without a display exited non-zero"
-fi
-if grep -q "Video: headless" "$log"; then
-  echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
-  exit 77
-fi
-rm -rf "$work/game/Logs" "$log" "$shots"
+battle_pictures_run_setup
 
 # The battle starts once the main menu shows.
 start=$(main_menu_frame)

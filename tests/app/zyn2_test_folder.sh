@@ -61,3 +61,25 @@ main_menu_frame() {
              grep -c -E '^texture ')
   echo $((module_lines + textures + 30))
 }
+
+# For the runs that play a custom battle with real pictures: the pictures'
+# set-up, cheat mode for the console's key and a small window that keeps the
+# software renderer's frames short; a short run learns whether EGL works
+# here (exit 77, skipped, when it does not). Sets $data and $shots; needs $zyn2.
+battle_pictures_run_setup() {
+  pictures_run_setup
+  unset ZYN2_VIDEO
+  data="$XDG_DATA_HOME/Torvane Kaldrin ZYN2"
+  shots="$data/Screenshots/Sample"
+  mkdir -p "$data"
+  printf '[General]\r\nbCheatMode=true\r\n[Graphics]\r\niWindowedDisplayX=8\r\niWindowedDisplayY=8\r\niWindowedDisplayWidth=512\r\niWindowedDisplayHeight=384\r\n' \
+    > "$data/qel_config.ini"
+  if ! env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=3 "$zyn2" --module Sample --no-intro; then
+    fail "zyn2 without a display exited non-zero"
+  fi
+  if grep -q "Video: headless" "$log"; then
+    echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
+    exit 77
+  fi
+  rm -rf "$work/game/Logs" "$log" "$shots"
+}
