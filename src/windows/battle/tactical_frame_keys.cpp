@@ -16,6 +16,7 @@
 #include "mission/mission.h"
 #include "resources/meshes/mesh.h"
 #include "mission/objects/mission_object.h"
+#include "scene/sites/site_table.h"
 #include "script/hooks/engine_hooks.h"
 #include "script/records/scene_prop_kind.h"
 #include "ui/manager/ui_manager.h"
@@ -130,7 +131,10 @@ void TacticalWindow::handle_action_keys(Frame& frame)
             else
                 m.pick_up_item(m.player_agent, view.target_id);
         } else if (use && view.target_kind == kTargetContainer && view.target_usable) {
-            frame.chest_troop = -1;
+            frame.chest_troop = m.is_live_mission_object(view.target_id)
+                                    ? chest_troop_of(scene::find_site(m.site),
+                                                     m.get_mission_object(view.target_id).value)
+                                    : -1;
             frame.open_inventory = true;
         } else if (input::is_game_key_pressed(kTacticalGameKeyDropPrimary)) {
             if (client)

@@ -10,6 +10,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "core/text/engine_string.h"
 #include "core/text/language_table.h"
 #include "mission/agent/agent.h"
@@ -21,6 +22,9 @@
 #include "scene/entities/entity.h"
 #include "scene/grid_cell.h"
 #include "scene/scene.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"
 #include "script/records/troop.h"
@@ -245,6 +249,17 @@ uint32_t relation_colour(int32_t relation)
     return kPromptNeutralColour;
 }
 
+bool is_ammunition_type(int32_t type)
+{
+    return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown ||
+           type == script::kItemTypeBullets;
+}
+
+bool container_is_chest(const mission::Mission& mission, int32_t object_id)
+{
+    return chest_troop_of(scene::find_site(mission.site), mission.get_mission_object(object_id).value) >= 0;
+}
+
 // The name line of the prompt; empty for kinds that show none.
 core::EngineString target_name(const mission::Mission& mission, const mission::Agent& player, int32_t kind, int32_t id,
                                uint32_t& colour)
@@ -257,10 +272,18 @@ core::EngineString target_name(const mission::Mission& mission, const mission::A
     case kTargetHorse:
         return mission.get_agent(id).horse_item.get_name();
     case kTargetContainer:
-        return core::localize(core::EngineString("ui_chest"));
+        return core::localize(core::EngineString(container_is_chest(mission, id) ? "ui_chest" : "ui_baggage"));
     case kTargetItem: {
         const mission::MissionObject& object = mission.get_mission_object(id);
-        return script::ItemSlot(object.kind, static_cast<uint32_t>(object.value)).get_name();
+        const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
+        // Ammunition lies in bundles whose modifier would only clutter the prompt.
+        const script::ItemKind* item = slot.find_kind();
+        if (item != nullptr && is_ammunition_type(item->get_type())) {
+            core::EngineString name = item->get_name();
+            name.underscores_to_spaces();
+            return name;
+        }
+        return slot.get_name();
     }
     default:
         return core::EngineString();
@@ -305,7 +328,25 @@ bool target_usable(const TargetReach& r)
     }
 }
 
-const char* target_action_text(int32_t kind, bool usable, bool duel, bool retreat)
+int32_t chest_troop_of(const scene::Site* site, int32_t variation)
+{
+    if (site == nullptr || variation < 0 || variation >= site->extra_value_count)
+        return -1;
+    return site->extra_values[static_cast<size_t>(variation)];
+}
+
+core::EngineString target_action_line(int32_t kind, int32_t id, const char* action)
+{
+    core::EngineString line = core::localize(core::EngineString(action));
+    if (kind != kTargetUsableProp)
+        return line;
+    core::EngineString& shown = core::script_registers().string_registers[0];
+    shown = line;
+    (void)script::run_engine_script(script::kHookGameGetUseString, id, 0);
+    return shown;
+}
+
+const char* target_action_text(int32_t kind, bool usable, bool duel, bool retreat, bool chest)
 {
     switch (kind) {
     case kTargetPerson:
@@ -315,7 +356,7 @@ const char* target_action_text(int32_t kind, bool usable, bool duel, bool retrea
     case kTargetDismount:
         return "ui_dismount";
     case kTargetContainer:
-        return usable ? "ui_open" : nullptr;
+        return usable ? (chest ? "ui_open" : "ui_access_inventory") : nullptr;
     case kTargetPassage:
         return usable ? "ui_go" : nullptr;
     case kTargetItem:
@@ -381,15 +422,16 @@ void update_action_target(mission::Mission& mission, BattleViewState& view, cons
         const core::EngineString name = target_name(mission, player, choice.kind, choice.id, colour);
         if (!name.empty())
             ui.add_tooltip_line(name, static_cast<int32_t>(colour), true, kPromptNameSize);
+        const bool chest = choice.kind == kTargetContainer && container_is_chest(mission, choice.id);
         const char* action = target_action_text(choice.kind, usable, frame.duel,
-                                                (mission.template_flags & kRetreatTemplateFlag) != 0);
+                                                (mission.template_flags & kRetreatTemplateFlag) != 0, chest);
         if (choice.kind == kTargetHorse && !usable && !player.has_mount() && !reach.skilled_enough)
             action = "ui_riding_skill_not_adequate_to_mount";
         if (action) {
             ui.add_tooltip_line(core::EngineString(" "), static_cast<int32_t>(kPromptActionColour), true,
                                 kPromptGapSize);
-            ui.add_tooltip_line(core::localize(core::EngineString(action)), static_cast<int32_t>(kPromptActionColour),
-                                true, kPromptActionSize);
+            ui.add_tooltip_line(target_action_line(choice.kind, choice.id, action),
+                                static_cast<int32_t>(kPromptActionColour), true, kPromptActionSize);
         }
     }
     view.target_kind = choice.kind;
