@@ -16,6 +16,7 @@
 #include "campaign/game.h"
 #include "campaign/menus/game_menu.h"
 #include "core/files/text_file_reader.h"
+#include "mission/objects/mission_object.h"
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_file_frame.h"
 #include "ui/manager/ui_manager.h"
@@ -23,6 +24,7 @@
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/scroll_panel.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/pointers/action_target.h"
 #include "windows/presentations/presentation_windows_fixture.h"
 
 namespace zyn::windows {
@@ -281,6 +283,42 @@ TEST_F(MenuWindowTest, AMenuIdOutsideTheModulesMenusClosesToTheMapWithAMessage)
         for (const std::string& line : log_lines())
             logged = logged || line.find(wanted) != std::string::npos;
         EXPECT_TRUE(logged) << bad;
+    }
+}
+
+// A scene's door stands for an option of the current game menu: its second
+// variation value names the option, and there is none without a current
+// menu past the first or with a value outside the menu's options.
+TEST_F(MenuWindowTest, APassageStandsForTheCurrentMenusOptionItsSecondVariationNames)
+{
+    const std::string doors = "menusfile version 1\n2\nmnu_start 0 Start. none\n" + script::block_text({}) +
+                              "0\nmnu_town 0 Town. none\n" + script::block_text({}) + "2\n" + "town_hall\n" +
+                              script::block_text({}) + "Hall\n" + script::block_text({}) +
+                              "Door_to_the_hall\ntown_gate\n" + script::block_text({}) + "Gate\n" +
+                              script::block_text({}) + "Door_to_the_gate\n";
+    core::TextFileReader reader;
+    open_text(reader, doors);
+    script::read_file_header(reader);
+    ASSERT_EQ(campaign::read_game_menus(reader), 2);
+    mission::MissionObject passage;
+    passage.type = mission::kObjectPassage;
+    struct PassageCase {
+        int32_t menu;
+        int32_t option;
+        const char* door;  // null: no passage
+    };
+    for (const PassageCase& c :
+         {PassageCase{1, 1, "Door to the gate"}, PassageCase{1, 0, "Door to the hall"}, PassageCase{1, 2, nullptr},
+          PassageCase{1, -1, nullptr}, PassageCase{0, 0, nullptr}, PassageCase{-1, 0, nullptr}}) {
+        campaign::game()->window_state = c.menu;
+        passage.second_value = c.option;
+        const campaign::GameMenuItem* item = passage_menu_item(passage);
+        if (c.door == nullptr) {
+            EXPECT_EQ(item, nullptr) << c.menu << " " << c.option;
+            continue;
+        }
+        ASSERT_NE(item, nullptr) << c.menu << " " << c.option;
+        EXPECT_EQ(std::string(item->get_door_text().c_str()), c.door);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "campaign/game.h"
+#include "campaign/menus/game_menu.h"
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
@@ -137,6 +139,8 @@ int32_t object_target_kind(const mission::Mission& mission, const mission::Agent
             return kTargetDestructibleProp;
         return kTargetNone;
     }
+    if (object.type == mission::kObjectPassage)
+        return passage_menu_item(object) != nullptr ? kTargetPassage : kTargetNone;
     if (object.type >= mission::kObjectDroppedItem && object.type <= mission::kObjectSpilledItem)
         return kTargetItem;
     return kTargetNone;
@@ -273,6 +277,10 @@ core::EngineString target_name(const mission::Mission& mission, const mission::A
         return mission.get_agent(id).horse_item.get_name();
     case kTargetContainer:
         return core::localize(core::EngineString(container_is_chest(mission, id) ? "ui_chest" : "ui_baggage"));
+    case kTargetPassage: {
+        const campaign::GameMenuItem* item = passage_menu_item(mission.get_mission_object(id));
+        return item != nullptr ? item->get_door_text() : core::EngineString();
+    }
     case kTargetItem: {
         const mission::MissionObject& object = mission.get_mission_object(id);
         const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
@@ -326,6 +334,17 @@ bool target_usable(const TargetReach& r)
     default:
         return false;
     }
+}
+
+campaign::GameMenuItem* passage_menu_item(const mission::MissionObject& passage)
+{
+    const campaign::Game* game = campaign::game();
+    if (game == nullptr || game->window_state < 1)
+        return nullptr;
+    campaign::GameMenu* menu = campaign::find_game_menu(game->window_state);
+    if (menu == nullptr || passage.second_value < 0 || passage.second_value >= static_cast<int32_t>(menu->items.size()))
+        return nullptr;
+    return &menu->items[static_cast<size_t>(passage.second_value)];
 }
 
 int32_t chest_troop_of(const scene::Site* site, int32_t variation)

@@ -15,8 +15,14 @@
 namespace zyn::mission {
 class Mission;
 }
+namespace zyn::mission {
+class MissionObject;
+}
 namespace zyn::scene {
 class Site;
+}
+namespace zyn::campaign {
+struct GameMenuItem;
 }
 
 namespace zyn::windows {
@@ -48,6 +54,10 @@ struct TargetReach {
 // list that the container's variation value names; -1 when the value lies
 // outside the list (or there is no site), which makes the container baggage.
 [[nodiscard]] int32_t chest_troop_of(const scene::Site* site, int32_t variation);
+// The option of the current game menu that a passage stands for (its
+// second variation value names it); null without a current menu (id 1 or
+// more) or when the value lies outside the menu's options.
+[[nodiscard]] campaign::GameMenuItem* passage_menu_item(const mission::MissionObject& passage);
 // The localised action line of a key from target_action_text. A usable
 // prop's line is the module's to replace: string register 0 holds the
 // localised text while the hook game_get_use_string runs with the object's
