@@ -93,11 +93,14 @@ inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
-    script::kOpShowItemTooltip,     script::kOpShowModifiedItemTooltip, script::kOpResetTooltip,
-    script::kOpAddContextMenuEntry, script::kOpDisplayLogMessage,       script::kOpDisplayMessage,
-    script::kOpSetMessageDeferral,  script::kOpShowMessageBox,          script::kOpShowQuestionBox,
-    script::kOpSetCentreText,       script::kOpSetScriptPoint1,         script::kOpSetScriptPoint2,
-    script::kOpSetScriptFlag,       script::kOpSetBackgroundPlaneShown, script::kOpSetMenuOptionTooltip,
+    script::kOpShowItemTooltip,         script::kOpResetTooltip,
+    script::kOpShowModifiedItemTooltip, script::kOpAddContextMenuEntry,
+    script::kOpDisplayLogMessage,       script::kOpDisplayMessage,
+    script::kOpSetMessageDeferral,      script::kOpShowMessageBox,
+    script::kOpShowQuestionBox,         script::kOpSetCentreText,
+    script::kOpSetScriptPoint1,         script::kOpSetScriptPoint2,
+    script::kOpSetScriptFlag,           script::kOpSetBackgroundPlaneShown,
+    script::kOpSetMenuOptionTooltip,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
     script::kOpShiftLeft,    script::kOpShiftRight,      script::kOpAdd,          script::kOpSubtract,
