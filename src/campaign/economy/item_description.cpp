@@ -225,14 +225,14 @@ void add_weapon_lines(const script::ItemSlot& slot, const script::ItemKind& kind
 void add_shield_lines(const script::ItemSlot& slot, const script::ItemKind& kind)
 {
     add_line(with_number("ui_resistance", "Resistance: %d", slot.get_body_armor()), kWhite);
-    const float length = static_cast<float>(kind.weapon_length) / 100.0f;
-    const float height = static_cast<float>(kind.missile_speed) / 100.0f;
+    // Whole centimetres: width twice the length field, height the two
+    // fields together; computed in floats, 0.9 + 0.4 m would show 129.
+    const int32_t length = kind.weapon_length;
+    const int32_t height = kind.missile_speed;
     if (height > length)
-        add_line(with_two_numbers("ui_shield_size2", "Size: %dx%d", static_cast<int32_t>(length * 200.0f),
-                                  static_cast<int32_t>((height + length) * 100.0f)),
-                 kWhite);
+        add_line(with_two_numbers("ui_shield_size2", "Size: %dx%d", length * 2, height + length), kWhite);
     else
-        add_line(with_number("ui_size", "Size: %d", static_cast<int32_t>(length * 200.0f)), kWhite);
+        add_line(with_number("ui_size", "Size: %d", length * 2), kWhite);
     add_line(with_number("ui_speed_rating", "Speed rating: %d", slot.get_speed_rating()), kWhite);
 }
 

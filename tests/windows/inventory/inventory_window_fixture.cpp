@@ -90,8 +90,8 @@ std::vector<test_support::ItemText> inventory_test_items()
     items[kItemTallShield].body_armor = 10;
     items[kItemTallShield].hit_points = 300;
     items[kItemTallShield].speed_rating = 80;
-    items[kItemTallShield].weapon_length = 40;
-    items[kItemTallShield].missile_speed = 90;
+    items[kItemTallShield].weapon_length = 30;
+    items[kItemTallShield].missile_speed = 75;
     items[kItemWideShield] = item("itm_wide_shield", script::kItemTypeShield, 150, 5.0f);
     items[kItemWideShield].body_armor = 16;
     items[kItemWideShield].hit_points = 200;
