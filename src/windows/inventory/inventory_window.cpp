@@ -41,6 +41,7 @@ constexpr int32_t kInventoryTutorialFlag = 1;
 constexpr int32_t kInventoryArmourRows = 4;
 constexpr int32_t kInventoryColumns = 3;
 constexpr uint32_t kInventoryCaptionFlags = ui::kTextCentred;
+constexpr uint32_t kInventoryCaptionColour = 0xFFEEDDAA;
 constexpr core::Vec2 kInventoryCaptionSize{0.088f, 0.04f};
 constexpr float kInventoryCaptionRise = 0.095f;
 constexpr float kInventoryOffScreen = -100.0f;
@@ -205,6 +206,7 @@ void InventoryWindow::build_equipment_panel(int32_t panel)
         auto label = std::make_unique<ui::Widget>();
         label->set_extent(kInventoryCaptionSize);
         label->set_text_flags(kInventoryCaptionFlags);
+        label->set_text_color(kInventoryCaptionColour);
         label->relative_position = caption.at;
         ui::Widget& placed = container->add_child(std::move(label));
         placed.set_text(inventory_text(caption.key));
