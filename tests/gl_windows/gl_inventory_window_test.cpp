@@ -119,7 +119,7 @@ protected:
             while (!stack.ids().empty())
                 stack.pop();
             stack.delete_game_windows();
-            ui::ui_manager().reset();
+            ui::ui_manager().release_meshes();  // the tooltip's panel goes before the resources
             input::input_state().release_devices();
             platform::main_window_input().clear();
             campaign::set_game(nullptr);

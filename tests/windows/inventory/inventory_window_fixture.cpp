@@ -5,6 +5,8 @@
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "config/game_variables.h"
+#include "core/files/text_file_reader.h"
+#include "script/interpreter/script.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"
@@ -168,6 +170,10 @@ void InventoryWindowTest::SetUp()
     ASSERT_TRUE(core::load_key_value_text(sample.concat_cstr("game_variables.txt"), config::game_variables()));
     core::language_table().set_language_code(core::EngineString("en"));
     core::language_table().load_language_files(sample.concat_cstr("../../"));
+    // No module scripts: the price and trade hooks give no answers.
+    core::TextFileReader no_scripts;
+    open_text(no_scripts, "scriptsfile version 1\n0\n");
+    script::read_scripts(no_scripts);
     load_item_kinds(inventory_test_items());
     load_troops(inventory_test_troops(), 5);
     for (int32_t id = 0; id < script::troop_count(); ++id) {
