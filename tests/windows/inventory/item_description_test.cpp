@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/context/script_registers.h"
 #include "core/text/attribute_names.h"
+#include "script/interpreter/opcodes.h"
 #include "script/items/item_slot.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"
@@ -153,6 +155,19 @@ TEST_F(ItemDescriptionTest, AnEmptySlotOrAnUnknownKindShowsNothing)
         campaign::show_item_description(script::ItemSlot(kind, 0), core::Vec2(0.5f, 0.4f), {});
         EXPECT_EQ(ui::ui_manager().get_tooltip_line_count(), 8) << "kind " << kind << " leaves the panel as it was";
     }
+}
+
+TEST_F(ItemDescriptionTest, TheModulesExtraTextAddsALineWhereItGivesOne)
+{
+    // The hook gives a text for its second line (index 1) only.
+    core::script_registers().string_registers[1] = "Forged in Westmarch";
+    load_scripts("1\ngame_get_item_extra_text 0\n" +
+                 script::block_text({{script::kOpStoreParameter, {test_support::local(0), 2}},
+                                     {test_support::kTestEquals, {test_support::local(0), 1}},
+                                     {test_support::kTestSetResult, {0x3366FF}},
+                                     {test_support::kTestSetResultText, {1}}}));
+    const Lines lines = describe_for_script(kItemBook, 100);
+    EXPECT_EQ(lines, (Lines{"book", "Buying price: 300", "Weight: 2.00", "Forged in Westmarch"}));
 }
 
 }  // namespace
