@@ -10,10 +10,8 @@
 # axe from the third weapon slot onto the first (tv4). Return goes back to
 # the battle, the Leave key ends it, and a second custom battle's player's
 # agent carries the axe in the first slot and wields it (tv6).
-# The run draws without the render thread: with it, leaving the window
-# frees its scroll panels' views while the render thread may still draw
-# the last frame's copy of them (the scroll panel's view outlives no UI
-# reset), which the sanitizers report.
+# The run draws with the render thread, which may still be drawing the
+# window's last frame when leaving it frees the scroll panels.
 # Exits 77 (skipped) when no EGL context can be made.
 set -euo pipefail
 zyn2="$1"
@@ -22,7 +20,6 @@ probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 battle_pictures_run_setup
-printf '[Threads]\r\nbThreadedRenderer=false\r\n' >> "$data/qel_config.ini"
 
 # The first run's screenshot gives the picture size clicks are reckoned from.
 size_run() {
