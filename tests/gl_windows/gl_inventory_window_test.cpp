@@ -1,10 +1,11 @@
 // The inventory window drawn by the renderer on the OpenGL device (EGL
 // offscreen) through the real window stack, with the Sample's layout,
-// English texts, troops, items and their meshes: the trade with the town
-// merchant (his goods on the left, the captain's inventory on the right,
-// the captain's equipment between them), the description of an item the
-// mouse rests on, a bought item priced in the total, and the equip-other
-// mode with the companion's panel beside the player's. Each frame is saved
+// English texts, troops, items and their meshes: the trade with the
+// caravan master in the town (his goods on the left, the captain's
+// inventory on the right, the captain's equipment between them), the
+// description of an item the mouse rests on, a bought item priced in the
+// total, and the equip-other mode with a swordsman's panel beside the
+// player's. Each frame is saved
 // as a PNG in the test's game folder, and also into the folder
 // ZYN2_UI_PICTURES names when it is set, to look at.
 
@@ -98,13 +99,13 @@ protected:
         const core::EngineString module(sample.c_str());
         ASSERT_GT(script::load_item_kinds_file(module, core::EngineString("item_kinds1.txt")), 20);
         script::load_troops_file(module, core::EngineString("troops.txt"));
-        merchant = inventory_test_troop("trp_sample_town_merchant");
-        companion = inventory_test_troop("trp_sample_caravan_master");
+        merchant = inventory_test_troop("trp_sample_caravan_master");
+        companion = inventory_test_troop("trp_sample_infantry");
         ASSERT_GE(merchant, 0);
         campaign::set_game(std::make_unique<campaign::Game>());
         campaign::game()->inventory_flags = 1;  // the trade tutorial was shown
         script::get_troop(0).gold = 800;
-        // The captain and the caravan master put on what their inventories hold.
+        // The captain and the swordsman put on what their inventories hold.
         for (const int32_t troop : {0, companion})
             script::get_troop(troop).choose_equipment(1, false, false);
         script::get_troop(merchant).gold = 2500;
@@ -195,9 +196,9 @@ TEST_F(GlInventoryWindowTest, TheTradeShowsBothSidesTheEquipmentAndAnItemsDescri
 {
     InventoryWindow& window = open(InventoryWindow::kModeTrade, merchant);
     const std::vector<uint32_t> shown = frame("inventory_trade");
-    // The merchant's first slot holds grain, the captain's his first item:
-    // both pictures differ from an empty slot's well.
-    const ui::Widget& goods = *window.slot_widget[1][0];
+    // The merchant's fifth slot holds grain, the captain's first his first
+    // item: both pictures differ from an empty slot's well.
+    const ui::Widget& goods = *window.slot_widget[1][4];
     const ui::Widget& empty = *window.slot_widget[1][14];
     const script::Troop& captain = script::get_troop(0);
     const int32_t first_own = static_cast<int32_t>(
@@ -226,7 +227,7 @@ TEST_F(GlInventoryWindowTest, TheTradeShowsBothSidesTheEquipmentAndAnItemsDescri
         << "the merchant's name shows above his goods";
 
     // The description of the book the mouse rests on, over the window.
-    const ui::Widget& book = *window.slot_widget[1][4];
+    const ui::Widget& book = *window.slot_widget[1][8];
     move_to(core::Vec2(0.5f, 0.745f), "inventory_tooltip");
     move_to(centre(book), "inventory_tooltip");
     const std::vector<uint32_t> described = frame("inventory_tooltip");
