@@ -6,6 +6,7 @@
 #include "core/context/script_registers.h"
 #include "core/text/attribute_names.h"
 #include "core/text/language_table.h"
+#include "resources/meshes/mesh.h"
 #include "script/hooks/engine_hooks.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_slot.h"

@@ -8,6 +8,7 @@
 #include "campaign/economy/economy_texts.h"
 #include "campaign/economy/item_description.h"
 #include "campaign/game.h"
+#include "resources/meshes/mesh.h"
 #include "core/text/language_table.h"
 #include "input/input_state.h"
 #include "resources/characters/item_picture.h"

@@ -9,6 +9,7 @@
 #include "campaign/economy/trade_prices.h"
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
+#include "resources/meshes/mesh.h"
 #include "core/text/language_table.h"
 #include "script/items/item_kind.h"
 #include "ui/manager/ui_manager.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "campaign/game.h"
+#include "resources/meshes/mesh.h"
 #include "campaign/parties/party.h"
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
