@@ -93,10 +93,13 @@ inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
-    script::kOpResetTooltip,         script::kOpAddContextMenuEntry, script::kOpDisplayLogMessage,
-    script::kOpDisplayMessage,       script::kOpSetMessageDeferral,  script::kOpShowMessageBox,
-    script::kOpShowQuestionBox,      script::kOpSetCentreText,       script::kOpSetScriptPoint1,
-    script::kOpSetScriptPoint2,      script::kOpSetScriptFlag,       script::kOpSetBackgroundPlaneShown,
+    script::kOpShowItemTooltip,         script::kOpResetTooltip,
+    script::kOpShowModifiedItemTooltip, script::kOpAddContextMenuEntry,
+    script::kOpDisplayLogMessage,       script::kOpDisplayMessage,
+    script::kOpSetMessageDeferral,      script::kOpShowMessageBox,
+    script::kOpShowQuestionBox,         script::kOpSetCentreText,
+    script::kOpSetScriptPoint1,         script::kOpSetScriptPoint2,
+    script::kOpSetScriptFlag,           script::kOpSetBackgroundPlaneShown,
     script::kOpSetMenuOptionTooltip,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {

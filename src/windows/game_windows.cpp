@@ -8,6 +8,7 @@
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -30,6 +31,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::game_starter, std::make_unique<GameStartingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
     stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
+    stack.register_window(ui::WindowId::inventory, std::make_unique<InventoryWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());

@@ -5,6 +5,7 @@
 
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_viewport.h"
 #include "ui/widgets/scroll_bar.h"
@@ -40,10 +41,12 @@ ScrollPanel::ScrollPanel(const core::EngineString& panel_name)
 }
 
 // The children go first: the bars and the content may read the panel while they go.
+// The view goes to the renderer, which frees it once no frame drawing it is left.
 ScrollPanel::~ScrollPanel()
 {
     delete_children();
     content = nullptr;
+    resources::renderer().retire_view(std::move(view));
 }
 
 Widget* ScrollPanel::main_content() const
