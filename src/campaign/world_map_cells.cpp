@@ -32,6 +32,15 @@ void forget_world_map_chunks(WorldMapCells& cells)
     cells.chunks_y = 0;
 }
 
+void release_world_map(WorldMapCells& cells)
+{
+    forget_world_map_chunks(cells);
+    delete cells.world_map_scene;
+    cells.world_map_scene = nullptr;
+    cells.world_map_mesh.reset();
+    cells.world_map_loaded = false;
+}
+
 WorldMapCells& world_map_cells()
 {
     static WorldMapCells cells;

@@ -40,5 +40,8 @@ WorldMapCells& world_map_cells();
 // Forgets the terrain chunks: those kept outside the scene are deleted, and
 // the next map scene build makes them again.
 void forget_world_map_chunks(WorldMapCells& cells);
+// The map's scene, its chunks and its mesh go (before the resources their
+// meshes use), and the next game reads and builds the map again.
+void release_world_map(WorldMapCells& cells);
 
 }  // namespace zyn::campaign

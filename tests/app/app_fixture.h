@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/world_map/map_scene_build.h"
 #include "app/application.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
@@ -70,6 +71,7 @@ protected:
         script::module_record_arrays().free_module_records();
         mission::action_table().actions.clear();
         ui::ui_manager().release_meshes();
+        campaign::release_map_scene();
         resources::replace_resource_manager(nullptr);
         m_resources.reset();
         if (m_had_zyn2_home)

@@ -235,6 +235,16 @@ void Game::build_map_terrain()
     cells.chunks_y = y;
 }
 
+void release_map_scene()
+{
+    if (Game* current = game()) {
+        forget_scene_pointers(*current);
+        current->map_water_meshes = MapWaterMeshes{};
+    }
+    forget_map_terrain_materials();
+    release_world_map(world_map_cells());
+}
+
 void Game::run_game_start_once()
 {
     if (show_gold_changes)

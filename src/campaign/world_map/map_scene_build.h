@@ -19,4 +19,10 @@ namespace zyn::campaign {
 // the views of visibility bit 0, appended to the entity; the entity keeps it.
 resources::Mesh* create_legend_mesh(scene::Entity& entity);
 
+// The world map's scene, its chunks, its mesh and the terrain's materials
+// go, with every pointer the running Game keeps into them (before the
+// resources those meshes use go); the next campaign reads and builds the
+// map again.
+void release_map_scene();
+
 }  // namespace zyn::campaign
