@@ -9,6 +9,8 @@
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "config/campaign_settings.h"
+#include "core/log/log.h"
+#include "scene/sites/site_table.h"
 #include "script/records/troop.h"
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
@@ -84,6 +86,14 @@ void GameFlow::serve(uint32_t request)
         open_window(ui::WindowId::conversation);
         return;
     case kRequestBattle:
+        // A battle needs a scene to be fought in: without one the player
+        // chooses again in the menu.
+        if (campaign && scene::find_site(campaign->request_site) == nullptr) {
+            core::log_warning("The battle's scene %d does not exist; back to the menu.", campaign->request_site);
+            game_flow_windows().reset_menu_window();
+            open_window(ui::WindowId::game_menu);
+            return;
+        }
         if (campaign)
             prepare_mission(campaign->request_template, campaign->request_site, campaign->request_value);
         start_mission();
