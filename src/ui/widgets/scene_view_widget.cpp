@@ -39,7 +39,11 @@ SceneViewWidget::SceneViewWidget() : view(std::make_unique<resources::RenderView
 
 // The view goes back to the renderer's pool, which lets it go only after
 // the frame the render thread may still be drawing it in.
-SceneViewWidget::~SceneViewWidget() { resources::resource_manager().release_render_view(view.release()); }
+SceneViewWidget::~SceneViewWidget()
+{
+    if (view)
+        resources::resource_manager().release_render_view(view.release());
+}
 
 void SceneViewWidget::render(resources::RenderView& ui_view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {

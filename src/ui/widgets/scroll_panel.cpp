@@ -47,7 +47,8 @@ ScrollPanel::~ScrollPanel()
 {
     delete_children();
     content = nullptr;
-    resources::resource_manager().release_render_view(view.release());
+    if (view)
+        resources::resource_manager().release_render_view(view.release());
 }
 
 Widget* ScrollPanel::main_content() const
