@@ -106,6 +106,9 @@ public:
     int32_t current_menu = -1;  // the game menu scripts chose for the flow to show; -1 none
 
 private:
+    // False, with a message and the menu again, when the mission request
+    // names no scene of the module.
+    bool has_mission_scene();
     void serve(uint32_t request);
     // The mission's arguments kept, the real parties handed over, the mission prepared.
     void prepare_mission(int32_t template_no, int32_t site, int32_t value);

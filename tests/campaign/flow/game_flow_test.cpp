@@ -84,23 +84,26 @@ TEST_F(GameFlowRequestsTest, ABattleAndAnInventoryRequestedTogetherOpenTheBattle
     EXPECT_EQ(flow.requests, 0u);
 }
 
-// A battle asked for before any script named its scene starts no mission:
-// the menu opens again with a message.
-TEST_F(GameFlowRequestsTest, ABattleWithoutASceneToBeFoughtInStartsNothingAndTheMenuOpensAgain)
+// A battle or a conversation mission asked for before any script named its
+// scene starts no mission: the menu opens again with a message.
+TEST_F(GameFlowRequestsTest, AMissionWithoutASceneToBePlayedInStartsNothingAndTheMenuOpensAgain)
 {
     meet_outlaws({{4, kSoldier}});
     GameFlow& flow = game_flow();
-    for (const int32_t site : {-1, scene::site_count()}) {
-        clear_log();
-        campaign_game().request_site = site;
-        flow.requests = kRequestBattle;
-        flow.process_next_request();
-        EXPECT_EQ(open_ids(), std::vector<int32_t>{ui::window_slot(ui::WindowId::game_menu)}) << site;
-        EXPECT_TRUE(openings(ui::WindowId::battle).empty()) << site;
-        EXPECT_EQ(flow.mission_counter, 0) << site;
-        EXPECT_TRUE(
-            logged("WARNING: The battle's scene " + std::to_string(site) + " does not exist; back to the menu."))
-            << ::testing::PrintToString(log_lines());
+    for (const uint32_t request : {kRequestBattle, kRequestConversationMission}) {
+        for (const int32_t site : {-1, scene::site_count()}) {
+            clear_log();
+            campaign_game().request_site = site;
+            flow.requests = request;
+            flow.process_next_request();
+            EXPECT_EQ(open_ids(), std::vector<int32_t>{ui::window_slot(ui::WindowId::game_menu)}) << request;
+            EXPECT_TRUE(openings(ui::WindowId::battle).empty()) << request;
+            EXPECT_TRUE(openings(ui::WindowId::conversation).empty()) << request;
+            EXPECT_EQ(flow.mission_counter, 0) << request << " " << site;
+            EXPECT_TRUE(
+                logged("WARNING: The mission's scene " + std::to_string(site) + " does not exist; back to the menu."))
+                << ::testing::PrintToString(log_lines());
+        }
     }
 }
 
