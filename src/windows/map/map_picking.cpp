@@ -49,7 +49,9 @@ void clip_end_to_height(core::Vec3& moved, const core::Vec3& other, float height
 void pick_terrain(const scene::Scene& map, MapPick& pick)
 {
     const resources::Manifold* mesh = campaign::map_mesh();
-    scene::BodyList& bodies = *std::make_unique<scene::BodyList>();
+    // Too large for the stack of a frame: the list holds up to 8,192 bodies.
+    const auto found = std::make_unique<scene::BodyList>();
+    scene::BodyList& bodies = *found;
     map.collect_objects_along_segment(pick.start, pick.end, kMapPickSkippedBodies, bodies);
     const core::Vec3 ray = pick.end - pick.start;
     const float length_sq = ray.length_squared();

@@ -1,0 +1,112 @@
+// The panels the map window shows beside what the mouse rests on: a party's
+// tooltip with its strength, activity and troops, a track's tooltip as the
+// main party's tracker reads it, and the module's menu a right click asks
+// for. (The context menu's items are laid out by the UI font, which only
+// the OpenGL tests load: its hover and choice are tested there.)
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "campaign/map/map_track.h"
+#include "campaign/parties/party_behaviour_codes.h"
+#include "platform/input/input_queue.h"
+#include "script/records/troop.h"
+#include "windows/map/map_window_fixture.h"
+
+namespace zyn::windows {
+
+namespace {
+
+constexpr int32_t kMapPanelsTrackingSkill = 16;
+constexpr int32_t kMapPanelsRightButton = 1;
+
+class MapPanelsTest : public MapWindowTest {
+protected:
+    void SetUp() override
+    {
+        MapWindowTest::SetUp();
+        // Every party is spotted, whatever the main party's scouts see.
+        campaign().reveal_map = 1;
+        harness->frame();
+    }
+    void hover(core::Vec2 point)
+    {
+        harness->move_mouse(point);
+        harness->frame();
+    }
+    // A track the main party has seen, at a point of the plain.
+    int32_t add_track(float age, uint32_t men, uint32_t flags)
+    {
+        campaign::MapTrack track;
+        track.x = 3.5f;
+        track.y = 6.5f;
+        EXPECT_TRUE(campaign::get_map_ground_height(track.x, track.y, track.z));
+        track.age = age;
+        track.packed = men | flags | campaign::kTrackSeenByPlayer;
+        campaign().map_tracks.push_back(track);
+        return static_cast<int32_t>(campaign().map_tracks.size()) - 1;
+    }
+};
+
+TEST_F(MapPanelsTest, APartysTooltipCountsItsFitMenOfAllAndItsPrisoners)
+{
+    hover(screen_of_party(raiders));
+    const std::string text = tooltip_text();
+    EXPECT_NE(text.find("Raiders (8/10 + 3)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ui_troops"), std::string::npos) << text;
+    EXPECT_NE(text.find("ui_prisoners"), std::string::npos) << text;
+    EXPECT_NE(text.find("ui_waiting"), std::string::npos) << text;
+    EXPECT_EQ(window().tooltip_shown_kind, kMapTooltipParty);
+}
+
+TEST_F(MapPanelsTest, AnUnspottedPartyShowsItsNameAloneAndNoTroops)
+{
+    party(raiders).spotted = 0;
+    hover(screen_of_party(raiders));
+    const std::string text = tooltip_text();
+    EXPECT_NE(text.find("Raiders\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(8/10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ui_troops"), std::string::npos) << text;
+}
+
+TEST_F(MapPanelsTest, ATrackTellsItsAgeAndSizeOnlyToATracker)
+{
+    struct Case {
+        const char* what;
+        int32_t skill;
+        const char* expected;  // the lines after the title
+    };
+    const Case cases[] = {
+        {"no tracker", 1, ""},
+        {"a tracker", 2, "5 hours\n12-15 men\n"},
+        {"a good tracker", 5, "5 hours\n12 men\n"},
+    };
+    const int32_t track = add_track(5.5f, 12, 0);
+    for (const Case& c : cases) {
+        script::get_troop(campaign::kPlayerHero).set_skill_level(kMapPanelsTrackingSkill, c.skill);
+        window().show_tooltip(kMapTooltipNone, 0);
+        hover(window().view->world_to_screen(
+            core::Vec3(campaign().map_tracks[0].x, campaign().map_tracks[0].y, campaign().map_tracks[0].z)));
+        EXPECT_EQ(window().tooltip_shown_kind, kMapTooltipTrack) << c.what;
+        EXPECT_EQ(window().tooltip_shown_argument, track) << c.what;
+        EXPECT_EQ(tooltip_text(), std::string("STR NOT FOUND: ui_tracks\n") + c.expected) << c.what;
+    }
+}
+
+TEST_F(MapPanelsTest, ARightClickOnAPartyAsksTheModuleForItsMenuAndOpensNoneWithoutItems)
+{
+    harness->move_mouse(screen_of_party(raiders));
+    harness->frame();
+    platform::main_window_input().push_mouse_button(kMapPanelsRightButton, true);
+    harness->frame();
+    platform::main_window_input().push_mouse_button(kMapPanelsRightButton, false);
+    harness->frame();
+    EXPECT_EQ(window().menu_party, raiders);
+    EXPECT_EQ(window().menu_kind, kMapMenuNone);
+    EXPECT_EQ(campaign().free_camera_values[0], 0);
+}
+
+}  // namespace
+
+}  // namespace zyn::windows
