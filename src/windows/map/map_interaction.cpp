@@ -131,7 +131,9 @@ void MapWindow::interact_with_map(campaign::Game& g)
         } else if (input.is_key_released(kMapLeftButton) && pick.parties.size() >= 2) {
             const campaign::Party* first = live_party(g, pick.parties[0]);
             const campaign::Party* second = live_party(g, pick.parties[1]);
-            const bool one_battle = pick.parties.size() == 2 && first && second &&
+            // Two sides of one battle are that battle, not a choice; two
+            // parties in no battle at all are a choice.
+            const bool one_battle = pick.parties.size() == 2 && first && second && first->map_event >= 0 &&
                                     first->map_event == second->map_event;
             if (!one_battle)
                 open_party_list(g, pick.parties);
