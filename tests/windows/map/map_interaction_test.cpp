@@ -11,9 +11,11 @@
 #include <deque>
 #include <string>
 
+#include "campaign/map_events/map_event.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "config/application_settings.h"
 #include "platform/input/input_queue.h"
+#include "scene/entities/entity.h"
 #include "support/settings_guard.h"
 #include "windows/map/map_keys.h"
 #include "windows/map/map_window_fixture.h"
@@ -48,6 +50,28 @@ TEST_F(MapInteractionTest, AClickOnItsOwnLandSendsTheMainPartyWalkingThereWhileT
 TEST_F(MapInteractionTest, AClickOnAPartySetsTheMainPartyChasingIt)
 {
     harness->click(screen_of_party(raiders));
+    EXPECT_EQ(party(main_party).current_behaviour, campaign::kBehaviourEngage);
+    EXPECT_EQ(party(main_party).current_target, raiders);
+}
+
+TEST_F(MapInteractionTest, AClickOnABattleSetsTheMainPartyOnItsFirstSide)
+{
+    const int32_t guards = make_party({regulars(6)}, kRaidersX + 0.05f, kRaidersY);
+    campaign().create_party_map_entity(guards);
+    const int32_t battle = campaign().create_battle_event(core::Vec2(kRaidersX, kRaidersY), raiders, guards);
+    ASSERT_GE(battle, 0);
+    if (!campaign().map_events.get(battle).entity)
+        campaign().create_map_event_entity(battle);
+    ASSERT_TRUE(campaign().map_events.get(battle).entity);
+    campaign().reveal_map = 1;  // the battle is in sight
+    harness->frame();
+    // Its two parties hide under the battle's icon; the battle is what is clicked.
+    party(raiders).map_entity->visible = false;
+    party(guards).map_entity->visible = false;
+    const campaign::MapEvent& event = campaign().map_events.get(battle);
+    float z = 0.0f;
+    ASSERT_TRUE(campaign::get_map_ground_height(event.position.x, event.position.y, z));
+    harness->click(window().view->world_to_screen(event.entity->origin()));
     EXPECT_EQ(party(main_party).current_behaviour, campaign::kBehaviourEngage);
     EXPECT_EQ(party(main_party).current_target, raiders);
 }

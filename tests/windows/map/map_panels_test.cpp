@@ -94,17 +94,51 @@ TEST_F(MapPanelsTest, ATrackTellsItsAgeAndSizeOnlyToATracker)
     }
 }
 
-TEST_F(MapPanelsTest, ARightClickOnAPartyAsksTheModuleForItsMenuAndOpensNoneWithoutItems)
+TEST_F(MapPanelsTest, APartyInABattleShowsBothSidesAndWhatNeitherIsDoing)
 {
-    harness->move_mouse(screen_of_party(raiders));
+    const int32_t guards = make_party({regulars(6)}, kRaidersX + 0.05f, kRaidersY);
+    party(guards).name = core::EngineString("Guards");
+    const int32_t battle = campaign().create_battle_event(core::Vec2(kRaidersX, kRaidersY), raiders, guards);
+    ASSERT_GE(battle, 0);
     harness->frame();
-    platform::main_window_input().push_mouse_button(kMapPanelsRightButton, true);
-    harness->frame();
-    platform::main_window_input().push_mouse_button(kMapPanelsRightButton, false);
-    harness->frame();
-    EXPECT_EQ(window().menu_party, raiders);
-    EXPECT_EQ(window().menu_kind, kMapMenuNone);
-    EXPECT_EQ(campaign().free_camera_values[0], 0);
+    window().show_tooltip(kMapTooltipParty, raiders);
+    const std::string text = tooltip_text();
+    // The event's second party first, then its first.
+    EXPECT_EQ(text.find("STR NOT FOUND: ui_capital_battle\nGuards (6)\n"), 0u) << text;
+    const size_t versus = text.find("\n \nSTR NOT FOUND: ui_capital_versus\nRaiders (8/10 + 3)\n");
+    EXPECT_NE(versus, std::string::npos) << text;
+    EXPECT_EQ(text.find("ui_fighting_against"), std::string::npos) << "no activity in a battle: " << text;
+}
+
+TEST_F(MapPanelsTest, ARightClickAsksTheModuleForAPartysMenuUnlessTheMouseTurnedTheCamera)
+{
+    constexpr int64_t kMenuAsked = 77;
+    load_scripts("1\ngame_context_menu_get_buttons 0\n" + script::block_text({{script::kTestTrace, {kMenuAsked}}}));
+    struct Case {
+        const char* what;
+        int32_t drag;  // sideways mouse counts while the button is held
+        bool asked;
+    };
+    const Case cases[] = {{"a plain right click", 0, true}, {"a drag that turned the camera", 40, false}};
+    for (const Case& c : cases) {
+        m_executor.trace.clear();
+        harness->move_mouse(screen_of_party(raiders));
+        harness->frame();
+        platform::main_window_input().push_mouse_button(kMapPanelsRightButton, true);
+        harness->frame();
+        if (c.drag != 0) {
+            platform::main_window_input().push_mouse_motion(c.drag, 0);
+            harness->frame();
+            harness->move_mouse(screen_of_party(raiders));
+            harness->frame();
+        }
+        platform::main_window_input().push_mouse_button(kMapPanelsRightButton, false);
+        harness->frame();
+        EXPECT_EQ(!m_executor.trace.empty(), c.asked) << c.what;
+        // The module added no items: no menu opens.
+        EXPECT_EQ(window().menu_kind, kMapMenuNone) << c.what;
+        EXPECT_EQ(campaign().free_camera_values[0], 0) << c.what;
+    }
 }
 
 }  // namespace
