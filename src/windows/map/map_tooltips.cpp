@@ -38,15 +38,17 @@ void add_track_line(const core::EngineString& text, uint32_t argb, float size)
     ui::ui_manager().add_tooltip_line(text, static_cast<int32_t>(argb), true, size);
 }
 
-// A translated text used as a format of one or two numbers: a translation
-// that would read other arguments gives way to the built-in text.
+// A translated text used as a format of the low and the high number: the
+// language chooses whether it shows one or both. A translation that would
+// read other arguments gives way to the built-in text, which shows one
+// number when both are the same.
 core::EngineString format_numbers(const char* key, const char* one_number, const char* two_numbers, int32_t low,
-                                  int32_t high, bool two)
+                                  int32_t high)
 {
     const core::EngineString* text = core::language_table().find_text(core::EngineString(key));
-    const char* format = two ? two_numbers : one_number;
+    const char* format = low == high ? one_number : two_numbers;
     if (text && (core::same_conversion_specifiers(one_number, text->c_str()) ||
-                 (two && core::same_conversion_specifiers(two_numbers, text->c_str()))))
+                 core::same_conversion_specifiers(two_numbers, text->c_str())))
         format = text->c_str();
     core::EngineString out;
     out.append_format(format, low, high);
@@ -100,18 +102,18 @@ void MapWindow::show_track_tooltip(int track)
     if (age.low == age.high && age.low < 2)
         add_track_line(core::localize(core::EngineString("ui_1_hour")), kMapTrackLineColor, kMapTrackLineSize);
     else
-        add_track_line(format_numbers("ui_n_hours", "%d hours", "%d-%d hours", age.low, age.high, age.low != age.high),
-                       kMapTrackLineColor, kMapTrackLineSize);
+        add_track_line(format_numbers("ui_n_hours", "%d hours", "%d-%d hours", age.low, age.high), kMapTrackLineColor,
+                       kMapTrackLineSize);
 
     const int32_t size_byte = static_cast<int32_t>(shown.packed & campaign::kTrackSizeMask);
     const MapTrackRange men = map_track_size_range(size_byte, skill);
     core::EngineString size;
     if (battleground)
-        size = format_numbers("ui_combatants", "%d combatants", "%d-%d combatants", men.low, men.high, true);
+        size = format_numbers("ui_combatants", "%d combatants", "%d-%d combatants", men.low, men.high);
     else if (men.low == men.high)
-        size = format_numbers("ui_party_size", "%d men", "%d men", men.low, men.high, false);
+        size = format_numbers("ui_party_size", "%d men", "%d men", men.low, men.high);
     else
-        size = format_numbers("ui_party_size_between", "%d men", "%d-%d men", men.low, men.high, true);
+        size = format_numbers("ui_party_size_between", "%d men", "%d-%d men", men.low, men.high);
     if (size_byte == kMapTrackSizeOpen)
         size.append_char('+');
     add_track_line(size, kMapTrackLineColor, kMapTrackLineSize);

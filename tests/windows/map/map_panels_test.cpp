@@ -10,6 +10,8 @@
 
 #include "campaign/map/map_track.h"
 #include "campaign/parties/party_behaviour_codes.h"
+#include "campaign/party_templates/party_template.h"
+#include "core/text/language_table.h"
 #include "platform/input/input_queue.h"
 #include "script/records/troop.h"
 #include "windows/map/map_window_fixture.h"
@@ -70,28 +72,46 @@ TEST_F(MapPanelsTest, AnUnspottedPartyShowsItsNameAloneAndNoTroops)
     EXPECT_EQ(text.find("ui_troops"), std::string::npos) << text;
 }
 
-TEST_F(MapPanelsTest, ATrackTellsItsAgeAndSizeOnlyToATracker)
+TEST_F(MapPanelsTest, ATrackTellsItsAgeSizeAndMakersOnlyToATracker)
 {
+    // Template 8 left it; the language names that template's id.
+    campaign::party_templates().resize(9);
+    campaign::party_templates()[8].name = core::EngineString("Looters");
+    campaign::party_templates()[8].string_id = core::EngineString("pt_looters");
+    campaign::party_templates()[8].faction = -1;
     struct Case {
         const char* what;
         int32_t skill;
-        const char* expected;  // the lines after the title
+        bool translated;
+        bool battleground;
+        const char* expected;
     };
     const Case cases[] = {
-        {"no tracker", 1, ""},
-        {"a tracker", 2, "5 hours\n12-15 men\n"},
-        {"a good tracker", 5, "5 hours\n12 men\n"},
+        {"no tracker", 1, false, false, "STR NOT FOUND: ui_tracks\n"},
+        {"a tracker", 2, false, false, "STR NOT FOUND: ui_tracks\n5 hours\n12-15 men\n"},
+        {"a good tracker knows its makers", 5, false, false, "STR NOT FOUND: ui_tracks\n5 hours\n12 men\nLooters\n"},
+        {"by their own language's name", 5, true, false, "STR NOT FOUND: ui_tracks\n5 hours\n12 men\nPlunderers\n"},
+        {"a battleground", 5, false, true, "STR NOT FOUND: ui_battleground\n5 hours\n12 combatants\n"},
     };
-    const int32_t track = add_track(5.5f, 12, 0);
     for (const Case& c : cases) {
+        core::language_table().clear();
+        if (c.translated) {
+            m_home.write_file("languages/en/map_panels_test.csv", "pt_looters|Plunderers\n");
+            core::language_table().set_language_code(core::EngineString("en"));
+            core::language_table().load_language_files(core::EngineString((m_home.path() + "/").c_str()));
+        }
+        campaign().map_tracks.clear();
+        const int32_t track = add_track(5.5f, 12u | 8u << campaign::kTrackTemplateShift,
+                                        c.battleground ? campaign::kTrackBattle : 0u);
         script::get_troop(campaign::kPlayerHero).set_skill_level(kMapPanelsTrackingSkill, c.skill);
         window().show_tooltip(kMapTooltipNone, 0);
-        hover(window().view->world_to_screen(
-            core::Vec3(campaign().map_tracks[0].x, campaign().map_tracks[0].y, campaign().map_tracks[0].z)));
+        const campaign::MapTrack& shown = campaign().map_tracks[0];
+        hover(window().view->world_to_screen(core::Vec3(shown.x, shown.y, shown.z)));
         EXPECT_EQ(window().tooltip_shown_kind, kMapTooltipTrack) << c.what;
         EXPECT_EQ(window().tooltip_shown_argument, track) << c.what;
-        EXPECT_EQ(tooltip_text(), std::string("STR NOT FOUND: ui_tracks\n") + c.expected) << c.what;
+        EXPECT_EQ(tooltip_text(), c.expected) << c.what;
     }
+    campaign::party_templates().clear();
 }
 
 TEST_F(MapPanelsTest, APartyInABattleShowsBothSidesAndWhatNeitherIsDoing)
