@@ -252,20 +252,30 @@ TEST_F(GlMapPanelsTest, TheModulesMenuItemsGiveTheBuiltInOrdersOrGoToTheModule)
     }
 }
 
-TEST_F(GlMapPanelsTest, AMenuStaysWhileTheMouseIsNearAndClosesWhenItLeaves)
+TEST_F(GlMapPanelsTest, AMenuStaysWhileTheMouseStraysBesideItAndClosesAboveItOrFarAway)
 {
+    struct Case {
+        const char* what;
+        core::Vec2 offset;  // from the middle of its row
+        bool stays;
+    };
+    const Case cases[] = {{"beside it", {0.1f, 0.0f}, true},
+                          {"above it", {0.0f, 0.1f}, false},
+                          {"far away", {0.45f, -0.3f}, false}};
     MapWindow& map = window();
-    campaign::game()->free_camera_values[0] = 1;
-    campaign::game()->map_strings[0] = core::EngineString("Talk");
-    map.menu_party = raiders;
-    map.menu_kind = kMapMenuPartyScript;
-    map.show_context_menu(raiders);
-    m_harness->move_mouse(menu_row(0) + core::Vec2(0.1f, 0.0f));
-    m_harness->frame();
-    EXPECT_EQ(map.menu_kind, kMapMenuPartyScript) << "beside the menu it stays";
-    m_harness->move_mouse(core::Vec2(0.98f, 0.02f));
-    m_harness->frame();
-    EXPECT_EQ(map.menu_kind, kMapMenuNone);
+    for (const Case& c : cases) {
+        campaign::game()->free_camera_values[0] = 1;
+        campaign::game()->map_strings[0] = core::EngineString("Talk");
+        map.menu_party = raiders;
+        map.menu_kind = kMapMenuPartyScript;
+        map.show_context_menu(raiders);
+        ASSERT_TRUE(ui::ui_manager().floating_text_mesh) << c.what;
+        m_harness->move_mouse(menu_row(0) + c.offset);
+        m_harness->frame();
+        EXPECT_EQ(map.menu_kind, c.stays ? kMapMenuPartyScript : kMapMenuNone) << c.what;
+        map.menu_kind = kMapMenuNone;
+        map.show_context_menu(-1);
+    }
 }
 
 }  // namespace

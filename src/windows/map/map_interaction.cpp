@@ -232,7 +232,9 @@ void MapWindow::interact_with_menu(campaign::Game& g)
             return;
         }
     } else if (inside(kMapMenuKeepMargin)) {
-        if (mouse.y < bottom - kMapMenuKeepMargin || mouse.y > top + kMapMenuKeepMargin || clicked) {
+        // Near the panel the mouse may stray sideways; above or below its
+        // rows, or with a click, the menu goes.
+        if (mouse.y < bottom - kMapMenuHoverMargin || mouse.y > top + kMapMenuHoverMargin || clicked) {
             close_context_menu();
             return;
         }
