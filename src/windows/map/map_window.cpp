@@ -7,6 +7,8 @@
 #include "core/files/file_stream.h"
 #include "core/text/language_table.h"
 #include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/scene_environment.h"
 #include "resources/resource_manager.h"
 #include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"

@@ -19,6 +19,7 @@
 // party or a track).
 
 #include <cstdint>
+#include <vector>
 
 #include "core/math/camera.h"
 #include "core/math/vec2.h"
@@ -27,6 +28,9 @@
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_id.h"
 
+namespace zyn::campaign {
+class Game;
+}
 namespace zyn::ui {
 class ScreenRoot;
 class SceneViewWidget;
@@ -124,6 +128,12 @@ public:
     bool mouse_turned = false;
     int32_t menu_kind = kMapMenuNone;
     int32_t menu_party = -1;
+    // What the tooltip and the context menu last showed, so that they are
+    // laid out again only when that changes or once a second.
+    int32_t tooltip_shown_kind = -1;
+    int32_t tooltip_shown_argument = -1;
+    int32_t menu_shown_party = -10;
+    int32_t menu_shown_hovered = -2;
 
 private:
     void build_widgets();
@@ -152,6 +162,13 @@ private:
     // The rest's hint, the camera, the clicks on the map and the map speed.
     void update_rest_and_camera(float dt);
     void place_compass();
+    // The steps of map_interaction (map_interaction.cpp).
+    void interact_with_map(campaign::Game& game);
+    void interact_with_menu(campaign::Game& game);
+    void open_party_list(campaign::Game& game, const std::vector<int32_t>& parties);
+    void choose_menu_item(campaign::Game& game, int32_t item);
+    void close_context_menu();
+    void keep_or_lose_target(campaign::Game& game);
 };
 
 }  // namespace zyn::windows
