@@ -25,8 +25,7 @@ public:
     // The game flow starts afresh ("Initializing meta mission..."); once a
     // campaign, the game start hook runs.
     void reset_game_flow();
-    // The game flow starts afresh, and nothing more: a campaign's world map
-    // build runs the game start hook.
+    // The game flow starts afresh, and nothing more: a game of no campaign.
     void restart_game_flow();
 };
 

@@ -1,5 +1,7 @@
 #include "campaign/world_map_cells.h"
 
+#include "campaign/world_map/map_scene_build.h"
+#include "campaign/world_map/map_terrain_build.h"
 #include "resources/bodies/manifold.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
@@ -32,6 +34,12 @@ void forget_world_map_chunks(WorldMapCells& cells)
     cells.chunks_y = 0;
 }
 
+WorldMapCells& world_map_cells()
+{
+    static WorldMapCells cells;
+    return cells;
+}
+
 void release_world_map(WorldMapCells& cells)
 {
     forget_world_map_chunks(cells);
@@ -39,12 +47,8 @@ void release_world_map(WorldMapCells& cells)
     cells.world_map_scene = nullptr;
     cells.world_map_mesh.reset();
     cells.world_map_loaded = false;
-}
-
-WorldMapCells& world_map_cells()
-{
-    static WorldMapCells cells;
-    return cells;
+    forget_map_terrain_materials();
+    map_compass_entity() = nullptr;
 }
 
 }  // namespace zyn::campaign

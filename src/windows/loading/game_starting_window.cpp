@@ -28,6 +28,7 @@
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/module_data_loading.h"
+#include "windows/loading/module_ini.h"
 #include "windows/start/screen_background.h"
 
 namespace zyn::windows {
@@ -258,11 +259,17 @@ bool GameStartingWindow::run_stage()
         }
         break;
     case 6:
-        campaign::campaign_loading().restart_game_flow();
+        // A campaign's "game_start" runs once the flow has started afresh,
+        // before the map's build sets every party and map event on the map
+        // with its icon and label (the build then finds it run); a game of
+        // no campaign runs none.
+        if (builds_world_map())
+            campaign::campaign_loading().reset_game_flow();
+        else
+            campaign::campaign_loading().restart_game_flow();
         if (builds_world_map()) {
             core::log_message("Launching game...");
-            // Every party and map event stands on the map with its icon and
-            // label; a new campaign's "game_start" runs here.
+            campaign::campaign_loading().place_unplaced_parties();
             if (campaign::Game* campaign = campaign::game())
                 campaign->build_map_scene();
         }
@@ -284,9 +291,7 @@ void GameStartingWindow::open_next_window()
     ui::WindowStack& stack = ui::window_stack();
     switch (start_mode()) {
     case GameStartMode::new_campaign:
-        // The menu window opens the Game's current menu: the module's first.
-        if (campaign::Game* campaign = campaign::game())
-            campaign->window_state = kNewCampaignMenu;
+        campaign::game_flow().current_menu = kNewCampaignMenu;
         if (ui::GameWindow* character = stack.window(ui::WindowId::character))
             character->subject = kCharacterWindowSubject;
         if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu))

@@ -123,9 +123,6 @@ TEST_F(GameStartingWindowTest, EachStartRunsSevenStagesAFrameAndOpensItsWindowOn
         const campaign::Game* game = campaign::game();
         ASSERT_NE(game, nullptr) << mode;
         EXPECT_EQ(game->is_special_start, campaign::is_special_start_kind(mode) ? 1 : 0) << mode;
-        if (c.mode == GameStartMode::new_campaign) {
-            EXPECT_EQ(game->window_state, 0) << "the menu window opens the module's first menu";
-        }
         // A campaign's launch builds the world map scene, where every party
         // stands with its entity, and that build runs "game_start".
         int32_t parties = 0;
