@@ -23,6 +23,7 @@
 #include "core/files/text_file_reader.h"
 #include "core/text/language_table.h"
 #include "gl_ui/gl_ui_fixture.h"
+#include "resources/renderer/shadow_maps.h"
 #include "resources/bodies/manifold.h"
 #include "resources/meshes/mesh.h"
 #include "script/loading/module_record_files.h"
@@ -44,17 +45,9 @@ constexpr int32_t kMapPanelsSpearman = 1;  // trp_sample_spearman
 constexpr int32_t kMapPanelsBandit = 5;    // trp_sample_bandit
 constexpr uint32_t kMapPanelsNoiseLevel = 24;
 
-void forget_map()
-{
-    campaign::WorldMapCells& cells = campaign::world_map_cells();
-    campaign::forget_world_map_chunks(cells);
-    delete cells.world_map_scene;
-    cells.world_map_scene = nullptr;
-    cells.world_map_mesh.reset();
-    cells.world_map_loaded = false;
-    // The terrain's materials are the test's resources, which go with it.
-    campaign::forget_map_terrain_materials();
-}
+// The whole map goes, its compass and the terrain's materials with it: they
+// are the test's resources, which go with it.
+void forget_map() { campaign::release_world_map(campaign::world_map_cells()); }
 
 class GlMapPanelsTest : public ui::GlUiTest {
 protected:
@@ -102,6 +95,8 @@ protected:
             core::language_table() = m_saved_language;
             // The panels' meshes hold the test's materials, which go with it.
             ui::ui_manager().release_meshes();
+            // The map's shadow map holds its target material, a resource of the test's that goes with it.
+            resources::shadow_mapper().release();
         }
         GlUiTest::TearDown();
     }

@@ -19,6 +19,7 @@
 #include "gl_ui/gl_ui_fixture.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
+#include "resources/renderer/shadow_maps.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/window_stack/window_stack.h"
@@ -104,6 +105,8 @@ protected:
             // The scene is the fixture's, lent to the map for the test.
             campaign::world_map_cells().world_map_scene = nullptr;
             core::clock_ticks[core::kCampaignClock] = 0;
+            // The map's shadow map holds its target material, a resource of the test's that goes with it.
+            resources::shadow_mapper().release();
             core::language_table() = m_saved_language;
         }
         GlUiTest::TearDown();
