@@ -70,10 +70,15 @@ void CampaignLoading::place_unplaced_parties()
 // expects.
 void CampaignLoading::reset_game_flow()
 {
-    core::log_message("Initializing meta mission...");
-    game_flow().reset();
+    restart_game_flow();
     if (Game* current = game())
         current->run_game_start_once();
+}
+
+void CampaignLoading::restart_game_flow()
+{
+    core::log_message("Initializing meta mission...");
+    game_flow().reset();
 }
 
 }  // namespace zyn::campaign

@@ -574,12 +574,8 @@ public:
     int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved
     int32_t window_state = -1;    // the game menu to open; saved
     int32_t conversation_troop = -1;
-    // The conversation partner's troop and party (-1: none), which outlive
-    // the conversation, and whether the conversation was begun from an
-    // encounter on the map (1) or with an agent in a scene (0).
-    int32_t dialogue_partner_troop = -1;
-    int32_t dialogue_partner_party = -1;
-    uint8_t conversation_from_encounter = 0;
+    // The conversation's partner is the dialogue engine's (dialogue_state()),
+    // which a reset forgets with the rest of the conversation.
     int32_t entry_list_site = 0;   // the site whose entry lists scripts fill
     int32_t request_site = -1;     // the next mission request's site; saved
     int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved
@@ -628,11 +624,7 @@ public:
         uint8_t show_relation = 0;
     } dialogue_values;
     std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
-    uint8_t dialogue_flag = 0;  // the talk-information lines changed
-    // The conversation's current line as the conversation window says it:
-    // its speaker (the player troop for the player's own line) and its text.
-    int32_t dialogue_speaker = -1;
-    core::EngineString dialogue_line;
+    uint8_t dialogue_flag = 0;          // the talk-information lines changed
     int32_t note_stamp = 0;             // notes stamped with it are current
     int32_t question_answer = -1;       // a script's question box: 0 the first button, 1 the second or Escape
     core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set

@@ -688,9 +688,15 @@ inline constexpr script::Opcode kTroopInventoryOpcodes[] = {
 // The dialogue's partner, its faction and its quest; the running mission's
 // site and scripted zoom.
 inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
-    script::kOpStoreDialoguePartnerTroop, script::kOpStoreDialoguePartnerFaction,
-    script::kOpStoreMissionSite,          script::kOpStoreScriptedZoom,
-    script::kOpSetScriptedZoom,           script::kOpZoomIsDisabled,
+    script::kOpSetDialogueSpeakerTroop,
+    script::kOpSetDialogueSpeakerAgent,
+    script::kOpStoreDialoguePartnerAgent,
+    script::kOpStoreDialoguePartnerTroop,
+    script::kOpStoreDialoguePartnerFaction,
+    script::kOpStoreMissionSite,
+    script::kOpStoreScriptedZoom,
+    script::kOpSetScriptedZoom,
+    script::kOpZoomIsDisabled,
     script::kOpStoreDialoguePartnerQuest,
 };
 

@@ -14,6 +14,7 @@
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
 #include "windows/start/credits_window.h"
 #include "windows/start/escape_menu_window.h"
@@ -31,6 +32,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::game_starter, std::make_unique<GameStartingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
     stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
+    stack.register_window(ui::WindowId::campaign_map, std::make_unique<MapWindow>());
     stack.register_window(ui::WindowId::inventory, std::make_unique<InventoryWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());

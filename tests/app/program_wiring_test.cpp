@@ -59,6 +59,7 @@
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
 #include "windows/inventory/inventory_window.h"
 #include "windows/start/credits_window.h"
@@ -163,6 +164,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::GameStartingWindow*>(stack.window(ui::WindowId::game_starter)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MainMenuWindow*>(stack.window(ui::WindowId::main_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::EscapeMenuWindow*>(stack.window(ui::WindowId::escape_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MapWindow*>(stack.window(ui::WindowId::campaign_map)), nullptr);
     EXPECT_NE(dynamic_cast<windows::InventoryWindow*>(stack.window(ui::WindowId::inventory)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TacticalWindow*>(stack.window(ui::WindowId::battle)), nullptr);

@@ -65,9 +65,6 @@ constexpr uint32_t kEventLabelColour = 1;
 constexpr int32_t kLegendMeshMode = 2;
 constexpr uint32_t kLegendVisibility = 1;
 
-constexpr int32_t kPartyEntityKind = 1;
-constexpr int32_t kMapEventEntityKind = 3;
-
 constexpr const char* kTrackMaterial = "map_track";
 constexpr const char* kCompassMesh = "compass";
 constexpr const char* kBattleIconMesh = "battle_icon";
@@ -235,6 +232,15 @@ void Game::build_map_terrain()
     cells.chunks_y = y;
 }
 
+void release_map_scene()
+{
+    if (Game* current = game()) {
+        forget_scene_pointers(*current);
+        current->map_water_meshes = MapWaterMeshes{};
+    }
+    release_world_map(world_map_cells());
+}
+
 void Game::run_game_start_once()
 {
     if (show_gold_changes)
@@ -323,7 +329,7 @@ void Game::create_party_map_entity(int32_t id)
         entity->set_cube_bounds(kMinPartyEntityRadius);
     }
     entity->owner_index = id;
-    entity->kind = kPartyEntityKind;
+    entity->kind = kMapPartyEntityKind;
     party->place_on_map();
     entity->frame.origin.w = 1.0f;
 }

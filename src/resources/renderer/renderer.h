@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,11 +107,6 @@ public:
     [[nodiscard]] const std::vector<RenderView*>& queued_views() const { return m_queue; }
     // A queued view that is being destroyed leaves the queue.
     void forget_queued_view(RenderView* view);
-    // A view whose owner goes while the render thread may still be drawing
-    // the last frame's copy of it (which reads the view): it leaves the
-    // queue at once and is freed at the next hand-over of a frame, or at
-    // once without the render thread.
-    void retire_view(std::unique_ptr<RenderView> view);
     void load_texture(Texture* texture);
     void create_texture_device_resources(Texture* texture);
     void release_texture(Texture* texture);
@@ -311,8 +305,6 @@ private:
     MeshBatchPools m_batch_pools;
     std::unique_ptr<RenderView[]> m_view_slots;
     std::vector<RenderView*> m_queue;
-    std::mutex m_retired_lock;  // the main thread retires, the render thread frees
-    std::vector<std::unique_ptr<RenderView>> m_retired_views;
     // The slots filled by copy_frame_views for the render_frame that follows
     // it; -1 when no hand-over happened.
     int32_t m_handed_over_count = -1;

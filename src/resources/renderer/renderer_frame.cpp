@@ -53,20 +53,6 @@ void Renderer::forget_queued_view(RenderView* view)
     m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), view), m_queue.end());
 }
 
-void Renderer::retire_view(std::unique_ptr<RenderView> view)
-{
-    if (!view)
-        return;
-    if (view->queued && !view->source) {
-        forget_queued_view(view.get());
-        view->queued = false;
-    }
-    if (!graphics::render_thread_mode())
-        return;
-    std::lock_guard<std::mutex> lock(m_retired_lock);
-    m_retired_views.push_back(std::move(view));
-}
-
 void Renderer::clear_render_lists()
 {
     for (RenderView* view : m_queue) {
@@ -90,13 +76,6 @@ MeshBatch* Renderer::add_batch(RenderView& view, Mesh& mesh)
 
 int32_t Renderer::copy_views(RenderView* view)
 {
-    // The frame drawn before this one is done with the views retired since.
-    std::vector<std::unique_ptr<RenderView>> retired;
-    {
-        std::lock_guard<std::mutex> lock(m_retired_lock);
-        retired.swap(m_retired_views);
-    }
-    retired.clear();
     if (view) {
         m_view_slots[0].copy_from(*view);
         return 1;

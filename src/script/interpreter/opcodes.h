@@ -444,6 +444,9 @@ enum Opcode : uint32_t {
     kOpStoreTroopProficiency = 2176,           // d, troop, proficiency
     kOpStoreMainPartyWounds = 2180,            // d
     kOpStoreFactionRelation = 2190,            // d, faction a, faction b
+    kOpSetDialogueSpeakerTroop = 2197,         // troop
+    kOpSetDialogueSpeakerAgent = 2198,         // agent
+    kOpStoreDialoguePartnerAgent = 2199,       // d
     kOpStoreDialoguePartnerTroop = 2200,       // d
     kOpStoreDialoguePartnerFaction = 2201,     // d
     kOpStoreEncounteredParty = 2202,           // d

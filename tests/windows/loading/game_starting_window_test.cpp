@@ -123,6 +123,16 @@ TEST_F(GameStartingWindowTest, EachStartRunsSevenStagesAFrameAndOpensItsWindowOn
         const campaign::Game* game = campaign::game();
         ASSERT_NE(game, nullptr) << mode;
         EXPECT_EQ(game->is_special_start, campaign::is_special_start_kind(mode) ? 1 : 0) << mode;
+        // A campaign's launch builds the world map scene, where every party
+        // stands with its entity, and that build runs "game_start".
+        int32_t parties = 0;
+        int32_t on_the_map = 0;
+        for (int32_t id = game->parties.first_id(); id < game->parties.ids_issued(); game->parties.next_id(id)) {
+            ++parties;
+            on_the_map += game->get_party(id)->map_entity != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(on_the_map, c.world_map ? parties : 0) << mode << " of " << parties << " parties";
+        EXPECT_EQ(game->show_gold_changes != 0, c.world_map) << mode << ": game_start runs at the map's build";
     }
     EXPECT_EQ(core::game_context().network_mode, core::NetworkMode::campaign_client)
         << "a multiplayer campaign's client";
@@ -132,7 +142,8 @@ TEST_F(GameStartingWindowTest, TheTutorialAsksGameFlowForItsMenu)
 {
     const Run run = run_start(GameStartMode::tutorial, 0);
     ASSERT_EQ(run.status.size(), 8u);
-    EXPECT_EQ(campaign::game_flow().current_menu, 3);
+    ASSERT_NE(campaign::game(), nullptr);
+    EXPECT_EQ(campaign::game()->window_state, 3) << "the menu window opens the Game's current menu";
     EXPECT_EQ(campaign::game_flow().spare_values, (std::array<int32_t, 2>{-1, 3}));
 }
 
