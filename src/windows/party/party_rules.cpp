@@ -253,7 +253,7 @@ core::EngineString party_member_row_text(const campaign::PartyStack& stack, bool
         const float full = kPartyRuleHealthBase + static_cast<float>(troop->get_attribute(script::kAttributeStrength)) +
                            2.0f * static_cast<float>(ironflesh);
         const int32_t percent = static_cast<int32_t>(troop->hit_points * 100.0f / full + kPartyRuleHealthRounding);
-        text = wounded_hero ? party_format("ui_button_party_member_hero_percentage_wounded", "%s (wounded %d%%)", name,
+        text = wounded_hero ? party_format("ui_button_party_member_hero_percentage_wounded", "%s (wounded, %d%%)", name,
                                            percent)
                             : party_format("ui_button_party_member_hero_percentage", "%s (%d%%)", name, percent);
         if (troop->attribute_points > 0 || troop->skill_points > 0)
