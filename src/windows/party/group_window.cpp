@@ -107,9 +107,8 @@ void GroupWindow::update(float seconds)
     }
     if (party_clicked(rename_button)) {
         if (auto* message = dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message))) {
-            message->setup_text_question(party_text("ui_enter_new_name"), party_text("ui_ok"),
-                                         party_text("ui_cancel"), group_name,
-                                         &game->group_names[static_cast<size_t>(group)], nullptr);
+            message->setup_text_question(party_text("ui_enter_new_name"), party_text("ui_ok"), party_text("ui_cancel"),
+                                         group_name, &game->group_names[static_cast<size_t>(group)], nullptr);
             ui::window_stack().switch_to(ui::WindowId::message);
         }
         return;

@@ -95,8 +95,8 @@ void PartyWindow::refresh_selection()
     }
     move_up_button->disable();
     move_down_button->disable();
-    for (ui::Widget* widget : {troop_cost, group_header, troop_morale, static_cast<ui::Widget*>(group_button),
-                               upgrade_info})
+    for (ui::Widget* widget :
+         {troop_cost, group_header, troop_morale, static_cast<ui::Widget*>(group_button), upgrade_info})
         widget->hide();
     if (preview) {
         selected_name->set_text(core::EngineString());
@@ -136,7 +136,8 @@ void PartyWindow::refresh_selection()
         rule.available = false;
     const bool disband_forbidden = is_one_pane_party_mode(mode) && selected_pane == 0 &&
                                    config::settings::campaign.iDisableDisbandOnTerrainType >= 0 &&
-                                   from->current_face >= 0 && from->current_terrain == config::settings::campaign.iDisableDisbandOnTerrainType;
+                                   from->current_face >= 0 &&
+                                   from->current_terrain == config::settings::campaign.iDisableDisbandOnTerrainType;
     if (!disband_forbidden && rule.available) {
         release_button->enable();
         release_blocked = false;
@@ -155,10 +156,8 @@ void PartyWindow::refresh_selection()
                                                 campaign::get_troop_join_cost(t), wage)
                                  : party_format("ui_weekly_wage", "Weekly wage: %d", wage));
         troop_cost->show();
-        const int64_t morale =
-            script::ask_engine_hook_number(script::kHookGameGetMoraleOfTroopsFromFaction, 0, {t, 0});
-        troop_morale->set_text(
-            party_format("ui_morale", "Morale: %s", party_text(troop_morale_key(morale)).c_str()));
+        const int64_t morale = script::ask_engine_hook_number(script::kHookGameGetMoraleOfTroopsFromFaction, 0, {t, 0});
+        troop_morale->set_text(party_format("ui_morale", "Morale: %s", party_text(troop_morale_key(morale)).c_str()));
         troop_morale->show();
         group_header->show();
         if (troop) {
@@ -205,8 +204,8 @@ void PartyWindow::refresh_selection()
         for (size_t k = 0; k < 2; ++k) {
             if (can[k] || !has[k])
                 continue;
-            upgrade_buttons[k]->set_text(party_format("ui_notification_no_slot_for_upgrade",
-                                                      "No room for %s", troop_name(targets[k])));
+            upgrade_buttons[k]->set_text(
+                party_format("ui_notification_no_slot_for_upgrade", "No room for %s", troop_name(targets[k])));
             upgrade_buttons[k]->set_text_color(party_layout_colour("party_b_upgrade_t_c_passive"));
         }
         upgrade_info->show();
@@ -237,8 +236,9 @@ void PartyWindow::handle_release()
         if (mode == kPartyModeHire)
             price = campaign::get_troop_join_cost(t);
         else if (mode == kPartyModeSellPrisoners)
-            price = static_cast<int32_t>(script::ask_engine_hook_number(
-                script::kHookGameGetPrisonerPrice, game.default_prisoner_price, {t, game.main_party}));
+            price = static_cast<int32_t>(script::ask_engine_hook_number(script::kHookGameGetPrisonerPrice,
+                                                                        game.default_prisoner_price,
+                                                                        {t, game.main_party}));
         if (to_id == game.main_party)
             price = -price;
         if (mode == kPartyModeSellPrisoners || mode == kPartyModeHire) {

@@ -30,9 +30,11 @@ ui::ImageButton& party_button(ui::WidgetContainer& parent, PartyButtonKind kind,
 {
     const core::EngineString prefix(layout);
     const float height = party_layout_value(prefix.concat_cstr("_h").c_str());
-    ui::ImageButton& button = kind == PartyButtonKind::short_button ? ui::create_short_button(parent, text, 0.0f, 0.0f, height)
-                              : kind == PartyButtonKind::medium     ? ui::create_medium_button(parent, text, 0.0f, 0.0f, height)
-                                                                    : ui::create_longer_button(parent, text, 0.0f, 0.0f, height);
+    ui::ImageButton& button = kind == PartyButtonKind::short_button
+                                  ? ui::create_short_button(parent, text, 0.0f, 0.0f, height)
+                              : kind == PartyButtonKind::medium
+                                  ? ui::create_medium_button(parent, text, 0.0f, 0.0f, height)
+                                  : ui::create_longer_button(parent, text, 0.0f, 0.0f, height);
     ui::apply_widget_layout(button, prefix);
     return button;
 }

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int32_t kPartyListsPrisonerSkill = 2;
 constexpr uint32_t kPartyRowLatches = ui::kToggleButton | ui::kToggleRadio;  // a second click keeps it down
-constexpr float kPartyListSpare = 0.2f;    // a short list is a fifth of a row taller than its rows
+constexpr float kPartyListSpare = 0.2f;  // a short list is a fifth of a row taller than its rows
 constexpr float kPartyWheelPaneX = 0.5f;
 constexpr float kPartyWheelPrisonersY = 0.33f;
 constexpr const char* kPartyPaneLayouts[kPartyPanes] = {"party_bo_party1", "party_bo_party2"};
@@ -41,20 +41,22 @@ size_t party_list_index(int32_t pane, int32_t list) { return static_cast<size_t>
 void PartyWindow::build_pane(int32_t pane)
 {
     campaign::Game& game = *campaign::game();
-    auto container = std::make_unique<ui::WidgetContainer>(root->name.concat(core::EngineString::format("_party%d", pane)));
+    auto container = std::make_unique<ui::WidgetContainer>(
+        root->name.concat(core::EngineString::format("_party%d", pane)));
     ui::apply_widget_layout(*container, core::EngineString(kPartyPaneLayouts[pane]));
     ui::WidgetContainer& in = *container;
     if (pane == 0 && campaign::get_troop_skill_level(game.player_troop, kPartyListsPrisonerSkill, true) == 0)
-        prisoner_notice =
-            &party_text_widget(in, "party_t_prisoner_management", party_text("ui_need_to_learn_prisoner_management"));
+        prisoner_notice = &party_text_widget(in, "party_t_prisoner_management",
+                                             party_text("ui_need_to_learn_prisoner_management"));
     for (int32_t list = 0; list < kPartyLists; ++list) {
         auto rows_container = std::make_unique<ui::WidgetContainer>(
             root->name.concat(core::EngineString::format("_members%d_%d", pane, list)));
         ui::apply_widget_layout(*rows_container, core::EngineString("party_bo_members_base"));
         ui::WidgetContainer* rows_in = rows_container.get();
         ui::ScrollBar& bar = ui::create_scroll_bar(in, core::EngineString(kPartyBarLayouts[list]));
-        std::unique_ptr<ui::ScrollPanel> panel = ui::create_scroll_panel(
-            std::move(rows_container), core::EngineString(kPartyPanelLayouts[list]), &bar);
+        std::unique_ptr<ui::ScrollPanel> panel = ui::create_scroll_panel(std::move(rows_container),
+                                                                         core::EngineString(kPartyPanelLayouts[list]),
+                                                                         &bar);
         list_panels[party_list_index(pane, list)] = static_cast<ui::ScrollPanel*>(&in.add_child(std::move(panel)));
         list_containers[party_list_index(pane, list)] = rows_in;
         for (int32_t row = 0; row < kPartyRows; ++row)
@@ -127,8 +129,8 @@ void PartyWindow::fill_member_list(int32_t pane)
             if (!button)
                 continue;
             button->set_text(text);
-            button->set_text_color(party_layout_colour(wounded_hero ? "party_b_member_t_c_wounded"
-                                                                    : "party_b_member_t_c"));
+            button->set_text_color(
+                party_layout_colour(wounded_hero ? "party_b_member_t_c_wounded" : "party_b_member_t_c"));
             button->show();
             button->enable();
             stacks_of_rows[at] = s;

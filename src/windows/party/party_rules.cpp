@@ -51,8 +51,8 @@ bool player_can_pay_for(int32_t troop)
 
 bool prisoner_can_be_sold(int32_t troop)
 {
-    const std::optional<int64_t> answer =
-        script::ask_engine_hook_answer(script::kHookGameCheckPrisonerCanBeSold, 1, {troop, 0});
+    const std::optional<int64_t> answer = script::ask_engine_hook_answer(script::kHookGameCheckPrisonerCanBeSold, 1,
+                                                                         {troop, 0});
     return !answer || *answer != 0;
 }
 
@@ -66,8 +66,7 @@ int32_t charisma_of(int32_t troop)
 
 bool is_one_pane_party_mode(int32_t mode) { return mode == kPartyModeView || mode == kPartyModeBattleView; }
 
-PartyReleaseRule party_release_rule(int32_t mode, int32_t pane, int32_t list, int32_t row, int32_t troop,
-                                    bool prisoner)
+PartyReleaseRule party_release_rule(int32_t mode, int32_t pane, int32_t list, int32_t row, int32_t troop, bool prisoner)
 {
     PartyReleaseRule rule;
     const bool own_row = row == 0 && list == 0;
@@ -189,8 +188,7 @@ const char* troop_morale_key(int64_t morale)
 
 int32_t party_window_companion_limit(const campaign::Party& party)
 {
-    if (const auto answer =
-            script::ask_engine_hook_answer(script::kHookGameGetPartyCompanionLimit, 0, {party.id, 0}))
+    if (const auto answer = script::ask_engine_hook_answer(script::kHookGameGetPartyCompanionLimit, 0, {party.id, 0}))
         return static_cast<int32_t>(*answer);
     const int32_t leader = party.stack_count > 0 ? party.get_stack(0).troop : -1;
     return campaign::get_troop_skill_level(leader, kPartyRuleLeadershipSkill, true) *
@@ -253,9 +251,9 @@ core::EngineString party_member_row_text(const campaign::PartyStack& stack, bool
         const float full = kPartyRuleHealthBase + static_cast<float>(troop->get_attribute(script::kAttributeStrength)) +
                            2.0f * static_cast<float>(ironflesh);
         const int32_t percent = static_cast<int32_t>(troop->hit_points * 100.0f / full + kPartyRuleHealthRounding);
-        text = wounded_hero ? party_format("ui_button_party_member_hero_percentage_wounded", "%s (wounded, %d%%)", name,
-                                           percent)
-                            : party_format("ui_button_party_member_hero_percentage", "%s (%d%%)", name, percent);
+        text = wounded_hero
+                   ? party_format("ui_button_party_member_hero_percentage_wounded", "%s (wounded, %d%%)", name, percent)
+                   : party_format("ui_button_party_member_hero_percentage", "%s (%d%%)", name, percent);
         if (troop->attribute_points > 0 || troop->skill_points > 0)
             text = text.concat_cstr(" +");
         return text;

@@ -48,8 +48,8 @@ struct PartyReleaseRule {
 // The Release action's label and whether the mode allows it for the
 // selection (pane, list, row) of a stack of `troop`; the party's room and
 // the troop's own flags are judged by the caller.
-[[nodiscard]] PartyReleaseRule party_release_rule(int32_t mode, int32_t pane, int32_t list, int32_t row,
-                                                  int32_t troop, bool prisoner);
+[[nodiscard]] PartyReleaseRule party_release_rule(int32_t mode, int32_t pane, int32_t list, int32_t row, int32_t troop,
+                                                  bool prisoner);
 
 // Members one Release click moves: all with Ctrl, at most ten with Shift, else one.
 [[nodiscard]] int32_t party_release_count(int32_t stack_count, bool ctrl, bool shift);

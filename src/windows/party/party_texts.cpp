@@ -32,6 +32,7 @@ namespace {
 
 constexpr int32_t kPartySkillFlag = 0x10;
 constexpr float kPartySkillTextScale = 0.02f;
+constexpr const char* kPartySkillColourKey = "party_t_party_skills_text_color";
 constexpr float kPartyPreviewNarrowing = 0.75f;
 
 core::EngineString capitalised(const core::EngineString& name)
@@ -52,8 +53,7 @@ bool is_party_skill(int32_t skill)
 void PartyWindow::set_money_text(int32_t gold)
 {
     if (gold_text)
-        gold_text->set_text(
-            party_format("ui_money_value", "Gold: %s", campaign::format_money_text(gold).c_str()));
+        gold_text->set_text(party_format("ui_money_value", "Gold: %s", campaign::format_money_text(gold).c_str()));
 }
 
 void PartyWindow::set_pane_texts()
@@ -122,7 +122,8 @@ void PartyWindow::build_skills_pane()
         const script::Troop& record = script::get_troop(hero);
         ui::create_text_widget(in, core::EngineString(),
                                core::EngineString::format("%s:", capitalised(record.get_name()).c_str()), x, y,
-                               kPartySkillTextScale);
+                               kPartySkillTextScale)
+            .set_text_color(party_layout_colour(kPartySkillColourKey));
         y -= a;
         for (int32_t k = 0; k < skill_count; ++k) {
             if (providers[static_cast<size_t>(k)] != i)
@@ -130,20 +131,21 @@ void PartyWindow::build_skills_pane()
             const int32_t whole = party->get_skill_level(k);
             const int32_t own = effective_party_skill_level(hero, k);
             const core::EngineString name = core::localize(script::skills()[static_cast<size_t>(k)].id);
-            const core::EngineString line = whole == own
-                                                ? core::EngineString::format("%s (%d)", name.c_str(), whole)
-                                                : core::EngineString::format("%s (%d)(+%d)", name.c_str(), own,
-                                                                             whole - own);
-            ui::create_text_widget(in, core::EngineString(), line, xd, y, kPartySkillTextScale);
+            const core::EngineString line = whole == own ? core::EngineString::format("%s (%d)", name.c_str(), whole)
+                                                         : core::EngineString::format("%s (%d)(+%d)", name.c_str(), own,
+                                                                                      whole - own);
+            ui::create_text_widget(in, core::EngineString(), line, xd, y, kPartySkillTextScale)
+                .set_text_color(party_layout_colour(kPartySkillColourKey));
             y -= b;
         }
     }
     skills = container.get();
     ui::ScrollBar& bar = ui::create_scroll_bar(*root, core::EngineString("party_s_skills"));
-    std::unique_ptr<ui::ScrollPanel> panel =
-        ui::create_scroll_panel(std::move(container), core::EngineString("party_sc_skills"), &bar);
+    std::unique_ptr<ui::ScrollPanel> panel = ui::create_scroll_panel(std::move(container),
+                                                                     core::EngineString("party_sc_skills"), &bar);
     const float view = panel->extent_max.y;
-    panel->set_position(core::Vec2(panel->relative_position.x, panel->relative_position.y + std::max(0.0f, view - height)));
+    panel->set_position(
+        core::Vec2(panel->relative_position.x, panel->relative_position.y + std::max(0.0f, view - height)));
     panel->set_extent(core::Vec2(panel->extent_max.x, std::min(view, height)));
     panel->update_scroll_bars();
     skills_panel = static_cast<ui::ScrollPanel*>(&root->add_child(std::move(panel)));
@@ -174,7 +176,8 @@ void PartyWindow::fit_troop_preview(int32_t tableau)
     float w = material->quad_max_x - material->quad_min_x;
     const float h = material->quad_max_y - material->quad_min_y;
     const graphics::ScreenState& screen = graphics::graphics_manager().screen;
-    const bool wide_layout = screen.forced_wide_screen || screen.aspect_ratio <= graphics::ScreenState::kWideScreenAspect;
+    const bool wide_layout = screen.forced_wide_screen ||
+                             screen.aspect_ratio <= graphics::ScreenState::kWideScreenAspect;
     if (wide_layout) {
         mesh.fit_xy_to_rect(core::Vec3(0.0f, material->quad_min_y, 0.0f), core::Vec3(w, h, 0.0f));
     } else if (screen.height > 0) {

@@ -182,16 +182,13 @@ void PartyWindow::build_info_panel()
     selected_name = &party_text_widget(in, "party_t_selected_troop_name", core::EngineString());
     troop_cost = &party_text_widget(in, "party_t_troop_cost", core::EngineString());
     talk_button = &party_button(in, PartyButtonKind::short_button, party_text("ui_talk"), "party_b_talk");
-    release_button =
-        &party_button(in, PartyButtonKind::medium, party_text("ui_release_one"), "party_b_release");
+    release_button = &party_button(in, PartyButtonKind::medium, party_text("ui_release_one"), "party_b_release");
     move_up_button = &party_button(in, PartyButtonKind::short_button, party_text("ui_move_up"), "party_b_move_up");
-    move_down_button =
-        &party_button(in, PartyButtonKind::short_button, party_text("ui_move_down"), "party_b_move_down");
+    move_down_button = &party_button(in, PartyButtonKind::short_button, party_text("ui_move_down"),
+                                     "party_b_move_down");
     upgrade_info = &party_text_widget(in, "party_t_upgrade", core::EngineString());
-    upgrade_buttons[0] =
-        &party_button(in, PartyButtonKind::longer, party_text("ui_upgrade_one"), "party_b_upgrade1");
-    upgrade_buttons[1] =
-        &party_button(in, PartyButtonKind::longer, party_text("ui_upgrade_one"), "party_b_upgrade2");
+    upgrade_buttons[0] = &party_button(in, PartyButtonKind::longer, party_text("ui_upgrade_one"), "party_b_upgrade1");
+    upgrade_buttons[1] = &party_button(in, PartyButtonKind::longer, party_text("ui_upgrade_one"), "party_b_upgrade2");
     warning_text = &ui::create_text_widget(in, core::EngineString(), core::EngineString(),
                                            party_layout_value("party_info_warn_x"),
                                            party_layout_value("party_info_warn_y"), kPartyWarningScale);

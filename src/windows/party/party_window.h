@@ -108,7 +108,7 @@ public:
     ui::ScrollPanel* skills_panel = nullptr;
     std::array<ui::ScrollPanel*, kPartyPanes * kPartyLists> list_panels{};
     std::array<ui::WidgetContainer*, kPartyPanes * kPartyLists> list_containers{};
-    std::vector<ui::ImageButton*> rows;          // pane x list x row
+    std::vector<ui::ImageButton*> rows;             // pane x list x row
     std::array<float, kPartyLists> list_heights{};  // the view height of each list
     std::array<float, kPartyLists> list_bottoms{};
     std::vector<int32_t> stacks_of_rows;  // pane x list x row: the stack a row shows, -1 none

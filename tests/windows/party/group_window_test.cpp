@@ -26,12 +26,14 @@ protected:
         click(window.group_button);
         return *dynamic_cast<GroupWindow*>(ui::window_stack().window(ui::WindowId::group));
     }
-    // The list's row of the entry (its rows are its children, entry 0 at the bottom).
+    // The list builds its row buttons when it is drawn, which a headless
+    // run never does: the entry is chosen as a row's click chooses it
+    // (the drawn list is clicked in tests/gl_windows/gl_party_window_test.cpp).
     void pick(GroupWindow& group, int32_t entry)
     {
         ASSERT_NE(group.group_list, nullptr);
-        ASSERT_GT(group.group_list->row_count(), entry) << "the rows are built when the list is drawn";
-        click(group.group_list->children[static_cast<size_t>(entry)].get());
+        group.group_list->set_int_value(entry);
+        harness.frame();
     }
 };
 

@@ -46,7 +46,7 @@ TEST_F(PartyRulesTest, ReleaseIsNamedAndOfferedByModeAndSelection)
         {kPartyModeExchangeAll, 1, 0, 0, false, "ui_take", true},
         {kPartyModeGiveOnly, 0, 0, 1, false, "ui_give", true},
         {kPartyModeGiveOnly, 0, 0, 0, false, "ui_give", false},
-        {kPartyModeGiveOnly, 0, 1, 0, true, "ui_give", false},  // prisoners are not given
+        {kPartyModeGiveOnly, 0, 1, 0, true, "ui_give", false},   // prisoners are not given
         {kPartyModeGiveOnly, 1, 0, 1, false, "ui_take", false},  // nothing can be taken
         {kPartyModeSellPrisoners, 0, 1, 0, true, "ui_sell", true},
         {kPartyModeSellPrisoners, 0, 0, 1, false, "ui_sell", false},
@@ -58,11 +58,10 @@ TEST_F(PartyRulesTest, ReleaseIsNamedAndOfferedByModeAndSelection)
         {kPartyModeAfterBattle, 1, 0, 0, false, "ui_hire", true},
     };
     for (const ReleaseCase& c : cases) {
-        const PartyReleaseRule rule =
-            party_release_rule(c.mode, c.pane, c.list, c.row, kPartyTestRecruit, c.prisoner);
+        const PartyReleaseRule rule = party_release_rule(c.mode, c.pane, c.list, c.row, kPartyTestRecruit, c.prisoner);
         EXPECT_STREQ(rule.label, c.label) << "mode " << c.mode << " pane " << c.pane << " row " << c.row;
-        EXPECT_EQ(rule.available, c.available) << "mode " << c.mode << " pane " << c.pane << " list " << c.list
-                                               << " row " << c.row;
+        EXPECT_EQ(rule.available, c.available)
+            << "mode " << c.mode << " pane " << c.pane << " list " << c.list << " row " << c.row;
     }
     EXPECT_TRUE(party_release_rule(kPartyModeHire, 1, 0, 0, kPartyTestRecruit, false).hire_refused);
     script::get_troop(kPartyTestPlayer).gold = 10000;
@@ -76,8 +75,8 @@ TEST_F(PartyRulesTest, ControlMovesTheStackAndShiftAtMostTen)
         bool ctrl;
         bool shift;
         int32_t moved;
-    } const cases[] = {{15, false, false, 1}, {15, false, true, 10}, {4, false, true, 4},
-                       {15, true, false, 15}, {15, true, true, 15}};
+    } const cases[] = {
+        {15, false, false, 1}, {15, false, true, 10}, {4, false, true, 4}, {15, true, false, 15}, {15, true, true, 15}};
     for (const CountCase& c : cases)
         EXPECT_EQ(party_release_count(c.count, c.ctrl, c.shift), c.moved) << c.count << c.ctrl << c.shift;
 }
@@ -113,8 +112,9 @@ TEST_F(PartyRulesTest, AMovedMemberJoinsBeforeThePrisoners)
     fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 2)});
     fill(second_party(), {members(kPartyTestMerchant, 1), prisoners(kPartyTestBandit, 3)});
     transfer_one_member(game(), game().main_party, 1, game().second_party);
-    EXPECT_EQ(stacks_of(second_party()), (std::vector<std::pair<int32_t, int32_t>>{
-                                             {kPartyTestMerchant, 1}, {kPartyTestRecruit, 1}, {kPartyTestBandit, -3}}));
+    EXPECT_EQ(stacks_of(second_party()), (std::vector<std::pair<int32_t, int32_t>>{{kPartyTestMerchant, 1},
+                                                                                   {kPartyTestRecruit, 1},
+                                                                                   {kPartyTestBandit, -3}}));
 }
 
 TEST_F(PartyRulesTest, RemovingTheLastMemberMovesTheSeedsOfTheStacksAfterIt)
@@ -143,9 +143,9 @@ TEST_F(PartyRulesTest, MoraleWordsChangeAtTheirThresholds)
     struct MoraleCase {
         float morale;
         const char* word;
-    } const cases[] = {{0.0f, "ui_terrible"},      {0.1f, "ui_very_low"}, {0.25f, "ui_low"},
+    } const cases[] = {{0.0f, "ui_terrible"},       {0.1f, "ui_very_low"}, {0.25f, "ui_low"},
                        {0.39f, "ui_below_average"}, {0.45f, "ui_average"}, {0.59f, "ui_average"},
-                       {0.6f, "ui_above_average"},  {0.7f, "ui_high"},    {0.85f, "ui_very_high"},
+                       {0.6f, "ui_above_average"},  {0.7f, "ui_high"},     {0.85f, "ui_very_high"},
                        {0.9f, "ui_excellent"},      {1.0f, "ui_excellent"}};
     for (const MoraleCase& c : cases) {
         EXPECT_STREQ(party_morale_key(c.morale), c.word) << c.morale;

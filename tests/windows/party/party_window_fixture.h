@@ -84,6 +84,8 @@ protected:
         for (const int32_t hero : {kPartyTestPlayer, kPartyTestCompanion, kPartyTestMerchant})
             script::get_troop(hero).hit_points = 50.0f;
 
+        m_saved_variables = config::game_variables();
+        config::game_variables().clear();
         ASSERT_TRUE(core::load_key_value_text(
             core::EngineString((test_support::source_dir() + "/game/Modules/Sample/game_variables.txt").c_str()),
             config::game_variables()));
@@ -111,7 +113,7 @@ protected:
         stack.delete_game_windows();
         campaign::set_game(nullptr);
         campaign::game_flow().reset();
-        config::game_variables().clear();
+        config::game_variables() = m_saved_variables;
         RecordTest::TearDown();
     }
 
@@ -162,7 +164,7 @@ protected:
     void click(const ui::Widget* widget)
     {
         ASSERT_NE(widget, nullptr);
-        harness.click(widget->position + widget->extent_max * 0.5f);
+        harness.click(widget->position + (widget->extent_min + widget->extent_max) * 0.5f);
     }
     void click_row(int32_t pane, int32_t list, int32_t row) { click(party_window().row_button(pane, list, row)); }
     // A click with the key held down.
@@ -190,6 +192,9 @@ protected:
 
     std::vector<int32_t> opened;
     test_support::WindowHarness harness;
+
+private:
+    core::KeyValueMap m_saved_variables;
 };
 
 }  // namespace zyn::windows

@@ -26,7 +26,8 @@ class PartyWindowScreenTest : public PartyWindowTest {};
 
 TEST_F(PartyWindowScreenTest, TheViewShowsOnePaneWithTheMembersAndTheSkills)
 {
-    fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 10, 2), prisoners(kPartyTestBandit, 3)});
+    fill(main_party(),
+         {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 10, 2), prisoners(kPartyTestBandit, 3)});
     PartyWindow& window = open(kPartyModeView);
     EXPECT_EQ(window.pane_count, 1);
     EXPECT_NE(window.skills_panel, nullptr);
@@ -136,16 +137,15 @@ TEST_F(PartyWindowScreenTest, AnUpgradeTakesOneReadyMemberAndItsSeed)
     EXPECT_EQ(seed(2, 0), 555);
     // With Ctrl the last ready member goes too, to the second tree this time.
     click_holding(kPartyTestKeyLeftCtrl, window.upgrade_buttons[1]);
-    EXPECT_EQ(stacks_of(main_party()), (Stacks{{kPartyTestPlayer, 1},
-                                               {kPartyTestRecruit, 3},
-                                               {kPartyTestVeteran, 1},
-                                               {kPartyTestArcher, 1}}));
+    EXPECT_EQ(stacks_of(main_party()),
+              (Stacks{{kPartyTestPlayer, 1}, {kPartyTestRecruit, 3}, {kPartyTestVeteran, 1}, {kPartyTestArcher, 1}}));
     EXPECT_FALSE(usable(window.upgrade_buttons[0])) << "nobody is ready any more";
 }
 
 TEST_F(PartyWindowScreenTest, AStackReadyWholeIsUpgradedInPlace)
 {
-    fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 3, 1, 3), members(kPartyTestBandit, 2)});
+    fill(main_party(),
+         {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 3, 1, 3), members(kPartyTestBandit, 2)});
     PartyWindow& window = open(kPartyModeView);
     click_row(0, 0, 1);
     click_holding(kPartyTestKeyLeftCtrl, window.upgrade_buttons[0]);
