@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
+#include "campaign/menus/game_menu.h"
 #include "config/game_variables.h"
 #include "core/files/key_value_text.h"
 #include "core/text/language_table.h"
 #include "gl_ui/gl_ui_fixture.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
+#include "operations/base_operation_executor.h"
 #include "platform/input/input_queue.h"
 #include "script/loading/module_record_files.h"
 #include "script/records/troop.h"
@@ -28,7 +31,9 @@
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/list_box.h"
 #include "ui/window_stack/window_stack.h"
+#include "script/interpreter/script_host.h"
 #include "windows/dialogs/message_window.h"
+#include "windows/menus/menu_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 
@@ -45,7 +50,12 @@ constexpr int32_t kPartyCaptain = 0;
 constexpr int32_t kPartySpearman = 1;
 constexpr int32_t kPartyArcher = 3;
 constexpr int32_t kPartyBandit = 5;
+constexpr int32_t kPartyInfantry = 2;
+constexpr int32_t kPartyCavalry = 4;
 constexpr int32_t kPartyCaravanMaster = 7;
+constexpr int32_t kPartyWestmarch = 3;  // its place in the Sample's parties.txt
+constexpr int32_t kPartyKeyLeftShift = 0x2A;
+constexpr int32_t kPartyKeyLeftCtrl = 0x1D;
 
 constexpr ui::UiQuad kPartyUiQuads[] = {
     {"party_window_b", 1.0f, 0.75f, kPartyBackground},
@@ -97,7 +107,9 @@ protected:
         game.player_troop = kPartyCaptain;
         for (int32_t i = 0; i < campaign::kGroupNameCount; ++i)
             game.group_names[static_cast<size_t>(i)] = core::localize(core::EngineString::format("ui_group_%d", i + 1));
+        script::set_operation_executor(&m_executor);
         ui::WindowStack& stack = ui::window_stack();
+        stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
         stack.register_window(ui::WindowId::message, std::make_unique<MessageWindow>());
         stack.register_window(ui::WindowId::party, std::make_unique<PartyWindow>());
         stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
@@ -113,6 +125,9 @@ protected:
             input::input_state().release_devices();
             platform::main_window_input().clear();
             campaign::set_game(nullptr);
+            campaign::clear_game_menus();
+            campaign::game_flow().reset();
+            script::set_operation_executor(nullptr);
             script::clear_troops();
             config::game_variables() = m_saved_variables;
             core::language_table() = m_saved_language;
@@ -146,6 +161,22 @@ protected:
         platform::main_window_input().push_mouse_button(0, false);
         frame(picture);
     }
+    void click_holding(int32_t key, const ui::Widget& widget, const char* picture)
+    {
+        platform::main_window_input().push_key(key, true);
+        frame(picture);
+        click(widget, picture);
+        platform::main_window_input().push_key(key, false);
+        frame(picture);
+    }
+    static std::vector<std::pair<int32_t, int32_t>> stacks_of(int32_t party_id)
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        const campaign::Party& party = *campaign::game()->get_party(party_id);
+        for (int32_t i = 0; i < party.stack_count; ++i)
+            out.emplace_back(party.get_stack(i).troop, party.get_stack(i).count);
+        return out;
+    }
     static PartyWindow& open(int32_t mode)
     {
         PartyWindow& window = *dynamic_cast<PartyWindow*>(ui::window_stack().window(ui::WindowId::party));
@@ -174,6 +205,7 @@ protected:
     }
 
 private:
+    operations::BaseOperationExecutor m_executor;
     core::KeyValueMap m_saved_variables;
     core::LanguageTable m_saved_language;
 };
@@ -232,6 +264,58 @@ TEST_F(GlPartyWindowTest, TheGroupWindowMovesTheTroopByAClickOnItsList)
     click(*group.group_list->children[6], "party_group_picked");
     EXPECT_EQ(script::get_troop(kPartySpearman).troop_class, 2);
     EXPECT_EQ(std::string(group.information->text.c_str()), "Militia Spearman is in Cavalry.");
+}
+
+TEST_F(GlPartyWindowTest, RecruitsTakenInTheTownAreUpgradedAfterABattle)
+{
+    using Stacks = std::vector<std::pair<int32_t, int32_t>>;
+    campaign::Game& game = *campaign::game();
+    ASSERT_EQ(game.parties.create_party(), 2);
+    ASSERT_EQ(game.parties.create_party(), kPartyWestmarch);
+    fill(game.main_party, {{1, kPartyCaptain, 0, 0, 0, 0, 0.0f}, {6, kPartySpearman, 0, 0, 0, 0, 0.0f}});
+    fill(kPartyWestmarch, {{12, kPartyInfantry, 0, 0, 0, 0, 0.0f}});
+    const std::string sample = source_game_folder() + "/Modules/Sample/";
+    ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 3);
+    game.window_state = campaign::find_game_menu_id(core::EngineString("mnu_sample_town"));
+    ui::window_stack().switch_to(ui::WindowId::game_menu);
+    frame("recruit_town_menu");
+    const MenuWindow& menu = *dynamic_cast<MenuWindow*>(ui::window_stack().window(ui::WindowId::game_menu));
+    const ui::ImageButton* recruit = nullptr;
+    for (const ui::ImageButton* button : menu.option_buttons) {
+        if (button && std::string(button->text.c_str()) == "Recruit volunteers.")
+            recruit = button;
+    }
+    ASSERT_NE(recruit, nullptr) << "the town offers its volunteers";
+    click(*recruit, "recruit_town_menu");
+    ASSERT_TRUE(ui::window_stack().is_on_top(ui::WindowId::party));
+    PartyWindow& window = *dynamic_cast<PartyWindow*>(ui::window_stack().window(ui::WindowId::party));
+    EXPECT_EQ(window.second_subject, kPartyWestmarch);
+    frame("recruit_exchange");
+    click(*window.row_button(1, 0, 0), "recruit_exchange");
+    EXPECT_EQ(std::string(window.release_button->text.c_str()), "Take");
+    click_holding(kPartyKeyLeftShift, *window.release_button, "recruit_exchange");
+    click(*window.release_button, "recruit_taken");
+    frame("recruit_taken");
+    EXPECT_EQ(stacks_of(game.main_party), (Stacks{{kPartyCaptain, 1}, {kPartySpearman, 6}, {kPartyInfantry, 11}}));
+    EXPECT_EQ(stacks_of(kPartyWestmarch), (Stacks{{kPartyInfantry, 1}}));
+    click(*window.done_button, "recruit_back_in_town");
+    EXPECT_TRUE(ui::window_stack().is_on_top(ui::WindowId::game_menu));
+
+    // A battle's experience leaves four of the recruits ready for their upgrade.
+    game.get_party(game.main_party)->get_stack(2).upgradable = 4;
+    open(kPartyModeView);
+    frame("recruit_after_battle");
+    click(*window.row_button(0, 0, 2), "recruit_after_battle");
+    EXPECT_EQ(std::string(window.upgrade_info->text.c_str()), "4 ready to upgrade");
+    EXPECT_EQ(std::string(window.upgrade_buttons[0]->text.c_str()), "Upgrade to Horseman (0)");
+    click(*window.upgrade_buttons[0], "recruit_upgraded");
+    click_holding(kPartyKeyLeftCtrl, *window.upgrade_buttons[0], "recruit_upgraded");
+    const std::vector<uint32_t> shown = frame("recruit_upgraded");
+    EXPECT_EQ(stacks_of(game.main_party),
+              (Stacks{{kPartyCaptain, 1}, {kPartySpearman, 6}, {kPartyInfantry, 7}, {kPartyCavalry, 4}}));
+    ASSERT_NE(window.row_button(0, 0, 3), nullptr);
+    EXPECT_EQ(std::string(window.row_button(0, 0, 3)->text.c_str()), "Horseman (4)");
+    EXPECT_GT(pixels_unlike(shown, *window.row_button(0, 0, 3), kPartyRowColour), 30) << "the horsemen's row shows";
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ void PartyWindow::handle_cheat_experience()
 void PartyWindow::handle_done()
 {
     campaign::Game& game = *campaign::game();
-    if (mode == kPartyModeAfterBattle && game.window_state <= 0)
+    if (mode == kPartyModeAfterBattle && campaign::game_flow().current_menu <= 0)
         game.release_second_party();
     if (next_window == ui::kNextWindowByGameFlow)
         campaign::game_flow().process_next_request();
