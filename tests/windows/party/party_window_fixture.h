@@ -20,8 +20,10 @@
 #include "campaign/parties/party.h"
 #include "config/game_variables.h"
 #include "core/files/key_value_text.h"
+#include "core/files/text_file_reader.h"
 #include "platform/input/input_queue.h"
 #include "script/record_fixture.h"
+#include "script/interpreter/script.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
 #include "support/source_dir.h"
@@ -66,6 +68,10 @@ protected:
     void SetUp() override
     {
         RecordTest::SetUp();
+        // No module scripts: every engine hook the window asks gives no answer.
+        core::TextFileReader no_scripts;
+        open_text(no_scripts, "scriptsfile version 1\n0\n");
+        script::read_scripts(no_scripts);
         set_all_skill_max_levels(10);
         const char* names[kPartyTestTroops] = {"Player", "Companion", "Recruit", "Veteran",
                                                "Archer", "Bandit",    "Merchant"};

@@ -11,10 +11,16 @@
 
 #include <string>
 
+#include "core/files/text_file_reader.h"
+#include "scene/sites/site_table.h"
+#include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
+#include "ui/window_stack/presentation.h"
 #include "ui/widgets/list_box.h"
 #include "ui/widgets/scroll_panel.h"
+#include "campaign/economy/troop_costs.h"
 #include "windows/party/party_window_fixture.h"
+#include "windows/presentations/pending_screen_kinds.h"
 
 namespace zyn::windows {
 
@@ -219,6 +225,82 @@ TEST_F(PartyWindowScreenTest, TheGroupButtonOpensTheGroupWindowForTheTroop)
     EXPECT_EQ(ui::window_stack().ids().back(), ui::window_slot(ui::WindowId::group));
     EXPECT_EQ(group->troop, kPartyTestRecruit);
     EXPECT_EQ(group->group_list->get_int_value(), 6);
+}
+
+TEST_F(PartyWindowScreenTest, TalkStartsTheMeetingAndComesBackHere)
+{
+    // Without the meeting's site no mission starts: the window's side alone is seen here.
+    scene::clear_sites();
+    fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestCompanion, 1)});
+    PartyWindow& window = open(kPartyModeView);
+    click_row(0, 0, 1);
+    ASSERT_TRUE(usable(window.talk_button));
+    click(window.talk_button);
+    EXPECT_EQ(opened, (std::vector<int32_t>{ui::window_slot(ui::WindowId::conversation)}));
+    EXPECT_EQ(ui::window_stack().window(ui::WindowId::conversation)->next_window, ui::window_slot(ui::WindowId::party));
+}
+
+TEST_F(PartyWindowScreenTest, HiringPaysThePartnerAndIsRefusedWithoutTheGold)
+{
+    fill(main_party(), {members(kPartyTestPlayer, 1)});
+    const int32_t mercenaries = game().parties.create_party();
+    fill(*game().get_party(mercenaries), {members(kPartyTestMerchant, 1), members(kPartyTestRecruit, 3)});
+    game().mercenary_source_party = mercenaries;
+    const int32_t cost = campaign::get_troop_join_cost(kPartyTestRecruit);
+    ASSERT_GT(cost, 0);
+    script::get_troop(kPartyTestPlayer).gold = cost + cost / 2;
+    PartyWindow& window = open(kPartyModeHire, kPartyTestMerchant);
+    click_row(1, 0, 1);
+    ASSERT_TRUE(usable(window.release_button));
+    click_holding(kPartyTestKeyLeftCtrl, window.release_button);
+    EXPECT_EQ(script::get_troop(kPartyTestPlayer).gold, cost / 2) << "one hired, then the gold ran out";
+    EXPECT_EQ(script::get_troop(kPartyTestMerchant).gold, cost);
+    EXPECT_EQ(stacks_of(main_party()), (Stacks{{kPartyTestPlayer, 1}, {kPartyTestRecruit, 1}}));
+    EXPECT_FALSE(usable(window.release_button));
+    EXPECT_EQ(text_of(window.warning_text).find("ui_notification_cant_hire") != std::string::npos, true)
+        << text_of(window.warning_text);
+}
+
+TEST_F(PartyWindowScreenTest, DoneAfterABattleOutsideAMenuSetsTheLeftoversFree)
+{
+    struct DoneCase {
+        int32_t current_menu;
+        int32_t stacks_left;
+    } const cases[] = {{-1, 0}, {3, 2}};  // a menu of the flow's still deals with them
+    for (const DoneCase& c : cases) {
+        fill(main_party(), {members(kPartyTestPlayer, 1)});
+        fill(second_party(), {members(kPartyTestBandit, 4), prisoners(kPartyTestRecruit, 2)});
+        campaign::game_flow().current_menu = c.current_menu;
+        PartyWindow& window = open(kPartyModeAfterBattle);
+        opened.clear();
+        click(window.done_button);
+        EXPECT_EQ(second_party().stack_count, c.stacks_left) << c.current_menu;
+        EXPECT_EQ(opened, (std::vector<int32_t>{kPartyTestMenu}));
+    }
+}
+
+TEST_F(PartyWindowScreenTest, PresentationsStartLatestFirstAndEndAfterTheirTime)
+{
+    std::string text = "presentationsfile version 1\n2\n";
+    text += "prsnt_party_first 0 0\n0\n";
+    text += "prsnt_party_second " + std::to_string(script::kPresentationKeepsRunning) + " 0\n0\n";
+    core::TextFileReader reader;
+    open_text(reader, text);
+    script::read_presentations(reader);
+    fill(main_party(), {members(kPartyTestPlayer, 1)});
+    PartyWindow& window = open(kPartyModeView);
+    game().push_pending_screen(kPendingPresentation, 0);
+    game().push_pending_screen(kPendingPresentation, 1);
+    harness.frame();
+    ASSERT_EQ(window.running_presentations.size(), 1u);
+    EXPECT_EQ(window.running_presentations[0]->kind_id, 1);
+    harness.frame();
+    ASSERT_EQ(window.running_presentations.size(), 2u) << "the second keeps running over the first";
+    EXPECT_EQ(window.running_presentations[1]->kind_id, 0);
+    for (int32_t i = 0; i < 12; ++i)
+        harness.frame(0.1f);
+    EXPECT_TRUE(window.running_presentations.empty()) << "a second later both have ended";
+    script::clear_presentations();
 }
 
 }  // namespace
