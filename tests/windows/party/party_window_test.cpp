@@ -160,6 +160,25 @@ TEST_F(PartyWindowScreenTest, AStackReadyWholeIsUpgradedInPlace)
     EXPECT_EQ(main_party().get_stack(1).wounded, 1);
 }
 
+TEST_F(PartyWindowScreenTest, WhileHiringOnlyAWholeReadyStackIsUpgraded)
+{
+    fill(main_party(),
+         {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 5, 0, 2), members(kPartyTestBandit, 3, 0, 3)});
+    script::get_troop(kPartyTestBandit).upgrade_troop = kPartyTestVeteran;
+    const int32_t mercenaries = game().parties.create_party();
+    fill(*game().get_party(mercenaries), {members(kPartyTestMerchant, 1)});
+    game().mercenary_source_party = mercenaries;
+    PartyWindow& window = open(kPartyModeHire, kPartyTestMerchant);
+    click_row(0, 0, 1);
+    EXPECT_TRUE(window.release_blocked);
+    click(window.upgrade_buttons[0]);
+    EXPECT_EQ(main_party().get_stack(1).troop, kPartyTestRecruit) << "no single member is upgraded";
+    EXPECT_EQ(main_party().get_stack(1).upgradable, 2);
+    click_row(0, 0, 2);
+    click_holding(kPartyTestKeyLeftCtrl, window.upgrade_buttons[0]);
+    EXPECT_EQ(stacks_of(main_party()), (Stacks{{kPartyTestPlayer, 1}, {kPartyTestRecruit, 5}, {kPartyTestVeteran, 3}}));
+}
+
 TEST_F(PartyWindowScreenTest, MovingAStackCarriesItsSeedsAndTheSelection)
 {
     fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 2), members(kPartyTestBandit, 2),
