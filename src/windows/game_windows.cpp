@@ -11,6 +11,8 @@
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/party/group_window.h"
+#include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
@@ -34,6 +36,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
     stack.register_window(ui::WindowId::campaign_map, std::make_unique<MapWindow>());
     stack.register_window(ui::WindowId::inventory, std::make_unique<InventoryWindow>());
+    stack.register_window(ui::WindowId::party, std::make_unique<PartyWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
@@ -43,6 +46,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
+    stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     // Screens a test or the wiring registered by factory.
     stack.create_game_windows();

@@ -56,6 +56,8 @@
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/party/group_window.h"
+#include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
@@ -166,6 +168,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::EscapeMenuWindow*>(stack.window(ui::WindowId::escape_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MapWindow*>(stack.window(ui::WindowId::campaign_map)), nullptr);
     EXPECT_NE(dynamic_cast<windows::InventoryWindow*>(stack.window(ui::WindowId::inventory)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::PartyWindow*>(stack.window(ui::WindowId::party)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TacticalWindow*>(stack.window(ui::WindowId::battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
@@ -175,11 +178,12 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 18) << "a screen this test does not name";
+    EXPECT_EQ(made, 19) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

@@ -160,7 +160,9 @@ TEST_F(GlGameMenuTest, TheSamplesEncounterAndTownMenusShowTheirTextsAndOptions)
     };
     const Case cases[] = {
         {"mnu_sample_encounter", "menu_encounter", {"Fight.", "Leave."}},
-        {"mnu_sample_town", "menu_town", {"Walk around.", "Trade with the merchants.", "Leave."}},
+        {"mnu_sample_town",
+         "menu_town",
+         {"Walk around.", "Trade with the merchants.", "Recruit volunteers.", "Leave."}},
     };
     for (const Case& c : cases) {
         campaign::game()->window_state = campaign::find_game_menu_id(core::EngineString(c.menu));
