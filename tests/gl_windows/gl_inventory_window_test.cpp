@@ -81,9 +81,12 @@ protected:
         // The items' meshes, for their pictures: the Sample's boxes in their
         // vertex colours, drawn in the matte material (the module's own
         // textures are not in the test's game folder).
-        const std::optional<std::string> props = test_support::read_file_bytes(sample + "Resource/sample_props.brf");
-        ASSERT_TRUE(props.has_value());
-        ASSERT_TRUE(read_brf(*props, "sample_props.brf"));
+        // The scroll bars of the Sample's screens, too.
+        for (const char* file : {"sample_props.brf", "sample_screens.brf"}) {
+            const std::optional<std::string> bytes = test_support::read_file_bytes(sample + "Resource/" + file);
+            ASSERT_TRUE(bytes.has_value()) << file;
+            ASSERT_TRUE(read_brf(*bytes, file)) << file;
+        }
         manager->bind_mesh_materials();
         manager->sort_meshes();
         resources::Material* matte = manager->get_material(core::EngineString("matte"));
