@@ -234,6 +234,12 @@ public:
     // first, gets one troop for each casualty (-1: none). The player is no
     // candidate while he is not wounded.
     void inflict_casualties(int32_t party, int32_t count, int32_t casualty_party);
+    // Spreads copies of the source's regular members over the target and
+    // the parties attached to it (troops/troop_distribution.cpp): each member
+    // goes to one of them drawn by its healthy regulars, in a stack with the
+    // source stack's flags. The source keeps its members; a target tree
+    // without a healthy regular gets none.
+    void distribute_troops(int32_t source, int32_t target);
 
     // Items of a troop's inventory (game_inventory.cpp). The player's troop
     // takes the item into its first empty slot, the modifier applied when it
