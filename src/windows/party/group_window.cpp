@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "campaign/game.h"
+#include "resources/meshes/mesh.h"
 #include "script/records/troop.h"
 #include "ui/ui_flags.h"
 #include "ui/widget_mesh_slots.h"

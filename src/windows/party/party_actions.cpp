@@ -13,6 +13,7 @@
 #include "config/campaign_settings.h"
 #include "core/random/crt_random.h"
 #include "input/input_state.h"
+#include "resources/meshes/mesh.h"
 #include "script/hooks/engine_hooks.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"
