@@ -124,14 +124,6 @@ void MapWindow::update(float seconds)
     update_command_line();
 
     const bool interactive = game->rest_hours <= 0.0f && game->map_window_values.mode == 0;
-    if (!interactive) {
-        // A click on a button while it cannot act is dropped, not kept for later.
-        for (ui::Widget* button :
-             {camp_button, reports_button, quests_button, inventory_button, character_button, party_button}) {
-            if (button)
-                button->clear_events();
-        }
-    }
     if (game->map_window_values.mode == 0 && game->is_special_start == 0 &&
         input::is_game_key_pressed(kMapKeyQuickSave))
         game->quick_save();
