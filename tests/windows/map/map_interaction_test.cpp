@@ -138,7 +138,7 @@ TEST_F(MapInteractionTest, AChaseOfAPartyNoLongerSeenBecomesAWalkToWhereItWasLas
 
         ui.set_message_queue_enabled(true);
         ui.flush_queued_messages();
-        const size_t told_before = ui.get_message_log().size();
+        ui.message_log.clear();
         c.lose(chased, main_party);
         const core::Vec3 last = chased.position;
         harness->frame();
@@ -150,7 +150,7 @@ TEST_F(MapInteractionTest, AChaseOfAPartyNoLongerSeenBecomesAWalkToWhereItWasLas
         ui.flush_queued_messages();
         const std::deque<core::EngineString>& log = ui.get_message_log();
         int32_t told = 0;
-        for (size_t i = told_before; i < log.size(); ++i)
+        for (size_t i = 0; i < log.size(); ++i)
             told += std::string(log[i].c_str()).find("ui_target_lost") != std::string::npos ? 1 : 0;
         EXPECT_EQ(told, 1) << c.what;
     }
