@@ -13,6 +13,7 @@
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
 #include "windows/start/credits_window.h"
 #include "windows/start/escape_menu_window.h"
@@ -30,6 +31,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::game_starter, std::make_unique<GameStartingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
     stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
+    stack.register_window(ui::WindowId::campaign_map, std::make_unique<MapWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "campaign/world_map_cells.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
@@ -70,6 +71,8 @@ protected:
         script::module_record_arrays().free_module_records();
         mission::action_table().actions.clear();
         ui::ui_manager().release_meshes();
+        // So does the world map a game start built, with its entities' meshes.
+        campaign::release_world_map(campaign::world_map_cells());
         resources::replace_resource_manager(nullptr);
         m_resources.reset();
         if (m_had_zyn2_home)

@@ -59,6 +59,7 @@
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
 #include "windows/start/credits_window.h"
 #include "windows/start/escape_menu_window.h"
@@ -162,6 +163,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::GameStartingWindow*>(stack.window(ui::WindowId::game_starter)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MainMenuWindow*>(stack.window(ui::WindowId::main_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::EscapeMenuWindow*>(stack.window(ui::WindowId::escape_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MapWindow*>(stack.window(ui::WindowId::campaign_map)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TacticalWindow*>(stack.window(ui::WindowId::battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
@@ -175,7 +177,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 16) << "a screen this test does not name";
+    EXPECT_EQ(made, 17) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

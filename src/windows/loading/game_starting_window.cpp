@@ -255,7 +255,7 @@ bool GameStartingWindow::run_stage()
     case 5:
         if (builds_world_map()) {
             core::log_message("Initializing map...");
-            if (!g_world_map_scene_built)
+            if (!g_world_map_scene_built || !campaign::map_scene())
                 campaign::build_map_scene_grid();
         }
         break;
@@ -264,6 +264,8 @@ bool GameStartingWindow::run_stage()
         if (builds_world_map()) {
             core::log_message("Launching game...");
             campaign::campaign_loading().place_unplaced_parties();
+            if (campaign::Game* game = campaign::game())
+                game->build_map_scene();
             g_world_map_scene_built = true;
         }
         if (from_savegame) {

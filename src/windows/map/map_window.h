@@ -12,7 +12,8 @@
 // Files: map_window.cpp (construction, open, close, the saved view),
 // map_frame_update.cpp (the frame update in its fixed order),
 // map_command_line.cpp (the console line), map_time_texts.cpp (the time of
-// day and the date), map_client_mode.cpp (the frame of a network client),
+// day and the date), map_client_mode.cpp (the frame of a networked
+// campaign's client),
 // map_camera.cpp (camera input and update), map_interaction.cpp (clicks on
 // the map), map_tooltips.cpp and map_context_menu.cpp (the panels beside a
 // party or a track).
@@ -25,6 +26,7 @@
 #include "core/math/vec4.h"
 #include "core/text/engine_string.h"
 #include "ui/window_stack/game_window.h"
+#include "ui/window_stack/window_id.h"
 
 namespace zyn::campaign {
 class Game;
@@ -59,6 +61,7 @@ public:
     static constexpr const char* kBarName = "bar";
     // Floats written by save_state: camera_target x y z, follow_velocity x y z, yaw, pitch, zoom.
     static constexpr int32_t kSavedFloatCount = 9;
+    static constexpr int32_t kBarMeshSlot = 0;
 
     MapWindow();
     ~MapWindow() override;
@@ -132,30 +135,33 @@ public:
     int32_t menu_shown_party = -10;
     int32_t menu_shown_hovered = -2;
 
-    // Whether this frame's update left the map open and ran to its end
-    // (tests read it; false when the update switched windows or stopped early).
-    bool last_update_completed = false;
-
 private:
+    void build_widgets();
+    void drop_widget_pointers();
+    // The map scene's shadows, post effect, water fog and textures as the map draws them.
+    void prepare_map_scene();
+    void refresh_shadow_maps();
     // The bar's mesh fitted to the bar's rectangle when the screen size changed.
     void fit_bar_to_screen();
     // The time-of-day label and, once per whole campaign hour, the date label.
     void update_time_texts();
-    // The console line while it is open.
+    // Opens the console line on its keys; while it is open, its keys.
     void update_command_line();
-    // The frame of a network client: the hand-over to the loading or profile window.
+    void hide_command_line();
+    void close_command_line();
+    // The frame of a networked campaign's client.
     void update_client_mode();
-    // Sets the window's return to this window, switches to it and ends the frame.
-    void switch_from_map(int32_t window_id);
-    void switch_from_map(int32_t window_id, int32_t window_mode);
-    // The steps of the frame update; true when the frame ended in the step.
+    // Opens the window with the map as the window to return to (and that mode).
+    void switch_from_map(ui::WindowId id);
+    void switch_from_map(ui::WindowId id, int32_t window_mode);
+    // The steps of the frame update; true when the step opened another window.
     bool serve_pending_screens();
     bool serve_escape();
     bool serve_notice_meeting_and_encounter();
-    bool serve_buttons_and_keys(bool interactive);
+    bool serve_buttons_and_keys();
+    // The rest's hint, the camera, the clicks on the map and the map speed.
     void update_rest_and_camera(float dt);
     void place_compass();
-    void hide_command_line();
     // The steps of map_interaction (map_interaction.cpp).
     void interact_with_map(campaign::Game& game);
     void interact_with_menu(campaign::Game& game);
