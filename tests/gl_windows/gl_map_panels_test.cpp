@@ -17,6 +17,7 @@
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/world_map/map_file.h"
+#include "campaign/world_map/map_scene_build.h"
 #include "campaign/world_map/map_terrain_build.h"
 #include "campaign/world_map/world_map.h"
 #include "campaign/world_map_cells.h"
@@ -25,6 +26,8 @@
 #include "gl_ui/gl_ui_fixture.h"
 #include "resources/bodies/manifold.h"
 #include "resources/meshes/mesh.h"
+#include "resources/renderer/renderer.h"
+#include "resources/renderer/shadow_maps.h"
 #include "script/loading/module_record_files.h"
 #include "script/records/troop.h"
 #include "support/source_dir.h"
@@ -50,6 +53,7 @@ void forget_map()
     campaign::forget_world_map_chunks(cells);
     delete cells.world_map_scene;
     cells.world_map_scene = nullptr;
+    campaign::map_compass_entity() = nullptr;  // it was the scene's
     cells.world_map_mesh.reset();
     cells.world_map_loaded = false;
     // The terrain's materials are the test's resources, which go with it.
@@ -97,6 +101,12 @@ protected:
             m_harness.reset();
             ui::window_stack().delete_game_windows();
             campaign::set_game(nullptr);
+            // The map window drew the map's shadow map with the test's device
+            // and resources, which go with the test.
+            resources::renderer().clear_render_lists();
+            resources::shadow_mapper().release();
+            resources::shadow_mapper().size = 0;
+            resources::shadow_mapper().view.reset();
             forget_map();
             script::clear_troops();
             core::language_table() = m_saved_language;
