@@ -218,6 +218,8 @@ TEST_F(GlMapPanelsTest, AClickOverTwoPartiesListsThemAndTheRowPickedIsChased)
     ASSERT_EQ(campaign::game()->free_camera_values[0], 2);
     EXPECT_EQ(party(main_party).current_behaviour, campaign::kBehaviourHold) << "the click opened the list only";
     ASSERT_TRUE(ui::ui_manager().floating_text_mesh);
+    m_harness->frame();
+    ASSERT_EQ(map.menu_kind, kMapMenuPartyList) << "the click that opened the list neither picks from it nor closes it";
 
     const int32_t second = static_cast<int32_t>(campaign::game()->misc_values[1]);
     m_harness->move_mouse(menu_row(1));

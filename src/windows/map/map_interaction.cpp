@@ -191,10 +191,6 @@ void MapWindow::open_party_list(campaign::Game& g, const std::vector<int32_t>& p
         g.map_strings[static_cast<size_t>(i)] = listed ? listed->get_name() : core::EngineString();
     }
     menu_kind = kMapMenuPartyList;
-    // The click that opened the list is spent: it must not also pick the
-    // item the list shows under the cursor at once.
-    if (view)
-        (void)view->take_event(ui::kInputLeftRelease);
     show_context_menu(menu_party);
 }
 
