@@ -28,6 +28,7 @@
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/module_data_loading.h"
+#include "windows/loading/module_ini.h"
 #include "windows/start/screen_background.h"
 
 namespace zyn::windows {
