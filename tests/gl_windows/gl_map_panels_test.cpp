@@ -33,6 +33,7 @@
 #include "support/source_dir.h"
 #include "support/window_harness.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/ui_flags.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/map/map_window.h"
@@ -207,19 +208,24 @@ TEST_F(GlMapPanelsTest, APartysTooltipShowsBesideItOverTheMap)
         << "the panel shows where it was placed";
 }
 
-TEST_F(GlMapPanelsTest, AClickOverTwoPartiesListsThemAndTheRowPickedIsChased)
+TEST_F(GlMapPanelsTest, AClickOverSeveralPartiesListsThemAndTheRowPickedIsChased)
 {
-    const int32_t caravan = add_party({{5, kMapPanelsSpearman, 0}}, 4.6f, 3.5f, "Caravan");
-    campaign::game()->create_party_map_entity(caravan);
+    for (const float dx : {0.1f, -0.1f}) {
+        const int32_t beside = add_party({{5, kMapPanelsSpearman, 0}}, 4.5f + dx, 3.5f,
+                                         dx > 0.0f ? "Caravan" : "Pilgrims");
+        campaign::game()->create_party_map_entity(beside);
+    }
     m_harness->frame();
     m_harness->click(screen_of_party(raiders));
     MapWindow& map = window();
     ASSERT_EQ(map.menu_kind, kMapMenuPartyList);
-    ASSERT_EQ(campaign::game()->free_camera_values[0], 2);
+    ASSERT_EQ(campaign::game()->free_camera_values[0], 3);
     EXPECT_EQ(party(main_party).current_behaviour, campaign::kBehaviourHold) << "the click opened the list only";
+    EXPECT_FALSE(map.view->take_event(ui::kInputLeftRelease))
+        << "the click that opened the list is spent: no later frame reads it as a pick from the list";
     ASSERT_TRUE(ui::ui_manager().floating_text_mesh);
     m_harness->frame();
-    ASSERT_EQ(map.menu_kind, kMapMenuPartyList) << "the click that opened the list neither picks from it nor closes it";
+    ASSERT_EQ(map.menu_kind, kMapMenuPartyList) << "the list stays open under the resting mouse";
 
     const int32_t second = static_cast<int32_t>(campaign::game()->misc_values[1]);
     m_harness->move_mouse(menu_row(1));
