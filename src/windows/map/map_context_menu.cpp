@@ -12,6 +12,7 @@
 
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "resources/meshes/mesh.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "windows/map/map_party_tooltip.h"

@@ -14,6 +14,7 @@
 #include "config/campaign_settings.h"
 #include "core/text/format_check.h"
 #include "core/text/language_table.h"
+#include "resources/meshes/mesh.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "windows/map/map_party_tooltip.h"
