@@ -28,8 +28,12 @@
 #include "core/log_fixture.h"
 #include "mission/agent/animation/action.h"
 #include "resources/resource_manager.h"
+#include "scene/sites/site_table.h"
 #include "script/interpreter/script.h"
 #include "script/loading/module_record_arrays.h"
+#include "script/triggers/campaign_triggers.h"
+#include "script/triggers/simple_trigger.h"
+#include "script/triggers/trigger.h"
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
@@ -71,6 +75,12 @@ protected:
         // manager, and its actions its animations: they go first, as at
         // shutdown, so that no later test of the process meets them.
         script::module_record_arrays().free_module_records();
+        // So do its sites, scripts and campaign triggers: a later test's
+        // meeting, date or campaign step must not run the module's.
+        scene::clear_sites();
+        script::clear_scripts();
+        script::campaign_simple_triggers().clear();
+        script::campaign_triggers().clear();
         mission::action_table().actions.clear();
         ui::ui_manager().release_meshes();
         // So does the world map a game start built, with its entities' meshes.

@@ -41,10 +41,10 @@ menu=$(main_menu_frame)
 new_game=$(at 850 350)  # the Sample's new game button (x 0.72..0.98, y 0.465..0.51 of 0.75)
 map_shown=$((menu + 39))
 walk_click=$((menu + 46))
-wait_held=$((menu + 160))  # the wait key (space) held 130 frames: the party has arrived, time runs on
-walked_shown=$((menu + 295))
-quick_save=$((menu + 297))
-run_zyn2 ZYN2_FRAMES=$((menu + 305)) ZYN2_KEYS="$map_shown:0xB7,$wait_held:0x39/130,$walked_shown:0xB7,$quick_save:0x58" \
+wait_held=$((menu + 160))  # the wait key (space) held 90 frames: the party has arrived, time runs on
+walked_shown=$((menu + 255))
+quick_save=$((menu + 257))
+run_zyn2 ZYN2_FRAMES=$((menu + 260)) ZYN2_KEYS="$map_shown:0xB7,$wait_held:0x39/90,$walked_shown:0xB7,$quick_save:0x58" \
   ZYN2_CLICKS="$((menu + 4)):$new_game,$walk_click:$(at 859 508)"
 grep -q "The game menu -1 does not exist; back to the map." "$log" || fail "the new game did not go to the map"
 for shot in tv1.png tv2.png; do
@@ -84,9 +84,10 @@ loaded_minutes=$(((10#$loaded_day * 24 + 10#$loaded_hour) * 60 + 10#$loaded_minu
 rm -rf "$work/game/Logs" "$log" "$shots"
 
 # Westmarch's tooltip: a click on the town, and the mouse stays over it.
+# The run ends at once: the party the click sent to the town must not reach it.
 town_click=$((menu + 41))
-tooltip_shown=$((menu + 51))
-run_zyn2 ZYN2_FRAMES=$((menu + 56)) ZYN2_KEYS="$tooltip_shown:0xB7" ZYN2_CLICKS="$((menu + 4)):$new_game,$town_click:$(at 186 533)"
+tooltip_shown=$((menu + 45))
+run_zyn2 ZYN2_FRAMES=$((menu + 46)) ZYN2_KEYS="$tooltip_shown:0xB7" ZYN2_CLICKS="$((menu + 4)):$new_game,$town_click:$(at 186 533)"
 keep_pictures town
 # The tooltip's dark panel below the town's label (where the land and the
 # walls are lighter), with its light lines of text.

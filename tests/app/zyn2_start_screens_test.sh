@@ -3,8 +3,8 @@
 # clicks on the Sample's layout: the main menu shows its buttons and
 # versions beside the Sample's panel (tv1); "Start a New Game" goes through
 # the loading screen's stages, each logged in order, with the status line
-# and a hint (tv2), into the new campaign's first screen, the campaign map
-# with its bar of buttons (tv3); the credits roll their lines (tv4). A
+# and a hint (tv2), into the new campaign's map (tv3); the credits roll
+# their lines (tv4). A
 # campaign the campaign runner saved into slot 0 is then restored: the
 # restore button opens the save and load window with the slot's panel and
 # its date (tv5), the panel and "Restore" load it through the loading
@@ -75,9 +75,12 @@ lit=$(bright_in "$shots/tv2.png" 300 10 700 45)
 [ "$lit" -ge 100 ] || fail "tv2.png shows $lit bright pixels of the status line"
 lit=$(bright_in "$shots/tv2.png" 620 195 950 225)
 [ "$lit" -ge 2000 ] || fail "tv2.png shows $lit bright pixels of the hint's plane"
-# tv3: the loading screen has gone: the campaign map's bar of buttons lies
-# along the bottom where its status line was.
-lit=$("$probe" "$shots/tv3.png" bright "$(column 90)" "$(row 41)" "$(column 800)" "$(row 4)" 150)
+# tv3: the loading screen has gone, the menu's buttons with it: the
+# campaign map shows, its bar's buttons along the bottom (their light faces
+# as the renderer decodes vertex colours).
+lit=$(bright_in "$shots/tv3.png" 620 195 950 225)
+[ "$lit" -lt 1000 ] || fail "tv3.png still shows $lit bright pixels where the hint's plane was"
+lit=$("$probe" "$shots/tv3.png" bright "$(column 100)" "$(row 40)" "$(column 800)" "$(row 10)" 150)
 [ "$lit" -ge 3000 ] || fail "tv3.png shows $lit light pixels of the map's bar"
 rm -rf "$work/game/Logs" "$log" "$shots"
 

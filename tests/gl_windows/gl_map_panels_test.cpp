@@ -17,6 +17,7 @@
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/world_map/map_file.h"
+#include "campaign/world_map/map_scene_build.h"
 #include "campaign/world_map/map_terrain_build.h"
 #include "campaign/world_map/world_map.h"
 #include "campaign/world_map_cells.h"
@@ -26,11 +27,14 @@
 #include "resources/renderer/shadow_maps.h"
 #include "resources/bodies/manifold.h"
 #include "resources/meshes/mesh.h"
+#include "resources/renderer/renderer.h"
+#include "resources/renderer/shadow_maps.h"
 #include "script/loading/module_record_files.h"
 #include "script/records/troop.h"
 #include "support/source_dir.h"
 #include "support/window_harness.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/ui_flags.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/map/map_window.h"
@@ -90,6 +94,12 @@ protected:
             m_harness.reset();
             ui::window_stack().delete_game_windows();
             campaign::set_game(nullptr);
+            // The map window drew the map's shadow map with the test's device
+            // and resources, which go with the test.
+            resources::renderer().clear_render_lists();
+            resources::shadow_mapper().release();
+            resources::shadow_mapper().size = 0;
+            resources::shadow_mapper().view.reset();
             forget_map();
             script::clear_troops();
             core::language_table() = m_saved_language;
@@ -192,17 +202,24 @@ TEST_F(GlMapPanelsTest, APartysTooltipShowsBesideItOverTheMap)
         << "the panel shows where it was placed";
 }
 
-TEST_F(GlMapPanelsTest, AClickOverTwoPartiesListsThemAndTheRowPickedIsChased)
+TEST_F(GlMapPanelsTest, AClickOverSeveralPartiesListsThemAndTheRowPickedIsChased)
 {
-    const int32_t caravan = add_party({{5, kMapPanelsSpearman, 0}}, 4.6f, 3.5f, "Caravan");
-    campaign::game()->create_party_map_entity(caravan);
+    for (const float dx : {0.1f, -0.1f}) {
+        const int32_t beside = add_party({{5, kMapPanelsSpearman, 0}}, 4.5f + dx, 3.5f,
+                                         dx > 0.0f ? "Caravan" : "Pilgrims");
+        campaign::game()->create_party_map_entity(beside);
+    }
     m_harness->frame();
     m_harness->click(screen_of_party(raiders));
     MapWindow& map = window();
     ASSERT_EQ(map.menu_kind, kMapMenuPartyList);
-    ASSERT_EQ(campaign::game()->free_camera_values[0], 2);
+    ASSERT_EQ(campaign::game()->free_camera_values[0], 3);
     EXPECT_EQ(party(main_party).current_behaviour, campaign::kBehaviourHold) << "the click opened the list only";
+    EXPECT_FALSE(map.view->take_event(ui::kInputLeftRelease))
+        << "the click that opened the list is spent: no later frame reads it as a pick from the list";
     ASSERT_TRUE(ui::ui_manager().floating_text_mesh);
+    m_harness->frame();
+    ASSERT_EQ(map.menu_kind, kMapMenuPartyList) << "the list stays open under the resting mouse";
 
     const int32_t second = static_cast<int32_t>(campaign::game()->misc_values[1]);
     m_harness->move_mouse(menu_row(1));

@@ -1,7 +1,7 @@
 // The map window drawn by the renderer on the OpenGL device (EGL offscreen)
 // through the real window stack, with the Sample's languages and one-colour
 // quads for its meshes: the map's ground (a green slab standing in for the
-// world map's scene) fills the view above the bar, which shows its six
+// world map's scene) fills the view below the horizon, above the bar, which shows its six
 // buttons, the time of day and the date. The frame is saved as a PNG in the
 // test's game folder, and also into the folder ZYN2_UI_PICTURES names when
 // it is set, to look at.
@@ -13,6 +13,7 @@
 
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "campaign/world_map/map_scene_build.h"
 #include "campaign/world_map_cells.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
@@ -78,6 +79,8 @@ protected:
         platform::main_window_input().clear();
         input::input_state().init(platform::main_window_input());
 
+        // The map a test before may have left goes: this test lends its own scene.
+        campaign::release_world_map(campaign::world_map_cells());
         make_scene();
         add_slab(core::Vec3(-60.0f, -60.0f, 0.0f), core::Vec3(120.0f, 120.0f, 0.0f), kGlMapGround);
         campaign::world_map_cells().world_map_scene = scene.get();
@@ -104,6 +107,7 @@ protected:
             campaign::set_game(nullptr);
             // The scene is the fixture's, lent to the map for the test.
             campaign::world_map_cells().world_map_scene = nullptr;
+            campaign::map_compass_entity() = nullptr;
             core::clock_ticks[core::kCampaignClock] = 0;
             // The map's shadow map holds its target material, a resource of the test's that goes with it.
             resources::shadow_mapper().release();
@@ -144,7 +148,9 @@ TEST_F(GlMapWindowTest, TheMapShowsItsGroundAboveTheBarWithItsButtonsAndTheTimeO
 
     // The bar is 0.05 of the screen's 0.75 high: its rows are the last 40.
     const uint32_t bar_top = kGlMapHeight - kGlMapHeight * 5 / 75;
-    EXPECT_GT(share_near(pixels, 0, bar_top - 60, kGlMapGround), 0.9f) << "the ground fills the view";
+    // The camera looks down at the party from behind, the horizon in the upper part of the view.
+    EXPECT_GT(share_near(pixels, kGlMapHeight * 3 / 10, bar_top - 60, kGlMapGround), 0.9f)
+        << "the ground fills the view";
     EXPECT_LT(share_near(pixels, bar_top + 2, kGlMapHeight, kGlMapGround), 0.05f) << "the bar covers the ground";
     EXPECT_GT(share_near(pixels, bar_top + 2, kGlMapHeight, kGlMapButton), 0.25f) << "six buttons along the bar";
     EXPECT_GT(share_near(pixels, bar_top + 2, kGlMapHeight, kGlMapBar), 0.2f) << "the bar between them";

@@ -15,6 +15,7 @@
 #include "ui/widgets/widget_factories.h"
 #include "windows/battle/hud/battle_raw_keys.h"
 #include "windows/console_commands.h"
+#include "windows/map/map_keys.h"
 #include "windows/map/map_window.h"
 
 namespace zyn::windows {
@@ -22,8 +23,6 @@ namespace zyn::windows {
 namespace {
 
 constexpr int32_t kMapRawKeyGrave = 0x29;
-constexpr int32_t kMapRawKeyRightShift = 0x36;
-constexpr int32_t kMapRawKeyRightControl = 0x9D;
 
 constexpr float kMapCommandBoxX = 0.2f;
 constexpr float kMapCommandBoxY = 0.5f;
@@ -37,8 +36,8 @@ constexpr int32_t kMapCommandMaxLength = 256;
 
 bool opening_keys_pressed(const input::InputState& keys)
 {
-    const bool modifier = keys.is_key_down(kRawKeyLeftCtrl) || keys.is_key_down(kMapRawKeyRightControl) ||
-                          keys.is_key_down(kRawKeyLeftShift) || keys.is_key_down(kMapRawKeyRightShift);
+    const bool modifier = keys.is_key_down(kMapRawLeftCtrl) || keys.is_key_down(kMapRawRightCtrl) ||
+                          keys.is_key_down(kMapRawLeftShift) || keys.is_key_down(kMapRawRightShift);
     return modifier && keys.is_key_pressed(kMapRawKeyGrave);
 }
 

@@ -11,6 +11,7 @@
 #include "campaign/map_events/map_event.h"
 #include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/world_map/map_scene_build.h"
+#include "campaign/world_map/world_map.h"
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
 #include "graphics/graphics_manager.h"
@@ -33,9 +34,9 @@
 #include "ui/window_stack/window_stack.h"
 #include "windows/battle/hud/battle_raw_keys.h"
 #include "windows/dialogs/message_window.h"
+#include "windows/map/map_keys.h"
 #include "windows/map/map_window.h"
 #include "windows/presentations/pending_screen_kinds.h"
-#include "campaign/world_map/world_map.h"
 
 namespace zyn::windows {
 
@@ -49,9 +50,7 @@ constexpr int32_t kMapKeyQuestsWindow = 46;
 constexpr int32_t kMapKeyGameLogWindow = 47;
 constexpr int32_t kMapKeyQuickSave = 48;
 constexpr int32_t kMapKeyWait = 73;
-constexpr int32_t kMapRawKeyRightCtrl = 0x9D;
 constexpr int32_t kMapRawKeyE = 0x12;
-constexpr int32_t kMapLeftMouseButton = input::InputState::kFirstMouseButtonCode;
 
 // The simple-trigger codes the frame runs.
 constexpr int32_t kMapTriggerContextCode = -8;
@@ -77,7 +76,7 @@ bool activated(ui::Widget* button) { return button && button->take_event(ui::kEv
 
 bool ctrl_held(const input::InputState& keys)
 {
-    return keys.is_key_down(kRawKeyLeftCtrl) || keys.is_key_down(kMapRawKeyRightCtrl);
+    return keys.is_key_down(kMapRawLeftCtrl) || keys.is_key_down(kMapRawRightCtrl);
 }
 
 bool is_moving_behaviour(int32_t behaviour)
@@ -124,14 +123,6 @@ void MapWindow::update(float seconds)
     update_command_line();
 
     const bool interactive = game->rest_hours <= 0.0f && game->map_window_values.mode == 0;
-    if (!interactive) {
-        // A click on a button while it cannot act is dropped, not kept for later.
-        for (ui::Widget* button :
-             {camp_button, reports_button, quests_button, inventory_button, character_button, party_button}) {
-            if (button)
-                button->clear_events();
-        }
-    }
     if (game->map_window_values.mode == 0 && game->is_special_start == 0 &&
         input::is_game_key_pressed(kMapKeyQuickSave))
         game->quick_save();
@@ -311,7 +302,7 @@ void MapWindow::update_rest_and_camera(float dt)
     if (wait_text) {
         if (resting && game.rest_option_b != 0) {
             wait_text->show();
-            if (keys.is_key_released(kMapLeftMouseButton))
+            if (keys.is_key_released(kMapLeftButton))
                 game.rest_hours = 0.0f;
         } else {
             wait_text->hide();

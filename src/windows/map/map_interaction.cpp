@@ -131,9 +131,10 @@ void MapWindow::interact_with_map(campaign::Game& g)
         } else if (input.is_key_released(kMapLeftButton) && pick.parties.size() >= 2) {
             const campaign::Party* first = live_party(g, pick.parties[0]);
             const campaign::Party* second = live_party(g, pick.parties[1]);
-            // Two sides of one battle are that battle, not a choice; two
-            // parties in no battle at all are a choice.
-            const bool one_battle = pick.parties.size() == 2 && first && second && first->map_event >= 0 &&
+            // Two parties of one battle id (the two sides of a battle, or a
+            // town and the one party beside it, both in none) are clicked as
+            // the nearest of them; a list is for more than that.
+            const bool one_battle = pick.parties.size() == 2 && first && second &&
                                     first->map_event == second->map_event;
             if (!one_battle)
                 open_party_list(g, pick.parties);
@@ -191,8 +192,8 @@ void MapWindow::open_party_list(campaign::Game& g, const std::vector<int32_t>& p
         g.map_strings[static_cast<size_t>(i)] = listed ? listed->get_name() : core::EngineString();
     }
     menu_kind = kMapMenuPartyList;
-    // The click that opened the list is spent: it must not also pick the
-    // item the list shows under the cursor at once.
+    // The click that opened the list is spent: a later frame must not read
+    // it again as a pick of the row the list shows under the cursor.
     if (view)
         (void)view->take_event(ui::kInputLeftRelease);
     show_context_menu(menu_party);

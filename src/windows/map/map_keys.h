@@ -16,6 +16,8 @@ constexpr int32_t kMapKeyMoveRight = 72;
 
 constexpr int32_t kMapRawLeftCtrl = 0x1D;
 constexpr int32_t kMapRawLeftShift = 0x2A;
+constexpr int32_t kMapRawRightCtrl = 0x9D;
+constexpr int32_t kMapRawRightShift = 0x36;
 constexpr int32_t kMapRawKeypad1 = 0x4F;
 constexpr int32_t kMapRawKeypad3 = 0x51;
 

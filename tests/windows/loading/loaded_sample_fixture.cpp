@@ -13,7 +13,6 @@
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
 #include "resources/animation/skeleton_bodies.h"
-#include "scene/sites/site_table.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/game_starting_window.h"
@@ -70,8 +69,6 @@ void LoadedSampleTest::TearDown()
     campaign::set_game(nullptr);
     campaign::party_templates().clear();
     campaign::clear_map_icons();
-    // The module's sites stay no longer than its game: a later test's meeting must not find them.
-    scene::clear_sites();
     campaign::game_flow().reset();
     core::game_context().network_mode = core::NetworkMode::single_player;
     app::AppFixture::TearDown();

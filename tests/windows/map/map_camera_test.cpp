@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/application_settings.h"
 #include "config/campaign_settings.h"
+#include "input/game_keys.h"
 #include "platform/input/input_queue.h"
 #include "support/settings_guard.h"
+#include "windows/map/map_keys.h"
 #include "windows/map/map_window_fixture.h"
 
 namespace zyn::windows {
@@ -74,6 +77,45 @@ TEST_F(MapCameraTest, TheCameraDriftsToTheFollowedPartyAndAFrameOfNoTimeMovesNot
     // The view looks at the followed party from the camera's frame.
     const core::Vec2 shown = screen_of_party(main_party);
     EXPECT_NEAR(shown.x, 0.5f, 0.1f);
+}
+
+TEST_F(MapCameraTest, TheMoveKeysPanTheCameraAndLetGoOfTheFollowedParty)
+{
+    constexpr int32_t kMapCameraTestLeftArrow = 0xCB;
+    const input::GameKey saved = input::game_key_bindings[kMapKeyMoveLeft][0];
+    input::game_key_bindings[kMapKeyMoveLeft][0] = input::GameKey{kMapCameraTestLeftArrow};
+    MapWindow& map = window();
+    campaign().map_flags.follow = 1;
+    const float before = map.camera_target.x;
+    platform::main_window_input().push_key(kMapCameraTestLeftArrow, true);
+    run_frames(5);
+    platform::main_window_input().push_key(kMapCameraTestLeftArrow, false);
+    run_frames(1);
+    input::game_key_bindings[kMapKeyMoveLeft][0] = saved;
+    EXPECT_LT(map.camera_target.x, before - 1.0f) << "with no turn, left is west";
+    EXPECT_EQ(campaign().map_flags.follow, 0);
+    EXPECT_EQ(campaign().map_flags.party, main_party);
+}
+
+TEST_F(MapCameraTest, TheCheatViewDrawsTheCameraFurtherBackOnlyInCheatMode)
+{
+    test_support::SettingsGuard<config::settings::GeneralSettings> general{config::settings::general};
+    for (const bool cheat : {false, true}) {
+        config::settings::general.bCheatMode = cheat;
+        MapWindow& map = window();
+        map.yaw = 0.5f;
+        platform::main_window_input().push_key(kMapRawLeftCtrl, true);
+        platform::main_window_input().push_key(kMapRawLeftShift, true);
+        map.zoom_speed = 1000.0f;
+        run_frames(5);
+        platform::main_window_input().push_key(kMapRawLeftCtrl, false);
+        platform::main_window_input().push_key(kMapRawLeftShift, false);
+        run_frames(1);
+        EXPECT_FLOAT_EQ(map.zoom, cheat ? 175.0f * 1.5f : 175.0f) << cheat;
+        EXPECT_EQ(map.yaw == 0.0f, cheat) << "the cheat view looks north";
+        map.zoom_speed = -1000.0f;
+        run_frames(5);
+    }
 }
 
 }  // namespace

@@ -69,12 +69,8 @@ protected:
     // The map runs the campaign's triggers; a module an earlier test loaded may have left its own.
     static void empty_campaign_triggers()
     {
-        script::SimpleTriggerList& simple = script::campaign_simple_triggers();
-        while (simple.count() > 0)
-            simple.remove(-1);
-        script::TriggerList& triggers = script::campaign_triggers();
-        while (triggers.count() > 0)
-            triggers.remove(-1);
+        script::campaign_simple_triggers().clear();
+        script::campaign_triggers().clear();
     }
     static void set_campaign_hours(double hours)
     {

@@ -76,6 +76,35 @@ TEST_F(MapInteractionTest, AClickOnABattleSetsTheMainPartyOnItsFirstSide)
     EXPECT_EQ(party(main_party).current_target, raiders);
 }
 
+TEST_F(MapInteractionTest, AClickOnTwoPartiesOfOnePlaceChasesTheNearestWithoutAList)
+{
+    struct Case {
+        const char* what;
+        bool battle;
+    };
+    // A town and the party beside it are in no battle: both battle ids are -1.
+    const Case cases[] = {{"in no battle", false}, {"the two sides of one battle", true}};
+    for (const Case& c : cases) {
+        const int32_t beside = make_party({regulars(6)}, kRaidersX + 0.05f, kRaidersY);
+        campaign().create_party_map_entity(beside);
+        if (c.battle) {
+            const int32_t battle = campaign().create_battle_event(core::Vec2(kRaidersX, kRaidersY), raiders, beside);
+            ASSERT_GE(battle, 0) << c.what;
+        }
+        harness->frame();
+        party(main_party).current_behaviour = campaign::kBehaviourHold;
+        harness->click(screen_of_party(raiders));
+        EXPECT_EQ(window().menu_kind, kMapMenuNone) << c.what;
+        EXPECT_EQ(party(main_party).current_behaviour, campaign::kBehaviourEngage) << c.what;
+        EXPECT_TRUE(party(main_party).current_target == raiders || party(main_party).current_target == beside)
+            << c.what;
+        campaign().remove_party(beside);
+        party(raiders).map_event = -1;
+        party(raiders).current_behaviour = campaign::kBehaviourHold;
+        harness->frame();
+    }
+}
+
 TEST_F(MapInteractionTest, AClickWhereTheMainPartyCannotGoGivesNoOrderButTheCameraFollowsAgain)
 {
     struct Case {
@@ -138,7 +167,7 @@ TEST_F(MapInteractionTest, AChaseOfAPartyNoLongerSeenBecomesAWalkToWhereItWasLas
 
         ui.set_message_queue_enabled(true);
         ui.flush_queued_messages();
-        const size_t told_before = ui.get_message_log().size();
+        ui.message_log.clear();
         c.lose(chased, main_party);
         const core::Vec3 last = chased.position;
         harness->frame();
@@ -150,7 +179,7 @@ TEST_F(MapInteractionTest, AChaseOfAPartyNoLongerSeenBecomesAWalkToWhereItWasLas
         ui.flush_queued_messages();
         const std::deque<core::EngineString>& log = ui.get_message_log();
         int32_t told = 0;
-        for (size_t i = told_before; i < log.size(); ++i)
+        for (size_t i = 0; i < log.size(); ++i)
             told += std::string(log[i].c_str()).find("ui_target_lost") != std::string::npos ? 1 : 0;
         EXPECT_EQ(told, 1) << c.what;
     }

@@ -14,14 +14,22 @@
 #include "campaign/parties/party.h"
 #include "campaign/world_map/world_map_fixture.h"
 #include "core/context/game_context.h"
+#include "core/tasks/game_clock.h"
 #include "core/math/vec3.h"
 #include "support/window_harness.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/map/map_frame_fixture.h"
 #include "windows/map/map_window.h"
 
 namespace zyn::windows {
+
+// The map runs the campaign's triggers; a module an earlier test loaded may
+// have left its own (the frame tests' helper empties them).
+struct CampaignTriggerEmptier : MapFrameTest {
+    using MapFrameTest::empty_campaign_triggers;
+};
 
 class MapWindowTest : public campaign::WorldMapTest {
 protected:
@@ -34,6 +42,9 @@ protected:
     void SetUp() override
     {
         campaign::WorldMapTest::SetUp();
+        m_saved_campaign_ticks = core::clock_ticks[core::kCampaignClock];
+        load_scripts("0\n");  // no hook of an earlier test's module answers
+        CampaignTriggerEmptier::empty_campaign_triggers();
         load_fixture_map();
         main_party = make_party({hero(campaign::kPlayerHero), regulars(20)}, kMainX, kMainY);
         campaign().main_party = main_party;
@@ -55,6 +66,7 @@ protected:
         harness.reset();
         ui::window_stack().delete_game_windows();
         campaign::WorldMapTest::TearDown();
+        core::clock_ticks[core::kCampaignClock] = m_saved_campaign_ticks;
     }
 
     static campaign::Party& party(int32_t id) { return *campaign().get_party(id); }
@@ -94,6 +106,9 @@ protected:
     int32_t main_party = -1;
     int32_t raiders = -1;
     std::unique_ptr<test_support::WindowHarness> harness;
+
+private:
+    uint64_t m_saved_campaign_ticks = 0;
 };
 
 }  // namespace zyn::windows
