@@ -329,10 +329,6 @@ public:
     // Takes up to `count` troops of that kind and prisoner bit, from the last
     // such stack backwards, the healthy (or the wounded) first; the number taken.
     int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
-    // Every regular troop of `source` joins, one by one, a party of the
-    // group (the party and the parties attached to it) drawn by their member
-    // counts, within its size limits; `source` keeps its troops.
-    void spread_troops_over_group(int32_t party, int32_t source);
 
     // Random picks for scripts (campaign_picks.cpp), each from the game's rand().
     // A quest in [low, end) that scripts may offer (its flag 2 set) and that
