@@ -231,8 +231,8 @@ public:
     // each drawing one healthy member of the party or of a party attached to
     // it, who falls by chance against his troop's resistance: a hero is
     // wounded, a regular dies or is wounded. The casualty party, emptied
-    // first, gets one troop for each casualty (-1: none). The player is no
-    // candidate while he is not wounded.
+    // first, gets one troop for each casualty (-1: none). A hero, the player
+    // too, is a candidate only while he is not wounded.
     void inflict_casualties(int32_t party, int32_t count, int32_t casualty_party);
     // Spreads copies of the source's regular members over the target and
     // the parties attached to it (troops/troop_distribution.cpp): each member
