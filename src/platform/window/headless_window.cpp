@@ -258,11 +258,10 @@ void HeadlessWindow::on_frame_end()
         m_queue.push_back(WindowMessage{WindowMessageKind::close, 0, 0, 0});
         m_close_posted = true;
     }
-    const bool shifted = scripted_shift_held(m_scripted_keys, m_frames);
     for (const ScriptedKey& key : m_scripted_keys) {
         if (key.frame == m_frames) {
             main_window_input().push_key(key.scan_code, true);
-            if (const char16_t typed = typed_character(key.scan_code, shifted))
+            if (const char16_t typed = scripted_typed_character(m_scripted_keys, m_frames, key.scan_code))
                 m_queue.push_back({WindowMessageKind::character, typed, 0, 0});
         } else if (key.frame + key.held_frames == m_frames)
             main_window_input().push_key(key.scan_code, false);

@@ -39,6 +39,10 @@ std::optional<int64_t> split_hold(std::string_view& text)
 
 constexpr int32_t kLeftShiftScanCode = 0x2A;
 constexpr int32_t kRightShiftScanCode = 0x36;
+constexpr int32_t kLeftControlScanCode = 0x1D;
+constexpr int32_t kRightControlScanCode = 0x9D;
+constexpr int32_t kLeftAltScanCode = 0x38;
+constexpr int32_t kRightAltScanCode = 0xB8;
 
 // The US layout's rows by scan code: a run of keys starts at its first
 // code, unshifted and shifted characters side by side.
@@ -67,12 +71,17 @@ char16_t typed_character(int32_t scan_code, bool shifted)
     return 0;
 }
 
-bool scripted_shift_held(const std::vector<ScriptedKey>& keys, int64_t frame)
+char16_t scripted_typed_character(const std::vector<ScriptedKey>& keys, int64_t frame, int32_t scan_code)
 {
-    return std::any_of(keys.begin(), keys.end(), [frame](const ScriptedKey& key) {
-        const bool shift = key.scan_code == kLeftShiftScanCode || key.scan_code == kRightShiftScanCode;
-        return shift && key.frame <= frame && frame < key.frame + key.held_frames;
-    });
+    const auto held = [&keys, frame](int32_t left, int32_t right) {
+        return std::any_of(keys.begin(), keys.end(), [frame, left, right](const ScriptedKey& key) {
+            return (key.scan_code == left || key.scan_code == right) && key.frame <= frame &&
+                   frame < key.frame + key.held_frames;
+        });
+    };
+    if (held(kLeftControlScanCode, kRightControlScanCode) || held(kLeftAltScanCode, kRightAltScanCode))
+        return 0;
+    return typed_character(scan_code, held(kLeftShiftScanCode, kRightShiftScanCode));
 }
 
 std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optional<std::string>& bad)

@@ -55,8 +55,10 @@ constexpr int32_t kMaxScriptedClickCoordinate = 32767;
 // keyboard does, so a script can write into a text field (the console).
 [[nodiscard]] char16_t typed_character(int32_t scan_code, bool shifted);
 
-// Whether a scripted shift key is down while the keys of the frame are pressed.
-[[nodiscard]] bool scripted_shift_held(const std::vector<ScriptedKey>& keys, int64_t frame);
+// The character the scripted press of the scan code at the frame types:
+// shifted while a scripted shift key is down, and none while a control or
+// alt key is down (a shortcut, as on a real keyboard).
+[[nodiscard]] char16_t scripted_typed_character(const std::vector<ScriptedKey>& keys, int64_t frame, int32_t scan_code);
 
 // The keys of ZYN2_KEYS and the clicks of ZYN2_CLICKS, which every window
 // backend plays at their frames; a malformed variable is said on stderr and

@@ -122,17 +122,18 @@ TEST(HeadlessWindow, PressesScriptedKeysIntoTheInputLayerByFrame)
 
 // A scripted press of a printable key types its character after the key
 // goes down, shifted while a scripted shift is held, as a real keyboard;
-// keys that type nothing (Enter, a shift) give no character.
+// keys that type nothing (Enter, a shift) and shortcuts give no character.
 TEST(HeadlessWindow, TypesTheCharacterOfAScriptedPrintableKey)
 {
     platform::InputQueue& input = platform::main_window_input();
     input.clear();
-    // c, 1, space, shift held over the next frame's 1 and _, Enter
-    setenv("ZYN2_KEYS", "1:0x2E,1:0x02,1:0x39,2:0x2A/2,3:0x02,3:0x0C,4:0x1C", 1);
+    // c, 1, space; shift held over the next frame's 1 and _; Enter; with
+    // control held b is a shortcut, not a character
+    setenv("ZYN2_KEYS", "1:0x2E,1:0x02,1:0x39,2:0x2A/2,3:0x02,3:0x0C,4:0x1C,5:0x1D/2,6:0x30", 1);
     platform::HeadlessWindow window;
     unsetenv("ZYN2_KEYS");
     std::u16string typed;
-    for (int frame = 1; frame <= 5; ++frame) {
+    for (int frame = 1; frame <= 7; ++frame) {
         window.on_frame_end();
         WindowMessage message;
         while (window.peek_message(message))
