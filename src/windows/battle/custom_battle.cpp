@@ -54,22 +54,34 @@ int32_t custom_battle_site(const char* id)
     return -1;
 }
 
-// The army of `men`, each troop's share rounded down, the rest to the first troop.
-std::vector<mission::PartyStack> custom_battle_army(int32_t men)
+}  // namespace
+
+std::vector<mission::PartyStack> split_custom_battle_army(int32_t men, const CustomBattleTroops& troops)
 {
     std::vector<mission::PartyStack> stacks;
     int32_t given = 0;
-    for (const CustomBattleStack& stack : kCustomBattleArmy) {
-        const int32_t troop = custom_battle_troop(stack.troop);
-        const int32_t count = men * stack.share / kCustomBattleShares;
-        if (troop >= 0 && count > 0) {
-            stacks.push_back(mission::PartyStack{troop, count});
-            given += count;
-        }
+    for (size_t i = 0; i < troops.size(); ++i) {
+        if (troops[i] < 0)
+            continue;
+        const int32_t count = men * kCustomBattleArmy[i].share / kCustomBattleShares;
+        stacks.push_back(mission::PartyStack{troops[i], count});
+        given += count;
     }
     if (!stacks.empty())
         stacks.front().member_count += men - given;
+    std::erase_if(stacks, [](const mission::PartyStack& stack) { return stack.member_count <= 0; });
     return stacks;
+}
+
+namespace {
+
+// The army of `men` of the module's troops.
+std::vector<mission::PartyStack> custom_battle_army(int32_t men)
+{
+    CustomBattleTroops troops;
+    for (size_t i = 0; i < troops.size(); ++i)
+        troops[i] = custom_battle_troop(kCustomBattleArmy[i].troop);
+    return split_custom_battle_army(men, troops);
 }
 
 }  // namespace
