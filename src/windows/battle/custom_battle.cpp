@@ -7,6 +7,7 @@
 #include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
+#include "resources/gfx_device.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "script/records/mission_template.h"
@@ -110,7 +111,12 @@ bool start_custom_battle(int32_t men_per_side, int32_t return_window)
     for (const mission::PartyStack& stack : custom_battle_army(men - 1))
         own.push_back(stack);
     sides.parties[kCustomBattleEnemyParty].stacks = custom_battle_army(men);
-    m->clear();
+    {
+        // Started from a battle, the render thread may still be drawing the
+        // old battle's scene: it goes once that draw is over.
+        resources::RenderThreadPause pause;
+        m->clear();
+    }
     m->campaign = std::move(sides);
     m->prepare(template_no, site_no, 0, 0, {kCustomBattlePlayerParty, kCustomBattleEnemyParty}, 0, 1);
     m->start();
