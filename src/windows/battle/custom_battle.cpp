@@ -4,6 +4,7 @@
 #include <array>
 
 #include "campaign/troop_preparation.h"
+#include "config/application_settings.h"
 #include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
@@ -111,6 +112,13 @@ bool start_custom_battle(int32_t men_per_side, int32_t return_window)
     for (const mission::PartyStack& stack : custom_battle_army(men - 1))
         own.push_back(stack);
     sides.parties[kCustomBattleEnemyParty].stacks = custom_battle_army(men);
+    TacticalWindow* window = get_tactical_window();
+    const std::vector<int32_t>& open = ui::window_stack().ids();
+    const bool replaces_battle = !open.empty() && open.back() == ui::window_slot(ui::WindowId::battle);
+    // The battle this one replaces ends here: the trace says where its
+    // player's agent stood.
+    if (window && replaces_battle && config::settings::general.bCheatMode)
+        window->player_trace.finish(*m);
     {
         // Started from a battle, the render thread may still be drawing the
         // old battle's scene: it goes once that draw is over.
@@ -123,7 +131,6 @@ bool start_custom_battle(int32_t men_per_side, int32_t return_window)
     core::log_message("Custom battle: %d men a side on %s, the player's agent %d", men, kCustomBattleSite,
                       m->player_agent);
 
-    TacticalWindow* window = get_tactical_window();
     if (!window)
         return false;
     window->reset_state();
