@@ -20,6 +20,7 @@
 #include "core/files/key_value_text.h"
 #include "core/text/language_table.h"
 #include "gl_ui/gl_ui_fixture.h"
+#include "gl_windows/gl_sample_screen_data.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
@@ -60,14 +61,8 @@ protected:
         GlUiTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_saved_variables = config::game_variables();
-        m_saved_language = core::language_table();
-        config::game_variables().clear();
+        ASSERT_TRUE(m_sample_screen.load(source_game_folder()));
         const std::string sample = source_game_folder() + "/Modules/Sample/";
-        ASSERT_TRUE(core::load_key_value_text(core::EngineString((sample + "game_variables.txt").c_str()),
-                                              config::game_variables()));
-        core::language_table().set_language_code(core::EngineString("en"));
-        core::language_table().load_language_files(core::EngineString((source_game_folder() + "/").c_str()));
         const std::string description = ui::ui_quads_description(kMenuUiQuads);
         load_meshes_for_drawing(description.c_str(), "game_menu_test_ui.brf");
         draw_as_the_game_does();
@@ -95,8 +90,7 @@ protected:
             campaign::clear_game_menus();
             campaign::dialogue_state().clear_sentences();
             script::clear_troops();
-            config::game_variables() = m_saved_variables;
-            core::language_table() = m_saved_language;
+            m_sample_screen.restore();
         }
         GlUiTest::TearDown();
     }
@@ -147,8 +141,7 @@ protected:
     }
 
 private:
-    core::KeyValueMap m_saved_variables;
-    core::LanguageTable m_saved_language;
+    test_support::SampleScreenData m_sample_screen;
 };
 
 TEST_F(GlGameMenuTest, TheSamplesEncounterAndTownMenusShowTheirTextsAndOptions)
