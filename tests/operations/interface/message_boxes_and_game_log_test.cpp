@@ -18,6 +18,7 @@
 #include "core/files/text_file_reader.h"
 #include "core/text/language_table.h"
 #include "operations/campaign/campaign_scenario_fixture.h"
+#include "resources/meshes/mesh.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_host.h"
 #include "script/items/item_kind.h"
