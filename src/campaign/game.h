@@ -326,17 +326,21 @@ public:
     // limits; the number that joined. New members of one of the main party's
     // first 32 stacks get fresh random soldier ids.
     int32_t add_troops_to_party(int32_t party, int32_t troop, int32_t count, bool prisoners);
-    // Takes up to `count` troops of that kind and prisoner bit, from the last
-    // such stack backwards, the healthy (or the wounded) first; the number taken.
-    int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
+    // Takes up to `count` troops of that kind and prisoner bit from the last
+    // such stack alone (an earlier stack of the troop keeps its men), the
+    // healthy (or the wounded) first; the number taken.
+    int32_t remove_troops_from_last_stack(int32_t party, int32_t troop, int32_t count, bool prisoners,
+                                          bool wounded_first);
 
     // Random picks for scripts (campaign_picks.cpp), each from the game's rand().
-    // A quest in [low, end) that scripts may offer (its flag 2 set) and that
-    // has not started; -1 after 1000 draws found none.
-    [[nodiscard]] int32_t pick_random_quest(int32_t low, int32_t end) const;
+    // A quest in [low, end) that is repeatable (its flag 2 set) and not
+    // running; -1 after 1000 draws found none.
+    [[nodiscard]] int32_t pick_random_active_quest(int32_t low, int32_t end) const;
     // A troop up the upgrade chain from `troop` (the first upgrade or one
-    // beyond it, reaching further the higher the player's level).
-    [[nodiscard]] int32_t pick_random_troop_from_tree(int32_t troop) const;
+    // beyond it, reaching further the higher the player's level; at most 32
+    // upgrades up, so a chain that comes round again ends); the troop itself
+    // when it has no upgrade.
+    [[nodiscard]] int32_t pick_random_upgrade(int32_t troop) const;
     // A live party in [low, end) other than the encountered party; -1 after
     // 100000 draws found none.
     [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
@@ -350,11 +354,12 @@ public:
     // player's level (weak weapons and thin armour never); -1 when no kind
     // qualifies or 100,000 draws found none.
     [[nodiscard]] int32_t pick_random_merchandise_kind(int32_t a, int32_t b, int32_t c, int32_t d) const;
-    // A soldier of one of the main party's first 32 stacks leaves its row of
-    // ids: the ids after it move up and a fresh one ends the row; with
-    // `keep` (and at most 32 in the stack) the id goes to the stack's last
-    // member instead. Its old place in the row, or -1 when the row lacks it.
-    int32_t update_stack_soldier_ids(int32_t party, int32_t stack, int32_t soldier, bool keep);
+    // A soldier of one of a party's first 32 stacks leaves its row of `ids`
+    // (the main party's are `stack_values`): the ids after it move up and a
+    // fresh one ends the row; with `keep` (and at most 32 in the stack) the
+    // id goes to the stack's last member instead. Its old place in the row,
+    // or -1 when the row lacks it.
+    int32_t update_stack_soldier_ids(StackValues& ids, int32_t party, int32_t stack, int32_t soldier, bool keep);
     // The site a multiplayer server names for its map (game_downloaded_scene.cpp):
     // `index` itself when it is the module's site of that name whose text
     // and scene-object files have the hashes given; else the downloads

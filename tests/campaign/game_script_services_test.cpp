@@ -148,7 +148,8 @@ TEST_F(GameScriptServicesTest, ALeavingSoldiersIdMovesTheRestUpAndIsKeptForTheLa
         campaign.stack_values.fill(0);
         for (int32_t k = 0; k < 32; ++k)
             campaign.stack_values[static_cast<size_t>(k)] = 10 + k;
-        EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.main_party, 0, c.leaving, c.keep), c.expected_place);
+        EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.stack_values, campaign.main_party, 0, c.leaving, c.keep),
+                  c.expected_place);
         for (size_t k = 0; k < 3; ++k) {
             if (c.first_three[k] >= 0)
                 EXPECT_EQ(campaign.stack_values[k], c.first_three[k]) << k;
@@ -156,7 +157,37 @@ TEST_F(GameScriptServicesTest, ALeavingSoldiersIdMovesTheRestUpAndIsKeptForTheLa
                 EXPECT_NE(campaign.stack_values[k], 11) << k;
         }
     }
-    EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.main_party, 5, 10, false), -1) << "no such stack";
+    EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.stack_values, campaign.main_party, 5, 10, false), -1)
+        << "no such stack";
+}
+
+// Taking troops takes from the troop's last stack alone: an earlier stack
+// of the same troop (a separate stack a script made) keeps its men, and
+// the prisoners of the troop are no members.
+TEST_F(GameScriptServicesTest, TakenTroopsComeFromTheTroopsLastStackAlone)
+{
+    struct Case {
+        int32_t asked;
+        bool prisoners;
+        int32_t taken;
+        int32_t first_stack_after;
+        int32_t members_after;
+        int32_t prisoners_after;
+    };
+    const Case cases[] = {
+        {2, false, 2, 5, 7, 3}, {6, false, 4, 5, 5, 3},  // the last stack has only four
+        {9, true, 3, 5, 9, 0},  {0, false, 0, 5, 9, 3}, {-2, false, 0, 5, 9, 3},
+    };
+    const int32_t regular = kFirstPlainRegular;
+    for (const Case& c : cases) {
+        const int32_t id = make_party(
+            {PartyStack{5, regular}, PartyStack{4, regular}, PartyStack{3, regular, kPrisonerStack}});
+        ASSERT_EQ(campaign.count_troop_in_party(id, regular, false), 9);
+        EXPECT_EQ(campaign.remove_troops_from_last_stack(id, regular, c.asked, c.prisoners, false), c.taken) << c.asked;
+        EXPECT_EQ(party(id).get_stack(0).count, c.first_stack_after) << c.asked;
+        EXPECT_EQ(campaign.count_troop_in_party(id, regular, false), c.members_after) << c.asked;
+        EXPECT_EQ(campaign.count_troop_in_party(id, regular, true), c.prisoners_after) << c.asked;
+    }
 }
 
 TEST_F(GameScriptServicesTest, ADownloadedSceneNameThatCouldLeaveTheDownloadsFolderIsRefused)
