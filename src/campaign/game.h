@@ -367,7 +367,8 @@ public:
     // 0) read into the site table's extra slot, whose index (site_count())
     // comes back when the hashes match or both are 0. -1 for a name that is
     // not a plain file name (separators, drives, a leading dot), missing
-    // files or other hashes; -2 when the text file cannot be read.
+    // files or other hashes; -2 when the text file, or the scene-object file
+    // asked for, cannot be read.
     int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second);
     // Sets the party window's second party free (game_release_prisoners.cpp):
     // when it has members, its regular member stacks leave together as a

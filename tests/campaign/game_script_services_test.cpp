@@ -6,14 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "campaign/game_party_services_fixture.h"
+#include "core/files/current_module.h"
+#include "core/files/file_crc32.h"
+#include "core/files/text_file_reader.h"
 #include "core/random/crt_random.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_slot.h"
+#include "scene/sites/scene_object_file.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
 #include "script/records/troop.h"
+#include "support/temp_home.h"
 
 namespace zyn::campaign {
 namespace {
@@ -204,6 +212,77 @@ TEST_F(GameScriptServicesTest, ADownloadedSceneNameThatCouldLeaveTheDownloadsFol
     EXPECT_EQ(text.substr(text.size() - 7), "arena_1");
     // A plain name whose files are not there is no scene.
     EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), 0, 0), -1);
+}
+
+// A server's scene whose text and scene-object files are in the downloads
+// folder under the hashes the server sent: a scene-object file that cannot
+// be read is no scene of those hashes, however its bytes hash.
+TEST_F(GameScriptServicesTest, ADownloadedSceneWhoseSceneObjectsCannotBeReadIsUnreadable)
+{
+    test_support::TempHome home;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().current_module_name = "Mod";
+    const std::string folder = ".local/share/Torvane Kaldrin ZYN2/Mod/Downloads/";
+    const std::string text_path = home.write_file(folder + "arena_1.txt",
+                                                  "arena_1 Arena 256 none none 0 0 100 100 -0.5 0x0\n 0\n 0\n 0\n");
+    core::TextFileReader reader;
+    ASSERT_TRUE(reader.open(core::EngineString(text_path.c_str())));
+    scene::Site sent;
+    sent.read(reader);
+    const uint64_t hash = sent.get_record_crc();
+    struct Case {
+        const char* what;
+        const char* objects;  // the bytes of arena_1.sco; null: no such file
+        bool with_second_hash;
+        int32_t expected;  // -2 unreadable; 0 the downloaded slot
+    };
+    const Case cases[] = {
+        {"damaged scene objects the server named", "not a scene object file", true, -2},
+        {"no scene objects asked for", nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string objects_path = home.path() + "/" + folder + "arena_1.sco";
+        if (c.objects != nullptr)
+            (void)home.write_file(folder + "arena_1.sco", c.objects);
+        else
+            std::filesystem::remove(objects_path);
+        const uint64_t second = c.with_second_hash ? core::file_crc32(core::EngineString(objects_path.c_str())) : 0;
+        const int32_t expected = c.expected == 0 ? scene::site_count() : c.expected;
+        EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), hash, second), expected) << c.what;
+    }
+    core::module_selection() = saved_module;
+    scene::clear_sites();
+}
+
+// The module's own site of the name and hashes the server sent is the
+// scene, its scene objects loaded the first time it is asked for.
+TEST_F(GameScriptServicesTest, TheModulesOwnSiteOfTheServersHashesIsLoadedAndIsTheScene)
+{
+    test_support::TempHome home;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().current_module_name = "Mod";
+    const std::string table_path = home.write_file("sites.txt",
+                                                   "1\narena_1 Arena 256 none none 0 0 100 100 -0.5 0x0\n 0\n 0\n 0\n");
+    core::TextFileReader reader;
+    ASSERT_TRUE(reader.open(core::EngineString(table_path.c_str())));
+    scene::read_sites(reader);
+    scene::Site& site = *scene::find_site(0);
+    const uint64_t hash = site.get_record_crc();
+    scene::SceneObjectFile file;
+    scene::SceneObjectRecord crate;
+    crate.kind = scene::kSceneObjectProp;
+    crate.name = "spr_crate";
+    crate.frame.set_identity();
+    file.objects.push_back(crate);
+    std::vector<uint8_t> bytes;
+    scene::write_scene_object_file(file, bytes);
+    const std::string objects_path = home.write_file(".local/share/Torvane Kaldrin ZYN2/Mod/SceneObj/arena_1.sco",
+                                                     std::string(bytes.begin(), bytes.end()));
+    const uint64_t second = core::file_crc32(core::EngineString(objects_path.c_str()));
+    EXPECT_EQ(campaign.load_downloaded_scene(0, core::EngineString("arena_1"), hash, second), 0);
+    EXPECT_EQ(site.scene_objects.size(), 1u) << "the site's scene objects are loaded";
+    core::module_selection() = saved_module;
+    scene::clear_sites();
 }
 
 TEST_F(GameScriptServicesTest, ReleasingTheSecondPartyFreesItsMembersAsAPartyAndEachHeroAsHisOwn)
