@@ -55,7 +55,6 @@ namespace zyn::campaign {
 
 // What the world map and the multiplayer campaign will hang on the Game;
 // their owners define them.
-struct TrackMeshList;
 struct MapWindowObject;
 struct CampaignNetworkState;
 struct SaveGameHeader;
@@ -496,7 +495,7 @@ public:
     int32_t module_version = 0;      // module.ini `module_version`, written into savegame headers
 
     scene::Entity* track_entity = nullptr;         // carries the track meshes
-    TrackMeshList* track_meshes = nullptr;         // the mesh list of track_entity
+    resources::Mesh* track_meshes = nullptr;       // track_entity's mesh, every drawn track in it
     std::vector<scene::Entity*> map_lit_entities;  // their colour follows the map lighting
     scene::Entity* map_terrain_entity = nullptr;   // the world map's sky mesh copy
     core::Color map_ambient{0.0f, 0.0f, 0.0f, 1.0f};
