@@ -62,6 +62,16 @@ main_menu_frame() {
   echo $((module_lines + textures + 30))
 }
 
+# The scripted input by which a run starts the Sample's new campaign from
+# its main menu (the new game button at x 0.85, y 0.487 of the default
+# 1024 x 768 window, clicked four frames after the menu shows) and runs on
+# into the campaign's map; each frame one step of game time. For env.
+new_campaign_run_env() {
+  local menu
+  menu=$(main_menu_frame)
+  echo "ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$((menu + 40)) ZYN2_CLICKS=$((menu + 4)):870,269"
+}
+
 # For the runs that play a custom battle with real pictures: the pictures'
 # set-up, cheat mode for the console's key and a small window that keeps the
 # software renderer's frames short; a short run learns whether EGL works
