@@ -40,12 +40,7 @@ keys="$((menu + 28)):0xB7,$((menu + 30)):0x01,$((menu + 34)):0xB7,$((menu + 45))
 keys="$keys,$((menu + 118)):0x58"
 clicks="$((menu + 4)):$new_game,$((menu + 37)):$save,$((menu + 52)):$quit,$((menu + 75)):$restore"
 clicks="$clicks,$((menu + 82)):$slot,$((menu + 86)):$load"
-# The leak checker's end-of-run scan reads the dynamic TLS blocks it saw
-# handed out; one of a library the GL driver loaded and unloaded again is
-# gone by then and the scan itself crashes, so it leaves them out (the
-# leaks are still looked for everywhere else).
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((menu + 125)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
 ! grep -q "Unable to find m" "$log" || fail "a screen misses a mesh or material: $(grep 'Unable to find m' "$log")"

@@ -49,6 +49,11 @@ expect_no_script_error() {
 pictures_run_setup() {
   printf '[wave]\nfile=\n' > "$work/alsoft.conf"
   export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+  # The leak checker's end-of-run scan reads the dynamic TLS blocks it saw
+  # handed out; one of a library the GL driver loaded and unloaded again can
+  # be gone by then and the scan itself crashes, so it leaves them out (the
+  # leaks are still looked for everywhere else).
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
   fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
 }
 
