@@ -50,8 +50,11 @@ int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& nam
     std::vector<uint8_t> ground_paint;
     if (scene::Site* site = scene::find_site(index);
         site != nullptr && site->id == name && site->get_record_crc() == hash) {
-        if (!site->sco_path_resolved)
+        // The module's own site, loaded the first time it is asked for.
+        if (!site->sco_path_resolved) {
             site->compute_sco_crc(true);
+            (void)site->load_scene_objects(nav_mesh, ground_paint);
+        }
         if (site->sco_crc == second)
             return index;
     }
@@ -69,7 +72,10 @@ int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& nam
     spare.sco_path = objects;
     spare.sco_path_resolved = true;
     spare.sco_crc = core::path_exists(objects.c_str()) ? core::file_crc32(objects) : 0;
-    (void)spare.load_scene_objects(nav_mesh, ground_paint);
+    // Scene objects the server named (second is not 0) that cannot be read
+    // would give a scene without them under the server's hashes.
+    if (!spare.load_scene_objects(nav_mesh, ground_paint) && second != 0)
+        return kUnreadableScene;
     const int32_t spare_index = scene::site_count();
     if (hash != 0 || second != 0)
         return hashes_match(spare, hash, second) ? spare_index : kNoScene;

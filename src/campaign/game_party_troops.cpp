@@ -1,6 +1,6 @@
 // Troops of one kind joining or leaving a party at a script's or a menu's
 // request: the size limits hold, the main party's new members get their
-// soldier ids, and what is taken comes from the last stacks first.
+// soldier ids, and what is taken comes from the troop's last stack.
 
 #include <algorithm>
 #include <array>
@@ -53,23 +53,21 @@ int32_t Game::add_troops_to_party(int32_t party_id, int32_t troop, int32_t count
     return added;
 }
 
-int32_t Game::remove_troops_from_party(int32_t party_id, int32_t troop, int32_t count, bool prisoners,
-                                       bool wounded_first)
+int32_t Game::remove_troops_from_last_stack(int32_t party_id, int32_t troop, int32_t count, bool prisoners,
+                                            bool wounded_first)
 {
     if (count <= 0 || !party_exists(party_id))
         return 0;
     Party& party = *get_party(party_id);
-    StackValues* values = party_id == main_party ? &stack_values : nullptr;
-    int32_t removed = 0;
-    for (int32_t i = party.stack_count - 1; i >= 0 && removed < count; --i) {
-        const PartyStack& stack = party.get_stack(i);
-        if (stack.troop != troop || stack.is_prisoner() != prisoners || stack.count <= 0)
-            continue;
-        const int32_t taken = std::min(stack.count, count - removed);
-        (void)party.remove_members(i, taken, values, wounded_first);
-        removed += taken;
-    }
-    return removed;
+    int32_t last = party.stack_count - 1;
+    while (last >= 0 && (party.get_stack(last).troop != troop || party.get_stack(last).is_prisoner() != prisoners))
+        --last;
+    if (last < 0)
+        return 0;
+    const int32_t taken = std::min(party.get_stack(last).count, count);
+    if (taken > 0)
+        (void)party.remove_members(last, taken, party_id == main_party ? &stack_values : nullptr, wounded_first);
+    return std::max(taken, 0);
 }
 
 }  // namespace zyn::campaign

@@ -61,6 +61,11 @@ in_order "Loading time:" "Creating game..." "Loading setting data..." "Read 4 fa
   "Read 6 parties from parties.txt." "Loading map..." "Initializing map..." "Initializing meta mission..." \
   "Launching game..."
 ! grep -q "Loading game..." "$log" || fail "a new game read a savegame"
+# The Sample's game_start writes this line: the new campaign runs it once,
+# and the main menu's game of the start-up (no campaign) not at all.
+starts=$(grep -c -F "The sum of 1 to 100 is 5050." "$log" || true)
+[ "$starts" -eq 1 ] || fail "game_start ran $starts times for one new game"
+in_order "Starting game..." "Initializing meta mission..." "The sum of 1 to 100 is 5050." "Launching game..."
 for shot in tv1.png tv2.png tv3.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
 done

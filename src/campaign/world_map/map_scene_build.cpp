@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "campaign/clock/track_mesh_list.h"
 #include "campaign/game.h"
 #include "campaign/map_events/map_event.h"
 #include "campaign/parties/party.h"
@@ -71,13 +70,6 @@ constexpr const char* kBattleIconMesh = "battle_icon";
 constexpr const char* kLegendMaterial = "map_legend";
 constexpr const char* kLegendOutlineMaterial = "map_legend_outline";
 
-// What the map scene owns beside its entities: the track list the track entity draws.
-std::unique_ptr<TrackMeshList>& track_list_slot()
-{
-    static std::unique_ptr<TrackMeshList> list;
-    return list;
-}
-
 void lay_out_plain(resources::Mesh& mesh, const core::EngineString& text, uint32_t colour)
 {
     mesh.clear_geometry();
@@ -93,6 +85,7 @@ void lay_out_plain(resources::Mesh& mesh, const core::EngineString& text, uint32
 void forget_scene_pointers(Game& game)
 {
     game.track_entity = nullptr;
+    game.track_meshes = nullptr;
     game.map_terrain_entity = nullptr;
     game.map_scene_settings = nullptr;
     game.map_lit_entities.clear();
@@ -157,12 +150,12 @@ void add_track_layer(Game& game, scene::Scene& scene)
     auto layer = std::make_unique<resources::Mesh>();
     layer->material_name = kTrackMaterial;
     layer->set_material(resources::resource_manager().get_material(layer->material_name));
+    // The tracks are drawn into this mesh (Game::draw_map_tracks).
+    game.track_meshes = layer.get();
     entity->add_mesh(std::move(layer));
     entity->bounds.center = core::Vec4{0.0f, 0.0f, 0.0f, 0.0f};
     entity->set_cube_bounds(kTrackLayerReach);
     game.track_entity = entity;
-    track_list_slot() = std::make_unique<TrackMeshList>();
-    game.track_meshes = track_list_slot().get();
 }
 
 void add_sky(Game& game, scene::Scene& scene)

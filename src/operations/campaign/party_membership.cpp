@@ -93,8 +93,8 @@ void remove_troop_from_party(script::OperationCall& call)
         party = game->main_party;
     else if (!check_party_id(party))
         return;
-    if (game->remove_troops_from_party(party, troop, 1, true, false) == 0)
-        (void)game->remove_troops_from_party(party, troop, 1, false, false);
+    if (game->remove_troops_from_last_stack(party, troop, 1, true, false) == 0)
+        (void)game->remove_troops_from_last_stack(party, troop, 1, false, false);
     if (party == game->main_party)
         queue_campaign_message(kLeftKey, kLeftText, kCampaignMessageColour, troop_name(troop));
 }
@@ -125,7 +125,8 @@ void remove_from_main_party(const script::OperationCall& call, bool prisoners)
     const int32_t troop = call.ints[0];
     if (call.ints[1] <= 0 || !script::check_troop_id(troop) || !game)
         return;
-    const int32_t removed = game->remove_troops_from_party(game->main_party, troop, call.ints[1], prisoners, false);
+    const int32_t removed = game->remove_troops_from_last_stack(game->main_party, troop, call.ints[1], prisoners,
+                                                                false);
     if (script::get_troop(troop).is_hero())
         queue_campaign_message(kLeftKey, kLeftText, kCampaignMessageColour, troop_name(troop));
     else if (removed > 0)

@@ -195,7 +195,7 @@ TEST_F(PartyMembershipTest, RemovingSeveralTellsOfAHeroAlwaysAndOfOthersWhenSome
         EXPECT_EQ(told(), c.said) << c.troop << " " << c.count;
     }
     // A hero who was never there is still said to have left.
-    game().remove_troops_from_party(kMainParty, kCompanion, 1, false, false);
+    game().remove_troops_from_last_stack(kMainParty, kCompanion, 1, false, false);
     ASSERT_TRUE(run(script::kOpRemoveTroopsFromMainParty, {kCompanion, 1}));
     EXPECT_EQ(told(), Lines{"companion left the party."});
 }
