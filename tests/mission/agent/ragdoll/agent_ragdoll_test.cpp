@@ -19,6 +19,8 @@
 #include "scene/entities/entity.h"
 #include "scene/physics/physics_transform.h"
 #include "scene/scene.h"
+#include "scene/terrain/terrain_generator.h"
+#include "resources/bodies/body.h"
 #include "script/items/item_kind.h"
 #include "support/settings_guard.h"
 
@@ -139,6 +141,56 @@ TEST_F(AgentRagdollTest, EveryBoneWithCapsulesGetsABodyJoinedToItsNearestAncesto
     EXPECT_EQ(world.body_count(), before - with_capsules - 1);
     EXPECT_EQ(agent.death_state, kDeathCorpse);
     EXPECT_EQ(the_mission().ragdoll_tally.purged, 1);
+}
+
+// Where the ground under the body is the terrain's and the terrain's body
+// is in the world, the ragdoll lies on that body alone; without it, it
+// gets a ground of its own as before.
+TEST_F(AgentRagdollTest, ARagdollGetsAGroundOfItsOwnOnlyWhereTheTerrainHasNoBody)
+{
+    struct Case {
+        const char* what;
+        bool terrain_body;
+        bool own_ground;
+    };
+    const Case cases[] = {
+        {"the terrain's faces with its body in the world", true, false},
+        {"the terrain's faces without a body", false, true},
+    };
+    for (const Case& c : cases) {
+        start_battle(false, 1);
+        scene::Scene& ground = *the_mission().scene;
+        int32_t flagged = 0;
+        for (const auto& body : ground.static_bodies) {
+            if (body->type() == resources::BodyType::face) {
+                body->flags |= scene::kTerrainFaceFlag;
+                ++flagged;
+            }
+        }
+        ASSERT_GT(flagged, 0) << c.what << ": the site has ground faces";
+        scene::TerrainGenerator& terrain = scene::terrain_generator();
+        if (c.terrain_body) {
+            terrain.collision_manifold = ground.collision_manifold.get();
+            terrain.collision_points = {{-100.0f, -100.0f, 0.0f}, {100.0f, -100.0f, 0.0f}, {0.0f, 100.0f, 0.0f}};
+            terrain.collision_indices = {0, 1, 2};
+            terrain.create_terrain_body();
+            ASSERT_TRUE(terrain.has_terrain_body_in_world()) << c.what;
+        }
+        Agent& agent = dead_soldier();
+        ASSERT_NE(agent.build_ragdoll(), nullptr) << c.what;
+        const FakePhysicsWorld& world = *m_fake->last_world();
+        const bool own_ground = std::any_of(world.bodies.begin(), world.bodies.end(), [](const auto& body) {
+            return body->info.collision_layer == scene::kRagdollGroundLayer;
+        });
+        EXPECT_EQ(own_ground, c.own_ground) << c.what;
+        agent.destroy_ragdoll(false);
+        terrain.remove_terrain_body();
+        terrain.collision_manifold = nullptr;
+        terrain.collision_points.clear();
+        terrain.collision_indices.clear();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(AgentRagdollTest, APushIsScaledByTheBonesMassBetweenOneAndTen)
