@@ -71,7 +71,43 @@ protected:
         EXPECT_EQ(agent.death_state, kDeathDying);
         return agent;
     }
+
     Agent& dead_soldier() { return kill(*lined_up(1).front()); }
+    // Whether a dead soldier's ragdoll gets a ground of its own when the
+    // site's ground faces are the terrain's, with the terrain's body in the
+    // world or without it.
+    bool builds_own_ground(bool terrain_body)
+    {
+        scene::Scene& ground = *the_mission().scene;
+        int32_t flagged = 0;
+        for (const auto& body : ground.static_bodies) {
+            if (body->type() == resources::BodyType::face) {
+                body->flags |= scene::kTerrainFaceFlag;
+                ++flagged;
+            }
+        }
+        EXPECT_GT(flagged, 0) << "the site has ground faces";
+        scene::TerrainGenerator& terrain = scene::terrain_generator();
+        if (terrain_body) {
+            terrain.collision_manifold = ground.collision_manifold.get();
+            terrain.collision_points = {{-100.0f, -100.0f, 0.0f}, {100.0f, -100.0f, 0.0f}, {0.0f, 100.0f, 0.0f}};
+            terrain.collision_indices = {0, 1, 2};
+            terrain.create_terrain_body();
+            EXPECT_TRUE(terrain.has_terrain_body_in_world());
+        }
+        Agent& agent = dead_soldier();
+        EXPECT_NE(agent.build_ragdoll(), nullptr);
+        const FakePhysicsWorld& world = *m_fake->last_world();
+        const bool own_ground = std::any_of(world.bodies.begin(), world.bodies.end(), [](const auto& body) {
+            return body->info.collision_layer == scene::kRagdollGroundLayer;
+        });
+        agent.destroy_ragdoll(false);
+        terrain.remove_terrain_body();
+        terrain.collision_manifold = nullptr;
+        terrain.collision_points.clear();
+        terrain.collision_indices.clear();
+        return own_ground;
+    }
     FakePhysicsSystem& system() { return *m_fake->last_world()->systems.back(); }
     static FakePhysicsBody& body_of(const Agent& agent, int32_t bone)
     {
@@ -144,53 +180,19 @@ TEST_F(AgentRagdollTest, EveryBoneWithCapsulesGetsABodyJoinedToItsNearestAncesto
 }
 
 // Where the ground under the body is the terrain's and the terrain's body
-// is in the world, the ragdoll lies on that body alone; without it, it
-// gets a ground of its own as before.
-TEST_F(AgentRagdollTest, ARagdollGetsAGroundOfItsOwnOnlyWhereTheTerrainHasNoBody)
+// is in the world, the ragdoll lies on that body alone.
+TEST_F(AgentRagdollTest, ARagdollOnTheTerrainsBodyGetsNoGroundOfItsOwn)
 {
-    struct Case {
-        const char* what;
-        bool terrain_body;
-        bool own_ground;
-    };
-    const Case cases[] = {
-        {"the terrain's faces with its body in the world", true, false},
-        {"the terrain's faces without a body", false, true},
-    };
-    for (const Case& c : cases) {
-        start_battle(false, 1);
-        scene::Scene& ground = *the_mission().scene;
-        int32_t flagged = 0;
-        for (const auto& body : ground.static_bodies) {
-            if (body->type() == resources::BodyType::face) {
-                body->flags |= scene::kTerrainFaceFlag;
-                ++flagged;
-            }
-        }
-        ASSERT_GT(flagged, 0) << c.what << ": the site has ground faces";
-        scene::TerrainGenerator& terrain = scene::terrain_generator();
-        if (c.terrain_body) {
-            terrain.collision_manifold = ground.collision_manifold.get();
-            terrain.collision_points = {{-100.0f, -100.0f, 0.0f}, {100.0f, -100.0f, 0.0f}, {0.0f, 100.0f, 0.0f}};
-            terrain.collision_indices = {0, 1, 2};
-            terrain.create_terrain_body();
-            ASSERT_TRUE(terrain.has_terrain_body_in_world()) << c.what;
-        }
-        Agent& agent = dead_soldier();
-        ASSERT_NE(agent.build_ragdoll(), nullptr) << c.what;
-        const FakePhysicsWorld& world = *m_fake->last_world();
-        const bool own_ground = std::any_of(world.bodies.begin(), world.bodies.end(), [](const auto& body) {
-            return body->info.collision_layer == scene::kRagdollGroundLayer;
-        });
-        EXPECT_EQ(own_ground, c.own_ground) << c.what;
-        agent.destroy_ragdoll(false);
-        terrain.remove_terrain_body();
-        terrain.collision_manifold = nullptr;
-        terrain.collision_points.clear();
-        terrain.collision_indices.clear();
-        TearDown();
-        SetUp();
-    }
+    start_battle(false, 1);
+    EXPECT_FALSE(builds_own_ground(true));
+}
+
+// Without the terrain's body it gets a ground of its own, as on any ground
+// without a rigid body.
+TEST_F(AgentRagdollTest, ARagdollOnTerrainFacesWithoutTheirBodyGetsAGroundOfItsOwn)
+{
+    start_battle(false, 1);
+    EXPECT_TRUE(builds_own_ground(false));
 }
 
 TEST_F(AgentRagdollTest, APushIsScaledByTheBonesMassBetweenOneAndTen)
