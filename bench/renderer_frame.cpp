@@ -138,7 +138,8 @@ struct SortInput {
 void BatchSort(benchmark::State& state)
 {
     SortInput input;
-    std::vector<zyn::resources::MeshBatch*> work, scratch;
+    std::vector<zyn::resources::MeshBatch*> work;
+    std::vector<zyn::resources::BatchSortEntry> scratch;
     for (auto _ : state) {
         work = input.batches;
         zyn::resources::sort_batches(work, scratch);
