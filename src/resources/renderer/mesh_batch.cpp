@@ -104,12 +104,10 @@ constexpr uint32_t kRadixBuckets = 1u << kRadixBits;
 constexpr int32_t kRadixPasses = 3;
 constexpr size_t kInsertionRun = 32;  // equal-key runs up to this long are put in order by insertion
 
-bool entry_before(const BatchSortEntry& a, const BatchSortEntry& b)
-{
-    if (a.key != b.key)
-        return a.key < b.key;
+// Within a run of one key: by record address (a lambda, so that the sorts inline it).
+constexpr auto record_before = [](const BatchSortEntry& a, const BatchSortEntry& b) {
     return std::less<const MeshBatch*>{}(a.batch, b.batch);
-}
+};
 
 // Stable least-significant-digit radix sort of the entries by key.
 void radix_sort_by_key(BatchSortEntry* entries, BatchSortEntry* spare, size_t n)
@@ -149,16 +147,19 @@ void sort_batches(std::vector<MeshBatch*>& batches, std::vector<BatchSortEntry>&
         size_t end = start + 1;
         while (end < n && entries[end].key == entries[start].key)
             ++end;
-        if (end - start <= kInsertionRun) {
+        // The records of a frame come from its pools in order, so a run is
+        // mostly in address order already.
+        const bool in_order = std::is_sorted(entries + start, entries + end, record_before);
+        if (!in_order && end - start <= kInsertionRun) {
             for (size_t i = start + 1; i < end; ++i) {
                 const BatchSortEntry item = entries[i];
                 size_t j = i;
-                for (; j > start && entry_before(item, entries[j - 1]); --j)
+                for (; j > start && record_before(item, entries[j - 1]); --j)
                     entries[j] = entries[j - 1];
                 entries[j] = item;
             }
-        } else {
-            std::sort(entries + start, entries + end, entry_before);
+        } else if (!in_order) {
+            std::sort(entries + start, entries + end, record_before);
         }
         start = end;
     }

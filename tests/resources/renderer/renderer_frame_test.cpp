@@ -259,12 +259,17 @@ TEST(BatchSortTest, OrdersBySortKeyThenRecordLikeAStableSort)
                 record.mesh = &meshes[(x >> 16) % meshes.size()];
                 batches.push_back(&record);
             }
-            std::reverse(batches.begin(), batches.end());
-            std::vector<MeshBatch*> expected = batches;
-            std::stable_sort(expected.begin(), expected.end(), compare_batches);
-            std::vector<BatchSortEntry> scratch;
-            sort_batches(batches, scratch);
-            EXPECT_EQ(batches, expected);
+            // In record order (as a frame's pools hand records out) and reversed.
+            for (const bool reversed : {false, true}) {
+                std::vector<MeshBatch*> sorted = batches;
+                if (reversed)
+                    std::reverse(sorted.begin(), sorted.end());
+                std::vector<MeshBatch*> expected = sorted;
+                std::stable_sort(expected.begin(), expected.end(), compare_batches);
+                std::vector<BatchSortEntry> scratch;
+                sort_batches(sorted, scratch);
+                EXPECT_EQ(sorted, expected) << (reversed ? "reversed" : "in record order");
+            }
         }
     }
 }
