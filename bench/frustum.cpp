@@ -45,12 +45,19 @@ std::vector<PlacedBox> make_boxes()
     return boxes;
 }
 
-void BM_FrustumBoxes(benchmark::State& state)
+// The camera both loops cull against.
+zyn::core::Camera make_camera()
 {
     zyn::core::Camera camera;
     camera.set_perspective(1.2f, 0.75f, 0.5f, 300.0f);
     camera.frame.rotate_x(-0.3f);
     camera.update_frustum();
+    return camera;
+}
+
+void BM_FrustumBoxes(benchmark::State& state)
+{
+    const zyn::core::Camera camera = make_camera();
     const std::vector<PlacedBox> boxes = make_boxes();
     const zyn::core::Vec3 scale(1.0f, 1.0f, 1.0f);
 
@@ -116,10 +123,7 @@ bool flat_box_visible(const FlatBox& box, const FlatPlane* planes, int plane_cou
 
 void BM_AnchorPlainFrustumLoop(benchmark::State& state)
 {
-    zyn::core::Camera camera;
-    camera.set_perspective(1.2f, 0.75f, 0.5f, 300.0f);
-    camera.frame.rotate_x(-0.3f);
-    camera.update_frustum();
+    const zyn::core::Camera camera = make_camera();
     const std::vector<PlacedBox> boxes = make_boxes();
     std::vector<FlatBox> flat(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
