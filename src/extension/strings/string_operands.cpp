@@ -16,6 +16,14 @@ bool read_text_operand(const script::OperationCall& call, int32_t operand, core:
     return true;
 }
 
+const core::EngineString* read_text_reference(const script::OperationCall& call, int32_t operand,
+                                              core::EngineString& storage)
+{
+    if (!operations::check_string_operand(call, operand))
+        return nullptr;
+    return &operations::read_expanded_string_operand(call, operand, storage);
+}
+
 bool read_wide_operand(const script::OperationCall& call, int32_t operand, std::u16string& text)
 {
     core::EngineString narrow;

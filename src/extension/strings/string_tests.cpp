@@ -39,9 +39,21 @@ bool starts_with_units(std::u16string_view text, std::u16string_view prefix, boo
 // 4200: a, b, nocase.
 void texts_equal(script::OperationCall& call)
 {
-    std::u16string a, b;
-    if (read_two(call, 0, a, b))
-        call.condition = call.ints[2] != 0 ? equal_ignore_case(a, b) : a == b;
+    // ASCII texts compare as bytes, with no copy: the units are the bytes.
+    core::EngineString storage_a, storage_b;
+    const core::EngineString* const text_a = read_text_reference(call, 0, storage_a);
+    const core::EngineString* const text_b = text_a != nullptr ? read_text_reference(call, 1, storage_b) : nullptr;
+    if (text_b == nullptr)
+        return;
+    const bool nocase = call.ints[2] != 0;
+    std::string_view ascii_a, ascii_b;
+    if (read_ascii_units(*text_a, ascii_a) && read_ascii_units(*text_b, ascii_b)) {
+        call.condition = nocase ? equal_ignore_case(ascii_a, ascii_b) : ascii_a == ascii_b;
+        return;
+    }
+    const std::u16string a = to_wide(*text_a);
+    const std::u16string b = to_wide(*text_b);
+    call.condition = nocase ? equal_ignore_case(a, b) : a == b;
 }
 
 // 4201: a, b, nocase: b occurs in a.
@@ -100,9 +112,13 @@ void text_in_class(script::OperationCall& call)
 // 4207: d, a.
 void text_length(script::OperationCall& call)
 {
-    std::u16string a;
-    if (read_wide_operand(call, 1, a))
-        call.store(static_cast<int64_t>(a.size()));
+    core::EngineString storage;
+    const core::EngineString* const text = read_text_reference(call, 1, storage);
+    if (text == nullptr)
+        return;
+    std::string_view ascii;
+    const size_t units = read_ascii_units(*text, ascii) ? ascii.size() : to_wide(*text).size();
+    call.store(static_cast<int64_t>(units));
 }
 
 // The search window of 4208 and 4209: start and end default to the whole
