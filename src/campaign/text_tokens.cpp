@@ -170,7 +170,7 @@ bool holds_text_tokens(const EngineString& text)
     // of memchr is worth.
     const char* const bytes = text.c_str();
     for (int32_t i = 0; i < text.get_length(); ++i) {
-        if (bytes[i] == '{' || bytes[i] == '^')
+        if (is_text_token_byte(bytes[i]))
             return true;
     }
     return false;

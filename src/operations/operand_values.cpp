@@ -68,14 +68,4 @@ core::EngineString get_expanded_string_operand(const script::OperationCall& call
     return text;
 }
 
-const core::EngineString& read_expanded_string_operand(const script::OperationCall& call, int32_t operand,
-                                                       core::EngineString& storage)
-{
-    const core::EngineString& text = get_string_operand(call, operand);
-    if (!campaign::holds_text_tokens(text))
-        return text;
-    campaign::substitute_text_tokens(storage, text, false);
-    return storage;
-}
-
 }  // namespace zyn::operations

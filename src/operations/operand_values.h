@@ -68,9 +68,5 @@ template <typename... Registers>
 [[nodiscard]] const core::EngineString& get_string_operand(const script::OperationCall& call, int32_t operand);
 // Its expanded text: the {tokens} replaced and '^' made a line break.
 [[nodiscard]] core::EngineString get_expanded_string_operand(const script::OperationCall& call, int32_t operand);
-// The same without a copy when the text holds no token: the operand's own
-// text then, otherwise `storage` holding the expansion.
-[[nodiscard]] const core::EngineString& read_expanded_string_operand(const script::OperationCall& call, int32_t operand,
-                                                                     core::EngineString& storage);
 
 }  // namespace zyn::operations

@@ -1,5 +1,6 @@
 #include "extension/strings/string_operands.h"
 
+#include "campaign/text_tokens.h"
 #include "extension/strings/wide_text.h"
 #include "operations/operand_values.h"
 #include "operations/operation_call.h"
@@ -7,6 +8,13 @@
 #include "script/interpreter/script_errors.h"
 
 namespace zyn::extension {
+
+namespace {
+
+// The script machine's variables, which never move.
+script::ScriptContext& g_context = script::script_context();
+
+}  // namespace
 
 bool read_text_operand(const script::OperationCall& call, int32_t operand, core::EngineString& text)
 {
@@ -16,13 +24,45 @@ bool read_text_operand(const script::OperationCall& call, int32_t operand, core:
     return true;
 }
 
-const core::EngineString* read_text_reference(const script::OperationCall& call, int32_t operand,
-                                              core::EngineString& storage)
+bool read_text_units(const script::OperationCall& call, int32_t operand, TextUnits& units)
 {
-    if (!operations::check_string_operand(call, operand))
-        return nullptr;
-    return &operations::read_expanded_string_operand(call, operand, storage);
+    // A string register within the bound (what most operands name) passes
+    // its check and is read straight; anything else takes the checked way.
+    const int64_t id = call.values[operand];
+    const bool plain_register = call.kinds[operand] == script::kTagLiteral && id >= 0 && id < script::kRegisterCount;
+    if (!plain_register && !operations::check_string_operand(call, operand))
+        return false;
+    const core::EngineString& text = plain_register ? g_context.string_registers[id]
+                                                    : operations::get_string_operand(call, operand);
+    // One pass over the operand's own bytes: no token anywhere, and ASCII up
+    // to the first zero byte, is what nearly every script text is.
+    const char* const bytes = text.c_str();
+    const auto length = static_cast<size_t>(text.get_length());
+    size_t end = length;
+    bool ascii = true;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (campaign::is_text_token_byte(c)) {
+            campaign::substitute_text_tokens(units.storage, text, false);
+            units.text = &units.storage;
+            units.is_ascii = read_ascii_units(units.storage, units.ascii);
+            return true;
+        }
+        if (i < end) {
+            if (c == 0)
+                end = i;
+            else if ((static_cast<unsigned char>(c) & kNonAsciiBit) != 0)
+                ascii = false;
+        }
+    }
+    units.text = &text;
+    units.is_ascii = ascii;
+    if (ascii)
+        units.ascii = std::string_view(bytes, end);
+    return true;
 }
+
+size_t TextUnits::unit_count() const { return is_ascii ? ascii.size() : to_wide(*text).size(); }
 
 bool read_wide_operand(const script::OperationCall& call, int32_t operand, std::u16string& text)
 {

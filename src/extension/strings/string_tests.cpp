@@ -40,17 +40,16 @@ bool starts_with_units(std::u16string_view text, std::u16string_view prefix, boo
 void texts_equal(script::OperationCall& call)
 {
     // ASCII texts compare as bytes, with no copy: the units are the bytes.
-    core::EngineString storage_a, storage_b;
-    const core::EngineString* const text_a = read_text_reference(call, 0, storage_a);
-    const core::EngineString* const text_b = text_a != nullptr ? read_text_reference(call, 1, storage_b) : nullptr;
-    if (text_b == nullptr)
+    TextUnits units_a, units_b;
+    if (!read_text_units(call, 0, units_a) || !read_text_units(call, 1, units_b))
         return;
     const bool nocase = call.ints[2] != 0;
-    std::string_view ascii_a, ascii_b;
-    if (read_ascii_units(*text_a, ascii_a) && read_ascii_units(*text_b, ascii_b)) {
-        call.condition = nocase ? equal_ignore_case(ascii_a, ascii_b) : ascii_a == ascii_b;
+    if (units_a.is_ascii && units_b.is_ascii) {
+        call.condition = nocase ? equal_ignore_case(units_a.ascii, units_b.ascii) : units_a.ascii == units_b.ascii;
         return;
     }
+    const core::EngineString* const text_a = units_a.text;
+    const core::EngineString* const text_b = units_b.text;
     const std::u16string a = to_wide(*text_a);
     const std::u16string b = to_wide(*text_b);
     call.condition = nocase ? equal_ignore_case(a, b) : a == b;
@@ -112,13 +111,9 @@ void text_in_class(script::OperationCall& call)
 // 4207: d, a.
 void text_length(script::OperationCall& call)
 {
-    core::EngineString storage;
-    const core::EngineString* const text = read_text_reference(call, 1, storage);
-    if (text == nullptr)
-        return;
-    std::string_view ascii;
-    const size_t units = read_ascii_units(*text, ascii) ? ascii.size() : to_wide(*text).size();
-    call.store(static_cast<int64_t>(units));
+    TextUnits units;
+    if (read_text_units(call, 1, units))
+        call.store(static_cast<int64_t>(units.unit_count()));
 }
 
 // The search window of 4208 and 4209: start and end default to the whole

@@ -37,12 +37,6 @@ bool equal_ignore_case(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
 }
 
-namespace {
-
-constexpr unsigned char kNonAsciiBit = 0x80;  // set in every byte of a multi-byte UTF-8 sequence
-
-}  // namespace
-
 bool read_ascii_units(const core::EngineString& text, std::string_view& units)
 {
     const char* const bytes = text.c_str();

@@ -20,6 +20,7 @@ namespace zyn::extension {
 // each byte is one UTF-16 unit of the same value, and the wide operations
 // may work on the bytes. False (and `units` untouched) otherwise.
 [[nodiscard]] bool read_ascii_units(const core::EngineString& text, std::string_view& units);
+constexpr unsigned char kNonAsciiBit = 0x80;  // set in every byte of a multi-byte UTF-8 sequence
 
 [[nodiscard]] bool is_letter_unit(char16_t unit);
 [[nodiscard]] bool is_digit_unit(char16_t unit);

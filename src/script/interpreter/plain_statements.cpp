@@ -285,14 +285,33 @@ flagged:
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
-global_value:
-    if (apply_condition_flags(run_value_form(*run, *code, read_value_operand(*run, run->operands[code->first_operand]),
-                                             read_value_operand(*run, run->operands[code->first_operand + 1])),
-                              code->opcode_word)) {
+global_value : {
+    // The everyday tests against a global variable (a threshold, a mode)
+    // are compared here; the rest compute and store in run_value_form.
+    const CompiledOperand* const operands = run->operands + code->first_operand;
+    const int64_t a = read_value_operand(*run, operands[0]);
+    const int64_t b = read_value_operand(*run, operands[1]);
+    bool holds = false;
+    switch (code->value_operator) {
+    case ValueOperator::kGreaterOrEqual:
+        holds = a >= b;
+        break;
+    case ValueOperator::kEqual:
+        holds = a == b;
+        break;
+    case ValueOperator::kGreater:
+        holds = a > b;
+        break;
+    default:
+        holds = run_value_form(*run, *code, a, b);
+        break;
+    }
+    if (apply_condition_flags(holds, code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
+}
 
     // --- statements that call out ----------------------------------------
     // The call stack names the statement while it runs (its reports, a
