@@ -1,5 +1,7 @@
 #include "extension/strings/string_operands.h"
 
+#include <array>
+
 #include "campaign/text_tokens.h"
 #include "extension/strings/wide_text.h"
 #include "operations/operand_values.h"
@@ -13,6 +15,15 @@ namespace {
 
 // The script machine's variables, which never move.
 script::ScriptContext& g_context = script::script_context();
+
+// The bytes a text may hold and still be its own expansion and its own
+// UTF-16 units: ASCII but zero and the token bytes.
+constexpr std::array<bool, 256> kPlainAsciiBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 1; c <= 0x7F; ++c)
+        plain[static_cast<size_t>(c)] = !campaign::is_text_token_byte(static_cast<char>(c));
+    return plain;
+}();
 
 }  // namespace
 
@@ -34,18 +45,29 @@ bool read_text_units(const script::OperationCall& call, int32_t operand, TextUni
         return false;
     const core::EngineString& text = plain_register ? g_context.string_registers[id]
                                                     : operations::get_string_operand(call, operand);
-    // One pass over the operand's own bytes: no token anywhere, and ASCII up
-    // to the first zero byte, is what nearly every script text is.
+    // Nearly every script text is plain ASCII throughout: one quick pass
+    // tells; any other text takes the careful one.
     const char* const bytes = text.c_str();
     const auto length = static_cast<size_t>(text.get_length());
+    size_t plain = 0;
+    while (plain < length && kPlainAsciiBytes[static_cast<unsigned char>(bytes[plain])])
+        ++plain;
+    units.text = &text;
+    if (plain == length) {
+        units.is_ascii = true;
+        units.ascii = std::string_view(bytes, length);
+        return true;
+    }
+    // No token anywhere, and ASCII up to the first zero byte.
     size_t end = length;
     bool ascii = true;
     for (size_t i = 0; i < length; ++i) {
         const char c = bytes[i];
         if (campaign::is_text_token_byte(c)) {
-            campaign::substitute_text_tokens(units.storage, text, false);
-            units.text = &units.storage;
-            units.is_ascii = read_ascii_units(units.storage, units.ascii);
+            core::EngineString& expanded = units.storage.emplace();
+            campaign::substitute_text_tokens(expanded, text, false);
+            units.text = &expanded;
+            units.is_ascii = read_ascii_units(expanded, units.ascii);
             return true;
         }
         if (i < end) {
@@ -55,7 +77,6 @@ bool read_text_units(const script::OperationCall& call, int32_t operand, TextUni
                 ascii = false;
         }
     }
-    units.text = &text;
     units.is_ascii = ascii;
     if (ascii)
         units.ascii = std::string_view(bytes, end);

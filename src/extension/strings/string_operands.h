@@ -3,6 +3,7 @@
 // text, as bytes or as UTF-16 (wide_text.h), and the target string register.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,7 @@ struct TextUnits {
     const core::EngineString* text = nullptr;
     std::string_view ascii;
     bool is_ascii = false;
-    core::EngineString storage;
+    std::optional<core::EngineString> storage;  // made only for a text with tokens
 
     // The UTF-16 units, converted only for a text beyond ASCII.
     [[nodiscard]] size_t unit_count() const;

@@ -195,6 +195,27 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         ZYN_NEXT_STATEMENT();         \
     } while (false)
 
+// A test with condition flags, as apply_condition_flags decides it, without
+// asking the or-chain flag again: a member of an or-chain that holds starts
+// the chain's skip, one that fails leaves the decision to the next member.
+#define ZYN_FLAGGED_TEST(test)                                    \
+    do {                                                          \
+        const uint32_t word = code->opcode_word;                  \
+        const bool holds = ((word & kNegateFlag) != 0) != (test); \
+        ++code;                                                   \
+        if ((word & kThisOrNextFlag) != 0) {                      \
+            if (holds) {                                          \
+                g_or_chain_flag = true;                           \
+                goto chain;                                       \
+            }                                                     \
+            ZYN_NEXT_STATEMENT();                                 \
+        }                                                         \
+        if (holds)                                                \
+            ZYN_NEXT_STATEMENT();                                 \
+        --code;                                                   \
+        goto failed_condition;                                    \
+    } while (false)
+
     if (g_or_chain_flag) [[unlikely]]
         goto chain;
     ZYN_NEXT_STATEMENT();
@@ -262,23 +283,11 @@ call_test:
     }
     goto failed_condition;
 greater_or_equal_flagged:
-    if (apply_condition_flags(*code->lane_a >= *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a >= *code->lane_b);
 equal_flagged:
-    if (apply_condition_flags(*code->lane_a == *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a == *code->lane_b);
 greater_flagged:
-    if (apply_condition_flags(*code->lane_a > *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a > *code->lane_b);
 flagged:
     if (apply_condition_flags(run_value_form(*run, *code, *code->lane_a, *code->lane_b), code->opcode_word)) {
         ++code;
@@ -357,7 +366,9 @@ call_handler : {
     call.condition = true;
     call.store_slot = code->lane_slot;
     code->handler(call);
-    ok = apply_condition_flags(call.condition, code->opcode_word);
+    ok = call.condition;
+    if ((code->opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0) [[unlikely]]
+        ok = apply_condition_flags(ok, code->opcode_word);
     goto called_out;
 }
 executor:
@@ -635,6 +646,7 @@ leave:
         }
         goto called_run_ended;
     }
+#undef ZYN_FLAGGED_TEST
 #undef ZYN_NEXT_STATEMENT_OR_CHAIN
 #undef ZYN_NEXT_STATEMENT
     run->branch_ran = branch_ran;
