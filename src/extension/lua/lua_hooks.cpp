@@ -129,8 +129,11 @@ int lua_hook_script(lua_State* L)
         release_reference(L, old->second);
         hooks.erase(old);
     }
-    if (reference != kNoLuaHook)
+    if (reference != kNoLuaHook) {
         hooks[key] = reference;
+        // The interpreter leaves the hook out while there is none.
+        core::note_seam_change();
+    }
     return 0;
 }
 
@@ -181,6 +184,8 @@ bool lua_call_operation_hook(int32_t reference, int32_t operand_count, const int
     lua_settop(L, top);
     return run;
 }
+
+bool lua_may_hook_scripts() { return g_hook_runtime.state != nullptr && !g_hook_runtime.script_hooks.empty(); }
 
 bool lua_call_script_hook(const script::StatementBlock& block, int32_t& param_count, int64_t* params)
 {

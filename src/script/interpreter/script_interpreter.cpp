@@ -368,18 +368,21 @@ namespace {
 // The registers never move.
 int64_t* const kRegisters = script_context().registers;
 
-// The installed host, found again only when the seams changed: every run
-// asks it, and the seam's lookup costs more than the answer.
-ScriptHost& current_script_host()
+// The installed host and whether it may hook blocks, found again only when
+// the seams changed: every run asks, and the seam's lookup costs more than
+// the answer. Null while the host has no hook to run.
+ScriptHost* current_block_hook()
 {
     static ScriptHost* host = nullptr;
+    static bool hooks = true;
     static uint32_t generation = 0;
     const uint32_t now = core::seam_generation();
-    if (host == nullptr || generation != now) {
+    if (host == nullptr || generation != now) [[unlikely]] {
         host = &script_host();
+        hooks = host->may_hook_blocks();
         generation = now;
     }
-    return *host;
+    return hooks ? host : nullptr;
 }
 
 }  // namespace
@@ -429,7 +432,8 @@ RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
     }
 
     g_or_chain_flag = false;
-    if (!current_script_host().before_block(block, param_count, frame.params))
+    if (ScriptHost* const hook = current_block_hook();
+        hook != nullptr && !hook->before_block(block, param_count, frame.params))
         return RunStart::kSkipped;
     run.compiled = &compiled;
     run.records = block.statements.data();
