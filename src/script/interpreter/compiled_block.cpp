@@ -475,6 +475,7 @@ void recompile_statement(StatementBlock& block, int32_t line)
     CompiledStatement& code = compiled.statements[static_cast<size_t>(line)];
     decode_statement(block.statements[static_cast<size_t>(line)], line, code, compiled);
     bind_statement(operation_executor(), compiled, code);
+    compiled.lane_labels_bound = false;
 }
 
 void bind_block_handlers(CompiledBlock& compiled)
@@ -484,6 +485,7 @@ void bind_block_handlers(CompiledBlock& compiled)
     // The one past the end keeps no lane: the lane stops there.
     for (int32_t line = 0; line < line_count(compiled); ++line)
         bind_statement(executor, compiled, compiled.statements[static_cast<size_t>(line)]);
+    compiled.lane_labels_bound = false;
 }
 
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals)
@@ -492,6 +494,14 @@ void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* l
     compiled.lane_locals = locals;
     for (CompiledStatement& code : compiled.statements)
         resolve_lane_addresses(compiled, code);
+}
+
+void bind_lane_labels(CompiledBlock& compiled, const void* const* labels)
+{
+    // The one past the end too: its lane (none) leaves the lane.
+    for (CompiledStatement& code : compiled.statements)
+        code.lane_label = labels[code.lane];
+    compiled.lane_labels_bound = true;
 }
 
 }  // namespace zyn::script

@@ -133,6 +133,9 @@ struct alignas(64) CompiledStatement {
     // with. Found with the handler.
     ValueFunction value = nullptr;
     const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
+    // The fast lane's code for `lane`, where the lane jumps straight to
+    // (set by the lane itself while CompiledBlock::lane_labels_bound).
+    const void* lane_label = nullptr;
     // For call_script: the block it called last, and the script table's
     // generation when it was found (script.h).
     mutable StatementBlock* callee = nullptr;
@@ -170,6 +173,9 @@ struct CompiledBlock {
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
     bool ready = false;
+    // Whether every statement's lane_label is its lane's code; cleared
+    // whenever a statement's lane is chosen again.
+    bool lane_labels_bound = false;
 
     CompiledBlock() = default;
     // The compiled form points into its own arrays: a copied block is
@@ -204,5 +210,9 @@ void bind_block_handlers(CompiledBlock& compiled);
 // locals (a block runs at whatever nesting level calls it, each with its
 // own locals).
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals);
+
+// Sets every statement's lane_label from the lane's table of code addresses,
+// one per PlainLane.
+void bind_lane_labels(CompiledBlock& compiled, const void* const* labels);
 
 }  // namespace zyn::script

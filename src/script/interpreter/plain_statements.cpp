@@ -75,9 +75,10 @@ ScriptContext& g_context = script_context();
 }
 
 // Points the lane's addresses at this run's locals when another run of the
-// block (at another nesting level) pointed them at its own, and finds the
-// handlers again when the seams changed since they were found.
-[[gnu::always_inline]] inline void bind_for_run(BlockRun& run)
+// block (at another nesting level) pointed them at its own, finds the
+// handlers again when the seams changed since they were found, and gives
+// each statement its lane's code (`labels`) when its lane was chosen anew.
+[[gnu::always_inline]] inline void bind_for_run(BlockRun& run, const void* const* labels)
 {
     CompiledBlock& compiled = *run.compiled;
     if (compiled.generation != core::seam_generation()) [[unlikely]]
@@ -85,6 +86,8 @@ ScriptContext& g_context = script_context();
     // The registers never move: the locals tell whether the lane is bound for this run.
     if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]]
         bind_lane_addresses(compiled, run.table[kSourceRegister], run.table[kSourceLocal]);
+    if (!compiled.lane_labels_bound) [[unlikely]]
+        bind_lane_labels(compiled, labels);
 }
 
 // The innermost open loop (not a try block), or -1.
@@ -140,13 +143,6 @@ ScriptContext& g_context = script_context();
 int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
-    bind_for_run(*run);
-    const CompiledStatement* codes = run->codes;
-    const CompiledStatement* code = codes + line;
-    LoopStack* loops = &run->frame->loops;
-    bool branch_ran = run->branch_ran;
-    bool ok = true;
-    bool valid_call = true;
 
     static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
@@ -185,7 +181,16 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&store_parameter,
         &&no_effect,
     };
-#define ZYN_NEXT_STATEMENT() goto* kLanes[code->lane]
+    bind_for_run(*run, kLanes);
+    const CompiledStatement* codes = run->codes;
+    const CompiledStatement* code = codes + line;
+    LoopStack* loops = &run->frame->loops;
+    bool branch_ran = run->branch_ran;
+    bool ok = true;
+    bool valid_call = true;
+
+// Each statement jumps straight to the next one's code.
+#define ZYN_NEXT_STATEMENT() goto * code->lane_label
 // A statement whose result may have started an or-chain: the chain's skip
 // when it did.
 #define ZYN_NEXT_STATEMENT_OR_CHAIN() \
@@ -377,7 +382,7 @@ executor:
     goto called_out;
 called_out:
     print_reported_error(*run);
-    bind_for_run(*run);
+    bind_for_run(*run, kLanes);
     if (ok) {
         ++code;
     } else {
@@ -427,7 +432,7 @@ call_script : {
     run->call = code;
     frame.run.caller = run;
     run = &frame.run;
-    bind_for_run(*run);
+    bind_for_run(*run, kLanes);
     codes = run->codes;
     code = codes;
     loops = &frame.loops;
