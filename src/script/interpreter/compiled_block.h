@@ -133,8 +133,8 @@ struct alignas(64) CompiledStatement {
     // with. Found with the handler.
     ValueFunction value = nullptr;
     const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
-    // The fast lane's code for `lane`, where the lane jumps straight to
-    // (set by the lane itself while CompiledBlock::lane_labels_bound).
+    // The fast lane's code for `lane`, where the lane jumps straight to (set
+    // by the lane itself whenever it binds the block's addresses).
     const void* lane_label = nullptr;
     // For call_script: the block it called last, and the script table's
     // generation when it was found (script.h).
@@ -170,12 +170,11 @@ struct CompiledBlock {
     uint32_t generation = 0;  // seam generation at which the handlers were found
     // The registers and run locals the lane addresses point into; the lane
     // points them at a run's own before it runs a statement of it.
+    // A statement whose lane is chosen again clears lane_locals, so that the
+    // lane binds the addresses and the lanes' code anew.
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
     bool ready = false;
-    // Whether every statement's lane_label is its lane's code; cleared
-    // whenever a statement's lane is chosen again.
-    bool lane_labels_bound = false;
 
     CompiledBlock() = default;
     // The compiled form points into its own arrays: a copied block is

@@ -83,11 +83,12 @@ ScriptContext& g_context = script_context();
     CompiledBlock& compiled = *run.compiled;
     if (compiled.generation != core::seam_generation()) [[unlikely]]
         bind_block_handlers(compiled);
-    // The registers never move: the locals tell whether the lane is bound for this run.
-    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]]
+    // The registers never move: the locals tell whether the lane is bound
+    // for this run (a lane chosen anew clears them).
+    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]] {
         bind_lane_addresses(compiled, run.table[kSourceRegister], run.table[kSourceLocal]);
-    if (!compiled.lane_labels_bound) [[unlikely]]
         bind_lane_labels(compiled, labels);
+    }
 }
 
 // The innermost open loop (not a try block), or -1.
@@ -411,8 +412,8 @@ call_script : {
     const int32_t param_count = code->operand_count - 1;
     const CompiledOperand* const params = run->operands + code->first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i) {
-        const CompiledOperand& operand = params[i];
-        frame.params[i] = operand.address != nullptr ? *operand.address : read_checked_operand(operand);
+        const int64_t* const address = params[i].address;
+        frame.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
     }
     switch (begin_run(*called, frame, run->trigger_code, run->depth + 1, param_count, run->stack)) {
     case RunStart::kFull:
