@@ -22,6 +22,9 @@ using platform::WindowMessageKind;
 
 class GraphicsManagerTest : public GraphicsFixture {
 protected:
+    // The manager started on the fixture's microsecond clock below, with a
+    // frame limit of 20 ms.
+    void start_on_microsecond_clock();
     int64_t send(WindowMessageKind kind, uint64_t wparam = 0, int64_t lparam = 0)
     {
         return graphics->main_window_proc({kind, wparam, lparam, 0});
@@ -150,15 +153,20 @@ void late_sleep(int64_t deadline)
 
 }  // namespace
 
-TEST_F(GraphicsManagerTest, FrameLimitSleepsToJustBeforeTheDeadlineAndSpinsOnlyTheRest)
+void GraphicsManagerTest::start_on_microsecond_clock()
 {
     start_manager();
     g_micros = 5000000;
-    g_late_micros = kLateWakeMicros;
     set_frame_timer_counter(&spinning_micros, &late_sleep);
     frame_timer_state().frequency = 1000000;
     frame_timer(FrameTimerCommand::reset);
     graphics->set_min_frame_time(0.020);
+}
+
+TEST_F(GraphicsManagerTest, FrameLimitSleepsToJustBeforeTheDeadlineAndSpinsOnlyTheRest)
+{
+    start_on_microsecond_clock();
+    g_late_micros = kLateWakeMicros;
 
     struct Case {
         int64_t work_micros;  // spent since the last frame before the frame starts
@@ -225,12 +233,7 @@ LimitedFrames run_limited_frames(GraphicsManager& graphics, const float& frame_s
 // falls back to the least.
 TEST_F(GraphicsManagerTest, FrameLimitSpinFollowsHowLateTheSleepsWake)
 {
-    start_manager();
-    g_micros = 5000000;
-    set_frame_timer_counter(&spinning_micros, &late_sleep);
-    frame_timer_state().frequency = 1000000;
-    frame_timer(FrameTimerCommand::reset);
-    graphics->set_min_frame_time(0.020);
+    start_on_microsecond_clock();
 
     g_late_micros = 150;
     run_limited_frames(*graphics, game.frame_seconds, 1);
@@ -253,12 +256,7 @@ TEST_F(GraphicsManagerTest, FrameLimitSpinFollowsHowLateTheSleepsWake)
 // plain sleep to the deadline would make it.
 TEST_F(GraphicsManagerTest, FrameLimitSpinsAtMostAHundredthOfTheFrameHoweverLateWakesAre)
 {
-    start_manager();
-    g_micros = 5000000;
-    set_frame_timer_counter(&spinning_micros, &late_sleep);
-    frame_timer_state().frequency = 1000000;
-    frame_timer(FrameTimerCommand::reset);
-    graphics->set_min_frame_time(0.020);
+    start_on_microsecond_clock();
 
     g_late_micros = 1500;
     run_limited_frames(*graphics, game.frame_seconds, 40);
