@@ -409,6 +409,22 @@ uint32_t rank_bound(size_t bucket_limit)
     return static_cast<uint32_t>(kNoBucket - bucket_limit) << kRankBucketShift;
 }
 
+// The meeting's three bounds as signed lanes compare them: marked above
+// the first, laid out above the second and at most the third.
+struct SignedRankBounds {
+    int32_t marked_above;
+    int32_t laid_above;
+    int32_t laid_at_most;
+};
+SignedRankBounds signed_rank_bounds(const RankMeeting& meeting)
+{
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    return SignedRankBounds{signed_bound(rank_bound(meeting.mark_below)),
+                            signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}),
+                            signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0)};
+}
+
 // A column's whole groups of lanes met; returns where the rest begins. A
 // group's marked candidates lie in one word of the chosen set (kWidth
 // divides 64); the laid-out ones, which are few, are laid out one by one.
@@ -565,13 +581,11 @@ template <bool kSingle>
         constexpr size_t kWidth = EightLanes::kCount;
         constexpr uint32_t kHalfMask = 0xF;
         constexpr int32_t kHalfLanes = 4;
-        const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
-        const bool lays_out = meeting.laid_from <= meeting.laid_to;
+        const SignedRankBounds bounds = signed_rank_bounds(meeting);
         const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
-        const __m256i marked_above = _mm256_set1_epi32(signed_bound(rank_bound(meeting.mark_below)));
-        const __m256i laid_above = _mm256_set1_epi32(
-            signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
-        const __m256i laid_at_most = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0));
+        const __m256i marked_above = _mm256_set1_epi32(bounds.marked_above);
+        const __m256i laid_above = _mm256_set1_epi32(bounds.laid_above);
+        const __m256i laid_at_most = _mm256_set1_epi32(bounds.laid_at_most);
         // In locals: the stores to the chosen set and the laid-out keys could
         // otherwise change them.
         const uint32_t* const ranks = column.ranks;
@@ -632,13 +646,11 @@ template <bool kSingle>
     using U32x8 = uint32_t __attribute__((vector_size(32)));
     using U64x8 = uint64_t __attribute__((vector_size(64)));
     constexpr size_t kWidth = EightLanes::kCount;
-    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
-    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const SignedRankBounds bounds = signed_rank_bounds(meeting);
     const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
-    const __m256i marked_above = _mm256_set1_epi32(signed_bound(rank_bound(meeting.mark_below)));
-    const __m256i laid_above = _mm256_set1_epi32(
-        signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
-    const __m256i laid_at_most = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0));
+    const __m256i marked_above = _mm256_set1_epi32(bounds.marked_above);
+    const __m256i laid_above = _mm256_set1_epi32(bounds.laid_above);
+    const __m256i laid_at_most = _mm256_set1_epi32(bounds.laid_at_most);
     // In locals: the stores to the chosen set and the laid-out keys could
     // otherwise change them.
     const uint32_t* const ranks = column.ranks;
