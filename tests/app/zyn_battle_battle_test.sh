@@ -127,8 +127,9 @@ awk -v s="$seconds" '{ sum += $2 } END { exit !((sum - s) ^ 2 < 1e-3) }' <<< "$p
 
 # The army-size switch multiplies both armies, kind by kind.
 doubled="$(timeout 900 "$battle" --battle --cap-seconds 2 --army-scale 2)" || fail "zyn_battle --battle --army-scale 2 failed"
-for team in 0 1; do
-  grep -q -x "Team $team: 100 men (28 trp_sample_archer, 12 trp_sample_cavalry, 60 trp_sample_infantry), 100 AI-controlled, 100 alarmed" <<< "$doubled" ||
+for team_troops in 0: 1:outlaw_; do
+  team="${team_troops%%:*}" troops="trp_sample_${team_troops#*:}"
+  grep -q -x "Team $team: 100 men (28 ${troops}archer, 12 ${troops}cavalry, 60 ${troops}infantry), 100 AI-controlled, 100 alarmed" <<< "$doubled" ||
     fail "team $team's doubled army is off"$'\n'"$(grep "^Team $team:" <<< "$doubled")"
 done
 
