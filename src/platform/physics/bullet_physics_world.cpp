@@ -579,6 +579,8 @@ BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
     construction.m_restitution = info.restitution;
     construction.m_linearDamping = info.linear_damping;
     construction.m_angularDamping = info.angular_damping;
+    construction.m_rollingFriction = std::clamp(info.rolling_friction, 0.0f, 1.0f);
+    construction.m_spinningFriction = construction.m_rollingFriction;
     m_body = std::make_unique<btRigidBody>(construction);
     if (m_motion == PhysicsMotion::dynamic) {
         set_mass_properties();

@@ -54,6 +54,9 @@ struct PhysicsBodyInfo {
     uint32_t collision_layer = 0;  // [0, 31]
     // How eagerly a body at rest goes to sleep: 1 the kit's default, 2 and 3 sooner.
     int32_t deactivation_level = 1;
+    // [0, 1]: how much what the body lies on holds it from rolling and
+    // spinning in place (a round body on the ground rolls on for ever without).
+    float rolling_friction = 0.0f;
 };
 
 // What set_material changes of a body that exists.
