@@ -32,6 +32,7 @@ class BulletWorld;
 
 // A bit of Bullet's per-point flags that Bullet itself leaves alone.
 constexpr int kRejectedContactFlag = 1 << 20;
+constexpr float kMostStillSecondsBeforeSleep = 10.0f;
 
 PhysicsBody* kit_body_of(const btCollisionObject* object)
 {
@@ -267,6 +268,8 @@ public:
         m_world.setGravity(to_bullet(info.gravity));
         m_world.getSolverInfo().m_numIterations = std::clamp(info.solver_iterations, 1, 64);
         m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
+        if (info.still_seconds_before_sleep > 0.0f)
+            gDeactivationTime = std::min(info.still_seconds_before_sleep, kMostStillSecondsBeforeSleep);
         gContactAddedCallback = contact_added;
     }
 

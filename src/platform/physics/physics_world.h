@@ -38,6 +38,10 @@ struct PhysicsWorldInfo {
     PhysicsVector broad_phase_min{-1000.0f, -1000.0f, -1000.0f};  // bodies leaving this box are left alone
     PhysicsVector broad_phase_max{1000.0f, 1000.0f, 1000.0f};
     int32_t solver_iterations = 4;  // [1, 64]
+    // Seconds a body stays below its sleeping thresholds before it sleeps,
+    // (0, 10]; one rule for every body of the kit (Bullet keeps one, so the
+    // last world made sets it).
+    float still_seconds_before_sleep = 2.0f;
 };
 
 enum class PhysicsMotion : int32_t { dynamic, keyframed, fixed };

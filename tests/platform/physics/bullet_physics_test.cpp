@@ -145,6 +145,31 @@ TEST_F(BulletPhysicsTest, ALyingCapsuleHeldFromRollingComesToRestAndSleeps)
     }
 }
 
+// A body lying still sleeps once it has stayed below its thresholds for the
+// world's still time, and not before (the sphere lands at once).
+TEST_F(BulletPhysicsTest, ABodyLyingStillSleepsAfterTheWorldsStillTime)
+{
+    struct Case {
+        float still_seconds;
+        float watched;  // seconds after the drop
+        bool asleep;
+    };
+    for (const Case c :
+         {Case{1.0f, 0.5f, false}, Case{1.0f, 1.5f, true}, Case{2.0f, 1.5f, false}, Case{2.0f, 2.5f, true}}) {
+        SCOPED_TRACE(testing::Message() << c.still_seconds << " s still, watched " << c.watched << " s");
+        PhysicsWorldInfo info;
+        info.still_seconds_before_sleep = c.still_seconds;
+        world = kit->create_world(info);
+        ASSERT_NE(world, nullptr);
+        ASSERT_NE(add_ground(ground_mesh(), 0), nullptr);
+        PhysicsBody* sphere = drop_sphere(0.52f, 0);
+        ASSERT_NE(sphere, nullptr);
+        run(c.watched);
+        EXPECT_EQ(!sphere->is_active(), c.asleep);
+    }
+    world = kit->create_world(PhysicsWorldInfo{});  // the kit's own still time again
+}
+
 TEST_F(BulletPhysicsTest, KeyframedBodyReachesItsTarget)
 {
     PhysicsBodyInfo info;
