@@ -7,8 +7,10 @@
 // and moving as the battle's body of that bone is, joined to its parent by
 // a cone-twist joint at the bone's origin with the bone's cone, plane and
 // twist spans; bodies sleep at Bullet's thresholds scaled as the engine
-// scales them, and joined bodies skip each other. Stepped at the engine's
-// fixed step and solver iterations, from a 60 Hz frame.
+// scales them, after the engine's still time (Bullet keeps one for every
+// world), are held from rolling as the engine's are, and joined bodies
+// skip each other. Stepped at the engine's fixed step and solver
+// iterations, from a 60 Hz frame.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -30,7 +32,8 @@ class BulletRagdollAnchor {
 public:
     static constexpr float kStep = 0.025f;  // the engine's fixed physics step
     static constexpr int kSolverIterations = 4;
-    static constexpr float kSleepScale = 4.0f;  // the engine's scale with several ragdolls
+    static constexpr float kSleepScale = 4.0f;       // the engine's scale with several ragdolls
+    static constexpr float kRollingFriction = 0.1f;  // the engine's bones', which then lie still
 
     BulletRagdollAnchor()
         : m_dispatcher(&m_configuration), m_world(&m_dispatcher, &m_broad_phase, &m_solver, &m_configuration)
@@ -132,6 +135,8 @@ private:
             info.m_linearDamping = heavy ? 0.63f : 0.7f;
             info.m_angularDamping = heavy ? 0.53f : 0.7f;
             info.m_friction = heavy ? 0.83f : 1.23f;
+            info.m_rollingFriction = kRollingFriction;
+            info.m_spinningFriction = kRollingFriction;
             m_bodies.push_back(std::make_unique<btRigidBody>(info));
             btRigidBody& body = *m_bodies.back();
             body.setSleepingThresholds(body.getLinearSleepingThreshold() * kSleepScale,
