@@ -8,10 +8,14 @@
 // the same way, through the helpers here, so that either can hand a run over
 // to the other at any statement.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "config/application_settings.h"
+#include "core/log/profiler.h"
+#include "core/seam.h"
 #include "script/interpreter/compiled_block.h"
 #include "script/interpreter/loop_stack.h"
 #include "script/interpreter/opcodes.h"
@@ -20,6 +24,7 @@
 #include "script/interpreter/script.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"
+#include "script/interpreter/script_host.h"
 #include "script/interpreter/script_interpreter.h"
 
 namespace zyn::script {
@@ -90,16 +95,6 @@ enum class RunStart : uint8_t {
     kSkipped,  // the Lua hook skipped every statement: it ends true (end_run)
     kFull,     // the call stack is full: it ends false, and has nothing to end
 };
-
-// Starts a run of the block in the frame, whose first `param_count`
-// parameters (at most kMaxOperands) are in place: enters the call stack
-// (`call_stack`, or a new one of the frame's when null) and the profiler,
-// compiles the block when needed, clears its locals and the flags, and asks
-// the Lua hook. The run is frame.run.
-[[nodiscard]] RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code, int32_t depth,
-                                 int32_t param_count, ScriptCallStack* call_stack);
-// Leaves the call stack and the profiler.
-void end_run(const BlockRun& run);
 
 // The general loop from `line` on, to the run's outcome.
 [[nodiscard]] bool run_statements(BlockRun& run, int32_t line);
@@ -204,6 +199,86 @@ void end_run(const BlockRun& run);
         run.stack->print();
         g_script_error_flag = false;
     }
+}
+
+// The installed host and whether it may hook blocks, found again only when
+// the seams changed: every run asks, and the seam's lookup costs more than
+// the answer. Null while the host has no hook to run.
+[[gnu::always_inline]] inline ScriptHost* current_block_hook()
+{
+    static ScriptHost* host = nullptr;
+    static bool hooks = true;
+    static uint32_t generation = 0;
+    const uint32_t now = core::seam_generation();
+    if (host == nullptr || generation != now) [[unlikely]] {
+        host = &script_host();
+        hooks = host->may_hook_blocks();
+        generation = now;
+    }
+    return hooks ? host : nullptr;
+}
+
+// Starts a run of the block in the frame, whose first `param_count`
+// parameters (at most kMaxOperands) are in place: enters the call stack
+// (`call_stack`, or a new one of the frame's when null) and the profiler,
+// compiles the block when needed, clears its locals and the flags, and asks
+// the Lua hook. The run is frame.run.
+// Inline: a script call runs it, and the call itself costs what it does.
+[[gnu::always_inline]] inline RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
+                                                 int32_t depth, int32_t param_count, ScriptCallStack* call_stack)
+{
+    ScriptCallStack& stack = call_stack != nullptr ? *call_stack : frame.own_call_stack;
+    if (call_stack == nullptr)
+        stack.clear();
+    if (!stack.push(&block))
+        return RunStart::kFull;
+    BlockRun& run = frame.run;
+    run.block = &block;
+    run.stack = &stack;
+    run.previous_active = get_active_call_stack();
+    run.depth = depth;
+    set_active_call_stack(&stack);
+    core::profile_block_enter(block.name);
+
+    frame.loops.depth = 0;
+    g_script_error_flag = false;
+    if (!block.compiled.ready)
+        compile_block(block);
+    CompiledBlock& compiled = block.compiled;
+
+    // Only the locals the block's operands name are cleared: no statement
+    // reads any other. A block names few, so a loop beats a call of memset.
+    if (config::settings::general.bLocalVariablesZeroInitialization) {
+        for (int32_t i = 0; i < compiled.locals_used; ++i) {
+            frame.locals[i] = 0;
+            keep_as_loop(i);
+        }
+    }
+
+    g_or_chain_flag = false;
+    if (ScriptHost* const hook = current_block_hook();
+        hook != nullptr && !hook->before_block(block, param_count, frame.params))
+        return RunStart::kSkipped;
+    run.compiled = &compiled;
+    run.records = block.statements.data();
+    run.codes = compiled.statements.data();
+    run.operands = compiled.operands.data();
+    run.table[kSourceLiteral] = compiled.literals.data();
+    run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
+    run.trigger_code = trigger_code;
+    run.param_count = std::clamp(param_count, 0, kMaxOperands);
+    run.branch_ran = true;
+    frame.call.trigger_code = trigger_code;
+    return RunStart::kRunning;
+}
+
+// Leaves the call stack and the profiler.
+[[gnu::always_inline]] inline void end_run(const BlockRun& run)
+{
+    ScriptCallStack& stack = *run.stack;
+    stack.pop();
+    set_active_call_stack(stack.get_count() > 0 ? &stack : run.previous_active);
+    core::profile_block_leave(run.depth != 0);
 }
 
 }  // namespace zyn::script

@@ -475,6 +475,8 @@ void recompile_statement(StatementBlock& block, int32_t line)
     CompiledStatement& code = compiled.statements[static_cast<size_t>(line)];
     decode_statement(block.statements[static_cast<size_t>(line)], line, code, compiled);
     bind_statement(operation_executor(), compiled, code);
+    // Its lane may have changed: the lane binds the block again.
+    compiled.lane_locals = nullptr;
 }
 
 void bind_block_handlers(CompiledBlock& compiled)
@@ -484,6 +486,8 @@ void bind_block_handlers(CompiledBlock& compiled)
     // The one past the end keeps no lane: the lane stops there.
     for (int32_t line = 0; line < line_count(compiled); ++line)
         bind_statement(executor, compiled, compiled.statements[static_cast<size_t>(line)]);
+    // The lanes may have changed: the lane binds the block again.
+    compiled.lane_locals = nullptr;
 }
 
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals)
@@ -492,6 +496,13 @@ void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* l
     compiled.lane_locals = locals;
     for (CompiledStatement& code : compiled.statements)
         resolve_lane_addresses(compiled, code);
+}
+
+void bind_lane_labels(CompiledBlock& compiled, const void* const* labels)
+{
+    // The one past the end too: its lane (none) leaves the lane.
+    for (CompiledStatement& code : compiled.statements)
+        code.lane_label = labels[code.lane];
 }
 
 }  // namespace zyn::script

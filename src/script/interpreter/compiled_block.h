@@ -133,6 +133,9 @@ struct alignas(64) CompiledStatement {
     // with. Found with the handler.
     ValueFunction value = nullptr;
     const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
+    // The fast lane's code for `lane`, where the lane jumps straight to (set
+    // by the lane itself whenever it binds the block's addresses).
+    const void* lane_label = nullptr;
     // For call_script: the block it called last, and the script table's
     // generation when it was found (script.h).
     mutable StatementBlock* callee = nullptr;
@@ -167,6 +170,8 @@ struct CompiledBlock {
     uint32_t generation = 0;  // seam generation at which the handlers were found
     // The registers and run locals the lane addresses point into; the lane
     // points them at a run's own before it runs a statement of it.
+    // A statement whose lane is chosen again clears lane_locals, so that the
+    // lane binds the addresses and the lanes' code anew.
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
     bool ready = false;
@@ -204,5 +209,9 @@ void bind_block_handlers(CompiledBlock& compiled);
 // locals (a block runs at whatever nesting level calls it, each with its
 // own locals).
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals);
+
+// Sets every statement's lane_label from the lane's table of code addresses,
+// one per PlainLane.
+void bind_lane_labels(CompiledBlock& compiled, const void* const* labels);
 
 }  // namespace zyn::script

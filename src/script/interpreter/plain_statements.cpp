@@ -75,16 +75,20 @@ ScriptContext& g_context = script_context();
 }
 
 // Points the lane's addresses at this run's locals when another run of the
-// block (at another nesting level) pointed them at its own, and finds the
-// handlers again when the seams changed since they were found.
-[[gnu::always_inline]] inline void bind_for_run(BlockRun& run)
+// block (at another nesting level) pointed them at its own, finds the
+// handlers again when the seams changed since they were found, and gives
+// each statement its lane's code (`labels`) when its lane was chosen anew.
+[[gnu::always_inline]] inline void bind_for_run(BlockRun& run, const void* const* labels)
 {
     CompiledBlock& compiled = *run.compiled;
     if (compiled.generation != core::seam_generation()) [[unlikely]]
         bind_block_handlers(compiled);
-    // The registers never move: the locals tell whether the lane is bound for this run.
-    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]]
+    // The registers never move: the locals tell whether the lane is bound
+    // for this run (a lane chosen anew clears them).
+    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]] {
         bind_lane_addresses(compiled, run.table[kSourceRegister], run.table[kSourceLocal]);
+        bind_lane_labels(compiled, labels);
+    }
 }
 
 // The innermost open loop (not a try block), or -1.
@@ -140,13 +144,6 @@ ScriptContext& g_context = script_context();
 int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
-    bind_for_run(*run);
-    const CompiledStatement* codes = run->codes;
-    const CompiledStatement* code = codes + line;
-    LoopStack* loops = &run->frame->loops;
-    bool branch_ran = run->branch_ran;
-    bool ok = true;
-    bool valid_call = true;
 
     static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
@@ -185,7 +182,16 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&store_parameter,
         &&no_effect,
     };
-#define ZYN_NEXT_STATEMENT() goto* kLanes[code->lane]
+    bind_for_run(*run, kLanes);
+    const CompiledStatement* codes = run->codes;
+    const CompiledStatement* code = codes + line;
+    LoopStack* loops = &run->frame->loops;
+    bool branch_ran = run->branch_ran;
+    bool ok = true;
+    bool valid_call = true;
+
+// Each statement jumps straight to the next one's code.
+#define ZYN_NEXT_STATEMENT() goto * code->lane_label
 // A statement whose result may have started an or-chain: the chain's skip
 // when it did.
 #define ZYN_NEXT_STATEMENT_OR_CHAIN() \
@@ -193,6 +199,27 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         if (g_or_chain_flag)          \
             goto chain;               \
         ZYN_NEXT_STATEMENT();         \
+    } while (false)
+
+// A test with condition flags, as apply_condition_flags decides it, without
+// asking the or-chain flag again: a member of an or-chain that holds starts
+// the chain's skip, one that fails leaves the decision to the next member.
+#define ZYN_FLAGGED_TEST(test)                                    \
+    do {                                                          \
+        const uint32_t word = code->opcode_word;                  \
+        const bool holds = ((word & kNegateFlag) != 0) != (test); \
+        ++code;                                                   \
+        if ((word & kThisOrNextFlag) != 0) {                      \
+            if (holds) {                                          \
+                g_or_chain_flag = true;                           \
+                goto chain;                                       \
+            }                                                     \
+            ZYN_NEXT_STATEMENT();                                 \
+        }                                                         \
+        if (holds)                                                \
+            ZYN_NEXT_STATEMENT();                                 \
+        --code;                                                   \
+        goto failed_condition;                                    \
     } while (false)
 
     if (g_or_chain_flag) [[unlikely]]
@@ -262,37 +289,44 @@ call_test:
     }
     goto failed_condition;
 greater_or_equal_flagged:
-    if (apply_condition_flags(*code->lane_a >= *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a >= *code->lane_b);
 equal_flagged:
-    if (apply_condition_flags(*code->lane_a == *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a == *code->lane_b);
 greater_flagged:
-    if (apply_condition_flags(*code->lane_a > *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a > *code->lane_b);
 flagged:
     if (apply_condition_flags(run_value_form(*run, *code, *code->lane_a, *code->lane_b), code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
-global_value:
-    if (apply_condition_flags(run_value_form(*run, *code, read_value_operand(*run, run->operands[code->first_operand]),
-                                             read_value_operand(*run, run->operands[code->first_operand + 1])),
-                              code->opcode_word)) {
+global_value : {
+    // The everyday tests against a global variable (a threshold, a mode)
+    // are compared here; the rest compute and store in run_value_form.
+    const CompiledOperand* const operands = run->operands + code->first_operand;
+    const int64_t a = read_value_operand(*run, operands[0]);
+    const int64_t b = read_value_operand(*run, operands[1]);
+    bool holds = false;
+    switch (code->value_operator) {
+    case ValueOperator::kGreaterOrEqual:
+        holds = a >= b;
+        break;
+    case ValueOperator::kEqual:
+        holds = a == b;
+        break;
+    case ValueOperator::kGreater:
+        holds = a > b;
+        break;
+    default:
+        holds = run_value_form(*run, *code, a, b);
+        break;
+    }
+    if (apply_condition_flags(holds, code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
+}
 
     // --- statements that call out ----------------------------------------
     // The call stack names the statement while it runs (its reports, a
@@ -338,7 +372,9 @@ call_handler : {
     call.condition = true;
     call.store_slot = code->lane_slot;
     code->handler(call);
-    ok = apply_condition_flags(call.condition, code->opcode_word);
+    ok = call.condition;
+    if ((code->opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0) [[unlikely]]
+        ok = apply_condition_flags(ok, code->opcode_word);
     goto called_out;
 }
 executor:
@@ -347,7 +383,7 @@ executor:
     goto called_out;
 called_out:
     print_reported_error(*run);
-    bind_for_run(*run);
+    bind_for_run(*run, kLanes);
     if (ok) {
         ++code;
     } else {
@@ -376,8 +412,8 @@ call_script : {
     const int32_t param_count = code->operand_count - 1;
     const CompiledOperand* const params = run->operands + code->first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i) {
-        const CompiledOperand& operand = params[i];
-        frame.params[i] = operand.address != nullptr ? *operand.address : read_checked_operand(operand);
+        const int64_t* const address = params[i].address;
+        frame.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
     }
     switch (begin_run(*called, frame, run->trigger_code, run->depth + 1, param_count, run->stack)) {
     case RunStart::kFull:
@@ -397,7 +433,7 @@ call_script : {
     run->call = code;
     frame.run.caller = run;
     run = &frame.run;
-    bind_for_run(*run);
+    bind_for_run(*run, kLanes);
     codes = run->codes;
     code = codes;
     loops = &frame.loops;
@@ -616,6 +652,7 @@ leave:
         }
         goto called_run_ended;
     }
+#undef ZYN_FLAGGED_TEST
 #undef ZYN_NEXT_STATEMENT_OR_CHAIN
 #undef ZYN_NEXT_STATEMENT
     run->branch_ran = branch_ran;
