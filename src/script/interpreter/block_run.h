@@ -43,6 +43,7 @@ struct BlockRun {
     const Statement* records;        // the block's statements
     const CompiledStatement* codes;  // their compiled form, one more past the end
     const CompiledOperand* operands;
+    uint64_t compiled_serial;  // CompiledBlock::serial of `compiled` when the fields above were read
     SourceTable table;
     RunFrame* frame;
     ScriptCallStack* stack;
@@ -73,6 +74,7 @@ struct RunFrame {
     OperationCall call;
     int32_t call_width = 0;
     BlockRun run;
+    RunFrame* next = nullptr;  // the frame of the next nesting level, once there is one
 };
 
 // The frames, and how many runs are open.
@@ -86,6 +88,14 @@ extern int32_t g_run_nesting;
     if (static_cast<size_t>(g_run_nesting) == g_run_frames.size()) [[unlikely]]
         add_run_frame();
     return *g_run_frames[static_cast<size_t>(g_run_nesting++)];
+}
+// The same for a run made by the innermost open run, in `current`.
+[[gnu::always_inline]] inline RunFrame& enter_frame_after(RunFrame& current)
+{
+    if (current.next == nullptr) [[unlikely]]
+        add_run_frame();
+    ++g_run_nesting;
+    return *current.next;
 }
 [[gnu::always_inline]] inline void leave_frame() { --g_run_nesting; }
 
@@ -218,11 +228,60 @@ enum class RunStart : uint8_t {
     return hooks ? host : nullptr;
 }
 
+// Starts a run of the block in the frame once its call stack holds it, its
+// first `param_count` parameters (0 .. kMaxOperands) in place: enters the
+// profiler, compiles the block when needed, clears its locals and the flags,
+// and asks the Lua hook. The run is frame.run.
+[[gnu::always_inline]] inline RunStart start_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
+                                                 int32_t param_count)
+{
+    core::profile_block_enter(block.name);
+    BlockRun& run = frame.run;
+    frame.loops.depth = 0;
+    g_script_error_flag = false;
+    if (!block.compiled.ready)
+        compile_block(block);
+    CompiledBlock& compiled = block.compiled;
+
+    // Only the locals the block's operands name are cleared: no statement
+    // reads any other, so clearing a few more past them does not show. A
+    // block names few, so four at a time beats a call of memset.
+    static_assert(kLocalVariableCount % 4 == 0, "the locals clear four at a time");
+    if (config::settings::general.bLocalVariablesZeroInitialization) {
+        for (int32_t i = 0; i < compiled.locals_used; i += 4) {
+            frame.locals[i] = 0;
+            frame.locals[i + 1] = 0;
+            frame.locals[i + 2] = 0;
+            frame.locals[i + 3] = 0;
+            keep_as_loop(i);
+        }
+    }
+
+    g_or_chain_flag = false;
+    if (ScriptHost* const hook = current_block_hook();
+        hook != nullptr && !hook->before_block(block, param_count, frame.params))
+        return RunStart::kSkipped;
+    // A frame mostly runs the block it ran last (a loop calling a script).
+    if (run.compiled != &compiled || run.compiled_serial != compiled.serial) [[unlikely]] {
+        run.compiled = &compiled;
+        run.compiled_serial = compiled.serial;
+        run.records = block.statements.data();
+        run.codes = compiled.statements.data();
+        run.operands = compiled.operands.data();
+        run.table[kSourceLiteral] = compiled.literals.data();
+        run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
+    }
+    run.trigger_code = trigger_code;
+    run.param_count = param_count;
+    run.branch_ran = true;
+    frame.call.trigger_code = trigger_code;
+    return RunStart::kRunning;
+}
+
 // Starts a run of the block in the frame, whose first `param_count`
-// parameters (at most kMaxOperands) are in place: enters the call stack
-// (`call_stack`, or a new one of the frame's when null) and the profiler,
-// compiles the block when needed, clears its locals and the flags, and asks
-// the Lua hook. The run is frame.run.
+// parameters (0 .. kMaxOperands) are in place: enters the call stack
+// (`call_stack`, or a new one of the frame's when null) and makes it the
+// active one, then starts the run (start_run).
 // Inline: a script call runs it, and the call itself costs what it does.
 [[gnu::always_inline]] inline RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
                                                  int32_t depth, int32_t param_count, ScriptCallStack* call_stack)
@@ -238,38 +297,7 @@ enum class RunStart : uint8_t {
     run.previous_active = get_active_call_stack();
     run.depth = depth;
     set_active_call_stack(&stack);
-    core::profile_block_enter(block.name);
-
-    frame.loops.depth = 0;
-    g_script_error_flag = false;
-    if (!block.compiled.ready)
-        compile_block(block);
-    CompiledBlock& compiled = block.compiled;
-
-    // Only the locals the block's operands name are cleared: no statement
-    // reads any other. A block names few, so a loop beats a call of memset.
-    if (config::settings::general.bLocalVariablesZeroInitialization) {
-        for (int32_t i = 0; i < compiled.locals_used; ++i) {
-            frame.locals[i] = 0;
-            keep_as_loop(i);
-        }
-    }
-
-    g_or_chain_flag = false;
-    if (ScriptHost* const hook = current_block_hook();
-        hook != nullptr && !hook->before_block(block, param_count, frame.params))
-        return RunStart::kSkipped;
-    run.compiled = &compiled;
-    run.records = block.statements.data();
-    run.codes = compiled.statements.data();
-    run.operands = compiled.operands.data();
-    run.table[kSourceLiteral] = compiled.literals.data();
-    run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
-    run.trigger_code = trigger_code;
-    run.param_count = std::clamp(param_count, 0, kMaxOperands);
-    run.branch_ran = true;
-    frame.call.trigger_code = trigger_code;
-    return RunStart::kRunning;
+    return start_run(block, frame, trigger_code, param_count);
 }
 
 // Leaves the call stack and the profiler.
@@ -279,6 +307,28 @@ enum class RunStart : uint8_t {
     stack.pop();
     set_active_call_stack(stack.get_count() > 0 ? &stack : run.previous_active);
     core::profile_block_leave(run.depth != 0);
+}
+
+// The same pair for a script call the lane makes from `caller`, whose call
+// stack find_called_block found room in. That call stack is the active one
+// while the caller runs (every run that ends puts the active one back), and
+// stays so: the called run only enters and leaves it.
+[[gnu::always_inline]] inline RunStart begin_lane_call(StatementBlock& block, RunFrame& frame, const BlockRun& caller,
+                                                       int32_t param_count)
+{
+    ScriptCallStack& stack = *caller.stack;
+    stack.push_into_room(&block);
+    BlockRun& run = frame.run;
+    run.block = &block;
+    run.stack = &stack;
+    run.previous_active = &stack;
+    run.depth = caller.depth + 1;
+    return start_run(block, frame, caller.trigger_code, param_count);
+}
+[[gnu::always_inline]] inline void end_lane_call(const BlockRun& run)
+{
+    run.stack->pop_entered();
+    core::profile_block_leave(true);
 }
 
 }  // namespace zyn::script

@@ -90,9 +90,11 @@ enum PlainLane : uint8_t {
     kLaneBreak,
     kLaneContinue,
     kLaneCallScript,
+    kLaneCallScriptPlain,  // parameters (at most kLanePlainOperands) that all read without a report
     kLaneStoreFirstParameter,
     kLaneStoreSecondParameter,
-    kLaneStoreParameter,  // its number a plain operand
+    kLaneStoreParameter,    // its number a plain operand
+    kLaneStoreParameterAt,  // its number a literal within the parameters' room: lane_parameter
     kLaneNoEffect,
     kLaneCount,
 };
@@ -136,6 +138,11 @@ struct alignas(64) CompiledStatement {
     // The fast lane's code for `lane`, where the lane jumps straight to (set
     // by the lane itself whenever it binds the block's addresses).
     const void* lane_label = nullptr;
+    // Where the lane goes from here: codes + jump_target (for a statement
+    // whose target lies within the block) and, for the closing statement
+    // of a counting loop, the first statement of its round.
+    const CompiledStatement* lane_jump = nullptr;
+    const CompiledStatement* lane_round = nullptr;
     // For call_script: the block it called last, and the script table's
     // generation when it was found (script.h).
     mutable StatementBlock* callee = nullptr;
@@ -152,6 +159,9 @@ struct alignas(64) CompiledStatement {
     // otherwise.
     int32_t loop_opener = -1;
     uint32_t loop_bound = 0;
+    // A numbered parameter store whose number is a literal: the parameter's
+    // index, counted from 0.
+    int32_t lane_parameter = 0;
     StatementKind kind = StatementKind::kNoEffect;
     uint8_t operand_count = 0;
     uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
@@ -159,6 +169,8 @@ struct alignas(64) CompiledStatement {
     ValueOperator value_operator = ValueOperator::kCallTest;
     uint8_t lane = kLaneNone;
 };
+
+static_assert(sizeof(CompiledStatement) == 128, "the lane steps by a shift");
 
 struct CompiledBlock {
     // One per statement and one more past the end, whose lane is kLaneNone,
@@ -174,6 +186,9 @@ struct CompiledBlock {
     // lane binds the addresses and the lanes' code anew.
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
+    // Different for every compilation, so that a run at the same nesting
+    // level that started the same compiled form keeps what it read of it.
+    uint64_t serial = 0;
     bool ready = false;
 
     CompiledBlock() = default;

@@ -125,6 +125,16 @@ ScriptContext& g_context = script_context();
     call.kinds[i] = operands[i].tag;
 }
 
+// The call stack names a script call's statement while it runs; the frame
+// the called script (`callee`) runs in, or null when the call is invalid.
+[[gnu::always_inline]] inline RunFrame* enter_call(const BlockRun& run, const CompiledStatement& code,
+                                                   StatementBlock*& callee)
+{
+    run.stack->set_current_line(code.line);
+    callee = find_called_block(run, code);
+    return callee != nullptr ? &enter_frame_after(*run.frame) : nullptr;
+}
+
 }  // namespace
 
 // Threaded: each statement's code ends by jumping to the code of the next
@@ -145,7 +155,7 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
 
-    static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
+    static_assert(kLaneCount == 36, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
         &&leave,
         &&add,
@@ -177,9 +187,11 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&break_loop,
         &&continue_loop,
         &&call_script,
+        &&call_script_plain,
         &&store_first_parameter,
         &&store_second_parameter,
         &&store_parameter,
+        &&store_parameter_at,
         &&no_effect,
     };
     bind_for_run(*run, kLanes);
@@ -189,6 +201,9 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
     bool branch_ran = run->branch_ran;
     bool ok = true;
     bool valid_call = true;
+    // The block and frame of the script call being made.
+    StatementBlock* callee = nullptr;
+    RunFrame* callee_frame = nullptr;
 
 // Each statement jumps straight to the next one's code.
 #define ZYN_NEXT_STATEMENT() goto * code->lane_label
@@ -394,60 +409,79 @@ called_out:
             goto failed_run;
         if (!invalid_call)
             branch_ran = false;
-        code = codes + code->jump_target;
+        code = code->lane_jump;
     }
     // The called code may have left an or-chain open.
     ZYN_NEXT_STATEMENT_OR_CHAIN();
 
     // --- script calls -------------------------------------------------------
 call_script : {
-    run->stack->set_current_line(code->line);
-    StatementBlock* const called = find_called_block(*run, *code);
-    if (called == nullptr) {
-        ok = false;
-        valid_call = false;
-        goto called_out;
-    }
-    RunFrame& frame = enter_frame();
+    callee_frame = enter_call(*run, *code, callee);
+    if (callee_frame == nullptr)
+        goto invalid_call;
     const int32_t param_count = code->operand_count - 1;
     const CompiledOperand* const params = run->operands + code->first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i) {
         const int64_t* const address = params[i].address;
-        frame.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
+        callee_frame->params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
     }
-    switch (begin_run(*called, frame, run->trigger_code, run->depth + 1, param_count, run->stack)) {
-    case RunStart::kFull:
-        leave_frame();
-        ok = false;
-        goto called_out;
-    case RunStart::kSkipped:
-        end_run(frame.run);
+    goto start_call;
+}
+call_script_plain : {
+    // The same with the parameters read unrolled: none of them reports.
+    callee_frame = enter_call(*run, *code, callee);
+    if (callee_frame == nullptr)
+        goto invalid_call;
+    const CompiledOperand* const params = run->operands + code->first_operand + 1;
+    static_assert(kLanePlainOperands == 4, "one case per parameter");
+    switch (code->operand_count - 1) {
+    case 4:
+        callee_frame->params[3] = *params[3].address;
+        [[fallthrough]];
+    case 3:
+        callee_frame->params[2] = *params[2].address;
+        [[fallthrough]];
+    case 2:
+        callee_frame->params[1] = *params[1].address;
+        [[fallthrough]];
+    case 1:
+        callee_frame->params[0] = *params[0].address;
+        [[fallthrough]];
+    default:
+        break;
+    }
+}
+start_call:
+    if (begin_lane_call(*callee, *callee_frame, *run, code->operand_count - 1) != RunStart::kRunning) {
+        // The Lua hook skipped it: it ends true.
+        end_lane_call(callee_frame->run);
         leave_frame();
         ok = true;
         goto called_out;
-    case RunStart::kRunning:
-        break;
     }
     // The caller waits at its call statement.
     run->branch_ran = branch_ran;
     run->call = code;
-    frame.run.caller = run;
-    run = &frame.run;
+    callee_frame->run.caller = run;
+    run = &callee_frame->run;
     bind_for_run(*run, kLanes);
     codes = run->codes;
     code = codes;
-    loops = &frame.loops;
+    loops = &callee_frame->loops;
     branch_ran = true;
     ZYN_NEXT_STATEMENT();
-}
+invalid_call:
+    ok = false;
+    valid_call = false;
+    goto called_out;
 called_run_ended:
     // `ok` is the called run's outcome: back to its caller, which takes it
     // as its call statement's.
     {
-        BlockRun* const called = run;
-        end_run(*called);
+        BlockRun* const ended = run;
+        end_lane_call(*ended);
         leave_frame();
-        run = called->caller;
+        run = ended->caller;
         codes = run->codes;
         code = run->call;
         loops = &run->frame->loops;
@@ -461,7 +495,7 @@ failed_condition:
     if (loops->depth == 0)
         goto failed_run;
     branch_ran = false;
-    code = codes + code->jump_target;
+    code = code->lane_jump;
     ZYN_NEXT_STATEMENT();
 failed_run:
     if (run == &base) {
@@ -509,6 +543,14 @@ store_parameter : {
     ++code;
     ZYN_NEXT_STATEMENT();
 }
+store_parameter_at : {
+    const int32_t index = code->lane_parameter;
+    if (index >= run->param_count)
+        goto leave;
+    *code->lane_slot = run->frame->params[index];
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
 no_effect:
     ++code;
     ZYN_NEXT_STATEMENT();
@@ -527,7 +569,7 @@ try_begin:
 else_try:
     // A branch that ran to its end skips the rest; a failed one starts this one.
     if (branch_ran) {
-        code = codes + code->jump_target;
+        code = code->lane_jump;
         ZYN_NEXT_STATEMENT();
     }
     branch_ran = true;
@@ -562,7 +604,7 @@ count_up_close : {
     entry.cursor = c;
     if (c < *code->lane_a) {
         *code->lane_slot = c;
-        code = codes + entry.opener + 1;
+        code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
     --loops->depth;
@@ -580,7 +622,7 @@ count_down_close : {
     entry.cursor = c;
     if (c >= *code->lane_a) {
         *code->lane_slot = c;
-        code = codes + entry.opener + 1;
+        code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
     --loops->depth;
@@ -599,7 +641,7 @@ count_up_open : {
     entry.cursor = c;
     entry.walk = LoopWalk::kCountUp;
     *code->lane_slot = c;
-    code = c < *code->lane_b ? code + 1 : codes + code->jump_target;
+    code = c < *code->lane_b ? code + 1 : code->lane_jump;
     ZYN_NEXT_STATEMENT();
 }
 count_down_open : {
@@ -612,7 +654,7 @@ count_down_open : {
     entry.cursor = c;
     entry.walk = LoopWalk::kCountDown;
     *code->lane_slot = c;
-    code = c >= *code->lane_a ? code + 1 : codes + code->jump_target;
+    code = c >= *code->lane_a ? code + 1 : code->lane_jump;
     ZYN_NEXT_STATEMENT();
 }
 break_loop : {

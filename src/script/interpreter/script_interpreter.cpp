@@ -374,11 +374,15 @@ void add_run_frame()
 {
     // Value-initialised: the call's slots start at 0. What of a run only
     // depends on its frame is set once here.
+    RunFrame* const previous = g_run_frames.empty() ? nullptr : g_run_frames.back().get();
     RunFrame& frame = *g_run_frames.emplace_back(std::make_unique<RunFrame>());
+    if (previous != nullptr)
+        previous->next = &frame;
     BlockRun& run = frame.run;
     run.table[kSourceRegister] = kRegisters;
     run.table[kSourceLocal] = frame.locals;
     run.table[kStoreChecked] = nullptr;
+    run.compiled = nullptr;
     run.frame = &frame;
     frame.call.locals = frame.locals;
 }

@@ -800,6 +800,40 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
            {kOpAdd, {test_support::reg(6), test_support::local(0)}},
            {kOpTryEnd},
            {kTestTraceLocals}}}},
+        {"parameters that read plainly or not, from none to five, stored by their number",
+         {{{kOpAssign, {test_support::local(0), 13}},
+           {kOpCallScript, {1}},
+           {kOpCallScript, {1, 11}},
+           {kOpCallScript, {1, 11, test_support::reg(1)}},
+           {kOpCallScript, {1, 11, test_support::reg(1), test_support::local(0)}},
+           {kOpCallScript, {1, 11, test_support::reg(1), test_support::local(0), 14}},
+           {kOpCallScript, {1, 11, test_support::reg(1), test_support::local(0), 14, 15}},
+           {kOpCallScript, {1, test_support::gvar(0), test_support::reg(kRegisterCount), 3}}},
+          {{kOpStoreParameter, {test_support::local(0), 1}},
+           {kOpStoreParameter, {test_support::local(1), 2}},
+           {kOpStoreParameter, {test_support::local(2), 3}},
+           {kOpStoreParameter, {test_support::local(3), 4}},
+           {kOpStoreParameter, {test_support::local(4), 5}},
+           {kOpStoreParameter, {test_support::local(5), 0}},
+           {kOpStoreParameter, {test_support::local(5), 33}},
+           {kOpStoreParameter, {test_support::local(5), -1}},
+           {kOpStoreParameter, {test_support::local(5), 0x100000002}},
+           {kTestTraceLocals}}}},
+        {"calls of different scripts in turn at the same nesting level",
+         {{{kOpLoopCountUp, {test_support::local(0), 0, 3}},
+           {kOpCallScript, {1, test_support::local(0)}},
+           {kOpCallScript, {2, test_support::local(0), 5}},
+           {kOpCallScript, {1, 7}},
+           {kOpTryEnd}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}},
+           {kOpAdd, {test_support::reg(5), test_support::local(0)}},
+           {kTestTraceLocals}},
+          {{kOpStoreParameter, {test_support::local(1), 2}},
+           {kOpAdd, {test_support::reg(6), test_support::local(1)}},
+           {kOpStoreParameter, {test_support::local(0), 1}},
+           {kOpAdd, {test_support::reg(7), test_support::local(0)}},
+           {kOpStoreParameter, {test_support::local(2), 3}},
+           {kTestTraceLocals}}}},
         {"the executor stops offering direct operations midway, then starts again",
          {{{kOpLoopCountUp, {test_support::local(0), 0, 4}},
            {kOpAdd, {test_support::reg(5), test_support::local(0)}},
@@ -1015,6 +1049,23 @@ TEST_F(FastLaneTest, ACopiedBlockRunsOnItsOwnCompiledForm)
     EXPECT_TRUE(run_block(runnable));
     EXPECT_EQ(script_context().registers[5], 2 * (0 + 1 + 2 + 3));
     EXPECT_EQ(script_context().registers[6], 2 * 4 * 3);
+}
+
+// A block read again in place (its compiled form replaced at the same
+// address) runs its new statements at the nesting level that ran the old.
+TEST_F(FastLaneTest, ABlockReadAgainInPlaceRunsItsNewStatements)
+{
+    StatementBlock block = test_support::make_block({{kOpLoopCountUp, {test_support::local(0), 0, 4}},
+                                                     {kOpAdd, {test_support::reg(5), test_support::local(0)}},
+                                                     {kOpAdd, {test_support::reg(6), 3}},
+                                                     {kOpTryEnd}});
+    EXPECT_TRUE(run_block(block));
+    block = test_support::make_block({{kOpAdd, {test_support::reg(7), 2}}, {kOpAdd, {test_support::reg(8), 5}}});
+    EXPECT_TRUE(run_block(block));
+    EXPECT_EQ(script_context().registers[5], 0 + 1 + 2 + 3);
+    EXPECT_EQ(script_context().registers[6], 4 * 3);
+    EXPECT_EQ(script_context().registers[7], 2);
+    EXPECT_EQ(script_context().registers[8], 5);
 }
 
 }  // namespace
