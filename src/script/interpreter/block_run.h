@@ -216,16 +216,16 @@ enum class RunStart : uint8_t {
 // the answer. Null while the host has no hook to run.
 [[gnu::always_inline]] inline ScriptHost* current_block_hook()
 {
-    static ScriptHost* host = nullptr;
-    static bool hooks = true;
-    static uint32_t generation = 0;
+    static ScriptHost* hook = nullptr;
+    // Wider than a seam generation, so that the first run finds the host.
+    static uint64_t generation = ~uint64_t{0};
     const uint32_t now = core::seam_generation();
-    if (host == nullptr || generation != now) [[unlikely]] {
-        host = &script_host();
-        hooks = host->may_hook_blocks();
+    if (generation != now) [[unlikely]] {
+        ScriptHost& host = script_host();
+        hook = host.may_hook_blocks() ? &host : nullptr;
         generation = now;
     }
-    return hooks ? host : nullptr;
+    return hook;
 }
 
 // Starts a run of the block in the frame once its call stack holds it, its
@@ -244,16 +244,20 @@ enum class RunStart : uint8_t {
     CompiledBlock& compiled = block.compiled;
 
     // Only the locals the block's operands name are cleared: no statement
-    // reads any other, so clearing a few more past them does not show. A
-    // block names few, so four at a time beats a call of memset.
-    static_assert(kLocalVariableCount % 4 == 0, "the locals clear four at a time");
+    // reads any other. A block names few: two to four clear as two pairs
+    // that may overlap, more in a loop, which beats a call of memset.
     if (config::settings::general.bLocalVariablesZeroInitialization) {
-        for (int32_t i = 0; i < compiled.locals_used; i += 4) {
-            frame.locals[i] = 0;
-            frame.locals[i + 1] = 0;
-            frame.locals[i + 2] = 0;
-            frame.locals[i + 3] = 0;
-            keep_as_loop(i);
+        const int32_t used = compiled.locals_used;
+        if (used >= 2 && used <= 4) [[likely]] {
+            frame.locals[0] = 0;
+            frame.locals[1] = 0;
+            frame.locals[used - 2] = 0;
+            frame.locals[used - 1] = 0;
+        } else {
+            for (int32_t i = 0; i < used; ++i) {
+                frame.locals[i] = 0;
+                keep_as_loop(i);
+            }
         }
     }
 

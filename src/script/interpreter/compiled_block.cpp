@@ -320,7 +320,7 @@ PlainLane lane_of(const CompiledBlock& compiled, const CompiledStatement& code)
     case StatementKind::kCallScript:
         if (!jumps_within(compiled, code))
             return kLaneNone;
-        return code.operand_count - 1 <= kLanePlainOperands && operands_plain_from(compiled, code, 1)
+        return code.operand_count - 1 <= kLaneCallPlainParameters && operands_plain_from(compiled, code, 1)
                    ? kLaneCallScriptPlain
                    : kLaneCallScript;
     case StatementKind::kStoreFirstParameter:
@@ -354,6 +354,10 @@ PlainLane lane_of(const CompiledBlock& compiled, const CompiledStatement& code)
     }
     return kLaneNone;
 }
+
+// What a script call in the lane passes for a parameter it leaves out: no
+// statement reads a parameter past the call's count.
+constexpr int64_t kNoParameter = 0;
 
 const int64_t* address_of(const CompiledBlock& compiled, const CompiledOperand& operand)
 {
@@ -399,6 +403,10 @@ void resolve_lane_addresses(CompiledBlock& compiled, CompiledStatement& code)
         break;
     case kLaneStoreParameter:
         code.lane_b = address_of(compiled, operand_of(compiled, code, 1));
+        break;
+    case kLaneCallScriptPlain:
+        code.lane_a = code.operand_count > 1 ? address_of(compiled, operand_of(compiled, code, 1)) : &kNoParameter;
+        code.lane_b = code.operand_count > 2 ? address_of(compiled, operand_of(compiled, code, 2)) : &kNoParameter;
         break;
     case kLaneStoreParameterAt:
         code.lane_parameter = literal_parameter_index(compiled, code);

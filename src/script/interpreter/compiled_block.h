@@ -52,6 +52,8 @@ struct CompiledOperand {
 
 // The most operands kLaneHandlerPlain evaluates (unrolled).
 constexpr int32_t kLanePlainOperands = 4;
+// The most parameters kLaneCallScriptPlain reads (in lane_a and lane_b).
+constexpr int32_t kLaneCallPlainParameters = 2;
 
 // How the fast lane (plain_statements.h) runs a statement. Operations with
 // a value form: one entry per everyday operator for those without condition
@@ -90,7 +92,7 @@ enum PlainLane : uint8_t {
     kLaneBreak,
     kLaneContinue,
     kLaneCallScript,
-    kLaneCallScriptPlain,  // parameters (at most kLanePlainOperands) that all read without a report
+    kLaneCallScriptPlain,  // parameters (at most kLaneCallPlainParameters) that all read without a report
     kLaneStoreFirstParameter,
     kLaneStoreSecondParameter,
     kLaneStoreParameter,    // its number a plain operand
@@ -120,7 +122,8 @@ struct alignas(64) CompiledStatement {
     // The lane's view of the statement, as addresses for the registers and
     // locals of CompiledBlock::lane_locals: op0's slot, and two operands:
     // a value form's two (a store's op1 and op2); a counting loop opener's op1 and op2; a loop's
-    // closing statement's bound (lane_a); a numbered parameter's number (lane_b).
+    // closing statement's bound (lane_a); a numbered parameter's number (lane_b); a script
+    // call's two parameters (a 0 for each it leaves out).
     const int64_t* lane_a = nullptr;
     const int64_t* lane_b = nullptr;
     int64_t* lane_slot = nullptr;

@@ -427,30 +427,15 @@ call_script : {
     }
     goto start_call;
 }
-call_script_plain : {
-    // The same with the parameters read unrolled: none of them reports.
+call_script_plain:
+    // The same with both parameters read from the lane's addresses: neither
+    // reports.
     callee_frame = enter_call(*run, *code, callee);
     if (callee_frame == nullptr)
         goto invalid_call;
-    const CompiledOperand* const params = run->operands + code->first_operand + 1;
-    static_assert(kLanePlainOperands == 4, "one case per parameter");
-    switch (code->operand_count - 1) {
-    case 4:
-        callee_frame->params[3] = *params[3].address;
-        [[fallthrough]];
-    case 3:
-        callee_frame->params[2] = *params[2].address;
-        [[fallthrough]];
-    case 2:
-        callee_frame->params[1] = *params[1].address;
-        [[fallthrough]];
-    case 1:
-        callee_frame->params[0] = *params[0].address;
-        [[fallthrough]];
-    default:
-        break;
-    }
-}
+    static_assert(kLaneCallPlainParameters == 2, "lane_a and lane_b");
+    callee_frame->params[0] = *code->lane_a;
+    callee_frame->params[1] = *code->lane_b;
 start_call:
     if (begin_lane_call(*callee, *callee_frame, *run, code->operand_count - 1) != RunStart::kRunning) {
         // The Lua hook skipped it: it ends true.
