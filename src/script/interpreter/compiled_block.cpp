@@ -537,7 +537,7 @@ void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* l
 
 void bind_lane_labels(CompiledBlock& compiled, const void* const* labels)
 {
-    // The one past the end too: its lane (none) leaves the lane.
+    // The one past the end ends the block.
     CompiledStatement* const codes = compiled.statements.data();
     const int32_t lines = line_count(compiled);
     for (CompiledStatement& code : compiled.statements) {
@@ -545,6 +545,7 @@ void bind_lane_labels(CompiledBlock& compiled, const void* const* labels)
         code.lane_jump = code.jump_target >= 0 && code.jump_target <= lines ? codes + code.jump_target : nullptr;
         code.lane_round = code.loop_opener >= 0 && code.loop_opener < lines ? codes + code.loop_opener + 1 : nullptr;
     }
+    compiled.statements.back().lane_label = labels[kLaneCount];
 }
 
 }  // namespace zyn::script

@@ -229,7 +229,7 @@ void bind_block_handlers(CompiledBlock& compiled);
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals);
 
 // Sets every statement's lane_label from the lane's table of code addresses,
-// one per PlainLane.
+// one per PlainLane and one more (at kLaneCount) for the end of the block.
 void bind_lane_labels(CompiledBlock& compiled, const void* const* labels);
 
 }  // namespace zyn::script

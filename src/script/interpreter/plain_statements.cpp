@@ -92,9 +92,9 @@ ScriptContext& g_context = script_context();
 }
 
 // The innermost open loop (not a try block), or -1.
-[[gnu::always_inline]] inline int32_t innermost_loop(const LoopStack& loops)
+[[gnu::always_inline]] inline int32_t innermost_loop(const LoopStack& loops, int32_t depth)
 {
-    for (int32_t i = loops.depth - 1; i >= 0; --i) {
+    for (int32_t i = depth - 1; i >= 0; --i) {
         if (loops.entries[i].walk != LoopWalk::kTry)
             return i;
     }
@@ -155,8 +155,8 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
 
-    static_assert(kLaneCount == 36, "one label per lane, in the order of PlainLane");
-    static const void* const kLanes[kLaneCount] = {
+    static_assert(kLaneCount == 36, "one label per lane, in the order of PlainLane, and the block's end");
+    static const void* const kLanes[kLaneCount + 1] = {
         &&leave,
         &&add,
         &&subtract,
@@ -193,11 +193,16 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&store_parameter,
         &&store_parameter_at,
         &&no_effect,
+        &&block_end,
     };
     bind_for_run(*run, kLanes);
     const CompiledStatement* codes = run->codes;
     const CompiledStatement* code = codes + line;
     LoopStack* loops = &run->frame->loops;
+    // The run's open try blocks and loops, kept here while the lane runs it
+    // (nothing the lane calls reads them) and in `loops` whenever it hands
+    // the run over or runs another.
+    int32_t depth = loops->depth;
     bool branch_ran = run->branch_ran;
     bool ok = true;
     bool valid_call = true;
@@ -405,7 +410,7 @@ called_out:
         // An invalid call fails without touching the branch flag.
         const bool invalid_call = !valid_call;
         valid_call = true;
-        if (loops->depth == 0)
+        if (depth == 0)
             goto failed_run;
         if (!invalid_call)
             branch_ran = false;
@@ -445,6 +450,7 @@ start_call:
         goto called_out;
     }
     // The caller waits at its call statement.
+    loops->depth = depth;
     run->branch_ran = branch_ran;
     run->call = code;
     callee_frame->run.caller = run;
@@ -453,6 +459,7 @@ start_call:
     codes = run->codes;
     code = codes;
     loops = &callee_frame->loops;
+    depth = 0;
     branch_ran = true;
     ZYN_NEXT_STATEMENT();
 invalid_call:
@@ -470,6 +477,7 @@ called_run_ended:
         codes = run->codes;
         code = run->call;
         loops = &run->frame->loops;
+        depth = loops->depth;
         branch_ran = run->branch_ran;
     }
     goto called_out;
@@ -477,7 +485,7 @@ called_run_ended:
 failed_condition:
     // Outside every loop and try a false statement ends the run; inside one
     // it goes to its target.
-    if (loops->depth == 0)
+    if (depth == 0)
         goto failed_run;
     branch_ran = false;
     code = code->lane_jump;
@@ -542,8 +550,8 @@ no_effect:
 
     // --- try blocks ---------------------------------------------------------
 try_begin:
-    if (loops->depth < kMaxNestingDepth) {
-        LoopEntry& entry = loops->entries[loops->depth++];
+    if (depth < kMaxNestingDepth) {
+        LoopEntry& entry = loops->entries[depth++];
         entry.opener = code->line;
         entry.cursor = 0;
         entry.walk = LoopWalk::kTry;
@@ -563,13 +571,13 @@ else_try:
 try_end : {
     // Closes the innermost try block; a loop is the general loop's.
     branch_ran = true;
-    if (loops->depth == 0) {
+    if (depth == 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    if (loops->entries[loops->depth - 1].walk != LoopWalk::kTry)
+    if (loops->entries[depth - 1].walk != LoopWalk::kTry)
         goto leave;
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -580,9 +588,9 @@ try_end : {
     // loop it closes is stepped here; anything else on top is try_end's.
 count_up_close : {
     branch_ran = true;
-    if (loops->depth == 0)
+    if (depth == 0)
         goto try_end;
-    LoopEntry& entry = loops->entries[loops->depth - 1];
+    LoopEntry& entry = loops->entries[depth - 1];
     if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountUp)
         goto try_end;
     const int32_t c = step_cursor(entry.cursor, 1u);
@@ -592,15 +600,15 @@ count_up_close : {
         code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
 count_down_close : {
     branch_ran = true;
-    if (loops->depth == 0)
+    if (depth == 0)
         goto try_end;
-    LoopEntry& entry = loops->entries[loops->depth - 1];
+    LoopEntry& entry = loops->entries[depth - 1];
     if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountDown)
         goto try_end;
     const int32_t c = step_cursor(entry.cursor, ~0u);
@@ -610,7 +618,7 @@ count_down_close : {
         code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -618,10 +626,10 @@ count_down_close : {
     // The first value goes into op0 before the bound is read, which op0 may be.
 count_up_open : {
     branch_ran = true;
-    if (loops->depth >= kMaxNestingDepth)
+    if (depth >= kMaxNestingDepth)
         goto leave;
     const int32_t c = lane_cursor(*code->lane_a);
-    LoopEntry& entry = loops->entries[loops->depth++];
+    LoopEntry& entry = loops->entries[depth++];
     entry.opener = code->line;
     entry.cursor = c;
     entry.walk = LoopWalk::kCountUp;
@@ -631,10 +639,10 @@ count_up_open : {
 }
 count_down_open : {
     branch_ran = true;
-    if (loops->depth >= kMaxNestingDepth)
+    if (depth >= kMaxNestingDepth)
         goto leave;
     const int32_t c = step_cursor(lane_cursor(*code->lane_b), ~0u);
-    LoopEntry& entry = loops->entries[loops->depth++];
+    LoopEntry& entry = loops->entries[depth++];
     entry.opener = code->line;
     entry.cursor = c;
     entry.walk = LoopWalk::kCountDown;
@@ -645,32 +653,40 @@ count_down_open : {
 break_loop : {
     // Leaves the innermost loop, dropping the try blocks inside it; outside
     // every loop nothing happens.
-    const int32_t loop = innermost_loop(*loops);
+    const int32_t loop = innermost_loop(*loops, depth);
     if (loop < 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
     const int32_t closing = codes[loops->entries[loop].opener].jump_target;
-    loops->depth = loop;
+    depth = loop;
     code = codes + std::min(closing + 1, run->count);
     ZYN_NEXT_STATEMENT();
 }
 continue_loop : {
     // Goes to the innermost loop's closing statement, which steps it.
-    const int32_t loop = innermost_loop(*loops);
+    const int32_t loop = innermost_loop(*loops, depth);
     if (loop < 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    loops->depth = loop + 1;
+    depth = loop + 1;
     code = codes + codes[loops->entries[loop].opener].jump_target;
     ZYN_NEXT_STATEMENT();
 }
+
+block_end:
+    // The statement past the block's end: a run the lane called ends true.
+    if (run == &base)
+        goto leave;
+    ok = true;
+    goto called_run_ended;
 
 leave:
     // The statement past the block's end, or one the lane leaves to the
     // general loop. A run the lane called itself finishes here: in the
     // general loop from that statement when it is not the end.
+    loops->depth = depth;
     if (run != &base) {
         ok = code->line >= run->count;
         if (!ok) {
