@@ -51,12 +51,14 @@ struct BlockRun {
     int32_t count;                     // statements in the block
     int32_t depth;                     // of script calls; 0 at the top level
     int32_t trigger_code;
-    int32_t param_count;  // in frame->params
+    int32_t param_count;  // in params
     bool branch_ran;      // the previous branch of the innermost try block ran to its end
     // A script call the lane makes runs in the same lane: the calling run
     // waits here, to go on at its call statement when the called one ends.
     BlockRun* caller;
     const CompiledStatement* call;
+    // Its parameters; kept here, where the lane reads them without finding the frame first.
+    int64_t params[kMaxOperands];
 };
 
 // Everything one run keeps. Runs nest strictly (a nested run always ends
@@ -65,7 +67,6 @@ struct BlockRun {
 // nothing, and deep recursion costs the thread's stack little or nothing.
 struct RunFrame {
     int64_t locals[kLocalVariableCount];
-    int64_t params[kMaxOperands];
     LoopStack loops;
     ScriptCallStack own_call_stack;  // used when the run starts a call stack of its own
     // The operation statement this level runs. Its slots from call_width on
@@ -263,7 +264,7 @@ enum class RunStart : uint8_t {
 
     g_or_chain_flag = false;
     if (ScriptHost* const hook = current_block_hook();
-        hook != nullptr && !hook->before_block(block, param_count, frame.params))
+        hook != nullptr && !hook->before_block(block, param_count, run.params))
         return RunStart::kSkipped;
     // A frame mostly runs the block it ran last (a loop calling a script).
     if (run.compiled != &compiled || run.compiled_serial != compiled.serial) [[unlikely]] {

@@ -428,7 +428,7 @@ call_script : {
     const CompiledOperand* const params = run->operands + code->first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i) {
         const int64_t* const address = params[i].address;
-        callee_frame->params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
+        callee_frame->run.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
     }
     goto start_call;
 }
@@ -439,8 +439,8 @@ call_script_plain:
     if (callee_frame == nullptr)
         goto invalid_call;
     static_assert(kLaneCallPlainParameters == 2, "lane_a and lane_b");
-    callee_frame->params[0] = *code->lane_a;
-    callee_frame->params[1] = *code->lane_b;
+    callee_frame->run.params[0] = *code->lane_a;
+    callee_frame->run.params[1] = *code->lane_b;
 start_call:
     if (begin_lane_call(*callee, *callee_frame, *run, code->operand_count - 1) != RunStart::kRunning) {
         // The Lua hook skipped it: it ends true.
@@ -518,13 +518,13 @@ chain:
 store_first_parameter:
     if (run->param_count < 1)
         goto leave;
-    *code->lane_slot = run->frame->params[0];
+    *code->lane_slot = run->params[0];
     ++code;
     ZYN_NEXT_STATEMENT();
 store_second_parameter:
     if (run->param_count < 2)
         goto leave;
-    *code->lane_slot = run->frame->params[1];
+    *code->lane_slot = run->params[1];
     ++code;
     ZYN_NEXT_STATEMENT();
 store_parameter : {
@@ -532,7 +532,7 @@ store_parameter : {
     const int64_t index = static_cast<int64_t>(static_cast<int32_t>(*code->lane_b)) - 1;
     if (index < 0 || index >= run->param_count)
         goto leave;
-    *code->lane_slot = run->frame->params[index];
+    *code->lane_slot = run->params[index];
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -540,7 +540,7 @@ store_parameter_at : {
     const int32_t index = code->lane_parameter;
     if (index >= run->param_count)
         goto leave;
-    *code->lane_slot = run->frame->params[index];
+    *code->lane_slot = run->params[index];
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -550,12 +550,9 @@ no_effect:
 
     // --- try blocks ---------------------------------------------------------
 try_begin:
-    if (depth < kMaxNestingDepth) {
-        LoopEntry& entry = loops->entries[depth++];
-        entry.opener = code->line;
-        entry.cursor = 0;
-        entry.walk = LoopWalk::kTry;
-    }
+    // Nothing reads a try block's opener or cursor.
+    if (depth < kMaxNestingDepth)
+        loops->entries[depth++].walk = LoopWalk::kTry;
     branch_ran = true;
     ++code;
     ZYN_NEXT_STATEMENT();
