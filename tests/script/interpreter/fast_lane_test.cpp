@@ -637,6 +637,21 @@ TEST_F(FastLaneTest, LoopsBreakAndContinueAlike)
            {kTestTrace, {test_support::local(1)}},
            {kOpTryEnd},
            {kOpTryEnd}}}},
+        {"a try block the lane opens where a longer script's loop was, closed by a malformed try_end",
+         {{{kOpCallScript, {1}}, {kOpCallScript, {2}}},
+          {{kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpLoopCountUp, {test_support::local(0), 0, 2}},
+           {kOpAdd, {test_support::reg(5), 1}},
+           {kOpTryEnd}},
+          {{kOpTryBegin},
+           {kOpAdd, {test_support::reg(7), 1}},
+           {kOpTryEnd, std::vector<int64_t>(kMaxOperands + 1, 0)},
+           {kOpAdd, {test_support::reg(8), 1}}}}},
     };
     m_host.walk_end = 6;
     m_host.walk = {1, 3, 4};
