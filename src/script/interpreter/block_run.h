@@ -231,8 +231,9 @@ enum class RunStart : uint8_t {
 
 // Starts a run of the block in the frame once its call stack holds it, its
 // first `param_count` parameters (0 .. kMaxOperands) in place: enters the
-// profiler, compiles the block when needed, clears its locals and the flags,
-// and asks the Lua hook. The run is frame.run.
+// profiler, compiles the block when needed, clears its locals and the error
+// flag, and asks the Lua hook (the or-chain flag is clear). The run is
+// frame.run.
 [[gnu::always_inline]] inline RunStart start_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
                                                  int32_t param_count)
 {
@@ -240,9 +241,21 @@ enum class RunStart : uint8_t {
     BlockRun& run = frame.run;
     frame.loops.depth = 0;
     g_script_error_flag = false;
-    if (!block.compiled.ready)
-        compile_block(block);
     CompiledBlock& compiled = block.compiled;
+    // A frame mostly runs the block it ran last (a loop calling a script),
+    // whose compiled form is then ready: a form not compiled yet has a
+    // serial of its own.
+    if (run.compiled != &compiled || run.compiled_serial != compiled.serial) [[unlikely]] {
+        if (!compiled.ready)
+            compile_block(block);
+        run.compiled = &compiled;
+        run.compiled_serial = compiled.serial;
+        run.records = block.statements.data();
+        run.codes = compiled.statements.data();
+        run.operands = compiled.operands.data();
+        run.table[kSourceLiteral] = compiled.literals.data();
+        run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
+    }
 
     // Only the locals the block's operands name are cleared: no statement
     // reads any other. A block names few: two to four clear as two pairs
@@ -262,20 +275,9 @@ enum class RunStart : uint8_t {
         }
     }
 
-    g_or_chain_flag = false;
     if (ScriptHost* const hook = current_block_hook();
         hook != nullptr && !hook->before_block(block, param_count, run.params))
         return RunStart::kSkipped;
-    // A frame mostly runs the block it ran last (a loop calling a script).
-    if (run.compiled != &compiled || run.compiled_serial != compiled.serial) [[unlikely]] {
-        run.compiled = &compiled;
-        run.compiled_serial = compiled.serial;
-        run.records = block.statements.data();
-        run.codes = compiled.statements.data();
-        run.operands = compiled.operands.data();
-        run.table[kSourceLiteral] = compiled.literals.data();
-        run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
-    }
     run.trigger_code = trigger_code;
     run.param_count = param_count;
     run.branch_ran = true;
@@ -302,6 +304,7 @@ enum class RunStart : uint8_t {
     run.previous_active = get_active_call_stack();
     run.depth = depth;
     set_active_call_stack(&stack);
+    g_or_chain_flag = false;
     return start_run(block, frame, trigger_code, param_count);
 }
 
@@ -317,7 +320,8 @@ enum class RunStart : uint8_t {
 // The same pair for a script call the lane makes from `caller`, whose call
 // stack find_called_block found room in. That call stack is the active one
 // while the caller runs (every run that ends puts the active one back), and
-// stays so: the called run only enters and leaves it.
+// stays so: the called run only enters and leaves it. The or-chain flag is
+// clear, as whenever a statement of the lane starts.
 [[gnu::always_inline]] inline RunStart begin_lane_call(StatementBlock& block, RunFrame& frame, const BlockRun& caller,
                                                        int32_t param_count)
 {

@@ -233,6 +233,23 @@ PlainLane lane_of_operator(ValueOperator value_operator)
     return kLaneNone;
 }
 
+// A division's lane when its divisor (a store's op2, an update's op1) is a
+// literal that neither divides by zero nor overflows (-1): the lane divides
+// without asking.
+PlainLane by_literal(const CompiledBlock& compiled, const CompiledStatement& code, PlainLane lane)
+{
+    if (lane != kLaneDivide && lane != kLaneRemainder)
+        return lane;
+    const uint32_t divisor_operand = code.value_form == ValueForm::kStore ? 2 : 1;
+    const CompiledOperand& divisor = compiled.operands[code.first_operand + divisor_operand];
+    if (divisor.source != kSourceLiteral)
+        return lane;
+    const int64_t value = compiled.literals[static_cast<size_t>(divisor.index)];
+    if (value == 0 || value == -1)
+        return lane;
+    return lane == kLaneDivide ? kLaneDivideByLiteral : kLaneRemainderByLiteral;
+}
+
 // The statements past the last one (the one more holds no statement).
 int32_t line_count(const CompiledBlock& compiled) { return static_cast<int32_t>(compiled.statements.size()) - 1; }
 
@@ -280,7 +297,7 @@ PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStateme
             (code.value_form == ValueForm::kUpdate && !stores_straight(code)))
             return kLaneGlobalValue;
         if ((code.opcode_word & (kNegateFlag | kThisOrNextFlag)) == 0)
-            return lane_of_operator(code.value_operator);
+            return by_literal(compiled, code, lane_of_operator(code.value_operator));
         switch (code.value_operator) {
         case ValueOperator::kGreaterOrEqual:
             return kLaneGreaterOrEqualFlagged;

@@ -69,6 +69,8 @@ enum PlainLane : uint8_t {
     kLaneMultiply,
     kLaneDivide,  // a zero divisor runs the handler, as for the remainder
     kLaneRemainder,
+    kLaneDivideByLiteral,  // the divisor a literal other than 0 and -1
+    kLaneRemainderByLiteral,
     kLaneCallUpdate,
     kLaneGreaterOrEqual,
     kLaneEqual,
@@ -189,8 +191,9 @@ struct CompiledBlock {
     // lane binds the addresses and the lanes' code anew.
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
-    // Different for every compilation, so that a run at the same nesting
-    // level that started the same compiled form keeps what it read of it.
+    // Different for every compilation (0 before the first), so that a run
+    // at the same nesting level that started the same compiled form keeps
+    // what it read of it.
     uint64_t serial = 0;
     bool ready = false;
 

@@ -155,7 +155,7 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
 
-    static_assert(kLaneCount == 36, "one label per lane, in the order of PlainLane, and the block's end");
+    static_assert(kLaneCount == 38, "one label per lane, in the order of PlainLane, and the block's end");
     static const void* const kLanes[kLaneCount + 1] = {
         &&leave,
         &&add,
@@ -164,6 +164,8 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&multiply,
         &&divide,
         &&remainder,
+        &&divide_by_literal,
+        &&remainder_by_literal,
         &&call_update,
         &&greater_or_equal,
         &&equal,
@@ -280,6 +282,14 @@ remainder : {
     ++code;
     ZYN_NEXT_STATEMENT();
 }
+divide_by_literal:
+    *code->lane_slot = *code->lane_a / *code->lane_b;
+    ++code;
+    ZYN_NEXT_STATEMENT();
+remainder_by_literal:
+    *code->lane_slot = *code->lane_a % *code->lane_b;
+    ++code;
+    ZYN_NEXT_STATEMENT();
 call_update:
     *code->lane_slot = code->value(*code->lane_a, *code->lane_b);
     ++code;

@@ -88,6 +88,17 @@ void store_remainder(OperationCall& call)
 
 void store_sum(OperationCall& call) { call.store(wrapping_add(call.values[1], call.values[2])); }
 
+// op0 /= op1 and op0 %= op1, a zero divisor reported and op0 kept.
+template <ValueFunction F>
+void update_by_divisor(OperationCall& call)
+{
+    if (call.values[1] == 0) {
+        report_script_error("Division by zero");
+        return;
+    }
+    call.store(F(call.values[0], call.values[1]));
+}
+
 void store_quotient(OperationCall& call)
 {
     if (call.values[2] == 0) {
@@ -198,6 +209,8 @@ const Operation kOperations[] = {
     {kOpGreater, test<is_greater>, is_greater, ValueForm::kTest},
     {kTestLess, test<is_less>, is_less, ValueForm::kTest},
     {kOpStoreRemainder, store_remainder, remainder_of, ValueForm::kStore},
+    {kOpDivide, update_by_divisor<quotient_of>, quotient_of, ValueForm::kUpdate},
+    {kOpRemainder, update_by_divisor<remainder_of>, remainder_of, ValueForm::kUpdate},
     {kOpStoreSum, store_sum, wrapping_add, ValueForm::kStore},
     {kOpStoreQuotient, store_quotient, quotient_of, ValueForm::kStore},
     {kOpSetPositionIdentity, set_position_identity},
@@ -495,6 +508,23 @@ TEST_F(FastLaneTest, ArithmeticStoresRunAlike)
            {kOpStoreRemainder, {test_support::reg(6), test_support::local(0), -1}},
            {kOpStoreRemainder, {test_support::reg(7), -7, 3}},
            {kOpStoreQuotient, {test_support::reg(8), -7, 2}}}}},
+        {"literal divisors of the smallest value, updates among them",
+         {{{kOpAssign, {test_support::local(0), std::numeric_limits<int64_t>::min()}},
+           {kOpStoreQuotient, {test_support::reg(5), test_support::local(0), 3}},
+           {kOpStoreRemainder, {test_support::reg(6), test_support::local(0), -3}},
+           {kOpStoreQuotient, {test_support::reg(7), test_support::local(0), -1}},
+           {kOpStoreRemainder, {test_support::reg(8), test_support::local(0), -1}},
+           {kOpStoreRemainder, {test_support::reg(9), test_support::local(0), 0}},
+           {kOpAssign, {test_support::local(1), -17}},
+           {kOpDivide, {test_support::local(1), 4}},
+           {kOpAssign, {test_support::local(2), -17}},
+           {kOpRemainder, {test_support::local(2), 4}},
+           {kOpAssign, {test_support::local(3), test_support::local(0)}},
+           {kOpDivide, {test_support::local(3), -1}},
+           {kOpAssign, {test_support::local(4), 5}},
+           {kOpRemainder, {test_support::local(4), 0}},
+           {kTestTrace, {7}},
+           {kTestTraceLocals}}}},
         {"a zero divisor inside a try and the branch after it",
          {{{kOpTryBegin},
            {kOpStoreQuotient, {test_support::reg(5), 9, test_support::local(3)}},
