@@ -120,10 +120,21 @@ enum class RunStart : uint8_t {
 // branch flag.
 [[gnu::always_inline]] inline StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code)
 {
-    if (run.depth >= kMaxScriptCallDepth || run.stack->get_count() >= ScriptCallStack::kMaxBlocks)
+    // Both bounds are the same power of two: either count reaches it when
+    // the two together have a bit at or above it.
+    static_assert(kMaxScriptCallDepth == ScriptCallStack::kMaxBlocks &&
+                      (kMaxScriptCallDepth & (kMaxScriptCallDepth - 1)) == 0,
+                  "one bound for the depth and the call stack");
+    const uint32_t counts = static_cast<uint32_t>(run.depth) | static_cast<uint32_t>(run.stack->get_count());
+    if (counts >= static_cast<uint32_t>(kMaxScriptCallDepth))
         return nullptr;
-    if (code.callee != nullptr && code.callee_generation == script_table_generation()) [[likely]]
+    // A generation of 0 never matches: the call found no block yet. One
+    // that matches came with the block it found.
+    if (code.callee_generation == script_table_generation()) [[likely]] {
+        if (code.callee == nullptr)
+            __builtin_unreachable();
         return code.callee;
+    }
     return look_up_called_block(code);
 }
 

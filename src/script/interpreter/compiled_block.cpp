@@ -120,6 +120,7 @@ void decode_statement(const Statement& statement, int32_t line, CompiledStatemen
 {
     code.record = &statement;
     code.callee = nullptr;
+    code.callee_generation = 0;
     code.line = line;
     code.kind = kind_of(statement);
     code.opcode_word = statement.opcode_word;

@@ -149,7 +149,7 @@ struct alignas(64) CompiledStatement {
     const CompiledStatement* lane_jump = nullptr;
     const CompiledStatement* lane_round = nullptr;
     // For call_script: the block it called last, and the script table's
-    // generation when it was found (script.h).
+    // generation when it was found (script.h; 0 while it found none).
     mutable StatementBlock* callee = nullptr;
     mutable uint32_t callee_generation = 0;
     uint32_t first_operand = 0;  // in CompiledBlock::operands
