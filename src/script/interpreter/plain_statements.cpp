@@ -413,6 +413,7 @@ executor:
     goto called_out;
 called_out:
     print_reported_error(*run);
+called_back:
     bind_for_run(*run, kLanes);
     if (ok) {
         ++code;
@@ -490,7 +491,8 @@ called_run_ended:
         depth = loops->depth;
         branch_ran = run->branch_ran;
     }
-    goto called_out;
+    // Every statement of the called run that reported printed its report.
+    goto called_back;
 
 failed_condition:
     // Outside every loop and try a false statement ends the run; inside one
