@@ -250,7 +250,6 @@ enum class RunStart : uint8_t {
 {
     core::profile_block_enter(block.name);
     BlockRun& run = frame.run;
-    frame.loops.depth = 0;
     g_script_error_flag = false;
     CompiledBlock& compiled = block.compiled;
     // A frame mostly runs the block it ran last (a loop calling a script),
@@ -291,7 +290,6 @@ enum class RunStart : uint8_t {
         return RunStart::kSkipped;
     run.trigger_code = trigger_code;
     run.param_count = param_count;
-    run.branch_ran = true;
     frame.call.trigger_code = trigger_code;
     return RunStart::kRunning;
 }
@@ -299,7 +297,8 @@ enum class RunStart : uint8_t {
 // Starts a run of the block in the frame, whose first `param_count`
 // parameters (0 .. kMaxOperands) are in place: enters the call stack
 // (`call_stack`, or a new one of the frame's when null) and makes it the
-// active one, then starts the run (start_run).
+// active one, clears the flags and opens no loop, then starts the run
+// (start_run).
 // Inline: a script call runs it, and the call itself costs what it does.
 [[gnu::always_inline]] inline RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
                                                  int32_t depth, int32_t param_count, ScriptCallStack* call_stack)
@@ -316,6 +315,8 @@ enum class RunStart : uint8_t {
     run.depth = depth;
     set_active_call_stack(&stack);
     g_or_chain_flag = false;
+    frame.loops.depth = 0;
+    run.branch_ran = true;
     return start_run(block, frame, trigger_code, param_count);
 }
 
@@ -332,7 +333,9 @@ enum class RunStart : uint8_t {
 // stack find_called_block found room in. That call stack is the active one
 // while the caller runs (every run that ends puts the active one back), and
 // stays so: the called run only enters and leaves it. The or-chain flag is
-// clear, as whenever a statement of the lane starts.
+// clear, as whenever a statement of the lane starts; the lane keeps the
+// called run's loop depth (0) and branch flag (set) itself until it hands
+// the run over.
 [[gnu::always_inline]] inline RunStart begin_lane_call(StatementBlock& block, RunFrame& frame, const BlockRun& caller,
                                                        int32_t param_count)
 {
