@@ -92,9 +92,9 @@ ScriptContext& g_context = script_context();
 }
 
 // The innermost open loop (not a try block), or -1.
-[[gnu::always_inline]] inline int32_t innermost_loop(const LoopStack& loops)
+[[gnu::always_inline]] inline int32_t innermost_loop(const LoopStack& loops, int32_t depth)
 {
-    for (int32_t i = loops.depth - 1; i >= 0; --i) {
+    for (int32_t i = depth - 1; i >= 0; --i) {
         if (loops.entries[i].walk != LoopWalk::kTry)
             return i;
     }
@@ -125,6 +125,16 @@ ScriptContext& g_context = script_context();
     call.kinds[i] = operands[i].tag;
 }
 
+// The call stack names a script call's statement while it runs; the frame
+// the called script (`callee`) runs in, or null when the call is invalid.
+[[gnu::always_inline]] inline RunFrame* enter_call(const BlockRun& run, const CompiledStatement& code,
+                                                   StatementBlock*& callee)
+{
+    run.stack->set_current_line(code.line);
+    callee = find_called_block(run, code);
+    return callee != nullptr ? &enter_frame_after(*run.frame) : nullptr;
+}
+
 }  // namespace
 
 // Threaded: each statement's code ends by jumping to the code of the next
@@ -145,8 +155,8 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
 
-    static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
-    static const void* const kLanes[kLaneCount] = {
+    static_assert(kLaneCount == 38, "one label per lane, in the order of PlainLane, and the block's end");
+    static const void* const kLanes[kLaneCount + 1] = {
         &&leave,
         &&add,
         &&subtract,
@@ -154,6 +164,8 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&multiply,
         &&divide,
         &&remainder,
+        &&divide_by_literal,
+        &&remainder_by_literal,
         &&call_update,
         &&greater_or_equal,
         &&equal,
@@ -177,18 +189,28 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&break_loop,
         &&continue_loop,
         &&call_script,
+        &&call_script_plain,
         &&store_first_parameter,
         &&store_second_parameter,
         &&store_parameter,
+        &&store_parameter_at,
         &&no_effect,
+        &&block_end,
     };
     bind_for_run(*run, kLanes);
     const CompiledStatement* codes = run->codes;
     const CompiledStatement* code = codes + line;
     LoopStack* loops = &run->frame->loops;
+    // The run's open try blocks and loops, kept here while the lane runs it
+    // (nothing the lane calls reads them) and in `loops` whenever it hands
+    // the run over or runs another.
+    int32_t depth = loops->depth;
     bool branch_ran = run->branch_ran;
     bool ok = true;
     bool valid_call = true;
+    // The block and frame of the script call being made.
+    StatementBlock* callee = nullptr;
+    RunFrame* callee_frame = nullptr;
 
 // Each statement jumps straight to the next one's code.
 #define ZYN_NEXT_STATEMENT() goto * code->lane_label
@@ -260,6 +282,14 @@ remainder : {
     ++code;
     ZYN_NEXT_STATEMENT();
 }
+divide_by_literal:
+    *code->lane_slot = *code->lane_a / *code->lane_b;
+    ++code;
+    ZYN_NEXT_STATEMENT();
+remainder_by_literal:
+    *code->lane_slot = *code->lane_a % *code->lane_b;
+    ++code;
+    ZYN_NEXT_STATEMENT();
 call_update:
     *code->lane_slot = code->value(*code->lane_a, *code->lane_b);
     ++code;
@@ -383,6 +413,7 @@ executor:
     goto called_out;
 called_out:
     print_reported_error(*run);
+called_back:
     bind_for_run(*run, kLanes);
     if (ok) {
         ++code;
@@ -390,78 +421,86 @@ called_out:
         // An invalid call fails without touching the branch flag.
         const bool invalid_call = !valid_call;
         valid_call = true;
-        if (loops->depth == 0)
+        if (depth == 0)
             goto failed_run;
         if (!invalid_call)
             branch_ran = false;
-        code = codes + code->jump_target;
+        code = code->lane_jump;
     }
     // The called code may have left an or-chain open.
     ZYN_NEXT_STATEMENT_OR_CHAIN();
 
     // --- script calls -------------------------------------------------------
 call_script : {
-    run->stack->set_current_line(code->line);
-    StatementBlock* const called = find_called_block(*run, *code);
-    if (called == nullptr) {
-        ok = false;
-        valid_call = false;
-        goto called_out;
-    }
-    RunFrame& frame = enter_frame();
+    callee_frame = enter_call(*run, *code, callee);
+    if (callee_frame == nullptr)
+        goto invalid_call;
     const int32_t param_count = code->operand_count - 1;
     const CompiledOperand* const params = run->operands + code->first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i) {
         const int64_t* const address = params[i].address;
-        frame.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
+        callee_frame->run.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
     }
-    switch (begin_run(*called, frame, run->trigger_code, run->depth + 1, param_count, run->stack)) {
-    case RunStart::kFull:
-        leave_frame();
-        ok = false;
-        goto called_out;
-    case RunStart::kSkipped:
-        end_run(frame.run);
+    goto start_call;
+}
+call_script_plain:
+    // The same with both parameters read from the lane's addresses: neither
+    // reports.
+    callee_frame = enter_call(*run, *code, callee);
+    if (callee_frame == nullptr)
+        goto invalid_call;
+    static_assert(kLaneCallPlainParameters == 2, "lane_a and lane_b");
+    callee_frame->run.params[0] = *code->lane_a;
+    callee_frame->run.params[1] = *code->lane_b;
+start_call:
+    if (begin_lane_call(*callee, *callee_frame, *run, code->operand_count - 1) != RunStart::kRunning) {
+        // The Lua hook skipped it: it ends true.
+        end_lane_call(callee_frame->run);
         leave_frame();
         ok = true;
         goto called_out;
-    case RunStart::kRunning:
-        break;
     }
     // The caller waits at its call statement.
+    loops->depth = depth;
     run->branch_ran = branch_ran;
     run->call = code;
-    frame.run.caller = run;
-    run = &frame.run;
+    callee_frame->run.caller = run;
+    run = &callee_frame->run;
     bind_for_run(*run, kLanes);
     codes = run->codes;
     code = codes;
-    loops = &frame.loops;
+    loops = &callee_frame->loops;
+    depth = 0;
     branch_ran = true;
     ZYN_NEXT_STATEMENT();
-}
+invalid_call:
+    ok = false;
+    valid_call = false;
+    goto called_out;
 called_run_ended:
     // `ok` is the called run's outcome: back to its caller, which takes it
     // as its call statement's.
     {
-        BlockRun* const called = run;
-        end_run(*called);
+        BlockRun* const ended = run;
+        end_lane_call(*ended);
         leave_frame();
-        run = called->caller;
+        run = ended->caller;
         codes = run->codes;
         code = run->call;
         loops = &run->frame->loops;
+        depth = loops->depth;
         branch_ran = run->branch_ran;
     }
-    goto called_out;
+    // Every statement of the called run that reported printed its report.
+    goto called_back;
 
 failed_condition:
     // Outside every loop and try a false statement ends the run; inside one
     // it goes to its target.
-    if (loops->depth == 0)
+    if (depth == 0)
         goto failed_run;
     branch_ran = false;
-    code = codes + code->jump_target;
+    code = code->lane_jump;
     ZYN_NEXT_STATEMENT();
 failed_run:
     if (run == &base) {
@@ -491,13 +530,13 @@ chain:
 store_first_parameter:
     if (run->param_count < 1)
         goto leave;
-    *code->lane_slot = run->frame->params[0];
+    *code->lane_slot = run->params[0];
     ++code;
     ZYN_NEXT_STATEMENT();
 store_second_parameter:
     if (run->param_count < 2)
         goto leave;
-    *code->lane_slot = run->frame->params[1];
+    *code->lane_slot = run->params[1];
     ++code;
     ZYN_NEXT_STATEMENT();
 store_parameter : {
@@ -505,7 +544,15 @@ store_parameter : {
     const int64_t index = static_cast<int64_t>(static_cast<int32_t>(*code->lane_b)) - 1;
     if (index < 0 || index >= run->param_count)
         goto leave;
-    *code->lane_slot = run->frame->params[index];
+    *code->lane_slot = run->params[index];
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
+store_parameter_at : {
+    const int32_t index = code->lane_parameter;
+    if (index >= run->param_count)
+        goto leave;
+    *code->lane_slot = run->params[index];
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -515,19 +562,16 @@ no_effect:
 
     // --- try blocks ---------------------------------------------------------
 try_begin:
-    if (loops->depth < kMaxNestingDepth) {
-        LoopEntry& entry = loops->entries[loops->depth++];
-        entry.opener = code->line;
-        entry.cursor = 0;
-        entry.walk = LoopWalk::kTry;
-    }
+    // Nothing reads a try block's opener or cursor.
+    if (depth < kMaxNestingDepth)
+        loops->entries[depth++].walk = LoopWalk::kTry;
     branch_ran = true;
     ++code;
     ZYN_NEXT_STATEMENT();
 else_try:
     // A branch that ran to its end skips the rest; a failed one starts this one.
     if (branch_ran) {
-        code = codes + code->jump_target;
+        code = code->lane_jump;
         ZYN_NEXT_STATEMENT();
     }
     branch_ran = true;
@@ -536,13 +580,13 @@ else_try:
 try_end : {
     // Closes the innermost try block; a loop is the general loop's.
     branch_ran = true;
-    if (loops->depth == 0) {
+    if (depth == 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    if (loops->entries[loops->depth - 1].walk != LoopWalk::kTry)
+    if (loops->entries[depth - 1].walk != LoopWalk::kTry)
         goto leave;
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -553,37 +597,37 @@ try_end : {
     // loop it closes is stepped here; anything else on top is try_end's.
 count_up_close : {
     branch_ran = true;
-    if (loops->depth == 0)
+    if (depth == 0)
         goto try_end;
-    LoopEntry& entry = loops->entries[loops->depth - 1];
+    LoopEntry& entry = loops->entries[depth - 1];
     if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountUp)
         goto try_end;
     const int32_t c = step_cursor(entry.cursor, 1u);
     entry.cursor = c;
     if (c < *code->lane_a) {
         *code->lane_slot = c;
-        code = codes + entry.opener + 1;
+        code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
 count_down_close : {
     branch_ran = true;
-    if (loops->depth == 0)
+    if (depth == 0)
         goto try_end;
-    LoopEntry& entry = loops->entries[loops->depth - 1];
+    LoopEntry& entry = loops->entries[depth - 1];
     if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountDown)
         goto try_end;
     const int32_t c = step_cursor(entry.cursor, ~0u);
     entry.cursor = c;
     if (c >= *code->lane_a) {
         *code->lane_slot = c;
-        code = codes + entry.opener + 1;
+        code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -591,59 +635,67 @@ count_down_close : {
     // The first value goes into op0 before the bound is read, which op0 may be.
 count_up_open : {
     branch_ran = true;
-    if (loops->depth >= kMaxNestingDepth)
+    if (depth >= kMaxNestingDepth)
         goto leave;
     const int32_t c = lane_cursor(*code->lane_a);
-    LoopEntry& entry = loops->entries[loops->depth++];
+    LoopEntry& entry = loops->entries[depth++];
     entry.opener = code->line;
     entry.cursor = c;
     entry.walk = LoopWalk::kCountUp;
     *code->lane_slot = c;
-    code = c < *code->lane_b ? code + 1 : codes + code->jump_target;
+    code = c < *code->lane_b ? code + 1 : code->lane_jump;
     ZYN_NEXT_STATEMENT();
 }
 count_down_open : {
     branch_ran = true;
-    if (loops->depth >= kMaxNestingDepth)
+    if (depth >= kMaxNestingDepth)
         goto leave;
     const int32_t c = step_cursor(lane_cursor(*code->lane_b), ~0u);
-    LoopEntry& entry = loops->entries[loops->depth++];
+    LoopEntry& entry = loops->entries[depth++];
     entry.opener = code->line;
     entry.cursor = c;
     entry.walk = LoopWalk::kCountDown;
     *code->lane_slot = c;
-    code = c >= *code->lane_a ? code + 1 : codes + code->jump_target;
+    code = c >= *code->lane_a ? code + 1 : code->lane_jump;
     ZYN_NEXT_STATEMENT();
 }
 break_loop : {
     // Leaves the innermost loop, dropping the try blocks inside it; outside
     // every loop nothing happens.
-    const int32_t loop = innermost_loop(*loops);
+    const int32_t loop = innermost_loop(*loops, depth);
     if (loop < 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
     const int32_t closing = codes[loops->entries[loop].opener].jump_target;
-    loops->depth = loop;
+    depth = loop;
     code = codes + std::min(closing + 1, run->count);
     ZYN_NEXT_STATEMENT();
 }
 continue_loop : {
     // Goes to the innermost loop's closing statement, which steps it.
-    const int32_t loop = innermost_loop(*loops);
+    const int32_t loop = innermost_loop(*loops, depth);
     if (loop < 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    loops->depth = loop + 1;
+    depth = loop + 1;
     code = codes + codes[loops->entries[loop].opener].jump_target;
     ZYN_NEXT_STATEMENT();
 }
+
+block_end:
+    // The statement past the block's end: a run the lane called ends true.
+    if (run == &base)
+        goto leave;
+    ok = true;
+    goto called_run_ended;
 
 leave:
     // The statement past the block's end, or one the lane leaves to the
     // general loop. A run the lane called itself finishes here: in the
     // general loop from that statement when it is not the end.
+    loops->depth = depth;
     if (run != &base) {
         ok = code->line >= run->count;
         if (!ok) {

@@ -111,7 +111,7 @@ int32_t step_counting_loop(const BlockRun& run, LoopStack& loops, int32_t closin
 void store_parameter(const BlockRun& run, const CompiledStatement& code, int32_t line, int32_t index)
 {
     if (index < run.param_count)
-        store_into_op0(run, code, line, run.frame->params[index]);
+        store_into_op0(run, code, line, run.params[index]);
     else
         report_script_error("Invalid Script Parameter ID: %d", index);
 }
@@ -125,7 +125,7 @@ void store_numbered_parameter(const BlockRun& run, const CompiledStatement& code
         report_script_error("Invalid Script Parameter ID: %d", static_cast<int32_t>(index));
         return;
     }
-    store_into_op0(run, code, line, run.frame->params[index]);
+    store_into_op0(run, code, line, run.params[index]);
 }
 
 // A whole run in the frame, its parameters in place.
@@ -155,7 +155,7 @@ bool run_call_script(BlockRun& run, const CompiledStatement& code, StatementBloc
     const int32_t param_count = code.operand_count - 1;
     const CompiledOperand* const first = run.operands + code.first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i)
-        frame.params[i] = read_operand(run.table, first[i]);
+        frame.run.params[i] = read_operand(run.table, first[i]);
     return run_in_frame(called, frame, run.trigger_code, run.depth + 1, param_count, run.stack);
 }
 
@@ -374,11 +374,15 @@ void add_run_frame()
 {
     // Value-initialised: the call's slots start at 0. What of a run only
     // depends on its frame is set once here.
+    RunFrame* const previous = g_run_frames.empty() ? nullptr : g_run_frames.back().get();
     RunFrame& frame = *g_run_frames.emplace_back(std::make_unique<RunFrame>());
+    if (previous != nullptr)
+        previous->next = &frame;
     BlockRun& run = frame.run;
     run.table[kSourceRegister] = kRegisters;
     run.table[kSourceLocal] = frame.locals;
     run.table[kStoreChecked] = nullptr;
+    run.compiled = nullptr;
     run.frame = &frame;
     frame.call.locals = frame.locals;
 }
@@ -400,7 +404,7 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
     RunFrame& frame = lease.frame();
     param_count = std::clamp(param_count, 0, kMaxOperands);
     if (param_count > 0)
-        std::copy_n(params, param_count, frame.params);
+        std::copy_n(params, param_count, frame.run.params);
     return run_in_frame(block, frame, trigger_code, depth, param_count, call_stack);
 }
 
