@@ -1,7 +1,7 @@
 #pragma once
 // The global hotkeys, handled once a frame by the application tick before
-// the top game window's update: the screenshot keys and, in edit mode, the
-// reload of the settings.
+// the top game window's update: the screenshot keys, the debug console's
+// key and, in edit mode, the reload of the settings.
 
 namespace zyn::app {
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/tactical_window.h"
 #include "windows/loading/loading_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
@@ -21,6 +22,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
     stack.register_window(ui::WindowId::loading, std::make_unique<LoadingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
+    stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());

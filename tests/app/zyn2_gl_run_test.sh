@@ -103,9 +103,7 @@ source_dir="$2"
 probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
-printf '[wave]\nfile=\n' > "$work/alsoft.conf"
-export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+pictures_run_setup
 
 # Whether two colours "rrggbb" differ by at most 8 in each channel.
 near_colour() {

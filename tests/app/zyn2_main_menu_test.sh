@@ -13,9 +13,7 @@ source_dir="$2"
 probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
-printf '[wave]\nfile=\n' > "$work/alsoft.conf"
-export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+pictures_run_setup
 unset ZYN2_VIDEO
 shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
 
@@ -38,14 +36,10 @@ rm -rf "$work/game/Logs" "$log" "$shots"
 row() { echo $(( height * (750 - $1) / 750 )); }
 column() { echo $(( width * $1 / 1000 )); }
 
-# Loading takes a frame for each module.ini line and each texture, and a
-# few more; the menu then shows. The screenshot key at `first`, the click on
-# "Greet" (its centre: x 0.5, y 0.475) five frames later, the second
-# screenshot five after that.
-module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
-           grep -c -E '^texture ')
-first=$((module_lines + textures + 30))
+# Once the menu shows, the screenshot key at `first`, the click on "Greet"
+# (its centre: x 0.5, y 0.475) five frames later, the second screenshot five
+# after that.
+first=$(main_menu_frame)
 click=$((first + 5))
 second=$((first + 10))
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((second + 5)) ZYN2_KEYS=$first:0xB7,$second:0xB7 \

@@ -43,3 +43,43 @@ expect_no_script_error() {
   found="$(grep -rh "SCRIPT ERROR" "$log" "$work/game/Logs" 2>/dev/null | head -3 || true)"
   [ -z "$found" ] || fail "$1 logged a script error:"$'\n'"$found"
 }
+
+# For the runs with real pictures: OpenAL writes to a wave file instead of a
+# sound device, and a failure shows the end of the game's log.
+pictures_run_setup() {
+  printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+  export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+  fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+}
+
+# The frame by which loading has ended and the main menu shows: loading
+# takes a frame for each module.ini line and each texture, and a few more.
+main_menu_frame() {
+  local module_lines textures
+  module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
+  textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+             grep -c -E '^texture ')
+  echo $((module_lines + textures + 30))
+}
+
+# For the runs that play a custom battle with real pictures: the pictures'
+# set-up, cheat mode for the console's key and a small window that keeps the
+# software renderer's frames short; a short run learns whether EGL works
+# here (exit 77, skipped, when it does not). Sets $data and $shots; needs $zyn2.
+battle_pictures_run_setup() {
+  pictures_run_setup
+  unset ZYN2_VIDEO
+  data="$XDG_DATA_HOME/Torvane Kaldrin ZYN2"
+  shots="$data/Screenshots/Sample"
+  mkdir -p "$data"
+  printf '[General]\r\nbCheatMode=true\r\n[Graphics]\r\niWindowedDisplayX=8\r\niWindowedDisplayY=8\r\niWindowedDisplayWidth=512\r\niWindowedDisplayHeight=384\r\n' \
+    > "$data/qel_config.ini"
+  if ! env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=3 "$zyn2" --module Sample --no-intro; then
+    fail "zyn2 without a display exited non-zero"
+  fi
+  if grep -q "Video: headless" "$log"; then
+    echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
+    exit 77
+  fi
+  rm -rf "$work/game/Logs" "$log" "$shots"
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the headless battle runner's pitched battle on the Sample's
-# battlefield. Two armies of 50 (30 swordsmen, 14 archers, 6 riders each),
+# battlefield. Two armies of 50 (30 swordsmen, 14 archers, 6 riders each;
+# the kingdom's, and the outlaws' in their own colours),
 # every man AI-controlled and alarmed, each kind in a division of its own,
 # fight at 1/60 s a frame until a side
 # has no man alive or the cap passes; the runner prints each side's
@@ -31,6 +32,8 @@ expect_usage_for_each 'usage: zyn_battle' <<'CASES'
 --battle --frames 10
 --battle --template mt_sample_field_battle
 --battle --site scn_sample_meadow
+--battle --riders
+--riders
 CASES
 
 cap=20
@@ -41,11 +44,14 @@ other="$(run 8)"
 
 grep -q -x "Pitched battle: mt_sample_pitched_battle on scn_sample_battlefield, seed 7, cap $cap s of battle" <<< "$first" ||
   fail "no battle heading"$'\n'"$first"
+# The kingdom's army on team 0, the outlaws' (the same men in their own colours) on team 1.
 for team in 0 1; do
-  grep -q -x "Team $team: 50 men (14 trp_sample_archer, 6 trp_sample_cavalry, 30 trp_sample_infantry), 50 AI-controlled, 50 alarmed" <<< "$first" ||
+  kind=trp_sample_
+  [ "$team" -eq 1 ] && kind=trp_sample_outlaw_
+  grep -q -x "Team $team: 50 men (14 ${kind}archer, 6 ${kind}cavalry, 30 ${kind}infantry), 50 AI-controlled, 50 alarmed" <<< "$first" ||
     fail "team $team's army is off"$'\n'"$(grep "^Team $team:" <<< "$first")"
   # The troops as a new campaign prepares them: each kind in its own division.
-  grep -q -x "Team $team divisions: 30 trp_sample_infantry in division 0, 14 trp_sample_archer in division 1, 6 trp_sample_cavalry in division 2" <<< "$first" ||
+  grep -q -x "Team $team divisions: 30 ${kind}infantry in division 0, 14 ${kind}archer in division 1, 6 ${kind}cavalry in division 2" <<< "$first" ||
     fail "team $team's divisions are off"$'\n'"$(grep "^Team $team divisions:" <<< "$first")"
 done
 
@@ -131,5 +137,17 @@ else
   flying="$(grep -c '^Picture .*, mission frame [0-9]*, [0-9]* live agents, [1-9][0-9]* missiles' <<< "$drawn" || true)"
   [ "$taken" -ge 60 ] || fail "only $taken pictures of the battle"$'\n'"$drawn"
   [ "$flying" -ge $((taken / 6)) ] || fail "arrows fly in only $flying of $taken pictures"
+  # With --riders each picture of the battle is followed by a close view of
+  # each team's first rider, where the riders stand in the middle of it.
+  riders="$work/riders"
+  close="$(env -u ZYN2_VIDEO timeout 900 "$battle" --battle --cap-seconds 6 --pictures "$riders" --every 300 --riders 2>&1)" ||
+    fail "zyn_battle --battle --pictures --riders failed"$'\n'"$close"
+  listed="$(cd "$riders" && ls | tr '\n' ' ')"
+  [ "$listed" = "frame_0000.png frame_0302.png rider_0_0302.png rider_1_0302.png " ] ||
+    fail "the riders' pictures folder holds: $listed"
+  for team in 0 1; do
+    grep -q "^Picture $riders/rider_${team}_0302.png: .*, agents in view within " <<< "$close" ||
+      fail "team $team's rider is not in view"$'\n'"$close"
+  done
 fi
 echo "zyn_battle --battle: ok"

@@ -55,9 +55,10 @@ TEST_F(SampleTroopPreparationTest, ANewCampaignPutsTheSampleArchersAndRidersInDi
         int32_t division;
     };
     const Case cases[] = {
-        {"trp_sample_captain", kInfantryDivision},  {"trp_sample_spearman", kInfantryDivision},
-        {"trp_sample_infantry", kInfantryDivision}, {"trp_sample_archer", kArcherDivision},
-        {"trp_sample_cavalry", kCavalryDivision},
+        {"trp_sample_captain", kInfantryDivision},     {"trp_sample_spearman", kInfantryDivision},
+        {"trp_sample_infantry", kInfantryDivision},    {"trp_sample_archer", kArcherDivision},
+        {"trp_sample_cavalry", kCavalryDivision},      {"trp_sample_outlaw_infantry", kInfantryDivision},
+        {"trp_sample_outlaw_archer", kArcherDivision}, {"trp_sample_outlaw_cavalry", kCavalryDivision},
     };
     // A stale class from an earlier game is replaced.
     for (int32_t t = 0; t < script::troop_count(); ++t)

@@ -17,6 +17,7 @@
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/window_stack/window_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,31 @@ TEST_F(PresentationCommandTest, WithoutAGameNothingIsQueued)
     run_console_command(context, "presentation prsnt_panel");
     EXPECT_TRUE(m_log->logged("No game runs to show the presentation prsnt_panel"));
     EXPECT_EQ(context.console.input_history.size(), 1u) << "the line is kept";
+}
+
+// A custom battle is as large as asked, within 1 to 200 men a side, and
+// only on a module that has the battle's template, site and troops; a
+// refused one opens no window.
+TEST_F(PresentationCommandTest, ACustomBattleRefusesBadSizesAndAModuleWithoutItsBattle)
+{
+    struct Case {
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"custom_battle 0", "custom_battle: the men per side are a number from 1 to 200, not 0"},
+        {"custom_battle 201", "custom_battle: the men per side are a number from 1 to 200, not 201"},
+        {"custom_battle many", "custom_battle: the men per side are a number from 1 to 200, not many"},
+        {"custom_battle 5x", "custom_battle: the men per side are a number from 1 to 200, not 5x"},
+        {"custom_battle 5", "A custom battle needs mt_sample_custom_battle, which the module lacks"},
+        {"CUSTOM_BATTLE", "A custom battle needs mt_sample_custom_battle, which the module lacks"},
+    };
+    for (const Case& c : cases) {
+        m_log->clear();
+        run_console_command(context, c.line);
+        EXPECT_TRUE(m_log->logged(c.logged)) << c.line;
+        EXPECT_TRUE(ui::window_stack().ids().empty()) << c.line;
+    }
 }
 
 }  // namespace

@@ -178,6 +178,26 @@ void field_mesh(zyn::resources::Mesh& mesh, Line& line, const std::string& where
             line.fail("a tube has 2 to 64 rings, 3 to 64 sides and radii above 0");
         else if (line.error.empty())
             add_tube(mesh, tube);
+    } else if (key == "limb") {
+        if (line.values() != 12 && line.values() != 13)
+            line.fail("\"limb\" takes two ends, two radii at each, rings and sides, and a colour");
+        LimbShape limb;
+        limb.from = point_at(line, 0);
+        limb.to = point_at(line, 3);
+        limb.radius_side_from = line.f32(6);
+        limb.radius_across_from = line.f32(7);
+        limb.radius_side_to = line.f32(8);
+        limb.radius_across_to = line.f32(9);
+        limb.rings = line.i32(10);
+        limb.sides = line.i32(11);
+        limb.color = line.values() == 13 ? line.u32(12) : 0xFFFFFFFFu;
+        if (limb.rings < 2 || limb.rings > 64 || limb.sides < 3 || limb.sides > 64 || limb.radius_side_from <= 0.0f ||
+            limb.radius_across_from <= 0.0f || limb.radius_side_to <= 0.0f || limb.radius_across_to <= 0.0f)
+            line.fail("a limb has 2 to 64 rings, 3 to 64 sides and radii above 0");
+        else if ((limb.to - limb.from).length() <= 0.0f)
+            line.fail("a limb's two ends lie apart");
+        else if (line.error.empty())
+            add_limb(mesh, limb);
     } else if (key == "roof") {
         if (line.values() != 7 && line.values() != 8)
             line.fail("\"roof\" takes two corners, the ridge's axis (x or y), and a colour");

@@ -24,6 +24,10 @@
 //                                     tube <x> <y> <bottom z> <top z> <radius x> <radius y> <rings> <sides> [<argb>]
 //                                            (an upright tube of rings, closed at
 //                                            both ends, after what the mesh has)
+//                                     limb <x0> <y0> <z0> <x1> <y1> <z1> <side r0> <across r0> <side r1> <across r1>
+//                                            <rings> <sides> [<argb>]  (the same tube between
+//                                            any two ends, tapering from the first's radii to
+//                                            the second's: tools/mesh_shapes.h)
 //                                     skin <bone> (<position> <weight>)...
 //                                     skin_nearest <skeleton> [<bone>...]  (every position weighted
 //                                            to its nearest one or two of these bones of a

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A limb whose axis lies this close to x takes y for its side axis.
+constexpr float kLimbAlongXCosine = 0.9f;
+
 uint16_t index_of(size_t index) { return static_cast<uint16_t>(index); }
 
 uint16_t add_position(zyn::resources::Mesh& mesh, const zyn::core::Vec3& point)
@@ -29,27 +32,61 @@ uint16_t add_vertex(zyn::resources::Mesh& mesh, uint16_t position, const zyn::co
     return index_of(mesh.vertices.size() - 1);
 }
 
-}  // namespace
+// A tube of rings from `from` to `to`: ring r lies at the fraction v of the
+// way, its radii `radius_*_from` to `radius_*_to` along `side` and `across`
+// (side x across is `axis`, the unit vector from `from` to `to`, so that the
+// faces wind outward).
+struct RingTube {
+    zyn::core::Vec3 from;
+    zyn::core::Vec3 to;
+    zyn::core::Vec3 axis;
+    zyn::core::Vec3 side;
+    zyn::core::Vec3 across;
+    float radius_side_from = 0.1f;
+    float radius_across_from = 0.1f;
+    float radius_side_to = 0.1f;
+    float radius_across_to = 0.1f;
+    size_t rings = 2;
+    size_t sides = 8;
+    uint32_t color = 0xFFFFFFFFu;
+};
 
-void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
+void add_ring_tube(zyn::resources::Mesh& mesh, const RingTube& tube)
 {
-    const auto sides = static_cast<size_t>(tube.sides);
-    const auto rings = static_cast<size_t>(tube.rings);
+    const size_t sides = tube.sides;
+    const size_t rings = tube.rings;
+    const zyn::core::Vec3 along = tube.to - tube.from;
+    const zyn::core::Vec3& axis = tube.axis;
+    // A tapering tube's sides lean towards its narrow end.
+    const float length = along.length();
+    const float slope = length > 0.0f ? 0.5f *
+                                            ((tube.radius_side_from + tube.radius_across_from) -
+                                             (tube.radius_side_to + tube.radius_across_to)) /
+                                            length
+                                      : 0.0f;
     std::vector<uint16_t> ring_positions;  // ring-major, `sides` a ring
     std::vector<uint16_t> ring_vertices;   // ring-major, `sides + 1` a ring (the seam twice)
     for (size_t r = 0; r < rings; ++r) {
         const float v = static_cast<float>(r) / static_cast<float>(rings - 1);
-        const float z = tube.bottom + (tube.top - tube.bottom) * v;
+        const float radius_side = tube.radius_side_from + (tube.radius_side_to - tube.radius_side_from) * v;
+        const float radius_across = tube.radius_across_from + (tube.radius_across_to - tube.radius_across_from) * v;
+        const zyn::core::Vec3 centre = tube.from + along * v;
         for (size_t s = 0; s <= sides; ++s) {
             const float angle = zyn::core::kTwoPi * static_cast<float>(s % sides) / static_cast<float>(sides);
             const float c = std::cos(angle);
             const float n = std::sin(angle);
             if (s < sides)
                 ring_positions.push_back(
-                    add_position(mesh, {tube.x + tube.radius_x * c, tube.y + tube.radius_y * n, z}));
-            // The outward normal of an ellipse: its gradient.
-            zyn::core::Vec3 normal{c / tube.radius_x, n / tube.radius_y, 0.0f};
+                    add_position(mesh, centre + tube.side * (radius_side * c) + tube.across * (radius_across * n)));
+            // The outward normal of an ellipse: its gradient (summed onto a
+            // zero, which keeps negative zeros out of it).
+            zyn::core::Vec3 normal = zyn::core::Vec3{} + tube.side * (c / radius_side) +
+                                     tube.across * (n / radius_across);
             normal.normalize();
+            if (slope != 0.0f) {
+                normal = normal + axis * slope;
+                normal.normalize();
+            }
             const float u = static_cast<float>(s) / static_cast<float>(sides);
             ring_vertices.push_back(add_vertex(mesh, ring_positions[r * sides + s % sides], normal, u, v, tube.color));
         }
@@ -64,12 +101,11 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
             mesh.faces.push_back({{a, c, d}});
         }
     }
-    // The ends: a centre and the ring's positions again, facing down and up.
+    // The ends: a centre and the ring's positions again, facing back and on.
     for (const bool top : {false, true}) {
         const size_t r = top ? rings - 1 : 0;
-        const float z = top ? tube.top : tube.bottom;
-        const zyn::core::Vec3 normal{0.0f, 0.0f, top ? 1.0f : -1.0f};
-        const uint16_t centre = add_vertex(mesh, add_position(mesh, {tube.x, tube.y, z}), normal, 0.5f, 0.5f,
+        const zyn::core::Vec3 normal = top ? axis : zyn::core::Vec3{} - axis;  // no negative zeros
+        const uint16_t centre = add_vertex(mesh, add_position(mesh, top ? tube.to : tube.from), normal, 0.5f, 0.5f,
                                            tube.color);
         std::vector<uint16_t> rim;
         for (size_t s = 0; s < sides; ++s) {
@@ -84,6 +120,46 @@ void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
                                      : zyn::resources::MeshFace{{centre, b, a}});
         }
     }
+}
+
+}  // namespace
+
+void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
+{
+    RingTube rings;
+    rings.from = {tube.x, tube.y, tube.bottom};
+    rings.to = {tube.x, tube.y, tube.top};
+    rings.axis = {0.0f, 0.0f, 1.0f};
+    rings.side = {1.0f, 0.0f, 0.0f};
+    rings.across = {0.0f, 1.0f, 0.0f};
+    rings.radius_side_from = rings.radius_side_to = tube.radius_x;
+    rings.radius_across_from = rings.radius_across_to = tube.radius_y;
+    rings.rings = static_cast<size_t>(tube.rings);
+    rings.sides = static_cast<size_t>(tube.sides);
+    rings.color = tube.color;
+    add_ring_tube(mesh, rings);
+}
+
+void add_limb(zyn::resources::Mesh& mesh, const LimbShape& limb)
+{
+    const zyn::core::Vec3 axis = (limb.to - limb.from).normalized();
+    // The side axis: the mesh's x laid across the axis (y for a limb along x).
+    const zyn::core::Vec3 reference = std::fabs(axis.x) < kLimbAlongXCosine ? zyn::core::Vec3{1.0f, 0.0f, 0.0f}
+                                                                            : zyn::core::Vec3{0.0f, 1.0f, 0.0f};
+    RingTube rings;
+    rings.from = limb.from;
+    rings.to = limb.to;
+    rings.axis = axis;
+    rings.side = (reference - axis * axis.dot(reference)).normalized();
+    rings.across = axis.cross(rings.side);
+    rings.radius_side_from = limb.radius_side_from;
+    rings.radius_across_from = limb.radius_across_from;
+    rings.radius_side_to = limb.radius_side_to;
+    rings.radius_across_to = limb.radius_across_to;
+    rings.rings = static_cast<size_t>(limb.rings);
+    rings.sides = static_cast<size_t>(limb.sides);
+    rings.color = limb.color;
+    add_ring_tube(mesh, rings);
 }
 
 void add_roof(zyn::resources::Mesh& mesh, const RoofShape& roof)

@@ -104,6 +104,11 @@ BattleAnim attack(std::string name, std::string about, std::vector<AnimKey> uppe
                   keys(kThighR, {{0, {}}, {10, {-10.0f, 0.0f, 0.0f}}, {30, {15.0f, 0.0f, 0.0f}}, {40, {}}})});
 }
 
+// Metres a rider's root rises over his horse's origin: the Sample's
+// horses carry their saddle 1.64 m up, and a seated man's hips lie 0.1 m
+// under his root, which stands 1 m up.
+constexpr float kSaddleLift = 0.74f;
+
 std::vector<BattleAnim> make_anims()
 {
     const float trot[4] = {0.0f, 0.5f, 0.5f, 0.0f};
@@ -135,12 +140,15 @@ std::vector<BattleAnim> make_anims()
                keys(kCalfL, {{0, {}}, {4, {-70.0f, 0.0f, 0.0f}}, {10, {-40.0f, 0.0f, 0.0f}}, {20, {}}}),
                keys(kCalfR, {{0, {}}, {4, {-70.0f, 0.0f, 0.0f}}, {10, {-40.0f, 0.0f, 0.0f}}, {20, {}}})},
               {{0, 0.0f, 0.0f, 0.0f}, {4, 0.0f, 0.0f, -0.2f}, {10, 0.0f, 0.0f, 0.35f}, {20, 0.0f, 0.0f, 0.0f}}),
-        human("anim_human_ride", "Riding: seated with the thighs forward, rising and falling with the horse.", 40,
+        // The rider stands where his horse does: the root lifts him into the
+        // saddle, his hips on the horse's back.
+        human("anim_human_ride",
+              "Riding: seated in the saddle with the thighs forward, rising and falling with the horse.", 40,
               {keys(kThighL, {{0, {80.0f, -15.0f, 0.0f}}, {40, {80.0f, -15.0f, 0.0f}}}),
                keys(kThighR, {{0, {80.0f, 15.0f, 0.0f}}, {40, {80.0f, 15.0f, 0.0f}}}),
                keys(kCalfL, {{0, {-80.0f, 0.0f, 0.0f}}, {40, {-80.0f, 0.0f, 0.0f}}}),
                keys(kCalfR, {{0, {-80.0f, 0.0f, 0.0f}}, {40, {-80.0f, 0.0f, 0.0f}}}), swing(kSpine, 3.0f, 20, 0.0f)},
-              {{0, 0.0f, 0.0f, 0.0f}, {20, 0.0f, 0.0f, 0.03f}, {40, 0.0f, 0.0f, 0.0f}}),
+              {{0, 0.0f, 0.0f, kSaddleLift}, {20, 0.0f, 0.0f, kSaddleLift + 0.03f}, {40, 0.0f, 0.0f, kSaddleLift}}),
         human("anim_human_couch", "A couched lance: the right arm tucked, the lance along the forearm.", 10,
               {keys(kUpperArmR, {{0, {10.0f, 0.0f, 0.0f}}, {10, {30.0f, 0.0f, 10.0f}}}),
                keys(kForearmR, {{0, {40.0f, 0.0f, 0.0f}}, {10, {80.0f, 0.0f, 0.0f}}})}),

@@ -40,13 +40,18 @@ int32_t find_troop_by_id(const char* id)
 
 mission::MissionCampaign make_armies_campaign(const std::vector<ArmyStack>& army)
 {
+    return make_armies_campaign(army, army);
+}
+
+mission::MissionCampaign make_armies_campaign(const std::vector<ArmyStack>& first, const std::vector<ArmyStack>& second)
+{
     // The troops as a new campaign prepares them: archers and riders fall
     // into divisions of their own when the battle starts.
     campaign::assign_troop_default_divisions();
     mission::MissionCampaign armies;
     for (int32_t party = 0; party < kArmiesPartyCount; ++party) {
         std::vector<mission::PartyStack>& stacks = armies.parties[party].stacks;
-        for (const ArmyStack& stack : army) {
+        for (const ArmyStack& stack : party == 0 ? first : second) {
             const int32_t troop = find_troop_by_id(stack.troop);
             if (troop >= 0 && stack.count > 0)
                 stacks.push_back(mission::PartyStack{troop, stack.count});
@@ -62,12 +67,14 @@ InlineSkeletons::InlineSkeletons() : m_threaded(config::settings::threads.bThrea
 
 InlineSkeletons::~InlineSkeletons() { config::settings::threads.bThreadedSkeletalAnimation = m_threaded; }
 
-std::vector<ArmyStack> scaled_army(int32_t scale)
+std::vector<ArmyStack> scaled_army(int32_t scale) { return scaled_army(kSampleArmy, scale); }
+
+std::vector<ArmyStack> scaled_army(const std::array<ArmyStack, 3>& army, int32_t scale)
 {
-    std::vector<ArmyStack> army(kSampleArmy.begin(), kSampleArmy.end());
-    for (ArmyStack& stack : army)
+    std::vector<ArmyStack> scaled(army.begin(), army.end());
+    for (ArmyStack& stack : scaled)
         stack.count *= std::max(scale, 1);
-    return army;
+    return scaled;
 }
 
 int32_t find_site_by_id(const char* id)

@@ -1,6 +1,7 @@
 #pragma once
 // The armies of the battle runner's pitched battle: two parties of the
-// Sample's swordsmen, archers and riders, standing in for the campaign's,
+// Sample's swordsmen, archers and riders (the kingdom's, and the outlaws'
+// in their own colours), standing in for the campaign's,
 // with no main party and no player troop, so that every agent of the battle
 // is AI-controlled. The Sample's pitched-battle template spawns them, each
 // kind from a group of its own side, alarmed from the start.
@@ -39,12 +40,22 @@ inline constexpr std::array<ArmyStack, 3> kSampleArmy = {{
     {"trp_sample_archer", 14},
     {"trp_sample_cavalry", 6},
 }};
+// The pitched battle's second side: the same army in the outlaws' colours
+// (troops equal to the kingdom's but for the look of their gear).
+inline constexpr std::array<ArmyStack, 3> kSampleOutlawArmy = {{
+    {"trp_sample_outlaw_infantry", 30},
+    {"trp_sample_outlaw_archer", 14},
+    {"trp_sample_outlaw_cavalry", 6},
+}};
 
 // The two sides' parties: party 0 (team 0) and party 1 (team 1), each the
-// army given. Stacks whose troop the module lacks are left out. Making them
-// gives every troop its default division, as a new campaign does.
+// army given (the first form: both the same army). Stacks whose troop the
+// module lacks are left out. Making them gives every troop its default
+// division, as a new campaign does.
 inline constexpr int32_t kArmiesPartyCount = 2;
 [[nodiscard]] mission::MissionCampaign make_armies_campaign(const std::vector<ArmyStack>& army);
+[[nodiscard]] mission::MissionCampaign make_armies_campaign(const std::vector<ArmyStack>& first,
+                                                            const std::vector<ArmyStack>& second);
 
 // While it lives, skeletons are evaluated inline in the frame that moves
 // them, on this thread; then threaded again if they were.
@@ -59,8 +70,10 @@ private:
     bool m_threaded;
 };
 
-// The army with every count multiplied by `scale` (1 or more).
+// An army (the Sample's first by default) with every count multiplied by
+// `scale` (1 or more).
 [[nodiscard]] std::vector<ArmyStack> scaled_army(int32_t scale);
+[[nodiscard]] std::vector<ArmyStack> scaled_army(const std::array<ArmyStack, 3>& army, int32_t scale);
 
 // Every random source a mission draws from (the engine's C-runtime
 // sequence, the C library's own, the scripts' random engine) starts from `seed`.

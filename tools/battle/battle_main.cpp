@@ -10,8 +10,9 @@
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
-//   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--module <name>] [--template
-//   <id>] [--site <id>] zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>] zyn_battle --ai-duel
+//   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--riders] [--module <name>]
+//   [--template <id>] [--site <id>] zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>] zyn_battle
+//   --ai-duel
 //   [--frames <N>] [--module <name>] zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K>
 //   --mirror-file <path>] zyn_battle --join <a.b.c.d:port> --mirror-file <path>
 //
@@ -35,7 +36,8 @@
 // --frames does (N frames, 300 unless given) on the OpenGL device without a
 // window, and saves pictures of it every K frames (60 unless given) into
 // the folder (battle_pictures.h); with --range, pictures of the range's
-// arrows in flight; with --battle, of the pitched battle.
+// arrows in flight; with --battle, of the pitched battle; with --riders,
+// each picture is followed by a close view of each team's first rider.
 // --battle fights the pitched battle of two AI armies of 50 on the Sample's
 // battlefield, seeded (1 by default), until a side has no man alive or S
 // seconds of battle (600 by default) pass (battle_pitched.h). --ai-duel leaves one swordsman of each army to
@@ -95,6 +97,7 @@ struct Options {
     bool range = false;                                        // the archery range
     std::string pictures;                                      // the pictures' folder; empty: no pictures
     int32_t every = -1;                                        // mission frames between pictures; -1: not asked
+    bool riders = false;                                       // close views of each team's first rider too
     bool battle = false;                                       // the pitched battle of two AI armies
     bool ai_duel = false;                                      // two swordsmen left to the AI
     uint32_t seed = 1;                                         // the pitched battle's random sequences
@@ -129,7 +132,7 @@ zyn::mission::MissionCampaign make_runner_campaign()
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
-                         "| --duel | --range | --pictures <folder> [--frames <N>] [--every <K>] "
+                         "| --duel | --range | --pictures <folder> [--frames <N>] [--every <K>] [--riders] "
                          "| --battle [--seed <N>] [--cap-seconds <S>] | --ai-duel [--frames <N>] "
                          "[--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
@@ -181,6 +184,8 @@ bool parse(int argc, char** argv, Options& options)
             options.pictures = argv[++i];
         else if (word == "--every" && has_value)
             options.every = std::atoi(argv[++i]);
+        else if (word == "--riders")
+            options.riders = true;
         else
             return false;
     }
@@ -199,7 +204,7 @@ bool parse(int argc, char** argv, Options& options)
             return false;
         if (options.frames < 0 && !options.range && !options.battle)
             options.frames = kPictureFrames;
-    } else if (options.every != -1) {
+    } else if (options.every != -1 || options.riders) {
         return false;
     }
     // The seed and the cap are the pitched battle's; the AI duel's frames
@@ -541,7 +546,7 @@ bool start_battle(const Options& options)
     TriggerWatch watch;
     watch_periodic_triggers(m, watch);
     const double clock_before_start = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
-    zyn::tools::BattlePictures pictures({options.pictures, options.every});
+    zyn::tools::BattlePictures pictures({options.pictures, options.every, options.riders});
     if (!options.pictures.empty())
         pictures.watch_start(m);
     m.start();
@@ -572,7 +577,7 @@ bool range(const Options& options)
 {
     int32_t template_no = -1;
     int32_t site_no = -1;
-    zyn::tools::BattlePictures pictures({options.pictures, options.every});
+    zyn::tools::BattlePictures pictures({options.pictures, options.every, options.riders});
     return find_battle(options, template_no, site_no) &&
            zyn::tools::run_range(template_no, site_no, 10, options.pictures.empty() ? nullptr : &pictures);
 }
@@ -580,7 +585,7 @@ bool range(const Options& options)
 // The pitched battle, with its pictures when asked for.
 bool pitched_battle(const Options& options)
 {
-    zyn::tools::BattlePictures pictures({options.pictures, options.every});
+    zyn::tools::BattlePictures pictures({options.pictures, options.every, options.riders});
     return zyn::tools::run_pitched_battle(options.seed, options.cap_seconds,
                                           options.pictures.empty() ? nullptr : &pictures);
 }

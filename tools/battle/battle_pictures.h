@@ -4,6 +4,9 @@
 // entry points and looks at the ground between them; the field is drawn
 // once before the first agents spawn, then every K mission frames, each
 // saved as <folder>/frame_NNNN.png with NNNN the mission's frame counter.
+// With riders asked for, each of those pictures is followed by a close view
+// of the first live rider of each team, from his horse's right side, as
+// <folder>/rider_T_NNNN.png (T the team).
 
 #include <cstdint>
 #include <string>
@@ -17,8 +20,9 @@ class Mission;
 namespace zyn::tools {
 
 struct PictureOptions {
-    std::string folder;  // made when missing
-    int32_t every = 60;  // mission frames between pictures, from 1
+    std::string folder;   // made when missing
+    int32_t every = 60;   // mission frames between pictures, from 1
+    bool riders = false;  // close views of each team's first rider as well
 };
 
 class BattlePictures {
@@ -44,6 +48,11 @@ public:
 
 private:
     void place_camera(const mission::Mission& m);
+    // Draws the scene from `camera` into the named file of the folder, and
+    // reports it; counted as a picture saved or failed.
+    void save_picture(mission::Mission& m, core::Camera& camera, const char* name);
+    // The close view of the team's first live rider, when it has one.
+    void take_rider_picture(mission::Mission& m, int32_t team);
 
     PictureOptions m_options;
     core::Camera m_camera;

@@ -110,7 +110,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
 {
     // Every frame's work on this thread: the frame time is the whole frame's.
     const InlineSkeletons one_thread;
-    mission::MissionCampaign campaign = make_armies_campaign(scaled_army(1));
+    mission::MissionCampaign campaign = make_armies_campaign(scaled_army(1), scaled_army(kSampleOutlawArmy, 1));
     Mission& m = *mission::mission();
     // The pictures' camera is placed, and the empty field drawn, during the start.
     mission::MissionStartListener picture_steps;

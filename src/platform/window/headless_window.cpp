@@ -34,22 +34,11 @@ constexpr InputContextId kNoInputContext = 0;
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment())
+HeadlessWindow::HeadlessWindow()
+    : m_frame_limit(frame_limit_from_environment())
+    , m_scripted_keys(scripted_keys_from_environment())
+    , m_scripted_clicks(scripted_clicks_from_environment())
 {
-    if (const char* text = std::getenv("ZYN2_KEYS")) {
-        std::optional<std::string> bad;
-        m_scripted_keys = parse_scripted_keys(text, bad);
-        if (bad)
-            std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n",
-                         bad->c_str());
-    }
-    if (const char* text = std::getenv("ZYN2_CLICKS")) {
-        std::optional<std::string> bad;
-        m_scripted_clicks = parse_scripted_clicks(text, bad);
-        if (bad)
-            std::fprintf(stderr, "ZYN2_CLICKS: \"%s\" is not frame:x,y (pixels 0..%d); nothing is clicked\n",
-                         bad->c_str(), kMaxScriptedClickCoordinate);
-    }
 }
 
 bool HeadlessWindow::create(const WindowCreateInfo& info)
@@ -272,7 +261,7 @@ void HeadlessWindow::on_frame_end()
     for (const ScriptedKey& key : m_scripted_keys) {
         if (key.frame == m_frames)
             main_window_input().push_key(key.scan_code, true);
-        else if (key.frame + 1 == m_frames)
+        else if (key.frame + key.held_frames == m_frames)
             main_window_input().push_key(key.scan_code, false);
     }
     for (const ScriptedClick& click : m_scripted_clicks) {
@@ -284,7 +273,7 @@ void HeadlessWindow::on_frame_end()
             main_window_input().push_mouse_button(kMouseButtonLeft, true);
             m_queue.push_back(
                 {WindowMessageKind::mouse_button_down, kMouseButtonLeft, pack_point(click.x, click.y), 0});
-        } else if (click.frame + 1 == m_frames) {
+        } else if (click.frame + click.held_frames == m_frames) {
             main_window_input().push_mouse_button(kMouseButtonLeft, false);
             m_queue.push_back({WindowMessageKind::mouse_button_up, kMouseButtonLeft, pack_point(click.x, click.y), 0});
         }

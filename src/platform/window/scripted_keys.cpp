@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace zyn::platform {
@@ -21,6 +23,20 @@ std::optional<int64_t> whole_number(std::string_view text)
     return value;
 }
 
+// "value" or "value/frames": the value's text and the hold (1 without a
+// slash); no hold when the frames are not a whole number above 0.
+std::optional<int64_t> split_hold(std::string_view& text)
+{
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return 1;
+    const std::optional<int64_t> frames = whole_number(text.substr(slash + 1));
+    text = text.substr(0, slash);
+    if (!frames || *frames <= 0)
+        return std::nullopt;
+    return frames;
+}
+
 }  // namespace
 
 std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optional<std::string>& bad)
@@ -32,15 +48,16 @@ std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optiona
         const std::string_view pair = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const size_t colon = pair.find(':');
+        std::string_view code_text = colon == std::string_view::npos ? std::string_view() : pair.substr(colon + 1);
+        const std::optional<int64_t> held = split_hold(code_text);
         const std::optional<int64_t> frame = colon == std::string_view::npos ? std::nullopt
                                                                              : whole_number(pair.substr(0, colon));
-        const std::optional<int64_t> code = colon == std::string_view::npos ? std::nullopt
-                                                                            : whole_number(pair.substr(colon + 1));
-        if (!frame || !code || *frame <= 0 || *code < 1 || *code > 255) {
+        const std::optional<int64_t> code = colon == std::string_view::npos ? std::nullopt : whole_number(code_text);
+        if (!frame || !code || !held || *frame <= 0 || *code < 1 || *code > 255) {
             bad = std::string(pair);
             return {};
         }
-        keys.push_back(ScriptedKey{*frame, static_cast<int32_t>(*code)});
+        keys.push_back(ScriptedKey{*frame, static_cast<int32_t>(*code), *held});
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
@@ -61,21 +78,51 @@ std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::opt
         const size_t colon = click.find(':');
         const size_t comma = click.find(',');
         const bool shaped = colon != std::string_view::npos && comma != std::string_view::npos && colon < comma;
-        const std::optional<int64_t> frame = shaped ? whole_number(click.substr(0, colon)) : std::nullopt;
-        const std::optional<int64_t> x = shaped ? whole_number(click.substr(colon + 1, comma - colon - 1))
-                                                : std::nullopt;
-        const std::optional<int64_t> y = shaped ? whole_number(click.substr(comma + 1)) : std::nullopt;
-        const auto in_window = [](const std::optional<int64_t>& v) {
-            return v && *v >= 0 && *v <= kMaxScriptedClickCoordinate;
-        };
-        if (!frame || *frame <= 0 || !in_window(x) || !in_window(y)) {
+        if (!shaped) {
             bad = std::string(click);
             return {};
         }
-        clicks.push_back(ScriptedClick{*frame, static_cast<int32_t>(*x), static_cast<int32_t>(*y)});
+        const std::optional<int64_t> frame = whole_number(click.substr(0, colon));
+        const std::optional<int64_t> x = whole_number(click.substr(colon + 1, comma - colon - 1));
+        std::string_view y_text = click.substr(comma + 1);
+        const std::optional<int64_t> held = split_hold(y_text);
+        const std::optional<int64_t> y = whole_number(y_text);
+        const auto in_window = [](const std::optional<int64_t>& v) {
+            return v.has_value() && *v >= 0 && *v <= kMaxScriptedClickCoordinate;
+        };
+        if (!frame.has_value() || *frame <= 0 || !held.has_value() || !in_window(x) || !in_window(y)) {
+            bad = std::string(click);
+            return {};
+        }
+        clicks.push_back(ScriptedClick{*frame, static_cast<int32_t>(*x), static_cast<int32_t>(*y), *held});
     }
     std::stable_sort(clicks.begin(), clicks.end(),
                      [](const ScriptedClick& a, const ScriptedClick& b) { return a.frame < b.frame; });
+    return clicks;
+}
+
+std::vector<ScriptedKey> scripted_keys_from_environment()
+{
+    const char* text = std::getenv("ZYN2_KEYS");
+    if (!text)
+        return {};
+    std::optional<std::string> bad;
+    std::vector<ScriptedKey> keys = parse_scripted_keys(text, bad);
+    if (bad)
+        std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n", bad->c_str());
+    return keys;
+}
+
+std::vector<ScriptedClick> scripted_clicks_from_environment()
+{
+    const char* text = std::getenv("ZYN2_CLICKS");
+    if (!text)
+        return {};
+    std::optional<std::string> bad;
+    std::vector<ScriptedClick> clicks = parse_scripted_clicks(text, bad);
+    if (bad)
+        std::fprintf(stderr, "ZYN2_CLICKS: \"%s\" is not frame:x,y (pixels 0..%d); nothing is clicked\n", bad->c_str(),
+                     kMaxScriptedClickCoordinate);
     return clicks;
 }
 

@@ -4,11 +4,13 @@
 // separated by commas (for example "40:0xB7,41:0x1C"). The headless window
 // presses each key into the input layer when that frame ends and lets it go
 // one frame later, as a player's short press, so a headless or offscreen run
-// can reach what only keys reach (the screenshot key among them).
+// can reach what only keys reach (the screenshot key among them); a pair
+// with "/N" after its scan code ("40:0x11/120") holds the key N frames.
 // ZYN2_CLICKS lists "frame:x,y" clicks of the left button at a point of the
 // window's client area in pixels, separated by commas in the same way
 // (for example "40:512,300,60:100,20"): when that frame ends the mouse moves
-// there and the button goes down, and it goes up when the next one ends.
+// there and the button goes down, and it goes up when the next one ends, or
+// N frames later with "/N" after its y ("40:512,300/90": a held button).
 
 #include <cstdint>
 #include <optional>
@@ -18,20 +20,22 @@
 namespace zyn::platform {
 
 struct ScriptedKey {
-    int64_t frame = 0;      // pressed when this frame ends (frames count from 1)
-    int32_t scan_code = 0;  // 1..255
+    int64_t frame = 0;        // pressed when this frame ends (frames count from 1)
+    int32_t scan_code = 0;    // 1..255
+    int64_t held_frames = 1;  // let go when this many more frames have ended
 };
 
 // The presses of the text, in frame order; nothing for an empty text, and
 // nothing with `bad` set to the first malformed pair's text when a pair is
 // not two whole numbers (decimal or 0x hex) with a frame above 0 and a scan
-// code 1..255.
+// code 1..255, with at most a hold of whole frames above 0 after a slash.
 [[nodiscard]] std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optional<std::string>& bad);
 
 struct ScriptedClick {
-    int64_t frame = 0;  // the button goes down when this frame ends (frames count from 1)
-    int32_t x = 0;      // client pixels from the left, 0..kMaxScriptedClickCoordinate
-    int32_t y = 0;      // client pixels from the top, 0..kMaxScriptedClickCoordinate
+    int64_t frame = 0;        // the button goes down when this frame ends (frames count from 1)
+    int32_t x = 0;            // client pixels from the left, 0..kMaxScriptedClickCoordinate
+    int32_t y = 0;            // client pixels from the top, 0..kMaxScriptedClickCoordinate
+    int64_t held_frames = 1;  // the button goes up when this many more frames have ended
 };
 
 // The largest coordinate a window message can carry.
@@ -40,7 +44,14 @@ constexpr int32_t kMaxScriptedClickCoordinate = 32767;
 // The clicks of the text, in frame order; nothing for an empty text, and
 // nothing with `bad` set to the first malformed click's text when a click
 // is not three whole numbers (decimal or 0x hex) with a frame above 0 and
-// coordinates 0..kMaxScriptedClickCoordinate.
+// coordinates 0..kMaxScriptedClickCoordinate, with at most a hold of whole
+// frames above 0 after a slash.
 [[nodiscard]] std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::optional<std::string>& bad);
+
+// The keys of ZYN2_KEYS and the clicks of ZYN2_CLICKS, which every window
+// backend plays at their frames; a malformed variable is said on stderr and
+// gives nothing.
+[[nodiscard]] std::vector<ScriptedKey> scripted_keys_from_environment();
+[[nodiscard]] std::vector<ScriptedClick> scripted_clicks_from_environment();
 
 }  // namespace zyn::platform

@@ -81,6 +81,15 @@ int32_t input_scan_code(int32_t sdl_scancode)
     return sdl_scancode >= 0 && sdl_scancode < SDL_NUM_SCANCODES ? table[static_cast<size_t>(sdl_scancode)] : 0;
 }
 
+int32_t sdl_scan_code(int32_t input_scan_code)
+{
+    for (const ScanCodePair& pair : kScanCodes) {
+        if (pair.code == input_scan_code)
+            return pair.sdl;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 // Letters and digits are their upper-case characters, F1..F24 run from 0x70.
 uint32_t virtual_key_code(int32_t sdl_keycode)
 {

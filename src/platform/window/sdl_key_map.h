@@ -12,5 +12,8 @@ namespace zyn::platform {
 [[nodiscard]] int32_t input_scan_code(int32_t sdl_scancode);
 // The virtual key code of an SDL key code; 0 for a key it has none for.
 [[nodiscard]] uint32_t virtual_key_code(int32_t sdl_keycode);
+// The SDL scan code of one of the input layer's scan codes; 0 (SDL's
+// unknown key) for a code no key of the table has.
+[[nodiscard]] int32_t sdl_scan_code(int32_t input_scan_code);
 
 }  // namespace zyn::platform

@@ -82,10 +82,34 @@ std::u16string utf16_from_utf8(const char* text)
     return out;
 }
 
+// The modifier bit SDL gives a held key of this scan code; 0 for other keys.
+uint16_t modifier_of_scan_code(SDL_Scancode code)
+{
+    switch (code) {
+    case SDL_SCANCODE_LSHIFT:
+        return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return KMOD_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL:
+        return KMOD_RCTRL;
+    case SDL_SCANCODE_LALT:
+        return KMOD_LALT;
+    case SDL_SCANCODE_RALT:
+        return KMOD_RALT;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(InputQueue* input)
-    : m_input(input ? *input : main_window_input()), m_frame_limit(frame_limit_from_environment())
+    : m_input(input ? *input : main_window_input())
+    , m_frame_limit(frame_limit_from_environment())
+    , m_scripted_keys(scripted_keys_from_environment())
+    , m_scripted_clicks(scripted_clicks_from_environment())
 {
 }
 
@@ -493,6 +517,68 @@ void SdlWindow::on_frame_end()
         push(WindowMessageKind::close);
         m_close_posted = true;
     }
+    for (const ScriptedKey& key : m_scripted_keys) {
+        if (key.frame == m_frames)
+            push_scripted_key(key.scan_code, true);
+        else if (key.frame + key.held_frames == m_frames)
+            push_scripted_key(key.scan_code, false);
+    }
+    for (const ScriptedClick& click : m_scripted_clicks) {
+        if (click.frame == m_frames)
+            push_scripted_click(click, true);
+        else if (click.frame + click.held_frames == m_frames)
+            push_scripted_click(click, false);
+    }
+}
+
+// A key as the keyboard's driver reports it: its scan code, the key code of
+// the current layout and the modifiers the scripted keys hold.
+void SdlWindow::push_scripted_key(int32_t scan_code, bool down)
+{
+    const auto code = static_cast<SDL_Scancode>(sdl_scan_code(scan_code));
+    if (!m_window || code == SDL_SCANCODE_UNKNOWN)
+        return;
+    if (down)
+        m_scripted_modifiers |= modifier_of_scan_code(code);
+    else
+        m_scripted_modifiers &= static_cast<uint16_t>(~modifier_of_scan_code(code));
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(m_window);
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    event.key.keysym.mod = m_scripted_modifiers;
+    SDL_PushEvent(&event);
+}
+
+// The move to the click's point, then the left button down; or the button up there.
+void SdlWindow::push_scripted_click(const ScriptedClick& click, bool down)
+{
+    if (!m_window)
+        return;
+    const uint32_t window_id = SDL_GetWindowID(m_window);
+    if (down) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = window_id;
+        motion.motion.x = click.x;
+        motion.motion.y = click.y;
+        motion.motion.xrel = click.x - m_scripted_cursor[0];
+        motion.motion.yrel = click.y - m_scripted_cursor[1];
+        m_scripted_cursor[0] = click.x;
+        m_scripted_cursor[1] = click.y;
+        SDL_PushEvent(&motion);
+    }
+    SDL_Event button{};
+    button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    button.button.windowID = window_id;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    button.button.clicks = 1;
+    button.button.x = click.x;
+    button.button.y = click.y;
+    SDL_PushEvent(&button);
 }
 
 }  // namespace zyn::platform

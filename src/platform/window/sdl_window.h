@@ -7,6 +7,9 @@
 // codes. Text input runs while an input-method context is attached, and
 // its composition is read like the original input method's. The OpenGL
 // device draws into it through the context it makes (gl_context.h).
+// ZYN2_KEYS and ZYN2_CLICKS (scripted_keys.h) become SDL keyboard and mouse
+// events pushed into SDL's own queue at their frames, so that they travel
+// the way a person's keys and clicks do.
 // Main thread only, except post_message.
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/window/scripted_keys.h"
 #include "platform/window/window.h"
 
 struct SDL_Window;
@@ -75,6 +79,8 @@ private:
     void translate(const SDL_Event& event);
     void push(WindowMessageKind kind, uint64_t wparam = 0, int64_t lparam = 0, uint32_t modifiers = 0);
     bool pop(WindowMessage& out);
+    void push_scripted_key(int32_t scan_code, bool down);
+    void push_scripted_click(const ScriptedClick& click, bool down);
 
     InputQueue& m_input;
     SDL_Window* m_window = nullptr;
@@ -87,7 +93,11 @@ private:
     int64_t m_frame_limit = 0;
     int64_t m_frames = 0;
     bool m_close_posted = false;
-    uint32_t m_wake_event = 0;  // the SDL event type that wakes get_message for a posted message
+    std::vector<ScriptedKey> m_scripted_keys;      // in frame order
+    std::vector<ScriptedClick> m_scripted_clicks;  // in frame order
+    int32_t m_scripted_cursor[2] = {0, 0};         // where the last scripted click moved the mouse
+    uint16_t m_scripted_modifiers = 0;             // SDL's modifier bits of the scripted keys held
+    uint32_t m_wake_event = 0;                     // the SDL event type that wakes get_message for a posted message
 };
 
 }  // namespace zyn::platform

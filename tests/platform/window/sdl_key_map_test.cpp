@@ -28,6 +28,26 @@ TEST(SdlKeyMap, ScanCodesFollowTheKeyPositions)
     EXPECT_EQ(platform::input_scan_code(SDL_NUM_SCANCODES), 0);
 }
 
+// A scripted key travels as the SDL key of its scan code and must come back
+// as the same scan code; codes no key has give SDL's unknown key.
+TEST(SdlKeyMap, EveryScanCodeOfAKeyTurnsIntoTheSdlKeyThatGivesItBack)
+{
+    int32_t keys = 0;
+    for (int32_t code = 0; code <= 0xFF; ++code) {
+        const int32_t sdl = platform::sdl_scan_code(code);
+        if (sdl == SDL_SCANCODE_UNKNOWN)
+            continue;
+        ++keys;
+        EXPECT_EQ(platform::input_scan_code(sdl), code) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl));
+    }
+    EXPECT_GT(keys, 100);
+    EXPECT_EQ(platform::sdl_scan_code(0x11), SDL_SCANCODE_W);
+    EXPECT_EQ(platform::sdl_scan_code(0x9D), SDL_SCANCODE_RCTRL);
+    EXPECT_EQ(platform::sdl_scan_code(0), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(platform::sdl_scan_code(0x54), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(platform::sdl_scan_code(256), SDL_SCANCODE_UNKNOWN);
+}
+
 TEST(SdlKeyMap, VirtualKeysAreTheUpperCaseCharactersAndNamedCodes)
 {
     struct Case {

@@ -61,13 +61,18 @@ TEST(ScriptedKeys, ParsesFramePairsAndRefusesMalformedOnes)
 {
     struct Case {
         const char* text;
-        std::vector<std::pair<int64_t, int32_t>> expected;
-        const char* bad;  // nullptr: accepted
+        std::vector<std::tuple<int64_t, int32_t, int64_t>> expected;  // frame, scan code, frames held
+        const char* bad;                                              // nullptr: accepted
     };
     const Case cases[] = {
         {"", {}, nullptr},
-        {"5:0xB7", {{5, 0xB7}}, nullptr},
-        {"9:28,3:0x1c", {{3, 0x1C}, {9, 28}}, nullptr},
+        {"5:0xB7", {{5, 0xB7, 1}}, nullptr},
+        {"9:28,3:0x1c", {{3, 0x1C, 1}, {9, 28, 1}}, nullptr},
+        {"4:0x11/120,5:2/0x10", {{4, 0x11, 120}, {5, 2, 16}}, nullptr},
+        {"4:0x11/0", {}, "4:0x11/0"},
+        {"4:0x11/", {}, "4:0x11/"},
+        {"4:0x11/-3", {}, "4:0x11/-3"},
+        {"4:/3", {}, "4:/3"},
         {"0:1", {}, "0:1"},
         {"4:256", {}, "4:256"},
         {"4:0", {}, "4:0"},
@@ -79,9 +84,9 @@ TEST(ScriptedKeys, ParsesFramePairsAndRefusesMalformedOnes)
     };
     for (const Case& c : cases) {
         std::optional<std::string> bad;
-        std::vector<std::pair<int64_t, int32_t>> got;
+        std::vector<std::tuple<int64_t, int32_t, int64_t>> got;
         for (const platform::ScriptedKey& key : platform::parse_scripted_keys(c.text, bad))
-            got.emplace_back(key.frame, key.scan_code);
+            got.emplace_back(key.frame, key.scan_code, key.held_frames);
         EXPECT_EQ(got, c.expected) << c.text;
         EXPECT_EQ(bad.has_value(), c.bad != nullptr) << c.text;
         if (bad && c.bad) {
@@ -115,6 +120,37 @@ TEST(HeadlessWindow, PressesScriptedKeysIntoTheInputLayerByFrame)
     EXPECT_EQ(per_frame, expected);
 }
 
+// A held scripted key and a held click stay down until their hold's last
+// frame has ended, as a player's long press (walking, drawing a bow).
+TEST(HeadlessWindow, HoldsScriptedKeysAndButtonsForTheirFrames)
+{
+    platform::InputQueue& input = platform::main_window_input();
+    input.clear();
+    setenv("ZYN2_KEYS", "1:0x11/3", 1);
+    setenv("ZYN2_CLICKS", "2:10,20/2", 1);
+    platform::HeadlessWindow window;
+    unsetenv("ZYN2_KEYS");
+    unsetenv("ZYN2_CLICKS");
+    std::vector<std::vector<platform::InputEventKind>> per_frame;
+    for (int frame = 1; frame <= 5; ++frame) {
+        window.on_frame_end();
+        std::vector<platform::InputEvent> events;
+        input.take_all(events);
+        per_frame.emplace_back();
+        for (const platform::InputEvent& event : events)
+            per_frame.back().push_back(event.kind);
+    }
+    using platform::InputEventKind;
+    const std::vector<std::vector<InputEventKind>> expected = {
+        {InputEventKind::key_down},
+        {InputEventKind::mouse_motion, InputEventKind::mouse_button_down},
+        {},
+        {InputEventKind::key_up, InputEventKind::mouse_button_up},
+        {},
+    };
+    EXPECT_EQ(per_frame, expected);
+}
+
 // ZYN2_CLICKS: "frame:x,y", several separated by commas; whole numbers,
 // decimal or hex, frames from 1, pixels 0..32767; one malformed click
 // refuses the whole list and names that click.
@@ -122,13 +158,16 @@ TEST(ScriptedClicks, ParsesFramePointsAndRefusesMalformedOnes)
 {
     struct Case {
         const char* text;
-        std::vector<std::tuple<int64_t, int32_t, int32_t>> expected;
-        const char* bad;  // nullptr: accepted
+        std::vector<std::tuple<int64_t, int32_t, int32_t, int64_t>> expected;  // frame, x, y, frames held
+        const char* bad;                                                       // nullptr: accepted
     };
     const Case cases[] = {
         {"", {}, nullptr},
-        {"5:512,300", {{5, 512, 300}}, nullptr},
-        {"9:0,0,3:0x10,32767", {{3, 16, 32767}, {9, 0, 0}}, nullptr},
+        {"5:512,300", {{5, 512, 300, 1}}, nullptr},
+        {"9:0,0,3:0x10,32767", {{3, 16, 32767, 1}, {9, 0, 0, 1}}, nullptr},
+        {"5:512,300/90,7:1,2", {{5, 512, 300, 90}, {7, 1, 2, 1}}, nullptr},
+        {"5:512,300/0", {}, "5:512,300/0"},
+        {"5:512/4,300", {}, "5:512/4,300"},
         {"0:1,1", {}, "0:1,1"},
         {"4:32768,1", {}, "4:32768,1"},
         {"4:-1,1", {}, "4:-1,1"},
@@ -142,9 +181,9 @@ TEST(ScriptedClicks, ParsesFramePointsAndRefusesMalformedOnes)
     };
     for (const Case& c : cases) {
         std::optional<std::string> bad;
-        std::vector<std::tuple<int64_t, int32_t, int32_t>> got;
+        std::vector<std::tuple<int64_t, int32_t, int32_t, int64_t>> got;
         for (const platform::ScriptedClick& click : platform::parse_scripted_clicks(c.text, bad))
-            got.emplace_back(click.frame, click.x, click.y);
+            got.emplace_back(click.frame, click.x, click.y, click.held_frames);
         EXPECT_EQ(got, c.expected) << c.text;
         EXPECT_EQ(bad.has_value(), c.bad != nullptr) << c.text;
         if (bad && c.bad) {

@@ -1,20 +1,24 @@
 // The Sample module's resource files as the program loads them: every name
 // defined once across them, every animation fitting its skeleton, the human
 // and horse skeletons numbered as the agents' code reads them with a hit
-// capsule on every bone a blow can land on, and the skin's meshes bending
-// with the bones that hold them.
+// capsule on every bone a blow can land on, the skin's meshes bending
+// with the bones that hold them, and the horses' meshes shaped on the horse
+// skeleton, their legs moving with its walk and gallop.
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "core/math/math_constants.h"
+#include "resources/animation/anim_range.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/animation/skeleton_animator.h"
@@ -258,6 +262,7 @@ TEST_F(SampleSkeletonsTest, PosingABoneMovesTheVerticesItHoldsByTheirWeightAndNo
         {"skin_head.lod1", {8, 9}},
         // The body items worn over the body parts.
         {"sample_gambeson", {0, 1, 4, 7, 8, 10, 15}},
+        {"sample_gambeson_outlaw", {0, 1, 4, 7, 8, 10, 15}},
         {"sample_riding_boots", {1, 2, 3, 4, 5, 6}},
     };
     // A turn of 30 degrees about the bone's own x (a limb swinging forward).
@@ -326,6 +331,206 @@ TEST_F(SampleSkeletonsTest, PosingABoneMovesTheVerticesItHoldsByTheirWeightAndNo
                 largest_move = std::max(largest_move, (posed - rest).length());
             }
             EXPECT_GT(largest_move, 0.01f) << "the bone holds nothing";
+        }
+    }
+}
+
+}  // namespace zyn::resources
+
+namespace zyn::resources {
+
+namespace {
+
+// The horse skeleton's legs, each from the top bone to the hoof, with the
+// hoof's place on the ground.
+struct HorseLeg {
+    const char* name;
+    int32_t first;
+    int32_t hoof;
+    float x;
+    float y;
+};
+constexpr HorseLeg kHorseLegs[] = {
+    {"front left", 8, 12, -0.18f, 0.66f},
+    {"front right", 13, 17, 0.18f, 0.66f},
+    {"hind left", 18, 21, -0.18f, -0.56f},
+    {"hind right", 22, 25, 0.18f, -0.56f},
+};
+constexpr const char* kSampleHorseMeshes[] = {"sample_horse", "sample_horse_outlaw"};
+
+// The vertices of a mesh that sit on the ground under a leg's hoof.
+std::vector<size_t> hoof_vertices(const Mesh& mesh, const HorseLeg& leg)
+{
+    std::vector<size_t> found;
+    for (size_t v = 0; v < mesh.get_vertices().size(); ++v) {
+        const core::Vec3 p = mesh.get_positions()[mesh.get_vertices()[v].position_index].rest;
+        if (p.z < 0.01f && std::fabs(p.x - leg.x) < 0.1f && std::fabs(p.y - leg.y) < 0.1f)
+            found.push_back(v);
+    }
+    return found;
+}
+
+core::Vec3 mean_position(const Mesh& mesh, const std::vector<size_t>& vertices, bool posed)
+{
+    core::Vec3 sum;
+    for (const size_t v : vertices) {
+        const MeshPosition& p = mesh.get_positions()[mesh.get_vertices()[v].position_index];
+        sum = sum + (posed ? p.current : p.rest);
+    }
+    return sum * (1.0f / static_cast<float>(std::max<size_t>(vertices.size(), 1)));
+}
+
+}  // namespace
+
+// The riders' horses: skinned meshes on the horse skeleton whose body,
+// neck, head, tail and each leg down to its hoof are held by those bones
+// (every vertex by one or two bones, weights summing to one), standing on
+// the ground under the skeleton's hooves.
+TEST_F(SampleSkeletonsTest, TheHorsesHaveABodyNeckHeadTailAndFourLegsHeldByTheirBones)
+{
+    install_device();
+    manager->load_core_resources();
+    ASSERT_TRUE(manager->load_resource_file(core::EngineString("sample_skeletons"), false, false));
+    manager->resolve_material_shaders();
+    manager->bind_mesh_materials();
+    horse = manager->find_skeleton(core::EngineString("skel_horse"));
+    ASSERT_NE(horse, nullptr);
+    const struct {
+        const char* part;
+        std::set<int32_t> bones;
+    } parts[] = {
+        {"body", {0, 1, 2, 3}},
+        {"neck", {4, 5, 6}},
+        {"head", {7}},
+        {"tail", {26, 27}},
+        {"front left", {9, 10, 11, 12}},
+        {"front right", {14, 15, 16, 17}},
+        {"hind left", {19, 20, 21}},
+        {"hind right", {23, 24, 25}},
+    };
+    for (const char* name : kSampleHorseMeshes) {
+        SCOPED_TRACE(name);
+        const Mesh* loaded = manager->find_mesh(core::EngineString(name));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(loaded->material && loaded->material->shader);
+        EXPECT_NE(loaded->material->shader->flags & kShaderSkinning, 0u);
+        std::unique_ptr<Mesh> mesh = loaded->create_copy();
+        mesh->ensure_skinning_data();
+        const std::vector<SkinningData> skins = mesh->get_skinning_data();
+        ASSERT_EQ(skins.size(), mesh->get_vertices().size());
+        std::map<int32_t, int32_t> held;  // vertices each bone holds the most of
+        for (const SkinningData& skin : skins) {
+            int32_t holders = 0;
+            int32_t strongest = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (skin.weights[i] > 0.0f) {
+                    ++holders;
+                    EXPECT_LT(skin.bones[i], static_cast<int32_t>(horse->bones.size()));
+                }
+                if (skin.weights[i] > skin.weights[strongest])
+                    strongest = i;
+            }
+            EXPECT_GE(holders, 1);
+            EXPECT_LE(holders, 2);
+            EXPECT_NEAR(skin.weights[0] + skin.weights[1] + skin.weights[2] + skin.weights[3], 1.0f, 1e-5f);
+            ++held[skin.bones[strongest]];
+        }
+        for (const auto& part : parts) {
+            int32_t count = 0;
+            for (const int32_t bone : part.bones)
+                count += held[bone];
+            EXPECT_GT(count, 8) << part.part;
+        }
+        // The hooves stand on the ground, held by their own leg's lowest bones.
+        for (const HorseLeg& leg : kHorseLegs) {
+            SCOPED_TRACE(leg.name);
+            const std::vector<size_t> hoof = hoof_vertices(*mesh, leg);
+            EXPECT_GE(hoof.size(), 8u);
+            for (const size_t v : hoof) {
+                for (int i = 0; i < 4; ++i) {
+                    if (skins[v].weights[i] > 0.0f) {
+                        EXPECT_GE(skins[v].bones[i], leg.hoof - 1);
+                        EXPECT_LE(skins[v].bones[i], leg.hoof);
+                    }
+                }
+            }
+        }
+        // The head ahead of and above the chest, the tail behind the pelvis.
+        float head_y = -10.0f, tail_y = 10.0f;
+        for (const MeshPosition& p : mesh->get_positions()) {
+            head_y = std::max(head_y, p.rest.y);
+            tail_y = std::min(tail_y, p.rest.y);
+        }
+        EXPECT_GT(head_y, origin_of(*horse, 7).y);
+        EXPECT_LT(tail_y, origin_of(*horse, 0).y);
+    }
+}
+
+// Posed by the walk and the gallop through the animator's own skinning,
+// every hoof leaves the ground and reaches forward and back over a stride,
+// and the legs do not move as one: the horse walks on its legs.
+TEST_F(SampleSkeletonsTest, TheHorsesLegsMoveWithTheWalkAndTheGallop)
+{
+    install_device();
+    manager->load_core_resources();
+    ASSERT_TRUE(manager->load_resource_file(core::EngineString("sample_skeletons"), false, false));
+    ASSERT_TRUE(manager->load_resource_file(core::EngineString("sample_battle_anims"), false, false));
+    manager->resolve_material_shaders();
+    manager->bind_mesh_materials();
+    const Skeleton* skeleton = manager->find_skeleton(core::EngineString("skel_horse"));
+    ASSERT_NE(skeleton, nullptr);
+    const struct {
+        const char* anim;
+        int32_t last_frame;
+        float min_lift;   // metres the hoof rises at least
+        float min_reach;  // metres it travels along the body at least
+    } gaits[] = {
+        {"anim_horse_walk", 32, 0.05f, 0.15f},
+        {"anim_horse_gallop", 16, 0.1f, 0.3f},
+    };
+    constexpr int32_t kSteps = 16;
+    for (const char* name : kSampleHorseMeshes) {
+        const Mesh* loaded = manager->find_mesh(core::EngineString(name));
+        ASSERT_NE(loaded, nullptr) << name;
+        for (const auto& gait : gaits) {
+            SCOPED_TRACE(std::string(name) + " " + gait.anim);
+            AnimRange range;
+            range.anim = manager->find_skeleton_anim(core::EngineString(gait.anim));
+            ASSERT_NE(range.anim, nullptr);
+            range.duration = 1.0f;
+            range.last_frame = gait.last_frame;
+            std::vector<std::vector<core::Vec3>> hooves(std::size(kHorseLegs));  // per step
+            for (int32_t step = 0; step < kSteps; ++step) {
+                SkeletonAnimator animator;
+                animator.bind_skeleton(*skeleton);
+                animator.physics_driven = true;
+                const float progress = static_cast<float>(step) / static_cast<float>(kSteps);
+                for (int32_t b = 0; b < static_cast<int32_t>(skeleton->bones.size()); ++b)
+                    animator.pose_bone_by_hand(b, animator.sample_bone_frame(range, b, progress));
+                std::unique_ptr<Mesh> mesh = loaded->create_copy();
+                mesh->set_material(manager->get_default_material());
+                animator.skin_mesh(*mesh);
+                for (size_t l = 0; l < std::size(kHorseLegs); ++l)
+                    hooves[l].push_back(mean_position(*mesh, hoof_vertices(*loaded, kHorseLegs[l]), true));
+            }
+            for (size_t l = 0; l < std::size(kHorseLegs); ++l) {
+                SCOPED_TRACE(kHorseLegs[l].name);
+                float low = 10.0f, high = -10.0f, back = 10.0f, front = -10.0f;
+                for (const core::Vec3& p : hooves[l]) {
+                    low = std::min(low, p.z);
+                    high = std::max(high, p.z);
+                    back = std::min(back, p.y);
+                    front = std::max(front, p.y);
+                }
+                EXPECT_GT(high - low, gait.min_lift);
+                EXPECT_GT(front - back, gait.min_reach);
+            }
+            // The left fore and the right fore are apart in the stride.
+            float apart = 0.0f;
+            for (int32_t step = 0; step < kSteps; ++step)
+                apart = std::max(apart, std::fabs(hooves[0][static_cast<size_t>(step)].y -
+                                                  hooves[1][static_cast<size_t>(step)].y));
+            EXPECT_GT(apart, 0.1f);
         }
     }
 }

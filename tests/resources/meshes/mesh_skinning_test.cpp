@@ -1,9 +1,11 @@
-// The resource-file writer's tubes, roofs and nearest-bone skinning, read
-// back through the engine's reader: a position takes the bone whose segment
-// lies nearest, shares a joint with the next, sums to one, and keeps to the
-// bones its line names; tubes and roofs face outward.
+// The resource-file writer's tubes, limbs, roofs and nearest-bone skinning,
+// read back through the engine's reader: a position takes the bone whose
+// segment lies nearest, shares a joint with the next, sums to one, and keeps
+// to the bones its line names; tubes, limbs and roofs face outward.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,13 @@ TEST_F(MeshSkinningTest, ALineThatCannotBeMetNamesItsLine)
          "test:11: a mesh takes \"skin\" lines or \"skin_nearest\", not both"},
         {mesh + "  tube 0 0 0 1 0.1 0.1 1 8\nend\n",
          "test:5: a tube has 2 to 64 rings, 3 to 64 sides and radii above 0"},
+        {mesh + "  limb 0 0 0  0 1 0  0.1 0.1 0.1 0.1 1 8\nend\n",
+         "test:5: a limb has 2 to 64 rings, 3 to 64 sides and radii above 0"},
+        {mesh + "  limb 0 0 0  0 1 0  0.1 0.1 0.1 0 2 8\nend\n",
+         "test:5: a limb has 2 to 64 rings, 3 to 64 sides and radii above 0"},
+        {mesh + "  limb 0 1 0  0 1 0  0.1 0.1 0.1 0.1 2 8\nend\n", "test:5: a limb's two ends lie apart"},
+        {mesh + "  limb 0 0 0  0 1 0  0.1 0.1 0.1 0.1 2\nend\n",
+         "test:5: \"limb\" takes two ends, two radii at each, rings and sides, and a colour"},
         {mesh + "  roof 0 0 2  4 3 3  z\nend\n", "test:5: a roof's ridge runs along x or y"},
         {mesh + "  roof 0 0 3  4 3 2  x\nend\n", "test:5: a roof's second corner lies above and beyond its first"},
         {mesh + "  roof 0 0 2  4 3 x\nend\n",
@@ -154,6 +163,80 @@ TEST_F(MeshSkinningTest, ATubeIsClosedAndFacesOutward)
         // Each vertex's normal agrees with its face.
         for (const uint16_t v : face.vertices)
             EXPECT_GT(vertices[v].normal.dot(facing), 0.0f);
+    }
+}
+
+// Limbs along y (a body), slanted in y and z (a neck), along x and pointing
+// down (a leg), each tapering: rings of the given radii at the two ends, the
+// side radius across the mesh's x (y for a limb along x), faces and normals
+// pointing away from the axis and, at the ends, away from the limb.
+TEST_F(MeshSkinningTest, ALimbJoinsItsTwoEndsTapersAndFacesOutward)
+{
+    struct Case {
+        const char* what;
+        core::Vec3 from;
+        core::Vec3 to;
+        core::Vec3 side;  // the axis the side radii lie along
+    };
+    const Case cases[] = {
+        {"along y", {0.0f, -1.0f, 1.2f}, {0.0f, 1.0f, 1.2f}, {1.0f, 0.0f, 0.0f}},
+        {"slanted", {0.0f, 0.7f, 1.4f}, {0.0f, 1.1f, 1.9f}, {1.0f, 0.0f, 0.0f}},
+        {"along x", {2.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        {"down", {0.2f, 0.6f, 1.1f}, {0.2f, 0.6f, 0.1f}, {1.0f, 0.0f, 0.0f}},
+    };
+    constexpr float kSideFrom = 0.3f, kAcrossFrom = 0.2f, kSideTo = 0.15f, kAcrossTo = 0.1f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_manager();
+        char line[256];
+        std::snprintf(line, sizeof line, "  limb %g %g %g  %g %g %g  %g %g %g %g 5 8 0xFF336699\n", c.from.x, c.from.y,
+                      c.from.z, c.to.x, c.to.y, c.to.z, kSideFrom, kAcrossFrom, kSideTo, kAcrossTo);
+        ASSERT_TRUE(
+            read_brf(brf_bytes(std::string("mesh limb\n  material default\n") + line + "end\n"), "Resource/l.brf"));
+        const Mesh* mesh = find_mesh(*manager, "limb");
+        ASSERT_NE(mesh, nullptr);
+        // Five rings of eight, and a centre at each end.
+        EXPECT_EQ(mesh->get_positions().size(), 5u * 8u + 2u);
+        EXPECT_EQ(mesh->get_faces().size(), 2u * 8u * 4u + 2u * 8u);
+        const core::Vec3 axis = (c.to - c.from).normalized();
+        const float length = (c.to - c.from).length();
+        const std::vector<MeshVertex>& vertices = mesh->get_vertices();
+        const std::vector<MeshPosition>& positions = mesh->get_positions();
+        // The first and last rings: their farthest reach along the side axis
+        // and across it is the end's radius.
+        float reach[2][2] = {};
+        for (const MeshPosition& position : positions) {
+            const core::Vec3 offset = position.rest - c.from;
+            const float along = offset.dot(axis);
+            const core::Vec3 radial = offset - axis * along;
+            for (const int end : {0, 1}) {
+                if (std::fabs(along - (end == 0 ? 0.0f : length)) < 1e-4f) {
+                    reach[end][0] = std::max(reach[end][0], std::fabs(radial.dot(c.side)));
+                    reach[end][1] = std::max(reach[end][1], std::fabs(radial.dot(axis.cross(c.side))));
+                }
+            }
+        }
+        EXPECT_NEAR(reach[0][0], kSideFrom, 1e-4f);
+        EXPECT_NEAR(reach[0][1], kAcrossFrom, 1e-4f);
+        EXPECT_NEAR(reach[1][0], kSideTo, 1e-4f);
+        EXPECT_NEAR(reach[1][1], kAcrossTo, 1e-4f);
+        for (const MeshFace& face : mesh->get_faces()) {
+            const core::Vec3 a = positions[vertices[face.vertices[0]].position_index].rest;
+            const core::Vec3 b = positions[vertices[face.vertices[1]].position_index].rest;
+            const core::Vec3 d = positions[vertices[face.vertices[2]].position_index].rest;
+            const core::Vec3 facing = (b - a).cross(d - a);
+            const core::Vec3 centre = (a + b + d) * (1.0f / 3.0f);
+            const float along = (centre - c.from).dot(axis);
+            const bool end_face = std::fabs(facing.normalized().dot(axis)) > 0.999f;
+            const core::Vec3 out = end_face ? axis * (along - 0.5f * length)
+                                            : centre - c.from - axis * along;  // away from the axis
+            EXPECT_GT(facing.dot(out), 0.0f);
+            for (const uint16_t v : face.vertices) {
+                EXPECT_GT(vertices[v].normal.dot(facing), 0.0f);
+                EXPECT_NEAR(vertices[v].normal.length(), 1.0f, 1e-4f);
+                EXPECT_EQ(vertices[v].color, 0xFF336699u);
+            }
+        }
     }
 }
 

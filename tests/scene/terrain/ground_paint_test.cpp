@@ -12,7 +12,7 @@ namespace zyn::scene {
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const core::BinaryFileWriter& writer)
+std::vector<uint8_t> ground_paint_bytes_of(const core::BinaryFileWriter& writer)
 {
     const core::EngineString& buffer = writer.get_buffer();
     const auto* first = reinterpret_cast<const uint8_t*>(buffer.c_str());
@@ -99,7 +99,7 @@ TEST_F(GroundPaintTest, RunsFollowTheFormat)
 
     std::vector<uint8_t> written;
     make_paint().write(written);
-    EXPECT_EQ(written, bytes_of(w));
+    EXPECT_EQ(written, ground_paint_bytes_of(w));
 }
 
 TEST_F(GroundPaintTest, ALayerNamedLikeAGroundSpecTakesItsIndex)
@@ -124,7 +124,7 @@ TEST_F(GroundPaintTest, MoreThanThirteenLayersReadAsThirteen)
         w.write_cstr("none");
         w.write_int(0);
     }
-    const std::vector<uint8_t> blob = bytes_of(w);
+    const std::vector<uint8_t> blob = ground_paint_bytes_of(w);
     GroundPaint read;
     core::EngineString error;
     ASSERT_TRUE(read.read(blob.data(), blob.size(), error)) << error.c_str();
@@ -159,7 +159,7 @@ TEST_F(GroundPaintTest, DamagedRunsAreRefusedAndChangeNothing)
         w.write_int(1);
         for (int32_t v : c.runs)
             w.write_int(v);
-        const std::vector<uint8_t> blob = bytes_of(w);
+        const std::vector<uint8_t> blob = ground_paint_bytes_of(w);
         GroundPaint paint = make_paint();
         core::EngineString error;
         EXPECT_FALSE(paint.read(blob.data(), blob.size(), error)) << c.what;

@@ -56,13 +56,13 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(skyboxes().size(), 2u);
     EXPECT_EQ(scene_prop_kind_count(), 3);
     EXPECT_EQ(script_record_counts().scene_prop_kinds, 3);
-    EXPECT_EQ(item_kind_count(), 16);
-    EXPECT_EQ(script_record_counts().item_kinds, 16);
+    EXPECT_EQ(item_kind_count(), 19);
+    EXPECT_EQ(script_record_counts().item_kinds, 19);
     EXPECT_EQ(skills()[36].id, "skl_toughness");
-    EXPECT_EQ(troop_count(), 8) << "the battle's five, the bandit and the caravan's two";
-    EXPECT_EQ(script_record_counts().troops, 8);
-    EXPECT_EQ(mission_template_count(), 4);
-    EXPECT_EQ(script_record_counts().mission_templates, 4);
+    EXPECT_EQ(troop_count(), 11) << "the battle's five, the bandit, the caravan's two and the outlaws' army of three";
+    EXPECT_EQ(script_record_counts().troops, 11);
+    EXPECT_EQ(mission_template_count(), 5) << "the village walk, two fights, the pitched and the custom battle";
+    EXPECT_EQ(script_record_counts().mission_templates, 5);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
@@ -138,6 +138,9 @@ TEST_F(SampleRecordsTest, TheBattleTroopsAndTemplateAreReadyForAFieldBattle)
         {"trp_sample_infantry", {"itm_arming_sword", "itm_round_shield", "itm_gambeson"}},
         {"trp_sample_archer", {"itm_hunting_bow", "itm_field_arrows", "itm_gambeson"}},
         {"trp_sample_cavalry", {"itm_pack_horse", "itm_arming_sword", "itm_round_shield"}},
+        {"trp_sample_outlaw_infantry", {"itm_arming_sword", "itm_outlaw_round_shield", "itm_outlaw_gambeson"}},
+        {"trp_sample_outlaw_archer", {"itm_hunting_bow", "itm_field_arrows", "itm_outlaw_gambeson"}},
+        {"trp_sample_outlaw_cavalry", {"itm_outlaw_horse", "itm_arming_sword", "itm_outlaw_round_shield"}},
     };
     for (const Case& c : cases) {
         int32_t index = -1;
