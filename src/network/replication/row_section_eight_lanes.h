@@ -1,0 +1,23 @@
+#pragma once
+// The entries of a row's section written with AVX2: the same bits, the same
+// stop, as the writing one entry at a time.
+
+#include "network/replication/row_section_plan.h"
+
+namespace zyn::wire {
+class BitStream;
+}
+
+namespace zyn::network {
+
+// Whether this processor has the instructions (AVX2, BMI1 and BMI2; asked
+// once) and the lane ceiling allows eight lanes.
+[[nodiscard]] bool section_eight_lanes_supported();
+
+// Appends the entries of the section's stretches to the body, up to and with
+// the one that takes the packet past kSectionBitLimit. Only where
+// supported.
+[[nodiscard]] SectionStop write_entries_in_eight_lanes(const RowSection& section, int32_t cursor,
+                                                       wire::BitStream& body);
+
+}  // namespace zyn::network
