@@ -39,24 +39,43 @@ constexpr uint32_t kEightLanePlacesTaken = 8;  // from each pair's word, however
 constexpr uint64_t kEightLaneFirstOfPairs = 0x5555555555555555u;
 static_assert(kMostSectionFields == 1 << kEightLaneFieldShift);
 
+// Pass 1: each chosen object's fields as bits of its pair's word (bit f
+// for the first object's field f, bit 32 + f for the second's); returns the
+// objects with any. Kept in 64-bit words, so that pass 2's loads of a pair
+// take what these stores left straight from the store buffer.
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::always_inline]] inline uint64_t add_eight_lane_pair_masks(
+    const SectionPlan& plan, uint32_t word, uint64_t in_stretch, uint64_t* pair_masks)
+{
+    uint64_t set = 0;
+    for (size_t f = 0; f < plan.column_count; ++f) {
+        uint64_t bits = chosen_in_word(plan, f, word, in_stretch);
+        set |= bits;
+        const uint32_t field = plan.field_of[f];
+        for (; bits != 0; bits &= bits - 1) {
+            const uint32_t object = static_cast<uint32_t>(std::countr_zero(bits));
+            pair_masks[object / 2] |= uint64_t{1} << ((object % 2) * kMostSectionFields + field);
+        }
+    }
+    return set;
+}
+
 // Pass 2: the word's places in index order; returns how many. The masks of
 // the pairs taken are cleared (all are clear between words).
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::always_inline]] inline uint32_t list_eight_lane_places(uint64_t set,
-                                                                                                   uint32_t* masks,
+                                                                                                   uint64_t* pair_masks,
                                                                                                    uint16_t* places)
 {
     uint32_t count = 0;
     for (uint64_t pairs = (set | set >> 1) & kEightLaneFirstOfPairs; pairs != 0; pairs &= pairs - 1) {
         const uint32_t pair = static_cast<uint32_t>(std::countr_zero(pairs)) / 2;
-        uint64_t both;
-        std::memcpy(&both, masks + 2 * pair, sizeof(both));
-        masks[2 * pair] = 0;
-        masks[2 * pair + 1] = 0;
+        uint64_t both = pair_masks[pair];
+        pair_masks[pair] = 0;
         const uint32_t listed = static_cast<uint32_t>(std::popcount(both));
         const uint16_t base = static_cast<uint16_t>(pair * kEightLanePairPlaces);
         uint16_t* const out = places + count;
         // Places past those listed (the count of an empty word, 64) are
         // overwritten by the next pair's or never read.
+#pragma GCC unroll 8
         for (uint32_t k = 0; k < kEightLanePlacesTaken; ++k) {
             out[k] = static_cast<uint16_t>(base + std::countr_zero(both));
             both &= both - 1;
@@ -110,8 +129,9 @@ static_assert(kMostSectionFields == 1 << kEightLaneFieldShift);
     // Room for every entry up to the limit and the one that passes it.
     WordAppender out(body, std::max(kSectionBitLimit - body.length_bits(), 0) + kMostEntryBits);
     const uint8_t* const full_at = out.mark_whole_bytes(kSectionBitLimit + 1);
-    // Per object of the word, the numbers of its chosen fields as bits.
-    alignas(32) uint32_t masks[kEightLaneWordObjects] = {};
+    // Per pair of objects of the word, the numbers of their chosen fields
+    // as bits.
+    alignas(32) uint64_t pair_masks[kEightLaneWordObjects / 2] = {};
     // A pair takes eight places past its own; a step reads eight.
     alignas(32) uint16_t places[kEightLaneMostPlaces + kEightLanePlacesTaken + kEightLaneCount];
     alignas(32) uint32_t deltas[kEightLaneMostPlaces + kEightLaneCount];
@@ -121,10 +141,10 @@ static_assert(kMostSectionFields == 1 << kEightLaneFieldShift);
         const uint32_t from = plan.stretches[stop.stretch][0];
         const uint32_t to = plan.stretches[stop.stretch][1];
         for (uint32_t word = from / kEightLaneWordObjects; word * kEightLaneWordObjects < to; ++word) {
-            const uint64_t set = add_field_masks(plan, word, stretch_word_mask(word, from, to), masks);
+            const uint64_t set = add_eight_lane_pair_masks(plan, word, stretch_word_mask(word, from, to), pair_masks);
             if (set == 0)
                 continue;
-            const uint32_t count = list_eight_lane_places(set, masks, places);
+            const uint32_t count = list_eight_lane_places(set, pair_masks, places);
             const uint32_t word_base = word * kEightLaneWordObjects;
             const uint32_t last_index = work_out_eight_lane_entries(plan, word_base, places, count, previous, deltas,
                                                                     value_at);
