@@ -149,10 +149,6 @@ BENCHMARK_CAPTURE(BM_RowSectionWriting, bit_steps, SectionSteps::bit_steps)
     ->ArgName("chosen_per_mille")
     ->Arg(20)
     ->Arg(100);
-BENCHMARK_CAPTURE(BM_RowSectionWriting, eight_lanes, SectionSteps::eight_lanes)
-    ->ArgName("chosen_per_mille")
-    ->Arg(20)
-    ->Arg(100);
 BENCHMARK_CAPTURE(BM_RowSectionWriting, avx512_lanes, SectionSteps::lanes)
     ->ArgName("chosen_per_mille")
     ->Arg(20)

@@ -5,11 +5,9 @@
 // a section that filled stopped. Only the section writers include this.
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
-#include "network/memory/word_appender.h"
 #include "network/replication/row_section_writer.h"
 
 namespace zyn::network {
@@ -95,38 +93,6 @@ struct SectionStop {
 [[nodiscard]] inline uint64_t chosen_in_word(const SectionPlan& plan, size_t f, uint32_t word, uint64_t in_stretch)
 {
     return word < plan.words_of[f] ? plan.chosen[f][word] & in_stretch : 0;
-}
-
-// Each chosen object of the word within the stretch gets its chosen
-// fields' bits (bit f for field f) in its mask; returns the objects with
-// any. The masks of the objects not chosen are left as they were.
-[[gnu::always_inline]] inline uint64_t add_field_masks(const SectionPlan& plan, uint32_t word, uint64_t in_stretch,
-                                                       uint32_t* masks)
-{
-    uint64_t set = 0;
-    for (size_t f = 0; f < plan.column_count; ++f) {
-        uint64_t bits = chosen_in_word(plan, f, word, in_stretch);
-        set |= bits;
-        const uint32_t field_bit = 1u << plan.field_of[f];
-        for (; bits != 0; bits &= bits - 1)
-            masks[std::countr_zero(bits)] |= field_bit;
-    }
-    return set;
-}
-
-// One entry: its index delta and its value, joined into a single append
-// where they fit one piece (the same bits as writing the two one after the
-// other).
-[[gnu::always_inline]] inline void append_section_entry(WordAppender& out, uint32_t delta, EncodedValue value)
-{
-    const wire::NibbleVarintBits index = index_delta_bits(delta);
-    const int32_t count = value.count();
-    if (index.count + count <= WordAppender::kMostPieceBits) [[likely]] {
-        out.append_clean(index.bits | (value.bits() << index.count), index.count + count);
-        return;
-    }
-    out.append_clean(index.bits, index.count);
-    out.append_clean(value.bits(), count);
 }
 
 }  // namespace zyn::network

@@ -4,8 +4,7 @@
 // writing walks the objects and their fields by their set bits instead of
 // testing every gathered field of every object. The walk here takes one
 // entry at a time; where the processor has AVX-512 the lanes writer
-// (row_section_lanes.cpp) takes eight, and where it has AVX2 the eight-lane
-// writer (row_section_eight_lanes.cpp) lists the entries first.
+// (row_section_lanes.cpp) takes eight.
 
 #include "network/replication/row_section_writer.h"
 
@@ -14,7 +13,6 @@
 
 #include "network/memory/vector_lanes.h"
 #include "network/memory/word_appender.h"
-#include "network/replication/row_section_eight_lanes.h"
 #include "network/replication/row_section_lanes.h"
 #include "network/replication/row_section_plan.h"
 #include "wire/bits/bit_stream.h"
@@ -27,6 +25,21 @@ constexpr uint32_t kRowSectionWriterWordBits = kSectionWordObjects;
 // pending bits (below a byte) included.
 constexpr int32_t kMostObjectBytes = (kMostSectionFields * kMostEntryBits + 7) / 8 + 1;
 static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
+
+// One entry: its index delta and its value, joined into a single append
+// where they fit one piece (the same bits as writing the two one after the
+// other).
+[[gnu::always_inline]] inline void append_entry(WordAppender& out, uint32_t delta, EncodedValue value)
+{
+    const wire::NibbleVarintBits index = index_delta_bits(delta);
+    const int32_t count = value.count();
+    if (index.count + count <= WordAppender::kMostPieceBits) [[likely]] {
+        out.append_clean(index.bits | (value.bits() << index.count), index.count + count);
+        return;
+    }
+    out.append_clean(index.bits, index.count);
+    out.append_clean(value.bits(), count);
+}
 
 // The entries one at a time, compiled once for each instruction set below.
 // The plan is the function's own, which the stores of the writing cannot
@@ -51,7 +64,15 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
         const uint32_t from = plan.stretches[stop.stretch][0];
         const uint32_t to = plan.stretches[stop.stretch][1];
         for (uint32_t word = from / kRowSectionWriterWordBits; word * kRowSectionWriterWordBits < to; ++word) {
-            uint64_t set = add_field_masks(plan, word, stretch_word_mask(word, from, to), field_masks);
+            const uint64_t in_stretch = stretch_word_mask(word, from, to);
+            uint64_t set = 0;
+            for (size_t f = 0; f < plan.column_count; ++f) {
+                uint64_t bits = chosen_in_word(plan, f, word, in_stretch);
+                set |= bits;
+                const uint32_t field_bit = 1u << plan.field_of[f];
+                for (; bits != 0; bits &= bits - 1)
+                    field_masks[std::countr_zero(bits)] |= field_bit;
+            }
             // The objects with a chosen entry, each written field after
             // field: the entries in index order.
             for (; set != 0; set &= set - 1) {
@@ -65,7 +86,7 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
                     const uint32_t field = static_cast<uint32_t>(__builtin_ctz(mask));  // mask is not 0
                     mask &= mask - 1;
                     const uint32_t index = first_index + field;
-                    append_section_entry(out, index - previous, plan.values_of[field][object]);
+                    append_entry(out, index - previous, plan.values_of[field][object]);
                     previous = index;
                     return field;
                 };
@@ -163,8 +184,6 @@ SectionSteps widest_section_steps()
     static const bool bit_steps = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     if (section_lanes_supported())
         return SectionSteps::lanes;
-    if (section_eight_lanes_supported())
-        return SectionSteps::eight_lanes;
     return bit_steps && lane_ceiling() >= LaneCeiling::eight ? SectionSteps::bit_steps : SectionSteps::portable;
 #else
     return SectionSteps::portable;
@@ -184,15 +203,11 @@ int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitSt
     case SectionSteps::lanes:
         stop = write_entries_in_lanes(section, cursor, body);
         break;
-    case SectionSteps::eight_lanes:
-        stop = write_entries_in_eight_lanes(section, cursor, body);
-        break;
     case SectionSteps::bit_steps:
         stop = write_entries_with_bit_steps(section, cursor, body);
         break;
 #else
     case SectionSteps::lanes:
-    case SectionSteps::eight_lanes:
     case SectionSteps::bit_steps:  // only the portable steps elsewhere
 #endif
     case SectionSteps::portable:

@@ -44,7 +44,7 @@ TEST(VectorLanesTest, ALowerCeilingTurnsTheWiderPathsOff)
                                                            : MarkLanes::four;
         EXPECT_EQ(widest_mark_lanes(), marks) << level;
         const SectionSteps most_steps = c.masked_allowed  ? SectionSteps::lanes
-                                        : c.eight_allowed ? SectionSteps::eight_lanes
+                                        : c.eight_allowed ? SectionSteps::bit_steps
                                                           : SectionSteps::portable;
         EXPECT_EQ(widest_section_steps(), std::min(widest_steps, most_steps)) << level;
     }

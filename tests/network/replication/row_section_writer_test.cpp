@@ -116,11 +116,11 @@ int32_t write_plainly(const SectionCase& c, const Row& row, wire::BitStream& bod
 // each wider one it has.
 std::vector<SectionSteps> supported_steps()
 {
-    std::vector<SectionSteps> steps;
-    for (const SectionSteps each :
-         {SectionSteps::portable, SectionSteps::bit_steps, SectionSteps::eight_lanes, SectionSteps::lanes})
-        if (each <= widest_section_steps())
-            steps.push_back(each);
+    std::vector<SectionSteps> steps = {SectionSteps::portable};
+    if (widest_section_steps() >= SectionSteps::bit_steps)
+        steps.push_back(SectionSteps::bit_steps);
+    if (widest_section_steps() >= SectionSteps::lanes)
+        steps.push_back(SectionSteps::lanes);
     return steps;
 }
 
@@ -131,8 +131,6 @@ const char* steps_name(SectionSteps steps)
         return "portable steps";
     case SectionSteps::bit_steps:
         return "bit steps";
-    case SectionSteps::eight_lanes:
-        return "eight lanes";
     case SectionSteps::lanes:
         return "lanes";
     }
