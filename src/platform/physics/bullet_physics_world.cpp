@@ -32,6 +32,7 @@ class BulletWorld;
 
 // A bit of Bullet's per-point flags that Bullet itself leaves alone.
 constexpr int kRejectedContactFlag = 1 << 20;
+constexpr float kMostStillSecondsBeforeSleep = 10.0f;
 
 PhysicsBody* kit_body_of(const btCollisionObject* object)
 {
@@ -267,6 +268,8 @@ public:
         m_world.setGravity(to_bullet(info.gravity));
         m_world.getSolverInfo().m_numIterations = std::clamp(info.solver_iterations, 1, 64);
         m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
+        if (info.still_seconds_before_sleep > 0.0f)
+            gDeactivationTime = std::min(info.still_seconds_before_sleep, kMostStillSecondsBeforeSleep);
         gContactAddedCallback = contact_added;
     }
 
@@ -579,6 +582,8 @@ BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
     construction.m_restitution = info.restitution;
     construction.m_linearDamping = info.linear_damping;
     construction.m_angularDamping = info.angular_damping;
+    construction.m_rollingFriction = std::clamp(info.rolling_friction, 0.0f, 1.0f);
+    construction.m_spinningFriction = construction.m_rollingFriction;
     m_body = std::make_unique<btRigidBody>(construction);
     if (m_motion == PhysicsMotion::dynamic) {
         set_mass_properties();

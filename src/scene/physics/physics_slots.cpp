@@ -24,6 +24,9 @@ constexpr float kHeavyBoneMass = 20.0f;      // kilograms
 constexpr int32_t kManySlotsForBounce = 10;  // above this, bones do not bounce
 constexpr int32_t kManySlotsForSleep = 2;    // above this, bones sleep sooner
 constexpr float kGroundFriction = 1.0f;
+// A bone's capsule lying on the ground rolls and spins on without end (the
+// body then never sleeps); this much holds it, as a limb lying still is held.
+constexpr float kBoneRollingFriction = 0.1f;
 
 float squared_length(const platform::PhysicsVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 platform::PhysicsVector to_kit(const core::Vec3& v) { return {v.x, v.y, v.z}; }
@@ -170,6 +173,7 @@ platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index
     info.friction = heavy ? 0.83f : 1.23f;
     info.restitution = m_slots_in_use > kManySlotsForBounce ? 0.0f : (heavy ? 0.65f : 0.95f);
     info.deactivation_level = m_slots_in_use > kManySlotsForSleep ? 3 : 2;
+    info.rolling_friction = kBoneRollingFriction;
     info.transform = to_physics_transform(body_frame);
     info.collision_layer = kRagdollBoneLayer;
     platform::PhysicsBody* body = slot->system->add_body(info);

@@ -149,6 +149,9 @@ public:
     int32_t read_byte_block(void* buffer);
 
 private:
+    friend class BitFieldWriter;
+    friend class BitFieldReader;
+
     // Storage is held as words of a type no member has (unsigned long long,
     // where uint64_t is unsigned long), so the compiler knows that storing a
     // word never changes a counter or the current word and keeps those in
@@ -181,6 +184,9 @@ private:
     // Appends bits (nothing above bit n set; n from 0 to 64) where the caller
     // has checked that the stream ends at the cursor and has room.
     inline void append_bits(uint64_t bits, int32_t n);
+    // A field (nothing above bit n set; n from 0 to 64) a BitFieldWriter does
+    // not append itself: written in place inside the stream, or after growing.
+    void write_outside_end(uint64_t bits, int32_t n);
     // read_bits for up to 57 bits (one 8-byte load reaches them at any bit offset).
     inline uint64_t read_wide_bits(int32_t n);
     // Three fields of the same width; the caller has checked they are there.
@@ -189,14 +195,19 @@ private:
     // Invariants: every word up to the one after the word holding bit
     // m_length - 1 has been written, the word holding bit m_length is clear
     // from that bit up, so appending only ORs into it, and m_tail is a copy
-    // of that word. Appending takes the word from m_tail, not from the
-    // storage, so a field never waits for the store of the field before.
+    // of that word. Appending (BitFieldWriter) takes the word from m_tail,
+    // not from the storage, so a field never waits for the store of the
+    // field before.
     int32_t m_capacity = kInlineBits;  // bits
     StorageWord* m_heap = nullptr;     // owned storage once grown; null while inline
     StorageWord* m_words = m_inline;   // the storage in use
-    int32_t m_length = 0;              // valid bits
-    int32_t m_cursor = 0;              // read or write position in bits
-    uint64_t m_tail = 0;               // the word holding bit m_length
+    // The length and the cursor are kept apart: a writer stores the same
+    // value into both, and the compiler would join two neighbours into one
+    // vector store, which the next field's 4-byte load of either cannot take
+    // from the store buffer.
+    int32_t m_length = 0;  // valid bits
+    uint64_t m_tail = 0;   // the word holding bit m_length
+    int32_t m_cursor = 0;  // read or write position in bits
     bool m_read_failed = false;
     StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
 };
@@ -281,34 +292,153 @@ inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
     append_bits(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
 }
 
-// Reading loads the 8 bytes from the cursor's byte (the storage always has
-// them) and shifts the field down. The cursor is stored on every path, the
-// failing one storing it unchanged, so that a loop of reads can keep it in
-// a register rather than wait on its store at every field.
-inline uint64_t BitStream::read_wide_bits(int32_t n)
-{
-    const int32_t cursor = m_cursor;
-    const bool fits = cursor + n <= m_length;
-    uint64_t value = 0;
-    if (fits) [[likely]] {
-        uint64_t word;
-        std::memcpy(&word, data() + (cursor >> 3), 8);
-        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
-    } else {
-        m_read_failed = true;
+// A scoped field writer, for code that writes many fields in a row:
+// appends to a stream that ends at its cursor, keeping the end of the stream
+// (the word being filled, its bit count and where the capacity cuts it) in
+// its own members, which the compiler holds in registers from one field to
+// the next, and storing the word only once it is full and the rest once,
+// when the writer goes out of scope. Nothing else may use the stream while
+// it lives. Its bytes are those of write_bits and write_wide_bits field for
+// field (which stay a single append each, cheaper for one field than
+// setting a writer up); on a stream that does not end at its cursor, or
+// past its capacity, a field goes through the stream's own in-place write.
+class BitFieldWriter {
+public:
+    explicit BitFieldWriter(BitStream& stream) : m_stream(stream) { load(); }
+    [[gnu::always_inline]] ~BitFieldWriter() { store(); }
+    BitFieldWriter(const BitFieldWriter&) = delete;
+    BitFieldWriter& operator=(const BitFieldWriter&) = delete;
+
+    // Raw bits, n from 1 to 32 (0 does nothing).
+    void write(uint32_t value, int32_t n) { append(uint64_t{value} & ((uint64_t{1} << n) - 1), n); }
+    // Up to 64 bits (n from 0 to 64), as BitStream::write_wide_bits.
+    void write_wide(uint64_t value, int32_t n) { append(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n); }
+
+private:
+    static constexpr int32_t kWordBits = 64;
+
+    // Every step is inlined, so that no function the compiler does not see
+    // into takes the writer's address and its members stay in registers.
+    [[gnu::always_inline]] void load()
+    {
+        const BitStream& s = m_stream;
+        m_word = s.m_words + (s.m_length >> 6);
+        m_word_start = s.m_length & ~(kWordBits - 1);
+        m_filled = s.m_length & (kWordBits - 1);
+        m_stop = s.m_cursor == s.m_length ? stop_in_word() : 0;
+        m_pending = s.m_tail;
     }
-    m_cursor = fits ? cursor + n : cursor;
-    return value;
-}
+    [[gnu::always_inline]] void store()
+    {
+        if (m_stop == 0)
+            return;  // every field went through the stream itself
+        BitStream& s = m_stream;
+        m_word[0] = m_pending;
+        s.m_length = m_word_start + m_filled;
+        s.m_cursor = s.m_length;
+        s.m_tail = m_pending;
+    }
+    // A field stops the fast path where it fills the word (64) or would end
+    // past the capacity inside this word (the capacity's bit in it, plus one).
+    [[gnu::always_inline]] int32_t stop_in_word() const
+    {
+        const int32_t room = m_stream.m_capacity - m_word_start;
+        return room >= kWordBits ? kWordBits : room + 1;
+    }
+
+    [[gnu::always_inline]] void append(uint64_t bits, int32_t n)
+    {
+        if (m_filled + n >= m_stop) [[unlikely]] {
+            if (m_stop == kWordBits && m_word_start + m_filled + n <= m_stream.m_capacity)
+                fill_word(bits, n);
+            else
+                write_through_stream(bits, n);
+            return;
+        }
+        m_pending |= bits << m_filled;
+        m_filled += n;
+    }
+    // A field that fills the word within the capacity stores the full word
+    // and the bits past it, then zero, into the next two words (the stream's
+    // invariant).
+    [[gnu::always_inline]] void fill_word(uint64_t bits, int32_t n)
+    {
+        m_word[0] = m_pending | (bits << m_filled);
+        m_pending = bits >> (63 - m_filled) >> 1;  // the bits past the word, 0 when none
+        m_word[1] = m_pending;
+        m_word[2] = 0;
+        ++m_word;
+        m_word_start += kWordBits;
+        m_filled += n - kWordBits;
+        m_stop = stop_in_word();
+    }
+    // Any other field goes through the stream's own write (in place, or
+    // after growing), the writer's end stored before and taken again after.
+    [[gnu::always_inline]] void write_through_stream(uint64_t bits, int32_t n)
+    {
+        store();
+        m_stream.write_outside_end(bits, n);
+        load();
+    }
+
+    BitStream& m_stream;
+    BitStream::StorageWord* m_word;  // the word holding the stream's end
+    int32_t m_word_start;            // its first bit
+    int32_t m_filled;                // bits of it in use
+    int32_t m_stop;                  // see stop_in_word; 0 while the stream does not end at its cursor
+    uint64_t m_pending;              // its content
+};
+
+// A scoped field reader: reads fields from the stream's cursor, keeping the
+// cursor in its own member and storing it back once, when it goes out of
+// scope. Its reads are the stream's read_bits (which is built on it): a
+// field past the end yields 0, leaves the cursor and sets read_failed.
+class BitFieldReader {
+public:
+    explicit BitFieldReader(BitStream& stream)
+        : m_stream(stream), m_bytes(stream.data()), m_cursor(stream.m_cursor), m_length(stream.m_length)
+    {
+    }
+    [[gnu::always_inline]] ~BitFieldReader() { m_stream.m_cursor = m_cursor; }
+    BitFieldReader(const BitFieldReader&) = delete;
+    BitFieldReader& operator=(const BitFieldReader&) = delete;
+
+    // Up to 57 bits (one 8-byte load reaches them at any bit offset).
+    uint64_t read_wide(int32_t n)
+    {
+        const int32_t cursor = m_cursor;
+        if (cursor + n > m_length) [[unlikely]] {
+            m_stream.m_read_failed = true;
+            return 0;
+        }
+        uint64_t word;
+        std::memcpy(&word, m_bytes + (cursor >> 3), 8);
+        m_cursor = cursor + n;
+        return (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+    }
+    // n bits, 1 to 32, sign-extended to sign_width as BitStream::read_bits.
+    uint32_t read(int32_t n, int32_t sign_width = 0)
+    {
+        uint32_t value = static_cast<uint32_t>(read_wide(n));  // 0 past the end: no sign to extend
+        if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {
+            const uint32_t high = sign_width >= 32 ? ~uint32_t{0} : ((uint32_t{1} << sign_width) - 1);
+            value |= high & ~((uint32_t{1} << (n - 1) << 1) - 1);
+        }
+        return value;
+    }
+
+private:
+    BitStream& m_stream;
+    const uint8_t* m_bytes;
+    int32_t m_cursor;
+    int32_t m_length;
+};
+
+inline uint64_t BitStream::read_wide_bits(int32_t n) { return BitFieldReader(*this).read_wide(n); }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
 {
-    uint32_t value = static_cast<uint32_t>(read_wide_bits(n));  // 0 past the end: no sign to extend
-    if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {
-        const uint32_t high = sign_width >= 32 ? ~uint32_t{0} : ((uint32_t{1} << sign_width) - 1);
-        value |= high & ~((uint32_t{1} << (n - 1) << 1) - 1);
-    }
-    return value;
+    return BitFieldReader(*this).read(n, sign_width);
 }
 
 }  // namespace zyn::wire
