@@ -111,6 +111,10 @@ ragdolls="$(sed -n 's/^Ragdolls: \([0-9]*\) made, \([0-9]*\) purged$/\1 \2/p' <<
 read -r made purged <<< "$ragdolls"
 [ "$made" -gt 0 ] && [ "$purged" -le "$made" ] && [ "$purged" -ge $((made - 10)) ] ||
   fail "$made ragdolls made, $purged purged"
+# Every one of them came to rest before its purge: none lay trembling
+# until the purge by time took it.
+grep -q -x 'Ragdolls purged awake: 0' <<< "$decided" ||
+  fail "ragdolls purged while awake: $(grep '^Ragdolls purged awake' <<< "$decided")"
 
 timing="$(sed -n 's/^Frame time: mean \([0-9.]*\) ms, worst \([0-9.]*\) ms over \([0-9]*\) frames of Mission::update on one thread$/\1 \2 \3/p' <<< "$first")"
 [ -n "$timing" ] || fail "no frame time"$'\n'"$first"

@@ -174,6 +174,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, int32_t army_scale, Ba
                     side.wounded, side.alive, side.left);
     }
     std::printf("Ragdolls: %d made, %d purged\n", m.ragdoll_tally.made, m.ragdoll_tally.purged);
+    std::printf("Ragdolls purged awake: %d\n", m.ragdoll_tally.purged_awake);
     std::printf("Frame time: mean %.3f ms, worst %.3f ms over %lld frames of Mission::update on one thread\n",
                 whole.mean_ms(), whole.worst_ms, static_cast<long long>(frames));
     print_phases(clock);

@@ -144,6 +144,17 @@ public:
     }
     [[nodiscard]] bool is_active() const override { return m_body->isActive(); }
     void activate() override { m_body->activate(true); }
+    // Asleep, a body is neither integrated nor solved, and Bullet keeps it
+    // asleep while every body of its island sleeps.
+    void put_to_sleep() override
+    {
+        if (m_motion != PhysicsMotion::dynamic)
+            return;
+        m_body->setLinearVelocity(btVector3(0, 0, 0));
+        m_body->setAngularVelocity(btVector3(0, 0, 0));
+        m_body->clearForces();
+        m_body->setActivationState(ISLAND_SLEEPING);
+    }
     void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) override
     {
         if (m_motion != PhysicsMotion::dynamic)

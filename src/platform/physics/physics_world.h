@@ -142,6 +142,10 @@ public:
     [[nodiscard]] virtual PhysicsBodyMaterial material() const = 0;
     // Wakes a sleeping body so the next step moves it again.
     virtual void activate() = 0;
+    // A dynamic body stops and sleeps until a push, a set transform or
+    // velocity, an awake body it touches or activate wakes it; others are
+    // left as they are.
+    virtual void put_to_sleep() = 0;
     // A blow: `impulse` (kilogram units per second, world space) at `point`
     // (world space) changes the linear velocity by impulse / mass and, off
     // the centre of mass, the angular velocity too; the body wakes. Only

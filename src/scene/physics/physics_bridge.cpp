@@ -134,6 +134,8 @@ void PhysicsBridge::step(float dt, bool slow_motion)
             stabilise_system(i);
         if (m_world)
             m_world->step(h);
+        for (int32_t i = 0; i < static_cast<int32_t>(m_slots.size()); ++i)
+            watch_stillness(i, h);
     }
 }
 

@@ -73,6 +73,7 @@ bool PhysicsBridge::create_system(int32_t index)
         return false;
     }
     slot->system->set_system_group(kRagdollSystemGroup);
+    slot->stillness = {};
     return true;
 }
 
@@ -113,6 +114,7 @@ void PhysicsBridge::release_slot(int32_t index)
         remove_rigid_body(body);
     slot->loose_bodies.clear();
     slot->bodies.clear();
+    slot->stillness = {};
     slot->state = PhysicsSlotState::free;
     m_free_slots.push_back(index);
     --m_slots_in_use;
@@ -143,6 +145,40 @@ void PhysicsBridge::stabilise_system(int32_t index)
             squared_length(body->angular_velocity()) > kMaxStableTurnSpeedSquared)
             slot->system->project_joints();
     }
+}
+
+void PhysicsBridge::watch_stillness(int32_t index, float seconds)
+{
+    PhysicsSlot* slot = find_slot(index);
+    if (!slot || !slot->system || slot->bodies.empty())
+        return;
+    SlotStillness& watch = slot->stillness;
+    watch.seconds_since_check += seconds;
+    if (watch.seconds_since_check < kStillCheckSeconds)
+        return;
+    watch.seconds_since_check = 0.0f;
+    bool awake = false;
+    bool in_reach = watch.places.size() == slot->bodies.size();
+    for (size_t i = 0; i < slot->bodies.size(); ++i) {
+        const platform::PhysicsBody& body = *slot->bodies[i];
+        awake = awake || body.is_active();
+        if (in_reach) {
+            const platform::PhysicsVector at = body.transform().position;
+            const platform::PhysicsVector& was = watch.places[i];
+            in_reach = squared_length({at.x - was.x, at.y - was.y, at.z - was.z}) <= kStillReach * kStillReach;
+        }
+    }
+    if (awake && in_reach && ++watch.still_checks < kStillChecksBeforeSleep)
+        return;
+    if (awake && in_reach) {
+        for (platform::PhysicsBody* body : slot->bodies)
+            body->put_to_sleep();
+    }
+    // A new watch from where the bodies are now.
+    watch.still_checks = 0;
+    watch.places.resize(slot->bodies.size());
+    for (size_t i = 0; i < slot->bodies.size(); ++i)
+        watch.places[i] = slot->bodies[i]->transform().position;
 }
 
 platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index, platform::PhysicsBody* parent,

@@ -170,6 +170,33 @@ TEST_F(BulletPhysicsTest, ABodyLyingStillSleepsAfterTheWorldsStillTime)
     world = kit->create_world(PhysicsWorldInfo{});  // the kit's own still time again
 }
 
+// A body put to sleep in the air stays where it was, step after step,
+// until a push wakes it; a fixed body is left as it is.
+TEST_F(BulletPhysicsTest, ABodyPutToSleepStaysAsleepUntilAPushWakesIt)
+{
+    ASSERT_NE(add_ground(ground_mesh(), 0), nullptr);
+    PhysicsBody* sphere = drop_sphere(3.0f, 0);
+    ASSERT_NE(sphere, nullptr);
+    run(0.2f);
+    ASSERT_TRUE(sphere->is_active());
+    sphere->put_to_sleep();
+    const PhysicsVector held = sphere->transform().position;
+    run(2.0f);
+    EXPECT_FALSE(sphere->is_active());
+    EXPECT_EQ(sphere->transform().position, held);
+    EXPECT_EQ(sphere->linear_velocity(), (PhysicsVector{0, 0, 0}));
+
+    sphere->apply_point_impulse({0, 0, -1}, sphere->transform().position);
+    run(1.0f);
+    EXPECT_LT(sphere->transform().position.z, held.z - 1.0f) << "woken, it falls again";
+
+    PhysicsBody* ground = add_ground(ground_mesh(), 0);
+    ASSERT_NE(ground, nullptr);
+    const bool was_active = ground->is_active();
+    ground->put_to_sleep();
+    EXPECT_EQ(ground->is_active(), was_active);
+}
+
 TEST_F(BulletPhysicsTest, KeyframedBodyReachesItsTarget)
 {
     PhysicsBodyInfo info;

@@ -372,8 +372,12 @@ void Agent::update_ragdoll_life()
     // The purges.
     const config::settings::PhysicsSettings& physics = config::settings::physics;
     if ((ragdoll.on_ground && age > physics.fRagdollOnGroundPurgeTime) || age > physics.fRagdollPurgeTime ||
-        (age > physics.fRagdollInactivePurgeTime && bridge.is_system_at_rest(ragdoll.index)))
+        (age > physics.fRagdollInactivePurgeTime && bridge.is_system_at_rest(ragdoll.index))) {
+        // The timed purges take what never came to rest.
+        if (!bridge.is_system_at_rest(ragdoll.index))
+            ++mission()->ragdoll_tally.purged_awake;
         destroy_ragdoll(false);
+    }
 }
 
 }  // namespace zyn::mission
