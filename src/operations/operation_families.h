@@ -295,6 +295,13 @@ inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
     script::kOpSetEffectFrame, script::kOpSpawnItem,      script::kOpSpawnTroop,
     script::kOpSpawnHorse,     script::kOpSpawnSceneProp,
 };
+// What a tableau's script draws: the view's shadow pass and background, the
+// ambient light, the camera, lights and troop figures.
+inline constexpr script::Opcode kTableauDrawingOpcodes[] = {
+    script::kOpSetTableauShadowPass,  script::kOpSetTableauBackground,  script::kOpSetTableauAmbientLight,
+    script::kOpSetTableauCameraFrame, script::kOpSetTableauCameraBox,   script::kOpAddTableauPointLight,
+    script::kOpAddTableauSunLight,    script::kOpAddTableauTroopFigure,
+};
 // The campaign's parties: spawning, AI orders, stacks, casualties, counts by template.
 inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
     script::kOpSpawnAroundParty,           script::kOpSetPartyAiBehaviour,     script::kOpSetPartyAiObject,
@@ -728,6 +735,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentEntityOpcodes,  // the player's tallies, an agent's entity
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
+    kTableauDrawingOpcodes,    // what a tableau's script draws
     kCampaignPartyOpcodes,     // the campaign's parties
     kPresentationOpcodes,
     kOverlayCreatorOpcodes,
@@ -782,6 +790,7 @@ std::span<const OperationEntry> player_tally_operations();
 std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
+std::span<const OperationEntry> tableau_drawing_operations();     // what a tableau's script draws
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> presentation_operations();
 std::span<const OperationEntry> overlay_creator_operations();
