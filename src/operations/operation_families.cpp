@@ -58,6 +58,7 @@ std::span<const OperationFamily> base_operation_families()
         {"troop records", troop_record_operations()},
         {"troop inventories", troop_inventory_operations()},
         {"dialogue and mission queries", dialogue_mission_query_operations()},
+        {"next mission", next_mission_operations()},
     };
     return families;
 }

@@ -284,6 +284,10 @@ inline constexpr script::Opcode kSceneItemOpcodes[] = {
 };
 // The colour and offset of the lights scripts make.
 inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, script::kOpSetEffectOffset};
+// The scene, template and entry point of the next mission a request starts.
+inline constexpr script::Opcode kNextMissionOpcodes[] = {script::kOpSetNextMissionScene,
+                                                         script::kOpSetNextMissionTemplate,
+                                                         script::kOpSetNextMissionEntryPoint};
 // The player's casualty tallies, and an agent's entity shown or hidden.
 inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally,
                                                          script::kOpStorePlayerFriendKillTally};
@@ -762,6 +766,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopRecordOpcodes,      // troops' records
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
+    kNextMissionOpcodes,  // the next mission's scene, template and entry point
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -786,6 +791,7 @@ std::span<const OperationEntry> agent_scene_operations();  // agents in the scen
 std::span<const OperationEntry> prop_effect_operations();  // scene prop effects
 std::span<const OperationEntry> scene_item_operations();   // items in the scene and the mission start's kinds
 std::span<const OperationEntry> effect_operations();
+std::span<const OperationEntry> next_mission_operations();  // the next mission's scene, template and entry point
 std::span<const OperationEntry> player_tally_operations();
 std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();

@@ -749,6 +749,10 @@ enum Opcode : uint32_t {
     kOpSetPropKind = 1889,              // instance, kind (mission start triggers only)
     kOpReplacePropKind = 1890,          // kind a, kind b (mission start triggers only)
     kOpReplaceSceneItems = 1891,        // item kind, prop kind (mission start triggers only)
+    // Base set: the next mission a battle or mission request starts.
+    kOpSetNextMissionScene = 1910,       // scene
+    kOpSetNextMissionTemplate = 1911,    // mission template
+    kOpSetNextMissionEntryPoint = 1912,  // entry point (0..127)
     // Base set: the colour and offset of the lights scripts make.
     kOpSetLightColor = 1950,    // red, green, blue (hundredths)
     kOpSetEffectOffset = 1955,  // x, y, z (hundredths)
