@@ -8,7 +8,8 @@
 # up and put down in his first slot, and the mouse resting on it shows its
 # description (tv3); Return goes back to the town's menu, and "Recruit volunteers."
 # opens the exchange with Westmarch's volunteers (tv4), of whom ten
-# (Shift) and one more are taken (tv5); Done, Leave, and the quick-save
+# (Shift) and one more are taken (tv5, with the picture of the selected
+# swordsman); Done, Leave, and the quick-save
 # key on the map saves the campaign, whose main party the campaign runner
 # then finds with the eleven swordsmen after its own stacks, and the town
 # with one. Exits 77 (skipped) when no EGL context can be made.
@@ -81,6 +82,12 @@ for shot in tv4.png tv5.png; do
   lit=$("$probe" "$shots/$shot" bright $(box 20 170 290 200) 150)
   [ "$lit" -ge 150 ] || fail "$shot shows $lit light pixels of the town's row"
 done
+# tv5: the picture of the selected swordsman, standing in his gear above
+# the middle column, where tv4 (nothing selected) shows nothing.
+lit=$("$probe" "$shots/tv5.png" bright $(box 420 60 600 400) 100)
+[ "$lit" -ge 4000 ] || fail "tv5.png shows $lit light pixels of the selected troop's picture"
+lit=$("$probe" "$shots/tv4.png" bright $(box 420 60 600 400) 100)
+[ "$lit" -lt 500 ] || fail "tv4.png shows a troop's picture ($lit light pixels) with nothing selected"
 changed=$("$probe" "$shots/tv5.png" differ "$shots/tv4.png" $(box 650 160 940 360) 40)
 [ "$changed" -ge 500 ] || fail "the main party's rows did not change with the takes ($changed pixels changed)"
 
