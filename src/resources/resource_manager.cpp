@@ -1,6 +1,7 @@
 #include "resources/resource_manager.h"
 
 #include "core/log/log.h"
+#include "resources/materials/tableau_material.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/bodies/body.h"
@@ -73,6 +74,8 @@ void ResourceManager::destroy_all()
 {
     cancel_ondemand_textures();
     ondemand_loaded.clear();
+    // The module's tableaus outlive the manager: they must not keep its materials.
+    forget_tableau_resources(materials, render_target_materials);
     free_render_views();
     meta_meshes.clear();
     const auto destroy = [](auto& list) {

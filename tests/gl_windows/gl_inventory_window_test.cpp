@@ -181,6 +181,25 @@ protected:
         return count;
     }
 
+    static int pixels_in(core::Vec2 min, core::Vec2 max)
+    {
+        int count = 0;
+        for (float y = min.y; y < max.y; y += 0.75f / kInventoryScreenHeight) {
+            for (float x = min.x; x < max.x; x += 1.0f / kInventoryScreenWidth)
+                ++count;
+        }
+        return count;
+    }
+    static int32_t slot_holding(const script::Troop& troop, const char* item)
+    {
+        const int32_t kind = script::find_item_kind_by_id(item);
+        for (int32_t i = 0; i < static_cast<int32_t>(troop.inventory.size()); ++i) {
+            if (kind >= 0 && troop.inventory[i].kind == kind)
+                return i;
+        }
+        return -1;
+    }
+
     int32_t merchant = -1;
     int32_t companion = -1;
 
@@ -262,6 +281,32 @@ TEST_F(GlInventoryWindowTest, TheEquipOtherModeShowsTheCompanionsPanelBesideTheP
               40)
         << "the companion's sword shows in his arms";
     EXPECT_EQ(window.grid[1], nullptr) << "no second inventory pane";
+}
+
+TEST_F(GlInventoryWindowTest, AShieldsPictureShowsItsPaintedFace)
+{
+    // The captain's round shield and the merchant's board shield: each
+    // picture covers most of its slot, where a board seen edge-on is a
+    // thin strip across it.
+    InventoryWindow& window = open(InventoryWindow::kModeTrade, merchant);
+    const std::vector<uint32_t> shown = frame("inventory_shields");
+    const struct {
+        int32_t pane;
+        int32_t troop;
+        const char* item;
+    } shields[] = {{0, 0, "itm_round_shield"}, {1, merchant, "itm_board_shield"}};
+    const uint32_t slot_well = pixel(shown, centre(*window.slot_widget[1][14]));
+    for (const auto& shield : shields) {
+        const int32_t slot = slot_holding(script::get_troop(shield.troop), shield.item);
+        ASSERT_GE(slot, 0) << shield.item;
+        ASSERT_LT(slot, 18) << shield.item << " among the rows shown";
+        const ui::Widget& widget = *window.slot_widget[shield.pane][slot];
+        const core::Vec2 min = widget.position + core::Vec2(0.01f, 0.01f);
+        const core::Vec2 max = widget.position +
+                               core::Vec2(InventoryWindow::kSlotSize - 0.01f, InventoryWindow::kSlotSize - 0.01f);
+        EXPECT_GT(pixels_unlike(shown, min, max, slot_well) * 10, pixels_in(min, max) * 6)
+            << shield.item << "'s face fills its slot";
+    }
 }
 
 }  // namespace

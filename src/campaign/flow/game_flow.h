@@ -71,6 +71,9 @@ public:
     void end_mission(bool clear);
     void start_conversation_mission(int32_t troop, int32_t template_no, int32_t site, int32_t value);
     void start_meeting(int32_t troop, int32_t value, int32_t party, int32_t token);
+    // The meeting a script asked for: the Game's pending_meeting_args hold
+    // the troop, its party and the state the conversation begins in.
+    void start_requested_meeting();
     void prepare_battle_sides(int32_t attacker_strength_value);
     void reset_battle_counters();
     void open_conversation();

@@ -3,6 +3,7 @@
 // a conversation on the map, and the work after a battle.
 
 #include <algorithm>
+#include <array>
 
 #include "campaign/dialogue/dialogue_state.h"
 #include "campaign/flow/game_flow.h"
@@ -28,6 +29,7 @@ constexpr float kMeetingUpdateSeconds = 0.1f;
 constexpr int32_t kPlayerEntry = 0;
 constexpr int32_t kPartnerEntry = 1;
 constexpr int32_t kNoAgent = -1;
+constexpr int32_t kNoMeetingValue = 0;
 constexpr uint32_t kTemplateAppliesResults = 0x10;  // the mission's results reach the campaign whatever the flow says
 constexpr uint32_t kUpgradeMessageColour = 0xFFBBFFBB;
 constexpr const char* kUpgradeMessageKey = "ui_some_soldiers_are_ready_to_upgrade";
@@ -219,6 +221,17 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     for (int32_t i = 0; i < kMeetingUpdates; ++i)
         m.update(kMeetingUpdateSeconds, true);
     start_encounter_dialogue(troop, party, token);
+}
+
+// The request names no stack whose seed the partner would bring, so the
+// partner's entry carries none.
+void GameFlow::start_requested_meeting()
+{
+    const Game* campaign = game();
+    if (!campaign)
+        return;
+    const std::array<int32_t, 3> request = campaign->pending_meeting_args;
+    start_meeting(request[0], kNoMeetingValue, request[1], request[2]);
 }
 
 void GameFlow::open_conversation()

@@ -63,6 +63,9 @@ void refresh_slot_picture(ui::Widget& widget, const script::ItemSlot& item, int3
             if (!source)
                 break;
             std::unique_ptr<resources::Mesh> mesh = source->create_copy();
+            // The slot holds the picture's meshes alone: turn each by the
+            // frame that lays the item out for its picture.
+            mesh->transform(picture->local_frame);
             mesh->translate(core::Vec3(InventoryWindow::kSlotSize / 2.0f, InventoryWindow::kSlotSize / 2.0f,
                                        -static_cast<float>(i)));
             widget.set_mesh(kPictureSlots[i], std::move(mesh));

@@ -225,8 +225,7 @@ bool MapWindow::serve_notice_meeting_and_encounter()
     campaign::GameFlow& flow = campaign::game_flow();
     if (game.pending_meeting_map != 0) {
         game.pending_meeting_map = 0;
-        flow.start_meeting(game.pending_meeting_args[0], game.pending_meeting_args[1], game.pending_meeting_args[2],
-                           -1);
+        flow.start_requested_meeting();
         switch_from_map(ui::WindowId::conversation);
         return true;
     }

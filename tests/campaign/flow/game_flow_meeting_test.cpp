@@ -90,6 +90,22 @@ TEST_F(GameFlowMeetingTest, AConversationRequestMeetsTheEnemysLeaderInTheMeeting
     EXPECT_EQ(openings(ui::WindowId::conversation)[0].timer, kOpenedWindowTimer);
 }
 
+// A script's request names the troop, its party and the state to begin in
+// (as request_conversation stores them); the meeting talks with that troop
+// of that party from that state.
+TEST_F(GameFlowMeetingTest, AScriptedMeetingBeginsInTheStateTheScriptAskedFor)
+{
+    Game& g = campaign_game();
+    const int32_t band = make_party(kOutlawFaction, {{4, kSoldier}});
+    constexpr int32_t kAskedState = 3;
+    g.pending_meeting_args = {kSoldier, band, kAskedState};
+    game_flow().start_requested_meeting();
+    EXPECT_EQ(m_windows.dialogues,
+              (std::vector<RecordingFlowWindows::Dialogue>{{kSoldier, -1, band, kAskedState, true}}));
+    EXPECT_EQ(scene::find_site(kMeetingSite)->entry_slots[1].values, std::vector<int32_t>{kSoldier});
+    EXPECT_EQ(dialogue_state().partner_party, band);
+}
+
 TEST_F(GameFlowMeetingTest, TheBattleAndTheMenuWindowsAreResetBeforeTheyOpen)
 {
     GameFlow& flow = game_flow();
