@@ -2,6 +2,7 @@
 
 #include "app/application_loop.h"
 #include "campaign/campaign_events.h"
+#include "campaign/flow/game_flow_windows.h"
 #include "campaign/game_group_names.h"
 #include "campaign/game_scene_lighting.h"
 #include "core/crash/crash_reporter.h"
@@ -32,6 +33,7 @@
 #include "script/interpreter/script_error_report.h"
 #include "script/interpreter/script_host.h"
 #include "ui/manager/ui_manager.h"
+#include "windows/game_flow_screens.h"
 
 namespace zyn::app {
 
@@ -65,6 +67,8 @@ void wire_program()
     mission::set_group_names(&campaign::game_group_names());
     // Module Lua hears of the campaign's steps, saves and loaded savegames.
     campaign::set_campaign_events(&extension::lua_campaign_events());
+    // The game flow resets the menu window and starts the conversation's dialogue.
+    campaign::set_game_flow_windows(&windows::game_flow_screens());
 
     // The script machine and the operation sets.
     script::set_script_host(&extension::game_script_host());

@@ -4,6 +4,7 @@
 
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
+#include "campaign/parties/party.h"
 #include "campaign/troop_preparation.h"
 #include "core/log/log.h"
 #include "script/hooks/engine_hooks.h"
@@ -50,19 +51,34 @@ void CampaignLoading::reequip_regular_troops()
     }
 }
 
+void CampaignLoading::place_unplaced_parties()
+{
+    Game* current = game();
+    if (!current)
+        return;
+    PartyTable& parties = current->parties;
+    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
+        Party& party = *parties.find_party(id);
+        if (!party.is_disabled() && party.current_face < 0)
+            party.place_on_map();
+    }
+}
+
 // Launching the game builds the world map scene, which runs the module's
 // "game_start" hook once per campaign. The map scene itself is not built
 // yet; the hook runs all the same, so a new campaign starts as the module
 // expects.
 void CampaignLoading::reset_game_flow()
 {
+    restart_game_flow();
+    if (Game* current = game())
+        current->run_game_start_once();
+}
+
+void CampaignLoading::restart_game_flow()
+{
     core::log_message("Initializing meta mission...");
     game_flow().reset();
-    Game* current = game();
-    if (!current || current->show_gold_changes)
-        return;
-    (void)script::run_engine_script(script::kHookGameStart, 0, 0);
-    current->show_gold_changes = 1;
 }
 
 }  // namespace zyn::campaign

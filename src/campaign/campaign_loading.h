@@ -18,9 +18,15 @@ public:
     void start_new_game(bool keep_tutorials = false);
     void read_map_file();
     void reequip_regular_troops();
+    // Every enabled party that stands on no face of the world map is placed
+    // on it: a new campaign's parties, and those a savegame left unplaced
+    // (a savegame with the parties' run state keeps each where it stood).
+    void place_unplaced_parties();
     // The game flow starts afresh ("Initializing meta mission..."); once a
     // campaign, the game start hook runs.
     void reset_game_flow();
+    // The game flow starts afresh, and nothing more: a game of no campaign.
+    void restart_game_flow();
 };
 
 CampaignLoading& campaign_loading();

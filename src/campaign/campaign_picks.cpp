@@ -1,6 +1,6 @@
 // Random picks that scripts ask the campaign for: a quest to offer, a troop
-// up an upgrade chain, a party of a range, an item kind of a few types that
-// the player can afford. Every draw is the game's rand() modulo the range,
+// up an upgrade chain, a party of a range (a merchant's item kind is in
+// game_script_services.cpp). Every draw is the game's rand() modulo the range,
 // so a seeded campaign picks the same again.
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "campaign/game.h"
 #include "campaign/quests/quest.h"
 #include "core/random/crt_random.h"
-#include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
 namespace zyn::campaign {
@@ -23,39 +22,6 @@ constexpr uint32_t kQuestOfferable = 0x2;
 constexpr uint32_t kQuestStarted = 0x100;
 // Each three levels of the player reach one troop further up the chain.
 constexpr int32_t kLevelsPerStep = 3;
-
-constexpr int32_t kNoItemKind = -1;
-constexpr int32_t kItemKindDraws = 1000000;  // the random sequence's worst luck, not a module's
-constexpr int32_t kChanceSteps = 15817;      // a kept kind's chance is compared in these steps
-constexpr int32_t kChancePerLevel = 30;
-constexpr int32_t kChanceBase = 200;
-constexpr int32_t kWeakWeaponDamage = 10;  // at most this much, a weapon is never kept
-constexpr int32_t kLightArmour = 5;        // below this, armour is never kept
-constexpr int32_t kDamageAmountMask = 0xFF;
-
-// Of type a as merchandise that merchants sell, or of type b, c or d (a
-// type is a byte, so -1 names none).
-bool qualifies(const script::ItemKind& kind, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    const int32_t type = kind.get_type();
-    if (type == a && kind.has_flag(script::kItemFlagMerchandise) && !kind.has_flag(script::kItemFlagNoMerchants))
-        return true;
-    return type == b || type == c || type == d;
-}
-
-// The chance that a drawn kind that qualifies is kept.
-float keep_chance(const script::ItemKind& kind, int32_t player_level)
-{
-    if (kind.is_weapon()) {
-        const int32_t damage = std::max(kind.thrust_damage & kDamageAmountMask, kind.swing_damage & kDamageAmountMask);
-        if (damage <= kWeakWeaponDamage)
-            return 0.0f;
-    }
-    if (kind.is_armor() && std::max({kind.head_armor, kind.body_armor, kind.leg_armor}) < kLightArmour)
-        return 0.0f;
-    return (static_cast<float>(player_level) * kChancePerLevel + kChanceBase) /
-           (static_cast<float>(kind.price) + kChanceBase);
-}
 
 // low + rand() % (end - low), or low for a range of fewer than two.
 int32_t draw_in(int32_t low, int32_t end)
@@ -95,34 +61,6 @@ int32_t Game::pick_random_troop_from_tree(int32_t troop) const
     const int32_t extra = steps > 1 ? core::crt_rand() % steps : 0;
     const int32_t last = static_cast<int32_t>(chain.size()) - 1;
     return chain[static_cast<size_t>(std::min(extra + 1, last))];
-}
-
-int32_t Game::pick_random_item_kind(int32_t a, int32_t b, int32_t c, int32_t d) const
-{
-    const script::Troop* player = find_troop(player_troop);
-    const int32_t level = player ? player->level : 0;
-    // Only the kinds a draw can reach count: the draw's range ends at the
-    // random sequence's maximum. A draw of 0 keeps any kind with a chance
-    // above 0, so while one such kind exists the drawing ends.
-    const int32_t count = script::item_kind_count();
-    const int32_t reachable = std::min(count, core::kCrtRandMax + 1);
-    bool any = false;
-    for (int32_t k = 0; k < reachable && !any; ++k) {
-        const script::ItemKind& kind = script::get_item_kind(k);
-        any = qualifies(kind, a, b, c, d) && keep_chance(kind, level) > 0.0f;
-    }
-    if (!any)
-        return kNoItemKind;
-    for (int32_t draw = 0; draw < kItemKindDraws; ++draw) {
-        const int32_t k = core::crt_rand() % count;
-        const script::ItemKind& kind = script::get_item_kind(k);
-        if (!qualifies(kind, a, b, c, d))
-            continue;
-        const float drawn = static_cast<float>(core::crt_rand() % kChanceSteps) / static_cast<float>(kChanceSteps);
-        if (drawn < keep_chance(kind, level))
-            return k;
-    }
-    return kNoItemKind;
 }
 
 int32_t Game::pick_random_party(int32_t low, int32_t end) const

@@ -231,9 +231,15 @@ public:
     // each drawing one healthy member of the party or of a party attached to
     // it, who falls by chance against his troop's resistance: a hero is
     // wounded, a regular dies or is wounded. The casualty party, emptied
-    // first, gets one troop for each casualty (-1: none). The player is no
-    // candidate while he is not wounded.
+    // first, gets one troop for each casualty (-1: none). A hero, the player
+    // too, is a candidate only while he is not wounded.
     void inflict_casualties(int32_t party, int32_t count, int32_t casualty_party);
+    // Spreads copies of the source's regular members over the target and
+    // the parties attached to it (troops/troop_distribution.cpp): each member
+    // goes to one of them drawn by its healthy regulars, in a stack with the
+    // source stack's flags. The source keeps its members; a target tree
+    // without a healthy regular gets none.
+    void distribute_troops(int32_t source, int32_t target);
 
     // Items of a troop's inventory (game_inventory.cpp). The player's troop
     // takes the item into its first empty slot, the modifier applied when it
@@ -250,7 +256,8 @@ public:
     // Merchandise and loot (game_merchandise.cpp). `count` items of the
     // merchandise kinds of the type (listing the faction, unless it is -1),
     // each drawn by abundance x abundance factor into an empty inventory
-    // slot with a modifier of `merchandise_quality`; then the inventory is
+    // slot (horses, shields and type 19 with a modifier of
+    // `merchandise_quality`, ammunition full); then the inventory is
     // compacted and sorted.
     void add_merchandise(int32_t troop, int32_t item_type, int32_t count, int32_t faction);
     // The items of `source` (flag 0x2000 always, others by chance against
@@ -322,10 +329,6 @@ public:
     // Takes up to `count` troops of that kind and prisoner bit, from the last
     // such stack backwards, the healthy (or the wounded) first; the number taken.
     int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
-    // Every regular troop of `source` joins, one by one, a party of the
-    // group (the party and the parties attached to it) drawn by their member
-    // counts, within its size limits; `source` keeps its troops.
-    void spread_troops_over_group(int32_t party, int32_t source);
 
     // Random picks for scripts (campaign_picks.cpp), each from the game's rand().
     // A quest in [low, end) that scripts may offer (its flag 2 set) and that
@@ -337,13 +340,36 @@ public:
     // A live party in [low, end) other than the encountered party; -1 after
     // 100000 draws found none.
     [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
-    // An item kind drawn from the whole table: of type `a` when it is
-    // merchandise (flag 0x10000) sold by merchants (flag 0x1000 clear), or
-    // of type b, c or d (-1 names no type); a drawn kind is kept with the
-    // chance (player level x 30 + 200) / (price + 200), none for a weak
-    // weapon (damage 10 or less) or light armour (armour below 5). -1, with
-    // nothing drawn, when no kind can ever be kept (and after 1000000 draws).
-    [[nodiscard]] int32_t pick_random_item_kind(int32_t a, int32_t b, int32_t c, int32_t d) const;
+    // Script services (game_script_services.cpp). The slots of the troop's
+    // inventory (and, asked, its ten equipment slots) holding the item kind.
+    [[nodiscard]] int32_t count_troop_items(int32_t troop, int32_t item_kind, bool with_equipment) const;
+    // A talk-information line of the conversation window (0..4; others change nothing).
+    void set_dialogue_text(int32_t index, const core::EngineString& text);
+    // A random item kind for a merchant: a merchandise kind of type a, or
+    // any kind of type b, c or d, taken by chance against its price and the
+    // player's level (weak weapons and thin armour never); -1 when no kind
+    // qualifies or 100,000 draws found none.
+    [[nodiscard]] int32_t pick_random_merchandise_kind(int32_t a, int32_t b, int32_t c, int32_t d) const;
+    // A soldier of one of the main party's first 32 stacks leaves its row of
+    // ids: the ids after it move up and a fresh one ends the row; with
+    // `keep` (and at most 32 in the stack) the id goes to the stack's last
+    // member instead. Its old place in the row, or -1 when the row lacks it.
+    int32_t update_stack_soldier_ids(int32_t party, int32_t stack, int32_t soldier, bool keep);
+    // The site a multiplayer server names for its map (game_downloaded_scene.cpp):
+    // `index` itself when it is the module's site of that name whose text
+    // and scene-object files have the hashes given; else the downloads
+    // folder's "<name>.txt" (and "<name>.sco", needed when `second` is not
+    // 0) read into the site table's extra slot, whose index (site_count())
+    // comes back when the hashes match or both are 0. -1 for a name that is
+    // not a plain file name (separators, drives, a leading dot), missing
+    // files or other hashes; -2 when the text file cannot be read.
+    int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second);
+    // Sets the party window's second party free (game_release_prisoners.cpp):
+    // when it has members, its regular member stacks leave together as a
+    // new party of template 1 at the main party's place, and each hero as a
+    // party of his own named after him (template 2 for a prisoner, else 1);
+    // then it keeps no troops.
+    void release_second_party();
     void mark_faction_labels_dirty(int32_t faction);
     // Adds the troops of the party and its attachments to the counters.
     void count_party_tree_troops(int32_t party, int32_t& members, int32_t& wounded, int32_t& prisoners,
@@ -354,6 +380,22 @@ public:
     // him and of his faction; its id, or -1 when there is no such troop,
     // no main party or no room in the table.
     int32_t create_party_for_hero(int32_t troop);
+
+    // The world map scene (world_map/map_scene_build.cpp): its colours,
+    // sun, track layer, sky, compass, the terrain chunks (built on the first
+    // build of the run, re-attached by later ones), an entity for every live
+    // party and map event, the tracks' frames; then the troops' ammunition
+    // is settled and "game_start" runs unless this campaign ran it already.
+    // Nothing without a map scene.
+    void build_map_scene();
+    // The chunks of the map's terrain layers and trees (world_map/map_terrain_build.h).
+    void build_map_terrain();
+    // A party's map entity with its body, icons and label; nothing for no live party.
+    void create_party_map_entity(int32_t party);
+    // A map event's entity; a battle's shows its icon and label.
+    void create_map_event_entity(int32_t event);
+    // The module's "game_start" hook, once per campaign (show_gold_changes).
+    void run_game_start_once();
 
     // Reads the module's "map.txt" into the world map's mesh unless the map
     // has been built in this run of the module (campaign/world_map/world_map.h).
@@ -534,12 +576,8 @@ public:
     int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved
     int32_t window_state = -1;    // the game menu to open; saved
     int32_t conversation_troop = -1;
-    // The conversation partner's troop and party (-1: none), which outlive
-    // the conversation, and whether the conversation was begun from an
-    // encounter on the map (1) or with an agent in a scene (0).
-    int32_t dialogue_partner_troop = -1;
-    int32_t dialogue_partner_party = -1;
-    uint8_t conversation_from_encounter = 0;
+    // The conversation's partner is the dialogue engine's (dialogue_state()),
+    // which a reset forgets with the rest of the conversation.
     int32_t entry_list_site = 0;   // the site whose entry lists scripts fill
     int32_t request_site = -1;     // the next mission request's site; saved
     int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved
@@ -588,11 +626,7 @@ public:
         uint8_t show_relation = 0;
     } dialogue_values;
     std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
-    uint8_t dialogue_flag = 0;  // the talk-information lines changed
-    // The conversation's current line as the conversation window says it:
-    // its speaker (the player troop for the player's own line) and its text.
-    int32_t dialogue_speaker = -1;
-    core::EngineString dialogue_line;
+    uint8_t dialogue_flag = 0;          // the talk-information lines changed
     int32_t note_stamp = 0;             // notes stamped with it are current
     int32_t question_answer = -1;       // a script's question box: 0 the first button, 1 the second or Escape
     core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set
@@ -605,6 +639,11 @@ public:
     bool scene_changed = false;  // the edited scene has unsaved changes
     bool cheat_switch = false;   // set by scripts in cheat mode only
 };
+
+// Where a downloaded scene of that name is kept: the module's "Downloads"
+// folder of the player's documents; empty for a name that is not a plain
+// file name.
+[[nodiscard]] core::EngineString downloaded_scene_path(const core::EngineString& name);
 
 // The global game pointer; null until module loading or a game load
 // creates the campaign.

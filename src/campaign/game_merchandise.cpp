@@ -19,6 +19,10 @@ namespace {
 constexpr uint64_t kMerchandiseTest = script::kItemFlagMerchandise | script::kItemFlagNoMerchants;
 constexpr float kPercent = 0.01f;
 constexpr int32_t kMaxRemovalDraws = 200;
+// The merchandise types that get a random modifier.
+constexpr int32_t kMerchandiseHorseType = 1;
+constexpr int32_t kMerchandiseShieldType = 7;
+constexpr int32_t kMerchandiseModifiedGoodsType = 19;
 // Loot: the slots of the beaten troop looked at (its equipment and its
 // first inventory slots), the draws among them, and what a draw's chance is
 // made of.
@@ -76,7 +80,13 @@ void Game::add_merchandise(int32_t troop_id, int32_t item_type, int32_t count, i
             break;
         script::ItemSlot& slot = troop->inventory[static_cast<size_t>(free)];
         slot = script::ItemSlot(kinds[static_cast<size_t>(drawn - cumulative.begin())]);
-        slot.choose_random_modifier(merchandise_quality);
+        // Only horses, shields and goods of type 19 come in better or worse
+        // make; ammunition comes full.
+        const int32_t type = slot.find_kind()->get_type();
+        if (type == kMerchandiseHorseType || type == kMerchandiseShieldType || type == kMerchandiseModifiedGoodsType)
+            slot.choose_random_modifier(merchandise_quality);
+        if (slot.has_ammo_count())
+            slot.set_amount_byte(0);
     }
     troop->sort_inventory();
 }

@@ -72,39 +72,4 @@ int32_t Game::remove_troops_from_party(int32_t party_id, int32_t troop, int32_t 
     return removed;
 }
 
-void Game::spread_troops_over_group(int32_t party_id, int32_t source_id)
-{
-    if (!party_exists(party_id) || !party_exists(source_id))
-        return;
-    std::array<int32_t, kMaxPartyTree> group{};
-    int32_t count = 0;
-    collect_party_tree(party_id, group.data(), count);
-    std::array<int32_t, kMaxPartyTree> weights{};
-    int32_t total = 0;
-    for (int32_t g = 0; g < count; ++g) {
-        weights[static_cast<size_t>(g)] = get_party(group[static_cast<size_t>(g)])->count_member_troops();
-        total += weights[static_cast<size_t>(g)];
-    }
-    // A copy: the source may be one of the receivers.
-    const Party& source = *get_party(source_id);
-    const std::vector<PartyStack> stacks(source.stacks.begin(), source.stacks.begin() + source.stack_count);
-    for (const PartyStack& stack : stacks) {
-        if (is_hero_troop(stack.troop))
-            continue;
-        for (int32_t k = 0; k < stack.count; ++k) {
-            // A group of no members yet sends every troop to the party itself.
-            int32_t receiver = 0;
-            float draw = draw_campaign_fraction() * static_cast<float>(total);
-            for (int32_t g = 0; g < count; ++g) {
-                draw -= static_cast<float>(weights[static_cast<size_t>(g)]);
-                if (draw < 0.0f) {
-                    receiver = g;
-                    break;
-                }
-            }
-            (void)get_party(group[static_cast<size_t>(receiver)])->add_members(stack.troop, 1, stack.flags, 0, false);
-        }
-    }
-}
-
 }  // namespace zyn::campaign

@@ -16,6 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/window/accelerators.h"
+#include "platform/window/scripted_keys.h"
 
 namespace zyn::graphics {
 
@@ -151,6 +152,7 @@ void GraphicsManager::start()
 {
     RenderThreadLock thread_lock;
     compute_frame_limit();
+    scripted_frame_seconds = platform::scripted_frame_seconds_from_environment();
     choose_device_settings();
     frame_timer(FrameTimerCommand::start);
     {
@@ -298,7 +300,9 @@ void GraphicsManager::run_frame()
     const bool run_game = timer_running ? true : single_step;
     if (run_game) {
         rt.frame_built = false;
-        run_game_frame(static_cast<float>(elapsed));
+        // A single step keeps its tenth; a scripted run's frames all have its step.
+        const bool scripted_step = timer_running && scripted_frame_seconds > 0.0;
+        run_game_frame(static_cast<float>(scripted_step ? scripted_frame_seconds : elapsed));
         screen_ui().submit_frame();
         rt.frame_built = true;
         single_step = false;

@@ -93,10 +93,13 @@ inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
-    script::kOpResetTooltip,         script::kOpAddContextMenuEntry, script::kOpDisplayLogMessage,
-    script::kOpDisplayMessage,       script::kOpSetMessageDeferral,  script::kOpShowMessageBox,
-    script::kOpShowQuestionBox,      script::kOpSetCentreText,       script::kOpSetScriptPoint1,
-    script::kOpSetScriptPoint2,      script::kOpSetScriptFlag,       script::kOpSetBackgroundPlaneShown,
+    script::kOpShowItemTooltip,         script::kOpResetTooltip,
+    script::kOpShowModifiedItemTooltip, script::kOpAddContextMenuEntry,
+    script::kOpDisplayLogMessage,       script::kOpDisplayMessage,
+    script::kOpSetMessageDeferral,      script::kOpShowMessageBox,
+    script::kOpShowQuestionBox,         script::kOpSetCentreText,
+    script::kOpSetScriptPoint1,         script::kOpSetScriptPoint2,
+    script::kOpSetScriptFlag,           script::kOpSetBackgroundPlaneShown,
     script::kOpSetMenuOptionTooltip,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
@@ -685,9 +688,15 @@ inline constexpr script::Opcode kTroopInventoryOpcodes[] = {
 // The dialogue's partner, its faction and its quest; the running mission's
 // site and scripted zoom.
 inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
-    script::kOpStoreDialoguePartnerTroop, script::kOpStoreDialoguePartnerFaction,
-    script::kOpStoreMissionSite,          script::kOpStoreScriptedZoom,
-    script::kOpSetScriptedZoom,           script::kOpZoomIsDisabled,
+    script::kOpSetDialogueSpeakerTroop,
+    script::kOpSetDialogueSpeakerAgent,
+    script::kOpStoreDialoguePartnerAgent,
+    script::kOpStoreDialoguePartnerTroop,
+    script::kOpStoreDialoguePartnerFaction,
+    script::kOpStoreMissionSite,
+    script::kOpStoreScriptedZoom,
+    script::kOpSetScriptedZoom,
+    script::kOpZoomIsDisabled,
     script::kOpStoreDialoguePartnerQuest,
 };
 

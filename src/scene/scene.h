@@ -104,6 +104,12 @@ public:
     void remove_entity(int32_t id);
     void forget_parent_links(const Entity& entity);
     [[nodiscard]] int32_t next_id() const { return next_entity_id; }
+    // Takes the entity out of every list and link of the scene and hands it
+    // over whole (meshes, body), to be put back later by adopt_entity.
+    [[nodiscard]] std::unique_ptr<Entity> release_entity(Entity& entity);
+    // An entity made elsewhere (or released earlier) joins the scene with
+    // the next id, in the pending list until the next update.
+    Entity* adopt_entity(std::unique_ptr<Entity> entity);
 
     // Particle systems: a kept finished instance is reused before a new one is made.
     ParticleSystem* create_particle_system();
@@ -167,6 +173,8 @@ public:
     // set; without static collision, or when the device refuses the map,
     // they draw without it.
     void prepare_shadow_maps();
+    // Whether the sun's shadow map is this scene's (its last preparation made it so).
+    [[nodiscard]] bool casts_current_shadows() const;
 
     // Grid maintenance (scene_grid.cpp).
     // A count outside 2^0..2^kMaxGridLog2 is clamped, and an axis whose

@@ -86,6 +86,20 @@ Entity* Scene::add_entity()
     return added;
 }
 
+std::unique_ptr<Entity> Scene::release_entity(Entity& entity) { return detach_entity(entity); }
+
+Entity* Scene::adopt_entity(std::unique_ptr<Entity> entity)
+{
+    if (!entity)
+        return nullptr;
+    entity->id = next_entity_id++;
+    entity->scene = this;
+    Entity* added = entity.get();
+    pending_entities.push_back(std::move(entity));
+    entity_map.emplace(added->id, added);
+    return added;
+}
+
 Entity* Scene::add_flora_entity()
 {
     Entity* entity = add_entity();

@@ -50,12 +50,22 @@
 #include "ui/window_stack/window_stack.h"
 #include "windows/game_windows.h"
 #include "windows/loading/loading_window.h"
+#include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/party/group_window.h"
+#include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/loading/game_starting_window.h"
+#include "windows/map/map_window.h"
+#include "windows/saves/save_load_window.h"
+#include "windows/inventory/inventory_window.h"
+#include "windows/start/credits_window.h"
+#include "windows/start/escape_menu_window.h"
 #include "windows/start/main_menu_window.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +104,7 @@ std::vector<core::SeamBase*> expected_seams()
         &zyn::mission::mission_network_seam(),
         &zyn::mission::group_names_seam(),
         &campaign::campaign_events_seam(),
+        &campaign::game_flow_windows_seam(),
     };
 }
 
@@ -104,7 +115,6 @@ std::vector<core::SeamBase*> seams_without_their_far_side()
 {
     return {
         &campaign::party_network_events_seam(),  // the campaign server's party events
-        &campaign::game_flow_windows_seam(),     // the battle, menu and conversation windows
     };
 }
 
@@ -153,15 +163,27 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::MessageWindow*>(stack.window(ui::WindowId::message)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SelectionWindow*>(stack.window(ui::WindowId::selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::LoadingWindow*>(stack.window(ui::WindowId::loading)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GameStartingWindow*>(stack.window(ui::WindowId::game_starter)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MainMenuWindow*>(stack.window(ui::WindowId::main_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::EscapeMenuWindow*>(stack.window(ui::WindowId::escape_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MapWindow*>(stack.window(ui::WindowId::campaign_map)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::InventoryWindow*>(stack.window(ui::WindowId::inventory)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::PartyWindow*>(stack.window(ui::WindowId::party)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TacticalWindow*>(stack.window(ui::WindowId::battle)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::SaveLoadWindow*>(stack.window(ui::WindowId::save_load)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 8) << "a screen this test does not name";
+    EXPECT_EQ(made, 20) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

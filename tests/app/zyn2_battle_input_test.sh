@@ -28,7 +28,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 battle_pictures_run_setup
 
 # Frames after the main menu shows; the battle starts at once, the bow in
-# the agent's hand (its first weapon slot).
+# the agent's hand (its first weapon slot). Every frame is a step of $step
+# seconds of the game however long it takes to draw, so a loaded machine
+# neither rides further nor holds the bow drawn longer (a bow held long
+# sways and opens its crosshair).
+step=0.04
 start=$(main_menu_frame)
 ride=$((start + 5))        # W held 60 frames: the agent rides forward
 riding_shot=$((start + 50))
@@ -44,16 +48,16 @@ keys="$start:0x1D,$start:0x2A,$start:0x30,$ride:0x11/60,$riding_shot:0xB7,$drawn
 keys="$keys,$orders:0x3B,$orders_shot:0xB7,$leave:0x0F"
 clicks="$draw:256,192/50,$swing:256,192"
 if $in_window; then
-  ZYN2_VIDEO=sdl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+  ZYN2_VIDEO=sdl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
     timeout 400 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
     "$zyn2" --module Sample --no-intro || fail "zyn2 in a window under Xvfb exited non-zero"
   grep -q "Video: sdl" "$log" || fail "the SDL window was not chosen: $(grep 'Video:' "$log" | head -1)"
 else
-  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
     "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 fi
 # ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
-if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$ZYN2_TEST_SHOTS"/; fi
+if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$log" "$ZYN2_TEST_SHOTS"/; fi
 grep -q "ERROR" "$log" && fail "errors in the log: $(grep ERROR "$log" | head -3)"
 grep -q -E "Custom battle: [0-9]+ men a side" "$log" || fail "the console's key started no custom battle"
 grep -q -E "The mission is over after" "$log" || fail "the battle did not end"
@@ -94,8 +98,9 @@ drawn=$(centre tv2.png)
 with_axe=$(centre tv3.png)
 [ "$riding" -ge 3 ] && [ "$drawn" -ge 3 ] || fail "no crosshair with the bow ($riding and $drawn white pixels round the centre)"
 [ "$with_axe" -lt "$drawn" ] || fail "the crosshair stays with the axe ($with_axe white pixels round the centre)"
-# The order menu's white lines in the upper left, which the picture before lacks.
-menu() { "$probe" "$shots/$1" bright 0 $((height / 10)) $((width / 2)) $((height * 4 / 10)) 200; }
+# The order menu's white lines in the upper left, which the picture before
+# lacks (the box ends short of the screen's middle, where the far troops stand).
+menu() { "$probe" "$shots/$1" bright 0 $((height / 10)) $((width * 3 / 10)) $((height * 4 / 10)) 200; }
 lines=$(menu tv3.png)
 before=$(menu tv2.png)
 [ "$lines" -ge 20 ] && [ "$before" -lt 10 ] || fail "tv3.png shows no order menu ($lines white pixels, $before before)"

@@ -130,15 +130,16 @@ shows_loading_background() {
 }
 
 # The upper two rows of the board's squares black (the message lines lie
-# below them, the main menu's panel between them): nothing draws there, and
-# what the loading window drew before it closed is gone.
+# below them, the main menu's panel between them, its buttons and logo in
+# the right column): nothing draws there, and what the loading window drew
+# before it closed is gone.
 shows_no_screen() {
   local size width height row column got
   size=$("$probe" "$1" size) || return 1
   width=${size%x*}
   height=${size#*x}
   for row in 0 1; do
-    for column in 0 1 2 3; do
+    for column in 0 1 2; do
       got=$("$probe" "$1" pixel $(( (2 * column + 1) * width / 8 )) $(( (2 * row + 1) * height / 6 ))) || return 1
       [ "$got" = 000000 ] || { echo "$1 shows $got at square ($column, $row), not black"; return 1; }
     done

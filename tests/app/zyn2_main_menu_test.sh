@@ -13,23 +13,7 @@ source_dir="$2"
 probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
-pictures_run_setup
-unset ZYN2_VIDEO
-shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
-
-# A short run learns whether EGL works here and the size of its pictures,
-# which the click's pixels are reckoned from.
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=5 ZYN2_KEYS=3:0xB7 "$zyn2" --module Sample --no-intro ||
-  fail "zyn2 without a display exited non-zero"
-if grep -q "Video: headless" "$log"; then
-  echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
-  exit 77
-fi
-grep -q "Video: egl (no display" "$log" || fail "the EGL device was not chosen without a display"
-size=$("$probe" "$shots/tv1.png" size) || fail "the short run took no screenshot"
-width=${size%x*}
-height=${size#*x}
-rm -rf "$work/game/Logs" "$log" "$shots"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 
 # The pixel row of a height of the UI's screen space (0 at the bottom, 0.75
 # at the top), given in thousandths.

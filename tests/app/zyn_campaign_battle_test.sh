@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # End to end: the headless campaign runner's battle on the Sample. The main
-# party rides at the forest bandits; their encounter goes to the game flow,
-# whose battle request starts the Sample's pitched battle from the two real
+# party rides at the forest bandits; their encounter opens the Sample's
+# encounter menu in the program's menu window, whose "Fight." asks the game
+# flow for the battle, which starts the Sample's pitched battle from the two real
 # parties with the AI leading the player's side; the battle's end brings
 # the casualties, the wounded and the experience back into both parties'
-# stacks, and the post-battle step ends the map event. One seed, one battle.
+# stacks, the menu shows again, and its "Leave." has the post-battle step
+# end the map event and the map window come on top. One seed, one battle.
 set -euo pipefail
 battle="$1"
 source_dir="$2"
@@ -24,6 +26,10 @@ has() { grep -q -x "$1" <<< "$first" || fail "no line \"$1\""$'\n'"$first"; }
 has 'Campaign battle: module Sample, seed 1, the main party (party 0) rides at "Forest Bandits" (party 5)'
 has 'Encounter after [0-9.]* campaign hours: map event [0-9]* between party 0 and party 5'
 has '  main party: \[1 trp_sample_captain, 0 wounded\] \[6 trp_sample_spearman, 0 wounded\]'
+menu="Menu mnu_sample_encounter: \"A band of forest bandits blocks the road. Their leader grins and draws his blade.\"; options: Fight. | Leave."
+[ "$(grep -c -x -F "$menu" <<< "$first")" = 2 ] || fail "the encounter menu did not show before and after the battle"$'\n'"$first"
+has 'Chose "Fight."'
+has 'Chose "Leave."'
 has 'Served the battle request: mission mt_sample_pitched_battle on scn_sample_battlefield, mission counter 0, requests left 0x0'
 has "The player's agent (trp_sample_captain, team 0) is led by the AI"
 # The main party's seven and the bandits' healthy men take the field.
@@ -31,7 +37,7 @@ has 'Team 0 at the start: 7 men, 7 alive, 0 killed, 0 wounded'
 has 'Team 1 at the start: [1-9][0-9]* men, [1-9][0-9]* alive, 0 killed, 0 wounded'
 has 'Battle ended after [0-9.]* s of battle ([0-9]* frames)'
 has 'Casualties applied to the parties'"'"' stacks:'
-has 'After the battle (request 0x200 served): map event [0-9]* ended, the main party'"'"'s map event -1, encounter active 0'
+has 'After the battle (request 0x200 served, the map on top: yes): map event [0-9]* ended, the main party'"'"'s map event -1, encounter active 0'
 has 'Map events on the map: 0'
 
 # What the mission counted is what the stacks lost: the bandits' killed

@@ -12,6 +12,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "platform/window/accelerators.h"
+#include "support/scoped_env.h"
 
 namespace zyn::graphics {
 
@@ -78,6 +79,24 @@ TEST_F(GraphicsManagerTest, SingleStepRunsOneGameFrameOfATenth)
     EXPECT_NEAR(game.frame_seconds, 0.1, 1e-6);  // handed over as a float
     EXPECT_NEAR(application_time(), before + 0.1, 1e-9);
     EXPECT_FALSE(frame_after(16));
+}
+
+// ZYN2_FRAME_SECONDS gives every game frame its step however long the frame
+// took, so scripted keys by frame meet the same game time on any machine;
+// the single step keeps its tenth.
+TEST_F(GraphicsManagerTest, AScriptedFrameStepReplacesTheMeasuredTimeOfEveryFrame)
+{
+    test_support::ScopedEnv step("ZYN2_FRAME_SECONDS", "0.04");
+    start_manager();
+    for (const int64_t ms : {16, 90, 3}) {
+        EXPECT_TRUE(frame_after(ms));
+        EXPECT_NEAR(game.frame_seconds, 0.04, 1e-7) << ms << " ms";
+    }
+    command(kCommandSingleStep);
+    EXPECT_TRUE(frame_after(16));
+    command(kCommandSingleStep);
+    EXPECT_TRUE(frame_after(16));
+    EXPECT_NEAR(game.frame_seconds, 0.1, 1e-6);
 }
 
 TEST_F(GraphicsManagerTest, PausesNestAndZeroElapsedFramesRunNoGame)

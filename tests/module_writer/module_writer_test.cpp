@@ -30,7 +30,8 @@ TEST(ModuleWriter, RewritesTheSampleModuleFilesByteForByte)
         "strings.txt",           "quick_strings.txt",     "scripts.txt",       "triggers.txt", "simple_triggers.txt",
         "scene_props.txt",       "mission_templates.txt", "presentations.txt", "skills.txt",   "postfx.txt",
         "tableau_materials.txt", "item_kinds1.txt",       "troops.txt",        "factions.txt", "quests.txt",
-        "party_templates.txt",   "parties.txt",           "map_icons.txt"};
+        "party_templates.txt",   "parties.txt",           "map_icons.txt",     "meshes.txt",   "menus.txt",
+        "conversation.txt"};
     ASSERT_EQ(files.size(), std::size(expected));
     for (const char* name : expected) {
         const auto written = test_support::read_file_bytes(home.path() + "/" + name);
@@ -84,6 +85,11 @@ TEST(ModuleWriter, RefusesABadSourceNamingTheFileAndLine)
          "party_templates.zmod:2: a stack needs a troop"},
         {"parties.zmod", "party p_a \"A\"\n    stack 0 1 0 1\n    stack 0 2\nend\n",
          "parties.zmod:3: a member stack follows a prisoner stack"},
+        {"meshes.zmod", "mesh mesh_a a_mesh\n    rotation 90 0\nend\n",
+         "meshes.zmod:2: expected: rotation <x> <y> <z>"},
+        {"meshes.zmod", "mesh mesh_a a_mesh\n    flags -1\nend\n",
+         "meshes.zmod:2: module mesh flags are an unsigned 32-bit word"},
+        {"meshes.zmod", "mesh mesh_a a_mesh\n    colour 1\nend\n", "meshes.zmod:2: unknown field 'colour' in mesh_a"},
     };
     for (const SourceCase& c : cases) {
         const test_support::TempHome home;

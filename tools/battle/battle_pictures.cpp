@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/math/light.h"
 #include "core/math/vec3.h"
@@ -19,7 +18,6 @@
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
-#include "platform/gfx/gl/gl_context.h"
 #include "mission/start/mission_start_steps.h"
 #include "scene/rendering/scene_picture.h"
 #include "scene/scene.h"
@@ -175,24 +173,6 @@ float ground_height(const mission::Mission& m, float x, float y)
 }
 
 }  // namespace
-
-bool prepare_pictures(const std::string& folder)
-{
-    std::string why;
-    if (!platform::egl_available(why)) {
-        std::fprintf(stderr, "zyn_battle: pictures need an OpenGL device on EGL, and none can be made here: %s\n",
-                     why.c_str());
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        std::fprintf(stderr, "zyn_battle: the pictures folder %s cannot be made: %s\n", folder.c_str(),
-                     error ? error.message().c_str() : "not a folder");
-        return false;
-    }
-    return true;
-}
 
 void BattlePictures::place_camera(const mission::Mission& m)
 {

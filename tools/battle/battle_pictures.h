@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/math/camera.h"
+#include "picture_folder.h"
 
 namespace zyn::mission {
 class Mission;
@@ -60,10 +61,6 @@ private:
     int32_t m_pictures = 0;
     int32_t m_failures = 0;
 };
-
-// Before the program starts: whether an OpenGL device can be made on EGL,
-// and the folder (made when missing); false with the message when not.
-bool prepare_pictures(const std::string& folder);
 
 // Runs the started battle for `frames` mission frames of 1/60 s, taking
 // the pictures; false when a picture could not be drawn or saved.

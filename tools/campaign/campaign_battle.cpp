@@ -10,6 +10,7 @@
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_behaviour_codes.h"
+#include "campaign_menus.h"
 #include "campaign_report.h"
 #include "campaign_run.h"
 #include "core/random/crt_random.h"
@@ -18,6 +19,7 @@
 #include "mission/mission.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::tools {
 
@@ -27,7 +29,9 @@ constexpr const char* kBanditParty = "p_bandit_camp";
 constexpr float kBattleCapSeconds = 600.0f;
 constexpr int32_t kSides = 2;
 constexpr int32_t kEncounterAttackerStrength = 1;  // the player attacks: no conversation first
-constexpr int32_t kMenuFinished = 1;
+constexpr const char* kEncounterMenu = "mnu_sample_encounter";
+constexpr const char* kFightOption = "Fight.";
+constexpr const char* kLeaveOption = "Leave.";
 
 int32_t find_party_by_string_id(const campaign::Game& game, const char* id)
 {
@@ -216,13 +220,17 @@ bool run_campaign_battle(const CampaignBattleOptions& options)
     flow.reset();
     flow.begin_encounter(event);
     flow.prepare_battle_sides(kEncounterAttackerStrength);
-    // What the encounter menu does when the player chooses to fight: the
-    // battle's mission requested, its results to count.
+    // The mission the module's scripts would name for this battle, its
+    // results to count; the encounter's menu then offers the fight.
     game->request_template = template_no;
     game->request_site = site_no;
     game->request_value = 0;
     flow.joined_battle = 1;
-    flow.requests |= campaign::kRequestBattle;
+    if (!open_campaign_menu(kEncounterMenu)) {
+        std::fprintf(stderr, "zyn_campaign: the module has no %s\n", kEncounterMenu);
+        return false;
+    }
+    print_campaign_menu();
     const std::vector<StackSnapshot> main_before = snapshot(*game, main_party);
     const std::vector<StackSnapshot> bandits_before = snapshot(*game, bandits);
     std::printf("Before the battle (advantage %d):\n", flow.battle_advantage);
@@ -239,7 +247,11 @@ bool run_campaign_battle(const CampaignBattleOptions& options)
         if (step == mission::MissionStartStep::navigation_mesh)
             seed_randomness(seed);
     };
-    flow.process_next_request();
+    // "Fight." asks for the battle, which the game flow serves at once.
+    if (!choose_campaign_menu_option(kFightOption)) {
+        std::fprintf(stderr, "zyn_campaign: the encounter menu offers no \"%s\"\n", kFightOption);
+        return false;
+    }
     m.start_listener = nullptr;
     std::printf("Served the battle request: mission %s on %s, mission counter %d, requests left 0x%x\n",
                 kPitchedBattleTemplate, kPitchedBattleSite, m.mission_counter, flow.requests);
@@ -264,13 +276,20 @@ bool run_campaign_battle(const CampaignBattleOptions& options)
                 main_result.hero_experience, static_cast<double>(main_result.soldier_experience),
                 bandit_result.hero_experience, static_cast<double>(bandit_result.soldier_experience));
 
-    flow.on_menu_result(kMenuFinished);
-    const uint32_t posted = flow.requests;
+    // The battle window hands back to the game flow, which shows the menu
+    // again; leaving it ends the encounter and goes back to the map.
     flow.process_next_request();
-    std::printf("After the battle (request 0x%x served): map event %d %s, the main party's map event %d, encounter "
-                "active %d\n",
-                posted, event, game->map_events.is_live(event) ? "still on the map" : "ended",
-                game->get_main_party()->map_event, game->encounter_active);
+    print_campaign_menu();
+    if (!choose_campaign_menu_option(kLeaveOption)) {
+        std::fprintf(stderr, "zyn_campaign: the menu after the battle offers no \"%s\"\n", kLeaveOption);
+        return false;
+    }
+    std::printf("After the battle (request 0x%x served, the map on top: %s): map event %d %s, the main party's map "
+                "event %d, encounter active %d\n",
+                flow.after_battle_posted != 0 ? campaign::kRequestAfterBattle : 0u,
+                ui::window_stack().is_on_top(ui::WindowId::campaign_map) ? "yes" : "no", event,
+                game->map_events.is_live(event) ? "still on the map" : "ended", game->get_main_party()->map_event,
+                game->encounter_active);
     print_campaign_state(*game);
     std::printf("Campaign digest: %016" PRIx64 "\n", campaign_digest(*game));
     return true;

@@ -7,9 +7,12 @@
 // end state. One seed gives one campaign. With --battle the main party
 // rides at the bandits instead (for at most the hours given), and their
 // encounter is fought as a mission through the game flow
-// (campaign_battle.h).
+// (campaign_battle.h). With --pictures the world map is drawn on the
+// OpenGL device without a window into picture files every six campaign
+// hours of the hours given (18 unless given; campaign_pictures.h).
 //
 //   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle] [--load <slot>] [--save <slot>]
+//                [--pictures <folder>]
 //
 // The module is the Sample unless named; the seed 1 and the hours 72 unless
 // given. --load goes on from the campaign of a savegame slot (0..99) of the
@@ -24,6 +27,8 @@
 
 #include "battle_program.h"
 #include "campaign_battle.h"
+#include "campaign_pictures.h"
+#include "picture_folder.h"
 #include "campaign_run.h"
 
 namespace {
@@ -37,12 +42,14 @@ struct Options {
     std::string module = "Sample";
     zyn::tools::CampaignRunOptions run;
     bool battle = false;
+    std::string pictures;  // the pictures' folder; empty: no pictures
+    bool hours_given = false;
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle] [--load <slot>] "
-                         "[--save <slot>]\n");
+                         "[--save <slot>] [--pictures <folder>]\n");
     return 2;
 }
 
@@ -62,8 +69,11 @@ bool parse(int argc, char** argv, Options& options)
             options.module = value;
         else if (word == "--seed" && zyn::tools::parse_whole_number(value, 0, UINT32_MAX, number))
             options.run.seed = static_cast<uint32_t>(number);
-        else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number))
+        else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number)) {
             options.run.hours = static_cast<int32_t>(number);
+            options.hours_given = true;
+        } else if (word == "--pictures" && value[0] != '\0')
+            options.pictures = value;
         else if (word == "--load" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
             options.run.load_slot = static_cast<int32_t>(number);
         else if (word == "--save" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
@@ -71,8 +81,11 @@ bool parse(int argc, char** argv, Options& options)
         else
             return false;
     }
-    // The battle's run starts from a new campaign and saves nothing.
-    return !options.battle || (options.run.load_slot < 0 && options.run.save_slot < 0);
+    // The battle's run and the pictures' start from a new campaign and save nothing.
+    const bool new_campaign_only = options.battle || !options.pictures.empty();
+    if (options.battle && !options.pictures.empty())
+        return false;
+    return !new_campaign_only || (options.run.load_slot < 0 && options.run.save_slot < 0);
 }
 
 }  // namespace
@@ -82,12 +95,21 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return usage();
+    const bool pictures = !options.pictures.empty();
+    if (pictures && !zyn::tools::prepare_pictures(options.pictures, "zyn_campaign"))
+        return 1;
     return zyn::tools::run_battle_program(
         options.module,
         [&options] {
+            if (!options.pictures.empty()) {
+                zyn::tools::CampaignPictureOptions run{options.pictures, options.run.seed, 18};
+                if (options.hours_given)
+                    run.hours = options.run.hours;
+                return zyn::tools::run_campaign_pictures(run);
+            }
             if (options.battle)
                 return zyn::tools::run_campaign_battle({options.run.seed, options.run.hours});
             return zyn::tools::run_campaign(options.run);
         },
-        "headless", "zyn_campaign");
+        pictures ? "egl" : "headless", "zyn_campaign");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "campaign/campaign_loading.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/savegame/save_game_header.h"
@@ -13,19 +14,6 @@ namespace zyn::tools {
 namespace {
 
 constexpr int64_t kTicksPerHour = core::kClockTicksPerUnit;
-
-// A savegame that carries the parties' run state leaves each where it
-// stood, on its face and with its plans; one without it leaves them
-// unplaced, and those are placed as a new campaign places its parties.
-void place_unplaced_parties(campaign::Game& game)
-{
-    campaign::PartyTable& parties = game.parties;
-    for (int32_t id = parties.first_id(); id < parties.ids_issued(); parties.next_id(id)) {
-        campaign::Party& party = *parties.find_party(id);
-        if (!party.is_disabled() && party.current_face < 0)
-            party.place_on_map();
-    }
-}
 
 }  // namespace
 
@@ -47,7 +35,7 @@ bool load_campaign_slot(campaign::Game& game, int32_t slot, CampaignTime& time)
         std::fprintf(stderr, "zyn_campaign: cannot load %s\n", path.c_str());
         return false;
     }
-    place_unplaced_parties(game);
+    campaign::campaign_loading().place_unplaced_parties();
     time.origin = game.campaign_timer.start + lead;
     std::printf("Loaded slot %d: \"%s\", version %d, %.2f campaign hours\n", slot, header.save_name.c_str(),
                 header.version, static_cast<double>(header.campaign_hours));

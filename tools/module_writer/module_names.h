@@ -34,6 +34,8 @@ enum class RecordKind {
     post_effect,
     tableau_material,
     map_icon,
+    module_mesh,
+    menu,
 };
 
 class ModuleNames {

@@ -50,6 +50,9 @@ const SourceKind kSourceKinds[] = {
      compile_party_templates},
     {"parties.zmod", "parties.txt", "party", RecordKind::party, nullptr, compile_parties},
     {"map_icons.zmod", "map_icons.txt", "map_icon", RecordKind::map_icon, nullptr, compile_map_icons},
+    {"meshes.zmod", "meshes.txt", "mesh", RecordKind::module_mesh, nullptr, compile_module_meshes},
+    {"menus.zmod", "menus.txt", "menu", RecordKind::menu, nullptr, compile_menus},
+    {"conversation.zmod", "conversation.txt", nullptr, RecordKind::script, nullptr, compile_conversation},
 };
 
 bool read_file(const std::string& path, std::string& text)

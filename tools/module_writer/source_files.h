@@ -63,4 +63,10 @@ std::string format_real(float value, RealFormat format);
 // The map icons parties show on the world map.
 [[nodiscard]] bool compile_map_icons(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 
+// The module meshes presentations and menus show.
+[[nodiscard]] bool compile_module_meshes(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+// The game menus with their options, and the conversation's sentences.
+[[nodiscard]] bool compile_menus(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+[[nodiscard]] bool compile_conversation(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+
 }  // namespace zyn::module_writer

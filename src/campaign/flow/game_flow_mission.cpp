@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/flow/game_flow.h"
 #include "campaign/flow/game_flow_windows.h"
 #include "campaign/game.h"
@@ -54,15 +55,12 @@ uint32_t prepared_template_flags(int32_t template_no)
     return script::get_mission_template(template_no).flags;
 }
 
-// A conversation begun from the map's encounter: the Game keeps its
-// partner for the scripts that test and change it while it runs.
+// A conversation begun from the map's encounter. Its partner is the
+// dialogue's before the conversation window starts it, for the scripts that
+// test and change it whatever the window does.
 void start_encounter_dialogue(int32_t troop, int32_t party, int32_t token)
 {
-    if (Game* campaign = game()) {
-        campaign->dialogue_partner_troop = troop;
-        campaign->dialogue_partner_party = party;
-        campaign->conversation_from_encounter = 1;
-    }
+    dialogue_state().set_partner(troop, kNoAgent, party, true);
     game_flow_windows().start_dialogue(troop, kNoAgent, party, token, true);
 }
 
@@ -190,8 +188,8 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     scene::Site* meeting = campaign ? campaign->find_site(kMeetingSite) : nullptr;
     if (!campaign || !meeting)
         return;
-    campaign->dialogue_partner_troop = troop;
-    campaign->dialogue_partner_party = party;
+    // The meeting mission's scripts already talk with the partner.
+    dialogue_state().set_partner(troop, kNoAgent, party, true);
     meeting->clear_entry_slots();
     std::vector<int32_t>& player_entry = meeting->entry_slots[static_cast<size_t>(kPlayerEntry)].values;
     std::vector<int32_t>& partner_entry = meeting->entry_slots[static_cast<size_t>(kPartnerEntry)].values;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/files/text_file_reader.h"
@@ -36,6 +37,30 @@ int32_t read_record_list(core::TextFileReader& reader, std::vector<Record>& reco
         records.emplace_back();
         read_record(reader, records.back(), count, i);
     }
+    return count;
+}
+
+// The same for records that keep their place while scripts run (they own
+// statement blocks): `read_record(record, index)` fills one. A negative
+// count refuses the file (one warning naming it, `records` left empty) and
+// answers -1; otherwise `records` is replaced once every record is read.
+template <class Record, class ReadRecord>
+int32_t read_owned_records(core::TextFileReader& reader, std::vector<std::unique_ptr<Record>>& records,
+                           const char* kind, ReadRecord read_record)
+{
+    records.clear();
+    int32_t count = 0;
+    reader.read_int(count);
+    if (count < 0) {
+        script::warn_about_file(reader, "%s count %d is negative; the file is refused", kind, count);
+        return -1;
+    }
+    std::vector<std::unique_ptr<Record>> read;
+    for (int32_t i = 0; i < count; ++i) {
+        read.push_back(std::make_unique<Record>());
+        read_record(*read.back(), i);
+    }
+    records = std::move(read);
     return count;
 }
 

@@ -59,7 +59,7 @@ template <int32_t A, int32_t B, int32_t C, int32_t D>
 void pick_item_kind(script::OperationCall& call)
 {
     if (const campaign::Game* game = campaign::game())
-        call.store_int(game->pick_random_item_kind(A, B, C, D));
+        call.store_int(game->pick_random_merchandise_kind(A, B, C, D));
 }
 
 constexpr OperationEntry kCampaignRandomPicksTable[] = {

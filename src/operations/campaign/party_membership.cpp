@@ -4,6 +4,7 @@
 // removed, or made for a hero. The player hears of each change in the
 // message log. Troop and party operands pass their checks first.
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_network_events.h"
@@ -40,9 +41,9 @@ void tell_flags_changed(const campaign::Party& party)
 void merge_partner_party(bool as_prisoners, const char* key, const char* original)
 {
     campaign::Game* game = campaign::game();
-    if (!game || !game->party_exists(game->dialogue_partner_party) || !game->get_main_party())
+    const int32_t partner = campaign::dialogue_state().partner_party;
+    if (!game || !game->party_exists(partner) || !game->get_main_party())
         return;
-    const int32_t partner = game->dialogue_partner_party;
     queue_campaign_message(key, original, kCampaignMessageColour, game->get_party(partner)->get_name().c_str());
     game->transfer_members(partner, game->main_party, as_prisoners);
 }

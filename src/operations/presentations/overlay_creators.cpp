@@ -8,6 +8,7 @@
 
 #include "operations/operation_families.h"
 #include "operations/presentations/overlay_operands.h"
+#include "resources/files/module_meshes.h"
 #include "resources/meshes/mesh.h"
 #include "scene/rendering/tableau_rendering.h"
 #include "script/interpreter/script_errors.h"
@@ -17,9 +18,8 @@ namespace zyn::operations {
 
 namespace {
 
-// The module's mesh records (meshes.txt) are not read, so a mesh id never
-// passes its check and no record has an instance to give.
-std::unique_ptr<resources::Mesh> module_mesh_instance(int32_t) { return nullptr; }
+// A new copy of the module mesh (meshes.txt) of that id, placed as its record says.
+std::unique_ptr<resources::Mesh> module_mesh_instance(int32_t id) { return resources::create_module_mesh_instance(id); }
 
 // The running presentation builds; its overlay id goes to the destination.
 template <typename Build>

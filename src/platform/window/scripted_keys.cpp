@@ -126,4 +126,30 @@ std::vector<ScriptedClick> scripted_clicks_from_environment()
     return clicks;
 }
 
+std::optional<double> parse_scripted_frame_seconds(std::string_view text)
+{
+    // from_chars reads the C locale's decimal point whatever the user's is.
+    double seconds = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (!(seconds > 0.0) || seconds > kMaxScriptedFrameSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+double scripted_frame_seconds_from_environment()
+{
+    const char* text = std::getenv("ZYN2_FRAME_SECONDS");
+    if (!text)
+        return 0.0;
+    const std::optional<double> seconds = parse_scripted_frame_seconds(text);
+    if (!seconds) {
+        std::fprintf(stderr, "ZYN2_FRAME_SECONDS: \"%s\" is not a step of seconds above 0 and at most %g; frames take the time they measure\n",
+                     text, kMaxScriptedFrameSeconds);
+        return 0.0;
+    }
+    return *seconds;
+}
+
 }  // namespace zyn::platform

@@ -11,6 +11,10 @@
 // (for example "40:512,300,60:100,20"): when that frame ends the mouse moves
 // there and the button goes down, and it goes up when the next one ends, or
 // N frames later with "/N" after its y ("40:512,300/90": a held button).
+// ZYN2_FRAME_SECONDS gives every frame of the game the same step in seconds
+// whatever the clock measured, so a scripted run plays the same story at
+// any speed of the machine (a loaded machine's long frames would otherwise
+// hold a scripted key or a drawn bow for more of the game's time).
 
 #include <cstdint>
 #include <optional>
@@ -53,5 +57,16 @@ constexpr int32_t kMaxScriptedClickCoordinate = 32767;
 // gives nothing.
 [[nodiscard]] std::vector<ScriptedKey> scripted_keys_from_environment();
 [[nodiscard]] std::vector<ScriptedClick> scripted_clicks_from_environment();
+
+// The longest step a frame may be given: the game clamps longer frames to it.
+constexpr double kMaxScriptedFrameSeconds = 0.1;
+
+// The frame step of the text in seconds: a decimal number above 0 and at most
+// kMaxScriptedFrameSeconds; nothing for anything else.
+[[nodiscard]] std::optional<double> parse_scripted_frame_seconds(std::string_view text);
+
+// The step of ZYN2_FRAME_SECONDS; 0 (the measured frame time) when it is not
+// set, and when it is malformed, which is said on stderr.
+[[nodiscard]] double scripted_frame_seconds_from_environment();
 
 }  // namespace zyn::platform

@@ -241,7 +241,9 @@ enum Opcode : uint32_t {
 
     // Base set: messages, the game log, message and question boxes, the
     // centre text, the tooltip, the map's context menu and a few interface values.
+    kOpShowItemTooltip = 970,           // item kind, position register, price percent
     kOpResetTooltip = 971,              // -
+    kOpShowModifiedItemTooltip = 972,   // item kind, modifier, position register, price percent
     kOpAddContextMenuEntry = 980,       // string, id
     kOpDisplayLogMessage = 1105,        // string, colour
     kOpDisplayMessage = 1106,           // string, colour
@@ -442,6 +444,9 @@ enum Opcode : uint32_t {
     kOpStoreTroopProficiency = 2176,           // d, troop, proficiency
     kOpStoreMainPartyWounds = 2180,            // d
     kOpStoreFactionRelation = 2190,            // d, faction a, faction b
+    kOpSetDialogueSpeakerTroop = 2197,         // troop
+    kOpSetDialogueSpeakerAgent = 2198,         // agent
+    kOpStoreDialoguePartnerAgent = 2199,       // d
     kOpStoreDialoguePartnerTroop = 2200,       // d
     kOpStoreDialoguePartnerFaction = 2201,     // d
     kOpStoreEncounteredParty = 2202,           // d

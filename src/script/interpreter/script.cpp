@@ -49,4 +49,11 @@ void read_scripts(core::TextFileReader& reader)
     bind_engine_hooks();
 }
 
+void clear_scripts()
+{
+    g_scripts.clear();
+    ++g_script_table_generation;
+    bind_engine_hooks();
+}
+
 }  // namespace zyn::script

@@ -35,5 +35,7 @@ extern uint32_t g_script_table_generation;
 // Reads scripts.txt at the reader's start (header, count, scripts), replacing
 // every script, then binds the engine hooks.
 void read_scripts(core::TextFileReader& reader);
+// Every script goes and the engine hooks bind to none, as when a module leaves.
+void clear_scripts();
 
 }  // namespace zyn::script

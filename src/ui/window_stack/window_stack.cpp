@@ -184,6 +184,11 @@ void WindowStack::prepare_game_starter(int32_t mode, int32_t next_window, int32_
     m_game_starter.mode = mode;
     m_game_starter.next_window = next_window;
     m_game_starter.save_slot = save_slot;
+    // The window reads its mode and where it goes afterwards from its own fields.
+    if (GameWindow* starter = window(WindowId::game_starter)) {
+        starter->mode = mode;
+        starter->next_window = next_window;
+    }
 }
 
 std::optional<bool> WindowStack::top_window_cursor_visible() const

@@ -73,7 +73,8 @@ public:
     void clear_tutorial_flags();
     // The game starter window, which creates or loads a game and joins servers:
     // its mode (4 join a server, 6 join a networked campaign), the window it
-    // opens when done and its save slot.
+    // opens when done and its save slot; the window in the slot takes the
+    // mode and the next window into its own fields.
     void prepare_game_starter(int32_t mode, int32_t next_window, int32_t save_slot);
 
     // Opens the window over the current stack: for the inventory, party and

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "campaign/flow/game_flow.h"
+#include "campaign/menus/game_menu.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "core/text/language_table.h"
@@ -16,12 +17,15 @@
 #include "mission/mission.h"
 #include "resources/meshes/mesh.h"
 #include "mission/objects/mission_object.h"
+#include "scene/sites/site_table.h"
 #include "script/hooks/engine_hooks.h"
+#include "script/interpreter/script_interpreter.h"
 #include "script/records/scene_prop_kind.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/pointers/action_target.h"
 #include "windows/battle/tactical_frame.h"
 #include "windows/battle/tactical_network.h"
 #include "windows/battle/tactical_values.h"
@@ -130,8 +134,20 @@ void TacticalWindow::handle_action_keys(Frame& frame)
             else
                 m.pick_up_item(m.player_agent, view.target_id);
         } else if (use && view.target_kind == kTargetContainer && view.target_usable) {
-            frame.chest_troop = -1;
+            frame.chest_troop = m.is_live_mission_object(view.target_id)
+                                    ? chest_troop_of(scene::find_site(m.site),
+                                                     m.get_mission_object(view.target_id).value)
+                                    : -1;
             frame.open_inventory = true;
+        } else if (use && view.target_kind == kTargetPassage && view.target_usable) {
+            if (m.is_live_mission_object(view.target_id)) {
+                const mission::MissionObject& passage = m.get_mission_object(view.target_id);
+                if (campaign::GameMenuItem* item = passage_menu_item(passage)) {
+                    tactical_values().menu_item_value = passage.value;
+                    (void)script::run_statement_block(item->consequences, campaign::kMenuScriptContext, 0, 0, nullptr,
+                                                      nullptr);
+                }
+            }
         } else if (input::is_game_key_pressed(kTacticalGameKeyDropPrimary)) {
             if (client)
                 network.send_drop_weapon(network.server_version() > kTacticalHandFieldVersion,

@@ -42,6 +42,7 @@ struct TacticalValues {
     int32_t leave_allowance = 0;          // above 0: a battle may be left without the enemy check
     bool duel_mission = false;            // using an agent offers a duel
     bool target_refresh_request = false;  // a new round asks for a new action target
+    int32_t menu_item_value = -1;         // a passage's first variation value, when the player goes through it
 };
 
 TacticalValues& tactical_values();

@@ -2,9 +2,11 @@
 
 #include <span>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/factions/faction.h"
 #include "campaign/game.h"
 #include "campaign/map/map_icon.h"
+#include "campaign/menus/game_menu.h"
 #include "campaign/party_templates/party_template.h"
 #include "campaign/quests/quest.h"
 #include "config/application_settings.h"
@@ -14,6 +16,7 @@
 #include "core/log/profiler.h"
 #include "core/text/engine_string.h"
 #include "mission/agent/animation/action.h"
+#include "resources/files/module_meshes.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "resources/characters/face_params.h"
 #include "resources/files/record_lookups.h"
@@ -55,6 +58,14 @@ void load_data_files(std::span<const DataFile> files, const core::EngineString& 
         if (count >= 0)
             core::log_message("Read %d %s from %s.", count, file.records, file.file_name);
     }
+}
+
+// The module meshes, counted for the script checks of mesh ids.
+int32_t load_module_meshes(const core::EngineString& module_path)
+{
+    const int32_t count = resources::load_module_meshes_file(module_path);
+    script::script_record_counts().meshes = static_cast<int32_t>(resources::module_meshes().size());
+    return count;
 }
 
 int32_t load_sounds(const core::EngineString&)
@@ -157,7 +168,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading particle systems...", "particle_systems.txt", "particle systems", &load_particle_systems},
         {"Loading skins...", "skins.txt", "skins", &load_skins},
         {"Loading scene props...", "scene_props.txt", "scene props", &load_scene_props},
-        {"Loading menus...", "menus.txt", "menus"},
+        {"Loading menus...", "menus.txt", "menus", &campaign::load_game_menus},
         {"Loading tableau materials...", "tableau_materials.txt", "tableau materials",
          &resources::load_tableau_materials_file},
         {"Loading presentations...", "presentations.txt", "presentations", &script::load_presentations_file},
@@ -165,9 +176,9 @@ void ModuleDataLoading::load_module_data()
         {"Loading map icons...", "map_icons.txt", "map icons", &campaign::load_map_icons_file},
         {"Loading strings...", "strings.txt", "strings", &script::load_strings_file},
         {"Loading quick strings...", "quick_strings.txt", "quick strings", &script::load_quick_strings_file},
-        {"Loading meshes...", "meshes.txt", "meshes"},
+        {"Loading meshes...", "meshes.txt", "meshes", &load_module_meshes},
         {"Loading item kinds...", core::module_data_files().item_kinds_file.c_str(), "item kinds", &load_item_kinds},
-        {"Loading conversations...", "conversation.txt", "dialogue sentences"},
+        {"Loading conversations...", "conversation.txt", "dialogue sentences", &campaign::load_dialogue_sentences},
         {"Loading mission templates...", "mission_templates.txt", "mission templates", &script::load_mission_templates},
         {"Loading party templates...", "party_templates.txt", "party templates", &campaign::load_party_templates_file},
         {"Loading post effects...", "postfx.txt", "post effects", &script::load_post_effects_file},

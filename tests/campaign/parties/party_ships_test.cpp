@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "campaign/parties/party_behaviour_codes.h"
 #include "campaign/parties/party_movement_fixture.h"
 #include "campaign/world_map/map_terrain.h"
 #include "core/context/script_registers.h"
@@ -12,8 +13,6 @@
 namespace zyn::campaign {
 
 namespace {
-
-constexpr int32_t kBehaviourBoardShip = 9;
 
 class PartyShipsTest : public PartyMovementTest {
 protected:

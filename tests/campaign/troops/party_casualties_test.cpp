@@ -95,7 +95,9 @@ TEST_F(PartyCasualtiesTest, TheMembersOfAttachedPartiesFallToo)
 
 // A hero's hit points drop to the wounded threshold less 15, not below 0;
 // the player is a candidate only once he is wounded.
-TEST_F(PartyCasualtiesTest, HeroesFallWoundedAndThePlayerOnlyOnceWounded)
+// Only a hero above his wounded threshold (the player's own for the
+// player) may fall, and he falls to 15 below it.
+TEST_F(PartyCasualtiesTest, OnlyHeroesNotYetWoundedFallAndThePlayerByHisOwnThreshold)
 {
     config::settings::campaign.fHeroWoundedThreshold = 40.0f;
     config::settings::campaign.fPlayerWoundedThreshold = 5.0f;
@@ -104,8 +106,8 @@ TEST_F(PartyCasualtiesTest, HeroesFallWoundedAndThePlayerOnlyOnceWounded)
         float hit_points;
         float after;
     };
-    for (const Case c : {Case{kHero, 50.0f, 25.0f}, Case{kHero, 20.0f, 5.0f}, Case{kHero, 10.0f, 0.0f},
-                         Case{kPlayerHero, 50.0f, 50.0f}, Case{kPlayerHero, 4.0f, 0.0f}}) {
+    for (const Case c : {Case{kHero, 50.0f, 25.0f}, Case{kHero, 40.0f, 25.0f}, Case{kHero, 20.0f, 20.0f},
+                         Case{kPlayerHero, 50.0f, 0.0f}, Case{kPlayerHero, 4.0f, 4.0f}}) {
         script::get_troop(c.troop).hit_points = c.hit_points;
         const int32_t party = make_party({hero(c.troop)});
         campaign().main_party = party;
@@ -136,6 +138,37 @@ TEST_F(PartyCasualtiesTest, OneSeedOneOutcome)
     EXPECT_EQ(outcome[0][0], outcome[1][0]);
     EXPECT_EQ(outcome[0][1], outcome[1][1]);
     EXPECT_LT(outcome[0][0] - outcome[0][1], 40) << "twenty rounds fell somebody";
+}
+
+TEST_F(PartyCasualtiesTest, SeededCasualtiesFollowTheDrawsOfEachRound)
+{
+    // The rule worked by hand over the same sequence: each round draws the
+    // member (rand() % able, none for one), then falls when
+    // draw x (level x 0.75 + 15) < 3, then dies when a third draw < 0.65.
+    const float resistance = static_cast<float>(script::get_troop(kFirstPlainRegular).level) * 0.75f + 15.0f;
+    auto fraction = [] { return static_cast<float>(core::crt_rand() % 15817) / 15817.0f; };
+    for (const uint32_t seed : {1u, 9u, 77u, 4242u}) {
+        constexpr int32_t kMen = 12;
+        constexpr int32_t kRounds = 60;
+        core::crt_srand(seed);
+        int32_t able = kMen;
+        int32_t killed = 0;
+        int32_t wounded = 0;
+        for (int32_t round = 0; round < kRounds && able > 0; ++round) {
+            if (able >= 2)
+                (void)core::crt_rand();
+            if (!(fraction() * resistance < 3.0f))
+                continue;
+            (fraction() < 0.65f ? killed : wounded) += 1;
+            --able;
+        }
+        const int32_t band = make_party({regulars(kMen)});
+        core::crt_srand(seed);
+        campaign().inflict_casualties(band, kRounds, kNoReceiver);
+        const PartyStack& stack = campaign().get_party(band)->get_stack(0);
+        EXPECT_EQ(kMen - stack.count, killed) << seed;
+        EXPECT_EQ(stack.wounded, wounded) << seed;
+    }
 }
 
 }  // namespace

@@ -51,14 +51,14 @@ protected:
 
 TEST_F(PartyMembershipTest, ThePartnersPartyJoinsAsMembersOrPrisonersAndIsGone)
 {
-    game().dialogue_partner_party = kCaravan;
+    campaign::dialogue_state().partner_party = kCaravan;
     ASSERT_TRUE(run(script::kOpMergePartnerPartyIntoMain, {}));
     EXPECT_EQ(held(kMainParty, kVeteran, false), 5);
     EXPECT_FALSE(game().party_exists(kCaravan));
     EXPECT_EQ(told(), Lines{"Caravan joined your party."});
 
     // Taken prisoner: the band's members become prisoners, its captive goes free into the ranks.
-    game().dialogue_partner_party = kOutlaws;
+    campaign::dialogue_state().partner_party = kOutlaws;
     ASSERT_TRUE(run(script::kOpTakePartnerPartyPrisoner, {}));
     EXPECT_EQ(held(kMainParty, kBandit, true), 8);
     EXPECT_EQ(held(kMainParty, kSoldier, false), 5);
@@ -71,7 +71,7 @@ TEST_F(PartyMembershipTest, APartnerPartyThatIsGoneOrWasNeverNamedChangesNothing
     for (const int32_t partner : {-1, kNoParty, kCaravan}) {
         if (partner == kCaravan)
             game().remove_party(kCaravan);
-        game().dialogue_partner_party = partner;
+        campaign::dialogue_state().partner_party = partner;
         const int32_t before = party(kMainParty).count_all_troops();
         EXPECT_TRUE(run(script::kOpMergePartnerPartyIntoMain, {}));
         EXPECT_TRUE(run(script::kOpTakePartnerPartyPrisoner, {}));

@@ -192,6 +192,29 @@ TEST(ScriptedClicks, ParsesFramePointsAndRefusesMalformedOnes)
     }
 }
 
+// ZYN2_FRAME_SECONDS: one decimal number of seconds above 0 and at most a
+// tenth (the longest step the game takes), read with a point whatever the
+// locale; anything else leaves the frames their measured time.
+TEST(ScriptedFrameSeconds, AcceptsAStepUpToATenthAndRefusesTheRest)
+{
+    struct Case {
+        const char* text;
+        double expected;  // 0: refused
+    };
+    const Case cases[] = {
+        {"0.04", 0.04}, {"0.1", 0.1}, {".025", 0.025}, {"1e-2", 0.01}, {"0", 0.0},     {"-0.04", 0.0},
+        {"0.11", 0.0},  {"", 0.0},    {" 0.04", 0.0},  {"0.04s", 0.0}, {"0,04", 0.0},  {"nan", 0.0},
+        {"inf", 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> seconds = platform::parse_scripted_frame_seconds(c.text);
+        EXPECT_EQ(seconds.has_value(), c.expected > 0.0) << c.text;
+        if (seconds) {
+            EXPECT_DOUBLE_EQ(*seconds, c.expected) << c.text;
+        }
+    }
+}
+
 // A scripted click, when its frame ends, moves the mouse to its point and
 // presses the left button, into the input layer (relative motion, as the
 // device counts it) and as the window's messages (the point in lparam, as

@@ -91,13 +91,16 @@ TEST(ActionTargetRules, EachKindIsUsableJustInsideItsReach)
 
 TEST(ActionTargetRules, ThePromptsActionLineFollowsTheKind)
 {
-    EXPECT_STREQ(target_action_text(kTargetPerson, true, false, false), "ui_talk");
-    EXPECT_STREQ(target_action_text(kTargetPerson, true, true, false), "ui_duel");
-    EXPECT_EQ(target_action_text(kTargetPerson, false, false, false), nullptr);
-    EXPECT_STREQ(target_action_text(kTargetDismount, false, false, false), "ui_dismount");
-    EXPECT_STREQ(target_action_text(kTargetLeaveArea, false, false, false), "ui_leave_area");
-    EXPECT_STREQ(target_action_text(kTargetLeaveArea, false, false, true), "ui_retreat_battle");
-    EXPECT_STREQ(target_action_text(kTargetItem, true, false, false), "ui_equip");
+    EXPECT_STREQ(target_action_text(kTargetPerson, true, false, false, true), "ui_talk");
+    EXPECT_STREQ(target_action_text(kTargetPerson, true, true, false, true), "ui_duel");
+    EXPECT_EQ(target_action_text(kTargetPerson, false, false, false, true), nullptr);
+    EXPECT_STREQ(target_action_text(kTargetDismount, false, false, false, true), "ui_dismount");
+    EXPECT_STREQ(target_action_text(kTargetLeaveArea, false, false, false, true), "ui_leave_area");
+    EXPECT_STREQ(target_action_text(kTargetLeaveArea, false, false, true, true), "ui_retreat_battle");
+    EXPECT_STREQ(target_action_text(kTargetItem, true, false, false, true), "ui_equip");
+    EXPECT_STREQ(target_action_text(kTargetContainer, true, false, false, true), "ui_open");
+    EXPECT_STREQ(target_action_text(kTargetContainer, true, false, false, false), "ui_access_inventory");
+    EXPECT_EQ(target_action_text(kTargetContainer, false, false, false, true), nullptr);
 }
 
 class ActionTargetTest : public BattleInputTest {

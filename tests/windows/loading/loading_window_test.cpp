@@ -3,6 +3,7 @@
 // takes, the progress it shows, frame pacing while it loads and the window
 // it opens when done.
 
+#include "resources/files/module_meshes.h"
 #include "windows/loading/loading_window.h"
 
 #include "app/app_fixture.h"
@@ -220,7 +221,7 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_NE(log.find("Read 3 scenes from scenes.txt."), std::string::npos) << log;
     EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
     // The script library read its presentations and mapped the debug window's.
-    EXPECT_NE(log.find("Read 3 presentations from presentations.txt."), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 4 presentations from presentations.txt."), std::string::npos) << log;
     EXPECT_EQ(script::builtin_presentation_id(script::kPrsntMissionDebugWindow), 0);
     script::clear_presentations();
     ASSERT_EQ(scene::site_count(), 3);
@@ -395,7 +396,7 @@ TEST_F(LoadingWindowTest, TheMapIconsStageReadsTheModulesIcons)
     ASSERT_GT(run_to_end(), 0);
     ASSERT_EQ(campaign::map_icon_count(), 4);
     EXPECT_EQ(campaign::find_map_icon(2)->name, "icon_town");
-    EXPECT_EQ(campaign::find_map_icon(2)->mesh_name, "sample_gate");
+    EXPECT_EQ(campaign::find_map_icon(2)->mesh_name, "map_town");
     EXPECT_TRUE(script::check_map_icon_id(3));
 
     write_game_file("Modules/Mod/map_icons.txt", "map_icons_file version 1\n2\n"
@@ -410,6 +411,26 @@ TEST_F(LoadingWindowTest, TheMapIconsStageReadsTheModulesIcons)
     const std::string log = log_text();  // closes the log
     EXPECT_NE(log.find("Read 4 map icons from map_icons.txt.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Read 2 map icons from map_icons.txt.\r\n"), std::string::npos) << log;
+}
+
+// The meshes stage reads the module's meshes.txt, which the scripts' mesh
+// ids are checked against; a module without the file has none.
+TEST_F(LoadingWindowTest, TheMeshesStageReadsTheModulesMeshes)
+{
+    test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
+    ASSERT_GT(run_to_end(), 0);
+    ASSERT_EQ(resources::module_meshes().size(), 3u);
+    EXPECT_EQ(resources::find_module_mesh(core::EngineString("mesh_map_town")), 1);
+    EXPECT_TRUE(script::check_mesh_id(2));
+    EXPECT_FALSE(script::check_mesh_id(3));
+
+    std::filesystem::remove(std::filesystem::path(game) / "Modules/Mod/meshes.txt");
+    ASSERT_GT(run_to_end(), 0);
+    EXPECT_TRUE(resources::module_meshes().empty());
+    EXPECT_FALSE(script::check_mesh_id(0));
+    const std::string log = log_text();  // closes the log
+    EXPECT_NE(log.find("Read 3 meshes from meshes.txt.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("meshes.txt is missing: the module has no module meshes."), std::string::npos) << log;
 }
 
 // A module without map_icons.txt ends the program there, naming the file.

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <limits>
 
+#include "campaign/game.h"
+#include "campaign/menus/game_menu.h"
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "core/text/engine_string.h"
 #include "core/text/language_table.h"
 #include "mission/agent/agent.h"
@@ -21,6 +24,9 @@
 #include "scene/entities/entity.h"
 #include "scene/grid_cell.h"
 #include "scene/scene.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"
 #include "script/records/troop.h"
@@ -133,6 +139,8 @@ int32_t object_target_kind(const mission::Mission& mission, const mission::Agent
             return kTargetDestructibleProp;
         return kTargetNone;
     }
+    if (object.type == mission::kObjectPassage)
+        return passage_menu_item(object) != nullptr ? kTargetPassage : kTargetNone;
     if (object.type >= mission::kObjectDroppedItem && object.type <= mission::kObjectSpilledItem)
         return kTargetItem;
     return kTargetNone;
@@ -245,6 +253,17 @@ uint32_t relation_colour(int32_t relation)
     return kPromptNeutralColour;
 }
 
+bool is_ammunition_type(int32_t type)
+{
+    return type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown ||
+           type == script::kItemTypeBullets;
+}
+
+bool container_is_chest(const mission::Mission& mission, int32_t object_id)
+{
+    return chest_troop_of(scene::find_site(mission.site), mission.get_mission_object(object_id).value) >= 0;
+}
+
 // The name line of the prompt; empty for kinds that show none.
 core::EngineString target_name(const mission::Mission& mission, const mission::Agent& player, int32_t kind, int32_t id,
                                uint32_t& colour)
@@ -257,10 +276,22 @@ core::EngineString target_name(const mission::Mission& mission, const mission::A
     case kTargetHorse:
         return mission.get_agent(id).horse_item.get_name();
     case kTargetContainer:
-        return core::localize(core::EngineString("ui_chest"));
+        return core::localize(core::EngineString(container_is_chest(mission, id) ? "ui_chest" : "ui_baggage"));
+    case kTargetPassage: {
+        const campaign::GameMenuItem* item = passage_menu_item(mission.get_mission_object(id));
+        return item != nullptr ? item->get_door_text() : core::EngineString();
+    }
     case kTargetItem: {
         const mission::MissionObject& object = mission.get_mission_object(id);
-        return script::ItemSlot(object.kind, static_cast<uint32_t>(object.value)).get_name();
+        const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
+        // Ammunition lies in bundles whose modifier would only clutter the prompt.
+        const script::ItemKind* item = slot.find_kind();
+        if (item != nullptr && is_ammunition_type(item->get_type())) {
+            core::EngineString name = item->get_name();
+            name.underscores_to_spaces();
+            return name;
+        }
+        return slot.get_name();
     }
     default:
         return core::EngineString();
@@ -305,7 +336,36 @@ bool target_usable(const TargetReach& r)
     }
 }
 
-const char* target_action_text(int32_t kind, bool usable, bool duel, bool retreat)
+campaign::GameMenuItem* passage_menu_item(const mission::MissionObject& passage)
+{
+    const campaign::Game* game = campaign::game();
+    if (game == nullptr || game->window_state < 1)
+        return nullptr;
+    campaign::GameMenu* menu = campaign::find_game_menu(game->window_state);
+    if (menu == nullptr || passage.second_value < 0 || passage.second_value >= static_cast<int32_t>(menu->items.size()))
+        return nullptr;
+    return &menu->items[static_cast<size_t>(passage.second_value)];
+}
+
+int32_t chest_troop_of(const scene::Site* site, int32_t variation)
+{
+    if (site == nullptr || variation < 0 || variation >= site->extra_value_count)
+        return -1;
+    return site->extra_values[static_cast<size_t>(variation)];
+}
+
+core::EngineString target_action_line(int32_t kind, int32_t id, const char* action)
+{
+    core::EngineString line = core::localize(core::EngineString(action));
+    if (kind != kTargetUsableProp)
+        return line;
+    core::EngineString& shown = core::script_registers().string_registers[0];
+    shown = line;
+    (void)script::run_engine_script(script::kHookGameGetUseString, id, 0);
+    return shown;
+}
+
+const char* target_action_text(int32_t kind, bool usable, bool duel, bool retreat, bool chest)
 {
     switch (kind) {
     case kTargetPerson:
@@ -315,7 +375,7 @@ const char* target_action_text(int32_t kind, bool usable, bool duel, bool retrea
     case kTargetDismount:
         return "ui_dismount";
     case kTargetContainer:
-        return usable ? "ui_open" : nullptr;
+        return usable ? (chest ? "ui_open" : "ui_access_inventory") : nullptr;
     case kTargetPassage:
         return usable ? "ui_go" : nullptr;
     case kTargetItem:
@@ -381,15 +441,16 @@ void update_action_target(mission::Mission& mission, BattleViewState& view, cons
         const core::EngineString name = target_name(mission, player, choice.kind, choice.id, colour);
         if (!name.empty())
             ui.add_tooltip_line(name, static_cast<int32_t>(colour), true, kPromptNameSize);
+        const bool chest = choice.kind == kTargetContainer && container_is_chest(mission, choice.id);
         const char* action = target_action_text(choice.kind, usable, frame.duel,
-                                                (mission.template_flags & kRetreatTemplateFlag) != 0);
+                                                (mission.template_flags & kRetreatTemplateFlag) != 0, chest);
         if (choice.kind == kTargetHorse && !usable && !player.has_mount() && !reach.skilled_enough)
             action = "ui_riding_skill_not_adequate_to_mount";
         if (action) {
             ui.add_tooltip_line(core::EngineString(" "), static_cast<int32_t>(kPromptActionColour), true,
                                 kPromptGapSize);
-            ui.add_tooltip_line(core::localize(core::EngineString(action)), static_cast<int32_t>(kPromptActionColour),
-                                true, kPromptActionSize);
+            ui.add_tooltip_line(target_action_line(choice.kind, choice.id, action),
+                                static_cast<int32_t>(kPromptActionColour), true, kPromptActionSize);
         }
     }
     view.target_kind = choice.kind;

@@ -9,10 +9,20 @@
 #include <array>
 #include <cstdint>
 
+#include "core/text/engine_string.h"
 #include "windows/battle/battle_view_state.h"
 
 namespace zyn::mission {
 class Mission;
+}
+namespace zyn::mission {
+class MissionObject;
+}
+namespace zyn::scene {
+class Site;
+}
+namespace zyn::campaign {
+struct GameMenuItem;
 }
 
 namespace zyn::windows {
@@ -37,8 +47,22 @@ struct TargetReach {
 [[nodiscard]] bool target_usable(const TargetReach& reach);
 // A leave barrier prop counts from within 4 (squared distance below 16).
 [[nodiscard]] bool leave_barrier_in_reach(float distance_squared);
-// The action line's localisation key; null when the kind shows none.
-[[nodiscard]] const char* target_action_text(int32_t kind, bool usable, bool duel, bool retreat);
+// The action line's localisation key; null when the kind shows none. A
+// container is a chest when the site lists it, else the baggage.
+[[nodiscard]] const char* target_action_text(int32_t kind, bool usable, bool duel, bool retreat, bool chest);
+// The troop whose inventory a container opens: the entry of the site's chest
+// list that the container's variation value names; -1 when the value lies
+// outside the list (or there is no site), which makes the container baggage.
+[[nodiscard]] int32_t chest_troop_of(const scene::Site* site, int32_t variation);
+// The option of the current game menu that a passage stands for (its
+// second variation value names it); null without a current menu (id 1 or
+// more) or when the value lies outside the menu's options.
+[[nodiscard]] campaign::GameMenuItem* passage_menu_item(const mission::MissionObject& passage);
+// The localised action line of a key from target_action_text. A usable
+// prop's line is the module's to replace: string register 0 holds the
+// localised text while the hook game_get_use_string runs with the object's
+// id, and the line is what the register holds afterwards.
+[[nodiscard]] core::EngineString target_action_line(int32_t kind, int32_t id, const char* action);
 
 // What the Game and the mission template say about this frame.
 struct ActionTargetFrame {

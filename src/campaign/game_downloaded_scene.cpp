@@ -1,0 +1,79 @@
+// A scene a multiplayer server names for its map, loaded into the site
+// table's extra slot from the player's downloads folder. The name comes
+// from the server, so it is only ever a file name inside that folder.
+
+#include <vector>
+
+#include "campaign/game.h"
+#include "core/files/file_crc32.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
+#include "core/os_helpers.h"
+#include "core/user/user_paths.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+
+namespace zyn::campaign {
+
+namespace {
+
+constexpr const char* kDownloadsFolder = "Downloads";
+constexpr int32_t kNoScene = -1;
+constexpr int32_t kUnreadableScene = -2;
+
+// Whether the site's file hashes are the ones the server gave (0 asks for no check).
+bool hashes_match(scene::Site& site, uint64_t hash, uint64_t second)
+{
+    return site.get_record_crc() == hash && site.sco_crc == second;
+}
+
+}  // namespace
+
+core::EngineString downloaded_scene_path(const core::EngineString& name)
+{
+    if (!scene::is_safe_site_id(name))
+        return core::EngineString();
+    return core::get_module_documents_path(core::EngineString::format("%s/%s", kDownloadsFolder, name.c_str()));
+}
+
+int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second)
+{
+    // A name with a separator, a drive, a leading dot (".." among them) or a
+    // wildcard could reach beyond the downloads folder: refused.
+    const core::EngineString path = downloaded_scene_path(name);
+    if (path.empty()) {
+        core::log_warning_once("The server's scene \"%s\" is not a file name of the downloads folder: refused",
+                               name.c_str());
+        return kNoScene;
+    }
+    std::vector<uint8_t> nav_mesh;
+    std::vector<uint8_t> ground_paint;
+    if (scene::Site* site = scene::find_site(index);
+        site != nullptr && site->id == name && site->get_record_crc() == hash) {
+        if (!site->sco_path_resolved)
+            site->compute_sco_crc(true);
+        if (site->sco_crc == second)
+            return index;
+    }
+    const core::EngineString objects = path.concat_cstr(".sco");
+    const core::EngineString text = path.concat_cstr(".txt");
+    if (second != 0 && !core::path_exists(objects.c_str()))
+        return kNoScene;
+    if (!core::path_exists(text.c_str()))
+        return kNoScene;
+    scene::Site& spare = scene::downloaded_map_site();
+    core::TextFileReader reader;
+    if (!reader.open(text))
+        return kUnreadableScene;
+    spare.read(reader);
+    spare.sco_path = objects;
+    spare.sco_path_resolved = true;
+    spare.sco_crc = core::path_exists(objects.c_str()) ? core::file_crc32(objects) : 0;
+    (void)spare.load_scene_objects(nav_mesh, ground_paint);
+    const int32_t spare_index = scene::site_count();
+    if (hash != 0 || second != 0)
+        return hashes_match(spare, hash, second) ? spare_index : kNoScene;
+    return spare_index;
+}
+
+}  // namespace zyn::campaign

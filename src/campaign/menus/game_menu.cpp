@@ -1,0 +1,116 @@
+#include "campaign/menus/game_menu.h"
+
+#include "campaign/loading/record_list_reading.h"
+#include "core/files/text_file_reader.h"
+#include "core/text/language_table.h"
+#include "script/interpreter/script_host.h"
+#include "script/loading/module_file_frame.h"
+
+namespace zyn::campaign {
+
+namespace {
+
+constexpr const char* kGameMenusFile = "menus.txt";
+
+// Shared pointers would let a block outlive a reload while it runs; the menu
+// window reads the table again after every block, so plain ownership is enough.
+std::vector<std::unique_ptr<GameMenu>> g_game_menus;
+
+void set_menu_check_count(int32_t count) { script::script_record_counts().menus = count; }
+
+// A text of the file: its underscores shown as blanks.
+core::EngineString read_shown_text(core::TextFileReader& reader)
+{
+    core::EngineString text;
+    reader.read_string(text);
+    text.replace_all(core::EngineString("_"), core::EngineString(" "));
+    return text;
+}
+
+core::EngineString translated_or(const core::EngineString& key, const core::EngineString& fallback)
+{
+    const core::EngineString* found = core::language_table().find_text(key);
+    return found ? *found : fallback;
+}
+
+}  // namespace
+
+void GameMenuItem::read(core::TextFileReader& reader, const core::EngineString& menu_block_name, int32_t index)
+{
+    reader.read_string(id);
+    script::read_statement_block(conditions, reader);
+    conditions.name = core::EngineString::format("%s Menu Item [%d] %s Conditions", menu_block_name.c_str(), index,
+                                                 id.c_str());
+    text = read_shown_text(reader);
+    script::read_statement_block(consequences, reader);
+    consequences.name = core::EngineString::format("%s Menu Item [%d] %s Consequences", menu_block_name.c_str(), index,
+                                                   id.c_str());
+    door_name = read_shown_text(reader);
+}
+
+core::EngineString GameMenuItem::get_door_text() const { return translated_or(id.concat_cstr("_door"), door_name); }
+
+core::EngineString GameMenuItem::shown_text() const { return translated_or(id, text); }
+
+void GameMenu::read(core::TextFileReader& reader, int32_t index)
+{
+    reader.read_string(id);
+    reader.read_uint64(flags);
+    text = read_shown_text(reader);
+    reader.read_string(mesh_name);
+    script::read_statement_block(operations, reader);
+    operations.name = core::EngineString::format("Menu [%d] %s", index, id.c_str());
+    int32_t item_count = 0;
+    reader.read_int(item_count);
+    items.clear();
+    // Items are taken one at a time: a count the file cannot hold ends at its end.
+    for (int32_t i = 0; i < item_count; ++i)
+        items.emplace_back().read(reader, operations.name, i);
+}
+
+core::EngineString GameMenu::shown_text() const { return translated_or(id, text); }
+
+int32_t game_menu_count() { return static_cast<int32_t>(g_game_menus.size()); }
+
+GameMenu* find_game_menu(int32_t id)
+{
+    if (id < 0 || id >= game_menu_count())
+        return nullptr;
+    return g_game_menus[static_cast<size_t>(id)].get();
+}
+
+int32_t find_game_menu_id(const core::EngineString& id)
+{
+    for (int32_t i = 0; i < game_menu_count(); ++i) {
+        if (g_game_menus[static_cast<size_t>(i)]->id == id)
+            return i;
+    }
+    return -1;
+}
+
+int32_t read_game_menus(core::TextFileReader& reader)
+{
+    clear_game_menus();
+    const int32_t count = read_owned_records(reader, g_game_menus, "menu",
+                                             [&reader](GameMenu& menu, int32_t index) { menu.read(reader, index); });
+    if (count < 0)
+        return -1;
+    set_menu_check_count(count);
+    return count;
+}
+
+int32_t load_game_menus(const core::EngineString& module_path)
+{
+    core::TextFileReader reader;
+    script::open_module_file(reader, module_path, kGameMenusFile);
+    script::read_file_header(reader);
+    return read_game_menus(reader);
+}
+
+void clear_game_menus()
+{
+    g_game_menus.clear();
+    set_menu_check_count(0);
+}
+
+}  // namespace zyn::campaign

@@ -1,0 +1,57 @@
+#include "windows/start/screen_background.h"
+
+#include <memory>
+
+#include "core/log/log.h"
+#include "core/text/engine_string.h"
+#include "resources/files/resource_loading.h"
+#include "resources/meshes/mesh.h"
+#include "ui/widget.h"
+
+namespace zyn::windows {
+
+namespace {
+
+constexpr float kScreenBackgroundTop = 0.7505f;  // a little over the screen's 0.75
+constexpr uint32_t kScreenBackgroundGrey = 0xFFBBBBBB;
+
+}  // namespace
+
+std::unique_ptr<resources::Mesh> make_grey_background_quad()
+{
+    // The copy shares the quad's geometry until it takes its own, so the
+    // quad must outlive that step.
+    const std::shared_ptr<resources::Mesh> quad = resources::resource_loading().create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f,
+                                                                                                 kScreenBackgroundGrey);
+    std::unique_ptr<resources::Mesh> copy = quad->create_copy();
+    copy->unshare_geometry();
+    return copy;
+}
+
+void place_screen_background(ui::Widget& root, std::unique_ptr<resources::Mesh> background)
+{
+    root.set_mesh(0, std::move(background));
+    if (resources::Mesh* placed = root.mesh(0))
+        resources::resource_loading().fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, kScreenBackgroundTop);
+}
+
+// The module meshes of meshes.txt are not read, so a module never has its
+// own background yet and the engine's default stands in for it.
+void put_screen_background(ui::Widget& root, const ScreenBackgroundNames& names)
+{
+    resources::ResourceLoading& resources = resources::resource_loading();
+    std::unique_ptr<resources::Mesh> background;
+    if (std::shared_ptr<resources::Mesh> mesh = resources.find_mesh(core::EngineString(names.default_mesh))) {
+        core::log_warning_once("This module does not have a valid \"%s\" mesh, loading default \"%s\" mesh!",
+                               names.module_mesh, names.default_mesh);
+        background = mesh->create_copy();
+    } else {
+        core::log_warning_once(
+            "This module does not have a valid \"%s\" module_mesh and could not load default \"%s\" mesh!",
+            names.module_mesh, names.default_mesh);
+        background = make_grey_background_quad();
+    }
+    place_screen_background(root, std::move(background));
+}
+
+}  // namespace zyn::windows
