@@ -196,6 +196,45 @@ TEST(BitFieldWriter, ReachingTheCapacityGrowsTheStreamAsSingleFieldsDo)
     }
 }
 
+TEST(BitFieldWriter, AFieldSpillingIntoTheWordTheCapacityCutsGrowsAsSingleFieldsDo)
+{
+    // The inline capacity ends inside a word: a field that fills the word
+    // before it spills into that one, past the capacity or just up to it.
+    struct Case {
+        int32_t before;  // bits in the stream when the writer starts
+        int32_t width;
+    };
+    const Case cases[] = {
+        {BitStream::kInlineBits - 33, 57},  // ends 24 bits past the capacity
+        {BitStream::kInlineBits - 50, 64},  // ends 14 bits past
+        {BitStream::kInlineBits - 40, 40},  // ends on the capacity's last bit
+        {BitStream::kInlineBits - 20, 20},  // starts in the cut word itself
+    };
+    for (const Case& c : cases) {
+        auto single = std::make_unique<BitStream>();
+        auto scoped = std::make_unique<BitStream>();
+        FieldWriterBitModel model;
+        for (int32_t done = 0; done < c.before; done += 32) {
+            const int32_t n = c.before - done < 32 ? c.before - done : 32;
+            single->write_bits(0x6A09E667u, n);
+            scoped->write_bits(0x6A09E667u, n);
+            model.put(0x6A09E667u, n);
+        }
+        single->write_wide_bits(0xBB67AE8584CAA73Bu, c.width);
+        {
+            BitFieldWriter writer(*scoped);
+            writer.write_wide(0xBB67AE8584CAA73Bu, c.width);
+        }
+        model.put(0xBB67AE8584CAA73Bu, c.width);
+        ASSERT_EQ(scoped->length_bits(), model.length()) << "from " << c.before;
+        EXPECT_EQ(scoped->is_on_heap(), single->is_on_heap()) << "from " << c.before;
+        EXPECT_EQ(scoped->capacity_bits(), single->capacity_bits()) << "from " << c.before;
+        EXPECT_LE(scoped->length_bits(), scoped->capacity_bits()) << "from " << c.before;
+        EXPECT_EQ(field_writer_stream_bytes(*scoped), model.bytes()) << "from " << c.before;
+        EXPECT_EQ(field_writer_stream_bytes(*single), model.bytes()) << "from " << c.before;
+    }
+}
+
 TEST(BitFieldWriter, FillingTheInlineStorageExactlyKeepsItInline)
 {
     auto stream = std::make_unique<BitStream>();
