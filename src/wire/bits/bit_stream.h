@@ -487,15 +487,21 @@ private:
 // one field than filling a reader's word.
 inline uint64_t BitStream::read_wide_bits(int32_t n)
 {
+    // The cursor is stored once, on both paths: the compiler then carries it
+    // from one read to the next in a register rather than through memory.
     const int32_t cursor = m_cursor;
-    if (cursor + n > m_length) [[unlikely]] {
+    int32_t next = cursor + n;
+    uint64_t value = 0;
+    if (next > m_length) [[unlikely]] {
         m_read_failed = true;
-        return 0;
+        next = cursor;
+    } else {
+        uint64_t word;
+        std::memcpy(&word, data() + (cursor >> 3), 8);
+        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
     }
-    uint64_t word;
-    std::memcpy(&word, data() + (cursor >> 3), 8);
-    m_cursor = cursor + n;
-    return (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+    m_cursor = next;
+    return value;
 }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
