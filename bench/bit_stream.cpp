@@ -287,8 +287,12 @@ std::vector<uint32_t> field_values(int32_t width)
 }
 
 // A run of single fields of one width written into a packet; `width` is
-// an int32_t or, for a width the compiler sees, a std::integral_constant.
+// an int32_t or, for a width the compiler sees, a std::integral_constant,
+// which the scoped runs hand to the writer's and reader's width templates.
 // Scoped: through one BitFieldWriter for the whole run.
+template <typename Width>
+constexpr bool kWidthIsConstant = !std::is_same_v<Width, int32_t>;
+
 template <bool kScoped, typename Width>
 void write_field_run(benchmark::State& state, Width width)
 {
@@ -297,8 +301,12 @@ void write_field_run(benchmark::State& state, Width width)
         zyn::wire::BitStream packet;  // on the stack, as a packet is built
         if constexpr (kScoped) {
             zyn::wire::BitFieldWriter writer(packet);
-            for (const uint32_t value : values)
-                writer.write(value, width);
+            for (const uint32_t value : values) {
+                if constexpr (kWidthIsConstant<Width>)
+                    writer.write<Width::value>(value);
+                else
+                    writer.write(value, width);
+            }
         } else {
             for (const uint32_t value : values)
                 packet.write_bits(value, width);
@@ -321,8 +329,12 @@ void read_field_run(benchmark::State& state, Width width)
         uint32_t sum = 0;
         if constexpr (kScoped) {
             zyn::wire::BitFieldReader reader(packet);
-            for (size_t i = 0; i < values.size(); ++i)
-                sum += reader.read(width);
+            for (size_t i = 0; i < values.size(); ++i) {
+                if constexpr (kWidthIsConstant<Width>)
+                    sum += reader.read<Width::value>();
+                else
+                    sum += reader.read(width);
+            }
         } else {
             for (size_t i = 0; i < values.size(); ++i)
                 sum += packet.read_bits(width);

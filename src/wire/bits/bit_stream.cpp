@@ -204,15 +204,6 @@ void BitStream::merge_bits(uint32_t value, int32_t n)
     clear_above_length();
 }
 
-// The writer's fields that do not append within the capacity, 32 bits at a
-// time as the in-place write takes them.
-void BitStream::write_outside_end(uint64_t bits, int32_t n)
-{
-    merge_bits(static_cast<uint32_t>(bits), n < 32 ? n : 32);
-    if (n > 32)
-        merge_bits(static_cast<uint32_t>(bits >> 32), n - 32);
-}
-
 uint8_t* BitStream::begin_raw_append(int32_t n)
 {
     assert(m_cursor == m_length && n >= 0);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "wire/bits/bit_stream.h"
@@ -119,6 +121,24 @@ void put_field_writer_lead(FieldWriterBitModel& model, int32_t lead)
     model.put(0x1F1F1F1F1Fu, lead > 64 ? lead - 64 : 0);
 }
 
+// The same lead and fields written bit by bit, one call a field and
+// through one writer.
+struct FieldWriterRun {
+    FieldWriterBitModel model;
+    BitStream single;
+    BitStream scoped;
+};
+
+void write_field_writer_run(FieldWriterRun& run, int32_t lead, const std::vector<FieldWriterField>& fields)
+{
+    put_field_writer_lead(run.single, lead);
+    put_field_writer_lead(run.scoped, lead);
+    put_field_writer_lead(run.model, lead);
+    write_fields_one_by_one(run.single, fields);
+    write_fields_scoped(run.scoped, fields);
+    put_fields(run.model, fields);
+}
+
 }  // namespace
 
 TEST(BitFieldWriter, PutsTheBytesOfSingleFieldsAtEveryLeadingOffset)
@@ -128,15 +148,11 @@ TEST(BitFieldWriter, PutsTheBytesOfSingleFieldsAtEveryLeadingOffset)
             std::vector<FieldWriterField> fields;
             for (int32_t r = 0; r < repeat; ++r)
                 fields.insert(fields.end(), field_writer_mix().begin(), field_writer_mix().end());
-            FieldWriterBitModel model;
-            BitStream single;
-            BitStream scoped;
-            put_field_writer_lead(single, lead);
-            put_field_writer_lead(scoped, lead);
-            put_field_writer_lead(model, lead);
-            write_fields_one_by_one(single, fields);
-            write_fields_scoped(scoped, fields);
-            put_fields(model, fields);
+            FieldWriterRun run;
+            write_field_writer_run(run, lead, fields);
+            FieldWriterBitModel& model = run.model;
+            BitStream& single = run.single;
+            BitStream& scoped = run.scoped;
             ASSERT_EQ(scoped.length_bits(), model.length()) << "lead " << lead;
             EXPECT_EQ(scoped.cursor(), model.length()) << "lead " << lead;
             EXPECT_EQ(field_writer_stream_bytes(scoped), model.bytes()) << "lead " << lead;
@@ -177,6 +193,45 @@ TEST(BitFieldWriter, ReachingTheCapacityGrowsTheStreamAsSingleFieldsDo)
         ASSERT_EQ(scoped->length_bits(), model.length()) << "gap " << gap;
         EXPECT_EQ(field_writer_stream_bytes(*scoped), model.bytes()) << "gap " << gap;
         EXPECT_EQ(field_writer_stream_bytes(*single), model.bytes()) << "gap " << gap;
+    }
+}
+
+TEST(BitFieldWriter, AFieldSpillingIntoTheWordTheCapacityCutsGrowsAsSingleFieldsDo)
+{
+    // The inline capacity ends inside a word: a field that fills the word
+    // before it spills into that one, past the capacity or just up to it.
+    struct Case {
+        int32_t before;  // bits in the stream when the writer starts
+        int32_t width;
+    };
+    const Case cases[] = {
+        {BitStream::kInlineBits - 33, 57},  // ends 24 bits past the capacity
+        {BitStream::kInlineBits - 50, 64},  // ends 14 bits past
+        {BitStream::kInlineBits - 40, 40},  // ends on the capacity's last bit
+        {BitStream::kInlineBits - 20, 20},  // starts in the cut word itself
+    };
+    for (const Case& c : cases) {
+        auto single = std::make_unique<BitStream>();
+        auto scoped = std::make_unique<BitStream>();
+        FieldWriterBitModel model;
+        for (int32_t done = 0; done < c.before; done += 32) {
+            const int32_t n = c.before - done < 32 ? c.before - done : 32;
+            single->write_bits(0x6A09E667u, n);
+            scoped->write_bits(0x6A09E667u, n);
+            model.put(0x6A09E667u, n);
+        }
+        single->write_wide_bits(0xBB67AE8584CAA73Bu, c.width);
+        {
+            BitFieldWriter writer(*scoped);
+            writer.write_wide(0xBB67AE8584CAA73Bu, c.width);
+        }
+        model.put(0xBB67AE8584CAA73Bu, c.width);
+        ASSERT_EQ(scoped->length_bits(), model.length()) << "from " << c.before;
+        EXPECT_EQ(scoped->is_on_heap(), single->is_on_heap()) << "from " << c.before;
+        EXPECT_EQ(scoped->capacity_bits(), single->capacity_bits()) << "from " << c.before;
+        EXPECT_LE(scoped->length_bits(), scoped->capacity_bits()) << "from " << c.before;
+        EXPECT_EQ(field_writer_stream_bytes(*scoped), model.bytes()) << "from " << c.before;
+        EXPECT_EQ(field_writer_stream_bytes(*single), model.bytes()) << "from " << c.before;
     }
 }
 
@@ -271,6 +326,121 @@ TEST(BitFieldReader, AFieldPastTheEndFailsAsTheStreamsReadDoes)
     EXPECT_EQ(stream.cursor(), 15);
     EXPECT_TRUE(stream.read_failed());
     EXPECT_TRUE(by_stream.read_failed());
+}
+
+namespace {
+
+// Random runs of fields: widths 0 to 64, values with bits above the width.
+std::vector<FieldWriterField> random_field_run(uint32_t seed, int32_t count)
+{
+    std::mt19937_64 random(seed);
+    std::vector<FieldWriterField> fields(static_cast<size_t>(count));
+    for (FieldWriterField& field : fields)
+        field = {random(), static_cast<int32_t>(random() % 65)};
+    return fields;
+}
+
+// One run of fields of a width known where it is written, and read back
+// through the reader's width template.
+template <int32_t kBits>
+void expect_constant_width_run(int32_t lead)
+{
+    std::mt19937 random(static_cast<uint32_t>(kBits * 131 + lead));
+    std::vector<uint32_t> values(700);
+    for (uint32_t& value : values)
+        value = static_cast<uint32_t>(random());
+    BitStream single;
+    BitStream scoped;
+    put_field_writer_lead(single, lead);
+    put_field_writer_lead(scoped, lead);
+    for (const uint32_t value : values)
+        single.write_bits(value, kBits);
+    {
+        BitFieldWriter writer(scoped);
+        for (const uint32_t value : values)
+            writer.write<kBits>(value);
+    }
+    ASSERT_EQ(scoped.length_bits(), single.length_bits()) << "width " << kBits << " lead " << lead;
+    EXPECT_EQ(field_writer_stream_bytes(scoped), field_writer_stream_bytes(single))
+        << "width " << kBits << " lead " << lead;
+    scoped.set_cursor(lead);
+    {
+        BitFieldReader reader(scoped);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const uint32_t expected = kBits == 32 ? values[i] : values[i] & ((uint32_t{1} << kBits) - 1);
+            ASSERT_EQ(reader.read<kBits>(), expected) << "width " << kBits << " lead " << lead << " field " << i;
+        }
+    }
+    EXPECT_EQ(scoped.cursor(), scoped.length_bits()) << "width " << kBits << " lead " << lead;
+    EXPECT_FALSE(scoped.read_failed()) << "width " << kBits << " lead " << lead;
+}
+
+template <int32_t... kWidths>
+void expect_constant_width_runs(std::integer_sequence<int32_t, kWidths...>, int32_t lead)
+{
+    (expect_constant_width_run<kWidths>(lead), ...);
+}
+
+}  // namespace
+
+TEST(BitFieldWriter, RandomRunsPutThePlainWritersBytesAndReadBack)
+{
+    // Long enough to cross the inline capacity, so the runs also grow the stream.
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        for (const int32_t lead : kFieldWriterLeads) {
+            const std::vector<FieldWriterField> fields = random_field_run(seed, 150 + static_cast<int32_t>(seed) * 40);
+            FieldWriterRun run;
+            write_field_writer_run(run, lead, fields);
+            FieldWriterBitModel& model = run.model;
+            BitStream& single = run.single;
+            BitStream& scoped = run.scoped;
+            ASSERT_EQ(scoped.length_bits(), model.length()) << "seed " << seed << " lead " << lead;
+            EXPECT_EQ(scoped.capacity_bits(), single.capacity_bits()) << "seed " << seed << " lead " << lead;
+            EXPECT_EQ(field_writer_stream_bytes(single), model.bytes()) << "seed " << seed << " lead " << lead;
+            EXPECT_EQ(field_writer_stream_bytes(scoped), model.bytes()) << "seed " << seed << " lead " << lead;
+
+            scoped.set_cursor(lead);
+            {
+                BitFieldReader reader(scoped);
+                for (const FieldWriterField& field : fields) {
+                    const uint64_t expected = field.width == 64 ? field.value
+                                                                : field.value & ((uint64_t{1} << field.width) - 1);
+                    const uint64_t read = field.width > 57
+                                              ? reader.read(32) | (uint64_t{reader.read(field.width - 32)} << 32)
+                                              : reader.read_wide(field.width);
+                    ASSERT_EQ(read, expected) << "seed " << seed << " lead " << lead << " width " << field.width;
+                }
+            }
+            EXPECT_EQ(scoped.cursor(), scoped.length_bits()) << "seed " << seed << " lead " << lead;
+            EXPECT_FALSE(scoped.read_failed()) << "seed " << seed << " lead " << lead;
+        }
+    }
+}
+
+TEST(BitFieldWriter, WidthsKnownWhereTheyAreWrittenPutThePlainWritersBytes)
+{
+    for (const int32_t lead : kFieldWriterLeads)
+        expect_constant_width_runs(std::make_integer_sequence<int32_t, 33>{}, lead);
+}
+
+TEST(BitFieldReader, AReadPastTheEndAfterARunStillReadsTheBitsLeft)
+{
+    // The reader's word holds the last bits of the stream when a longer
+    // field fails: a shorter one after it still gets them.
+    BitStream stream;
+    for (int32_t i = 0; i < 20; ++i)
+        stream.write_bits(static_cast<uint32_t>(i * 29 + 3), 7);  // 140 bits
+    stream.set_cursor(0);
+    {
+        BitFieldReader reader(stream);
+        for (int32_t i = 0; i < 19; ++i)
+            ASSERT_EQ(reader.read(7), static_cast<uint32_t>(i * 29 + 3) & 0x7F) << "field " << i;
+        EXPECT_EQ(reader.read(8), 0u);
+        EXPECT_EQ(reader.read(7), static_cast<uint32_t>(19 * 29 + 3) & 0x7F);
+        EXPECT_EQ(reader.read(1), 0u);
+    }
+    EXPECT_EQ(stream.cursor(), 140);
+    EXPECT_TRUE(stream.read_failed());
 }
 
 }  // namespace zyn::wire
