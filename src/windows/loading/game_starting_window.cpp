@@ -12,6 +12,7 @@
 #include "core/files/binary_file_reader.h"
 #include "core/log/log.h"
 #include "core/random/crt_random.h"
+#include "core/random/deterministic_random.h"
 #include "core/text/language_table.h"
 #include "extension/lua/lua_events.h"
 #include "network/join/server_join_request.h"
@@ -194,6 +195,8 @@ bool GameStartingWindow::read_savegame_state()
         return false;
     }
     m_savegame_reader.reset();
+    m_loaded_crt_state = core::crt_rand_state();
+    m_loaded_deterministic_state = core::deterministic_random_state();
     return true;
 }
 
@@ -274,6 +277,8 @@ bool GameStartingWindow::run_stage()
                 campaign->build_map_scene();
         }
         if (from_savegame) {
+            core::crt_set_rand_state(m_loaded_crt_state);
+            core::set_deterministic_random_state(m_loaded_deterministic_state);
             extension::lua_on_load_save();
             (void)script::run_engine_script(script::kHookZynSavegameLoaded, save_slot, 0);
         }
@@ -291,11 +296,18 @@ void GameStartingWindow::open_next_window()
     ui::WindowStack& stack = ui::window_stack();
     switch (start_mode()) {
     case GameStartMode::new_campaign:
-        campaign::game_flow().current_menu = kNewCampaignMenu;
-        if (ui::GameWindow* character = stack.window(ui::WindowId::character))
-            character->subject = kCharacterWindowSubject;
-        if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu))
-            menu->next_window = ui::window_slot(ui::WindowId::character);
+        // The menu window shows the Game's current menu: a new campaign
+        // begins in the module's start menu.
+        if (campaign::Game* campaign = campaign::game())
+            campaign->window_state = kNewCampaignMenu;
+        // The start menu hands over to the player's character; a program
+        // without that window goes on to the map instead of a blank screen.
+        if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu)) {
+            ui::GameWindow* character = stack.window(ui::WindowId::character);
+            if (character)
+                character->subject = kCharacterWindowSubject;
+            menu->next_window = ui::window_slot(character ? ui::WindowId::character : ui::WindowId::campaign_map);
+        }
         stack.switch_to(ui::WindowId::game_menu);
         break;
     case GameStartMode::savegame:
