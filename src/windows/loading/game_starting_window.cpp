@@ -12,7 +12,6 @@
 #include "core/files/binary_file_reader.h"
 #include "core/log/log.h"
 #include "core/random/crt_random.h"
-#include "core/random/deterministic_random.h"
 #include "core/text/language_table.h"
 #include "extension/lua/lua_events.h"
 #include "network/join/server_join_request.h"
@@ -195,8 +194,6 @@ bool GameStartingWindow::read_savegame_state()
         return false;
     }
     m_savegame_reader.reset();
-    m_loaded_crt_state = core::crt_rand_state();
-    m_loaded_deterministic_state = core::deterministic_random_state();
     return true;
 }
 
@@ -277,8 +274,6 @@ bool GameStartingWindow::run_stage()
                 campaign->build_map_scene();
         }
         if (from_savegame) {
-            core::crt_set_rand_state(m_loaded_crt_state);
-            core::set_deterministic_random_state(m_loaded_deterministic_state);
             extension::lua_on_load_save();
             (void)script::run_engine_script(script::kHookZynSavegameLoaded, save_slot, 0);
         }

@@ -82,12 +82,6 @@ private:
 
     std::unique_ptr<core::BinaryFileReader> m_savegame_reader;  // stages 0 to 3 of a savegame start
     bool m_abandoned = false;
-    // The random sequences as the savegame left them: the later stages draw
-    // from them (re-equipping the troops, the map's trees), so they are put
-    // back once those are done and the restored game goes on as the saved
-    // one would have.
-    uint32_t m_loaded_crt_state = 0;
-    uint32_t m_loaded_deterministic_state = 0;
 };
 
 // The hint the loading screen shows: "ui_hint", " #", n + 1, ": " and the

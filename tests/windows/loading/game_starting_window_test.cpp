@@ -26,8 +26,6 @@
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
 #include "core/log/log.h"
-#include "core/random/crt_random.h"
-#include "core/random/deterministic_random.h"
 #include "core/user/user_files.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "support/seam_guard.h"
@@ -210,33 +208,6 @@ TEST_F(GameStartingWindowTest, ANewCampaignOpensTheModulesStartMenu)
     const campaign::GameMenu* menu = campaign::find_game_menu(campaign::game()->window_state);
     ASSERT_NE(menu, nullptr) << "the menu window would find no menu to show";
     EXPECT_EQ(menu->id, "mnu_start_game");
-}
-
-// Re-equipping the troops and building the map draw from the random
-// sequences after the savegame was read; the restored game still goes on
-// from the sequences the saved one had.
-TEST_F(GameStartingWindowTest, ARestoredGameGoesOnFromTheRandomSequencesItWasSavedWith)
-{
-    constexpr int32_t kSlot = 5;
-    (void)run_start(GameStartMode::new_campaign, kSlot);
-    ASSERT_NE(campaign::game(), nullptr);
-    campaign::Game& played = *campaign::game();
-    played.map_speed_mode = campaign::kMapSpeedAlways;
-    for (int frame = 0; frame < 600; ++frame)
-        played.advance_campaign(1.0f / 60.0f);
-    ASSERT_TRUE(played.save(kSlot));
-    const uint32_t crt_state = core::crt_rand_state();
-    const uint32_t deterministic_state = core::deterministic_random_state();
-    campaign::set_game(nullptr);
-    // Another game's draws in between, as the main menu and a second
-    // campaign would make them.
-    core::crt_srand(crt_state + 1);
-    core::set_deterministic_random_state(core::next_deterministic_state(deterministic_state));
-
-    const Run run = run_start(GameStartMode::savegame, kSlot, core::get_savegame_path(kSlot));
-    ASSERT_EQ(run.status.size(), 8u);
-    EXPECT_EQ(core::crt_rand_state(), crt_state);
-    EXPECT_EQ(core::deterministic_random_state(), deterministic_state);
 }
 
 TEST_F(GameStartingWindowTest, ASavegameThatCannotBeOpenedEndsTheStartInTheMainMenu)
