@@ -6,6 +6,7 @@
 #include "ui/ui_flags.h"
 #include "ui/widget_container.h"
 #include "ui/widgets/drop_down_menu.h"
+#include "ui/widgets/widget_factories.h"
 #include "windows/loading/module_data_loading.h"
 
 namespace zyn::windows {
@@ -26,11 +27,11 @@ constexpr uint32_t kEditBarMessageColour = 0xFFFFFFFF;
 ui::DropDownButton& create_main_menu_edit_bar(ui::WidgetContainer& root)
 {
     ui::DropDownButton& bar = ui::create_map_bar(root, core::EngineString("initial_menu"), kEditBarHeight);
-    bar.add_menu(core::EngineString("ui_edit"));
-    bar.menu_entries[kEditMenu] = {core::EngineString("ui_terrain_editor"), core::EngineString("ui_map_editor")};
-    bar.add_menu(core::EngineString("ui_debug"));
-    bar.menu_entries[kDebugMenu] = {core::EngineString("ui_reload_ui_variables"),
-                                    core::EngineString("ui_restore_module_data")};
+    auto text = [](const char* key) { return ui::text_by_key(core::EngineString(key)); };
+    bar.add_menu(text("ui_edit"));
+    bar.menu_entries[kEditMenu] = {text("ui_terrain_editor"), text("ui_map_editor")};
+    bar.add_menu(text("ui_debug"));
+    bar.menu_entries[kDebugMenu] = {text("ui_reload_ui_variables"), text("ui_restore_module_data")};
     bar.hide();
     return bar;
 }

@@ -27,6 +27,7 @@
 #include "support/temp_home.h"
 #include "ui/widgets/drop_down_menu.h"
 #include "ui/widgets/image_button.h"
+#include "ui/widgets/widget_factories.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/window_stack/presentation.h"
@@ -296,12 +297,13 @@ TEST_F(MainMenuWindowTest, InEditModeTheTopBarAppearsForTheMouseAndItsDebugMenuR
     EXPECT_EQ(bar.name, "initial_menu");
     EXPECT_TRUE(bar.is_hidden());
     ASSERT_EQ(bar.menu_count, 2);
-    EXPECT_EQ(bar.menu_titles[0], "ui_edit");
-    EXPECT_EQ(bar.menu_titles[1], "ui_debug");
-    EXPECT_EQ(bar.menu_entries[0], (std::vector<core::EngineString>{core::EngineString("ui_terrain_editor"),
-                                                                    core::EngineString("ui_map_editor")}));
-    EXPECT_EQ(bar.menu_entries[1], (std::vector<core::EngineString>{core::EngineString("ui_reload_ui_variables"),
-                                                                    core::EngineString("ui_restore_module_data")}));
+    // The texts of their keys, in the language of the program.
+    auto text = [](const char* key) { return ui::text_by_key(core::EngineString(key)); };
+    EXPECT_EQ(bar.menu_titles[0], text("ui_edit"));
+    EXPECT_EQ(bar.menu_titles[1], text("ui_debug"));
+    EXPECT_EQ(bar.menu_entries[0], (std::vector<core::EngineString>{text("ui_terrain_editor"), text("ui_map_editor")}));
+    EXPECT_EQ(bar.menu_entries[1],
+              (std::vector<core::EngineString>{text("ui_reload_ui_variables"), text("ui_restore_module_data")}));
 
     struct Case {
         float mouse_y;
