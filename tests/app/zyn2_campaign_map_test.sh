@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end on the OpenGL device offscreen (EGL, no display), with scripted
-# clicks on the Sample: a new game from the main menu reaches the campaign
-# map, which shows the world map with the main party and the bar with its
+# clicks on the Sample: a new game from the main menu sets out from the
+# Sample's start menu onto the campaign map, which shows the world map with the main party and the bar with its
 # buttons, the time of day and the date (tv1). A click on the land to the
 # party's right before the forest sends it there while the campaign's time
 # runs, and the wait key lets time run on once it has arrived: the camera
@@ -39,14 +39,15 @@ run_zyn2() {
 
 menu=$(main_menu_frame)
 new_game=$(at 850 350)  # the Sample's new game button (x 0.72..0.98, y 0.465..0.51 of 0.75)
+set_out=$(at 335 667)   # the start menu's "Set out."
 map_shown=$((menu + 39))
 walk_click=$((menu + 46))
 wait_held=$((menu + 160))  # the wait key (space) held 90 frames: the party has arrived, time runs on
 walked_shown=$((menu + 255))
 quick_save=$((menu + 257))
 run_zyn2 ZYN2_FRAMES=$((menu + 260)) ZYN2_KEYS="$map_shown:0xB7,$wait_held:0x39/90,$walked_shown:0xB7,$quick_save:0x58" \
-  ZYN2_CLICKS="$((menu + 4)):$new_game,$walk_click:$(at 859 508)"
-grep -q "The game menu -1 does not exist; back to the map." "$log" || fail "the new game did not go to the map"
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$walk_click:$(at 859 508)"
+! grep -q "does not exist" "$log" || fail "a screen was missing: $(grep 'does not exist' "$log")"
 for shot in tv1.png tv2.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
 done

@@ -291,11 +291,18 @@ void GameStartingWindow::open_next_window()
     ui::WindowStack& stack = ui::window_stack();
     switch (start_mode()) {
     case GameStartMode::new_campaign:
-        campaign::game_flow().current_menu = kNewCampaignMenu;
-        if (ui::GameWindow* character = stack.window(ui::WindowId::character))
-            character->subject = kCharacterWindowSubject;
-        if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu))
-            menu->next_window = ui::window_slot(ui::WindowId::character);
+        // The menu window shows the Game's current menu: a new campaign
+        // begins in the module's start menu.
+        if (campaign::Game* campaign = campaign::game())
+            campaign->window_state = kNewCampaignMenu;
+        // The start menu hands over to the player's character; a program
+        // without that window goes on to the map instead of a blank screen.
+        if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu)) {
+            ui::GameWindow* character = stack.window(ui::WindowId::character);
+            if (character)
+                character->subject = kCharacterWindowSubject;
+            menu->next_window = ui::window_slot(character ? ui::WindowId::character : ui::WindowId::campaign_map);
+        }
         stack.switch_to(ui::WindowId::game_menu);
         break;
     case GameStartMode::savegame:

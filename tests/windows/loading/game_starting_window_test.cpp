@@ -18,6 +18,7 @@
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "campaign/map/map_icon.h"
+#include "campaign/menus/game_menu.h"
 #include "campaign/party_templates/party_template.h"
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
@@ -194,6 +195,19 @@ TEST_F(GameStartingWindowTest, ASavegameLoadsInItsStagesWholeAndTellsLuaThenTheM
     EXPECT_EQ(campaign::game()->save_name, "On the road");
     EXPECT_EQ(campaign::game()->is_special_start, 0);
     EXPECT_EQ(campaign_summary(), saved) << "the loaded campaign is the saved one";
+}
+
+// The menu window shows the Game's current menu, so a new campaign's first
+// screen is the module's first menu, the Sample's start.
+TEST_F(GameStartingWindowTest, ANewCampaignOpensTheModulesStartMenu)
+{
+    const Run run = run_start(GameStartMode::new_campaign, 0);
+    ASSERT_EQ(run.status.size(), 8u);
+    ASSERT_NE(campaign::game(), nullptr);
+    EXPECT_EQ(campaign::game()->window_state, 0);
+    const campaign::GameMenu* menu = campaign::find_game_menu(campaign::game()->window_state);
+    ASSERT_NE(menu, nullptr) << "the menu window would find no menu to show";
+    EXPECT_EQ(menu->id, "mnu_start_game");
 }
 
 TEST_F(GameStartingWindowTest, ASavegameThatCannotBeOpenedEndsTheStartInTheMainMenu)
