@@ -72,11 +72,14 @@ walk=$((battle + 225))      # W held 25 frames: away from the horse, whose promp
 orders=$((battle + 240))    # F1: the order menu's movement orders
 orders_shot=$((orders + 5))
 close_orders=$((orders + 15))  # Escape closes it
-# The fight: the button held 15 frames of every 25, a swing readied a
-# while before it goes, which gives the swordsman the time to raise his
-# shield.
+# The fight: W held 60 frames walks to meet the swordsman; the button held
+# 40 frames of every 50, a swing readied a long while before it goes, which
+# gives the swordsman the time to raise his shield. Each press moves the
+# mouse across the screen's middle, to 40 pixels on one side of it and then
+# on the other, which makes it a swing from the side: an overhead blow of
+# the axe may crush through a block.
 fight=$((battle + 290))
-fight_end=$((fight + 2000))
+fight_end=$((fight + 600))
 leave=$((fight_end + 20))
 after=$((leave + 20))
 keys="$keys,$ride:0x11/60,$riding_shot:0xB7,$brake:0x1F/40,$drawn_shot:0xB7,$axe:0x51"
@@ -91,7 +94,10 @@ for ((frame = fight + 13; frame < fight_end; frame += 100)); do
   keys="$keys,$frame:0x1D/5,$((frame + 1)):0x23,$((frame + 3)):0x23"
 done
 keys="$keys,$leave:0x0F"
-for ((frame = fight; frame < fight_end; frame += 25)); do clicks="$clicks,$frame:256,192/15"; done
+for ((frame = fight; frame < fight_end; frame += 50)); do
+  clicks="$clicks,$frame:$((frame / 50 % 2 ? 216 : 296)),192/40"
+done
+keys="$keys,$fight:0x11/60"
 if $in_window; then
   ZYN2_VIDEO=sdl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
     timeout 400 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
@@ -123,16 +129,9 @@ grep -q "The player's agent shoots with itm_hunting_bow, 29 ammunition left" "$l
 grep -q "The player's agent wields itm_bearded_axe" "$log" || fail "the axe was not taken in hand"
 grep -q -E "The player's agent readies an attack in direction [0-3] with itm_bearded_axe" "$log" ||
   fail "no swing of the axe: $(grep "readies an attack" "$log" | head -3)"
-# On foot, a swing met the enemy's raised shield and recoiled off it. In
-# the window the mouse's first move turns the agent away from where the
-# swordsman comes, so there the fight is only logged.
-if grep -q "The player's agent's attack recoils off a block" "$log"; then
-  :
-elif $in_window; then
-  echo "NOTE: in the window no swing recoiled off a block: $(grep -E "recoils|ends at" "$log" | tail -1)"
-else
+# On foot, a swing met the enemy's raised shield and recoiled off it.
+grep -q "The player's agent's attack recoils off a block" "$log" ||
   fail "no swing recoiled off a block: $(grep -E "recoils|ends at" "$log" | tail -3)"
-fi
 
 # Riding, the bow drawn, the order menu, and a picture every 20 frames of the fight.
 menu_shot=tv3.png
