@@ -68,22 +68,21 @@ drawn_shot=$((battle + 120))
 axe=$((battle + 150))       # keypad 3: the third weapon slot, the axe
 swing=$((battle + 180))     # a click swings it
 dismount=$((battle + 200))  # the Dismount key, pressed three times to be sure, puts the agent on foot
-walk=$((battle + 225))      # W held 25 frames: away from the horse, whose prompt would cover the view
+walk=$((battle + 225))      # W held: away from the horse, whose prompt would cover the view, and on to meet the swordsman
 orders=$((battle + 240))    # F1: the order menu's movement orders
 orders_shot=$((orders + 5))
 close_orders=$((orders + 15))  # Escape closes it
-# The fight: W held 60 frames walks to meet the swordsman; the button held
-# 40 frames of every 50, a swing readied a long while before it goes, which
-# gives the swordsman the time to raise his shield. Each press moves the
-# mouse across the screen's middle, to 40 pixels on one side of it and then
-# on the other, which makes it a swing from the side: an overhead blow of
-# the axe may crush through a block.
-fight=$((battle + 290))
-fight_end=$((fight + 600))
+# The fight: the button held 40 frames of every 50, a swing readied a long
+# while before it goes, which gives the swordsman the time to raise his
+# shield. Each press moves the mouse across the screen's middle, to 40
+# pixels on one side of it and then on the other, which makes it a swing
+# from the side: an overhead blow of the axe may crush through a block.
+fight=$((battle + 265))
+fight_end=$((fight + 720))
 leave=$((fight_end + 20))
 after=$((leave + 20))
 keys="$keys,$ride:0x11/60,$riding_shot:0xB7,$brake:0x1F/40,$drawn_shot:0xB7,$axe:0x51"
-keys="$keys,$dismount:0xD3,$((dismount + 8)):0xD3,$((dismount + 16)):0xD3,$walk:0x11/25"
+keys="$keys,$dismount:0xD3,$((dismount + 8)):0xD3,$((dismount + 16)):0xD3,$walk:0x11/$((fight + 60 - walk))"
 keys="$keys,$orders:0x3B,$orders_shot:0xB7,$close_orders:0x01"
 clicks="$draw:256,192/50,$swing:256,192"
 fight_shots=0
@@ -97,7 +96,6 @@ keys="$keys,$leave:0x0F"
 for ((frame = fight; frame < fight_end; frame += 50)); do
   clicks="$clicks,$frame:$((frame / 50 % 2 ? 216 : 296)),192/40"
 done
-keys="$keys,$fight:0x11/60"
 if $in_window; then
   ZYN2_VIDEO=sdl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
     timeout 400 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
