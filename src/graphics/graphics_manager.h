@@ -130,9 +130,9 @@ public:
     platform::WindowRect window_rect;
     platform::WindowRect client_rect;
     platform::InputContextId saved_ime_context = 0;
-    double min_frame_time = 0.0;    // seconds
+    double min_frame_time = 0.0;          // seconds
     double scripted_frame_seconds = 0.0;  // > 0: each game frame's step whatever the timer measured
-    double load_time_budget = 0.0;  // seconds, 0.8 x min_frame_time
+    double load_time_budget = 0.0;        // seconds, 0.8 x min_frame_time
     float frames_per_second = 0.0f;
     // The local player's ping in milliseconds, which the frame's ping graph
     // samples; the network manager writes it each frame, nothing without a

@@ -102,7 +102,7 @@ if $in_window; then
     "$zyn2" --module Sample --no-intro || fail "zyn2 in a window under Xvfb exited non-zero"
   grep -q "Video: sdl" "$log" || fail "the SDL window was not chosen: $(grep 'Video:' "$log" | head -1)"
 else
-  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+  timeout 400 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
     "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 fi
 # ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.

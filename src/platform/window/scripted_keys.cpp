@@ -190,7 +190,9 @@ double scripted_frame_seconds_from_environment()
         return 0.0;
     const std::optional<double> seconds = parse_scripted_frame_seconds(text);
     if (!seconds) {
-        std::fprintf(stderr, "ZYN2_FRAME_SECONDS: \"%s\" is not a step of seconds above 0 and at most %g; frames take the time they measure\n",
+        std::fprintf(stderr,
+                     "ZYN2_FRAME_SECONDS: \"%s\" is not a step of seconds above 0 and at most %g; frames take the time "
+                     "they measure\n",
                      text, kMaxScriptedFrameSeconds);
         return 0.0;
     }

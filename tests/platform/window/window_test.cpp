@@ -243,9 +243,8 @@ TEST(ScriptedFrameSeconds, AcceptsAStepUpToATenthAndRefusesTheRest)
         double expected;  // 0: refused
     };
     const Case cases[] = {
-        {"0.04", 0.04}, {"0.1", 0.1}, {".025", 0.025}, {"1e-2", 0.01}, {"0", 0.0},     {"-0.04", 0.0},
-        {"0.11", 0.0},  {"", 0.0},    {" 0.04", 0.0},  {"0.04s", 0.0}, {"0,04", 0.0},  {"nan", 0.0},
-        {"inf", 0.0},
+        {"0.04", 0.04}, {"0.1", 0.1},   {".025", 0.025}, {"1e-2", 0.01}, {"0", 0.0},   {"-0.04", 0.0}, {"0.11", 0.0},
+        {"", 0.0},      {" 0.04", 0.0}, {"0.04s", 0.0},  {"0,04", 0.0},  {"nan", 0.0}, {"inf", 0.0},
     };
     for (const Case& c : cases) {
         const std::optional<double> seconds = platform::parse_scripted_frame_seconds(c.text);
