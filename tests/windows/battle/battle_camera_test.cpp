@@ -184,6 +184,19 @@ TEST_F(BattleCameraTest, ThirdPersonStandsBehindThePlayersAgentAtTheCameraDistan
     EXPECT_TRUE(the_mission().camera_frame.origin == view.camera_frame.origin);
 }
 
+TEST_F(BattleCameraTest, TheThirdPersonFocusRisesWithTheServersCorrectionStillToBeWalkedOff)
+{
+    battle_input_globals().camera_distance_setting = 1.3f;
+    view.camera_distance = 1.3f;
+    view.look_yaw = 0.0f;
+    view.look_pitch = 0.0f;
+    player->visual_offset = core::Vec4{0.0f, 0.0f, 0.25f, 0.0f};
+    step_camera();
+    player->visual_offset = core::Vec4{};
+    EXPECT_NEAR(view.camera_focus.z, player->position.z + view.eye_height + 0.25f, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.origin.z, player->position.z + view.eye_height + 0.25f + 0.37f * 1.3f, 1e-3f);
+}
+
 TEST_F(BattleCameraTest, AWallBehindPullsTheCameraInSmoothlyNeverBelowAQuarter)
 {
     view.look_yaw = 0.0f;

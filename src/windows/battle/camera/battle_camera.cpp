@@ -263,7 +263,9 @@ void follow_third_person(const mission::Mission& mission, mission::Agent& agent,
     }
     if (agent.entity) {
         const core::Vec4& at = agent.entity->get_frame().origin;
-        const core::Vec3 focus{at.x, at.y, agent.position.z + view.eye_height};
+        // On a client the server's correction moves the position at once and
+        // the body follows over a few frames: the view keeps to the body.
+        const core::Vec3 focus{at.x, at.y, agent.position.z + view.eye_height + agent.visual_offset.z};
         const int32_t lower = agent.channels[mission::kLowerChannel].action;
         const int32_t requested = agent.channels[mission::kLowerChannel].requested;
         if (agent.ragdoll.index >= 0 || lower == kFallingAction || requested == kFallingAction)
