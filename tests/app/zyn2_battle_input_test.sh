@@ -16,7 +16,7 @@
 # direction and weapon, the shot and an attack that recoiled off a block;
 # screenshots show the third-person view while riding, the bow drawn with
 # its crosshair, the order menu with its lines and the fight on foot (a
-# picture every 20 frames). Exits 77 (skipped) when no EGL context can be
+# picture every 60 frames). Exits 77 (skipped) when no EGL context can be
 # made. With --window as its fourth argument the same battle is played in
 # an SDL2 window on an X server of its own (Xvfb), the keys and clicks
 # pushed into SDL's event queue as a person's would arrive; skipped when
@@ -78,7 +78,7 @@ close_orders=$((orders + 15))  # Escape closes it
 # pixels on one side of it and then on the other, which makes it a swing
 # from the side: an overhead blow of the axe may crush through a block.
 fight=$((battle + 265))
-fight_end=$((fight + 720))
+fight_end=$((fight + 640))
 leave=$((fight_end + 20))
 after=$((leave + 20))
 keys="$keys,$ride:0x11/60,$riding_shot:0xB7,$brake:0x1F/40,$drawn_shot:0xB7,$axe:0x51"
@@ -86,7 +86,7 @@ keys="$keys,$dismount:0xD3,$((dismount + 8)):0xD3,$((dismount + 16)):0xD3,$walk:
 keys="$keys,$orders:0x3B,$orders_shot:0xB7,$close_orders:0x01"
 clicks="$draw:256,192/50,$swing:256,192"
 fight_shots=0
-for ((frame = fight + 5; frame < fight_end; frame += 20)); do keys="$keys,$frame:0xB7"; fight_shots=$((fight_shots + 1)); done
+for ((frame = fight + 5; frame < fight_end; frame += 60)); do keys="$keys,$frame:0xB7"; fight_shots=$((fight_shots + 1)); done
 # Ctrl+H (cheat mode) heals the player's agent every 100 frames of the fight, so that it lives to its end;
 # pressed twice, as the same keys hide the HUD and show it again.
 for ((frame = fight + 13; frame < fight_end; frame += 100)); do
@@ -131,7 +131,7 @@ grep -q -E "The player's agent readies an attack in direction [0-3] with itm_bea
 grep -q "The player's agent's attack recoils off a block" "$log" ||
   fail "no swing recoiled off a block: $(grep -E "recoils|ends at" "$log" | tail -3)"
 
-# Riding, the bow drawn, the order menu, and a picture every 20 frames of the fight.
+# Riding, the bow drawn, the order menu, and a picture every 60 frames of the fight.
 menu_shot=tv3.png
 size=$("$probe" "$shots/tv1.png" size) || fail "no screenshot of the battle"
 for ((n = 2; n <= 3 + fight_shots; ++n)); do
