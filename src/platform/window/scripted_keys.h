@@ -3,7 +3,8 @@
 // The environment variable ZYN2_KEYS lists "frame:scan code" pairs,
 // separated by commas (for example "40:0xB7,41:0x1C"). The headless window
 // presses each key into the input layer when that frame ends and lets it go
-// one frame later, as a player's short press, so a headless or offscreen run
+// one frame later, as a player's short press (a printable key also types
+// its character, as on a US keyboard), so a headless or offscreen run
 // can reach what only keys reach (the screenshot key among them); a pair
 // with "/N" after its scan code ("40:0x11/120") holds the key N frames.
 // ZYN2_CLICKS lists "frame:x,y" clicks of the left button at a point of the
@@ -51,6 +52,17 @@ constexpr int32_t kMaxScriptedClickCoordinate = 32767;
 // coordinates 0..kMaxScriptedClickCoordinate, with at most a hold of whole
 // frames above 0 after a slash.
 [[nodiscard]] std::vector<ScriptedClick> parse_scripted_clicks(std::string_view text, std::optional<std::string>& bad);
+
+// The character a US keyboard types when the key of the scan code goes
+// down, shifted or not; 0 for a key that types nothing (a modifier, a
+// function or arrow key, Enter). A scripted press types it as a real
+// keyboard does, so a script can write into a text field (the console).
+[[nodiscard]] char16_t typed_character(int32_t scan_code, bool shifted);
+
+// The character the scripted press of the scan code at the frame types:
+// shifted while a scripted shift key is down, and none while a control or
+// alt key is down (a shortcut, as on a real keyboard).
+[[nodiscard]] char16_t scripted_typed_character(const std::vector<ScriptedKey>& keys, int64_t frame, int32_t scan_code);
 
 // The keys of ZYN2_KEYS and the clicks of ZYN2_CLICKS, which every window
 // backend plays at their frames; a malformed variable is said on stderr and
