@@ -2,6 +2,7 @@
 // table's extra slot from the player's downloads folder. The name comes
 // from the server, so it is only ever a file name inside that folder.
 
+#include <string_view>
 #include <vector>
 
 #include "campaign/game.h"
@@ -68,6 +69,14 @@ int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& nam
     core::TextFileReader reader;
     if (!reader.open(text))
         return kUnreadableScene;
+    // The file came from a server: a short or overlong record is refused
+    // here, where reading it would end the program.
+    const core::EngineString& content = reader.get_buffer();
+    if (!scene::Site::is_complete_record(
+            std::string_view(content.c_str(), static_cast<size_t>(content.get_length())))) {
+        core::log_warning_once("The server's scene \"%s\" is not a whole scene record: refused", name.c_str());
+        return kUnreadableScene;
+    }
     spare.read(reader);
     spare.sco_path = objects;
     spare.sco_path_resolved = true;

@@ -254,6 +254,45 @@ TEST_F(GameScriptServicesTest, ADownloadedSceneWhoseSceneObjectsCannotBeReadIsUn
     scene::clear_sites();
 }
 
+// A server's scene text that is not one whole record (cut short, more
+// passages than a site keeps, a count that is no number or runs past the
+// text) is unreadable; reading it would have ended the program.
+TEST_F(GameScriptServicesTest, ADownloadedSceneTextThatIsNoWholeRecordIsUnreadable)
+{
+    test_support::TempHome home;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().current_module_name = "Mod";
+    const std::string folder = ".local/share/Torvane Kaldrin ZYN2/Mod/Downloads/";
+    const std::string head = "arena_1 Arena 256 none none 0 0 100 100 -0.5 0x0\n";
+    std::string seventeen_passages = head + " 17";
+    for (int32_t i = 0; i < 17; ++i)
+        seventeen_passages += " 1";
+    seventeen_passages += "\n 0\n 0\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t expected;  // -2 unreadable; 0 the downloaded slot
+    };
+    const Case cases[] = {
+        {"a whole record", head + " 0\n 0\n 0\n", 0},
+        {"two passages and three values", head + " 2 4 5\n 3 7 8 9\n outer\n", 0},
+        {"cut short in the leading words", "arena_1 Arena 256 none\n", -2},
+        {"no outer terrain", head + " 0\n 0\n", -2},
+        {"more passages than a site keeps", seventeen_passages, -2},
+        {"a count that is no number", head + " x\n 0\n 0\n", -2},
+        {"a negative count", head + " -1\n 0\n 0\n", -2},
+        {"values running past the text", head + " 0\n 2000000000 1\n", -2},
+        {"an empty file", "", -2},
+    };
+    for (const Case& c : cases) {
+        (void)home.write_file(folder + "arena_1.txt", c.text);
+        const int32_t expected = c.expected == 0 ? scene::site_count() : c.expected;
+        EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), 0, 0), expected) << c.what;
+    }
+    core::module_selection() = saved_module;
+    scene::clear_sites();
+}
+
 // The module's own site of the name and hashes the server sent is the
 // scene, its scene objects loaded the first time it is asked for.
 TEST_F(GameScriptServicesTest, TheModulesOwnSiteOfTheServersHashesIsLoadedAndIsTheScene)
