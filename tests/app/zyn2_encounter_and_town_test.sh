@@ -37,6 +37,7 @@ run_zyn2() {
 
 menu=$(main_menu_frame)
 new_game=$(at 850 350)      # the Sample's new game button
+set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
 map_shown=$((menu + 40))    # tv1: the map, the main party beside Westmarch
 town_click=$((menu + 45))   # the party walks to the town and meets it
 town_shown=$((menu + 180))  # tv2: the town's menu
@@ -48,7 +49,7 @@ end_click=$((menu + 240))   # the click that ends the conversation
 back_shown=$((menu + 258))  # tv5: the map again
 run_zyn2 ZYN2_FRAMES=$((back_shown + 3)) \
   ZYN2_KEYS="$map_shown:0xB7,$town_shown:0xB7,$talk_shown:0xB7,$answer_shown:0xB7,$back_shown:0xB7" \
-  ZYN2_CLICKS="$((menu + 4)):$new_game,$town_click:$(at 186 533),$talk_click:$(at 337 827),$ask_click:$(at 628 473),$end_click:$(at 628 473)"
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$town_click:$(at 186 533),$talk_click:$(at 337 827),$ask_click:$(at 628 473),$end_click:$(at 628 473)"
 keep_pictures town
 expect_no_script_error "the walk to the town and the talk"
 grep -q "Total entry points for scene 1" "$log" || fail "no meeting scene was prepared for the conversation"

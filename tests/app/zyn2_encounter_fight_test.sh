@@ -25,6 +25,7 @@ box() { echo "$((width * $1 / 1000)) $((height * $2 / 1000)) $((width * $3 / 100
 
 menu=$(main_menu_frame)
 new_game=$(at 850 350)        # the Sample's new game button
+set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
 start_shown=$((menu + 40))    # tv1: the map, the main party beside Westmarch
 forest_click=$((menu + 45))   # into the forest, towards the camp
 camp_shown=$((menu + 134))    # tv2: the party among the trees, the camp in sight
@@ -39,7 +40,7 @@ leave_click=$((menu + 905))   # "Leave."
 map_shown=$((menu + 930))     # tv6: the map again
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((map_shown + 3)) \
   ZYN2_KEYS="$start_shown:0xB7,$camp_shown:0xB7,$encounter_shown:0xB7,$battle_shown:0xB7,$after_shown:0xB7,$map_shown:0xB7" \
-  ZYN2_CLICKS="$((menu + 4)):$new_game,$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
   mkdir -p "$ZYN2_TEST_SHOTS" && for f in "$shots"/*.png "$log"; do cp "$f" "$ZYN2_TEST_SHOTS/fight_$(basename "$f")"; done

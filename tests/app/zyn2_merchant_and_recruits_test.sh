@@ -35,6 +35,7 @@ f() { echo $((menu + $1)); }
 # third slot, the first slot empty) and Return at the bottom right; in the exchange the town's
 # first row on the left, Take below the middle and Done at the bottom.
 new_game=$(at 850 350)
+set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
 westmarch=$(at 186 533)
 trade=$(at 337 721)
 recruit=$(at 337 774)
@@ -47,7 +48,7 @@ town_row=$(at 154 183)
 take=$(at 545 643)
 done_button=$(at 597 943)
 keys="$(f 180):0xB7,$(f 212):0xB7,$(f 228):0xB7,$(f 260):0xB7,$(f 264):0x2A/4,$(f 276):0xB7,$(f 300):0x58"
-clicks="$(f 4):$new_game,$(f 45):$westmarch,$(f 185):$trade,$(f 200):$tutorial_ok,$(f 215):$book,$(f 220):$first_slot"
+clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 45):$westmarch,$(f 185):$trade,$(f 200):$tutorial_ok,$(f 215):$book,$(f 220):$first_slot"
 clicks="$clicks,$(f 232):$return_button,$(f 245):$recruit,$(f 262):$town_row,$(f 266):$take,$(f 270):$take"
 clicks="$clicks,$(f 280):$done_button,$(f 290):$leave"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 304) ZYN2_KEYS="$keys" \
