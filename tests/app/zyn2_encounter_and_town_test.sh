@@ -17,16 +17,6 @@ probe="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 
-# Pixels of a point given in thousandths of the picture's width and height
-# from the top left.
-at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
-box() { echo "$((width * $1 / 1000)) $((height * $2 / 1000)) $((width * $3 / 1000)) $((height * $4 / 1000))"; }
-keep_pictures() {
-  # ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
-  if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
-    mkdir -p "$ZYN2_TEST_SHOTS" && for f in "$shots"/*.png "$log"; do cp "$f" "$ZYN2_TEST_SHOTS/$1_$(basename "$f")"; done
-  fi
-}
 run_zyn2() {
   env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 "$@" "$zyn2" --module Sample --no-intro ||
     fail "zyn2 on EGL exited non-zero"

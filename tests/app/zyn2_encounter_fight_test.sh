@@ -18,11 +18,6 @@ probe="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 
-# Pixels of a point given in thousandths of the picture's width and height
-# from the top left.
-at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
-box() { echo "$((width * $1 / 1000)) $((height * $2 / 1000)) $((width * $3 / 1000)) $((height * $4 / 1000))"; }
-
 menu=$(main_menu_frame)
 new_game=$(at 850 350)        # the Sample's new game button
 set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
@@ -42,9 +37,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRA
   ZYN2_KEYS="$start_shown:0xB7,$camp_shown:0xB7,$encounter_shown:0xB7,$battle_shown:0xB7,$after_shown:0xB7,$map_shown:0xB7" \
   ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
-if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
-  mkdir -p "$ZYN2_TEST_SHOTS" && for f in "$shots"/*.png "$log"; do cp "$f" "$ZYN2_TEST_SHOTS/fight_$(basename "$f")"; done
-fi
+keep_pictures fight
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
 ! grep -q "Unable to find mesh" "$log" || fail "a screen misses a mesh: $(grep 'Unable to find mesh' "$log")"
 ! grep -q "STR NOT FOUND" "$log" || fail "a text is missing: $(grep 'STR NOT FOUND' "$log" | head -3)"

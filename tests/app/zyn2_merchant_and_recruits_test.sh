@@ -22,11 +22,6 @@ campaign="$4"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 
-# Pixels of a point given in thousandths of the picture's width and height
-# from the top left.
-at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
-box() { echo "$((width * $1 / 1000)) $((height * $2 / 1000)) $((width * $3 / 1000)) $((height * $4 / 1000))"; }
-
 menu=$(main_menu_frame)
 f() { echo $((menu + $1)); }
 # The Sample's layout: the town menu's options in one column (trade the
@@ -53,8 +48,7 @@ clicks="$clicks,$(f 232):$return_button,$(f 245):$recruit,$(f 262):$town_row,$(f
 clicks="$clicks,$(f 280):$done_button,$(f 290):$leave"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 304) ZYN2_KEYS="$keys" \
   ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
-# ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
-if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$log" "$ZYN2_TEST_SHOTS"/; fi
+keep_pictures merchant
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
 ! grep -q "STR NOT FOUND" "$log" || fail "a text is missing: $(grep 'STR NOT FOUND' "$log" | head -3)"
 expect_no_script_error "the trade and the recruits"
