@@ -21,6 +21,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/ragdoll/ragdoll_bodies.h"
 #include "mission/mission.h"
+#include "plain_bullet_world.h"
 #include "platform/physics/physics_world.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_animator.h"
@@ -35,12 +36,7 @@ public:
     static constexpr float kSleepScale = 4.0f;       // the engine's scale with several ragdolls
     static constexpr float kRollingFriction = 0.1f;  // the engine's bones', which then lie still
 
-    BulletRagdollAnchor()
-        : m_dispatcher(&m_configuration), m_world(&m_dispatcher, &m_broad_phase, &m_solver, &m_configuration)
-    {
-        m_world.setGravity(btVector3(0, 0, -9.8f));
-        m_world.getSolverInfo().m_numIterations = kSolverIterations;
-    }
+    BulletRagdollAnchor() : m_bullet(kSolverIterations) {}
     ~BulletRagdollAnchor()
     {
         for (auto& joint : m_joints)
@@ -174,11 +170,8 @@ private:
         m_joints.push_back(std::move(joint));
     }
 
-    btDefaultCollisionConfiguration m_configuration;
-    btCollisionDispatcher m_dispatcher;
-    btDbvtBroadphase m_broad_phase;
-    btSequentialImpulseConstraintSolver m_solver;
-    btDiscreteDynamicsWorld m_world;
+    PlainBulletWorld m_bullet;
+    btDiscreteDynamicsWorld& m_world = m_bullet.world;
     std::vector<btScalar> m_points;
     std::vector<int> m_indices;
     std::unique_ptr<btTriangleIndexVertexArray> m_mesh;

@@ -25,6 +25,7 @@
 #include "core/math/math_constants.h"
 #include "core/math/position.h"
 #include "platform/physics/bullet_physics_kit.h"
+#include "plain_bullet_world.h"
 #include "platform/physics/physics_world.h"
 #include "scene/physics/physics_bridge.h"
 
@@ -35,6 +36,7 @@ constexpr int32_t kBonesPerRagdoll = 10;
 constexpr int32_t kFreeBodies = 1000;
 constexpr int32_t kGroundQuads = 80;  // per side, 2 units each
 constexpr float kStep = 0.025f;
+constexpr int kDirectSolverIterations = 4;  // the kit's
 
 // The scene both paths build.
 constexpr uint32_t kGroundLayer = 4;
@@ -161,15 +163,12 @@ BENCHMARK(BM_BridgeSteps)->Unit(benchmark::kMillisecond);
 class DirectScene {
 public:
     DirectScene()
-        : m_dispatcher(&m_configuration)
-        , m_world(&m_dispatcher, &m_broad_phase, &m_solver, &m_configuration)
+        : m_bullet(kDirectSolverIterations)
         , m_indices(ground_indices())
         , m_box(btVector3(kBoxHalf, kBoxHalf, kBoxHalf))
         , m_root_capsule(kRootRadius, kBoneLength)
         , m_bone_capsule(kBoneRadius, kBoneLength)
     {
-        m_world.setGravity(btVector3(0, 0, -9.8f));
-        m_world.getSolverInfo().m_numIterations = 4;
         m_filter = zyn::scene::build_collision_filter();
 
         for (int32_t y = 0; y <= kGroundQuads; ++y) {
@@ -267,11 +266,8 @@ private:
         m_joints.push_back(std::move(joint));
     }
 
-    btDefaultCollisionConfiguration m_configuration;
-    btCollisionDispatcher m_dispatcher;
-    btDbvtBroadphase m_broad_phase;
-    btSequentialImpulseConstraintSolver m_solver;
-    btDiscreteDynamicsWorld m_world;
+    PlainBulletWorld m_bullet;
+    btDiscreteDynamicsWorld& m_world = m_bullet.world;
     zyn::platform::PhysicsLayerFilter m_filter;
     std::vector<int32_t> m_indices;
     std::vector<btScalar> m_ground_vertices;
