@@ -567,6 +567,28 @@ inline constexpr HeldLaneMoves kHeldLaneMoves = make_held_lane_moves();
     return end + static_cast<int32_t>(kHeldLaneMoves.counts[held]);
 }
 
+// A group's first key in one lane: its object's order << kKeyOrderShift |
+// the column's number; later groups add the column's step times eight.
+uint64_t first_lane_key(const RankedColumn& column, uint32_t column_index, size_t lane)
+{
+    const uint32_t order = column.first_order + static_cast<uint32_t>(lane) * column.order_step;
+    return order << kKeyOrderShift | (column_index & kKeyEstimateMask);
+}
+
+// The meeting's signed bounds in every lane, as both eight-lane forms compare them.
+struct RankLaneBounds {
+    __m256i sign;
+    __m256i marked_above;
+    __m256i laid_above;
+    __m256i laid_at_most;
+};
+[[gnu::target("avx2")]] inline RankLaneBounds rank_lane_bounds(const RankMeeting& meeting)
+{
+    const SignedRankBounds bounds = signed_rank_bounds(meeting);
+    return {_mm256_set1_epi32(static_cast<int32_t>(kRankSignBit)), _mm256_set1_epi32(bounds.marked_above),
+            _mm256_set1_epi32(bounds.laid_above), _mm256_set1_epi32(bounds.laid_at_most)};
+}
+
 // Eight lanes met with AVX2. With one bucket laid out, its keys are made in
 // the lanes (as the masked form makes them) and stored by store_held_keys.
 template <bool kSingle>
@@ -581,23 +603,16 @@ template <bool kSingle>
         constexpr size_t kWidth = EightLanes::kCount;
         constexpr uint32_t kHalfMask = 0xF;
         constexpr int32_t kHalfLanes = 4;
-        const SignedRankBounds bounds = signed_rank_bounds(meeting);
-        const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
-        const __m256i marked_above = _mm256_set1_epi32(bounds.marked_above);
-        const __m256i laid_above = _mm256_set1_epi32(bounds.laid_above);
-        const __m256i laid_at_most = _mm256_set1_epi32(bounds.laid_at_most);
+        const auto [sign, marked_above, laid_above, laid_at_most] = rank_lane_bounds(meeting);
         // In locals: the stores to the chosen set and the laid-out keys could
         // otherwise change them.
         const uint32_t* const ranks = column.ranks;
         const size_t objects = column.objects;
         uint64_t* const chosen = column.chosen;
         uint64_t* const rest = meeting.rest;
-        // Per lane: its object's order << kKeyOrderShift | the column's number.
         alignas(32) uint64_t first_keys[kWidth];
-        for (size_t lane = 0; lane < kWidth; ++lane) {
-            const uint32_t order = column.first_order + static_cast<uint32_t>(lane) * column.order_step;
-            first_keys[lane] = order << kKeyOrderShift | (column_index & kKeyEstimateMask);
-        }
+        for (size_t lane = 0; lane < kWidth; ++lane)
+            first_keys[lane] = first_lane_key(column, column_index, lane);
         __m256i low_keys = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_keys));
         __m256i high_keys = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_keys + kHalfLanes));
         const __m256i group_step = _mm256_set1_epi64x(
@@ -646,22 +661,16 @@ template <bool kSingle>
     using U32x8 = uint32_t __attribute__((vector_size(32)));
     using U64x8 = uint64_t __attribute__((vector_size(64)));
     constexpr size_t kWidth = EightLanes::kCount;
-    const SignedRankBounds bounds = signed_rank_bounds(meeting);
-    const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
-    const __m256i marked_above = _mm256_set1_epi32(bounds.marked_above);
-    const __m256i laid_above = _mm256_set1_epi32(bounds.laid_above);
-    const __m256i laid_at_most = _mm256_set1_epi32(bounds.laid_at_most);
+    const auto [sign, marked_above, laid_above, laid_at_most] = rank_lane_bounds(meeting);
     // In locals: the stores to the chosen set and the laid-out keys could
     // otherwise change them.
     const uint32_t* const ranks = column.ranks;
     const size_t objects = column.objects;
     uint64_t* const chosen = column.chosen;
     uint64_t* const rest = meeting.rest;
-    U64x8 low_keys;  // per lane: its object's order << kKeyOrderShift | the column's number
-    for (size_t lane = 0; lane < kWidth; ++lane) {
-        const uint32_t order = column.first_order + static_cast<uint32_t>(lane) * column.order_step;
-        low_keys[lane] = order << kKeyOrderShift | (column_index & kKeyEstimateMask);
-    }
+    U64x8 low_keys;
+    for (size_t lane = 0; lane < kWidth; ++lane)
+        low_keys[lane] = first_lane_key(column, column_index, lane);
     const uint64_t group_step = static_cast<uint32_t>(kWidth * column.order_step) << kKeyOrderShift;
     int32_t laid_end = kSingle ? meeting.lane_ends[0] : 0;
     size_t object = 0;
