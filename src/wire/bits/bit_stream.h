@@ -25,6 +25,7 @@
 //   string           16-bit byte count, then the bytes
 //   byte block       10-bit byte count, then the bytes
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -411,28 +412,38 @@ private:
 
 // A scoped field reader: reads fields from the stream's cursor, keeping the
 // next bits of the stream in a 64-bit word of its own, from which a field is
-// a mask and a shift; the word is loaded again from the cursor, with one
-// shift, when it holds fewer bits than a field needs. The cursor is stored
+// a mask and a shift; when it holds fewer bits than a field needs, the
+// stream's next stored word is taken whole and the field joined from both.
+// The cursor is stored
 // back once, when the reader goes out of scope. Its reads are those of the
 // stream's read_bits: a field past the end yields 0, leaves the cursor and
 // sets read_failed.
 class BitFieldReader {
 public:
     explicit BitFieldReader(BitStream& stream)
-        : m_stream(stream), m_bytes(stream.data()), m_length(stream.m_length), m_loaded_at(stream.m_cursor)
+        : m_stream(stream), m_length(stream.m_length), m_word_end(stream.m_cursor), m_end(stream.m_cursor)
     {
+        const int32_t at = stream.m_cursor;
+        if (at < 0 || at > m_length) {
+            m_length = std::min(m_length, at);  // every read fails, the cursor stays
+            return;
+        }
+        const int32_t offset = at & (kWordBits - 1);
+        m_next = stream.m_words + (at >> 6);
+        m_bits = *m_next++ >> offset;
+        m_word_end = at - offset + kWordBits;
+        m_end = std::min(m_word_end, m_length);
+        m_count = m_end - at;
     }
     [[gnu::always_inline]] ~BitFieldReader() { m_stream.m_cursor = cursor(); }
     BitFieldReader(const BitFieldReader&) = delete;
     BitFieldReader& operator=(const BitFieldReader&) = delete;
 
-    // Up to 57 bits (one 8-byte load reaches them at any bit offset).
+    // Up to 57 bits, as BitStream::read_wide_bits.
     [[gnu::always_inline]] uint64_t read_wide(int32_t n)
     {
-        if (m_count < n) [[unlikely]] {
-            if (!reload(n))
-                return 0;
-        }
+        if (m_count < n) [[unlikely]]
+            return read_across(n);
         const uint64_t value = m_bits & ((uint64_t{1} << n) - 1);
         m_bits >>= n;
         m_count -= n;
@@ -453,34 +464,37 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] int32_t cursor() const { return m_loaded_at + m_loaded - m_count; }
-    // The word loaded from the cursor, holding the bits up to the end or 57
-    // at least; false, with read_failed set, when fewer than n remain.
-    [[gnu::always_inline]] bool reload(int32_t n)
+    static constexpr int32_t kWordBits = 64;
+
+    [[gnu::always_inline]] int32_t cursor() const { return m_end - m_count; }
+    // A field that runs into the next stored word: the bits left of this one
+    // below that word's first. The words are taken whole and in order, so a
+    // load waits on no field before it; a field is only read across when the
+    // stream holds it, so the next word is there.
+    [[gnu::always_inline]] uint64_t read_across(int32_t n)
     {
         const int32_t at = cursor();
-        const int32_t remaining = m_length - at;
-        if (remaining < n) {
+        if (m_length - at < n) {
             m_stream.m_read_failed = true;
-            return false;
+            return 0;
         }
-        uint64_t word;
-        std::memcpy(&word, m_bytes + (at >> 3), 8);
-        const int32_t in_word = 64 - (at & 7);
-        m_bits = word >> (at & 7);
-        m_count = remaining < in_word ? remaining : in_word;
-        m_loaded = m_count;
-        m_loaded_at = at;
-        return true;
+        const uint64_t word = *m_next++;
+        const int32_t taken = n - m_count;  // from the new word: 1 to n
+        const uint64_t value = (m_bits | word << m_count) & ((uint64_t{1} << n) - 1);
+        m_bits = word >> taken;
+        m_word_end += kWordBits;
+        m_end = std::min(m_word_end, m_length);
+        m_count = m_end - (at + n);
+        return value;
     }
 
     BitStream& m_stream;
-    const uint8_t* m_bytes;
+    const BitStream::StorageWord* m_next = nullptr;  // the next word to take
     int32_t m_length;
-    int32_t m_loaded_at;   // the cursor when m_bits was loaded
-    int32_t m_loaded = 0;  // the bits it took then
-    int32_t m_count = 0;   // the bits of it not read yet
-    uint64_t m_bits = 0;   // those bits, the next at bit 0
+    int32_t m_word_end;   // the stream's bit after the last word taken
+    int32_t m_end;        // the same, or the stream's end where that comes first
+    int32_t m_count = 0;  // the bits taken and not read, up to m_end
+    uint64_t m_bits = 0;  // those bits, the next at bit 0; nothing above the word's
 };
 
 // The stream's own reads take one 8-byte load from the cursor, cheaper for
