@@ -443,4 +443,45 @@ TEST(BitFieldReader, AReadPastTheEndAfterARunStillReadsTheBitsLeft)
     EXPECT_TRUE(stream.read_failed());
 }
 
+TEST(BitFieldReader, AReaderAtACursorOutsideTheStreamFailsEveryReadAndKeepsTheCursor)
+{
+    // A cursor set before the start or past the end: nothing is loaded
+    // from outside the stream's words, and no read takes a bit.
+    for (const int32_t cursor : {-1, -64, 65, 1000}) {
+        BitStream stream;
+        for (int32_t i = 0; i < 8; ++i)
+            stream.write_bits(0xFFu, 8);  // 64 bits
+        stream.set_cursor(cursor);
+        {
+            BitFieldReader reader(stream);
+            EXPECT_EQ(reader.read(1), 0u) << "cursor " << cursor;
+            EXPECT_EQ(reader.read(8), 0u) << "cursor " << cursor;
+        }
+        EXPECT_EQ(stream.cursor(), cursor);
+        EXPECT_TRUE(stream.read_failed()) << "cursor " << cursor;
+    }
+}
+
+TEST(BitFieldReader, FieldsAcrossWordsOfAGrownStreamReadBack)
+{
+    // Past the inline words the stream's storage is on the heap; fields of
+    // every width joined across word ends read back whole.
+    BitStream stream;
+    uint32_t expected[2000];
+    for (int32_t i = 0; i < 2000; ++i) {
+        const int32_t width = 1 + i % 32;
+        expected[i] = static_cast<uint32_t>(i * 2654435761u) & (width == 32 ? ~0u : (1u << width) - 1);
+        stream.write_bits(expected[i], width);
+    }
+    stream.set_cursor(0);
+    {
+        BitFieldReader reader(stream);
+        for (int32_t i = 0; i < 2000; ++i)
+            ASSERT_EQ(reader.read(1 + i % 32), expected[i]) << "field " << i;
+        EXPECT_EQ(reader.read(1), 0u);
+    }
+    EXPECT_EQ(stream.cursor(), stream.length_bits());
+    EXPECT_TRUE(stream.read_failed());
+}
+
 }  // namespace zyn::wire
