@@ -10,6 +10,9 @@
 #include "windows/dialogs/selection_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/options/input_options_window.h"
+#include "windows/options/sound_options_window.h"
+#include "windows/options/video_options_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
@@ -33,12 +36,15 @@ void build_game_windows()
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
+    stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
+    stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
+    stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     // Screens a test or the wiring registered by factory.
     stack.create_game_windows();
