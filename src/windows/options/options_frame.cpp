@@ -10,6 +10,7 @@
 #include "core/context/game_context.h"
 #include "core/text/find_string.h"
 #include "core/text/language_table.h"
+#include "graphics/render_thread.h"
 #include "mission/mission.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/ui_flags.h"
@@ -290,7 +291,15 @@ bool OptionsFrame::handle_input()
     const int32_t target = target_window_id;
     const OptionsSnapshot before = snapshot;
     target_window_id = -1;
-    stack.switch_to(target);
+    {
+        // The tabs' scrolling panel draws through a view of its own, which
+        // the render thread reads while it draws the last frame: the panel
+        // goes with the switch only while that thread stands still.
+        graphics::lock_render_thread_in_frame();
+        stack.switch_to(target);
+        if (graphics::render_thread_mode())
+            graphics::render_thread().thread_lock.unlock();
+    }
     const core::GameContext& context = core::game_context();
     const bool client = context.network_mode == core::NetworkMode::client ||
                         context.network_mode == core::NetworkMode::campaign_client;
