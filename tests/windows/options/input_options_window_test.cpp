@@ -74,8 +74,9 @@ TEST_F(InputOptionsWindowTest, TheLanguageSwitchWritesTwoOrThreeLettersAndKeepsT
 {
     const int32_t key_index = 3;
     const int32_t modifiers[1] = {29};  // left Ctrl
-    ASSERT_TRUE(input::set_game_key_binding(key_index, 1, 37, 1, modifiers));
-    const input::GameKey made = input::game_key_bindings[key_index][1];
+    // Slot 0 is the one the keys' definitions give their defaults.
+    ASSERT_TRUE(input::set_game_key_binding(key_index, 0, 37, 1, modifiers));
+    const input::GameKey made = input::game_key_bindings[key_index][0];
     struct Case {
         const char* language;
         const char* written;
@@ -87,7 +88,7 @@ TEST_F(InputOptionsWindowTest, TheLanguageSwitchWritesTwoOrThreeLettersAndKeepsT
                   c.written)
             << c.language;
         EXPECT_EQ(std::string(core::language_table().language().c_str()), c.language);
-        const input::GameKey& kept = input::game_key_bindings[key_index][1];
+        const input::GameKey& kept = input::game_key_bindings[key_index][0];
         EXPECT_EQ(kept.key, made.key) << c.language;
         EXPECT_EQ(kept.modifier_count, made.modifier_count) << c.language;
         EXPECT_EQ(kept.modifiers[0], made.modifiers[0]) << c.language;
