@@ -212,8 +212,15 @@ void VideoOptionsWindow::update(float seconds)
     if (windowed_check && windowed_check->get_bool_value() != config::settings::graphics.bWindowed)
         windowed_check->set_bool_value(config::settings::graphics.bWindowed);
     if (windowed_check && windowed_check->take_event(ui::kEventActivated)) {
+        // The switch takes the render thread's lock, which comes before the
+        // render queue's that the frame holds.
         graphics.set_paused(true);
+        const bool threaded = graphics::render_thread_mode();
+        if (threaded)
+            graphics::render_thread().buffer_lock.unlock();
         graphics.toggle_fullscreen();
+        if (threaded)
+            graphics::render_thread().buffer_lock.lock();
         graphics.set_paused(false);
     }
     if (frame.preset_changed) {
