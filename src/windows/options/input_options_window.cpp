@@ -16,6 +16,7 @@
 #include "ui/widgets/slider.h"
 #include "ui/widgets/value_widget_factories.h"
 #include "ui/window_stack/window_id.h"
+#include "windows/options/options_applies.h"
 
 namespace zyn::windows {
 
@@ -51,6 +52,8 @@ void switch_interface_language(const core::EngineString& language)
 {
     core::language_table().set_language(language);
     reload_interface_fonts();
+    // The textures drawn in the language's own version are read from its folder.
+    reload_textures(false, false, true);
     // The keys' texts come from the language; the player's bindings stay.
     input::GameKey kept[input::kGameKeyCount][input::kGameKeySlots];
     std::copy(&input::game_key_bindings[0][0], &input::game_key_bindings[0][0] + std::size(kept) * 2, &kept[0][0]);

@@ -8,6 +8,7 @@
 #include "graphics/render_thread.h"
 #include "mission/mission.h"
 #include "resources/renderer/renderer.h"
+#include "resources/resource_manager.h"
 #include "scene/scene.h"
 
 namespace zyn::windows {
@@ -62,7 +63,18 @@ std::vector<OptionsApply> options_applies(const OptionsSnapshot& before, const O
     return applies;
 }
 
-void run_options_applies(const std::vector<OptionsApply>& applies)
+void reload_textures(bool quality, bool hdr, bool language)
+{
+    graphics::lock_render_thread_in_frame();
+    resources::ResourceManager& resources = resources::resource_manager();
+    resources.release_textures_by_filter(quality, hdr, language);
+    resources.load_textures();
+    if (graphics::render_thread_mode())
+        graphics::render_thread().thread_lock.unlock();
+}
+
+void run_options_applies(const std::vector<OptionsApply>& applies, const OptionsSnapshot& before,
+                         const OptionsSnapshot& now)
 {
     graphics::GraphicsManager& graphics = graphics::graphics_manager();
     for (const OptionsApply apply : applies) {
@@ -86,11 +98,14 @@ void run_options_applies(const std::vector<OptionsApply>& applies)
         case OptionsApply::post_effects:
         case OptionsApply::multisample_state:
         case OptionsApply::material_shaders:
-        case OptionsApply::texture_reload:
             // The device's reset builds the sampler blocks, the post-effect
             // state and shaders, the material shaders and the textures
             // afresh from the settings, on the render thread's side.
             graphics.force_reset = true;
+            break;
+        case OptionsApply::texture_reload:
+            reload_textures(before.texture_quality != now.texture_quality,
+                            before.high_dynamic_range != now.high_dynamic_range, false);
             break;
         case OptionsApply::client_effect_settings:
             // No client event carries the settings to a server yet.

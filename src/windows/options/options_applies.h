@@ -46,7 +46,15 @@ enum class OptionsApply : int32_t {
 [[nodiscard]] std::vector<OptionsApply> options_applies(const OptionsSnapshot& before, const OptionsSnapshot& now,
                                                         bool connected_client, bool scene_exists);
 
-// Runs the steps this program has.
-void run_options_applies(const std::vector<OptionsApply>& applies);
+// Reads again the textures of full detail (quality), those kept apart for
+// HDR on or off (hdr) and those in the language's own version (language),
+// the render thread standing still while they go.
+void reload_textures(bool quality, bool hdr, bool language);
+
+// Runs the steps; a device reset stands in for the rebuilds of the sampler
+// states, the post effects and the material shaders. No client event
+// carries the effect settings yet.
+void run_options_applies(const std::vector<OptionsApply>& applies, const OptionsSnapshot& before,
+                         const OptionsSnapshot& now);
 
 }  // namespace zyn::windows

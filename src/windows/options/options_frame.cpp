@@ -304,9 +304,9 @@ bool OptionsFrame::handle_input()
     const bool client = context.network_mode == core::NetworkMode::client ||
                         context.network_mode == core::NetworkMode::campaign_client;
     const mission::Mission* mission = mission::mission();
-    last_applies = options_applies(before, take_options_snapshot(), client && context.is_multiplayer(),
-                                   mission && mission->scene);
-    run_options_applies(last_applies);
+    const OptionsSnapshot now = take_options_snapshot();
+    last_applies = options_applies(before, now, client && context.is_multiplayer(), mission && mission->scene);
+    run_options_applies(last_applies, before, now);
     return true;
 }
 
