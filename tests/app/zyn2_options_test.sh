@@ -6,6 +6,8 @@
 # the music switch is turned off, and Done shows the notice that the change
 # needs a restart (tv4), writes the configuration file with the new value
 # and, once the notice is answered, returns to the main menu.
+# In the input tab the language combo (its list opens below it) switches to
+# German: language.txt says "de" and the tab is built again in German (tv5).
 # ZYN2_OPTIONS_PICTURES=<folder> keeps the pictures there.
 # Exits 77 (skipped) when no EGL context can be made.
 set -euo pipefail
@@ -74,4 +76,21 @@ if [ -n "${ZYN2_OPTIONS_PICTURES:-}" ]; then
   cp "$shots/tv1.png" "$ZYN2_OPTIONS_PICTURES/notice.png"
 fi
 rm -rf "$work/game/Logs" "$log" "$shots"
+
+# The language combo at (0.435, 0.63); its open list shows the current
+# language "en" in its first row and "de" 0.03 below.
+combo=$(at 545 640)
+second_row=$(at 545 576)
+run_zyn2 ZYN2_FRAMES=$((menu + 30)) ZYN2_KEYS="$((menu + 24)):0xB7" \
+  ZYN2_CLICKS="$((menu + 4)):$options,$((menu + 8)):$input_tab,$((menu + 12)):$combo,$((menu + 18)):$second_row"
+language_file=$(find "$HOME" -name language.txt | head -1)
+[ -n "$language_file" ] || fail "no language.txt"
+chosen=$(cat "$language_file")
+[ "$chosen" = "de" ] || fail "language.txt says \"$chosen\" after choosing de"
+[ "$("$probe" "$shots/tv1.png" size)" = "$size" ] || fail "no picture of the German tab"
+lit=$(bright_in "$shots/tv1.png" 0 700 1000 750)
+[ "$lit" -ge 300 ] || fail "the German tab shows $lit bright pixels of the tabs"
+if [ -n "${ZYN2_OPTIONS_PICTURES:-}" ]; then
+  cp "$shots/tv1.png" "$ZYN2_OPTIONS_PICTURES/german.png"
+fi
 echo "PASS"
