@@ -4,7 +4,11 @@
 // packet's worth (1,200 bytes) of single fields of one width (1, 7, 8, 9,
 // 17 and 32 bits: flags, ids, quantised values), written and read one by
 // one, beside a memcpy of the same 1,200 bytes; the 8-bit runs also with
-// the width a constant, as the engine's callers write it.
+// the width a constant, as the engine's callers write it. Each field run
+// goes through the stream's own calls (write_bits, read_bits, which keep the
+// stream's end in the stream between fields) and through a scoped
+// BitFieldWriter / BitFieldReader over the whole run (the end in registers,
+// stored back once), as a builder of many fields writes them.
 //
 // The mix, by count: agent moves (frame and speed) 40%, item drops (ids and
 // a point) 25%, chat lines (a string) 15%, clock values (varints) 15% and
@@ -283,22 +287,37 @@ std::vector<uint32_t> field_values(int32_t width)
 }
 
 // A run of single fields of one width written into a packet; `width` is
-// an int32_t or, for a width the compiler sees, a std::integral_constant.
+// an int32_t or, for a width the compiler sees, a std::integral_constant,
+// which the scoped runs hand to the writer's and reader's width templates.
+// Scoped: through one BitFieldWriter for the whole run.
 template <typename Width>
+constexpr bool kWidthIsConstant = !std::is_same_v<Width, int32_t>;
+
+template <bool kScoped, typename Width>
 void write_field_run(benchmark::State& state, Width width)
 {
     const std::vector<uint32_t> values = field_values(width);
     for (auto _ : state) {
         zyn::wire::BitStream packet;  // on the stack, as a packet is built
-        for (const uint32_t value : values)
-            packet.write_bits(value, width);
+        if constexpr (kScoped) {
+            zyn::wire::BitFieldWriter writer(packet);
+            for (const uint32_t value : values) {
+                if constexpr (kWidthIsConstant<Width>)
+                    writer.write<Width::value>(value);
+                else
+                    writer.write(value, width);
+            }
+        } else {
+            for (const uint32_t value : values)
+                packet.write_bits(value, width);
+        }
         benchmark::DoNotOptimize(packet.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
 }
 
-template <typename Width>
+template <bool kScoped, typename Width>
 void read_field_run(benchmark::State& state, Width width)
 {
     const std::vector<uint32_t> values = field_values(width);
@@ -308,30 +327,66 @@ void read_field_run(benchmark::State& state, Width width)
     for (auto _ : state) {
         packet.set_cursor(0);
         uint32_t sum = 0;
-        for (size_t i = 0; i < values.size(); ++i)
-            sum += packet.read_bits(width);
+        if constexpr (kScoped) {
+            zyn::wire::BitFieldReader reader(packet);
+            for (size_t i = 0; i < values.size(); ++i) {
+                if constexpr (kWidthIsConstant<Width>)
+                    sum += reader.read<Width::value>();
+                else
+                    sum += reader.read(width);
+            }
+        } else {
+            for (size_t i = 0; i < values.size(); ++i)
+                sum += packet.read_bits(width);
+        }
         benchmark::DoNotOptimize(sum);
     }
-    if (packet.read_failed())
-        state.SkipWithError("read past the end");
+    if (packet.read_failed() || packet.cursor() != packet.length_bits())
+        state.SkipWithError("the run did not read its fields back");
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
 }
 
-void BM_BitStreamWriteFields(benchmark::State& state) { write_field_run(state, static_cast<int32_t>(state.range(0))); }
-void BM_BitStreamReadFields(benchmark::State& state) { read_field_run(state, static_cast<int32_t>(state.range(0))); }
+void BM_BitStreamWriteFields(benchmark::State& state)
+{
+    write_field_run<false>(state, static_cast<int32_t>(state.range(0)));
+}
+void BM_BitStreamReadFields(benchmark::State& state)
+{
+    read_field_run<false>(state, static_cast<int32_t>(state.range(0)));
+}
+void BM_BitFieldWriterFields(benchmark::State& state)
+{
+    write_field_run<true>(state, static_cast<int32_t>(state.range(0)));
+}
+void BM_BitFieldReaderFields(benchmark::State& state)
+{
+    read_field_run<true>(state, static_cast<int32_t>(state.range(0)));
+}
 
 // The same runs with the width a constant, as the engine's writers and
 // readers name it at each call (write_bits(id, 8)).
 template <int32_t kWidth>
 void BM_BitStreamWriteFieldsOfWidth(benchmark::State& state)
 {
-    write_field_run(state, std::integral_constant<int32_t, kWidth>{});
+    write_field_run<false>(state, std::integral_constant<int32_t, kWidth>{});
 }
 
 template <int32_t kWidth>
 void BM_BitStreamReadFieldsOfWidth(benchmark::State& state)
 {
-    read_field_run(state, std::integral_constant<int32_t, kWidth>{});
+    read_field_run<false>(state, std::integral_constant<int32_t, kWidth>{});
+}
+
+template <int32_t kWidth>
+void BM_BitFieldWriterFieldsOfWidth(benchmark::State& state)
+{
+    write_field_run<true>(state, std::integral_constant<int32_t, kWidth>{});
+}
+
+template <int32_t kWidth>
+void BM_BitFieldReaderFieldsOfWidth(benchmark::State& state)
+{
+    read_field_run<true>(state, std::integral_constant<int32_t, kWidth>{});
 }
 
 // The anchor of the field streams: their 1,200 bytes copied.
@@ -351,8 +406,12 @@ void BM_MemcpyFieldBytes(benchmark::State& state)
 
 BENCHMARK(BM_BitStreamWriteFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
 BENCHMARK(BM_BitStreamReadFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_BitFieldWriterFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_BitFieldReaderFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
 BENCHMARK(BM_BitStreamWriteFieldsOfWidth<8>);
 BENCHMARK(BM_BitStreamReadFieldsOfWidth<8>);
+BENCHMARK(BM_BitFieldWriterFieldsOfWidth<8>);
+BENCHMARK(BM_BitFieldReaderFieldsOfWidth<8>);
 BENCHMARK(BM_MemcpyFieldBytes);
 BENCHMARK(BM_BitStreamWriteEvents);
 BENCHMARK(BM_BitStreamReadEvents);

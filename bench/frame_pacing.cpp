@@ -9,16 +9,19 @@
 // off and wait in the loop instead: the limiter as it was before the
 // deadline sleep (millisecond sleeps until 2 ms before the frame's end, then
 // a spin), for the spread and cost to compare against, and a plain
-// absolute-deadline sleep with no spin, the least a waiting loop can cost.
+// clock_nanosleep to the frame's end as an absolute CLOCK_MONOTONIC
+// deadline with no spin, the least a waiting loop can cost and the spread
+// the engine's limiter is held to.
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "config/application_settings.h"
@@ -117,7 +120,14 @@ void former_wait(SteadyTime deadline)
     }
 }
 
-void deadline_sleep(SteadyTime deadline) { std::this_thread::sleep_until(deadline); }
+// The steady clock is CLOCK_MONOTONIC, so its readings are the deadline's.
+void deadline_sleep(SteadyTime deadline)
+{
+    const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+    const timespec until{static_cast<time_t>(since_epoch / 1000000000), static_cast<long>(since_epoch % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
 
 }  // namespace
 

@@ -2,14 +2,19 @@
 // and the campaign's) of a large generated module: the Sample module's
 // files, with 20 MB of scripts, 5,000 troops and 3,000 item kinds in place
 // of its own. Beside it in the same run, the floor: one raw read of every
-// file the load opens, split into tokens and the numbers converted by
+// file the load reads (those its log says it read, learnt from one load
+// before the timing), split into tokens and the numbers converted by
 // std::from_chars, the least any loader of this text can do.
 //
 // The module is generated into a temporary folder when the benchmark first
-// runs and goes with it.
+// runs and goes with it. Its module.ini is applied once before the timing,
+// as the loading window applies it before these files: the resource files it
+// names (the shared ones from the source tree's CommonRes) hold the meshes
+// the skins and scene props are looked up in.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 
 #include "core/files/current_module.h"
 #include "core/files/module_data_files.h"
+#include "core/log/log.h"
 #include "core/text/engine_string.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/operand.h"
@@ -28,6 +34,7 @@
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 #include "windows/loading/module_data_loading.h"
+#include "windows/loading/module_ini.h"
 
 namespace {
 
@@ -131,14 +138,12 @@ public:
             << replicate(read_whole(sample / "troops.txt"), "trp_", kTroops);
         std::ofstream(module / "item_kinds1.txt", std::ios::binary)
             << replicate(read_whole(sample / "item_kinds1.txt"), "itm_", kItemKinds);
+        // Shared resource files are named relative to the working folder.
+        std::error_code linked;
+        fs::create_directory_symlink(fs::path(ZYN_SOURCE_DIR) / "game" / "CommonRes", m_root / "CommonRes", linked);
+        if (linked)
+            return;
         m_module_path = module.string() + "/";
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(module)) {
-            const fs::path& path = entry.path();
-            if (entry.is_regular_file() && (path.extension() == ".txt" || path.extension() == ".xml")) {
-                m_text_files.push_back(path.string());
-                m_bytes += static_cast<int64_t>(entry.file_size());
-            }
-        }
     }
     ~GeneratedModule()
     {
@@ -150,21 +155,89 @@ public:
     GeneratedModule& operator=(const GeneratedModule&) = delete;
 
     [[nodiscard]] bool ready() const { return !m_module_path.empty(); }
+    [[nodiscard]] const fs::path& root() const { return m_root; }
     [[nodiscard]] const std::string& module_path() const { return m_module_path; }
-    [[nodiscard]] const std::vector<std::string>& text_files() const { return m_text_files; }
-    [[nodiscard]] int64_t bytes() const { return m_bytes; }
 
 private:
     fs::path m_root;
     std::string m_module_path;
-    std::vector<std::string> m_text_files;  // every text file of the module, the floor reads them all
-    int64_t m_bytes = 0;
 };
 
 const GeneratedModule& generated_module()
 {
     static const GeneratedModule module;
     return module;
+}
+
+void load_whole_module()
+{
+    zyn::windows::module_data_loading().load_engine_data();
+    zyn::windows::module_data_loading().load_module_data();
+    zyn::windows::module_data_loading().load_campaign_data();
+}
+
+// The files a load read, from its log lines "Read <count> <records> from <file>.".
+std::vector<std::string>& logged_reads()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+void note_logged_read(const zyn::core::EngineString& message)
+{
+    const std::string line = message.c_str();
+    const size_t from = line.rfind(" from ");
+    if (line.find("Read ") == std::string::npos || from == std::string::npos || line.back() != '.')
+        return;
+    std::string name = line.substr(from + 6, line.size() - from - 7);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    logged_reads().push_back(name);
+}
+
+// What the floor reads: every file one load of the module read, with its bytes.
+struct ReadFiles {
+    std::vector<std::string> paths;
+    int64_t bytes = 0;
+};
+
+// Selects the generated module; the first time, applies its module.ini from
+// its root as the working folder (the game folder of a real load) and loads
+// the module once to learn which files a load reads.
+const ReadFiles& select_generated_module(const GeneratedModule& module)
+{
+    zyn::core::module_selection().module_path = zyn::core::EngineString(module.module_path().c_str());
+    zyn::core::module_selection().current_module_name = "Bench";
+    static const ReadFiles read = [&module] {
+        const fs::path working = fs::current_path();
+        fs::current_path(module.root());
+        zyn::windows::ModuleIni module_ini;
+        module_ini.read_module_ini();
+        module_ini.process_module_ini_line(-1);
+        fs::current_path(working);
+        // A log of its own for this one load (the timed loads run without one).
+        zyn::core::LogSettings& log = zyn::core::log_settings();
+        log.log_path = zyn::core::EngineString((module.root() / "bench_log.txt").string().c_str());
+        log.threaded = false;
+        log.backup_on_exit = false;
+        if (zyn::core::open_log()) {
+            zyn::core::set_log_event_hook(&note_logged_read);
+            load_whole_module();
+            zyn::core::set_log_event_hook(nullptr);
+            zyn::core::close_log();
+        }
+        ReadFiles files;
+        for (const std::string& name : logged_reads()) {
+            const fs::path path = fs::path(module.module_path()) / name;
+            std::error_code missing;
+            const auto size = fs::file_size(path, missing);
+            if (missing)
+                continue;
+            files.paths.push_back(path.string());
+            files.bytes += static_cast<int64_t>(size);
+        }
+        return files;
+    }();
+    return read;
 }
 
 void BM_WholeModuleLoad(benchmark::State& state)
@@ -174,17 +247,14 @@ void BM_WholeModuleLoad(benchmark::State& state)
         state.SkipWithError("cannot generate the module");
         return;
     }
-    zyn::core::module_selection().module_path = zyn::core::EngineString(module.module_path().c_str());
-    zyn::core::module_selection().current_module_name = "Bench";
-    for (auto _ : state) {
-        zyn::windows::module_data_loading().load_engine_data();
-        zyn::windows::module_data_loading().load_module_data();
-        zyn::windows::module_data_loading().load_campaign_data();
-    }
+    const ReadFiles& read = select_generated_module(module);
+    for (auto _ : state)
+        load_whole_module();
     if (zyn::script::troop_count() != kTroops || zyn::script::item_kind_count() != kItemKinds)
         state.SkipWithError("the generated module did not load whole");
     state.counters["scripts"] = static_cast<double>(zyn::script::script_count());
-    state.SetBytesProcessed(state.iterations() * module.bytes());
+    state.counters["files"] = static_cast<double>(read.paths.size());
+    state.SetBytesProcessed(state.iterations() * read.bytes);
 }
 BENCHMARK(BM_WholeModuleLoad)->Unit(benchmark::kMillisecond);
 
@@ -197,10 +267,11 @@ void BM_RawReadAndTokenise(benchmark::State& state)
         state.SkipWithError("cannot generate the module");
         return;
     }
+    const ReadFiles& read = select_generated_module(module);
     int64_t checksum = 0;
     std::string text;
     for (auto _ : state) {
-        for (const std::string& path : module.text_files()) {
+        for (const std::string& path : read.paths) {
             FILE* handle = std::fopen(path.c_str(), "rb");
             if (!handle)
                 continue;
@@ -239,7 +310,8 @@ void BM_RawReadAndTokenise(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(checksum);
-    state.SetBytesProcessed(state.iterations() * module.bytes());
+    state.counters["files"] = static_cast<double>(read.paths.size());
+    state.SetBytesProcessed(state.iterations() * read.bytes);
 }
 BENCHMARK(BM_RawReadAndTokenise)->Unit(benchmark::kMillisecond);
 

@@ -10,9 +10,14 @@
 // Both are timed in the thread's CPU time (user and system), so that the
 // other work of a shared machine stays out of the figures.
 //
-// The anchor, in the same run: the kernel's UDP send of the same datagrams
-// (the sizes the server's frame put on the link) on 127.0.0.1, the least a
-// server that sends these packets pays per frame.
+// The server's frame runs on the widest lanes this processor has, then
+// with the lane ceiling at AVX2 (what a processor without AVX-512 takes)
+// and at four lanes; each prints the digest of every byte it sent, the
+// same for all three.
+//
+// The anchor, in the same run: the same datagrams built by the plainest
+// code and sent through the same in-memory link, the least a server that
+// sends these packets pays per frame.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -40,9 +45,9 @@
 #include "core/files/text_file_reader.h"
 #include "core/math/math_constants.h"
 #include "mission/mission.h"
+#include "network/memory/vector_lanes.h"
 #include "network/session/network_session.h"
 #include "platform/net/memory_link.h"
-#include "platform/net/udp_socket.h"
 #include "scene/sites/site_table.h"
 #include "wire/packets/network_clock.h"
 
@@ -156,6 +161,10 @@ public:
             sizes.push_back(byte_count);
             keep_aside({static_cast<const uint8_t*>(bytes), static_cast<size_t>(std::max(byte_count, 0))});
         }
+        if (keeping_datagrams) {
+            const auto* first = static_cast<const uint8_t*>(bytes);
+            kept.push_back({to, std::vector<uint8_t>(first, first + std::max(byte_count, 0))});
+        }
         return m_inner->send_to(to, bytes, byte_count);
     }
     zyn::platform::NetStatus send_parts_to(const zyn::platform::NetAddress& to, std::span<const uint8_t> head,
@@ -165,6 +174,10 @@ public:
             sizes.push_back(static_cast<int32_t>(head.size() + body.size()));
             keep_aside(head);
             keep_aside(body);
+        }
+        if (keeping_datagrams) {
+            kept.push_back({to, std::vector<uint8_t>(head.begin(), head.end())});
+            kept.back().bytes.insert(kept.back().bytes.end(), body.begin(), body.end());
         }
         return m_inner->send_parts_to(to, head, body);
     }
@@ -183,6 +196,13 @@ public:
 
     bool recording = false;
     std::vector<int32_t> sizes;
+    // Whole datagrams with their destinations, for the anchor.
+    struct Datagram {
+        zyn::platform::NetAddress to;
+        std::vector<uint8_t> bytes;
+    };
+    bool keeping_datagrams = false;
+    std::vector<Datagram> kept;
     uint32_t digest = 2166136261u;  // FNV-1a's basis
 
 private:
@@ -386,8 +406,11 @@ struct ServerWithClients {
     }
 };
 
-void BM_ServerFrame250Clients(benchmark::State& state)
+// The server's frame on the widest lanes the ceiling allows (and this
+// processor runs): the AVX2 run is what a processor without AVX-512 takes.
+void BM_ServerFrame250Clients(benchmark::State& state, LaneCeiling ceiling)
 {
+    set_lane_ceiling(ceiling);
     ServerWithClients world;
     if (!world.ready) {
         state.SkipWithError("the clients did not all join");
@@ -421,53 +444,87 @@ void BM_ServerFrame250Clients(benchmark::State& state)
     // Printed whole: a counter would be shown rounded.
     std::printf("datagram digest %08x over %zu datagrams\n", world.server_socket->digest,
                 world.server_socket->sizes.size());
+    set_lane_ceiling(LaneCeiling::masked);
 }
-BENCHMARK(BM_ServerFrame250Clients)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK_CAPTURE(BM_ServerFrame250Clients, widest, LaneCeiling::masked)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
+BENCHMARK_CAPTURE(BM_ServerFrame250Clients, avx2, LaneCeiling::eight)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
+BENCHMARK_CAPTURE(BM_ServerFrame250Clients, four_lanes, LaneCeiling::four)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
-// The anchor: the same datagram sizes a server frame sends (taken from a
-// run of the frame above), handed to the kernel's UDP send on loopback.
-void BM_AnchorKernelSendOfOneFramesDatagrams(benchmark::State& state)
+// The anchor: the datagrams a server frame sends (taken from runs of the
+// frame above, each frame's in turn), built by the plainest code that
+// gives the same bytes (each copied byte by byte into a packet buffer of
+// its own) and sent to the same addresses through an in-memory link like
+// the server's, one endpoint per client, which the link hands each
+// datagram to as it does the server's. The clients' reading stays outside
+// the timing.
+void BM_AnchorPlainBuildAndLinkSendOfOneFramesDatagrams(benchmark::State& state)
 {
-    std::vector<int32_t> frame_sizes;
+    constexpr int32_t kSampleFrames = 60;
+    std::vector<std::vector<CountingSocket::Datagram>> frames(kSampleFrames);
     {
         ServerWithClients world;
         if (!world.ready) {
             state.SkipWithError("the clients did not all join");
             return;
         }
-        world.server_socket->recording = true;
-        constexpr int32_t kSampleFrames = 60;
-        for (int32_t frame = 0; frame < kSampleFrames; ++frame)
+        world.server_socket->keeping_datagrams = true;
+        for (std::vector<CountingSocket::Datagram>& frame : frames) {
+            world.server_socket->kept.clear();
             world.run_frame();
-        // A frame's worth: the sampled datagrams spread over the sampled frames.
-        const size_t per_frame = world.server_socket->sizes.size() / kSampleFrames;
-        frame_sizes.assign(world.server_socket->sizes.begin(),
-                           world.server_socket->sizes.begin() + static_cast<long>(per_frame));
-    }
-    std::unique_ptr<zyn::platform::UdpSocket> sender = zyn::platform::UdpSocket::open(
-        {zyn::platform::kLoopbackIpv4, 0});
-    std::unique_ptr<zyn::platform::UdpSocket> receiver = zyn::platform::UdpSocket::open(
-        {zyn::platform::kLoopbackIpv4, 0});
-    if (!sender || !receiver) {
-        state.SkipWithError("no loopback socket");
-        return;
-    }
-    const zyn::platform::NetAddress to = receiver->local_address();
-    const int32_t largest = frame_sizes.empty() ? 1 : *std::max_element(frame_sizes.begin(), frame_sizes.end());
-    std::vector<uint8_t> bytes(static_cast<size_t>(largest), 0x5A);
-    std::vector<uint8_t> sink(4096);
-    for (auto _ : state) {
-        const double start = thread_cpu_seconds();
-        for (int32_t size : frame_sizes)
-            benchmark::DoNotOptimize(sender->send_to(to, bytes.data(), size));
-        state.SetIterationTime(thread_cpu_seconds() - start);
-        // Emptied outside the timing, so the receive buffer never fills.
-        while (receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status ==
-               zyn::platform::NetStatus::ok) {
+            frame = std::move(world.server_socket->kept);
         }
+        world.server_socket->keeping_datagrams = false;
     }
-    state.counters["datagrams_per_tick"] = static_cast<double>(frame_sizes.size());
+    zyn::platform::MemoryLink link{7};
+    std::unique_ptr<zyn::platform::DatagramSocket> sender = link.open({kServerIpv4, kServerPort});
+    std::vector<std::unique_ptr<zyn::platform::DatagramSocket>> receivers;
+    {
+        std::vector<zyn::platform::NetAddress> addresses;
+        for (const std::vector<CountingSocket::Datagram>& frame : frames)
+            for (const CountingSocket::Datagram& datagram : frame)
+                if (std::find(addresses.begin(), addresses.end(), datagram.to) == addresses.end())
+                    addresses.push_back(datagram.to);
+        for (const zyn::platform::NetAddress& address : addresses)
+            receivers.push_back(link.open(address));
+    }
+    std::vector<uint8_t> sink(4096);
+    size_t datagrams = 0;
+    size_t frame_index = 0;
+    for (auto _ : state) {
+        const std::vector<CountingSocket::Datagram>& frame = frames[frame_index];
+        frame_index = (frame_index + 1) % frames.size();
+        const double start = thread_cpu_seconds();
+        for (const CountingSocket::Datagram& datagram : frame) {
+            std::vector<uint8_t> packet(datagram.bytes.size());
+            for (size_t i = 0; i < packet.size(); ++i)
+                packet[i] = datagram.bytes[i];
+            benchmark::DoNotOptimize(packet.data());
+            benchmark::DoNotOptimize(sender->send_to(datagram.to, packet.data(), static_cast<int32_t>(packet.size())));
+        }
+        state.SetIterationTime(thread_cpu_seconds() - start);
+        datagrams += frame.size();
+        // Emptied outside the timing, so no inbox fills.
+        for (const std::unique_ptr<zyn::platform::DatagramSocket>& receiver : receivers)
+            while (receiver && receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status ==
+                                   zyn::platform::NetStatus::ok) {
+            }
+    }
+    state.counters["datagrams_per_tick"] = state.iterations() > 0 ? static_cast<double>(datagrams) /
+                                                                        static_cast<double>(state.iterations())
+                                                                  : 0.0;
 }
-BENCHMARK(BM_AnchorKernelSendOfOneFramesDatagrams)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_AnchorPlainBuildAndLinkSendOfOneFramesDatagrams)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The renderer's CPU side on the headless device: a frame of 10,000
 // batches (500 static meshes, each drawn 20 times) queued, copied, placed in
-// the GPU buffers, sorted and drawn, beside a plain copy of the frame's
-// batch pointers as the anchor. And the batch sort beside std::stable_sort
-// on the same keys.
+// the GPU buffers, sorted and drawn, beside a raw loop over the same
+// records: each draw's world matrix made from the same frames, its mesh's
+// material and sort key beside it, the records sorted by key and walked in
+// that order, reading each one's material and matrix. And the batch sort
+// beside std::stable_sort on the same keys.
 //
-// The meshes have no material and no resource file is loaded: every
-// submission falls back to the default material, which is missing too, and
-// so repeats its two once-only warnings ("Unable to find material default",
-// "Unable to find default material"). What a warning repeated every frame
-// costs is part of the frame.
+// With materials:16 the meshes share 16 materials (of no shader, so the
+// device draws nothing); with materials:0 they have none and no resource
+// file is loaded, so every submission asks for the default material, which
+// is missing too: it warns once ("Unable to find material default", "Unable
+// to find default material") and costs nothing after.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include "graphics/render_device.h"
 #include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/window.h"
+#include "resources/materials/material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/mesh_batch.h"
 #include "resources/renderer/render_view.h"
@@ -31,13 +34,14 @@ constexpr int32_t kMeshes = 500;
 constexpr int32_t kDrawsPerMesh = 20;
 
 struct HeadlessScene {
+    std::vector<std::unique_ptr<zyn::resources::Material>> materials;  // outlive the meshes that use them
     zyn::platform::HeadlessGraphicsBackend backend;
     std::unique_ptr<zyn::platform::GraphicsSystem> system;
     zyn::platform::HeadlessWindow window;
     std::vector<std::unique_ptr<zyn::resources::Mesh>> meshes;
     std::vector<zyn::core::Position> frames;
 
-    HeadlessScene()
+    explicit HeadlessScene(int32_t material_count)
     {
         zyn::platform::GfxResult result;
         system = backend.create_system(false, result);
@@ -54,6 +58,12 @@ struct HeadlessScene {
         zyn::resources::renderer().init();
         zyn::resources::renderer().create_vertex_declarations();
         zyn::resources::renderer().restore_gpu_buffers();
+        for (int32_t m = 0; m < material_count; ++m) {
+            auto material = std::make_unique<zyn::resources::Material>();
+            material->name = zyn::core::EngineString(("bench_material_" + std::to_string(m)).c_str());
+            material->sort_id = m;
+            materials.push_back(std::move(material));
+        }
         const float uv0[2] = {0.0f, 0.0f};
         const float uv1[2] = {1.0f, 1.0f};
         for (int32_t i = 0; i < kMeshes; ++i) {
@@ -63,6 +73,8 @@ struct HeadlessScene {
             mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 1.0f}, zyn::core::Vec3{1.0f, 1.0f + i * 0.01f, 0.0f}, uv0, uv1,
                            0xFFFFFFFF);
             mesh->render_order_base = i % 7;
+            if (material_count > 0)
+                mesh->set_material(materials[static_cast<size_t>(i % material_count)].get());
             meshes.push_back(std::move(mesh));
         }
         for (int32_t d = 0; d < kDrawsPerMesh; ++d) {
@@ -88,7 +100,7 @@ struct HeadlessScene {
 
 void RendererFrameOfTenThousandBatches(benchmark::State& state)
 {
-    HeadlessScene scene;
+    HeadlessScene scene(static_cast<int32_t>(state.range(0)));
     zyn::resources::RenderView view;
     for (auto _ : state) {
         zyn::resources::renderer().clear_render_lists();
@@ -98,24 +110,56 @@ void RendererFrameOfTenThousandBatches(benchmark::State& state)
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(RendererFrameOfTenThousandBatches)->Unit(benchmark::kMillisecond);
+BENCHMARK(RendererFrameOfTenThousandBatches)->ArgName("materials")->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
 
-// Anchor: writing and copying 10,000 batch pointers, the least a frame of
-// that many batches can cost.
-void AnchorCopyTenThousandPointers(benchmark::State& state)
+// One draw as the raw loop keeps it.
+struct RawRecord {
+    const zyn::resources::Material* material = nullptr;
+    zyn::core::Matrix4 world;
+    uint32_t key = 0;
+};
+
+// Anchor: the same draws as raw records (the mesh's placement in each frame
+// as a matrix, its material and sort key), sorted by key (ties in draw
+// order) and walked in that order.
+void AnchorRawSortAndWalk(benchmark::State& state)
 {
-    std::vector<zyn::resources::MeshBatch> records(kMeshes * kDrawsPerMesh);
-    std::vector<zyn::resources::MeshBatch*> source, target;
-    for (zyn::resources::MeshBatch& record : records)
-        source.push_back(&record);
+    HeadlessScene scene(static_cast<int32_t>(state.range(0)));
+    zyn::resources::RenderView view;
+    zyn::resources::renderer().clear_render_lists();
+    scene.submit(view);  // the meshes' sort keys, as the renderer computes them
+    (void)zyn::resources::renderer().render_frame();
+    std::vector<RawRecord> records(scene.frames.size() * scene.meshes.size());
+    std::vector<uint64_t> order(records.size());
+    float walked = 0.0f;
     for (auto _ : state) {
-        target.assign(source.begin(), source.end());
-        benchmark::DoNotOptimize(target.data());
+        size_t r = 0;
+        for (const zyn::core::Position& frame : scene.frames) {
+            for (const std::unique_ptr<zyn::resources::Mesh>& mesh : scene.meshes) {
+                RawRecord& record = records[r];
+                record.world = frame.transform_to_global(mesh->local_frame).to_matrix();
+                record.material = mesh->material;
+                record.key = mesh->sort_key;
+                order[r] = static_cast<uint64_t>(record.key) << 32 | r;
+                ++r;
+            }
+        }
+        std::sort(order.begin(), order.end());
+        const zyn::resources::Material* current = nullptr;
+        for (const uint64_t entry : order) {
+            const RawRecord& record = records[entry & 0xFFFFFFFFu];
+            if (record.material != current) {
+                current = record.material;
+                walked += current ? static_cast<float>(current->sort_id) : 0.0f;
+            }
+            walked += record.world.m[3][0];
+        }
+        benchmark::DoNotOptimize(walked);
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(AnchorCopyTenThousandPointers)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnchorRawSortAndWalk)->ArgName("materials")->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // The same 10,000 batches in the order submission leaves them.
 struct SortInput {
@@ -138,7 +182,8 @@ struct SortInput {
 void BatchSort(benchmark::State& state)
 {
     SortInput input;
-    std::vector<zyn::resources::MeshBatch*> work, scratch;
+    std::vector<zyn::resources::MeshBatch*> work;
+    std::vector<zyn::resources::BatchSortEntry> scratch;
     for (auto _ : state) {
         work = input.batches;
         zyn::resources::sort_batches(work, scratch);

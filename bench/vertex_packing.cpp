@@ -1,8 +1,9 @@
-// Packing a mesh's vertices into each of the five vertex layouts, beside its
-// outside anchor in the same run: a plain memcpy of as many bytes as the
-// layout writes. Packing gathers positions by index and writes fields at
-// fixed offsets, so the copy of the finished bytes is the floor it can
-// approach.
+// Packing a mesh's vertices into each of the five vertex layouts, beside two
+// anchors in the same run: a plain loop writing the same records (a struct
+// per layout, each vertex's position gathered by its index, the fields
+// assigned one by one; checked to give the same bytes before the timing),
+// and a memcpy of as many bytes as the layout writes, the floor that no
+// packing can go below.
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,107 @@ void BM_PackVertices(benchmark::State& state)
 }
 BENCHMARK(BM_PackVertices)->DenseRange(0, zyn::resources::kVertexKindCount - 1)->Unit(benchmark::kMicrosecond);
 
-// The anchor: the same number of bytes copied whole.
+// The plain loop's records, field by field as the layouts place them.
+struct PlainRegular {
+    float position[3], normal[3];
+    uint32_t color, color2;
+    float uv[2];
+};
+struct PlainNormalMap {
+    float position[3], normal[3];
+    uint32_t color, color2;
+    float uv[2], tangent[3], binormal[3];
+};
+struct PlainSkinning {
+    float position[3], normal[3];
+    uint32_t color;
+    float uv[2], weights[4], bones[4];
+};
+struct PlainNormalMapSkinning {
+    float position[3], normal[3];
+    uint32_t color;
+    float uv[2], tangent[3], binormal[3], weights[4], bones[4];
+};
+static_assert(sizeof(PlainRegular) == 40 && sizeof(PlainNormalMap) == 64 && sizeof(PlainSkinning) == 68 &&
+                  sizeof(PlainNormalMapSkinning) == 92,
+              "the plain records are the layouts' strides");
+
+void copy3(float (&to)[3], const zyn::core::Vec3& from)
+{
+    to[0] = from.x;
+    to[1] = from.y;
+    to[2] = from.z;
+}
+
+template <class Record>
+void plain_pack(const zyn::resources::Mesh& mesh, uint8_t* target)
+{
+    auto* out = reinterpret_cast<Record*>(target);
+    const size_t count = mesh.vertices.size();
+    for (size_t i = 0; i < count; ++i) {
+        const zyn::resources::MeshVertex& vertex = mesh.vertices[i];
+        Record& record = out[i];
+        copy3(record.position, mesh.positions[vertex.position_index].current);
+        copy3(record.normal, vertex.current_normal);
+        record.color = vertex.color;
+        record.uv[0] = vertex.uv[0];
+        record.uv[1] = 1.0f - vertex.uv[1];
+        if constexpr (requires { record.color2; })
+            record.color2 = vertex.color2;
+        if constexpr (requires { record.tangent; }) {
+            copy3(record.tangent, vertex.tangent);
+            copy3(record.binormal, vertex.binormal);
+        }
+        if constexpr (requires { record.weights; }) {
+            const zyn::resources::SkinningData& skin = mesh.skinning[i];
+            for (int k = 0; k < 4; ++k) {
+                record.weights[k] = skin.weights[k];
+                record.bones[k] = skin.bone_numbers[k];
+            }
+        }
+    }
+}
+
+void plain_pack_kind(const zyn::resources::Mesh& mesh, int32_t kind, uint8_t* target)
+{
+    switch (kind) {
+    case 0:
+        plain_pack<PlainRegular>(mesh, target);
+        break;
+    case 2:
+        plain_pack<PlainSkinning>(mesh, target);
+        break;
+    case 3:
+        plain_pack<PlainNormalMapSkinning>(mesh, target);
+        break;
+    default:  // the normal-map and special layouts are one record
+        plain_pack<PlainNormalMap>(mesh, target);
+        break;
+    }
+}
+
+void BM_PlainPackingLoop(benchmark::State& state)
+{
+    const int32_t kind = static_cast<int32_t>(state.range(0));
+    zyn::resources::Mesh& mesh = const_cast<zyn::resources::Mesh&>(grid_mesh());
+    std::vector<uint8_t> packed(packed_bytes(kind)), target(packed_bytes(kind));
+    mesh.fill_vertex_buffer(packed.data(), kind, true);
+    plain_pack_kind(mesh, kind, target.data());
+    if (packed != target) {
+        state.SkipWithError("the plain loop and the packing write different bytes");
+        return;
+    }
+    for (auto _ : state) {
+        plain_pack_kind(mesh, kind, target.data());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * target.size()));
+    state.SetLabel(zyn::resources::vertex_layout(kind).name);
+}
+BENCHMARK(BM_PlainPackingLoop)->DenseRange(0, zyn::resources::kVertexKindCount - 1)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same number of bytes copied whole.
 void BM_MemcpySameBytes(benchmark::State& state)
 {
     const int32_t kind = static_cast<int32_t>(state.range(0));

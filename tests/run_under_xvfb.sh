@@ -37,8 +37,22 @@ if [ -z "$display" ]; then
   exit 2
 fi
 
-DISPLAY=":$display" XAUTHORITY=/dev/null "$@"
+# The command runs in the background so that a timeout's TERM (or an
+# interrupt) reaching this script ends the command and the server with it,
+# rather than leaving the program spinning on a display that has gone.
+DISPLAY=":$display" XAUTHORITY=/dev/null "$@" &
+command_pid=$!
+stop() {
+  kill -TERM "$command_pid" 2>/dev/null
+  sleep 2
+  kill -KILL "$command_pid" 2>/dev/null
+  kill "$server" 2>/dev/null
+  exit 124
+}
+trap stop TERM INT
+wait "$command_pid"
 status=$?
+trap - TERM INT
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $status

@@ -7,6 +7,7 @@
 #include "campaign/game.h"
 #include "campaign/map/map_icon.h"
 #include "campaign/party_templates/party_template.h"
+#include "campaign/world_map/map_scene_build.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
 #include "config/rendering_settings.h"
@@ -137,6 +138,8 @@ void Application::shut_down()
     core::log_message("Deleting mission...");
     if (mission::mission_holder().has_mission())
         mission::mission_holder().destroy_mission();
+    // The world map's scene holds meshes of the resources that go next.
+    campaign::release_map_scene();
     core::log_message("Deleting resources...");
     script::module_record_arrays().free_module_records();
     campaign::party_templates().clear();

@@ -64,16 +64,21 @@ void CampaignLoading::place_unplaced_parties()
     }
 }
 
-// Launching the game builds the world map scene, which runs the module's
-// "game_start" hook once per campaign. The map scene itself is not built
-// yet; the hook runs all the same, so a new campaign starts as the module
-// expects.
+// A campaign's launch: its flow starts afresh and a new campaign's
+// "game_start" hook runs, before the world map scene's build sets every
+// party on the map (those the hook spawns among them); the build then finds
+// it run. The main menu's game, no campaign, only restarts its flow.
 void CampaignLoading::reset_game_flow()
+{
+    restart_game_flow();
+    if (Game* current = game())
+        current->run_game_start_once();
+}
+
+void CampaignLoading::restart_game_flow()
 {
     core::log_message("Initializing meta mission...");
     game_flow().reset();
-    if (Game* current = game())
-        current->run_game_start_once();
 }
 
 }  // namespace zyn::campaign

@@ -25,6 +25,8 @@ public:
     // The game flow starts afresh ("Initializing meta mission..."); once a
     // campaign, the game start hook runs.
     void reset_game_flow();
+    // The game flow starts afresh, and nothing more: a game of no campaign.
+    void restart_game_flow();
 };
 
 CampaignLoading& campaign_loading();

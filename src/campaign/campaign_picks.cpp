@@ -1,4 +1,4 @@
-// Random picks that scripts ask the campaign for: a quest to offer, a troop
+// Random picks that scripts ask the campaign for: a repeatable quest, a troop
 // up an upgrade chain, a party of a range (a merchant's item kind is in
 // game_script_services.cpp). Every draw is the game's rand() modulo the range,
 // so a seeded campaign picks the same again.
@@ -18,8 +18,10 @@ namespace {
 
 constexpr int32_t kQuestDraws = 1000;
 constexpr int32_t kPartyDraws = 100000;
-constexpr uint32_t kQuestOfferable = 0x2;
-constexpr uint32_t kQuestStarted = 0x100;
+constexpr uint32_t kQuestRepeatable = 0x2;
+constexpr uint32_t kQuestRunning = 0x100;
+// The upgrades a chain is followed up at most: one that comes round again ends.
+constexpr int32_t kMaxUpgradeSteps = 32;
 // Each three levels of the player reach one troop further up the chain.
 constexpr int32_t kLevelsPerStep = 3;
 
@@ -32,29 +34,26 @@ int32_t draw_in(int32_t low, int32_t end)
 
 }  // namespace
 
-int32_t Game::pick_random_quest(int32_t low, int32_t end) const
+int32_t Game::pick_random_active_quest(int32_t low, int32_t end) const
 {
     for (int32_t draw = 0; draw < kQuestDraws; ++draw) {
         const int32_t q = draw_in(low, end);
         if (q < 0 || q >= quest_count())
             continue;
         const Quest& quest = quests[static_cast<size_t>(q)];
-        if ((quest.flags & kQuestOfferable) != 0 && (quest.status & kQuestStarted) == 0)
+        if ((quest.flags & kQuestRepeatable) != 0 && (quest.status & kQuestRunning) == 0)
             return q;
     }
     return -1;
 }
 
-int32_t Game::pick_random_troop_from_tree(int32_t troop) const
+int32_t Game::pick_random_upgrade(int32_t troop) const
 {
-    // A chain that comes round again (module data) ends where it would repeat.
     std::vector<int32_t> chain{troop};
-    for (const script::Troop* at = find_troop(troop); at && at->upgrade_troop != 0;) {
-        const int32_t next = at->upgrade_troop;
-        if (static_cast<int32_t>(chain.size()) > troop_count())
-            break;
-        chain.push_back(next);
-        at = find_troop(next);
+    for (const script::Troop* at = find_troop(troop);
+         at && at->upgrade_troop != 0 && static_cast<int32_t>(chain.size()) <= kMaxUpgradeSteps;) {
+        chain.push_back(at->upgrade_troop);
+        at = find_troop(at->upgrade_troop);
     }
     const script::Troop* player = find_troop(player_troop);
     const int32_t steps = (player ? player->level : 0) / kLevelsPerStep + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "core/files/current_module.h"
 #include "core/tasks/game_clock.h"
 #include "mission/hits/player_tallies.h"
@@ -99,9 +100,7 @@ void Game::reset()
     inventory_flags = 0;
     window_state = -1;
     conversation_troop = -1;
-    dialogue_partner_troop = -1;
-    dialogue_partner_party = -1;
-    conversation_from_encounter = 0;
+    dialogue_state().clear_conversation();
     entry_list_site = 0;
     merchandise_quality = 1.0f;
     request_site = -1;
@@ -130,8 +129,6 @@ void Game::reset()
     for (core::EngineString& line : dialogue_texts)
         line.clear();
     dialogue_flag = 0;
-    dialogue_speaker = -1;
-    dialogue_line.clear();
     note_stamp = 0;
     question_answer = -1;
     option_tooltip.clear();

@@ -55,7 +55,6 @@ namespace zyn::campaign {
 
 // What the world map and the multiplayer campaign will hang on the Game;
 // their owners define them.
-struct TrackMeshList;
 struct MapWindowObject;
 struct CampaignNetworkState;
 struct SaveGameHeader;
@@ -231,9 +230,15 @@ public:
     // each drawing one healthy member of the party or of a party attached to
     // it, who falls by chance against his troop's resistance: a hero is
     // wounded, a regular dies or is wounded. The casualty party, emptied
-    // first, gets one troop for each casualty (-1: none). The player is no
-    // candidate while he is not wounded.
+    // first, gets one troop for each casualty (-1: none). A hero, the player
+    // too, is a candidate only while he is not wounded.
     void inflict_casualties(int32_t party, int32_t count, int32_t casualty_party);
+    // Spreads copies of the source's regular members over the target and
+    // the parties attached to it (troops/troop_distribution.cpp): each member
+    // goes to one of them drawn by its healthy regulars, in a stack with the
+    // source stack's flags. The source keeps its members; a target tree
+    // without a healthy regular gets none.
+    void distribute_troops(int32_t source, int32_t target);
 
     // Items of a troop's inventory (game_inventory.cpp). The player's troop
     // takes the item into its first empty slot, the modifier applied when it
@@ -320,21 +325,21 @@ public:
     // limits; the number that joined. New members of one of the main party's
     // first 32 stacks get fresh random soldier ids.
     int32_t add_troops_to_party(int32_t party, int32_t troop, int32_t count, bool prisoners);
-    // Takes up to `count` troops of that kind and prisoner bit, from the last
-    // such stack backwards, the healthy (or the wounded) first; the number taken.
-    int32_t remove_troops_from_party(int32_t party, int32_t troop, int32_t count, bool prisoners, bool wounded_first);
-    // Every regular troop of `source` joins, one by one, a party of the
-    // group (the party and the parties attached to it) drawn by their member
-    // counts, within its size limits; `source` keeps its troops.
-    void spread_troops_over_group(int32_t party, int32_t source);
+    // Takes up to `count` troops of that kind and prisoner bit from the last
+    // such stack alone (an earlier stack of the troop keeps its men), the
+    // healthy (or the wounded) first; the number taken.
+    int32_t remove_troops_from_last_stack(int32_t party, int32_t troop, int32_t count, bool prisoners,
+                                          bool wounded_first);
 
     // Random picks for scripts (campaign_picks.cpp), each from the game's rand().
-    // A quest in [low, end) that scripts may offer (its flag 2 set) and that
-    // has not started; -1 after 1000 draws found none.
-    [[nodiscard]] int32_t pick_random_quest(int32_t low, int32_t end) const;
+    // A quest in [low, end) that is repeatable (its flag 2 set) and not
+    // running; -1 after 1000 draws found none.
+    [[nodiscard]] int32_t pick_random_active_quest(int32_t low, int32_t end) const;
     // A troop up the upgrade chain from `troop` (the first upgrade or one
-    // beyond it, reaching further the higher the player's level).
-    [[nodiscard]] int32_t pick_random_troop_from_tree(int32_t troop) const;
+    // beyond it, reaching further the higher the player's level; at most 32
+    // upgrades up, so a chain that comes round again ends); the troop itself
+    // when it has no upgrade.
+    [[nodiscard]] int32_t pick_random_upgrade(int32_t troop) const;
     // A live party in [low, end) other than the encountered party; -1 after
     // 100000 draws found none.
     [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
@@ -348,11 +353,12 @@ public:
     // player's level (weak weapons and thin armour never); -1 when no kind
     // qualifies or 100,000 draws found none.
     [[nodiscard]] int32_t pick_random_merchandise_kind(int32_t a, int32_t b, int32_t c, int32_t d) const;
-    // A soldier of one of the main party's first 32 stacks leaves its row of
-    // ids: the ids after it move up and a fresh one ends the row; with
-    // `keep` (and at most 32 in the stack) the id goes to the stack's last
-    // member instead. Its old place in the row, or -1 when the row lacks it.
-    int32_t update_stack_soldier_ids(int32_t party, int32_t stack, int32_t soldier, bool keep);
+    // A soldier of one of a party's first 32 stacks leaves its row of `ids`
+    // (the main party's are `stack_values`): the ids after it move up and a
+    // fresh one ends the row; with `keep` (and at most 32 in the stack) the
+    // id goes to the stack's last member instead. Its old place in the row,
+    // or -1 when the row lacks it.
+    int32_t update_stack_soldier_ids(StackValues& ids, int32_t party, int32_t stack, int32_t soldier, bool keep);
     // The site a multiplayer server names for its map (game_downloaded_scene.cpp):
     // `index` itself when it is the module's site of that name whose text
     // and scene-object files have the hashes given; else the downloads
@@ -360,7 +366,8 @@ public:
     // 0) read into the site table's extra slot, whose index (site_count())
     // comes back when the hashes match or both are 0. -1 for a name that is
     // not a plain file name (separators, drives, a leading dot), missing
-    // files or other hashes; -2 when the text file cannot be read.
+    // files or other hashes; -2 when the text file, or the scene-object file
+    // asked for, cannot be read.
     int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second);
     // Sets the party window's second party free (game_release_prisoners.cpp):
     // when it has members, its regular member stacks leave together as a
@@ -488,7 +495,7 @@ public:
     int32_t module_version = 0;      // module.ini `module_version`, written into savegame headers
 
     scene::Entity* track_entity = nullptr;         // carries the track meshes
-    TrackMeshList* track_meshes = nullptr;         // the mesh list of track_entity
+    resources::Mesh* track_meshes = nullptr;       // track_entity's mesh, every drawn track in it
     std::vector<scene::Entity*> map_lit_entities;  // their colour follows the map lighting
     scene::Entity* map_terrain_entity = nullptr;   // the world map's sky mesh copy
     core::Color map_ambient{0.0f, 0.0f, 0.0f, 1.0f};
@@ -574,12 +581,8 @@ public:
     int32_t inventory_flags = 0;  // bit 0 set by the inventory window; saved
     int32_t window_state = -1;    // the game menu to open; saved
     int32_t conversation_troop = -1;
-    // The conversation partner's troop and party (-1: none), which outlive
-    // the conversation, and whether the conversation was begun from an
-    // encounter on the map (1) or with an agent in a scene (0).
-    int32_t dialogue_partner_troop = -1;
-    int32_t dialogue_partner_party = -1;
-    uint8_t conversation_from_encounter = 0;
+    // The conversation's partner is the dialogue engine's (dialogue_state()),
+    // which a reset forgets with the rest of the conversation.
     int32_t entry_list_site = 0;   // the site whose entry lists scripts fill
     int32_t request_site = -1;     // the next mission request's site; saved
     int32_t request_value = 0;     // a third mission argument, 0 again on every campaign step; saved
@@ -628,11 +631,7 @@ public:
         uint8_t show_relation = 0;
     } dialogue_values;
     std::array<core::EngineString, kDialogueTextCount> dialogue_texts;
-    uint8_t dialogue_flag = 0;  // the talk-information lines changed
-    // The conversation's current line as the conversation window says it:
-    // its speaker (the player troop for the player's own line) and its text.
-    int32_t dialogue_speaker = -1;
-    core::EngineString dialogue_line;
+    uint8_t dialogue_flag = 0;          // the talk-information lines changed
     int32_t note_stamp = 0;             // notes stamped with it are current
     int32_t question_answer = -1;       // a script's question box: 0 the first button, 1 the second or Escape
     core::EngineString option_tooltip;  // the game-menu option's tooltip its condition block set

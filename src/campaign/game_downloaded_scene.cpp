@@ -2,6 +2,7 @@
 // table's extra slot from the player's downloads folder. The name comes
 // from the server, so it is only ever a file name inside that folder.
 
+#include <string_view>
 #include <vector>
 
 #include "campaign/game.h"
@@ -50,8 +51,11 @@ int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& nam
     std::vector<uint8_t> ground_paint;
     if (scene::Site* site = scene::find_site(index);
         site != nullptr && site->id == name && site->get_record_crc() == hash) {
-        if (!site->sco_path_resolved)
+        // The module's own site, loaded the first time it is asked for.
+        if (!site->sco_path_resolved) {
             site->compute_sco_crc(true);
+            (void)site->load_scene_objects(nav_mesh, ground_paint);
+        }
         if (site->sco_crc == second)
             return index;
     }
@@ -65,11 +69,22 @@ int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& nam
     core::TextFileReader reader;
     if (!reader.open(text))
         return kUnreadableScene;
+    // The file came from a server: a short or overlong record is refused
+    // here, where reading it would end the program.
+    const core::EngineString& content = reader.get_buffer();
+    if (!scene::Site::is_complete_record(
+            std::string_view(content.c_str(), static_cast<size_t>(content.get_length())))) {
+        core::log_warning_once("The server's scene \"%s\" is not a whole scene record: refused", name.c_str());
+        return kUnreadableScene;
+    }
     spare.read(reader);
     spare.sco_path = objects;
     spare.sco_path_resolved = true;
     spare.sco_crc = core::path_exists(objects.c_str()) ? core::file_crc32(objects) : 0;
-    (void)spare.load_scene_objects(nav_mesh, ground_paint);
+    // Scene objects the server named (second is not 0) that cannot be read
+    // would give a scene without them under the server's hashes.
+    if (!spare.load_scene_objects(nav_mesh, ground_paint) && second != 0)
+        return kUnreadableScene;
     const int32_t spare_index = scene::site_count();
     if (hash != 0 || second != 0)
         return hashes_match(spare, hash, second) ? spare_index : kNoScene;

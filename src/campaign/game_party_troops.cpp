@@ -1,6 +1,6 @@
 // Troops of one kind joining or leaving a party at a script's or a menu's
 // request: the size limits hold, the main party's new members get their
-// soldier ids, and what is taken comes from the last stacks first.
+// soldier ids, and what is taken comes from the troop's last stack.
 
 #include <algorithm>
 #include <array>
@@ -53,58 +53,21 @@ int32_t Game::add_troops_to_party(int32_t party_id, int32_t troop, int32_t count
     return added;
 }
 
-int32_t Game::remove_troops_from_party(int32_t party_id, int32_t troop, int32_t count, bool prisoners,
-                                       bool wounded_first)
+int32_t Game::remove_troops_from_last_stack(int32_t party_id, int32_t troop, int32_t count, bool prisoners,
+                                            bool wounded_first)
 {
     if (count <= 0 || !party_exists(party_id))
         return 0;
     Party& party = *get_party(party_id);
-    StackValues* values = party_id == main_party ? &stack_values : nullptr;
-    int32_t removed = 0;
-    for (int32_t i = party.stack_count - 1; i >= 0 && removed < count; --i) {
-        const PartyStack& stack = party.get_stack(i);
-        if (stack.troop != troop || stack.is_prisoner() != prisoners || stack.count <= 0)
-            continue;
-        const int32_t taken = std::min(stack.count, count - removed);
-        (void)party.remove_members(i, taken, values, wounded_first);
-        removed += taken;
-    }
-    return removed;
-}
-
-void Game::spread_troops_over_group(int32_t party_id, int32_t source_id)
-{
-    if (!party_exists(party_id) || !party_exists(source_id))
-        return;
-    std::array<int32_t, kMaxPartyTree> group{};
-    int32_t count = 0;
-    collect_party_tree(party_id, group.data(), count);
-    std::array<int32_t, kMaxPartyTree> weights{};
-    int32_t total = 0;
-    for (int32_t g = 0; g < count; ++g) {
-        weights[static_cast<size_t>(g)] = get_party(group[static_cast<size_t>(g)])->count_member_troops();
-        total += weights[static_cast<size_t>(g)];
-    }
-    // A copy: the source may be one of the receivers.
-    const Party& source = *get_party(source_id);
-    const std::vector<PartyStack> stacks(source.stacks.begin(), source.stacks.begin() + source.stack_count);
-    for (const PartyStack& stack : stacks) {
-        if (is_hero_troop(stack.troop))
-            continue;
-        for (int32_t k = 0; k < stack.count; ++k) {
-            // A group of no members yet sends every troop to the party itself.
-            int32_t receiver = 0;
-            float draw = draw_campaign_fraction() * static_cast<float>(total);
-            for (int32_t g = 0; g < count; ++g) {
-                draw -= static_cast<float>(weights[static_cast<size_t>(g)]);
-                if (draw < 0.0f) {
-                    receiver = g;
-                    break;
-                }
-            }
-            (void)get_party(group[static_cast<size_t>(receiver)])->add_members(stack.troop, 1, stack.flags, 0, false);
-        }
-    }
+    int32_t last = party.stack_count - 1;
+    while (last >= 0 && (party.get_stack(last).troop != troop || party.get_stack(last).is_prisoner() != prisoners))
+        --last;
+    if (last < 0)
+        return 0;
+    const int32_t taken = std::min(party.get_stack(last).count, count);
+    if (taken > 0)
+        (void)party.remove_members(last, taken, party_id == main_party ? &stack_values : nullptr, wounded_first);
+    return std::max(taken, 0);
 }
 
 }  // namespace zyn::campaign

@@ -1,6 +1,6 @@
 // Services the script operations ask of the campaign beside the party and
 // item rules: counting a troop's items, the talk-information lines, a
-// merchant's random item kind and the main party's soldier ids.
+// merchant's random item kind and a party's soldier ids.
 
 #include <algorithm>
 
@@ -108,13 +108,13 @@ int32_t Game::pick_random_merchandise_kind(int32_t a, int32_t b, int32_t c, int3
     return -1;
 }
 
-int32_t Game::update_stack_soldier_ids(int32_t party_id, int32_t stack, int32_t soldier, bool keep)
+int32_t Game::update_stack_soldier_ids(StackValues& ids, int32_t party_id, int32_t stack, int32_t soldier, bool keep)
 {
     const Party* party = party_exists(party_id) ? get_party(party_id) : nullptr;
     if (party == nullptr || stack < 0 || stack >= std::min(party->stack_count, kStackValueStacks))
         return -1;
     const int32_t size = party->get_stack(stack).count;
-    int32_t* row = &stack_values[static_cast<size_t>(stack * kValuesPerStack)];
+    int32_t* row = &ids[static_cast<size_t>(stack * kValuesPerStack)];
     const int32_t known = std::min(size, kValuesPerStack);
     int32_t* found = std::find(row, row + known, soldier);
     if (found == row + known)

@@ -35,10 +35,11 @@ namespace {
 // 06:00 of day 1, in campaign-clock ticks; the campaign's elapsed hours
 // start at 6.
 constexpr uint64_t kNewGameClockTicks = 600000;
-// A new game's main party starts with these bits of its flag word cleared
-// and this one set.
-constexpr uint64_t kNewGameMainPartyClearedFlags = 0x70;
-constexpr uint64_t kNewGameMainPartySetFlag = 0x80;
+// A new game's main party starts with the aggressiveness of its personality
+// (bits 4-7) set to 8. The flag word's low byte is the party's map icon,
+// which these bits must not touch.
+constexpr uint32_t kNewGameMainPartyClearedPersonality = 0x70;
+constexpr uint32_t kNewGameMainPartySetPersonality = 0x80;
 // The calendar counters: -1 makes the first campaign step run the daily
 // update (day 0 is past -1).
 constexpr int32_t kNewGameCalendarCount = -1;
@@ -128,7 +129,8 @@ void Game::start_new_game(bool keep_tutorials)
 
     (void)load_parties();
     if (Party* main = get_main_party())
-        main->flags = (main->flags & ~kNewGameMainPartyClearedFlags) | kNewGameMainPartySetFlag;
+        main->personality = (main->personality & ~kNewGameMainPartyClearedPersonality) |
+                            kNewGameMainPartySetPersonality;
     clear_party_template_values();
     clear_record_slots();
 

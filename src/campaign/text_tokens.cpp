@@ -146,6 +146,16 @@ EngineString resolve_token(const EngineString& token, const PlayerTokens& player
     return value;
 }
 
+// A text without tokens is copied as it is (out may be the text itself).
+EngineString& copy_plain_text(EngineString& out, const EngineString& text)
+{
+    if (&out != &text) {
+        out.clear();
+        out.append_bytes(text.c_str(), text.get_length());
+    }
+    return out;
+}
+
 }  // namespace
 
 EngineString resolve_text_token(const EngineString& token)
@@ -154,14 +164,31 @@ EngineString resolve_text_token(const EngineString& token)
     return resolve_token(token, player_troop_tokens(), 0, budget);
 }
 
+bool holds_text_tokens(const EngineString& text)
+{
+    // One pass over the bytes: script texts are short, shorter than a call
+    // of memchr is worth.
+    const char* const bytes = text.c_str();
+    for (int32_t i = 0; i < text.get_length(); ++i) {
+        if (is_text_token_byte(bytes[i]))
+            return true;
+    }
+    return false;
+}
+
 EngineString& substitute_text_tokens(EngineString& out, const EngineString& text, bool url_escape_values)
 {
+    // A text without tokens needs no player: most texts are plain.
+    if (!holds_text_tokens(text))
+        return copy_plain_text(out, text);
     return substitute_text_tokens(out, text, url_escape_values, player_troop_tokens());
 }
 
 EngineString& substitute_text_tokens(EngineString& out, const EngineString& text, bool url_escape_values,
                                      const PlayerTokens& player)
 {
+    if (!holds_text_tokens(text))
+        return copy_plain_text(out, text);
     const EngineString input = text;  // out may be the text itself
     out.clear();
     const int32_t length = input.get_length();

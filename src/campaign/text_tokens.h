@@ -24,6 +24,10 @@ core::EngineString& substitute_text_tokens(core::EngineString& out, const core::
                                            bool url_escape_values);
 core::EngineString& substitute_text_tokens(core::EngineString& out, const core::EngineString& text,
                                            bool url_escape_values, const PlayerTokens& player);
+// Whether the text holds anything substitute_text_tokens replaces (a '{' or
+// a '^'); one that holds neither is its own expansion.
+[[nodiscard]] constexpr bool is_text_token_byte(char c) { return c == '{' || c == '^'; }
+[[nodiscard]] bool holds_text_tokens(const core::EngineString& text);
 // The value of one token, given without its braces.
 core::EngineString resolve_text_token(const core::EngineString& token);
 

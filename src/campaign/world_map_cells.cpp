@@ -1,5 +1,7 @@
 #include "campaign/world_map_cells.h"
 
+#include "campaign/world_map/map_scene_build.h"
+#include "campaign/world_map/map_terrain_build.h"
 #include "resources/bodies/manifold.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
@@ -36,6 +38,17 @@ WorldMapCells& world_map_cells()
 {
     static WorldMapCells cells;
     return cells;
+}
+
+void release_world_map(WorldMapCells& cells)
+{
+    forget_world_map_chunks(cells);
+    delete cells.world_map_scene;
+    cells.world_map_scene = nullptr;
+    cells.world_map_mesh.reset();
+    cells.world_map_loaded = false;
+    forget_map_terrain_materials();
+    map_compass_entity() = nullptr;
 }
 
 }  // namespace zyn::campaign

@@ -40,5 +40,9 @@ WorldMapCells& world_map_cells();
 // Forgets the terrain chunks: those kept outside the scene are deleted, and
 // the next map scene build makes them again.
 void forget_world_map_chunks(WorldMapCells& cells);
+// The whole world map goes: its chunks, its scene with every entity, its
+// mesh and the terrain's materials; the next game reads and builds it again. Whoever releases the
+// resources the entities' meshes use calls it first.
+void release_world_map(WorldMapCells& cells);
 
 }  // namespace zyn::campaign

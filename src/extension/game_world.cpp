@@ -146,6 +146,8 @@ bool GameScriptHost::before_block(const script::StatementBlock& block, int32_t& 
     return lua_call_script_hook(block, param_count, params);
 }
 
+bool GameScriptHost::may_hook_blocks() const { return lua_may_hook_scripts(); }
+
 GameScriptHost& game_script_host()
 {
     static GameScriptHost host;

@@ -12,6 +12,7 @@ class GameScriptHost final : public script::ScriptHost {
 public:
     // The Lua hook of the block's script, when module Lua has one.
     bool before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params) override;
+    [[nodiscard]] bool may_hook_blocks() const override;
     // Parties: none (the campaign's Game keeps no party table), the value 0.
     // Agents: every live slot of the running mission's agent pool in id
     // order, those within a radius of a position register, or the agent

@@ -16,6 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/window/accelerators.h"
+#include "platform/window/scripted_keys.h"
 
 namespace zyn::graphics {
 
@@ -31,14 +32,17 @@ std::vector<GraphicsManager*>& live_managers()
 constexpr uint32_t kLostDeviceSleepMs = 100;
 // The frame limit sleeps to a deadline on the frame timer's counter some
 // time before the frame's end and spins through the rest, so that a wake
-// that lags its deadline does not lengthen the frame. An idle system wakes
-// a sleeper some tens of microseconds late, and the spin stays at its least
-// (kMinFrameLimitSpin, about 1% of a core at 60 frames per second); a busy
-// one can lag a millisecond or more, and the spin grows with the lags it
-// sees, up to the 2 ms the limiter always spun. It follows a later wake
-// quickly and an earlier one slowly, so it settles above most lags.
-constexpr double kFrameLimitSpinRise = 0.25;  // share of the gap to a later wake taken at once
-constexpr double kFrameLimitSpinFall = 0.02;  // the same towards an earlier wake
+// that lags its deadline by less than the spin does not lengthen the frame.
+// The spin follows the lags it sees, a later wake quickly and an earlier
+// one slowly, so it settles above most lags: on an idle system a sleeper
+// wakes some tens of microseconds late and the spin stays near its least.
+// It never takes more than a hundredth of the frame, so the waiting costs
+// about 1% of a core however late a busy system wakes; a wake later still
+// lengthens its frame by the lag past the spin, never more than a plain
+// sleep to the deadline would.
+constexpr double kFrameLimitSpinRise = 0.25;   // share of the gap to a later wake taken at once
+constexpr double kFrameLimitSpinFall = 0.02;   // the same towards an earlier wake
+constexpr double kFrameLimitSpinShare = 0.01;  // the most of a frame spun
 
 // A frame rate rounded to an integer, an exact half rounding down.
 int32_t round_frame_rate(float rate)
@@ -100,7 +104,8 @@ void GraphicsManager::sleep_for(uint32_t milliseconds)
 
 void GraphicsManager::wait_for_frame_limit(double& elapsed)
 {
-    const double asleep = min_frame_time - elapsed - m_frame_limit_spin;
+    const double spin = std::min(m_frame_limit_spin, min_frame_time * kFrameLimitSpinShare);
+    const double asleep = min_frame_time - elapsed - spin;
     if (asleep > 0.0) {
         frame_timer_sleep_until_elapsed(asleep);
         const double woken = frame_timer(FrameTimerCommand::elapsed_time);
@@ -147,6 +152,7 @@ void GraphicsManager::start()
 {
     RenderThreadLock thread_lock;
     compute_frame_limit();
+    scripted_frame_seconds = platform::scripted_frame_seconds_from_environment();
     choose_device_settings();
     frame_timer(FrameTimerCommand::start);
     {
@@ -294,7 +300,9 @@ void GraphicsManager::run_frame()
     const bool run_game = timer_running ? true : single_step;
     if (run_game) {
         rt.frame_built = false;
-        run_game_frame(static_cast<float>(elapsed));
+        // A single step keeps its tenth; a scripted run's frames all have its step.
+        const bool scripted_step = timer_running && scripted_frame_seconds > 0.0;
+        run_game_frame(static_cast<float>(scripted_step ? scripted_frame_seconds : elapsed));
         screen_ui().submit_frame();
         rt.frame_built = true;
         single_step = false;

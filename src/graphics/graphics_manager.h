@@ -130,8 +130,9 @@ public:
     platform::WindowRect window_rect;
     platform::WindowRect client_rect;
     platform::InputContextId saved_ime_context = 0;
-    double min_frame_time = 0.0;    // seconds
-    double load_time_budget = 0.0;  // seconds, 0.8 x min_frame_time
+    double min_frame_time = 0.0;          // seconds
+    double scripted_frame_seconds = 0.0;  // > 0: each game frame's step whatever the timer measured
+    double load_time_budget = 0.0;        // seconds, 0.8 x min_frame_time
     float frames_per_second = 0.0f;
     // The local player's ping in milliseconds, which the frame's ping graph
     // samples; the network manager writes it each frame, nothing without a
@@ -156,11 +157,12 @@ private:
     void clip_cursor_for_mode();
     void sleep_for(uint32_t milliseconds);
     // Waits until `elapsed` (seconds, advanced by the frame timer) reaches
-    // the frame limit: asleep through most of the wait, spinning the rest.
+    // the frame limit: asleep through most of the wait, spinning the rest
+    // (at most a hundredth of the frame).
     void wait_for_frame_limit(double& elapsed);
     // Moves the spin towards how late (seconds) a sleep woke after its deadline.
     void adapt_frame_limit_spin(double lateness);
-    static constexpr double kMinFrameLimitSpin = 0.0002;  // seconds
+    static constexpr double kMinFrameLimitSpin = 0.00005;  // seconds
     static constexpr double kMaxFrameLimitSpin = 0.002;
     void log_device_caps(uint32_t flags);
 
@@ -168,7 +170,9 @@ private:
     std::unique_ptr<platform::GraphicsBackend> m_backend;
     std::string m_backend_note;
     SleepFunction m_sleep = nullptr;
-    double m_frame_limit_spin = kMinFrameLimitSpin;  // seconds spun before a frame's end, [0.0002, 0.002]
+    // Seconds spun before a frame's end, [0.00005, 0.002], at most a
+    // hundredth of the frame.
+    double m_frame_limit_spin = kMinFrameLimitSpin;
     int32_t m_pause_count = 0;
     double m_stats_time = 0.0;  // absolute seconds of the last statistics update; 0 before the first frame
     int32_t m_stats_frames = 0;

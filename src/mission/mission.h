@@ -609,10 +609,12 @@ public:
     scene::AiMesh ai_mesh;
     EntityFadePool entity_fade_pool;
     std::vector<scene::Entity*> corpses;  // oldest first
-    // Ragdolls: how many the agents built and how many were purged since the mission was cleared.
+    // Ragdolls: how many the agents built and how many were purged since the
+    // mission was cleared, and of those how many by time while still awake.
     struct RagdollTally {
         int32_t made = 0;
         int32_t purged = 0;
+        int32_t purged_awake = 0;
     };
     RagdollTally ragdoll_tally;
     std::array<int32_t, kDebugViewWords> debug_view{};

@@ -10,7 +10,15 @@
 
 namespace zyn::operations {
 
-int32_t fixed_point_multiplier() { return script::script_context().fixed_point_multiplier; }
+namespace {
+
+// The script machine's variables, which never move: every operand read
+// would otherwise find them again.
+script::ScriptContext& g_context = script::script_context();
+
+}  // namespace
+
+int32_t fixed_point_multiplier() { return g_context.fixed_point_multiplier; }
 
 float from_fixed_point(int64_t value)
 {
@@ -32,7 +40,7 @@ core::Position* get_position_register(const script::OperationCall& call, int32_t
     const int32_t index = call.ints[operand];
     if (!script::check_register_id(index))
         return nullptr;
-    return &script::script_context().position_registers[index];
+    return &g_context.position_registers[index];
 }
 
 float* get_float_register(const script::OperationCall& call, int32_t operand)
@@ -40,7 +48,7 @@ float* get_float_register(const script::OperationCall& call, int32_t operand)
     const int32_t index = call.ints[operand];
     if (!script::check_register_id(index))
         return nullptr;
-    return &script::script_context().float_registers[index];
+    return &g_context.float_registers[index];
 }
 
 bool check_string_operand(const script::OperationCall& call, int32_t operand)

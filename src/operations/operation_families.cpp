@@ -31,6 +31,7 @@ std::span<const OperationFamily> base_operation_families()
         {"agent entities", agent_entity_operations()},
         {"order menu", order_menu_operations()},
         {"effect frame spawns", effect_frame_spawn_operations()},
+        {"tableau drawing", tableau_drawing_operations()},
         {"campaign parties", campaign_party_operations()},
         {"presentations", presentation_operations()},
         {"overlay creators", overlay_creator_operations()},
@@ -57,6 +58,7 @@ std::span<const OperationFamily> base_operation_families()
         {"troop records", troop_record_operations()},
         {"troop inventories", troop_inventory_operations()},
         {"dialogue and mission queries", dialogue_mission_query_operations()},
+        {"next mission", next_mission_operations()},
     };
     return families;
 }

@@ -93,10 +93,13 @@ inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
     script::kOpStoreHeightAboveGround,
 };
 inline constexpr script::Opcode kMessageOpcodes[] = {
-    script::kOpResetTooltip,         script::kOpAddContextMenuEntry, script::kOpDisplayLogMessage,
-    script::kOpDisplayMessage,       script::kOpSetMessageDeferral,  script::kOpShowMessageBox,
-    script::kOpShowQuestionBox,      script::kOpSetCentreText,       script::kOpSetScriptPoint1,
-    script::kOpSetScriptPoint2,      script::kOpSetScriptFlag,       script::kOpSetBackgroundPlaneShown,
+    script::kOpShowItemTooltip,         script::kOpResetTooltip,
+    script::kOpShowModifiedItemTooltip, script::kOpAddContextMenuEntry,
+    script::kOpDisplayLogMessage,       script::kOpDisplayMessage,
+    script::kOpSetMessageDeferral,      script::kOpShowMessageBox,
+    script::kOpShowQuestionBox,         script::kOpSetCentreText,
+    script::kOpSetScriptPoint1,         script::kOpSetScriptPoint2,
+    script::kOpSetScriptFlag,           script::kOpSetBackgroundPlaneShown,
     script::kOpSetMenuOptionTooltip,
 };
 inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
@@ -281,6 +284,10 @@ inline constexpr script::Opcode kSceneItemOpcodes[] = {
 };
 // The colour and offset of the lights scripts make.
 inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, script::kOpSetEffectOffset};
+// The scene, template and entry point of the next mission a request starts.
+inline constexpr script::Opcode kNextMissionOpcodes[] = {script::kOpSetNextMissionScene,
+                                                         script::kOpSetNextMissionTemplate,
+                                                         script::kOpSetNextMissionEntryPoint};
 // The player's casualty tallies, and an agent's entity shown or hidden.
 inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally,
                                                          script::kOpStorePlayerFriendKillTally};
@@ -291,6 +298,13 @@ inline constexpr script::Opcode kOrderMenuOpcodes[] = {script::kOpRefreshOrderMe
 inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
     script::kOpSetEffectFrame, script::kOpSpawnItem,      script::kOpSpawnTroop,
     script::kOpSpawnHorse,     script::kOpSpawnSceneProp,
+};
+// What a tableau's script draws: the view's shadow pass and background, the
+// ambient light, the camera, lights and troop figures.
+inline constexpr script::Opcode kTableauDrawingOpcodes[] = {
+    script::kOpSetTableauShadowPass,  script::kOpSetTableauBackground,  script::kOpSetTableauAmbientLight,
+    script::kOpSetTableauCameraFrame, script::kOpSetTableauCameraBox,   script::kOpAddTableauPointLight,
+    script::kOpAddTableauSunLight,    script::kOpAddTableauTroopFigure,
 };
 // The campaign's parties: spawning, AI orders, stacks, casualties, counts by template.
 inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
@@ -685,9 +699,15 @@ inline constexpr script::Opcode kTroopInventoryOpcodes[] = {
 // The dialogue's partner, its faction and its quest; the running mission's
 // site and scripted zoom.
 inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
-    script::kOpStoreDialoguePartnerTroop, script::kOpStoreDialoguePartnerFaction,
-    script::kOpStoreMissionSite,          script::kOpStoreScriptedZoom,
-    script::kOpSetScriptedZoom,           script::kOpZoomIsDisabled,
+    script::kOpSetDialogueSpeakerTroop,
+    script::kOpSetDialogueSpeakerAgent,
+    script::kOpStoreDialoguePartnerAgent,
+    script::kOpStoreDialoguePartnerTroop,
+    script::kOpStoreDialoguePartnerFaction,
+    script::kOpStoreMissionSite,
+    script::kOpStoreScriptedZoom,
+    script::kOpSetScriptedZoom,
+    script::kOpZoomIsDisabled,
     script::kOpStoreDialoguePartnerQuest,
 };
 
@@ -719,6 +739,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentEntityOpcodes,  // the player's tallies, an agent's entity
     kOrderMenuOpcodes,
     kEffectFrameSpawnOpcodes,  // what scripts spawn at the effect frame
+    kTableauDrawingOpcodes,    // what a tableau's script draws
     kCampaignPartyOpcodes,     // the campaign's parties
     kPresentationOpcodes,
     kOverlayCreatorOpcodes,
@@ -745,6 +766,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopRecordOpcodes,      // troops' records
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
+    kNextMissionOpcodes,  // the next mission's scene, template and entry point
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -769,10 +791,12 @@ std::span<const OperationEntry> agent_scene_operations();  // agents in the scen
 std::span<const OperationEntry> prop_effect_operations();  // scene prop effects
 std::span<const OperationEntry> scene_item_operations();   // items in the scene and the mission start's kinds
 std::span<const OperationEntry> effect_operations();
+std::span<const OperationEntry> next_mission_operations();  // the next mission's scene, template and entry point
 std::span<const OperationEntry> player_tally_operations();
 std::span<const OperationEntry> agent_entity_operations();
 std::span<const OperationEntry> order_menu_operations();
 std::span<const OperationEntry> effect_frame_spawn_operations();  // what scripts spawn at the effect frame
+std::span<const OperationEntry> tableau_drawing_operations();     // what a tableau's script draws
 std::span<const OperationEntry> campaign_party_operations();      // the campaign's parties
 std::span<const OperationEntry> presentation_operations();
 std::span<const OperationEntry> overlay_creator_operations();

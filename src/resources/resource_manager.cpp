@@ -1,6 +1,7 @@
 #include "resources/resource_manager.h"
 
 #include "core/log/log.h"
+#include "resources/materials/tableau_material.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/bodies/body.h"
@@ -73,6 +74,8 @@ void ResourceManager::destroy_all()
 {
     cancel_ondemand_textures();
     ondemand_loaded.clear();
+    // The module's tableaus outlive the manager: they must not keep its materials.
+    forget_tableau_resources(materials, render_target_materials);
     free_render_views();
     meta_meshes.clear();
     const auto destroy = [](auto& list) {
@@ -93,6 +96,7 @@ void ResourceManager::destroy_all()
     destroy(skeleton_anims);
     destroy(physics_materials);
     defaults.fill(nullptr);
+    missing_default_warned.fill(false);
     default_physics_material = nullptr;
     blacklist.clear();
     resource_files.clear();
@@ -169,61 +173,67 @@ PhysicsMaterial* ResourceManager::get_default_physics_material()
 
 template <class T>
 T* ResourceManager::cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&),
-                                   const char* name)
+                                   const char* name, const std::vector<T*>& list)
 {
     Resource*& cached = defaults[static_cast<size_t>(slot)];
-    if (!cached)
+    bool& looked_up_while_empty = missing_default_warned[static_cast<size_t>(slot)];
+    // With the list empty the lookup can only warn, which it does the first time.
+    if (!cached && (!list.empty() || !looked_up_while_empty)) {
+        looked_up_while_empty = list.empty();
         cached = (this->*get)(core::EngineString(name));
+    }
     return static_cast<T*>(cached);
 }
 
 Shader* ResourceManager::get_default_shader()
 {
-    return cached_default(DefaultSlot::shader, &ResourceManager::get_shader, "def_shader");
+    return cached_default(DefaultSlot::shader, &ResourceManager::get_shader, "def_shader", shaders);
 }
 Material* ResourceManager::get_default_material()
 {
-    return cached_default(DefaultSlot::material, &ResourceManager::get_material, "default");
+    return cached_default(DefaultSlot::material, &ResourceManager::get_material, "default", materials);
 }
 Material* ResourceManager::get_ui_font_material()
 {
-    return cached_default(DefaultSlot::ui_font, &ResourceManager::get_material, "ui_font");
+    return cached_default(DefaultSlot::ui_font, &ResourceManager::get_material, "ui_font", materials);
 }
 Material* ResourceManager::get_ui_font_outline_material()
 {
-    return cached_default(DefaultSlot::ui_font_outline, &ResourceManager::get_material, "ui_font_outline");
+    return cached_default(DefaultSlot::ui_font_outline, &ResourceManager::get_material, "ui_font_outline", materials);
 }
 Material* ResourceManager::get_ui_font_background_material()
 {
-    return cached_default(DefaultSlot::ui_font_background, &ResourceManager::get_material, "ui_font_background");
+    return cached_default(DefaultSlot::ui_font_background, &ResourceManager::get_material, "ui_font_background",
+                          materials);
 }
 Material* ResourceManager::get_matte_material()
 {
-    return cached_default(DefaultSlot::matte, &ResourceManager::get_material, "matte");
+    return cached_default(DefaultSlot::matte, &ResourceManager::get_material, "matte", materials);
 }
 Material* ResourceManager::get_shadow_default_material()
 {
-    return cached_default(DefaultSlot::shadow_default, &ResourceManager::get_material, "shadow_default");
+    return cached_default(DefaultSlot::shadow_default, &ResourceManager::get_material, "shadow_default", materials);
 }
 Texture* ResourceManager::get_default_texture()
 {
-    return cached_default(DefaultSlot::texture, &ResourceManager::get_texture, "cursor");
+    return cached_default(DefaultSlot::texture, &ResourceManager::get_texture, "cursor", textures);
 }
 Mesh* ResourceManager::get_default_mesh()
 {
-    return cached_default(DefaultSlot::mesh, &ResourceManager::get_mesh, "track");
+    return cached_default(DefaultSlot::mesh, &ResourceManager::get_mesh, "track", meshes);
 }
 Mesh* ResourceManager::get_battle_track_mesh()
 {
-    return cached_default(DefaultSlot::battle_track, &ResourceManager::get_mesh, "battle_track");
+    return cached_default(DefaultSlot::battle_track, &ResourceManager::get_mesh, "battle_track", meshes);
 }
 Mesh* ResourceManager::get_troop_label_banner_mesh()
 {
-    return cached_default(DefaultSlot::troop_label_banner, &ResourceManager::get_mesh, "troop_label_banner");
+    return cached_default(DefaultSlot::troop_label_banner, &ResourceManager::get_mesh, "troop_label_banner", meshes);
 }
 Mesh* ResourceManager::get_troop_label_banner_hl_mesh()
 {
-    return cached_default(DefaultSlot::troop_label_banner_hl, &ResourceManager::get_mesh, "troop_label_banner_hl");
+    return cached_default(DefaultSlot::troop_label_banner_hl, &ResourceManager::get_mesh, "troop_label_banner_hl",
+                          meshes);
 }
 
 }  // namespace zyn::resources

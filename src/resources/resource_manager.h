@@ -111,7 +111,9 @@ public:
     // (meta_mesh.cpp); a name under 2 characters finds none, with a warning.
     std::vector<Mesh*> find_meshes_with_base_name(const core::EngineString& base);
 
-    // Cached defaults (each looked up once with its get lookup, so it may hold a fallback).
+    // Cached defaults (each looked up once with its get lookup, so it may
+    // hold a fallback; a missing one is looked up again once its kind's list
+    // holds something).
     Shader* get_default_shader();
     Material* get_default_material();
     Material* get_ui_font_material();
@@ -227,6 +229,7 @@ public:
     PhysicsMaterial* default_physics_material = nullptr;
     std::unordered_map<int32_t, std::vector<core::EngineString>> blacklist;  // by resource type id
     std::array<Resource*, kDefaultSlotCount> defaults{};
+    std::array<bool, kDefaultSlotCount> missing_default_warned{};  // looked up once while its list was empty
 
     // On-demand textures. Lock order: request_lock, read_lock, loaded_lock.
     bool ondemand_enabled = false;
@@ -257,8 +260,13 @@ private:
     // add_resource's steps; false with the message for a record that must stop the program.
     bool file_resource(std::unique_ptr<Resource> resource, const core::EngineString& path, core::EngineString& error);
     ShaderChoice find_suitable_shader_along(const core::EngineString& name, std::vector<const Shader*>& path);
+    // The slot's resource, looked up by `get` the first time. The lookup
+    // falls back along `list` and finds nothing only while the list is
+    // empty: until the list holds something, a missing default is not looked
+    // up (and warned about) again, so asking for it every frame costs nothing.
     template <class T>
-    T* cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&), const char* name);
+    T* cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&), const char* name,
+                      const std::vector<T*>& list);
     void destroy_all();
 };
 

@@ -39,13 +39,15 @@ struct BodyList {
 // keeps the entity's grid box (x, y, z of its corners), so that a box query
 // passes over the entities beside it without reaching each one: the scene
 // writes it when it links the entity, and the entity whenever its grid box
-// follows its body.
+// follows its body. The entity's id is kept too: a box query orders what it
+// found by id without reaching the entities.
 struct CellLink {
     CellLink* next;
     CellLink* previous;
     Entity* entity;
     core::Vec3 box_min;
     core::Vec3 box_max;
+    int32_t entity_id;
 };
 
 // A cell's bodies in grid order, as the cell's list holds them.

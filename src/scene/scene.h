@@ -173,6 +173,8 @@ public:
     // set; without static collision, or when the device refuses the map,
     // they draw without it.
     void prepare_shadow_maps();
+    // Whether the sun's shadow map is this scene's (its last preparation made it so).
+    [[nodiscard]] bool casts_current_shadows() const;
 
     // Grid maintenance (scene_grid.cpp).
     // A count outside 2^0..2^kMaxGridLog2 is clamped, and an axis whose

@@ -157,8 +157,8 @@ void Scene::link_entity(Entity& entity)
         for (int32_t y = low.y; y <= high.y; ++y) {
             GridCell& target = cell({x, y});
             CellLink* link = m_link_pool.take();
-            *link = CellLink{target.entity_links, nullptr, &entity, entity.grid_box_min.to_vec3(),
-                             entity.grid_box_max.to_vec3()};
+            *link = CellLink{target.entity_links,           nullptr,  &entity, entity.grid_box_min.to_vec3(),
+                             entity.grid_box_max.to_vec3(), entity.id};
             if (target.entity_links != nullptr)
                 target.entity_links->previous = link;
             target.entity_links = link;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "resources/bodies/body.h"
@@ -21,6 +22,8 @@ constexpr float kNoGround = -1000000.0f;
 constexpr float kNoGroundFound = -900000.0f;
 constexpr float kNoGroundAbove = 100000.0f;
 constexpr float kUpwardFaceZ = 0.35f;
+// Entities a box query orders as it finds them; more are sorted afterwards.
+constexpr size_t kGatherListRoom = 64;
 
 // One axis of the grid walk along a segment.
 struct WalkAxis {
@@ -152,16 +155,54 @@ void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max,
     out.clear();
     const GridCellIndex low = cell_of_point(min.to_vec3());
     const GridCellIndex high = cell_of_point(max.to_vec3());
+    // By id (unique in the scene), not by address: the order decides which
+    // contact an agent meets first, and addresses differ from run to run.
+    // The few entities around an agent are placed in id order as they are
+    // found, from the ids their links keep, and an entity met again in a
+    // second cell is passed over; a crowd past the list's room is sorted
+    // by the entities' own ids instead, to the same list.
+    struct FoundEntity {
+        int32_t id;
+        Entity* entity;
+    };
+    std::array<FoundEntity, kGatherListRoom> found;
+    size_t count = 0;
+    bool crowded = false;
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
             for (const CellLink* link = cell({x, y}).entity_links; link != nullptr; link = link->next) {
-                if (boxes_overlap(link->box_min, link->box_max, min, max))
+                if (!boxes_overlap(link->box_min, link->box_max, min, max))
+                    continue;
+                if (crowded) {
                     out.push_back(link->entity);
+                    continue;
+                }
+                size_t at = count;
+                while (at > 0 && found[at - 1].id > link->entity_id)
+                    --at;
+                if (at > 0 && found[at - 1].id == link->entity_id)
+                    continue;
+                if (count == found.size()) {
+                    crowded = true;
+                    for (const FoundEntity& kept : found)
+                        out.push_back(kept.entity);
+                    out.push_back(link->entity);
+                    continue;
+                }
+                std::copy_backward(found.begin() + static_cast<std::ptrdiff_t>(at),
+                                   found.begin() + static_cast<std::ptrdiff_t>(count),
+                                   found.begin() + static_cast<std::ptrdiff_t>(count + 1));
+                found[at] = FoundEntity{link->entity_id, link->entity};
+                ++count;
             }
         }
     }
-    // By id (unique in the scene), not by address: the order decides which
-    // contact an agent meets first, and addresses differ from run to run.
+    if (!crowded) {
+        out.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            out[i] = found[i].entity;
+        return;
+    }
     std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }

@@ -8,14 +8,18 @@
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
+#include "windows/party/group_window.h"
+#include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
 #include "windows/start/credits_window.h"
 #include "windows/start/escape_menu_window.h"
@@ -33,6 +37,9 @@ void build_game_windows()
     stack.register_window(ui::WindowId::game_starter, std::make_unique<GameStartingWindow>());
     stack.register_window(ui::WindowId::main_menu, std::make_unique<MainMenuWindow>());
     stack.register_window(ui::WindowId::escape_menu, std::make_unique<EscapeMenuWindow>());
+    stack.register_window(ui::WindowId::campaign_map, std::make_unique<MapWindow>());
+    stack.register_window(ui::WindowId::inventory, std::make_unique<InventoryWindow>());
+    stack.register_window(ui::WindowId::party, std::make_unique<PartyWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
@@ -43,6 +50,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
+    stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
     stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/world_map/map_scene_build.h"
 #include "app/application.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
@@ -23,10 +24,16 @@
 #include "config/game_variables.h"
 #include "config/module_settings.h"
 #include "core/files/current_module.h"
+#include "core/files/text_file_reader.h"
 #include "core/log_fixture.h"
 #include "mission/agent/animation/action.h"
 #include "resources/resource_manager.h"
+#include "scene/sites/site_table.h"
+#include "script/interpreter/script.h"
 #include "script/loading/module_record_arrays.h"
+#include "script/triggers/campaign_triggers.h"
+#include "script/triggers/simple_trigger.h"
+#include "script/triggers/trigger.h"
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
@@ -68,8 +75,21 @@ protected:
         // manager, and its actions its animations: they go first, as at
         // shutdown, so that no later test of the process meets them.
         script::module_record_arrays().free_module_records();
+        // So do its sites, scripts and campaign triggers: a later test's
+        // meeting, date or campaign step must not run the module's.
+        scene::clear_sites();
+        script::clear_scripts();
+        script::campaign_simple_triggers().clear();
+        script::campaign_triggers().clear();
         mission::action_table().actions.clear();
         ui::ui_manager().release_meshes();
+        // So does the world map a game start built, with its entities' meshes.
+        campaign::release_map_scene();
+        // Nor do the module's scripts and the engine hooks bound to them
+        // outlive the test: a later test's hook finds none.
+        core::TextFileReader no_scripts;
+        if (no_scripts.open(m_home.write_file("no_scripts.txt", "scriptsfile version 1\n0\n").c_str()))
+            script::read_scripts(no_scripts);
         resources::replace_resource_manager(nullptr);
         m_resources.reset();
         if (m_had_zyn2_home)

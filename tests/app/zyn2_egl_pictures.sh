@@ -19,3 +19,15 @@ size=$("$probe" "$shots/tv1.png" size) || fail "the short run took no screenshot
 width=${size%x*}
 height=${size#*x}
 rm -rf "$work/game/Logs" "$log" "$shots"
+
+# Pixels of a point given in thousandths of the picture's width and height
+# from the top left, and a box of two such corners for the probe.
+at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
+box() { echo "$((width * $1 / 1000)) $((height * $2 / 1000)) $((width * $3 / 1000)) $((height * $4 / 1000))"; }
+# ZYN2_TEST_SHOTS names a folder that keeps a run's pictures and log for a
+# person to look at, each named after the run ($1).
+keep_pictures() {
+  if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
+    mkdir -p "$ZYN2_TEST_SHOTS" && for f in "$shots"/*.png "$log"; do cp "$f" "$ZYN2_TEST_SHOTS/$1_$(basename "$f")"; done
+  fi
+}

@@ -243,12 +243,13 @@ for expected in "tv1.png 1024x768" "tv2.png 1024x768" "tv3.png 800x600" "tv4.png
   [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
 done
 # Loading has ended in the main menu: the message lines of the module's
-# scripts at the bottom left, on black, before and after the resets.
+# Lua at its load at the bottom left, on black, before and after the resets
+# (the start-up runs no game_start, whose lines would join them).
 for shot in tv1.png tv2.png tv3.png tv4.png; do
   shows_no_screen "$shots/$shot" || fail "the window's screenshot $shot: $(shows_no_screen "$shots/$shot")"
 done
 lines=$("$probe" "$shots/tv1.png" bright 0 384 640 768)
-[ "$lines" -ge 1000 ] || fail "tv1.png shows $lines bright pixels of message lines"
+[ "$lines" -ge 150 ] || fail "tv1.png shows $lines bright pixels of message lines"
 # Once the lines have gone nothing of them shows: a frame leaves no pixels
 # of the frames before it, however the lines scrolled and faded. The menu's
 # panel starts right of where they were (its slider at x 0.375), and its

@@ -158,7 +158,8 @@ grep -q -F "$storage/kept.zyndict" <<< "$lines" && fail "the binary save was rep
 rm -rf "$work/game/Logs" "$log"
 chmod 555 "$storage"
 status=0
-ZYN2_FRAMES=100 bound_by_permissions "$zyn2" --module Sample --no-intro || status=$?
+# A new campaign, whose game_start runs the Sample's own saving script.
+bound_by_permissions env $(new_campaign_run_env) "$zyn2" --module Sample --no-intro || status=$?
 chmod 755 "$storage"
 [ "$status" -eq 0 ] || fail "zyn2 exited with $status when the storage folder could not take a dictionary"
 loaded "a read-only storage folder"

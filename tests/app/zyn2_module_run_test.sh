@@ -18,8 +18,8 @@ user_config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini"
 log_lines() { sed -e 's/\r$//' -e 's/^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] - //' "$1"; }
 fresh_run() { rm -rf "$work/game/Logs" "$log"; "$zyn2" "$@"; }
 
-# The Sample module's game_start, which runs when the campaign launches,
-# gets the statements of this test after its own; a module string is added
+# The Sample module's game_start, which runs when a new campaign launches
+# (the runs below start one from the main menu), gets the statements of this test after its own; a module string is added
 # after the module's.
 [ "$(sed -n 3p "$module/scripts.txt")" = "game_start 0" ] || fail "game_start moved in scripts.txt"
 own_statements=$(sed -n 4p "$module/scripts.txt")
@@ -41,7 +41,8 @@ EOF
 sed -i -e "2s/^$string_count\$/$((string_count + 1))/" -e '$a str_test_channel Channel_{reg20}.' "$module/strings.txt"
 printf 'str_sample_sum|Die Summe von 1 bis 100 ist {reg1}.\n' > "$module/languages/en/zz_test.csv"
 
-fresh_run --module Sample --no-intro || fail "zyn2 exited non-zero"
+rm -rf "$work/game/Logs" "$log"
+env $(new_campaign_run_env) "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero"
 lines="$(log_lines "$log")"
 grep -q -F -x "Die Summe von 1 bis 100 ist 5050." <<< "$lines" || fail "the module string was not translated"
 grep -q -F -x "5050 / 7 is 721 remainder 3." <<< "$lines" || fail "an untranslated string lost its text"
@@ -75,7 +76,8 @@ done
 line=$(grep -n -x "sample_operations 0" "$module/scripts.txt" | cut -d: -f1)
 sed -i "$((line + 2))s/.*/2 0/" "$module/scripts.txt"
 set +e
-fresh_run --module Sample --no-intro 2>/dev/null
+rm -rf "$work/game/Logs" "$log"
+env $(new_campaign_run_env) "$zyn2" --module Sample --no-intro 2>/dev/null
 status=$?
 set -e
 [ "$status" -ne 0 ] || fail "the fatal script error did not end zyn2"

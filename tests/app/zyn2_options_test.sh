@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end on the OpenGL device offscreen (EGL, no display), with scripted
-# clicks on the Sample's layout: the main menu's options button opens the
-# options at their first tab, the video options (tv1); the row of tabs
-# leads to the sound (tv2) and the input options (tv3); in the sound tab
+# clicks on the Sample's layout, each frame one fixed step of game time:
+# the main menu's options button opens the options at their first tab, the
+# video options (tv1); the row of tabs leads to the sound (tv2) and the
+# input options (tv3); in the sound tab
 # the music switch is turned off, and Done shows the notice that the change
 # needs a restart (tv4), writes the configuration file with the new value
 # and, once the notice is answered, returns to the main menu.
@@ -23,10 +24,7 @@ column() { echo $(( width * $1 / 1000 )); }
 at() { echo "$(column "$1"),$(row "$2")"; }
 bright_in() { "$probe" "$1" bright "$(column "$2")" "$(row "$5")" "$(column "$4")" "$(row "$3")" 160; }
 
-module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
-           grep -c -E '^texture ')
-menu=$((module_lines + textures + 30))
+menu=$(main_menu_frame)
 # The Sample's options button (x 0.72, y 0.3, 0.26 x 0.045); its tabs 0.125
 # wide along y 0.705..0.745 from x 0 (game_variables.txt), the video tab the
 # fourth, sound the fifth, input the sixth; Done at (0.8, 0.05).
@@ -37,7 +35,7 @@ video_tab=$(at 437 725)
 config="$HOME/.local/share/Torvane Kaldrin ZYN2/qel_config.ini"
 
 run_zyn2() {
-  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl "$@" "$zyn2" --module Sample --no-intro ||
+  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 "$@" "$zyn2" --module Sample --no-intro ||
     fail "zyn2 on EGL exited non-zero"
   ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log")"
 }

@@ -136,16 +136,9 @@ for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground
             "Unable to map particle system psys_game_water_splash_1"; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
-# The Sample module's game_start keeps a dictionary and an array in files,
-# sorts, and measures and matches text, through the program's own executors.
-for want in "The saved dictionary came back with gold=350 in 1 key." \
-            "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4." \
-            "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
-  grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
-done
-# The Sample module's main.lua: its log handler, its hook on game_start, its
-# database and a trigger added to a mission template read by the loader.
-for want in "Lua saw the module finish loading." "Lua hook: game_start runs with 2 parameters." \
+# The Sample module's main.lua: its log handler, its database and a
+# trigger added to a mission template read by the loader.
+for want in "Lua saw the module finish loading." \
             "Lua SQLite: the troops' strength adds up to 21." \
             "Lua SQLite: a database outside the Lua folder is refused with code 14." \
             "Lua trigger 1 added to mt_sample_village_walk, which now has 2 triggers."; do
@@ -313,5 +306,21 @@ for file in "Data/item_modifiers.txt" "tableau_materials.txt" "map_icons.txt" "D
   fi
   mv "$work/moved_file" "$work/game/Modules/Sample/$file"
 done
+
+# The start-up runs no game_start (the main menu's game is no campaign); a
+# new campaign runs it once: the Sample's keeps a dictionary and an array in
+# files, sorts, and measures and matches text, through the program's own
+# executors, and main.lua's hook sees it.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+env $(new_campaign_run_env) "$zyn2" --module Sample --no-intro || fail "zyn2 starting a new campaign exited non-zero"
+lines="$(sed -e 's/\r$//' -e 's/^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] - //' "$log")"
+grep -q -F -x "Launching game..." <<< "$lines" || fail "the new campaign did not launch"
+for want in "The saved dictionary came back with gold=350 in 1 key." \
+            "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4." \
+            "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333." \
+            "Lua hook: game_start runs with 2 parameters."; do
+  [ "$(grep -c -F -x -- "$want" <<< "$lines" || true)" -eq 1 ] || fail "not once: $want"
+done
+grep -q "SCRIPT ERROR" <<< "$lines" && fail "the new campaign logged a script error"
 
 echo "zyn2 run: 1 passed, 0 failed"

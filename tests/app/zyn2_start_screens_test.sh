@@ -3,8 +3,8 @@
 # clicks on the Sample's layout: the main menu shows its buttons and
 # versions beside the Sample's panel (tv1); "Start a New Game" goes through
 # the loading screen's stages, each logged in order, with the status line
-# and a hint (tv2), into the new campaign's first screen, the game menu
-# (tv3, which draws nothing yet); the credits roll their lines (tv4). A
+# and a hint (tv2), into the Sample's start menu (tv3), whose "Set out."
+# leads onto the new campaign's map (tv4); the credits roll their lines. A
 # campaign the campaign runner saved into slot 0 is then restored: the
 # restore button opens the save and load window with the slot's panel and
 # its date (tv5), the panel and "Restore" load it through the loading
@@ -38,17 +38,20 @@ menu=$((module_lines + textures + 30))
 new_game=$(at 850 487)
 restore=$(at 850 432)
 credits=$(at 850 267)
+# The start menu's one option, below its text.
+set_out=$(at 335 249)
 
 # The new game: clicked five frames after the menu shows; the loading
 # screen's first stage frame follows the click's release.
 run_zyn2() {
-  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl "$@" "$zyn2" --module Sample --no-intro ||
+  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 "$@" "$zyn2" --module Sample --no-intro ||
     fail "zyn2 on EGL exited non-zero"
   ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log")"
   ! grep -q "Unable to find mesh" "$log" || fail "a screen misses a mesh: $(grep 'Unable to find mesh' "$log")"
+  ! grep -q "does not exist" "$log" || fail "a screen is missing: $(grep 'does not exist' "$log")"
 }
-run_zyn2 ZYN2_FRAMES=$((menu + 30)) ZYN2_KEYS=$menu:0xB7,$((menu + 8)):0xB7,$((menu + 25)):0xB7 \
-  ZYN2_CLICKS="$((menu + 4)):$new_game"
+run_zyn2 ZYN2_FRAMES=$((menu + 36)) ZYN2_KEYS=$menu:0xB7,$((menu + 8)):0xB7,$((menu + 18)):0xB7,$((menu + 32)):0xB7 \
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 21)):$set_out"
 in_order() {
   local at=1 line found
   for line in "$@"; do
@@ -61,7 +64,12 @@ in_order "Loading time:" "Creating game..." "Loading setting data..." "Read 4 fa
   "Read 6 parties from parties.txt." "Loading map..." "Initializing map..." "Initializing meta mission..." \
   "Launching game..."
 ! grep -q "Loading game..." "$log" || fail "a new game read a savegame"
-for shot in tv1.png tv2.png tv3.png; do
+# The Sample's game_start writes this line: the new campaign runs it once,
+# and the main menu's game of the start-up (no campaign) not at all.
+starts=$(grep -c -F "The sum of 1 to 100 is 5050." "$log" || true)
+[ "$starts" -eq 1 ] || fail "game_start ran $starts times for one new game"
+in_order "Starting game..." "Initializing meta mission..." "The sum of 1 to 100 is 5050." "Launching game..."
+for shot in tv1.png tv2.png tv3.png tv4.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
 done
 # tv1: the menu's buttons in their column, the versions at the bottom right.
@@ -75,11 +83,22 @@ lit=$(bright_in "$shots/tv2.png" 300 10 700 45)
 [ "$lit" -ge 100 ] || fail "tv2.png shows $lit bright pixels of the status line"
 lit=$(bright_in "$shots/tv2.png" 620 195 950 225)
 [ "$lit" -ge 2000 ] || fail "tv2.png shows $lit bright pixels of the hint's plane"
-# tv3: the loading screen has gone, the menu's buttons with it.
+# tv3: the loading screen has gone: the start menu's text along the top
+# and its option below, no map bar yet.
 lit=$(bright_in "$shots/tv3.png" 620 195 950 225)
-[ "$lit" -eq 0 ] || fail "tv3.png still shows $lit bright pixels where the hint was"
-lit=$(bright_in "$shots/tv3.png" 720 190 990 520)
-[ "$lit" -eq 0 ] || fail "tv3.png still shows $lit bright pixels of the menu's column"
+[ "$lit" -lt 1000 ] || fail "tv3.png still shows $lit bright pixels where the hint's plane was"
+lit=$(bright_in "$shots/tv3.png" 20 640 660 690)
+[ "$lit" -ge 300 ] || fail "tv3.png shows $lit bright pixels of the start menu's text"
+lit=$(bright_in "$shots/tv3.png" 290 235 380 262)
+[ "$lit" -ge 50 ] || fail "tv3.png shows $lit bright pixels of \"Set out.\""
+lit=$("$probe" "$shots/tv3.png" bright "$(column 100)" "$(row 40)" "$(column 800)" "$(row 10)" 150)
+[ "$lit" -lt 1000 ] || fail "tv3.png shows $lit light pixels of a map bar under the start menu"
+# tv4: "Set out." leads onto the campaign map, its bar's buttons along the
+# bottom (their light faces as the renderer decodes vertex colours).
+lit=$("$probe" "$shots/tv4.png" bright "$(column 100)" "$(row 40)" "$(column 800)" "$(row 10)" 150)
+[ "$lit" -ge 3000 ] || fail "tv4.png shows $lit light pixels of the map's bar"
+# ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
+if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$log" "$ZYN2_TEST_SHOTS"/; fi
 rm -rf "$work/game/Logs" "$log" "$shots"
 
 # The credits: the title and the lines down the middle.

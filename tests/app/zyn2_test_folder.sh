@@ -49,6 +49,11 @@ expect_no_script_error() {
 pictures_run_setup() {
   printf '[wave]\nfile=\n' > "$work/alsoft.conf"
   export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+  # The leak checker's end-of-run scan reads the dynamic TLS blocks it saw
+  # handed out; one of a library the GL driver loaded and unloaded again can
+  # be gone by then and the scan itself crashes, so it leaves them out (the
+  # leaks are still looked for everywhere else).
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
   fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
 }
 
@@ -60,6 +65,16 @@ main_menu_frame() {
   textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
              grep -c -E '^texture ')
   echo $((module_lines + textures + 30))
+}
+
+# The scripted input by which a run starts the Sample's new campaign from
+# its main menu (the new game button at x 0.85, y 0.487 of the default
+# 1024 x 768 window, clicked four frames after the menu shows) and runs on
+# into the campaign's map; each frame one step of game time. For env.
+new_campaign_run_env() {
+  local menu
+  menu=$(main_menu_frame)
+  echo "ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$((menu + 40)) ZYN2_CLICKS=$((menu + 4)):870,269"
 }
 
 # For the runs that play a custom battle with real pictures: the pictures'

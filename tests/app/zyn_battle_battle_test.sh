@@ -34,6 +34,12 @@ expect_usage_for_each 'usage: zyn_battle' <<'CASES'
 --battle --site scn_sample_meadow
 --battle --riders
 --riders
+--battle --army-scale 0
+--battle --army-scale 21
+--battle --army-scale 2x
+--battle --army-scale
+--army-scale 2
+--frames 10 --army-scale 2
 CASES
 
 cap=20
@@ -105,12 +111,31 @@ ragdolls="$(sed -n 's/^Ragdolls: \([0-9]*\) made, \([0-9]*\) purged$/\1 \2/p' <<
 read -r made purged <<< "$ragdolls"
 [ "$made" -gt 0 ] && [ "$purged" -le "$made" ] && [ "$purged" -ge $((made - 10)) ] ||
   fail "$made ragdolls made, $purged purged"
+# Every one of them came to rest before its purge: none lay trembling
+# until the purge by time took it.
+grep -q -x 'Ragdolls purged awake: 0' <<< "$decided" ||
+  fail "ragdolls purged while awake: $(grep '^Ragdolls purged awake' <<< "$decided")"
 
 timing="$(sed -n 's/^Frame time: mean \([0-9.]*\) ms, worst \([0-9.]*\) ms over \([0-9]*\) frames of Mission::update on one thread$/\1 \2 \3/p' <<< "$first")"
 [ -n "$timing" ] || fail "no frame time"$'\n'"$first"
 read -r mean worst timed <<< "$timing"
 [ "$timed" -eq "$frames" ] || fail "$timed frames timed of $frames"
 awk -v m="$mean" -v w="$worst" 'BEGIN { exit !(m > 0 && m <= w) }' || fail "mean $mean ms, worst $worst ms"
+
+# Each frame is booked to the phase the battle stood in: the approach
+# comes first, and the phases' frames add up to the battle's.
+phases="$(sed -n 's/^Phase \([a-z]*\): \([0-9.]*\) s of battle, frame mean \([0-9.]*\) ms, worst \([0-9.]*\) ms, physics step \([0-9.]*\)%, \([0-9.]*\) times real time$/\1 \2/p' <<< "$first")"
+[ "$(head -n 1 <<< "$phases" | cut -d' ' -f1)" = approach ] || fail "no approach phase"$'\n'"$first"
+awk -v s="$seconds" '{ sum += $2 } END { exit !((sum - s) ^ 2 < 1e-3) }' <<< "$phases" ||
+  fail "the phases' $(awk '{ sum += $2 } END { print sum }' <<< "$phases") s are not the battle's $seconds s"
+
+# The army-size switch multiplies both armies, kind by kind.
+doubled="$(timeout 900 "$battle" --battle --cap-seconds 2 --army-scale 2)" || fail "zyn_battle --battle --army-scale 2 failed"
+for team_troops in 0: 1:outlaw_; do
+  team="${team_troops%%:*}" troops="trp_sample_${team_troops#*:}"
+  grep -q -x "Team $team: 100 men (28 ${troops}archer, 12 ${troops}cavalry, 60 ${troops}infantry), 100 AI-controlled, 100 alarmed" <<< "$doubled" ||
+    fail "team $team's doubled army is off"$'\n'"$(grep "^Team $team:" <<< "$doubled")"
+done
 
 # One seed, one battle: the same end, casualties and end state. Another seed
 # spawns and fights another battle.

@@ -11,7 +11,6 @@ source_dir="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 
 expect_usage_for_each 'usage: zyn_campaign' <<'CASES'
---hours 0
 --hours x
 --hours 8641
 --hours

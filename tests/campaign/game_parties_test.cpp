@@ -141,9 +141,11 @@ TEST_F(GamePartiesTest, ANewGameReadsTheModulesPartiesIntoTheGameAndMarksTheMain
     EXPECT_EQ(campaign.parties.ids_issued(), 3);
     ASSERT_NE(campaign.get_main_party(), nullptr);
     EXPECT_EQ(campaign.get_main_party()->string_id, "p_main_party");
-    EXPECT_EQ(campaign.get_main_party()->flags, 0x10000008Full) << "bits 0x70 cleared, 0x80 set, the others kept";
+    EXPECT_EQ(campaign.get_main_party()->flags, 0x10000007Full) << "the flag word, its icon byte too, is kept";
+    EXPECT_EQ(campaign.get_main_party()->personality, 0x80u) << "an aggressiveness of 8";
     EXPECT_EQ(campaign.get_main_party()->stack_count, 1);
-    EXPECT_EQ(campaign.get_party(1)->flags, 0x7Full) << "only the main party's flags change";
+    EXPECT_EQ(campaign.get_party(1)->flags, 0x7Full);
+    EXPECT_EQ(campaign.get_party(1)->personality, 0u) << "only the main party's personality changes";
     EXPECT_EQ(campaign.get_party(2)->string_id, "p_camp_party");
 
     // A second new game starts from the file again, not on top of the first.
@@ -151,7 +153,8 @@ TEST_F(GamePartiesTest, ANewGameReadsTheModulesPartiesIntoTheGameAndMarksTheMain
     campaign_loading().start_new_game();
     EXPECT_EQ(ids_in_order(campaign), (std::vector<int32_t>{2, 1, 0}));
     EXPECT_EQ(campaign.parties.ids_issued(), 3);
-    EXPECT_EQ(campaign.get_main_party()->flags, 0x10000008Full);
+    EXPECT_EQ(campaign.get_main_party()->flags, 0x10000007Full);
+    EXPECT_EQ(campaign.get_main_party()->personality, 0x80u);
 }
 
 TEST_F(GamePartiesTest, ARefusedPartiesFileIsNotCountedAsRead)

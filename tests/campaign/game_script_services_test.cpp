@@ -6,14 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "campaign/game_party_services_fixture.h"
+#include "core/files/current_module.h"
+#include "core/files/file_crc32.h"
+#include "core/files/text_file_reader.h"
 #include "core/random/crt_random.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_slot.h"
+#include "scene/sites/scene_object_file.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
 #include "script/records/troop.h"
+#include "support/temp_home.h"
 
 namespace zyn::campaign {
 namespace {
@@ -148,7 +156,8 @@ TEST_F(GameScriptServicesTest, ALeavingSoldiersIdMovesTheRestUpAndIsKeptForTheLa
         campaign.stack_values.fill(0);
         for (int32_t k = 0; k < 32; ++k)
             campaign.stack_values[static_cast<size_t>(k)] = 10 + k;
-        EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.main_party, 0, c.leaving, c.keep), c.expected_place);
+        EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.stack_values, campaign.main_party, 0, c.leaving, c.keep),
+                  c.expected_place);
         for (size_t k = 0; k < 3; ++k) {
             if (c.first_three[k] >= 0)
                 EXPECT_EQ(campaign.stack_values[k], c.first_three[k]) << k;
@@ -156,7 +165,37 @@ TEST_F(GameScriptServicesTest, ALeavingSoldiersIdMovesTheRestUpAndIsKeptForTheLa
                 EXPECT_NE(campaign.stack_values[k], 11) << k;
         }
     }
-    EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.main_party, 5, 10, false), -1) << "no such stack";
+    EXPECT_EQ(campaign.update_stack_soldier_ids(campaign.stack_values, campaign.main_party, 5, 10, false), -1)
+        << "no such stack";
+}
+
+// Taking troops takes from the troop's last stack alone: an earlier stack
+// of the same troop (a separate stack a script made) keeps its men, and
+// the prisoners of the troop are no members.
+TEST_F(GameScriptServicesTest, TakenTroopsComeFromTheTroopsLastStackAlone)
+{
+    struct Case {
+        int32_t asked;
+        bool prisoners;
+        int32_t taken;
+        int32_t first_stack_after;
+        int32_t members_after;
+        int32_t prisoners_after;
+    };
+    const Case cases[] = {
+        {2, false, 2, 5, 7, 3}, {6, false, 4, 5, 5, 3},  // the last stack has only four
+        {9, true, 3, 5, 9, 0},  {0, false, 0, 5, 9, 3}, {-2, false, 0, 5, 9, 3},
+    };
+    const int32_t regular = kFirstPlainRegular;
+    for (const Case& c : cases) {
+        const int32_t id = make_party(
+            {PartyStack{5, regular}, PartyStack{4, regular}, PartyStack{3, regular, kPrisonerStack}});
+        ASSERT_EQ(campaign.count_troop_in_party(id, regular, false), 9);
+        EXPECT_EQ(campaign.remove_troops_from_last_stack(id, regular, c.asked, c.prisoners, false), c.taken) << c.asked;
+        EXPECT_EQ(party(id).get_stack(0).count, c.first_stack_after) << c.asked;
+        EXPECT_EQ(campaign.count_troop_in_party(id, regular, false), c.members_after) << c.asked;
+        EXPECT_EQ(campaign.count_troop_in_party(id, regular, true), c.prisoners_after) << c.asked;
+    }
 }
 
 TEST_F(GameScriptServicesTest, ADownloadedSceneNameThatCouldLeaveTheDownloadsFolderIsRefused)
@@ -173,6 +212,116 @@ TEST_F(GameScriptServicesTest, ADownloadedSceneNameThatCouldLeaveTheDownloadsFol
     EXPECT_EQ(text.substr(text.size() - 7), "arena_1");
     // A plain name whose files are not there is no scene.
     EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), 0, 0), -1);
+}
+
+// A server's scene whose text and scene-object files are in the downloads
+// folder under the hashes the server sent: a scene-object file that cannot
+// be read is no scene of those hashes, however its bytes hash.
+TEST_F(GameScriptServicesTest, ADownloadedSceneWhoseSceneObjectsCannotBeReadIsUnreadable)
+{
+    test_support::TempHome home;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().current_module_name = "Mod";
+    const std::string folder = ".local/share/Torvane Kaldrin ZYN2/Mod/Downloads/";
+    const std::string text_path = home.write_file(folder + "arena_1.txt",
+                                                  "arena_1 Arena 256 none none 0 0 100 100 -0.5 0x0\n 0\n 0\n 0\n");
+    core::TextFileReader reader;
+    ASSERT_TRUE(reader.open(core::EngineString(text_path.c_str())));
+    scene::Site sent;
+    sent.read(reader);
+    const uint64_t hash = sent.get_record_crc();
+    struct Case {
+        const char* what;
+        const char* objects;  // the bytes of arena_1.sco; null: no such file
+        bool with_second_hash;
+        int32_t expected;  // -2 unreadable; 0 the downloaded slot
+    };
+    const Case cases[] = {
+        {"damaged scene objects the server named", "not a scene object file", true, -2},
+        {"no scene objects asked for", nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string objects_path = home.path() + "/" + folder + "arena_1.sco";
+        if (c.objects != nullptr)
+            (void)home.write_file(folder + "arena_1.sco", c.objects);
+        else
+            std::filesystem::remove(objects_path);
+        const uint64_t second = c.with_second_hash ? core::file_crc32(core::EngineString(objects_path.c_str())) : 0;
+        const int32_t expected = c.expected == 0 ? scene::site_count() : c.expected;
+        EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), hash, second), expected) << c.what;
+    }
+    core::module_selection() = saved_module;
+    scene::clear_sites();
+}
+
+// A server's scene text that is not one whole record (cut short, more
+// passages than a site keeps, a count that is no number or runs past the
+// text) is unreadable; reading it would have ended the program.
+TEST_F(GameScriptServicesTest, ADownloadedSceneTextThatIsNoWholeRecordIsUnreadable)
+{
+    test_support::TempHome home;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().current_module_name = "Mod";
+    const std::string folder = ".local/share/Torvane Kaldrin ZYN2/Mod/Downloads/";
+    const std::string head = "arena_1 Arena 256 none none 0 0 100 100 -0.5 0x0\n";
+    std::string seventeen_passages = head + " 17";
+    for (int32_t i = 0; i < 17; ++i)
+        seventeen_passages += " 1";
+    seventeen_passages += "\n 0\n 0\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t expected;  // -2 unreadable; 0 the downloaded slot
+    };
+    const Case cases[] = {
+        {"a whole record", head + " 0\n 0\n 0\n", 0},
+        {"two passages and three values", head + " 2 4 5\n 3 7 8 9\n outer\n", 0},
+        {"cut short in the leading words", "arena_1 Arena 256 none\n", -2},
+        {"no outer terrain", head + " 0\n 0\n", -2},
+        {"more passages than a site keeps", seventeen_passages, -2},
+        {"a count that is no number", head + " x\n 0\n 0\n", -2},
+        {"a negative count", head + " -1\n 0\n 0\n", -2},
+        {"values running past the text", head + " 0\n 2000000000 1\n", -2},
+        {"an empty file", "", -2},
+    };
+    for (const Case& c : cases) {
+        (void)home.write_file(folder + "arena_1.txt", c.text);
+        const int32_t expected = c.expected == 0 ? scene::site_count() : c.expected;
+        EXPECT_EQ(campaign.load_downloaded_scene(-1, core::EngineString("arena_1"), 0, 0), expected) << c.what;
+    }
+    core::module_selection() = saved_module;
+    scene::clear_sites();
+}
+
+// The module's own site of the name and hashes the server sent is the
+// scene, its scene objects loaded the first time it is asked for.
+TEST_F(GameScriptServicesTest, TheModulesOwnSiteOfTheServersHashesIsLoadedAndIsTheScene)
+{
+    test_support::TempHome home;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().current_module_name = "Mod";
+    const std::string table_path = home.write_file("sites.txt",
+                                                   "1\narena_1 Arena 256 none none 0 0 100 100 -0.5 0x0\n 0\n 0\n 0\n");
+    core::TextFileReader reader;
+    ASSERT_TRUE(reader.open(core::EngineString(table_path.c_str())));
+    scene::read_sites(reader);
+    scene::Site& site = *scene::find_site(0);
+    const uint64_t hash = site.get_record_crc();
+    scene::SceneObjectFile file;
+    scene::SceneObjectRecord crate;
+    crate.kind = scene::kSceneObjectProp;
+    crate.name = "spr_crate";
+    crate.frame.set_identity();
+    file.objects.push_back(crate);
+    std::vector<uint8_t> bytes;
+    scene::write_scene_object_file(file, bytes);
+    const std::string objects_path = home.write_file(".local/share/Torvane Kaldrin ZYN2/Mod/SceneObj/arena_1.sco",
+                                                     std::string(bytes.begin(), bytes.end()));
+    const uint64_t second = core::file_crc32(core::EngineString(objects_path.c_str()));
+    EXPECT_EQ(campaign.load_downloaded_scene(0, core::EngineString("arena_1"), hash, second), 0);
+    EXPECT_EQ(site.scene_objects.size(), 1u) << "the site's scene objects are loaded";
+    core::module_selection() = saved_module;
+    scene::clear_sites();
 }
 
 TEST_F(GameScriptServicesTest, ReleasingTheSecondPartyFreesItsMembersAsAPartyAndEachHeroAsHisOwn)

@@ -340,6 +340,18 @@ TEST_F(NewGameTest, ThePlayerCharacterStartsNamelessUnskilledPennilessAndHealthy
     EXPECT_EQ(player.get_attribute(script::kAttributeStrength), strength) << "the player spends no level points";
 }
 
+// The main party keeps the map icon its record names (the flag word's low
+// byte) and starts with an aggressiveness of 8.
+TEST_F(NewGameTest, TheMainPartyKeepsItsIconAndStartsWithAnAggressivenessOfEight)
+{
+    campaign_loading().create_game(0, 0);
+    campaign_loading().start_new_game();
+    const Party* main = game()->get_main_party();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->get_icon(), 1) << "the Sample's main party is drawn with icon 1";
+    EXPECT_EQ((main->personality >> 4) & 0xF, 8u);
+}
+
 TEST_F(NewGameTest, TheWindowsTutorialsShowAgainUnlessKeptOrSkipped)
 {
     struct Case {

@@ -9,7 +9,9 @@
 #include "script/hooks/engine_hooks.h"
 #include "script/interpreter/script.h"
 #include "script/interpreter/script_interpreter.h"
+#include "script/loading/module_record_files.h"
 #include "script/loading/module_script_files.h"
+#include "script/records/troop.h"
 #include "support/source_dir.h"
 
 namespace zyn::extension {
@@ -25,6 +27,11 @@ protected:
     {
         ExtensionTest::SetUp();
         m_module_folder = test_support::source_dir() + "/game/Modules/Sample/";
+    }
+    void TearDown() override
+    {
+        script::clear_troops();
+        ExtensionTest::TearDown();
     }
 
     std::string m_module_folder;
@@ -44,6 +51,8 @@ TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
     const core::EngineString module_path = m_module_folder.c_str();
     script::load_scripts_file(module_path);
     script::load_strings_file(module_path);
+    // game_start gives the Sample's merchant his purse.
+    ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
     const int32_t game_start = script::get_engine_hook_script(script::kHookGameStart);
     ASSERT_GE(game_start, 0);
 

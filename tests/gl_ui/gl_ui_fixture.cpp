@@ -14,6 +14,7 @@
 #include "resources/effects/main_effect.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/renderer.h"
+#include "resources/renderer/shadow_maps.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
 #include "ui/manager/ui_manager.h"
@@ -98,6 +99,13 @@ void GlUiTest::TearDown()
     zyn::ui::delete_ui_fonts();
     if (graphics::render_device().device) {
         resources::renderer().clear_render_lists();
+        // A window that prepared the sun's shadow map (the campaign map's)
+        // leaves its targets to the resources that go now.
+        resources::ShadowMapper& shadows = resources::shadow_mapper();
+        shadows.release();
+        shadows.size = 0;
+        shadows.scene = nullptr;
+        shadows.view.reset();
         resources::renderer().release_renderer_device_objects();
     }
     resources::ResourceTest::TearDown();

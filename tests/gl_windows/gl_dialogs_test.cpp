@@ -43,11 +43,14 @@ constexpr uint32_t kScreenWidth = 800;
 constexpr uint32_t kScreenHeight = 600;
 constexpr uint32_t kBackground = 0xFF40506A;
 constexpr uint32_t kBoxColor = 0xFF8A7048;
+// The common resources' medium buttons, which come before the test's own of the same name.
+constexpr uint32_t kMediumButtonUp = 0xFFC8A878;
+constexpr uint32_t kMediumButtonDown = 0xFF9A7A4C;
 constexpr float kFrameSeconds = 0.02f;
 
 constexpr ui::UiQuad kUiQuads[] = {
     {"dialog_test_background", 1.0f, 0.75f, kBackground}, {"message_window", 1.0f, 1.0f, kBoxColor},
-    {"medium_button", 0.2664f, 0.072f, 0xFF3C8C3C},       {"medium_button_down", 0.2664f, 0.072f, 0xFF1C4C1C},
+    {"medium_button", 0.2664f, 0.072f, kMediumButtonUp},  {"medium_button_down", 0.2664f, 0.072f, kMediumButtonDown},
     {"longer_button", 0.7f, 0.072f, 0xFF3C6C9C},          {"longer_button_down", 0.7f, 0.072f, 0xFF1C3C5C},
     {"text_box_border_l", 0.01f, 0.026f, 0xFF202020},     {"text_box_border_r", 0.01f, 0.026f, 0xFF202020},
     {"text_box_border_m", 0.02f, 0.026f, 0xFF303848},     {"text_box_cursor", 0.003f, 0.026f, 0xFFFFFFFF},
@@ -176,7 +179,7 @@ TEST_F(GlDialogsTest, TheYesNoQuestionShowsOverTheScreenAndLeavesItWhenAnswered)
     ASSERT_NE(message().button1, nullptr);
     ASSERT_NE(message().button2, nullptr);
     const core::Vec2 second = message().button2->position + core::Vec2(0.005f, 0.005f);
-    EXPECT_LE(ui::channel_distance(pixel(shown, second), 0xFF3C8C3C), 12) << std::hex << pixel(shown, second);
+    EXPECT_LE(ui::channel_distance(pixel(shown, second), kMediumButtonUp), 12) << std::hex << pixel(shown, second);
 
     click(*message().button2, "message_answered");
     EXPECT_EQ(answer, MessageWindow::kAnswerSecond);

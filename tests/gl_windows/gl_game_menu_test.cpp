@@ -20,6 +20,7 @@
 #include "core/files/key_value_text.h"
 #include "core/text/language_table.h"
 #include "gl_ui/gl_ui_fixture.h"
+#include "gl_windows/gl_sample_screen_data.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
@@ -60,20 +61,14 @@ protected:
         GlUiTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_saved_variables = config::game_variables();
-        m_saved_language = core::language_table();
-        config::game_variables().clear();
+        ASSERT_TRUE(m_sample_screen.load(source_game_folder()));
         const std::string sample = source_game_folder() + "/Modules/Sample/";
-        ASSERT_TRUE(core::load_key_value_text(core::EngineString((sample + "game_variables.txt").c_str()),
-                                              config::game_variables()));
-        core::language_table().set_language_code(core::EngineString("en"));
-        core::language_table().load_language_files(core::EngineString((source_game_folder() + "/").c_str()));
         const std::string description = ui::ui_quads_description(kMenuUiQuads);
         load_meshes_for_drawing(description.c_str(), "game_menu_test_ui.brf");
         draw_as_the_game_does();
         platform::main_window_input().clear();
         input::input_state().init(platform::main_window_input());
-        ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 3);
+        ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 4);
         ASSERT_EQ(campaign::load_dialogue_sentences(core::EngineString(sample.c_str())), 5);
         script::load_troops_file(core::EngineString(sample.c_str()), core::EngineString("troops.txt"));
         campaign::set_game(std::make_unique<campaign::Game>());
@@ -95,8 +90,7 @@ protected:
             campaign::clear_game_menus();
             campaign::dialogue_state().clear_sentences();
             script::clear_troops();
-            config::game_variables() = m_saved_variables;
-            core::language_table() = m_saved_language;
+            m_sample_screen.restore();
         }
         GlUiTest::TearDown();
     }
@@ -147,8 +141,7 @@ protected:
     }
 
 private:
-    core::KeyValueMap m_saved_variables;
-    core::LanguageTable m_saved_language;
+    test_support::SampleScreenData m_sample_screen;
 };
 
 TEST_F(GlGameMenuTest, TheSamplesEncounterAndTownMenusShowTheirTextsAndOptions)
@@ -160,7 +153,9 @@ TEST_F(GlGameMenuTest, TheSamplesEncounterAndTownMenusShowTheirTextsAndOptions)
     };
     const Case cases[] = {
         {"mnu_sample_encounter", "menu_encounter", {"Fight.", "Leave."}},
-        {"mnu_sample_town", "menu_town", {"Walk around.", "Trade with the merchants.", "Leave."}},
+        {"mnu_sample_town",
+         "menu_town",
+         {"Walk around.", "Trade with the merchants.", "Recruit volunteers.", "Talk to the caravan master.", "Leave."}},
     };
     for (const Case& c : cases) {
         campaign::game()->window_state = campaign::find_game_menu_id(core::EngineString(c.menu));

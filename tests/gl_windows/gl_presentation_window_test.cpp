@@ -41,8 +41,9 @@ constexpr uint32_t kPanelScreenWidth = 640;
 constexpr uint32_t kPanelScreenHeight = 480;
 
 constexpr uint32_t kPanelBackground = 0xFF6A6050;
-constexpr uint32_t kButtonUp = 0xFFB08040;
-constexpr uint32_t kButtonDown = 0xFF503010;
+// The common resources' medium buttons, which come before the test's own of the same name.
+constexpr uint32_t kButtonUp = 0xFFC8A878;
+constexpr uint32_t kButtonDown = 0xFF9A7A4C;
 // The slider's track and handle are the core resources' own meshes.
 constexpr uint32_t kTrack = 0xFF7888A0;
 constexpr uint32_t kHandle = 0xFFD8B048;

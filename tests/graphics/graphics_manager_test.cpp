@@ -12,6 +12,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "platform/window/accelerators.h"
+#include "support/scoped_env.h"
 
 namespace zyn::graphics {
 
@@ -22,6 +23,9 @@ using platform::WindowMessageKind;
 
 class GraphicsManagerTest : public GraphicsFixture {
 protected:
+    // The manager started on the fixture's microsecond clock below, with a
+    // frame limit of 20 ms.
+    void start_on_microsecond_clock();
     int64_t send(WindowMessageKind kind, uint64_t wparam = 0, int64_t lparam = 0)
     {
         return graphics->main_window_proc({kind, wparam, lparam, 0});
@@ -77,6 +81,24 @@ TEST_F(GraphicsManagerTest, SingleStepRunsOneGameFrameOfATenth)
     EXPECT_FALSE(frame_after(16));
 }
 
+// ZYN2_FRAME_SECONDS gives every game frame its step however long the frame
+// took, so scripted keys by frame meet the same game time on any machine;
+// the single step keeps its tenth.
+TEST_F(GraphicsManagerTest, AScriptedFrameStepReplacesTheMeasuredTimeOfEveryFrame)
+{
+    test_support::ScopedEnv step("ZYN2_FRAME_SECONDS", "0.04");
+    start_manager();
+    for (const int64_t ms : {16, 90, 3}) {
+        EXPECT_TRUE(frame_after(ms));
+        EXPECT_NEAR(game.frame_seconds, 0.04, 1e-7) << ms << " ms";
+    }
+    command(kCommandSingleStep);
+    EXPECT_TRUE(frame_after(16));
+    command(kCommandSingleStep);
+    EXPECT_TRUE(frame_after(16));
+    EXPECT_NEAR(game.frame_seconds, 0.1, 1e-6);
+}
+
 TEST_F(GraphicsManagerTest, PausesNestAndZeroElapsedFramesRunNoGame)
 {
     start_manager();
@@ -124,9 +146,10 @@ namespace {
 
 // A clock in microseconds for the frame limit: every reading moves it on
 // by kReadMicros (the spin's own cost), and a sleep wakes g_late_micros
-// after its deadline (60 as an idle system does).
+// after its deadline (30 as an idle system does).
 constexpr int64_t kReadMicros = 7;
-constexpr int64_t kLateWakeMicros = 60;
+constexpr int64_t kLateWakeMicros = 30;
+constexpr int64_t kLeastSpinMicros = 50;
 int64_t g_micros = 0;
 int64_t g_late_micros = kLateWakeMicros;
 int32_t g_reads = 0;
@@ -149,23 +172,28 @@ void late_sleep(int64_t deadline)
 
 }  // namespace
 
-TEST_F(GraphicsManagerTest, FrameLimitSleepsToJustBeforeTheDeadlineAndSpinsOnlyTheRest)
+void GraphicsManagerTest::start_on_microsecond_clock()
 {
     start_manager();
     g_micros = 5000000;
-    g_late_micros = kLateWakeMicros;
     set_frame_timer_counter(&spinning_micros, &late_sleep);
     frame_timer_state().frequency = 1000000;
     frame_timer(FrameTimerCommand::reset);
     graphics->set_min_frame_time(0.020);
+}
+
+TEST_F(GraphicsManagerTest, FrameLimitSleepsToJustBeforeTheDeadlineAndSpinsOnlyTheRest)
+{
+    start_on_microsecond_clock();
+    g_late_micros = kLateWakeMicros;
 
     struct Case {
         int64_t work_micros;  // spent since the last frame before the frame starts
         bool sleeps;
     };
     const Case cases[] = {
-        {5000, true},    // 15 ms left: asleep to 0.2 ms before the end
-        {19900, false},  // within the last 0.2 ms: spinning only
+        {5000, true},    // 15 ms left: asleep to the least spin before the end
+        {19960, false},  // within the least spin: spinning only
         {25000, false},  // already over the limit: neither
     };
     for (const Case& c : cases) {
@@ -183,45 +211,79 @@ TEST_F(GraphicsManagerTest, FrameLimitSleepsToJustBeforeTheDeadlineAndSpinsOnlyT
         }
         if (!c.sleeps)
             continue;
-        // The deadline lies 0.2 ms before the frame's end, give or take the readings on the way.
-        EXPECT_NEAR(static_cast<double>(g_sleep_deadlines[0] - frame_start), 20000.0 - 200.0, 3.0 * kReadMicros);
+        // The deadline lies the least spin before the frame's end, give or take the readings on the way.
+        EXPECT_NEAR(static_cast<double>(g_sleep_deadlines[0] - frame_start), 20000.0 - kLeastSpinMicros,
+                    3.0 * kReadMicros);
         // What is left after the late wake is spun away in a few readings.
-        EXPECT_LE(g_reads, (200 - kLateWakeMicros) / kReadMicros + 6);
+        EXPECT_LE(g_reads, (kLeastSpinMicros - kLateWakeMicros) / kReadMicros + 6);
     }
 }
 
-// Wakes that lag 1.5 ms: the spin grows until the sleep ends early enough
+namespace {
+
+struct LimitedFrames {
+    int64_t lead = 0;             // how long before the frame's end the last sleep's deadline was
+    int64_t deadline = 0;         // the last sleep's deadline after its frame's start
+    float longest_seconds = 0.0;  // the longest frame
+    int32_t most_reads = 0;       // the most readings after a wake: the spin
+};
+
+// `count` frames of 5 ms of work under the fixture's clock.
+LimitedFrames run_limited_frames(GraphicsManager& graphics, const float& frame_seconds, int32_t count)
+{
+    LimitedFrames frames;
+    for (int32_t i = 0; i < count; ++i) {
+        g_sleep_deadlines.clear();
+        const int64_t frame_start = frame_timer_state().last_elapsed;
+        g_micros = frame_start + 5000;
+        graphics.run_frame();
+        frames.longest_seconds = std::max(frames.longest_seconds, frame_seconds);
+        frames.most_reads = std::max(frames.most_reads, g_reads);
+        frames.lead = g_sleep_deadlines.empty() ? 0 : frame_timer_state().last_elapsed - g_sleep_deadlines.back();
+        frames.deadline = g_sleep_deadlines.empty() ? 0 : g_sleep_deadlines.back() - frame_start;
+    }
+    return frames;
+}
+
+}  // namespace
+
+// Wakes that lag 150 us: the spin grows until the sleep ends early enough
 // for the frame to end on time again; when wakes are prompt again, it
-// falls back to 0.2 ms.
+// falls back to the least.
 TEST_F(GraphicsManagerTest, FrameLimitSpinFollowsHowLateTheSleepsWake)
 {
-    start_manager();
-    g_micros = 5000000;
-    set_frame_timer_counter(&spinning_micros, &late_sleep);
-    frame_timer_state().frequency = 1000000;
-    frame_timer(FrameTimerCommand::reset);
-    graphics->set_min_frame_time(0.020);
-    const auto run_frames = [&](int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            g_sleep_deadlines.clear();
-            const int64_t frame_start = frame_timer_state().last_elapsed;
-            g_micros = frame_start + 5000;
-            graphics->run_frame();
-        }
-        return g_sleep_deadlines.empty() ? 0 : frame_timer_state().last_elapsed - g_sleep_deadlines.back();
-    };
+    start_on_microsecond_clock();
 
-    g_late_micros = 1500;
-    run_frames(1);
-    EXPECT_GT(game.frame_seconds, 0.0210f) << "the first late wake lengthens its frame";
-    const int64_t lead = run_frames(40);
-    EXPECT_GE(lead, 1500) << "the sleep now ends at least a lag before the frame's end";
+    g_late_micros = 150;
+    run_limited_frames(*graphics, game.frame_seconds, 1);
+    EXPECT_GT(game.frame_seconds, 0.0200900f) << "the first late wake lengthens its frame";
+    const LimitedFrames settled = run_limited_frames(*graphics, game.frame_seconds, 40);
+    EXPECT_GE(settled.lead, 150) << "the sleep now ends at least a lag before the frame's end";
     EXPECT_LE(game.frame_seconds, 0.020f + 2.0f * kReadMicros * 1e-6f);
     EXPECT_GE(game.frame_seconds, 0.020f);
 
     g_late_micros = kLateWakeMicros;
-    run_frames(300);
-    EXPECT_NEAR(static_cast<double>(run_frames(1)), 200.0, 3.0 * kReadMicros) << "back to 0.2 ms";
+    run_limited_frames(*graphics, game.frame_seconds, 300);
+    EXPECT_NEAR(static_cast<double>(run_limited_frames(*graphics, game.frame_seconds, 1).lead),
+                static_cast<double>(kLeastSpinMicros), 3.0 * kReadMicros)
+        << "back to the least spin";
+}
+
+// Wakes that lag 1.5 ms, as on a busy system: the spin stops at a
+// hundredth of the frame (200 us of 20 ms), so the waiting costs about 1%
+// of a core, and each frame is late by the lag past the spin, less than a
+// plain sleep to the deadline would make it.
+TEST_F(GraphicsManagerTest, FrameLimitSpinsAtMostAHundredthOfTheFrameHoweverLateWakesAre)
+{
+    start_on_microsecond_clock();
+
+    g_late_micros = 1500;
+    run_limited_frames(*graphics, game.frame_seconds, 40);
+    const LimitedFrames late = run_limited_frames(*graphics, game.frame_seconds, 100);
+    EXPECT_NEAR(static_cast<double>(late.deadline), 20000.0 - 200.0, 3.0 * kReadMicros) << "a hundredth of the frame";
+    EXPECT_LE(late.most_reads, 6) << "the wake is past the frame's end: nothing left to spin";
+    EXPECT_LE(late.longest_seconds, 0.020f + (1500 - 200 + 3 * kReadMicros) * 1e-6f);
+    EXPECT_GE(game.frame_seconds, 0.020f);
     g_late_micros = kLateWakeMicros;
 }
 

@@ -31,7 +31,7 @@
 namespace zyn::mission {
 namespace {
 
-constexpr float kFrame = 0.02f;
+constexpr float kPropUseFrame = 0.02f;
 constexpr int64_t kUsedMark = 44;
 constexpr int64_t kStartMark = 47;
 constexpr int64_t kStopMark = 48;
@@ -113,10 +113,10 @@ protected:
     // `seconds` on.
     void run_frames(float seconds, bool holding_use = true)
     {
-        const int32_t frames = static_cast<int32_t>(seconds / kFrame + 0.5f);
+        const int32_t frames = static_cast<int32_t>(seconds / kPropUseFrame + 0.5f);
         for (int32_t i = 0; i < frames; ++i) {
             soldier->action_controls = holding_use ? kInputUseProp : 0;
-            the_mission().update(kFrame, true);
+            the_mission().update(kPropUseFrame, true);
         }
     }
     [[nodiscard]] std::vector<int64_t> marks(int64_t mark) const
@@ -172,7 +172,7 @@ TEST_F(PropUseMissionTest, TheUseTimeIsTheKindsOverTheAgentsFactor)
     const Case cases[] = {
         {"three seconds", 3, 1.0f, 2.9f, 3.1f},
         {"three seconds twice as fast", 3, 2.0f, 1.4f, 1.6f},
-        {"no use time: the next step", 0, 1.0f, 0.0f, kFrame},
+        {"no use time: the next step", 0, 1.0f, 0.0f, kPropUseFrame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -136,6 +136,22 @@ TEST(ModuleWriter, CheckFindsAFileThatDiffersFromItsSource)
     EXPECT_TRUE(check_module_files(home.path() + "/module", files, error)) << error;
 }
 
+// A statement names a scene of the module's own scenes.txt by its id, which
+// compiles to the scene's place in that file.
+TEST(ModuleWriter, AStatementNamesASceneOfTheModulesScenesFile)
+{
+    const test_support::TempHome home;
+    home.write_file("source/scripts.zmod", "script go\n    set_next_mission_scene scn_b\nend\n");
+    home.write_file("module/scenes.txt", "scenesfile version 1\n2\n"
+                                         "scn_a A 0 none none 0 0 10 10 -1 0x0\n 2 3 7\n 0\n outer_a\n"
+                                         "scn_b B 0 none none 0 0 10 10 -1 0x0\n 0\n 1 4\n 0\n");
+    std::vector<ModuleFile> files;
+    std::string error;
+    ASSERT_TRUE(compile_module(home.path() + "/source", home.path() + "/module", files, error)) << error;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].text.find("\n1910 1 1\n"), std::string::npos) << files[0].text;
+}
+
 }  // namespace
 
 }  // namespace zyn::module_writer

@@ -192,6 +192,27 @@ TEST_F(ResourceLookupTest, CachedDefaultsAreLookedUpAgainAfterTheDevicesTextures
     EXPECT_EQ(manager->get_default_texture(), manager->textures[0]);
 }
 
+// Meshes without a material ask for the default on every submission: while
+// there is no material at all, the default is looked up (and warned about)
+// once, and looked up again once a material is there.
+TEST_F(ResourceLookupTest, AMissingDefaultIsLookedUpOnceUntilItsListHoldsSomething)
+{
+    const auto material_slot = static_cast<size_t>(DefaultSlot::material);
+    EXPECT_EQ(manager->get_ui_font_material(), nullptr);
+    EXPECT_TRUE(manager->missing_default_warned[material_slot]);  // the font's fallback asked for it
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(manager->get_default_material(), nullptr);
+    // Warned at most once each (the log warns of a text once in a process).
+    EXPECT_LE(logged("WARNING: Unable to find material ui_font"), 1);
+    EXPECT_LE(logged("WARNING: Unable to find default material"), 1);
+    load("material matte\nend\nmaterial default\nend\n");
+    EXPECT_EQ(manager->get_default_material(), manager->materials[1]);
+    EXPECT_EQ(manager->get_ui_font_material(), manager->materials[1]);
+    EXPECT_FALSE(manager->missing_default_warned[material_slot]);
+    manager->release_default_pool_textures(false);
+    EXPECT_EQ(manager->get_default_material(), manager->materials[1]);
+}
+
 TEST_F(ResourceLookupTest, TheRenderViewPoolKeepsAtMostTenFreeViews)
 {
     std::vector<RenderView*> views;

@@ -316,6 +316,37 @@ TEST(SceneGridTest, GatherObjectsBetweenListsEntitiesByIdWhereverTheyLie)
     EXPECT_EQ(found, by_id);
 }
 
+// A crowd of any size, half of it spanning the four cells round a corner
+// (linked in each) and its ids out of the order of the links: each entity
+// comes back once, by id, whether the crowd fits the query's own list, just
+// fills it, or overflows it part way through the cells.
+TEST(SceneGridTest, GatherObjectsBetweenListsACrowdAcrossCellsOnceByIdAtAnySize)
+{
+    for (const int32_t crowd : {1, 2, 7, 63, 64, 65, 66, 130}) {
+        Scene scene = eight_by_eight();
+        std::vector<Entity*> expected;
+        for (int32_t i = 0; i < crowd; ++i) {
+            // Ids 0, crowd - 1, 1, crowd - 2, ...: neither rising nor falling.
+            scene.next_entity_id = i % 2 == 0 ? i / 2 : crowd - 1 - i / 2;
+            const bool spanning = i % 2 == 0;
+            Entity& entity = spanning ? add_entity(scene, p4(-2, -2, 0), p4(2, 2, 1))
+                                      : add_entity(scene, p4(1, 1 + 0.01f * static_cast<float>(i), 0), p4(2, 3, 1));
+            scene.link_entity(entity);
+            expected.push_back(&entity);
+        }
+        std::sort(expected.begin(), expected.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+        ASSERT_EQ(std::adjacent_find(expected.begin(), expected.end(),
+                                     [](const Entity* a, const Entity* b) { return a->id == b->id; }),
+                  expected.end());
+
+        std::vector<Entity*> found{expected.front()};  // what the last query left is not kept
+        scene.gather_objects_between(p4(-5, -5, -1), p4(5, 5, 2), found);
+        EXPECT_EQ(found, expected) << crowd << " entities";
+        scene.gather_objects_between(p4(-5, -5, 5), p4(5, 5, 6), found);
+        EXPECT_TRUE(found.empty()) << crowd << " entities, above them all";
+    }
+}
+
 TEST(SceneGridTest, BoxQueriesSeeAGridBoxTheMomentItFollowsItsBody)
 {
     // The links keep a copy of the grid box for the query: a body that moved

@@ -34,6 +34,7 @@ void collect(ui::Widget& widget, std::vector<ui::Widget*>& out)
 WindowHarness::WindowHarness()
     : m_saved_application_ticks(core::clock_ticks[core::kApplicationClock])
     , m_saved_screen(graphics::graphics_manager().screen)
+    , m_saved_messages_enabled(ui::ui_manager().message_queue_enabled())
 {
     platform::main_window_input().clear();
     input::input_state().init(platform::main_window_input());
@@ -49,7 +50,11 @@ WindowHarness::~WindowHarness()
     ui::WindowStack& windows = stack();
     while (!windows.ids().empty())
         windows.pop();
-    ui::ui_manager().reset();
+    ui::UiManager& ui = ui::ui_manager();
+    ui.reset();
+    // The lines a test's windows showed go with it, and the queue is as it was.
+    ui.message_log.clear();
+    ui.set_message_queue_enabled(m_saved_messages_enabled);
     input::input_state().release_devices();
     platform::main_window_input().clear();
     graphics::graphics_manager().screen = m_saved_screen;

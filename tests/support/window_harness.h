@@ -15,8 +15,9 @@
 // Each frame hands the UI manager the frame time, polls the input state and
 // updates the window on top, in the tick's order; the application clock
 // advances by the frame time. The destructor pops every open window (each
-// closes, top first), resets the UI and puts the input devices, the screen
-// state and the application clock back. The windows
+// closes, top first), resets the UI, empties its message log and puts the
+// message queue's switch, the input devices, the screen state and the
+// application clock back. The windows
 // themselves stay in their slots: the test registers and deletes them.
 // To draw the same windows through the real renderer offscreen, see
 // tests/gl_ui/gl_ui_fixture.h (GlUiTest::draw_ui_picture).
@@ -73,6 +74,7 @@ public:
 private:
     uint64_t m_saved_application_ticks;
     graphics::ScreenState m_saved_screen;
+    bool m_saved_messages_enabled;
 };
 
 }  // namespace zyn::test_support

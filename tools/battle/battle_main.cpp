@@ -11,8 +11,8 @@
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--riders] [--module <name>]
-//   [--template <id>] [--site <id>] zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>] zyn_battle
-//   --ai-duel
+//   [--template <id>] [--site <id>] zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--army-scale <K>]
+//   [--module <name>] zyn_battle --ai-duel
 //   [--frames <N>] [--module <name>] zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K>
 //   --mirror-file <path>] zyn_battle --join <a.b.c.d:port> --mirror-file <path>
 //
@@ -39,7 +39,8 @@
 // arrows in flight; with --battle, of the pitched battle; with --riders,
 // each picture is followed by a close view of each team's first rider.
 // --battle fights the pitched battle of two AI armies of 50 on the Sample's
-// battlefield, seeded (1 by default), until a side has no man alive or S
+// battlefield (K times as many with --army-scale, 1 to 20: 10 gives
+// 2 x 500), seeded (1 by default), until a side has no man alive or S
 // seconds of battle (600 by default) pass (battle_pitched.h). --ai-duel leaves one swordsman of each army to
 // the AI, 20 m apart, for N frames (a minute by default) or until one
 // falls, printing their AI state every second (battle_ai_duel.h).
@@ -101,6 +102,7 @@ struct Options {
     bool battle = false;                                       // the pitched battle of two AI armies
     bool ai_duel = false;                                      // two swordsmen left to the AI
     uint32_t seed = 1;                                         // the pitched battle's random sequences
+    int32_t army_scale = 1;                                    // the pitched battle's armies, times the Sample's
     float cap_seconds = zyn::tools::kDefaultBattleCapSeconds;  // of battle time, above 0
 };
 
@@ -108,6 +110,7 @@ constexpr int32_t kScriptedMeleeFrames = 480;
 constexpr int32_t kPictureFrames = 300;
 constexpr int32_t kPictureEvery = 60;
 constexpr float kMaxCapSeconds = 24.0f * 3600.0f;  // a day of battle
+constexpr int32_t kMaxArmyScale = 20;              // 1,000 men a side
 
 // The two sides of the runner's battle, standing in for the campaign's
 // parties: the player's company (the module's troop 0 leads it and is the
@@ -133,7 +136,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
                          "| --duel | --range | --pictures <folder> [--frames <N>] [--every <K>] [--riders] "
-                         "| --battle [--seed <N>] [--cap-seconds <S>] | --ai-duel [--frames <N>] "
+                         "| --battle [--seed <N>] [--cap-seconds <S>] [--army-scale <K>] | --ai-duel [--frames <N>] "
                          "[--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
@@ -141,6 +144,7 @@ int usage()
 bool parse(int argc, char** argv, Options& options)
 {
     bool seed_given = false;
+    bool scale_given = false;
     bool cap_given = false;
     bool place_given = false;  // a template or a site
     bool frames_given = false;
@@ -163,6 +167,12 @@ bool parse(int argc, char** argv, Options& options)
                 return false;
             options.seed = static_cast<uint32_t>(seed);
             seed_given = true;
+        } else if (word == "--army-scale" && has_value) {
+            long long scale = 0;
+            if (!zyn::tools::parse_whole_number(argv[++i], 1, kMaxArmyScale, scale))
+                return false;
+            options.army_scale = static_cast<int32_t>(scale);
+            scale_given = true;
         } else if (word == "--cap-seconds" && has_value) {
             char* end = nullptr;
             const char* text = argv[++i];
@@ -209,7 +219,7 @@ bool parse(int argc, char** argv, Options& options)
     }
     // The seed and the cap are the pitched battle's; the AI duel's frames
     // are its own. Both fight on their own template and site.
-    if ((seed_given || cap_given) && !options.battle)
+    if ((seed_given || cap_given || scale_given) && !options.battle)
         return false;
     if ((options.battle || options.ai_duel) && place_given)
         return false;
@@ -586,7 +596,7 @@ bool range(const Options& options)
 bool pitched_battle(const Options& options)
 {
     zyn::tools::BattlePictures pictures({options.pictures, options.every, options.riders});
-    return zyn::tools::run_pitched_battle(options.seed, options.cap_seconds,
+    return zyn::tools::run_pitched_battle(options.seed, options.cap_seconds, options.army_scale,
                                           options.pictures.empty() ? nullptr : &pictures);
 }
 

@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "battle_armies.h"
+#include "battle_phases.h"
 #include "battle_pictures.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "platform/clock/clock.h"
 #include "script/records/troop.h"
 
 namespace zyn::tools {
@@ -104,13 +104,32 @@ void print_armies(const std::array<SideCount, kSides>& sides)
     }
 }
 
+// Each phase's frames: their time, the share of the physics step (the
+// ragdolls) and how many times real time a 60 Hz frame runs.
+void print_phases(const BattleFrameClock& clock)
+{
+    constexpr double kFrameBudgetMs = 1000.0 / kBattleFramesPerSecond;
+    for (int32_t p = 0; p < kBattlePhaseCount; ++p) {
+        const auto phase = static_cast<BattlePhase>(p);
+        const PhaseTimes& times = clock.times(phase);
+        if (times.frames == 0)
+            continue;
+        std::printf("Phase %s: %.2f s of battle, frame mean %.3f ms, worst %.3f ms, physics step %.1f%%, "
+                    "%.2f times real time\n",
+                    battle_phase_name(phase), static_cast<double>(times.frames) / kBattleFramesPerSecond,
+                    times.mean_ms(), times.worst_ms, 100.0 * times.physics_share(),
+                    times.mean_ms() > 0.0 ? kFrameBudgetMs / times.mean_ms() : 0.0);
+    }
+}
+
 }  // namespace
 
-bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictures)
+bool run_pitched_battle(uint32_t seed, float cap_seconds, int32_t army_scale, BattlePictures* pictures)
 {
     // Every frame's work on this thread: the frame time is the whole frame's.
     const InlineSkeletons one_thread;
-    mission::MissionCampaign campaign = make_armies_campaign(scaled_army(1), scaled_army(kSampleOutlawArmy, 1));
+    mission::MissionCampaign campaign = make_armies_campaign(scaled_army(army_scale),
+                                                             scaled_army(kSampleOutlawArmy, army_scale));
     Mission& m = *mission::mission();
     // The pictures' camera is placed, and the empty field drawn, during the start.
     mission::MissionStartListener picture_steps;
@@ -119,7 +138,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
         picture_steps = std::move(m.start_listener);
         m.start_listener = nullptr;
     }
-    if (!start_pitched_battle(std::move(campaign), 1, seed, picture_steps))
+    if (!start_pitched_battle(std::move(campaign), army_scale, seed, picture_steps))
         return false;
     const int64_t cap_frames = std::llround(static_cast<double>(cap_seconds) * kBattleFramesPerSecond);
     std::printf("Pitched battle: %s on %s, seed %u, cap %.0f s of battle\n", kPitchedBattleTemplate, kPitchedBattleSite,
@@ -127,25 +146,20 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
     std::array<SideCount, kSides> sides = count_sides(m);
     print_armies(sides);
 
-    const double ticks_per_ms = static_cast<double>(platform::performance_frequency()) / 1000.0;
-    double total_ms = 0.0;
-    double worst_ms = 0.0;
+    BattleFrameClock clock(m);
     int64_t frames = 0;
     // The template's trigger ends the battle once at most one team has a man
     // alive (it checks every frame, on the counts the frame before left).
     while (frames < cap_frames && !m.is_end_time_reached()) {
         if (pictures)
             pictures->before_frame(m);
-        const int64_t before = platform::performance_counter();
-        m.update(kBattleFrameSeconds, true);
-        const double ms = static_cast<double>(platform::performance_counter() - before) / ticks_per_ms;
-        total_ms += ms;
-        worst_ms = std::max(worst_ms, ms);
+        (void)clock.run_frame(kBattleFrameSeconds);
         ++frames;
         if (pictures)
             pictures->after_frame(m, static_cast<int32_t>(frames));
-        sides = count_sides(m);
     }
+    sides = count_sides(m);
+    const PhaseTimes whole = clock.whole();
 
     const double battle_seconds = static_cast<double>(frames) / kBattleFramesPerSecond;
     const char* end = sides[0].alive == 0 && sides[1].alive == 0 ? "neither team has a live agent"
@@ -160,8 +174,10 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
                     side.wounded, side.alive, side.left);
     }
     std::printf("Ragdolls: %d made, %d purged\n", m.ragdoll_tally.made, m.ragdoll_tally.purged);
+    std::printf("Ragdolls purged awake: %d\n", m.ragdoll_tally.purged_awake);
     std::printf("Frame time: mean %.3f ms, worst %.3f ms over %lld frames of Mission::update on one thread\n",
-                frames > 0 ? total_ms / static_cast<double>(frames) : 0.0, worst_ms, static_cast<long long>(frames));
+                whole.mean_ms(), whole.worst_ms, static_cast<long long>(frames));
+    print_phases(clock);
     std::printf("Battle digest: %08x\n", battle_digest(m));
     if (pictures)
         std::printf("Pictures: %d drawn, %d failed\n", pictures->pictures(), pictures->failures());

@@ -15,6 +15,7 @@ class BattlePictures;
 
 // False, with a message on stderr, when the battle could not be set up or
 // a picture asked for could not be drawn.
-bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictures = nullptr);
+// `army_scale` multiplies each side's army (1: the Sample's 50 a side).
+bool run_pitched_battle(uint32_t seed, float cap_seconds, int32_t army_scale = 1, BattlePictures* pictures = nullptr);
 
 }  // namespace zyn::tools

@@ -220,12 +220,12 @@ bool run_campaign_battle(const CampaignBattleOptions& options)
     flow.reset();
     flow.begin_encounter(event);
     flow.prepare_battle_sides(kEncounterAttackerStrength);
-    // The mission the module's scripts would name for this battle, its
-    // results to count; the encounter's menu then offers the fight.
+    // The mission the module's scripts would name for this battle; whether
+    // its results count is the menu's own choice (its fight marks the
+    // battle), so a module that forgets to is seen here.
     game->request_template = template_no;
     game->request_site = site_no;
     game->request_value = 0;
-    flow.joined_battle = 1;
     if (!open_campaign_menu(kEncounterMenu)) {
         std::fprintf(stderr, "zyn_campaign: the module has no %s\n", kEncounterMenu);
         return false;

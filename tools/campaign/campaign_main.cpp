@@ -15,7 +15,8 @@
 //                [--pictures <folder>]
 //
 // The module is the Sample unless named; the seed 1 and the hours 72 unless
-// given. --load goes on from the campaign of a savegame slot (0..99) of the
+// given; --hours 0 (not with --battle or --pictures) runs no time and
+// reports the campaign as it starts or loads. --load goes on from the campaign of a savegame slot (0..99) of the
 // module, --save writes the campaign into a slot at the end (campaign_savegame.h). The game folder is ZYN2_HOME's (else
 // the executable's folder), as for zyn2.
 
@@ -69,7 +70,7 @@ bool parse(int argc, char** argv, Options& options)
             options.module = value;
         else if (word == "--seed" && zyn::tools::parse_whole_number(value, 0, UINT32_MAX, number))
             options.run.seed = static_cast<uint32_t>(number);
-        else if (word == "--hours" && zyn::tools::parse_whole_number(value, 1, kMaxHours, number)) {
+        else if (word == "--hours" && zyn::tools::parse_whole_number(value, 0, kMaxHours, number)) {
             options.run.hours = static_cast<int32_t>(number);
             options.hours_given = true;
         } else if (word == "--pictures" && value[0] != '\0')
@@ -84,6 +85,9 @@ bool parse(int argc, char** argv, Options& options)
     // The battle's run and the pictures' start from a new campaign and save nothing.
     const bool new_campaign_only = options.battle || !options.pictures.empty();
     if (options.battle && !options.pictures.empty())
+        return false;
+    // A ride to the bandits and the pictures need campaign time to pass.
+    if (new_campaign_only && options.hours_given && options.run.hours == 0)
         return false;
     return !new_campaign_only || (options.run.load_slot < 0 && options.run.save_slot < 0);
 }

@@ -9,6 +9,7 @@
 #include "campaign/parties/party.h"
 #include "campaign/world_map/world_map.h"
 #include "core/tasks/game_clock.h"
+#include "script/records/troop.h"
 
 namespace zyn::tools {
 
@@ -91,6 +92,19 @@ PartyTroops count_troops(const campaign::Party& party)
         }
     }
     return troops;
+}
+
+// Each stack in the party's order, by count and troop id, the prisoners marked.
+void print_report_stacks(const campaign::Party& party)
+{
+    std::printf("    stacks:");
+    for (int32_t i = 0; i < party.stack_count; ++i) {
+        const campaign::PartyStack& stack = party.get_stack(i);
+        const script::Troop* troop = script::find_troop(stack.troop);
+        std::printf("%s %d %s%s", i == 0 ? "" : ",", stack.count, troop ? troop->id.c_str() : "?",
+                    stack.is_prisoner() ? " (prisoners)" : "");
+    }
+    std::printf("\n");
 }
 
 class Fnv {
@@ -177,6 +191,7 @@ void print_campaign_state(const campaign::Game& game)
                     party.get_name().c_str(), static_cast<double>(party.position.x),
                     static_cast<double>(party.position.y), party.current_behaviour,
                     behaviour_name(party.current_behaviour), troops.members, troops.wounded, troops.prisoners);
+        print_report_stacks(party);
     }
     const std::vector<SeenMapEvent> events = see_map_events(game);
     std::printf("Map events on the map: %zu\n", events.size());

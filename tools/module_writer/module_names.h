@@ -36,6 +36,7 @@ enum class RecordKind {
     map_icon,
     module_mesh,
     menu,
+    scene,
 };
 
 class ModuleNames {

@@ -46,6 +46,34 @@ bool add_names(const std::string& path, RecordKind kind, const std::vector<std::
 
 using ReadIds = std::function<std::vector<std::string>(core::TextFileReader&)>;
 
+// The ids of scenes.txt, whose records the writer does not compile: each is
+// its id and ten fields, then two counted lists and the outer terrain's name.
+constexpr int32_t kSceneFieldsAfterId = 10;
+constexpr int32_t kSceneCountedLists = 2;
+
+std::vector<std::string> read_scene_ids(core::TextFileReader& reader)
+{
+    (void)script::read_file_header(reader);
+    int32_t count = 0;
+    reader.read_int(count);
+    std::vector<std::string> ids;
+    core::EngineString token;
+    for (int32_t i = 0; i < count; ++i) {
+        reader.read_string(token);
+        ids.emplace_back(token.c_str());
+        for (int32_t field = 0; field < kSceneFieldsAfterId; ++field)
+            reader.read_string(token);
+        for (int32_t list = 0; list < kSceneCountedLists; ++list) {
+            int32_t length = 0;
+            reader.read_int(length);
+            for (int32_t entry = 0; entry < length; ++entry)
+                reader.read_string(token);
+        }
+        reader.read_string(token);
+    }
+    return ids;
+}
+
 bool collect_file(const std::string& folder, const char* file, const std::vector<std::string>& compiled,
                   RecordKind kind, const ReadIds& read_ids, ModuleNames& names, std::string& error)
 {
@@ -95,7 +123,8 @@ bool collect_module_record_names(const std::string& module_folder, const std::ve
     return collect_file(module_folder, "item_kinds1.txt", compiled, RecordKind::item, items, names, error) &&
            collect_file(module_folder, "sounds.txt", compiled, RecordKind::sound, sounds, names, error) &&
            collect_file(module_folder, "particle_systems.txt", compiled, RecordKind::particle_system, particle_systems,
-                        names, error);
+                        names, error) &&
+           collect_file(module_folder, "scenes.txt", compiled, RecordKind::scene, read_scene_ids, names, error);
 }
 
 }  // namespace zyn::module_writer

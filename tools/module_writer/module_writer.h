@@ -16,7 +16,7 @@ struct ModuleFile {
 };
 
 // Compiles the source files of `source_folder` that the writer knows, in a
-// fixed order; the names of item kinds, sounds and particle systems come
+// fixed order; the names of item kinds, sounds, particle systems and scenes come
 // from the files of `module_folder` (module_record_names.h). On an error, `error`
 // holds "<file>:<line>: <what>".
 [[nodiscard]] bool compile_module(const std::string& source_folder, const std::string& module_folder,

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "campaign/clock/map_colour.h"
-#include "campaign/clock/track_mesh_list.h"
 #include "campaign/game.h"
 #include "campaign/world_map/world_map.h"
 #include "config/campaign_settings.h"
 #include "core/math/color.h"
+#include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
 #include "scene/entities/entity.h"
 
@@ -32,6 +32,8 @@ constexpr float kColourAgeSteps = 3.0f;  // fresh to yellow, then to blue
 constexpr core::Vec3 kFreshColour{1.2f, 0.0f, 0.0f};
 constexpr core::Vec3 kMiddleColour{0.9f, 0.8f, 0.0f};
 constexpr core::Vec3 kOldColour{0.0f, 0.6f, 0.8f};
+constexpr const char* kTrackMesh = "track";
+constexpr const char* kBattleTrackMesh = "battle_track";
 constexpr float kNeverCulled = 1000000.0f;  // the track entity's box, so the scene never culls it
 
 int32_t main_party_tracking(Game& game)
@@ -57,16 +59,6 @@ uint32_t track_colour(const MapTrack& track, int32_t tracking)
     const core::Vec3 rgb = a < 1.0f ? blend(kFreshColour, kMiddleColour, a)
                                     : blend(kMiddleColour, kOldColour, std::min(a - 1.0f, 1.0f));
     return pack_map_colour(rgb.x, rgb.y, rgb.z);
-}
-
-void look_up_track_meshes(TrackMeshList& list)
-{
-    if (list.meshes_looked_up)
-        return;
-    list.meshes_looked_up = true;
-    resources::ResourceManager& resources = resources::resource_manager();
-    list.track_mesh = resources.get_mesh(core::EngineString("track"));
-    list.battle_track_mesh = resources.get_mesh(core::EngineString("battle_track"));
 }
 
 }  // namespace
@@ -102,20 +94,21 @@ void Game::draw_map_tracks()
 {
     if (!track_meshes)
         return;
-    TrackMeshList& list = *track_meshes;
-    list.draws.clear();
-    look_up_track_meshes(list);
+    resources::Mesh& layer = *track_meshes;
+    layer.clear_geometry();
+    resources::ResourceManager& resources = resources::resource_manager();
+    const resources::Mesh* track_mesh = resources.get_mesh(core::EngineString(kTrackMesh));
+    const resources::Mesh* battle_track_mesh = resources.get_mesh(core::EngineString(kBattleTrackMesh));
     const int32_t tracking = main_party_tracking(*this);
     for (const MapTrack& track : map_tracks) {
         if ((track.packed & kTrackSeenByPlayer) == 0 && !reveal_map)
             continue;
-        const resources::Mesh* source = (track.packed & kTrackBattle) != 0 ? list.battle_track_mesh : list.track_mesh;
-        if (!source)
-            continue;
-        TrackDraw draw{source->create_copy(), track.display_frame};
-        draw.mesh->set_color(track_colour(track, tracking));
-        list.draws.push_back(std::move(draw));
+        const resources::Mesh* source = (track.packed & kTrackBattle) != 0 ? battle_track_mesh : track_mesh;
+        // Tracks past one mesh's vertex range are left out.
+        if (source)
+            (void)layer.append_mesh(*source, track.display_frame, -1, track_colour(track, tracking), false);
     }
+    layer.mark_vertices_dirty();
     if (track_entity) {
         track_entity->bounds.center = core::Vec4{0.0f, 0.0f, 0.0f, 0.0f};
         track_entity->set_cube_bounds(kNeverCulled);

@@ -210,11 +210,7 @@ void DialogueState::say(const DialogueChoice& said)
     set_dialogue_value(said.repeat_value);
     run_block(chosen->consequences, kSentenceConsequencesContext);
     update_current_text();
-    // The note operations write the line as it was said, with its speaker.
-    if (Game* campaign = game()) {
-        campaign->dialogue_speaker = speaker_troop();
-        campaign->dialogue_line = m_current_text;
-    }
+    m_current_speaker = speaker_troop();
 }
 
 void DialogueState::update_current_text()
@@ -237,18 +233,32 @@ int32_t DialogueState::partner_turn()
     }
 }
 
-int32_t DialogueState::start(int32_t troop, int32_t agent, int32_t party, int32_t token, bool on_map)
+void DialogueState::set_partner(int32_t troop, int32_t agent, int32_t party, bool on_map)
 {
     partner_troop = troop;
     partner_party = party;
     partner_agent = agent;
     started_on_map = on_map ? 1 : 0;
+}
+
+void DialogueState::clear_conversation()
+{
+    set_partner(-1, -1, -1, false);
+    current_token = 0;
+    current_sentence = -1;
+    current_repeat_value = 0;
+    speaking_agent_override = -1;
+    dialogue_speaker_override_troop() = -1;
+    m_choice_count = 0;
+    m_current_text.clear();
+    m_current_speaker = -1;
+}
+
+int32_t DialogueState::start(int32_t troop, int32_t agent, int32_t party, int32_t token, bool on_map)
+{
+    set_partner(troop, agent, party, on_map);
     current_token = token;
     if (Game* campaign = game()) {
-        // The scripts' tests of the running conversation read these.
-        campaign->dialogue_partner_troop = troop;
-        campaign->dialogue_partner_party = party;
-        campaign->conversation_from_encounter = on_map ? 1 : 0;
         campaign->screen_stack.clear();
         campaign->dialogue_values.show_relation = 0;
         for (core::EngineString& line : campaign->dialogue_texts)

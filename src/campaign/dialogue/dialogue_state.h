@@ -96,19 +96,29 @@ public:
     // The troop that says the current sentence.
     [[nodiscard]] int32_t speaker_troop() const;
     [[nodiscard]] const core::EngineString& current_text() const { return m_current_text; }
+    // The troop that said the current text (-1 before any line): what the
+    // note operations write beside the line while the next one is said.
+    [[nodiscard]] int32_t current_speaker() const { return m_current_speaker; }
 
     [[nodiscard]] int32_t sentence_count() const { return static_cast<int32_t>(m_sentences.size()); }
     [[nodiscard]] const Sentence* sentence(int32_t index) const;
     [[nodiscard]] int32_t choice_count() const { return m_choice_count; }
 
+    // Who the conversation is with, before and while it runs and after it
+    // ends, until the next one or a new or loaded game: the scripts, the
+    // conversation window and the game flow all read it here.
+    void set_partner(int32_t troop, int32_t agent, int32_t party, bool on_map);
+    // No conversation: no partner, no line, no overrides.
+    void clear_conversation();
+
     int32_t current_token = 0;
     int32_t partner_troop = -1;
-    int32_t partner_party = -1;
-    int32_t partner_agent = -1;
+    int32_t partner_party = -1;            // -1 for none
+    int32_t partner_agent = -1;            // -1 outside a mission
     int32_t speaking_agent_override = -1;  // a script's choice of the agent who speaks; every sentence clears it
     int32_t current_sentence = -1;
     int32_t current_repeat_value = 0;
-    uint8_t started_on_map = 0;
+    uint8_t started_on_map = 0;  // 1: begun by the game flow on the map; 0: with an agent in a scene
 
 private:
     [[nodiscard]] bool matches(int32_t index, bool for_player) const;
@@ -123,6 +133,7 @@ private:
     std::vector<DialogueChoice> m_partner_candidates = std::vector<DialogueChoice>(kMaxDialogueChoices);
     int32_t m_choice_count = 0;
     core::EngineString m_current_text;
+    int32_t m_current_speaker = -1;
 };
 
 DialogueState& dialogue_state();

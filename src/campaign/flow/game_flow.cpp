@@ -9,6 +9,8 @@
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "config/campaign_settings.h"
+#include "core/log/log.h"
+#include "scene/sites/site_table.h"
 #include "script/records/troop.h"
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
@@ -75,6 +77,19 @@ void GameFlow::process_next_request()
     serve(request);
 }
 
+// A mission needs a scene to be played in: without one (no script named
+// it) the player chooses again in the menu.
+bool GameFlow::has_mission_scene()
+{
+    const Game* campaign = game();
+    if (!campaign || scene::find_site(campaign->request_site) != nullptr)
+        return true;
+    core::log_warning("The mission's scene %d does not exist; back to the menu.", campaign->request_site);
+    game_flow_windows().reset_menu_window();
+    open_window(ui::WindowId::game_menu);
+    return false;
+}
+
 void GameFlow::serve(uint32_t request)
 {
     Game* campaign = game();
@@ -84,6 +99,8 @@ void GameFlow::serve(uint32_t request)
         open_window(ui::WindowId::conversation);
         return;
     case kRequestBattle:
+        if (!has_mission_scene())
+            return;
         if (campaign)
             prepare_mission(campaign->request_template, campaign->request_site, campaign->request_value);
         start_mission();
@@ -103,6 +120,8 @@ void GameFlow::serve(uint32_t request)
         open_window(ui::WindowId::campaign_map, false);
         return;
     case kRequestConversationMission:
+        if (!has_mission_scene())
+            return;
         if (campaign)
             start_conversation_mission(campaign->conversation_troop, campaign->request_template, campaign->request_site,
                                        campaign->request_value);

@@ -71,6 +71,9 @@ public:
     void end_mission(bool clear);
     void start_conversation_mission(int32_t troop, int32_t template_no, int32_t site, int32_t value);
     void start_meeting(int32_t troop, int32_t value, int32_t party, int32_t token);
+    // The meeting a script asked for: the Game's pending_meeting_args hold
+    // the troop, its party and the state the conversation begins in.
+    void start_requested_meeting();
     void prepare_battle_sides(int32_t attacker_strength_value);
     void reset_battle_counters();
     void open_conversation();
@@ -91,6 +94,8 @@ public:
     uint32_t requests = 0;
     uint8_t after_battle_pending = 0;
     int32_t enemy_index = 0;  // which encounter party is the enemy
+    // The encounter's map event and the menu its hook chose (-1: none); the
+    // tutorial's start sets them too.
     std::array<int32_t, 2> spare_values{-1, -1};
     uint8_t fighting = 0;  // the encounter is a fight: the battle advantage is computed
     int32_t mission_template = -1;
@@ -103,9 +108,13 @@ public:
     // Leaving the encounter ends its map event whatever the encounter was
     // (else only a meeting's, or a battle that is over).
     uint8_t dissolve_event_on_leave = 0;
-    int32_t current_menu = -1;  // the game menu scripts chose for the flow to show; -1 none
+    int32_t current_menu = -1;           // the game menu scripts chose for the flow to show; -1 none
+    uint8_t encounter_without_menu = 0;  // the map's encounter hook chose no menu
 
 private:
+    // False, with a message and the menu again, when the mission request
+    // names no scene of the module.
+    bool has_mission_scene();
     void serve(uint32_t request);
     // The mission's arguments kept, the real parties handed over, the mission prepared.
     void prepare_mission(int32_t template_no, int32_t site, int32_t value);

@@ -3,7 +3,9 @@
 // a conversation on the map, and the work after a battle.
 
 #include <algorithm>
+#include <array>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/flow/game_flow.h"
 #include "campaign/flow/game_flow_windows.h"
 #include "campaign/game.h"
@@ -27,6 +29,7 @@ constexpr float kMeetingUpdateSeconds = 0.1f;
 constexpr int32_t kPlayerEntry = 0;
 constexpr int32_t kPartnerEntry = 1;
 constexpr int32_t kNoAgent = -1;
+constexpr int32_t kNoMeetingValue = 0;
 constexpr uint32_t kTemplateAppliesResults = 0x10;  // the mission's results reach the campaign whatever the flow says
 constexpr uint32_t kUpgradeMessageColour = 0xFFBBFFBB;
 constexpr const char* kUpgradeMessageKey = "ui_some_soldiers_are_ready_to_upgrade";
@@ -54,15 +57,12 @@ uint32_t prepared_template_flags(int32_t template_no)
     return script::get_mission_template(template_no).flags;
 }
 
-// A conversation begun from the map's encounter: the Game keeps its
-// partner for the scripts that test and change it while it runs.
+// A conversation begun from the map's encounter. Its partner is the
+// dialogue's before the conversation window starts it, for the scripts that
+// test and change it whatever the window does.
 void start_encounter_dialogue(int32_t troop, int32_t party, int32_t token)
 {
-    if (Game* campaign = game()) {
-        campaign->dialogue_partner_troop = troop;
-        campaign->dialogue_partner_party = party;
-        campaign->conversation_from_encounter = 1;
-    }
+    dialogue_state().set_partner(troop, kNoAgent, party, true);
     game_flow_windows().start_dialogue(troop, kNoAgent, party, token, true);
 }
 
@@ -190,8 +190,8 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     scene::Site* meeting = campaign ? campaign->find_site(kMeetingSite) : nullptr;
     if (!campaign || !meeting)
         return;
-    campaign->dialogue_partner_troop = troop;
-    campaign->dialogue_partner_party = party;
+    // The meeting mission's scripts already talk with the partner.
+    dialogue_state().set_partner(troop, kNoAgent, party, true);
     meeting->clear_entry_slots();
     std::vector<int32_t>& player_entry = meeting->entry_slots[static_cast<size_t>(kPlayerEntry)].values;
     std::vector<int32_t>& partner_entry = meeting->entry_slots[static_cast<size_t>(kPartnerEntry)].values;
@@ -221,6 +221,17 @@ void GameFlow::start_meeting(int32_t troop, int32_t value, int32_t party, int32_
     for (int32_t i = 0; i < kMeetingUpdates; ++i)
         m.update(kMeetingUpdateSeconds, true);
     start_encounter_dialogue(troop, party, token);
+}
+
+// The request names no stack whose seed the partner would bring, so the
+// partner's entry carries none.
+void GameFlow::start_requested_meeting()
+{
+    const Game* campaign = game();
+    if (!campaign)
+        return;
+    const std::array<int32_t, 3> request = campaign->pending_meeting_args;
+    start_meeting(request[0], kNoMeetingValue, request[1], request[2]);
 }
 
 void GameFlow::open_conversation()

@@ -2,6 +2,7 @@
 
 #include "campaign/loading/record_list_reading.h"
 #include "core/files/text_file_reader.h"
+#include "core/text/language_table.h"
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_file_frame.h"
 
@@ -39,6 +40,12 @@ void PartyTemplate::read(core::TextFileReader& reader)
         reader.read_uint(stack.flags);
     }
     clear_counters();
+}
+
+const core::EngineString& PartyTemplate::get_display_name() const
+{
+    const core::EngineString* text = core::language_table().find_text(string_id);
+    return text != nullptr ? *text : name;
 }
 
 void PartyTemplate::clear_counters()

@@ -54,6 +54,8 @@ struct PartyTemplate {
     // One text record; its counters cleared.
     void read(core::TextFileReader& reader);
     void clear_counters();
+    // The language's text for the template's string id when it has one, else its name.
+    [[nodiscard]] const core::EngineString& get_display_name() const;
 };
 
 // The module's templates.

@@ -5,6 +5,7 @@
 // save or the new one at any moment. A load reads the whole file and, when
 // any part is refused, puts back the state the Game had before it began.
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/game.h"
 
 #include <optional>
@@ -197,6 +198,9 @@ bool Game::load_savegame(const core::EngineString& path, SaveGameHeader* header_
     }
     if (header_out)
         *header_out = header;
+    // The conversation before the load was another campaign's: its partner's
+    // party and troop mean nothing in this one.
+    dialogue_state().clear_conversation();
     campaign_events().save_loaded();
     (void)script::run_engine_script(script::kHookZynSavegameLoaded, save_slot, 0);
     return true;

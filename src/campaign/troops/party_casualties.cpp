@@ -1,5 +1,5 @@
 // The casualties a fight costs a party and the parties attached to it: the
-// healthy members are the candidates, drawn one a round; a candidate falls
+// healthy members and the heroes not yet wounded are the candidates, drawn one a round; a candidate falls
 // when a draw against his troop's resistance (more for higher levels and
 // for heroes) comes low, and then leaves the candidates.
 
@@ -26,18 +26,22 @@ constexpr float kRegularDeathChance = 0.65f;
 constexpr uint64_t kTroopAlwaysDies = 0x80;  // a regular of such a troop is never only wounded
 constexpr float kHeroWoundLoss = 15.0f;      // hit points a falling hero loses below the wounded threshold
 
-// The healthy members of stack i who may fall: all of them, except the
-// player while he is not wounded.
+// A hero's wounded threshold: the player's own for the player.
+float wounded_threshold(const Game& game, int32_t troop)
+{
+    return troop == game.player_troop ? config::settings::campaign.fPlayerWoundedThreshold
+                                      : config::settings::campaign.fHeroWoundedThreshold;
+}
+
+// The members of stack i who may fall: a regular stack's healthy members,
+// a hero only while he is not wounded (the player too).
 int32_t candidates_of_stack(const Game& game, const Party& party, int32_t i)
 {
     const PartyStack& stack = party.get_stack(i);
-    int32_t healthy = std::max(stack.count - stack.wounded, 0);
-    if (party.id == game.main_party && stack.troop == game.player_troop) {
-        const script::Troop* player = game.find_troop(game.player_troop);
-        if (player && player->hit_points >= config::settings::campaign.fPlayerWoundedThreshold)
-            healthy = std::max(healthy - 1, 0);
-    }
-    return healthy;
+    const script::Troop* troop = game.find_troop(stack.troop);
+    if (troop != nullptr && troop->is_hero())
+        return stack.count > 0 && troop->hit_points >= wounded_threshold(game, stack.troop) ? 1 : 0;
+    return std::max(stack.count - stack.wounded, 0);
 }
 
 struct Candidate {
@@ -102,7 +106,7 @@ void Game::inflict_casualties(int32_t party, int32_t count, int32_t casualty_par
             continue;
         bool wounded = true;
         if (troop->is_hero()) {
-            troop->hit_points = std::max(std::min(troop->hit_points, config::settings::campaign.fHeroWoundedThreshold) -
+            troop->hit_points = std::max(std::min(troop->hit_points, wounded_threshold(*this, troop_id)) -
                                              kHeroWoundLoss,
                                          0.0f);
         } else {

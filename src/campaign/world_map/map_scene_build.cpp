@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "campaign/clock/track_mesh_list.h"
 #include "campaign/game.h"
 #include "campaign/map_events/map_event.h"
 #include "campaign/parties/party.h"
@@ -65,21 +64,11 @@ constexpr uint32_t kEventLabelColour = 1;
 constexpr int32_t kLegendMeshMode = 2;
 constexpr uint32_t kLegendVisibility = 1;
 
-constexpr int32_t kPartyEntityKind = 1;
-constexpr int32_t kMapEventEntityKind = 3;
-
 constexpr const char* kTrackMaterial = "map_track";
 constexpr const char* kCompassMesh = "compass";
 constexpr const char* kBattleIconMesh = "battle_icon";
 constexpr const char* kLegendMaterial = "map_legend";
 constexpr const char* kLegendOutlineMaterial = "map_legend_outline";
-
-// What the map scene owns beside its entities: the track list the track entity draws.
-std::unique_ptr<TrackMeshList>& track_list_slot()
-{
-    static std::unique_ptr<TrackMeshList> list;
-    return list;
-}
 
 void lay_out_plain(resources::Mesh& mesh, const core::EngineString& text, uint32_t colour)
 {
@@ -96,6 +85,7 @@ void lay_out_plain(resources::Mesh& mesh, const core::EngineString& text, uint32
 void forget_scene_pointers(Game& game)
 {
     game.track_entity = nullptr;
+    game.track_meshes = nullptr;
     game.map_terrain_entity = nullptr;
     game.map_scene_settings = nullptr;
     game.map_lit_entities.clear();
@@ -160,12 +150,12 @@ void add_track_layer(Game& game, scene::Scene& scene)
     auto layer = std::make_unique<resources::Mesh>();
     layer->material_name = kTrackMaterial;
     layer->set_material(resources::resource_manager().get_material(layer->material_name));
+    // The tracks are drawn into this mesh (Game::draw_map_tracks).
+    game.track_meshes = layer.get();
     entity->add_mesh(std::move(layer));
     entity->bounds.center = core::Vec4{0.0f, 0.0f, 0.0f, 0.0f};
     entity->set_cube_bounds(kTrackLayerReach);
     game.track_entity = entity;
-    track_list_slot() = std::make_unique<TrackMeshList>();
-    game.track_meshes = track_list_slot().get();
 }
 
 void add_sky(Game& game, scene::Scene& scene)
@@ -233,6 +223,15 @@ void Game::build_map_terrain()
     cells.chunks_built = build_map_terrain_chunks(target, x, y);
     cells.chunks_x = x;
     cells.chunks_y = y;
+}
+
+void release_map_scene()
+{
+    if (Game* current = game()) {
+        forget_scene_pointers(*current);
+        current->map_water_meshes = MapWaterMeshes{};
+    }
+    release_world_map(world_map_cells());
 }
 
 void Game::run_game_start_once()
@@ -323,7 +322,7 @@ void Game::create_party_map_entity(int32_t id)
         entity->set_cube_bounds(kMinPartyEntityRadius);
     }
     entity->owner_index = id;
-    entity->kind = kPartyEntityKind;
+    entity->kind = kMapPartyEntityKind;
     party->place_on_map();
     entity->frame.origin.w = 1.0f;
 }

@@ -21,6 +21,9 @@ namespace zyn::extension {
 
 namespace {
 
+// The runtime never moves: the hook before every block finds it once.
+const LuaRuntime& g_hook_runtime = lua_runtime();
+
 std::string script_hook_key(int32_t number)
 {
     char key[64];
@@ -126,8 +129,11 @@ int lua_hook_script(lua_State* L)
         release_reference(L, old->second);
         hooks.erase(old);
     }
-    if (reference != kNoLuaHook)
+    if (reference != kNoLuaHook) {
         hooks[key] = reference;
+        // The interpreter leaves the hook out while there is none.
+        core::note_seam_change();
+    }
     return 0;
 }
 
@@ -179,9 +185,11 @@ bool lua_call_operation_hook(int32_t reference, int32_t operand_count, const int
     return run;
 }
 
+bool lua_may_hook_scripts() { return g_hook_runtime.state != nullptr && !g_hook_runtime.script_hooks.empty(); }
+
 bool lua_call_script_hook(const script::StatementBlock& block, int32_t& param_count, int64_t* params)
 {
-    const LuaRuntime& runtime = lua_runtime();
+    const LuaRuntime& runtime = g_hook_runtime;
     lua_State* L = runtime.state;
     if (L == nullptr || runtime.script_hooks.empty())
         return true;

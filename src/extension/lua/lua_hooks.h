@@ -20,5 +20,8 @@ bool lua_call_operation_hook(int32_t reference, int32_t operand_count, const int
 // Calls the hook of the block's script, when it has one. It may replace the
 // parameters (up to 32) and their count. Answers whether the script is to run.
 bool lua_call_script_hook(const script::StatementBlock& block, int32_t& param_count, int64_t* params);
+// Whether any script has a hook (a Lua state holds one); registering a hook
+// notes a seam change, so that the answer may be kept until the seams change.
+[[nodiscard]] bool lua_may_hook_scripts();
 
 }  // namespace zyn::extension

@@ -39,9 +39,20 @@ bool starts_with_units(std::u16string_view text, std::u16string_view prefix, boo
 // 4200: a, b, nocase.
 void texts_equal(script::OperationCall& call)
 {
-    std::u16string a, b;
-    if (read_two(call, 0, a, b))
-        call.condition = call.ints[2] != 0 ? equal_ignore_case(a, b) : a == b;
+    // ASCII texts compare as bytes, with no copy: the units are the bytes.
+    TextUnits units_a, units_b;
+    if (!read_text_units(call, 0, units_a) || !read_text_units(call, 1, units_b))
+        return;
+    const bool nocase = call.ints[2] != 0;
+    if (units_a.is_ascii && units_b.is_ascii) {
+        call.condition = nocase ? equal_ignore_case(units_a.ascii, units_b.ascii) : units_a.ascii == units_b.ascii;
+        return;
+    }
+    const core::EngineString* const text_a = units_a.text;
+    const core::EngineString* const text_b = units_b.text;
+    const std::u16string a = to_wide(*text_a);
+    const std::u16string b = to_wide(*text_b);
+    call.condition = nocase ? equal_ignore_case(a, b) : a == b;
 }
 
 // 4201: a, b, nocase: b occurs in a.
@@ -100,9 +111,9 @@ void text_in_class(script::OperationCall& call)
 // 4207: d, a.
 void text_length(script::OperationCall& call)
 {
-    std::u16string a;
-    if (read_wide_operand(call, 1, a))
-        call.store(static_cast<int64_t>(a.size()));
+    TextUnits units;
+    if (read_text_units(call, 1, units))
+        call.store(static_cast<int64_t>(units.unit_count()));
 }
 
 // The search window of 4208 and 4209: start and end default to the whole

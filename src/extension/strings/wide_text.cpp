@@ -29,6 +29,27 @@ bool equal_ignore_case(std::u16string_view a, std::u16string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
 }
 
+bool equal_ignore_case(std::string_view a, std::string_view b)
+{
+    auto same = [](char x, char y) {
+        return lower_unit(static_cast<unsigned char>(x)) == lower_unit(static_cast<unsigned char>(y));
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+}
+
+bool read_ascii_units(const core::EngineString& text, std::string_view& units)
+{
+    const char* const bytes = text.c_str();
+    const auto length = static_cast<size_t>(text.get_length());
+    size_t end = 0;
+    for (; end < length && bytes[end] != 0; ++end) {
+        if ((static_cast<unsigned char>(bytes[end]) & kNonAsciiBit) != 0)
+            return false;
+    }
+    units = std::string_view(bytes, end);
+    return true;
+}
+
 std::u16string trimmed_units(const std::u16string& text, int side)
 {
     size_t first = 0;

@@ -8,6 +8,7 @@
 // locale the engine runs in.
 
 #include <string>
+#include <string_view>
 
 #include "core/text/engine_string.h"
 
@@ -15,6 +16,11 @@ namespace zyn::extension {
 
 [[nodiscard]] inline std::u16string to_wide(const core::EngineString& text) { return text.make_wide_copy(); }
 [[nodiscard]] core::EngineString from_wide(const std::u16string& text);
+// The text up to its first zero byte when every byte of it is ASCII: then
+// each byte is one UTF-16 unit of the same value, and the wide operations
+// may work on the bytes. False (and `units` untouched) otherwise.
+[[nodiscard]] bool read_ascii_units(const core::EngineString& text, std::string_view& units);
+constexpr unsigned char kNonAsciiBit = 0x80;  // set in every byte of a multi-byte UTF-8 sequence
 
 [[nodiscard]] bool is_letter_unit(char16_t unit);
 [[nodiscard]] bool is_digit_unit(char16_t unit);
@@ -27,6 +33,7 @@ void to_upper_units(std::u16string& text);
 
 // Equality with A-Z folded to a-z.
 [[nodiscard]] bool equal_ignore_case(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] bool equal_ignore_case(std::string_view a, std::string_view b);
 
 // The text without white space at both ends (side 0), the start (1) or the end (2).
 [[nodiscard]] std::u16string trimmed_units(const std::u16string& text, int side);

@@ -208,10 +208,12 @@ void decide_free(Agent& agent, Agent& target, const MeleeView& v)
         (v.mounted || ai_rand() < kAttackChanceBase + kAttackChancePerPoint * v.proficiency)) {
         ai.aim_timer.reset();
         ai.combat_state = kCombatReadying;
-    } else if (v.shield && is_melee_or_none(v.target_weapon) && v.target_weapon && timer_passed && v.threat &&
-               ((target_phase == kAttackReadying && ai_rand() < kBlockReadyChance - kBlockReadyPerLevel * level) ||
-                (target_phase == kAttackReleasing &&
-                 ai_rand() < kBlockReleaseChance + kBlockReleasePerLevel * level))) {
+    }
+    // A blow on its way is met even by a fighter about to strike: the
+    // block or parry takes the place of its own attack.
+    if (v.shield && is_melee_or_none(v.target_weapon) && v.target_weapon && timer_passed && v.threat &&
+        ((target_phase == kAttackReadying && ai_rand() < kBlockReadyChance - kBlockReadyPerLevel * level) ||
+         (target_phase == kAttackReleasing && ai_rand() < kBlockReleaseChance + kBlockReleasePerLevel * level))) {
         ai.melee_timer.reset_delayed(kBlockTimeBase + kBlockTimeSpread * ai_rand());
         ai.combat_state = kCombatBlocking;
     } else if (!v.weapon && !v.target_weapon && timer_passed && v.target_reaches &&

@@ -4,6 +4,7 @@
 // in the same order, as the one-lane forms, four lanes at once. Comparisons
 // give -1 (all ones) in a lane where they hold, 0 where not.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,24 +35,41 @@ struct EightLanes {
     static constexpr size_t kCount = 8;
 };
 
-// Whether this processor runs the eight-lane forms: asked once.
+// The widest lanes the packet builds may take, whatever the processor
+// runs: masked (AVX-512), eight (AVX2 with BMI2) or four (any x86-64).
+// Every level writes the same bytes; lowering the ceiling lets one
+// machine run, compare and time the paths an older processor takes.
+enum class LaneCeiling : int32_t { four = 0, eight = 1, masked = 2 };
+
+inline std::atomic<LaneCeiling>& lane_ceiling_setting()
+{
+    static std::atomic<LaneCeiling> ceiling{LaneCeiling::masked};
+    return ceiling;
+}
+// Set before the packet builds run (at start-up, or between a test's cases).
+inline void set_lane_ceiling(LaneCeiling ceiling) { lane_ceiling_setting().store(ceiling, std::memory_order_relaxed); }
+[[nodiscard]] inline LaneCeiling lane_ceiling() { return lane_ceiling_setting().load(std::memory_order_relaxed); }
+
+// Whether this processor runs the eight-lane forms (asked once) and the
+// ceiling allows them.
 inline bool eight_lanes_supported()
 {
 #if defined(__x86_64__)
     static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+    return supported && lane_ceiling() >= LaneCeiling::eight;
 #else
     return false;
 #endif
 }
 
 // Whether this processor runs eight lanes under masks (AVX-512 with its
-// narrower forms, in functions compiled for them): asked once.
+// narrower forms, in functions compiled for them; asked once) and the
+// ceiling allows them.
 inline bool masked_lanes_supported()
 {
 #if defined(__x86_64__)
     static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    return supported;
+    return supported && lane_ceiling() >= LaneCeiling::masked;
 #else
     return false;
 #endif

@@ -409,6 +409,22 @@ uint32_t rank_bound(size_t bucket_limit)
     return static_cast<uint32_t>(kNoBucket - bucket_limit) << kRankBucketShift;
 }
 
+// The meeting's three bounds as signed lanes compare them: marked above
+// the first, laid out above the second and at most the third.
+struct SignedRankBounds {
+    int32_t marked_above;
+    int32_t laid_above;
+    int32_t laid_at_most;
+};
+SignedRankBounds signed_rank_bounds(const RankMeeting& meeting)
+{
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    return SignedRankBounds{signed_bound(rank_bound(meeting.mark_below)),
+                            signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}),
+                            signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0)};
+}
+
 // A column's whole groups of lanes met; returns where the rest begins. A
 // group's marked candidates lie in one word of the chosen set (kWidth
 // divides 64); the laid-out ones, which are few, are laid out one by one.
@@ -513,13 +529,105 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
     for (; object < objects; ++object)
         count_rank(column, object, one, count);
 }
+// For four 64-bit lanes and each mask of them: the 32-bit moves that
+// bring the held lanes, in order, to the front, and how many are held.
+struct HeldLaneMoves {
+    alignas(32) uint32_t moves[16][8];
+    uint32_t counts[16];
+};
+constexpr HeldLaneMoves make_held_lane_moves()
+{
+    constexpr uint32_t kWideLanes = 4;
+    HeldLaneMoves table{};
+    for (uint32_t mask = 0; mask < 16; ++mask) {
+        uint32_t at = 0;
+        for (uint32_t lane = 0; lane < kWideLanes; ++lane) {
+            if ((mask >> lane & 1u) == 0)
+                continue;
+            table.moves[mask][2 * at] = 2 * lane;
+            table.moves[mask][2 * at + 1] = 2 * lane + 1;
+            ++at;
+        }
+        table.counts[mask] = at;
+    }
+    return table;
+}
+inline constexpr HeldLaneMoves kHeldLaneMoves = make_held_lane_moves();
+
+// The keys of a group's laid-out candidates, four lanes at a time, moved
+// to the front and stored whole at rest + end: the same keys in the same
+// order as laying them out one by one, with no branch on which lanes hold
+// one (the laid-out candidates lie few and scattered among the others, so
+// such a branch is often mispredicted). The store writes up to four keys
+// past the last, which the laid-out keys have room for (kLaidOutSlack).
+[[gnu::target("avx2")]] inline int32_t store_held_keys(__m256i keys, uint32_t held, uint64_t* rest, int32_t end)
+{
+    const __m256i moves = _mm256_load_si256(reinterpret_cast<const __m256i*>(kHeldLaneMoves.moves[held]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rest + end), _mm256_permutevar8x32_epi32(keys, moves));
+    return end + static_cast<int32_t>(kHeldLaneMoves.counts[held]);
+}
+
+// Eight lanes met with AVX2. With one bucket laid out, its keys are made in
+// the lanes (as the masked form makes them) and stored by store_held_keys.
 template <bool kSingle>
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index,
                                               const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting); object < column.objects;
-         ++object)
-        meet_rank<kSingle>(column, column_index, object, meeting);
+    if constexpr (!kSingle) {
+        for (size_t object = meet_rank_lanes<EightLanes, kSingle>(column, column_index, meeting);
+             object < column.objects; ++object)
+            meet_rank<kSingle>(column, column_index, object, meeting);
+    } else {
+        constexpr size_t kWidth = EightLanes::kCount;
+        constexpr uint32_t kHalfMask = 0xF;
+        constexpr int32_t kHalfLanes = 4;
+        const SignedRankBounds bounds = signed_rank_bounds(meeting);
+        const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
+        const __m256i marked_above = _mm256_set1_epi32(bounds.marked_above);
+        const __m256i laid_above = _mm256_set1_epi32(bounds.laid_above);
+        const __m256i laid_at_most = _mm256_set1_epi32(bounds.laid_at_most);
+        // In locals: the stores to the chosen set and the laid-out keys could
+        // otherwise change them.
+        const uint32_t* const ranks = column.ranks;
+        const size_t objects = column.objects;
+        uint64_t* const chosen = column.chosen;
+        uint64_t* const rest = meeting.rest;
+        // Per lane: its object's order << kKeyOrderShift | the column's number.
+        alignas(32) uint64_t first_keys[kWidth];
+        for (size_t lane = 0; lane < kWidth; ++lane) {
+            const uint32_t order = column.first_order + static_cast<uint32_t>(lane) * column.order_step;
+            first_keys[lane] = order << kKeyOrderShift | (column_index & kKeyEstimateMask);
+        }
+        __m256i low_keys = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_keys));
+        __m256i high_keys = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_keys + kHalfLanes));
+        const __m256i group_step = _mm256_set1_epi64x(
+            static_cast<int64_t>(static_cast<uint32_t>(kWidth * column.order_step) << kKeyOrderShift));
+        int32_t laid_end = meeting.lane_ends[0];
+        size_t object = 0;
+        for (; object + kWidth <= objects; object += kWidth) {
+            const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+            const __m256i signed_rank = _mm256_xor_si256(rank, sign);
+            const uint32_t marked = static_cast<uint32_t>(
+                _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(signed_rank, marked_above))));
+            const __m256i laid_lanes = _mm256_andnot_si256(_mm256_cmpgt_epi32(signed_rank, laid_at_most),
+                                                           _mm256_cmpgt_epi32(signed_rank, laid_above));
+            const uint32_t laid = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(laid_lanes)));
+            chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
+            // The leading 32 bits of a key, ~(rank - 1), are 0 - rank.
+            const __m256i leading = _mm256_sub_epi32(_mm256_setzero_si256(), rank);
+            const __m256i low = _mm256_or_si256(
+                _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32), low_keys);
+            const __m256i high = _mm256_or_si256(
+                _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32), high_keys);
+            laid_end = store_held_keys(low, laid & kHalfMask, rest, laid_end);
+            laid_end = store_held_keys(high, laid >> kHalfLanes, rest, laid_end);
+            low_keys = _mm256_add_epi64(low_keys, group_step);
+            high_keys = _mm256_add_epi64(high_keys, group_step);
+        }
+        meeting.lane_ends[0] = laid_end;
+        for (; object < objects; ++object)
+            meet_rank<kSingle>(column, column_index, object, meeting);
+    }
 }
 // Eight lanes compared into masks (AVX-512 with its narrower forms): a
 // group's marked candidates are one mask, and its laid-out keys, when one
@@ -538,13 +646,11 @@ template <bool kSingle>
     using U32x8 = uint32_t __attribute__((vector_size(32)));
     using U64x8 = uint64_t __attribute__((vector_size(64)));
     constexpr size_t kWidth = EightLanes::kCount;
-    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
-    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const SignedRankBounds bounds = signed_rank_bounds(meeting);
     const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
-    const __m256i marked_above = _mm256_set1_epi32(signed_bound(rank_bound(meeting.mark_below)));
-    const __m256i laid_above = _mm256_set1_epi32(
-        signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0}));
-    const __m256i laid_at_most = _mm256_set1_epi32(signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0));
+    const __m256i marked_above = _mm256_set1_epi32(bounds.marked_above);
+    const __m256i laid_above = _mm256_set1_epi32(bounds.laid_above);
+    const __m256i laid_at_most = _mm256_set1_epi32(bounds.laid_at_most);
     // In locals: the stores to the chosen set and the laid-out keys could
     // otherwise change them.
     const uint32_t* const ranks = column.ranks;

@@ -108,7 +108,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
 // mask (AVX-512 with its narrower forms), with no branch on which lanes
 // hold one. Each only where the processor has it.
 enum class ChoiceLanes : uint8_t { four, eight, eight_masked };
-// The widest this processor has: asked once.
+// The widest this processor has (asked once) under the lane ceiling.
 [[nodiscard]] ChoiceLanes widest_choice_lanes();
 // The same choice in the lanes chosen (only where supported).
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget,

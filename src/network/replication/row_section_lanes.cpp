@@ -28,6 +28,7 @@
 #include <immintrin.h>
 #endif
 
+#include "network/memory/vector_lanes.h"
 #include "wire/bits/bit_stream.h"
 
 namespace zyn::network {
@@ -503,7 +504,7 @@ bool section_lanes_supported()
                                   __builtin_cpu_supports("gfni") && __builtin_cpu_supports("bmi") &&
                                   __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
                                   __builtin_cpu_supports("lzcnt");
-    return supported;
+    return supported && lane_ceiling() >= LaneCeiling::masked;
 #else
     return false;
 #endif

@@ -11,7 +11,8 @@ class BitStream;
 namespace zyn::network {
 
 // Whether this processor has the lanes' instructions (AVX-512 F, BW, CD,
-// VL, VBMI, VBMI2, GFNI, and BMI1/BMI2): asked once.
+// VL, VBMI, VBMI2, GFNI, and BMI1/BMI2; asked once) and the lane ceiling
+// allows the masked lanes.
 [[nodiscard]] bool section_lanes_supported();
 
 // Appends the entries of the section's stretches to the body, up to and with

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "network/memory/vector_lanes.h"
 #include "network/memory/word_appender.h"
 #include "network/replication/row_section_lanes.h"
 #include "network/replication/row_section_plan.h"
@@ -180,11 +181,10 @@ void drop_unwritten(const RowSection& section, uint32_t start, const SectionStop
 SectionSteps widest_section_steps()
 {
 #if defined(__x86_64__)
-    static const SectionSteps widest = section_lanes_supported() ? SectionSteps::lanes
-                                       : __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-                                           ? SectionSteps::bit_steps
-                                           : SectionSteps::portable;
-    return widest;
+    static const bool bit_steps = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    if (section_lanes_supported())
+        return SectionSteps::lanes;
+    return bit_steps && lane_ceiling() >= LaneCeiling::eight ? SectionSteps::bit_steps : SectionSteps::portable;
 #else
     return SectionSteps::portable;
 #endif

@@ -44,7 +44,7 @@ struct RowSection {
 // at a time (with VBMI, VBMI2, GFNI and CD). Each only where the processor
 // has it.
 enum class SectionSteps : uint8_t { portable, bit_steps, lanes };
-// The widest this processor has: asked once.
+// The widest this processor has (asked once) under the lane ceiling.
 [[nodiscard]] SectionSteps widest_section_steps();
 
 // Appends the section's entries to the body and returns the cursor it

@@ -205,15 +205,9 @@ size_t words_for(size_t objects) { return (objects + kWordObjects - 1) / kWordOb
 
 MarkLanes widest_mark_lanes()
 {
-#if defined(__x86_64__)
-    static const MarkLanes widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
-                                        ? MarkLanes::eight_masked
-                                    : eight_lanes_supported() ? MarkLanes::eight
-                                                              : MarkLanes::four;
-    return widest;
-#else
-    return MarkLanes::four;
-#endif
+    if (masked_lanes_supported())
+        return MarkLanes::eight_masked;
+    return eight_lanes_supported() ? MarkLanes::eight : MarkLanes::four;
 }
 
 void record_section(ReplicationRow row, const RankedColumn* fields, size_t field_count, uint32_t row_base,

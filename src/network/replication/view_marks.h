@@ -29,7 +29,7 @@ namespace zyn::network {
 // objects (AVX-512 with its narrower forms), which writes only those. Each
 // only where the processor has it.
 enum class MarkLanes : uint8_t { four, eight, eight_masked };
-// The widest this processor has: asked once.
+// The widest this processor has (asked once) under the lane ceiling.
 [[nodiscard]] MarkLanes widest_mark_lanes();
 
 // One written section of the row carried the chosen entries of the row's

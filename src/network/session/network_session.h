@@ -184,6 +184,10 @@ public:
         return m_joined_server_version.load(std::memory_order_acquire);
     }
     [[nodiscard]] bool is_running() const { return m_running.load(std::memory_order_acquire); }
+    // Asks the network thread to end without waiting for it; stop() still
+    // joins it and says goodbye.
+    void request_thread_end() { m_running.store(false, std::memory_order_release); }
+    [[nodiscard]] bool is_thread_running() const { return m_thread_running.load(std::memory_order_acquire); }
     [[nodiscard]] const SessionSettings& settings() const { return m_settings; }
     // What the session's handlers do to the game (tests read its record).
     [[nodiscard]] SessionMissionSide& mission_side() { return m_mission_side; }

@@ -21,7 +21,7 @@
 namespace zyn::network {
 namespace {
 
-constexpr int32_t kMillisecondsBits = 10;
+constexpr int32_t kClientMillisecondsBits = 10;
 constexpr double kMaxMilliseconds = 1000.0;
 constexpr size_t kControlQueueLimit = 20;
 constexpr uint32_t kControlQueueAge = 15;
@@ -207,7 +207,7 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
     const double milliseconds = m_server_packet_time < 0.0
                                     ? 0.0
                                     : std::min((now - m_server_packet_time) * 1000.0, kMaxMilliseconds);
-    body.write_quantized_float(static_cast<float>(milliseconds), kMillisecondsBits, 0.0f, 1.0f);
+    body.write_quantized_float(static_cast<float>(milliseconds), kClientMillisecondsBits, 0.0f, 1.0f);
     m_last_sent_control = control;
     m_last_build_time = now;
     (void)wire::keep_outgoing_body(peer);

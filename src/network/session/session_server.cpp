@@ -37,7 +37,7 @@ bool interval_passed(const wire::Peer& peer, double send_time, double interval)
 }
 
 constexpr int32_t kCameraCoordinateBits = 32;
-constexpr int32_t kMillisecondsBits = 10;
+constexpr int32_t kServerMillisecondsBits = 10;
 constexpr float kViewMin = 0.0f;
 constexpr float kViewMax = 1250.0f;
 constexpr double kPingAverageInterval = 5.0;
@@ -93,7 +93,7 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream
         camera.y = read_raw_float(stream);
         camera.z = read_raw_float(stream);
     }
-    (void)stream.read_bits(kMillisecondsBits);
+    (void)stream.read_bits(kServerMillisecondsBits);
     if (pass != wire::ReadPass::apply || !newer || stream.read_failed())
         return;
 

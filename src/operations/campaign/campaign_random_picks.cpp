@@ -24,13 +24,13 @@ void pick_quest(script::OperationCall& call)
     const int32_t end = call.ints[2];
     if (!script::check_quest_id(low) || (end > low + 1 && !script::check_quest_id(end - 1)))
         return;
-    call.store_int(campaign::game()->pick_random_quest(low, end));
+    call.store_int(campaign::game()->pick_random_active_quest(low, end));
 }
 
 void pick_troop_from_tree(script::OperationCall& call)
 {
     if (script::check_troop_id(call.ints[1]))
-        call.store_int(campaign::game()->pick_random_troop_from_tree(call.ints[1]));
+        call.store_int(campaign::game()->pick_random_upgrade(call.ints[1]));
 }
 
 void pick_party(script::OperationCall& call)

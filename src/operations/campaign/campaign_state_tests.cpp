@@ -6,6 +6,7 @@
 // A condition whose party, troop or quest operand fails its check reports
 // the check's error and answers false: no test holds for what is not there.
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/game.h"
 #include "campaign/map_events/map_event.h"
 #include "campaign/parties/party.h"
@@ -68,8 +69,7 @@ void conversation_window_is_open(script::OperationCall& call)
 
 void conversation_is_from_encounter(script::OperationCall& call)
 {
-    const campaign::Game* game = campaign::game();
-    call.condition = game && game->conversation_from_encounter != 0;
+    call.condition = campaign::dialogue_state().started_on_map != 0;
 }
 
 void set_player_troop(script::OperationCall& call)
@@ -123,8 +123,8 @@ void party_has_room_for_prisoners(script::OperationCall& call) { party_has_room(
 void partner_can_join(script::OperationCall& call, bool as_prisoners)
 {
     const campaign::Game* game = campaign::game();
-    call.condition = game && game->dialogue_partner_party >= 0 &&
-                     game->can_transfer_members(game->dialogue_partner_party, game->main_party, as_prisoners);
+    const int32_t partner = campaign::dialogue_state().partner_party;
+    call.condition = game && partner >= 0 && game->can_transfer_members(partner, game->main_party, as_prisoners);
 }
 
 void partner_can_join_as_members(script::OperationCall& call) { partner_can_join(call, false); }

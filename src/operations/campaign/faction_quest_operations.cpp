@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/economy/quest_notifications.h"
 #include "campaign/game.h"
 #include "campaign/text_tokens.h"
@@ -96,10 +97,9 @@ void store_faction_colour(script::OperationCall& call)
 // troop operand is reported and the partner gives the quest.
 void start_quest(script::OperationCall& call)
 {
-    campaign::Game* game = campaign::game();
     if (!checked_quest(call.ints[0]))
         return;
-    int32_t giver = game->dialogue_partner_troop;
+    int32_t giver = campaign::dialogue_state().partner_troop;
     if (call.ints[1] >= 0 && script::check_troop_id(call.ints[1]))
         giver = call.ints[1];
     campaign::start_quest(call.ints[0], giver < 0 ? kNoGiver : giver);

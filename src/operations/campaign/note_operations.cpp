@@ -7,6 +7,7 @@
 // (a failed check reports its error and changes nothing); a slot outside
 // the record's 16 is ignored.
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/factions/faction.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
@@ -102,15 +103,16 @@ void set_notes_visible(script::OperationCall& call)
         notes->flag = call.values[1] != 0;
 }
 
-// "<speaker>: <line>" for the dialogue line being said.
-core::EngineString dialogue_note_text(const campaign::Game& game)
+// "<speaker>: <line>" for the line said last, while the next one is said.
+core::EngineString dialogue_note_text()
 {
+    const campaign::DialogueState& dialogue = campaign::dialogue_state();
     core::EngineString text;
-    const int32_t speaker = game.dialogue_speaker;
+    const int32_t speaker = dialogue.current_speaker();
     if (speaker >= 0 && speaker < script::troop_count())
         text = script::get_troop(speaker).get_name();
     text.append_cstr(": ");
-    text.append(game.dialogue_line);
+    text.append(dialogue.current_text());
     return text;
 }
 
@@ -123,7 +125,7 @@ void set_note_from_dialogue(script::OperationCall& call)
     if (!notes || !is_note_slot(call.values[1]))
         return;
     const auto slot = static_cast<size_t>(call.values[1]);
-    notes->strings[slot] = dialogue_note_text(*campaign::game());
+    notes->strings[slot] = dialogue_note_text();
     notes->values[slot] = note_stamp(call.values[2]);
 }
 

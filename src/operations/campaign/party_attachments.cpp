@@ -137,7 +137,7 @@ void store_attached_party(script::OperationCall& call)
 void spread_troops(script::OperationCall& call)
 {
     if (checked_party(call.ints[0]) && checked_party(call.ints[1]))
-        campaign::game()->spread_troops_over_group(call.ints[0], call.ints[1]);
+        campaign::game()->distribute_troops(call.ints[1], call.ints[0]);
 }
 
 constexpr OperationEntry kPartyAttachmentsTable[] = {

@@ -4,6 +4,7 @@
 // removed, or made for a hero. The player hears of each change in the
 // message log. Troop and party operands pass their checks first.
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/parties/party_network_events.h"
@@ -40,9 +41,9 @@ void tell_flags_changed(const campaign::Party& party)
 void merge_partner_party(bool as_prisoners, const char* key, const char* original)
 {
     campaign::Game* game = campaign::game();
-    if (!game || !game->party_exists(game->dialogue_partner_party) || !game->get_main_party())
+    const int32_t partner = campaign::dialogue_state().partner_party;
+    if (!game || !game->party_exists(partner) || !game->get_main_party())
         return;
-    const int32_t partner = game->dialogue_partner_party;
     queue_campaign_message(key, original, kCampaignMessageColour, game->get_party(partner)->get_name().c_str());
     game->transfer_members(partner, game->main_party, as_prisoners);
 }
@@ -92,8 +93,8 @@ void remove_troop_from_party(script::OperationCall& call)
         party = game->main_party;
     else if (!check_party_id(party))
         return;
-    if (game->remove_troops_from_party(party, troop, 1, true, false) == 0)
-        (void)game->remove_troops_from_party(party, troop, 1, false, false);
+    if (game->remove_troops_from_last_stack(party, troop, 1, true, false) == 0)
+        (void)game->remove_troops_from_last_stack(party, troop, 1, false, false);
     if (party == game->main_party)
         queue_campaign_message(kLeftKey, kLeftText, kCampaignMessageColour, troop_name(troop));
 }
@@ -124,7 +125,8 @@ void remove_from_main_party(const script::OperationCall& call, bool prisoners)
     const int32_t troop = call.ints[0];
     if (call.ints[1] <= 0 || !script::check_troop_id(troop) || !game)
         return;
-    const int32_t removed = game->remove_troops_from_party(game->main_party, troop, call.ints[1], prisoners, false);
+    const int32_t removed = game->remove_troops_from_last_stack(game->main_party, troop, call.ints[1], prisoners,
+                                                                false);
     if (script::get_troop(troop).is_hero())
         queue_campaign_message(kLeftKey, kLeftText, kCampaignMessageColour, troop_name(troop));
     else if (removed > 0)

@@ -131,8 +131,8 @@ void remove_troops(script::OperationCall& call, bool prisoners, bool wounded_fir
     set_register_0(0);
     if (!checked_party_and_troop(call) || call.ints[2] <= 0)
         return;
-    set_register_0(
-        campaign::game()->remove_troops_from_party(call.ints[0], call.ints[1], call.ints[2], prisoners, wounded_first));
+    set_register_0(campaign::game()->remove_troops_from_last_stack(call.ints[0], call.ints[1], call.ints[2], prisoners,
+                                                                   wounded_first));
 }
 
 void remove_members(script::OperationCall& call) { remove_troops(call, false, false); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "campaign/economy/economy_texts.h"
+#include "campaign/economy/item_description.h"
 #include "campaign/game.h"
 #include "campaign/world_map/world_map.h"
 #include "config/application_settings.h"
@@ -18,6 +19,9 @@
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "resources/meshes/mesh.h"
+#include "script/interpreter/script_errors.h"
+#include "script/items/item_modifier.h"
+#include "script/items/item_slot.h"
 #include "operations/interface/screen_message.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/message_box_request.h"
@@ -80,6 +84,34 @@ void display_log_message(script::OperationCall& call)
 }
 
 void reset_tooltip(script::OperationCall&) { ui::ui_manager().reset_tooltip(nullptr, true); }
+
+// An item kind's description at a position register's point, priced at a
+// share of its worth; a negative share (or modifier) shows nothing.
+void show_item_description_at(const script::OperationCall& call, int32_t kind, int32_t modifier, int32_t at_operand,
+                              int32_t percent)
+{
+    if (!script::check_item_kind_id(kind))
+        return;
+    const core::Position* at = get_position_register(call, at_operand);
+    if (!at || percent < 0 || modifier < 0)
+        return;
+    script::ItemSlot slot(kind);
+    if (modifier < script::kItemModifierCount)
+        slot.set_modifier(modifier);
+    campaign::ItemDescriptionPlace place;
+    place.percent = percent;
+    campaign::show_item_description(slot, core::Vec2(at->origin.x, at->origin.y), place);
+}
+
+void show_item_tooltip(script::OperationCall& call)
+{
+    show_item_description_at(call, call.ints[0], 0, 1, call.ints[2]);
+}
+
+void show_modified_item_tooltip(script::OperationCall& call)
+{
+    show_item_description_at(call, call.ints[0], call.ints[1], 2, call.ints[3]);
+}
 
 // Beyond the menu's last entry nothing is added.
 void add_context_menu_entry(script::OperationCall& call)
@@ -197,7 +229,9 @@ void set_menu_option_tooltip(script::OperationCall& call)
 }
 
 constexpr OperationEntry kScreenMessagesTable[] = {
+    {script::kOpShowItemTooltip, show_item_tooltip},
     {script::kOpResetTooltip, reset_tooltip},
+    {script::kOpShowModifiedItemTooltip, show_modified_item_tooltip},
     {script::kOpAddContextMenuEntry, add_context_menu_entry},
     {script::kOpDisplayLogMessage, display_log_message},
     {script::kOpDisplayMessage, display_message},

@@ -32,6 +32,7 @@ class BulletWorld;
 
 // A bit of Bullet's per-point flags that Bullet itself leaves alone.
 constexpr int kRejectedContactFlag = 1 << 20;
+constexpr float kMostStillSecondsBeforeSleep = 10.0f;
 
 PhysicsBody* kit_body_of(const btCollisionObject* object)
 {
@@ -143,6 +144,17 @@ public:
     }
     [[nodiscard]] bool is_active() const override { return m_body->isActive(); }
     void activate() override { m_body->activate(true); }
+    // Asleep, a body is neither integrated nor solved, and Bullet keeps it
+    // asleep while every body of its island sleeps.
+    void put_to_sleep() override
+    {
+        if (m_motion != PhysicsMotion::dynamic)
+            return;
+        m_body->setLinearVelocity(btVector3(0, 0, 0));
+        m_body->setAngularVelocity(btVector3(0, 0, 0));
+        m_body->clearForces();
+        m_body->setActivationState(ISLAND_SLEEPING);
+    }
     void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) override
     {
         if (m_motion != PhysicsMotion::dynamic)
@@ -267,6 +279,8 @@ public:
         m_world.setGravity(to_bullet(info.gravity));
         m_world.getSolverInfo().m_numIterations = std::clamp(info.solver_iterations, 1, 64);
         m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
+        if (info.still_seconds_before_sleep > 0.0f)
+            gDeactivationTime = std::min(info.still_seconds_before_sleep, kMostStillSecondsBeforeSleep);
         gContactAddedCallback = contact_added;
     }
 
@@ -579,6 +593,8 @@ BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
     construction.m_restitution = info.restitution;
     construction.m_linearDamping = info.linear_damping;
     construction.m_angularDamping = info.angular_damping;
+    construction.m_rollingFriction = std::clamp(info.rolling_friction, 0.0f, 1.0f);
+    construction.m_spinningFriction = construction.m_rollingFriction;
     m_body = std::make_unique<btRigidBody>(construction);
     if (m_motion == PhysicsMotion::dynamic) {
         set_mass_properties();

@@ -54,6 +54,14 @@ public:
     }
     [[nodiscard]] bool is_active() const override { return active; }
     void activate() override { active = true; }
+    void put_to_sleep() override
+    {
+        if (info.motion != PhysicsMotion::dynamic)
+            return;
+        active = false;
+        linear = {};
+        angular = {};
+    }
     // Kept as asked; the fake moves nothing by itself.
     void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) override
     {

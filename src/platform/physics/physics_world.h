@@ -38,6 +38,10 @@ struct PhysicsWorldInfo {
     PhysicsVector broad_phase_min{-1000.0f, -1000.0f, -1000.0f};  // bodies leaving this box are left alone
     PhysicsVector broad_phase_max{1000.0f, 1000.0f, 1000.0f};
     int32_t solver_iterations = 4;  // [1, 64]
+    // Seconds a body stays below its sleeping thresholds before it sleeps,
+    // (0, 10]; one rule for every body of the kit (Bullet keeps one, so the
+    // last world made sets it).
+    float still_seconds_before_sleep = 2.0f;
 };
 
 enum class PhysicsMotion : int32_t { dynamic, keyframed, fixed };
@@ -54,6 +58,9 @@ struct PhysicsBodyInfo {
     uint32_t collision_layer = 0;  // [0, 31]
     // How eagerly a body at rest goes to sleep: 1 the kit's default, 2 and 3 sooner.
     int32_t deactivation_level = 1;
+    // [0, 1]: how much what the body lies on holds it from rolling and
+    // spinning in place (a round body on the ground rolls on for ever without).
+    float rolling_friction = 0.0f;
 };
 
 // What set_material changes of a body that exists.
@@ -135,6 +142,10 @@ public:
     [[nodiscard]] virtual PhysicsBodyMaterial material() const = 0;
     // Wakes a sleeping body so the next step moves it again.
     virtual void activate() = 0;
+    // A dynamic body stops and sleeps until a push, a set transform or
+    // velocity, an awake body it touches or activate wakes it; others are
+    // left as they are.
+    virtual void put_to_sleep() = 0;
     // A blow: `impulse` (kilogram units per second, world space) at `point`
     // (world space) changes the linear velocity by impulse / mass and, off
     // the centre of mass, the angular velocity too; the body wakes. Only

@@ -259,9 +259,11 @@ void HeadlessWindow::on_frame_end()
         m_close_posted = true;
     }
     for (const ScriptedKey& key : m_scripted_keys) {
-        if (key.frame == m_frames)
+        if (key.frame == m_frames) {
             main_window_input().push_key(key.scan_code, true);
-        else if (key.frame + key.held_frames == m_frames)
+            if (const char16_t typed = scripted_typed_character(m_scripted_keys, m_frames, key.scan_code))
+                m_queue.push_back({WindowMessageKind::character, typed, 0, 0});
+        } else if (key.frame + key.held_frames == m_frames)
             main_window_input().push_key(key.scan_code, false);
     }
     for (const ScriptedClick& click : m_scripted_clicks) {

@@ -37,7 +37,52 @@ std::optional<int64_t> split_hold(std::string_view& text)
     return frames;
 }
 
+constexpr int32_t kLeftShiftScanCode = 0x2A;
+constexpr int32_t kRightShiftScanCode = 0x36;
+constexpr int32_t kLeftControlScanCode = 0x1D;
+constexpr int32_t kRightControlScanCode = 0x9D;
+constexpr int32_t kLeftAltScanCode = 0x38;
+constexpr int32_t kRightAltScanCode = 0xB8;
+
+// The US layout's rows by scan code: a run of keys starts at its first
+// code, unshifted and shifted characters side by side.
+struct TypedRow {
+    int32_t first_scan_code;
+    std::u16string_view plain;
+    std::u16string_view shifted;
+};
+constexpr TypedRow kTypedRows[] = {
+    {0x02, u"1234567890-=", u"!@#$%^&*()_+"},
+    {0x10, u"qwertyuiop[]", u"QWERTYUIOP{}"},
+    {0x1E, u"asdfghjkl;'`", u"ASDFGHJKL:\"~"},
+    {0x2B, u"\\zxcvbnm,./", u"|ZXCVBNM<>?"},
+    {0x39, u" ", u" "},
+};
+
 }  // namespace
+
+char16_t typed_character(int32_t scan_code, bool shifted)
+{
+    for (const TypedRow& row : kTypedRows) {
+        const int64_t index = static_cast<int64_t>(scan_code) - row.first_scan_code;
+        if (index >= 0 && index < static_cast<int64_t>(row.plain.size()))
+            return shifted ? row.shifted[static_cast<size_t>(index)] : row.plain[static_cast<size_t>(index)];
+    }
+    return 0;
+}
+
+char16_t scripted_typed_character(const std::vector<ScriptedKey>& keys, int64_t frame, int32_t scan_code)
+{
+    const auto held = [&keys, frame](int32_t left, int32_t right) {
+        return std::any_of(keys.begin(), keys.end(), [frame, left, right](const ScriptedKey& key) {
+            return (key.scan_code == left || key.scan_code == right) && key.frame <= frame &&
+                   frame < key.frame + key.held_frames;
+        });
+    };
+    if (held(kLeftControlScanCode, kRightControlScanCode) || held(kLeftAltScanCode, kRightAltScanCode))
+        return 0;
+    return typed_character(scan_code, held(kLeftShiftScanCode, kRightShiftScanCode));
+}
 
 std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optional<std::string>& bad)
 {
@@ -124,6 +169,34 @@ std::vector<ScriptedClick> scripted_clicks_from_environment()
         std::fprintf(stderr, "ZYN2_CLICKS: \"%s\" is not frame:x,y (pixels 0..%d); nothing is clicked\n", bad->c_str(),
                      kMaxScriptedClickCoordinate);
     return clicks;
+}
+
+std::optional<double> parse_scripted_frame_seconds(std::string_view text)
+{
+    // from_chars reads the C locale's decimal point whatever the user's is.
+    double seconds = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (!(seconds > 0.0) || seconds > kMaxScriptedFrameSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+double scripted_frame_seconds_from_environment()
+{
+    const char* text = std::getenv("ZYN2_FRAME_SECONDS");
+    if (!text)
+        return 0.0;
+    const std::optional<double> seconds = parse_scripted_frame_seconds(text);
+    if (!seconds) {
+        std::fprintf(stderr,
+                     "ZYN2_FRAME_SECONDS: \"%s\" is not a step of seconds above 0 and at most %g; frames take the time "
+                     "they measure\n",
+                     text, kMaxScriptedFrameSeconds);
+        return 0.0;
+    }
+    return *seconds;
 }
 
 }  // namespace zyn::platform

@@ -550,6 +550,17 @@ void SdlWindow::push_scripted_key(int32_t scan_code, bool down)
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.keysym.mod = m_scripted_modifiers;
     SDL_PushEvent(&event);
+    // A real keyboard's press of a printable key also types its character,
+    // unless control or alt make it a shortcut.
+    const bool shortcut = (m_scripted_modifiers & (KMOD_CTRL | KMOD_ALT)) != 0;
+    const char16_t typed = down && !shortcut ? typed_character(scan_code, (m_scripted_modifiers & KMOD_SHIFT) != 0) : 0;
+    if (typed != 0) {
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.windowID = event.key.windowID;
+        text.text.text[0] = static_cast<char>(typed);  // the US layout types ASCII only
+        SDL_PushEvent(&text);
+    }
 }
 
 // The move to the click's point, then the left button down; or the button up there.

@@ -29,6 +29,7 @@ void SkeletonAnimator::bind_skeleton(const Skeleton& skeleton)
 {
     m_skeleton = &skeleton;
     m_bones.assign(skeleton.bones.size(), AnimatorBone{});
+    m_override_bits = 0;       // no bone is turned
     m_frames_pending = false;  // the rest pose's frames stand
     for (size_t i = 0; i < skeleton.bones.size(); ++i) {
         const SkeletonBone& source = skeleton.bones[i];
@@ -205,12 +206,14 @@ void SkeletonAnimator::set_bone_override(int32_t b, const core::Position& turn)
     compose_model_frames();
     bone.override_rotation = turn;
     bone.override_on = true;
+    note_possible_override(b);
 }
 
 void SkeletonAnimator::drop_bone_override(int32_t b)
 {
     compose_model_frames();
     m_bones[static_cast<size_t>(b)].override_on = false;
+    forget_possible_override(b);
 }
 
 void SkeletonAnimator::freeze_pose()

@@ -84,11 +84,16 @@ public:
     // Turns bone b's model frame rows by the rows of `turn` from the next
     // evaluation on; the frames already evaluated keep the turn they had.
     void set_bone_override(int32_t b, const core::Position& turn);
-    // Inline: most calls find no turn on the bone and change nothing.
+    // Inline: most calls find no turn on the bone and change nothing, and
+    // learn it from the animator's own record, without reaching the bone's.
     void clear_bone_override(int32_t b)
     {
-        if (b >= 0 && b < bone_count() && m_bones[static_cast<size_t>(b)].override_on)
+        if (b < 0 || b >= bone_count() || !may_have_override(b))
+            return;
+        if (m_bones[static_cast<size_t>(b)].override_on)
             drop_bone_override(b);
+        else
+            forget_possible_override(b);  // a writer reached it and left it unturned
     }
     // The lines of this record that prefetch_pose and an update read first.
     // Inline, like prefetch_pose: an out-of-line function that only
@@ -170,11 +175,16 @@ public:
     [[nodiscard]] AnimatorBone& bone(int32_t b)
     {
         compose_model_frames();
+        note_possible_override(b);  // the writer may turn the bone
         return m_bones[static_cast<size_t>(b)];
     }
     // The frames are a cache of the pose: composing them through a const
     // view changes nothing a reader can tell (animators are never defined const).
-    [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return const_cast<SkeletonAnimator&>(*this).bone(b); }
+    [[nodiscard]] const AnimatorBone& bone(int32_t b) const
+    {
+        const_cast<SkeletonAnimator&>(*this).compose_model_frames();
+        return m_bones[static_cast<size_t>(b)];
+    }
     [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] const AnimChannel& channel(int32_t c) const { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] int32_t channel_count() const { return static_cast<int32_t>(m_channels.size()); }
@@ -283,7 +293,27 @@ private:
     // Lists the bones that carry attachments, in bone order, after the lists changed.
     void index_attached_bones();
 
+    // The bones (of the first 64) whose override may be on: every bone a
+    // turn was set on, or a writer reached, since its override was last
+    // dropped. A bone outside it has none; the bones past 64 are looked at.
+    [[nodiscard]] bool may_have_override(int32_t b) const
+    {
+        return b >= kOverrideBitCount || ((m_override_bits >> b) & 1u) != 0;
+    }
+    void note_possible_override(int32_t b)
+    {
+        if (b >= 0 && b < kOverrideBitCount)
+            m_override_bits |= uint64_t{1} << b;
+    }
+    void forget_possible_override(int32_t b)
+    {
+        if (b < kOverrideBitCount)
+            m_override_bits &= ~(uint64_t{1} << b);
+    }
+    static constexpr int32_t kOverrideBitCount = 64;
+
     std::vector<AnimatorBone> m_bones;
+    uint64_t m_override_bits = 0;
     // The last evaluation's frames are not composed yet.
     bool m_frames_pending = false;
     const Skeleton* m_skeleton = nullptr;

@@ -1,6 +1,7 @@
 #include "resources/characters/item_picture.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "core/log/log.h"
 #include "core/math/math_constants.h"
@@ -24,21 +25,50 @@ using core::kPi;
 constexpr uint64_t kFaceDownHelmet = 15;  // flag bits 8..11
 constexpr float kItemPictureMargin = 0.95f;
 
-// Sets the frame on the mesh, then moves every mesh of every level by minus
-// the box's centre and scales it uniformly by scale x 0.95 x size / the
-// wider of the box's width in x and depth in y.
+// The box of every mesh of every level as the frame turns it: the corners
+// of each mesh's own box, turned. Empty (min above max) without geometry.
+void get_framed_box(const MetaMesh& mesh, const core::Position& frame, core::Vec3& min, core::Vec3& max)
+{
+    min = core::Vec3{FLT_MAX, FLT_MAX, FLT_MAX};
+    max = core::Vec3{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int32_t level = 0; level < mesh.lod_count; ++level) {
+        for (const Mesh* lod : mesh.lod_lists[static_cast<size_t>(level)]) {
+            core::Vec3 low, high;
+            lod->get_bounding_box(low, high);
+            if (low.x > high.x)
+                continue;
+            for (int32_t corner = 0; corner < 8; ++corner) {
+                const core::Vec3 point = frame.transform_point(core::Vec3{(corner & 1) ? high.x : low.x,
+                                                                          (corner & 2) ? high.y : low.y,
+                                                                          (corner & 4) ? high.z : low.z});
+                min = core::Vec3{std::min(min.x, point.x), std::min(min.y, point.y), std::min(min.z, point.z)};
+                max = core::Vec3{std::max(max.x, point.x), std::max(max.y, point.y), std::max(max.z, point.z)};
+            }
+        }
+    }
+}
+
+// Sets the frame on the mesh and takes the box the frame turns it into;
+// then moves every mesh of every level so that the box's centre comes to
+// the frame's origin and scales it uniformly by scale x 0.95 x size / the
+// wider of the turned box's width in x and depth in y, so that the turned
+// picture fills its square.
 void fit_item_picture(MetaMesh& mesh, const core::Position& frame, float scale, float size)
 {
     mesh.local_frame = frame;
     core::Vec3 min, max;
-    mesh.get_bounding_box(min, max);
+    get_framed_box(mesh, frame, min, max);
     if (min.x > max.x)
         return;  // no geometry to fit
     const core::Vec3 centre = (min + max) * 0.5f;
+    // The frame turns without moving: its rows give the centre back in the
+    // mesh's own coordinates.
+    const core::Vec3 own_centre{frame.s.to_vec3().dot(centre), frame.f.to_vec3().dot(centre),
+                                frame.u.to_vec3().dot(centre)};
     const float extent = std::max(max.x - min.x, max.y - min.y);
     for (int32_t level = 0; level < mesh.lod_count; ++level) {
         for (Mesh* lod : mesh.lod_lists[static_cast<size_t>(level)]) {
-            lod->translate(-centre);
+            lod->translate(-own_centre);
             if (extent > 0.0f)
                 lod->scale(scale * kItemPictureMargin * size / extent);
         }

@@ -197,8 +197,10 @@ void TableauMaterial::clear_instances()
 
 std::vector<TableauMaterial>& tableau_materials()
 {
-    static std::vector<TableauMaterial> table;
-    return table;
+    // Never destroyed: a resource manager that goes at the program's exit
+    // still lets the tableaus go of its materials.
+    static auto* table = new std::vector<TableauMaterial>();
+    return *table;
 }
 
 int32_t tableau_material_count() { return static_cast<int32_t>(tableau_materials().size()); }
@@ -235,6 +237,20 @@ void clear_tableau_materials()
     tableau_materials().clear();
     script::script_record_counts().tableau_materials = 0;
     engine_ids().fill(-1);
+}
+
+void forget_tableau_resources(const std::vector<Material*>& materials,
+                              const std::vector<Material*>& render_target_materials)
+{
+    const auto owned = [](const std::vector<Material*>& list, const Material* material) {
+        return std::find(list.begin(), list.end(), material) != list.end();
+    };
+    for (TableauMaterial& tableau : tableau_materials()) {
+        std::erase_if(tableau.instances,
+                      [&](const Material* instance) { return owned(render_target_materials, instance); });
+        if (owned(materials, tableau.base_material))
+            tableau.base_material = nullptr;
+    }
 }
 
 void release_unused_tableau_instances()

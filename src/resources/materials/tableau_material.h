@@ -87,6 +87,11 @@ int32_t load_tableau_materials(core::TextFileReader& reader);
 // unload, tests).
 void clear_tableau_materials();
 void release_unused_tableau_instances();
+// The tableaus let go of what a resource manager that is going away owns:
+// their instances among its render-target materials, and their base
+// material when it is one of its materials (the record keeps no base).
+void forget_tableau_resources(const std::vector<Material*>& materials,
+                              const std::vector<Material*>& render_target_materials);
 
 [[nodiscard]] std::vector<TableauMaterial>& tableau_materials();
 [[nodiscard]] int32_t tableau_material_count();

@@ -66,8 +66,10 @@ void ResourceManager::release_default_pool_textures(bool also_unmanaged)
     }
     for (Texture* texture : render_target_textures)
         texture->release();
-    for (int32_t slot = 0; slot < kDeviceDefaultSlots; ++slot)
+    for (int32_t slot = 0; slot < kDeviceDefaultSlots; ++slot) {
         defaults[static_cast<size_t>(slot)] = nullptr;
+        missing_default_warned[static_cast<size_t>(slot)] = false;
+    }
 }
 
 void ResourceManager::recreate_render_target_textures()

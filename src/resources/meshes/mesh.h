@@ -123,6 +123,10 @@ struct MeshLight {
     core::Vec3 offset;
 };
 
+// The normal compute_normals gives each corner of a quad that shares no
+// vertex with another face (faces 0 1 2 and 0 2 3 of the corners).
+void lone_quad_normals(const core::Vec3 (&corners)[4], core::Vec3 (&normals)[4]);
+
 class Mesh final : public Resource {
 public:
     Mesh();
@@ -174,6 +178,10 @@ public:
 
     // Geometry that follows from the rest (mesh_geometry.cpp).
     void compute_normals();
+    // What compute_normals leaves besides the normals (the geometry and
+    // faces this mesh's own, the vertex data to be written again), for a
+    // mesh whose every vertex already has the normal it would compute.
+    void mark_normals_computed();
     void compute_tangents();
     void build_skinning_data();
     void ensure_skinning_data();
@@ -204,6 +212,12 @@ public:
                         const float uv_size[2]);
     void add_quad_between(const core::Vec3& a, const core::Vec3& b, const float uv0[2], const float uv1[2],
                           uint32_t color);
+    // The same quad with each vertex's drawn normal already what
+    // compute_normals gives a quad that shares no vertex, written in one
+    // step: a mesh built only of these needs mark_normals_computed, not
+    // compute_normals, once they are in.
+    void add_quad_between_with_normals(const core::Vec3& a, const core::Vec3& b, const float uv0[2], const float uv1[2],
+                                       uint32_t color);
     void add_triangle(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2, const float uv0[2],
                       const float uv1[2], const float uv2[2]);
     void add_line_quad(const core::Vec3& a, const core::Vec3& b, uint32_t color, float width);

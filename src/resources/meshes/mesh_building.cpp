@@ -102,6 +102,65 @@ void Mesh::add_quad_between(const core::Vec3& a, const core::Vec3& b, const floa
     add_four_corners(*this, corners, uvs, quad_color);
 }
 
+namespace {
+
+// Above this size (and for corners that are not finite) the rule below does
+// not hold: the squared cross product would overflow.
+constexpr float kLargestPlainQuadArea = 1e18f;
+
+// Whether the lone quad add_quad_between makes from a to b has one normal at
+// every corner, and which: for finite corners both faces' cross products are
+// (0, 0, w h) exactly, so each corner's normal is (0, 0, sign(w h)), or
+// (0, 1, 0) once the product is too small to normalise (1e-10, the
+// threshold of Vec3::normalize). Anything else is left to lone_quad_normals.
+bool plain_quad_normal(const core::Vec3& a, const core::Vec3& b, core::Vec3& normal)
+{
+    const float w = b.x - a.x, h = b.y - a.y;
+    const float area = w * h;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || !std::isfinite(area) ||
+        std::fabs(area) > kLargestPlainQuadArea)
+        return false;
+    constexpr float kUnnormalisable = 1e-10f;
+    if (std::fabs(area) <= kUnnormalisable)
+        normal = core::Vec3{0.0f, 1.0f, 0.0f};
+    else
+        normal = core::Vec3{0.0f, 0.0f, area > 0.0f ? 1.0f : -1.0f};
+    return true;
+}
+
+}  // namespace
+
+void Mesh::add_quad_between_with_normals(const core::Vec3& a, const core::Vec3& b, const float uv0[2],
+                                         const float uv1[2], uint32_t quad_color)
+{
+    unshare_geometry();
+    unshare_faces();
+    const core::Vec3 corners[4] = {a, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}};
+    const float uvs[4][2] = {{uv0[0], uv0[1]}, {uv1[0], uv0[1]}, {uv1[0], uv1[1]}, {uv0[0], uv1[1]}};
+    core::Vec3 normals[4];
+    if (plain_quad_normal(a, b, normals[0]))
+        normals[1] = normals[2] = normals[3] = normals[0];
+    else
+        lone_quad_normals(corners, normals);
+    const auto first_position = static_cast<uint16_t>(positions.size());
+    const auto first = static_cast<uint16_t>(vertices.size());
+    MeshVertex vertex;
+    vertex.normal = kUp;
+    vertex.color = quad_color;
+    for (int i = 0; i < 4; ++i) {
+        positions.push_back({corners[i], corners[i]});
+        vertex.current_normal = normals[i];
+        vertex.uv[0] = uvs[i][0];
+        vertex.uv[1] = uvs[i][1];
+        vertex.position_index = static_cast<uint16_t>(first_position + i);
+        vertices.push_back(vertex);
+    }
+    faces.push_back({{first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)}});
+    faces.push_back({{first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)}});
+    mark_vertices_dirty();
+    mark_faces_dirty();
+}
+
 void Mesh::add_triangle(const core::Vec3& p0, const core::Vec3& p1, const core::Vec3& p2, const float uv0[2],
                         const float uv1[2], const float uv2[2])
 {

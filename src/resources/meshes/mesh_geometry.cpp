@@ -40,6 +40,30 @@ void Mesh::compute_normals()
     mark_vertices_dirty();
 }
 
+void Mesh::mark_normals_computed()
+{
+    unshare_faces();
+    unshare_geometry();
+    mark_vertices_dirty();
+}
+
+void lone_quad_normals(const core::Vec3 (&corners)[4], core::Vec3 (&normals)[4])
+{
+    const core::Vec3 first = (corners[1] - corners[0]).cross(corners[2] - corners[0]).normalized();
+    const core::Vec3 second = (corners[2] - corners[0]).cross(corners[3] - corners[0]).normalized();
+    // Summed in the order compute_normals visits the faces (0 1 2, then 0 2 3).
+    normals[0] = core::Vec3{} + first + second;
+    normals[1] = core::Vec3{} + first;
+    normals[2] = core::Vec3{} + first + second;
+    normals[3] = core::Vec3{} + second;
+    for (core::Vec3& normal : normals) {
+        if (normal.length_squared() <= kShortNormalSum)
+            normal = core::Vec3{0.0f, -1.0f, 0.0f};
+        else
+            normal.normalize();
+    }
+}
+
 void Mesh::compute_tangents()
 {
     unshare_geometry();

@@ -1,6 +1,8 @@
 #include "resources/renderer/mesh_batch.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstring>
 
 #include "resources/meshes/mesh.h"
@@ -95,45 +97,74 @@ bool compare_batches(const MeshBatch* a, const MeshBatch* b)
     return a < b;
 }
 
-// Bottom-up: runs of 8 are put in order by insertion, then merged in
-// widening passes between the list and the scratch buffer.
-void sort_batches(std::vector<MeshBatch*>& batches, std::vector<MeshBatch*>& scratch)
+namespace {
+
+constexpr int32_t kRadixBits = 11;  // three passes cover the 32-bit key
+constexpr uint32_t kRadixBuckets = 1u << kRadixBits;
+constexpr int32_t kRadixPasses = 3;
+constexpr size_t kInsertionRun = 32;  // equal-key runs up to this long are put in order by insertion
+
+// Within a run of one key: by record address (a lambda, so that the sorts inline it).
+constexpr auto record_before = [](const BatchSortEntry& a, const BatchSortEntry& b) {
+    return std::less<const MeshBatch*>{}(a.batch, b.batch);
+};
+
+// Stable least-significant-digit radix sort of the entries by key.
+void radix_sort_by_key(BatchSortEntry* entries, BatchSortEntry* spare, size_t n)
 {
-    constexpr size_t kRun = 8;
+    for (int32_t pass = 0; pass < kRadixPasses; ++pass) {
+        const int32_t shift = pass * kRadixBits;
+        std::array<uint32_t, kRadixBuckets> counts{};
+        for (size_t i = 0; i < n; ++i)
+            ++counts[(entries[i].key >> shift) & (kRadixBuckets - 1)];
+        if (counts[(entries[0].key >> shift) & (kRadixBuckets - 1)] == n)
+            continue;  // every key has this digit: the pass would change nothing
+        uint32_t offset = 0;
+        for (uint32_t& count : counts) {
+            const uint32_t here = count;
+            count = offset;
+            offset += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            spare[counts[(entries[i].key >> shift) & (kRadixBuckets - 1)]++] = entries[i];
+        std::copy(spare, spare + n, entries);
+    }
+}
+
+}  // namespace
+
+void sort_batches(std::vector<MeshBatch*>& batches, std::vector<BatchSortEntry>& scratch)
+{
     const size_t n = batches.size();
     if (n < 2)
         return;
-    MeshBatch** from = batches.data();
-    for (size_t start = 0; start < n; start += kRun) {
-        const size_t end = std::min(n, start + kRun);
-        for (size_t i = start + 1; i < end; ++i) {
-            MeshBatch* item = from[i];
-            size_t j = i;
-            for (; j > start && compare_batches(item, from[j - 1]); --j)
-                from[j] = from[j - 1];
-            from[j] = item;
+    scratch.resize(2 * n);
+    BatchSortEntry* entries = scratch.data();
+    for (size_t i = 0; i < n; ++i)
+        entries[i] = {batches[i]->mesh->sort_key, batches[i]};
+    radix_sort_by_key(entries, entries + n, n);
+    for (size_t start = 0; start < n;) {
+        size_t end = start + 1;
+        while (end < n && entries[end].key == entries[start].key)
+            ++end;
+        // The records of a frame come from its pools in order, so a run is
+        // mostly in address order already.
+        const bool in_order = std::is_sorted(entries + start, entries + end, record_before);
+        if (!in_order && end - start <= kInsertionRun) {
+            for (size_t i = start + 1; i < end; ++i) {
+                const BatchSortEntry item = entries[i];
+                size_t j = i;
+                for (; j > start && record_before(item, entries[j - 1]); --j)
+                    entries[j] = entries[j - 1];
+                entries[j] = item;
+            }
+        } else if (!in_order) {
+            std::sort(entries + start, entries + end, record_before);
         }
+        start = end;
     }
-    if (n <= kRun)
-        return;
-    scratch.resize(n);
-    MeshBatch** to = scratch.data();
-    for (size_t width = kRun; width < n; width *= 2) {
-        for (size_t left = 0; left < n; left += 2 * width) {
-            const size_t middle = std::min(n, left + width);
-            const size_t right = std::min(n, left + 2 * width);
-            size_t a = left, b = middle, out = left;
-            while (a < middle && b < right)
-                to[out++] = compare_batches(from[b], from[a]) ? from[b++] : from[a++];
-            while (a < middle)
-                to[out++] = from[a++];
-            while (b < right)
-                to[out++] = from[b++];
-        }
-        std::swap(from, to);
-    }
-    if (from != batches.data())
-        std::copy(from, from + n, batches.data());
+    for (size_t i = 0; i < n; ++i)
+        batches[i] = entries[i].batch;
 }
 
 }  // namespace zyn::resources

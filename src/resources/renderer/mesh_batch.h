@@ -84,9 +84,19 @@ struct MeshBatch {
 // Draw order of a view's batches: by their meshes' sort keys, ties by
 // record address (a strict order, so the sort is deterministic).
 [[nodiscard]] bool compare_batches(const MeshBatch* a, const MeshBatch* b);
-// A stable merge sort by compare_batches; `scratch` is reused between calls
-// so that sorting allocates nothing in the steady state.
-void sort_batches(std::vector<MeshBatch*>& batches, std::vector<MeshBatch*>& scratch);
+// A batch with its mesh's sort key beside it, so that sorting reads the key
+// without following two pointers for every comparison.
+struct BatchSortEntry {
+    uint32_t key = 0;
+    MeshBatch* batch = nullptr;
+};
+
+// The order of compare_batches (a strict order, so any correct sort gives
+// the same list): the keys gathered once, then sorted by a stable radix
+// sort on the key, each run of equal keys put in record-address order.
+// `scratch` is reused between calls so that sorting allocates nothing in the
+// steady state.
+void sort_batches(std::vector<MeshBatch*>& batches, std::vector<BatchSortEntry>& scratch);
 
 // The batch records of a frame, in pools of 256 that are reused from the
 // start every frame and freed only with the renderer.

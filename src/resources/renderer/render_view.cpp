@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/rendering_settings.h"
+#include "core/math/color.h"
 #include "core/math/light.h"
 #include "core/math/position.h"
 #include "graphics/render_device.h"
@@ -287,6 +288,18 @@ bool RenderView::can_batch_mesh(const Mesh& mesh, const core::Position& frame)
     if (static_cast<int32_t>(batch->vertices.size()) > config::settings::graphics.iMaxNumBatchedMeshVertices)
         return false;
     return batch->append_mesh(mesh, frame, -1, mesh.color, false);  // no bone
+}
+
+void RenderView::show_tint(uint32_t argb)
+{
+    overlay_on = argb != 0;
+    if (argb == 0)
+        return;
+    const core::Color colour = core::Color::from_argb(argb);
+    overlay_color[0] = colour.r;
+    overlay_color[1] = colour.g;
+    overlay_color[2] = colour.b;
+    overlay_color[3] = colour.a;
 }
 
 }  // namespace zyn::resources

@@ -120,6 +120,9 @@ public:
     uint32_t clear_color = 0;  // ARGB
     float overlay_color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool overlay_on = false;
+    // A colour laid over the drawn view (ARGB, its alpha the share); 0
+    // takes the overlay off.
+    void show_tint(uint32_t argb);
     uint32_t visibility_mask = 1;
     bool queued = false;
     scene::Scene* scene = nullptr;  // the scene the view shows, or null

@@ -310,7 +310,7 @@ private:
     int32_t m_handed_over_count = -1;
     bool m_handed_over_ok = false;
     FrameStats m_stats;
-    std::vector<MeshBatch*> m_sort_scratch;
+    std::vector<BatchSortEntry> m_sort_scratch;
     int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled
     // The five kinds and the regular kind with the instance stream; the
     // instanced declarations of kinds 0, 1 and 4; the full-screen quad's.

@@ -56,4 +56,9 @@ void Scene::prepare_shadow_maps()
     mapper.recreate_locked();
 }
 
+bool Scene::casts_current_shadows() const
+{
+    return m_shadow_caster && resources::shadow_mapper().scene == m_shadow_caster.get();
+}
+
 }  // namespace zyn::scene

@@ -15,6 +15,12 @@
 
 namespace zyn::scene {
 
+namespace {
+
+constexpr float kStillSecondsBeforeSleep = 1.0f;
+
+}  // namespace
+
 PhysicsBridge& physics_bridge()
 {
     static PhysicsBridge bridge;
@@ -63,6 +69,9 @@ bool PhysicsBridge::create_world(const core::Vec4& min, const core::Vec4& max)
     info.broad_phase_min = {min.x, min.y, min.z};
     info.broad_phase_max = {max.x, max.y, max.z};
     info.solver_iterations = 4;
+    // A second lying still is enough: a battle's settled ragdolls then leave
+    // the solver (and make room for the next) soon after they land.
+    info.still_seconds_before_sleep = kStillSecondsBeforeSleep;
     m_world = m_kit->create_world(info);
     if (!m_world) {
         core::log_warning("The physics kit could not make the world: the mission runs without physics");
@@ -125,6 +134,8 @@ void PhysicsBridge::step(float dt, bool slow_motion)
             stabilise_system(i);
         if (m_world)
             m_world->step(h);
+        for (int32_t i = 0; i < static_cast<int32_t>(m_slots.size()); ++i)
+            watch_stillness(i, h);
     }
 }
 

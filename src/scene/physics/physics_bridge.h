@@ -63,12 +63,21 @@ public:
 enum class PhysicsSlotState : int32_t { free = 0, moving = 1, at_rest = 2 };
 
 // One ragdoll (or another system of bodies) of the agent code.
+// Where a slot's bodies stood when its stillness watch began, and how many
+// checks since have found them awake but all near there.
+struct SlotStillness {
+    std::vector<platform::PhysicsVector> places;
+    float seconds_since_check = 0.0f;
+    int32_t still_checks = 0;
+};
+
 struct PhysicsSlot {
     PhysicsSlotState state = PhysicsSlotState::free;
     platform::PhysicsSystem* system = nullptr;         // owned by the world
     std::vector<platform::PhysicsBody*> bodies;        // of the system, in creation order
     std::vector<platform::PhysicsBody*> loose_bodies;  // in the world on the slot's behalf
     std::vector<std::unique_ptr<RagdollBodyListener>> listeners;
+    SlotStillness stillness;
 };
 
 // The joint limits of a ragdoll bone, in degrees; directions in world space.
@@ -126,6 +135,15 @@ public:
     // Repairs the joints of the slot's system once per body moving faster
     // than 30 units or 9 radians per second.
     void stabilise_system(int32_t slot);
+    // Jointed bodies lying still can tremble above the kit's sleeping
+    // speeds for ever: checked every kStillCheckSeconds of simulation, a
+    // slot's system that stays awake while none of its bodies strays more
+    // than kStillReach from where it stood kStillChecksBeforeSleep checks
+    // ago is put to sleep, every body of it.
+    void watch_stillness(int32_t slot, float seconds);
+    static constexpr float kStillCheckSeconds = 0.5f;
+    static constexpr int32_t kStillChecksBeforeSleep = 4;
+    static constexpr float kStillReach = 0.15f;  // units
     [[nodiscard]] int32_t slots_in_use() const { return m_slots_in_use; }
     [[nodiscard]] const PhysicsSlot* slot(int32_t index) const;
 

@@ -24,6 +24,9 @@ constexpr float kHeavyBoneMass = 20.0f;      // kilograms
 constexpr int32_t kManySlotsForBounce = 10;  // above this, bones do not bounce
 constexpr int32_t kManySlotsForSleep = 2;    // above this, bones sleep sooner
 constexpr float kGroundFriction = 1.0f;
+// A bone's capsule lying on the ground rolls and spins on without end (the
+// body then never sleeps); this much holds it, as a limb lying still is held.
+constexpr float kBoneRollingFriction = 0.1f;
 
 float squared_length(const platform::PhysicsVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 platform::PhysicsVector to_kit(const core::Vec3& v) { return {v.x, v.y, v.z}; }
@@ -70,6 +73,7 @@ bool PhysicsBridge::create_system(int32_t index)
         return false;
     }
     slot->system->set_system_group(kRagdollSystemGroup);
+    slot->stillness = {};
     return true;
 }
 
@@ -110,6 +114,7 @@ void PhysicsBridge::release_slot(int32_t index)
         remove_rigid_body(body);
     slot->loose_bodies.clear();
     slot->bodies.clear();
+    slot->stillness = {};
     slot->state = PhysicsSlotState::free;
     m_free_slots.push_back(index);
     --m_slots_in_use;
@@ -142,6 +147,40 @@ void PhysicsBridge::stabilise_system(int32_t index)
     }
 }
 
+void PhysicsBridge::watch_stillness(int32_t index, float seconds)
+{
+    PhysicsSlot* slot = find_slot(index);
+    if (!slot || !slot->system || slot->bodies.empty())
+        return;
+    SlotStillness& watch = slot->stillness;
+    watch.seconds_since_check += seconds;
+    if (watch.seconds_since_check < kStillCheckSeconds)
+        return;
+    watch.seconds_since_check = 0.0f;
+    bool awake = false;
+    bool in_reach = watch.places.size() == slot->bodies.size();
+    for (size_t i = 0; i < slot->bodies.size(); ++i) {
+        const platform::PhysicsBody& body = *slot->bodies[i];
+        awake = awake || body.is_active();
+        if (in_reach) {
+            const platform::PhysicsVector at = body.transform().position;
+            const platform::PhysicsVector& was = watch.places[i];
+            in_reach = squared_length({at.x - was.x, at.y - was.y, at.z - was.z}) <= kStillReach * kStillReach;
+        }
+    }
+    if (awake && in_reach && ++watch.still_checks < kStillChecksBeforeSleep)
+        return;
+    if (awake && in_reach) {
+        for (platform::PhysicsBody* body : slot->bodies)
+            body->put_to_sleep();
+    }
+    // A new watch from where the bodies are now.
+    watch.still_checks = 0;
+    watch.places.resize(slot->bodies.size());
+    for (size_t i = 0; i < slot->bodies.size(); ++i)
+        watch.places[i] = slot->bodies[i]->transform().position;
+}
+
 platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index, platform::PhysicsBody* parent,
                                                        const core::Position& bone_frame, float radius, float length,
                                                        const core::Position& shape_frame,
@@ -170,6 +209,7 @@ platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index
     info.friction = heavy ? 0.83f : 1.23f;
     info.restitution = m_slots_in_use > kManySlotsForBounce ? 0.0f : (heavy ? 0.65f : 0.95f);
     info.deactivation_level = m_slots_in_use > kManySlotsForSleep ? 3 : 2;
+    info.rolling_friction = kBoneRollingFriction;
     info.transform = to_physics_transform(body_frame);
     info.collision_layer = kRagdollBoneLayer;
     platform::PhysicsBody* body = slot->system->add_body(info);

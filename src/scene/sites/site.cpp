@@ -1,6 +1,8 @@
 #include "scene/sites/site.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +57,54 @@ bool is_safe_site_id(const core::EngineString& id)
             return false;
     }
     return true;
+}
+
+namespace {
+
+// The words of one site record in read()'s order: id, name, flags, mesh,
+// body, four corners, water level, terrain code; then the passages, the
+// extra values and the outer terrain, each list after its count.
+constexpr int32_t kSiteRecordLeadingWords = 11;
+
+// The next blank-separated word of `text` from `at`; empty at the end.
+std::string_view next_site_word(std::string_view text, size_t& at)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    const size_t start = at;
+    while (at < text.size() && !blank(text[at]))
+        ++at;
+    return text.substr(start, at - start);
+}
+
+// A count word of the record: a whole decimal number from 0 to `most`.
+bool read_site_count(std::string_view text, size_t& at, int32_t most, int32_t& count)
+{
+    const std::string_view word = next_site_word(text, at);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), count);
+    return !word.empty() && error == std::errc() && end == word.data() + word.size() && count >= 0 && count <= most;
+}
+
+}  // namespace
+
+bool Site::is_complete_record(std::string_view text)
+{
+    size_t at = 0;
+    for (int32_t i = 0; i < kSiteRecordLeadingWords; ++i)
+        if (next_site_word(text, at).empty())
+            return false;
+    // A count beyond the words the text could hold is no record either.
+    const int32_t most_words = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+    for (const int32_t most : {kMaxSitePassages, most_words}) {
+        int32_t count = 0;
+        if (!read_site_count(text, at, most, count))
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+            if (next_site_word(text, at).empty())
+                return false;
+    }
+    return !next_site_word(text, at).empty();
 }
 
 void Site::read(core::TextFileReader& reader)

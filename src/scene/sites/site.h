@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/text/engine_string.h"
@@ -62,6 +63,11 @@ public:
     // water level that is not a number within kMaxSiteCoordinate is warned
     // of, naming the file and the site, and kept within it.
     void read(core::TextFileReader& reader);
+    // Whether `text` holds one whole record in the layout read() reads, with
+    // at most kMaxSitePassages passages and counts that are numbers: read()
+    // ends the program on a short or overlong record, which a module's own
+    // scenes.txt never has but a file from elsewhere may.
+    [[nodiscard]] static bool is_complete_record(std::string_view text);
     [[nodiscard]] core::EngineString get_text_form() const;
     // CRC-32 of the text form, computed on first use (low 32 bits).
     uint64_t get_record_crc();

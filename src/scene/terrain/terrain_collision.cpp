@@ -25,7 +25,6 @@ namespace {
 
 // Neighbouring triangle normals closer than this make one collision face of the cell.
 constexpr float kFlatCellDot = 0.999f;
-constexpr uint32_t kTerrainFaceFlag = 0x10;
 constexpr uint32_t kMarkedGroundFaceFlag = 0x4000;
 // The marked ground must weigh more than this, summed over a face's corners.
 constexpr float kMarkedGroundShare = 1.5f;
@@ -232,6 +231,12 @@ void TerrainGenerator::remove_terrain_body()
         bridge.remove_rigid_body(terrain_body);
     terrain_body = nullptr;
     m_terrain_body_world = nullptr;
+}
+
+bool TerrainGenerator::has_terrain_body_in_world() const
+{
+    const PhysicsBridge& bridge = physics_bridge();
+    return terrain_body && bridge.has_world() && bridge.world() == m_terrain_body_world;
 }
 
 void TerrainGenerator::create_terrain_body()

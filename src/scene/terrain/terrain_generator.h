@@ -47,6 +47,8 @@ class TerrainSceneTarget;
 
 constexpr int32_t kMaxTerrainChunks = 4;    // per axis
 constexpr int32_t kOuterTerrainBlocks = 3;  // per axis: before, over and beyond the terrain
+// The flag of every collision face the terrain makes.
+inline constexpr uint32_t kTerrainFaceFlag = 0x10;
 
 // The cells of one row or column of render chunks: the first cell and how many.
 struct ChunkSpan {
@@ -101,6 +103,9 @@ public:
     // world (layer 5); nothing without a world or a manifold.
     void create_terrain_body();
     void remove_terrain_body();
+    // Whether the terrain's rigid body stands in the physics bridge's
+    // current world: its collision faces are then ground physics bodies meet.
+    [[nodiscard]] bool has_terrain_body_in_world() const;
     // The terrain's sound occlusion: its faces as one composite body, whose
     // geometry the sound system builds (nothing while occlusion is off).
     void create_terrain_sound_geometry(sound::SoundSystem& sound);

@@ -120,6 +120,7 @@ void decode_statement(const Statement& statement, int32_t line, CompiledStatemen
 {
     code.record = &statement;
     code.callee = nullptr;
+    code.callee_generation = 0;
     code.line = line;
     code.kind = kind_of(statement);
     code.opcode_word = statement.opcode_word;
@@ -233,6 +234,23 @@ PlainLane lane_of_operator(ValueOperator value_operator)
     return kLaneNone;
 }
 
+// A division's lane when its divisor (a store's op2, an update's op1) is a
+// literal that neither divides by zero nor overflows (-1): the lane divides
+// without asking.
+PlainLane by_literal(const CompiledBlock& compiled, const CompiledStatement& code, PlainLane lane)
+{
+    if (lane != kLaneDivide && lane != kLaneRemainder)
+        return lane;
+    const uint32_t divisor_operand = code.value_form == ValueForm::kStore ? 2 : 1;
+    const CompiledOperand& divisor = compiled.operands[code.first_operand + divisor_operand];
+    if (divisor.source != kSourceLiteral)
+        return lane;
+    const int64_t value = compiled.literals[static_cast<size_t>(divisor.index)];
+    if (value == 0 || value == -1)
+        return lane;
+    return lane == kLaneDivide ? kLaneDivideByLiteral : kLaneRemainderByLiteral;
+}
+
 // The statements past the last one (the one more holds no statement).
 int32_t line_count(const CompiledBlock& compiled) { return static_cast<int32_t>(compiled.statements.size()) - 1; }
 
@@ -247,6 +265,30 @@ const CompiledOperand& operand_of(const CompiledBlock& compiled, const CompiledS
     return compiled.operands[code.first_operand + static_cast<uint32_t>(index)];
 }
 
+// Whether the statement's operands from `first` on all read without a report.
+bool operands_plain_from(const CompiledBlock& compiled, const CompiledStatement& code, int32_t first)
+{
+    for (int32_t i = first; i < code.operand_count; ++i) {
+        if (!is_plain(operand_of(compiled, code, i)))
+            return false;
+    }
+    return true;
+}
+
+// The index (from 0) of the parameter a numbered store reads when its
+// number is a literal naming one of the parameters' room; -1 otherwise.
+int32_t literal_parameter_index(const CompiledBlock& compiled, const CompiledStatement& code)
+{
+    const CompiledOperand& number = operand_of(compiled, code, 1);
+    if (number.source != kSourceLiteral)
+        return -1;
+    // Numbered from 1, the number read as a 32-bit int.
+    const int64_t index = static_cast<int64_t>(
+                              static_cast<int32_t>(compiled.literals[static_cast<size_t>(number.index)])) -
+                          1;
+    return index >= 0 && index < kMaxOperands ? static_cast<int32_t>(index) : -1;
+}
+
 PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStatement& code)
 {
     if (!jumps_within(compiled, code))
@@ -256,7 +298,7 @@ PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStateme
             (code.value_form == ValueForm::kUpdate && !stores_straight(code)))
             return kLaneGlobalValue;
         if ((code.opcode_word & (kNegateFlag | kThisOrNextFlag)) == 0)
-            return lane_of_operator(code.value_operator);
+            return by_literal(compiled, code, lane_of_operator(code.value_operator));
         switch (code.value_operator) {
         case ValueOperator::kGreaterOrEqual:
             return kLaneGreaterOrEqualFlagged;
@@ -270,12 +312,8 @@ PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStateme
     }
     if (code.handler == nullptr)
         return kLaneExecutor;
-    if (code.operand_count > kLanePlainOperands)
+    if (code.operand_count > kLanePlainOperands || !operands_plain_from(compiled, code, 0))
         return kLaneHandler;
-    for (int32_t i = 0; i < code.operand_count; ++i) {
-        if (!is_plain(operand_of(compiled, code, i)))
-            return kLaneHandler;
-    }
     return kLaneHandlerPlain;
 }
 
@@ -298,15 +336,19 @@ PlainLane lane_of(const CompiledBlock& compiled, const CompiledStatement& code)
     case StatementKind::kOperation:
         return lane_of_operation(compiled, code);
     case StatementKind::kCallScript:
-        return jumps_within(compiled, code) ? kLaneCallScript : kLaneNone;
+        if (!jumps_within(compiled, code))
+            return kLaneNone;
+        return code.operand_count - 1 <= kLaneCallPlainParameters && operands_plain_from(compiled, code, 1)
+                   ? kLaneCallScriptPlain
+                   : kLaneCallScript;
     case StatementKind::kStoreFirstParameter:
         return stores_straight(code) ? kLaneStoreFirstParameter : kLaneNone;
     case StatementKind::kStoreSecondParameter:
         return stores_straight(code) ? kLaneStoreSecondParameter : kLaneNone;
     case StatementKind::kStoreParameter:
-        return stores_straight(code) && code.operand_count >= 2 && is_plain(operand_of(compiled, code, 1))
-                   ? kLaneStoreParameter
-                   : kLaneNone;
+        if (!stores_straight(code) || code.operand_count < 2 || !is_plain(operand_of(compiled, code, 1)))
+            return kLaneNone;
+        return literal_parameter_index(compiled, code) >= 0 ? kLaneStoreParameterAt : kLaneStoreParameter;
     case StatementKind::kNoEffect:
         return kLaneNoEffect;
     case StatementKind::kTryBegin:
@@ -330,6 +372,10 @@ PlainLane lane_of(const CompiledBlock& compiled, const CompiledStatement& code)
     }
     return kLaneNone;
 }
+
+// What a script call in the lane passes for a parameter it leaves out: no
+// statement reads a parameter past the call's count.
+constexpr int64_t kNoParameter = 0;
 
 const int64_t* address_of(const CompiledBlock& compiled, const CompiledOperand& operand)
 {
@@ -375,6 +421,13 @@ void resolve_lane_addresses(CompiledBlock& compiled, CompiledStatement& code)
         break;
     case kLaneStoreParameter:
         code.lane_b = address_of(compiled, operand_of(compiled, code, 1));
+        break;
+    case kLaneCallScriptPlain:
+        code.lane_a = code.operand_count > 1 ? address_of(compiled, operand_of(compiled, code, 1)) : &kNoParameter;
+        code.lane_b = code.operand_count > 2 ? address_of(compiled, operand_of(compiled, code, 2)) : &kNoParameter;
+        break;
+    case kLaneStoreParameterAt:
+        code.lane_parameter = literal_parameter_index(compiled, code);
         break;
     default:
         if (code.value_form == ValueForm::kStore) {
@@ -466,6 +519,8 @@ void compile_block(StatementBlock& block)
     for (size_t line = 0; line < statements.size(); ++line)
         note_counting_loop(compiled, static_cast<int32_t>(line));
     bind_block_handlers(compiled);
+    static uint64_t compilations = 0;
+    compiled.serial = ++compilations;
     compiled.ready = true;
 }
 
@@ -475,6 +530,8 @@ void recompile_statement(StatementBlock& block, int32_t line)
     CompiledStatement& code = compiled.statements[static_cast<size_t>(line)];
     decode_statement(block.statements[static_cast<size_t>(line)], line, code, compiled);
     bind_statement(operation_executor(), compiled, code);
+    // Its lane may have changed: the lane binds the block again.
+    compiled.lane_locals = nullptr;
 }
 
 void bind_block_handlers(CompiledBlock& compiled)
@@ -484,6 +541,8 @@ void bind_block_handlers(CompiledBlock& compiled)
     // The one past the end keeps no lane: the lane stops there.
     for (int32_t line = 0; line < line_count(compiled); ++line)
         bind_statement(executor, compiled, compiled.statements[static_cast<size_t>(line)]);
+    // The lanes may have changed: the lane binds the block again.
+    compiled.lane_locals = nullptr;
 }
 
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals)
@@ -492,6 +551,19 @@ void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* l
     compiled.lane_locals = locals;
     for (CompiledStatement& code : compiled.statements)
         resolve_lane_addresses(compiled, code);
+}
+
+void bind_lane_labels(CompiledBlock& compiled, const void* const* labels)
+{
+    // The one past the end ends the block.
+    CompiledStatement* const codes = compiled.statements.data();
+    const int32_t lines = line_count(compiled);
+    for (CompiledStatement& code : compiled.statements) {
+        code.lane_label = labels[code.lane];
+        code.lane_jump = code.jump_target >= 0 && code.jump_target <= lines ? codes + code.jump_target : nullptr;
+        code.lane_round = code.loop_opener >= 0 && code.loop_opener < lines ? codes + code.loop_opener + 1 : nullptr;
+    }
+    compiled.statements.back().lane_label = labels[kLaneCount];
 }
 
 }  // namespace zyn::script

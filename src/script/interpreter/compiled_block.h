@@ -52,6 +52,8 @@ struct CompiledOperand {
 
 // The most operands kLaneHandlerPlain evaluates (unrolled).
 constexpr int32_t kLanePlainOperands = 4;
+// The most parameters kLaneCallScriptPlain reads (in lane_a and lane_b).
+constexpr int32_t kLaneCallPlainParameters = 2;
 
 // How the fast lane (plain_statements.h) runs a statement. Operations with
 // a value form: one entry per everyday operator for those without condition
@@ -67,6 +69,8 @@ enum PlainLane : uint8_t {
     kLaneMultiply,
     kLaneDivide,  // a zero divisor runs the handler, as for the remainder
     kLaneRemainder,
+    kLaneDivideByLiteral,  // the divisor a literal other than 0 and -1
+    kLaneRemainderByLiteral,
     kLaneCallUpdate,
     kLaneGreaterOrEqual,
     kLaneEqual,
@@ -90,9 +94,11 @@ enum PlainLane : uint8_t {
     kLaneBreak,
     kLaneContinue,
     kLaneCallScript,
+    kLaneCallScriptPlain,  // parameters (at most kLaneCallPlainParameters) that all read without a report
     kLaneStoreFirstParameter,
     kLaneStoreSecondParameter,
-    kLaneStoreParameter,  // its number a plain operand
+    kLaneStoreParameter,    // its number a plain operand
+    kLaneStoreParameterAt,  // its number a literal within the parameters' room: lane_parameter
     kLaneNoEffect,
     kLaneCount,
 };
@@ -118,7 +124,8 @@ struct alignas(64) CompiledStatement {
     // The lane's view of the statement, as addresses for the registers and
     // locals of CompiledBlock::lane_locals: op0's slot, and two operands:
     // a value form's two (a store's op1 and op2); a counting loop opener's op1 and op2; a loop's
-    // closing statement's bound (lane_a); a numbered parameter's number (lane_b).
+    // closing statement's bound (lane_a); a numbered parameter's number (lane_b); a script
+    // call's two parameters (a 0 for each it leaves out).
     const int64_t* lane_a = nullptr;
     const int64_t* lane_b = nullptr;
     int64_t* lane_slot = nullptr;
@@ -133,8 +140,16 @@ struct alignas(64) CompiledStatement {
     // with. Found with the handler.
     ValueFunction value = nullptr;
     const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
+    // The fast lane's code for `lane`, where the lane jumps straight to (set
+    // by the lane itself whenever it binds the block's addresses).
+    const void* lane_label = nullptr;
+    // Where the lane goes from here: codes + jump_target (for a statement
+    // whose target lies within the block) and, for the closing statement
+    // of a counting loop, the first statement of its round.
+    const CompiledStatement* lane_jump = nullptr;
+    const CompiledStatement* lane_round = nullptr;
     // For call_script: the block it called last, and the script table's
-    // generation when it was found (script.h).
+    // generation when it was found (script.h; 0 while it found none).
     mutable StatementBlock* callee = nullptr;
     mutable uint32_t callee_generation = 0;
     uint32_t first_operand = 0;  // in CompiledBlock::operands
@@ -149,6 +164,9 @@ struct alignas(64) CompiledStatement {
     // otherwise.
     int32_t loop_opener = -1;
     uint32_t loop_bound = 0;
+    // A numbered parameter store whose number is a literal: the parameter's
+    // index, counted from 0.
+    int32_t lane_parameter = 0;
     StatementKind kind = StatementKind::kNoEffect;
     uint8_t operand_count = 0;
     uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
@@ -156,6 +174,8 @@ struct alignas(64) CompiledStatement {
     ValueOperator value_operator = ValueOperator::kCallTest;
     uint8_t lane = kLaneNone;
 };
+
+static_assert(sizeof(CompiledStatement) == 128, "the lane steps by a shift");
 
 struct CompiledBlock {
     // One per statement and one more past the end, whose lane is kLaneNone,
@@ -167,8 +187,14 @@ struct CompiledBlock {
     uint32_t generation = 0;  // seam generation at which the handlers were found
     // The registers and run locals the lane addresses point into; the lane
     // points them at a run's own before it runs a statement of it.
+    // A statement whose lane is chosen again clears lane_locals, so that the
+    // lane binds the addresses and the lanes' code anew.
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
+    // Different for every compilation (0 before the first), so that a run
+    // at the same nesting level that started the same compiled form keeps
+    // what it read of it.
+    uint64_t serial = 0;
     bool ready = false;
 
     CompiledBlock() = default;
@@ -204,5 +230,9 @@ void bind_block_handlers(CompiledBlock& compiled);
 // locals (a block runs at whatever nesting level calls it, each with its
 // own locals).
 void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals);
+
+// Sets every statement's lane_label from the lane's table of code addresses,
+// one per PlainLane and one more (at kLaneCount) for the end of the block.
+void bind_lane_labels(CompiledBlock& compiled, const void* const* labels);
 
 }  // namespace zyn::script

@@ -101,12 +101,13 @@ void loop_next(const StatementBlock& block, int64_t* locals, LoopStack& loops, i
     if (loops.depth == 0)
         return;
     LoopEntry& entry = loops.entries[loops.depth - 1];
-    const Statement& opener = block.statements[entry.opener];
-    const uint32_t word = opener.opcode_word;
-    if (word == kOpTryBegin || word == kOpElseTry || entry.walk == LoopWalk::kDead) {
+    // A try block keeps no opener: only try_begin opens one.
+    if (entry.walk == LoopWalk::kTry || entry.walk == LoopWalk::kDead) {
         --loops.depth;
         return;
     }
+    const Statement& opener = block.statements[entry.opener];
+    const uint32_t word = opener.opcode_word;
 
     switch (entry.walk) {
     case LoopWalk::kCountUp:

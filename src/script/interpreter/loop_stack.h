@@ -20,8 +20,9 @@ enum class LoopWalk : int32_t {
     kDead,  // an opener that could not run, or a walk that ended: no round, dropped at its closing statement
 };
 
-struct LoopEntry {
-    int32_t opener = 0;  // statement index of the try_begin or loop statement
+// A power of two in size, so that the fast lane finds an entry by a shift.
+struct alignas(64) LoopEntry {
+    int32_t opener = 0;  // statement index of the loop statement (a try block's may be left as it was)
     int32_t cursor = 0;  // the loop value
     LoopWalk walk = LoopWalk::kPlain;
     LoopWalkState state;  // the host's walk

@@ -241,7 +241,9 @@ enum Opcode : uint32_t {
 
     // Base set: messages, the game log, message and question boxes, the
     // centre text, the tooltip, the map's context menu and a few interface values.
+    kOpShowItemTooltip = 970,           // item kind, position register, price percent
     kOpResetTooltip = 971,              // -
+    kOpShowModifiedItemTooltip = 972,   // item kind, modifier, position register, price percent
     kOpAddContextMenuEntry = 980,       // string, id
     kOpDisplayLogMessage = 1105,        // string, colour
     kOpDisplayMessage = 1106,           // string, colour
@@ -442,6 +444,9 @@ enum Opcode : uint32_t {
     kOpStoreTroopProficiency = 2176,           // d, troop, proficiency
     kOpStoreMainPartyWounds = 2180,            // d
     kOpStoreFactionRelation = 2190,            // d, faction a, faction b
+    kOpSetDialogueSpeakerTroop = 2197,         // troop
+    kOpSetDialogueSpeakerAgent = 2198,         // agent
+    kOpStoreDialoguePartnerAgent = 2199,       // d
     kOpStoreDialoguePartnerTroop = 2200,       // d
     kOpStoreDialoguePartnerFaction = 2201,     // d
     kOpStoreEncounteredParty = 2202,           // d
@@ -744,6 +749,10 @@ enum Opcode : uint32_t {
     kOpSetPropKind = 1889,              // instance, kind (mission start triggers only)
     kOpReplacePropKind = 1890,          // kind a, kind b (mission start triggers only)
     kOpReplaceSceneItems = 1891,        // item kind, prop kind (mission start triggers only)
+    // Base set: the next mission a battle or mission request starts.
+    kOpSetNextMissionScene = 1910,       // scene
+    kOpSetNextMissionTemplate = 1911,    // mission template
+    kOpSetNextMissionEntryPoint = 1912,  // entry point (0..127)
     // Base set: the colour and offset of the lights scripts make.
     kOpSetLightColor = 1950,    // red, green, blue (hundredths)
     kOpSetEffectOffset = 1955,  // x, y, z (hundredths)
@@ -753,6 +762,15 @@ enum Opcode : uint32_t {
     kOpSpawnTroop = 1972,      // troop
     kOpSpawnHorse = 1973,      // item kind, modifier
     kOpSpawnSceneProp = 1974,  // scene prop, variation
+    // Base set: what a tableau's script draws into the tableau being rendered.
+    kOpSetTableauShadowPass = 1984,    // -
+    kOpSetTableauBackground = 1985,    // ARGB
+    kOpSetTableauAmbientLight = 1987,  // red, green, blue (fixed point)
+    kOpSetTableauCameraFrame = 1988,   // position register
+    kOpSetTableauCameraBox = 1989,     // perspective, width, height, near, far (fixed point)
+    kOpAddTableauPointLight = 1990,    // position register, red, green, blue (fixed point)
+    kOpAddTableauSunLight = 1991,      // position register, red, green, blue (fixed point)
+    kOpAddTableauTroopFigure = 1995,   // troop, position register, animation, extra
 
     // Base set: presentations (module-scripted screens) and their overlays.
     kOpQueuePresentation = 900,              // presentation (a pending screen)

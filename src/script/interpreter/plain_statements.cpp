@@ -75,22 +75,26 @@ ScriptContext& g_context = script_context();
 }
 
 // Points the lane's addresses at this run's locals when another run of the
-// block (at another nesting level) pointed them at its own, and finds the
-// handlers again when the seams changed since they were found.
-[[gnu::always_inline]] inline void bind_for_run(BlockRun& run)
+// block (at another nesting level) pointed them at its own, finds the
+// handlers again when the seams changed since they were found, and gives
+// each statement its lane's code (`labels`) when its lane was chosen anew.
+[[gnu::always_inline]] inline void bind_for_run(BlockRun& run, const void* const* labels)
 {
     CompiledBlock& compiled = *run.compiled;
     if (compiled.generation != core::seam_generation()) [[unlikely]]
         bind_block_handlers(compiled);
-    // The registers never move: the locals tell whether the lane is bound for this run.
-    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]]
+    // The registers never move: the locals tell whether the lane is bound
+    // for this run (a lane chosen anew clears them).
+    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]] {
         bind_lane_addresses(compiled, run.table[kSourceRegister], run.table[kSourceLocal]);
+        bind_lane_labels(compiled, labels);
+    }
 }
 
 // The innermost open loop (not a try block), or -1.
-[[gnu::always_inline]] inline int32_t innermost_loop(const LoopStack& loops)
+[[gnu::always_inline]] inline int32_t innermost_loop(const LoopStack& loops, int32_t depth)
 {
-    for (int32_t i = loops.depth - 1; i >= 0; --i) {
+    for (int32_t i = depth - 1; i >= 0; --i) {
         if (loops.entries[i].walk != LoopWalk::kTry)
             return i;
     }
@@ -121,6 +125,16 @@ ScriptContext& g_context = script_context();
     call.kinds[i] = operands[i].tag;
 }
 
+// The call stack names a script call's statement while it runs; the frame
+// the called script (`callee`) runs in, or null when the call is invalid.
+[[gnu::always_inline]] inline RunFrame* enter_call(const BlockRun& run, const CompiledStatement& code,
+                                                   StatementBlock*& callee)
+{
+    run.stack->set_current_line(code.line);
+    callee = find_called_block(run, code);
+    return callee != nullptr ? &enter_frame_after(*run.frame) : nullptr;
+}
+
 }  // namespace
 
 // Threaded: each statement's code ends by jumping to the code of the next
@@ -140,16 +154,9 @@ ScriptContext& g_context = script_context();
 int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
 {
     BlockRun* run = &base;
-    bind_for_run(*run);
-    const CompiledStatement* codes = run->codes;
-    const CompiledStatement* code = codes + line;
-    LoopStack* loops = &run->frame->loops;
-    bool branch_ran = run->branch_ran;
-    bool ok = true;
-    bool valid_call = true;
 
-    static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
-    static const void* const kLanes[kLaneCount] = {
+    static_assert(kLaneCount == 38, "one label per lane, in the order of PlainLane, and the block's end");
+    static const void* const kLanes[kLaneCount + 1] = {
         &&leave,
         &&add,
         &&subtract,
@@ -157,6 +164,8 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&multiply,
         &&divide,
         &&remainder,
+        &&divide_by_literal,
+        &&remainder_by_literal,
         &&call_update,
         &&greater_or_equal,
         &&equal,
@@ -180,12 +189,31 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&break_loop,
         &&continue_loop,
         &&call_script,
+        &&call_script_plain,
         &&store_first_parameter,
         &&store_second_parameter,
         &&store_parameter,
+        &&store_parameter_at,
         &&no_effect,
+        &&block_end,
     };
-#define ZYN_NEXT_STATEMENT() goto* kLanes[code->lane]
+    bind_for_run(*run, kLanes);
+    const CompiledStatement* codes = run->codes;
+    const CompiledStatement* code = codes + line;
+    LoopStack* loops = &run->frame->loops;
+    // The run's open try blocks and loops, kept here while the lane runs it
+    // (nothing the lane calls reads them) and in `loops` whenever it hands
+    // the run over or runs another.
+    int32_t depth = loops->depth;
+    bool branch_ran = run->branch_ran;
+    bool ok = true;
+    bool valid_call = true;
+    // The block and frame of the script call being made.
+    StatementBlock* callee = nullptr;
+    RunFrame* callee_frame = nullptr;
+
+// Each statement jumps straight to the next one's code.
+#define ZYN_NEXT_STATEMENT() goto * code->lane_label
 // A statement whose result may have started an or-chain: the chain's skip
 // when it did.
 #define ZYN_NEXT_STATEMENT_OR_CHAIN() \
@@ -193,6 +221,27 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         if (g_or_chain_flag)          \
             goto chain;               \
         ZYN_NEXT_STATEMENT();         \
+    } while (false)
+
+// A test with condition flags, as apply_condition_flags decides it, without
+// asking the or-chain flag again: a member of an or-chain that holds starts
+// the chain's skip, one that fails leaves the decision to the next member.
+#define ZYN_FLAGGED_TEST(test)                                    \
+    do {                                                          \
+        const uint32_t word = code->opcode_word;                  \
+        const bool holds = ((word & kNegateFlag) != 0) != (test); \
+        ++code;                                                   \
+        if ((word & kThisOrNextFlag) != 0) {                      \
+            if (holds) {                                          \
+                g_or_chain_flag = true;                           \
+                goto chain;                                       \
+            }                                                     \
+            ZYN_NEXT_STATEMENT();                                 \
+        }                                                         \
+        if (holds)                                                \
+            ZYN_NEXT_STATEMENT();                                 \
+        --code;                                                   \
+        goto failed_condition;                                    \
     } while (false)
 
     if (g_or_chain_flag) [[unlikely]]
@@ -233,6 +282,14 @@ remainder : {
     ++code;
     ZYN_NEXT_STATEMENT();
 }
+divide_by_literal:
+    *code->lane_slot = *code->lane_a / *code->lane_b;
+    ++code;
+    ZYN_NEXT_STATEMENT();
+remainder_by_literal:
+    *code->lane_slot = *code->lane_a % *code->lane_b;
+    ++code;
+    ZYN_NEXT_STATEMENT();
 call_update:
     *code->lane_slot = code->value(*code->lane_a, *code->lane_b);
     ++code;
@@ -262,37 +319,44 @@ call_test:
     }
     goto failed_condition;
 greater_or_equal_flagged:
-    if (apply_condition_flags(*code->lane_a >= *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a >= *code->lane_b);
 equal_flagged:
-    if (apply_condition_flags(*code->lane_a == *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a == *code->lane_b);
 greater_flagged:
-    if (apply_condition_flags(*code->lane_a > *code->lane_b, code->opcode_word)) {
-        ++code;
-        ZYN_NEXT_STATEMENT_OR_CHAIN();
-    }
-    goto failed_condition;
+    ZYN_FLAGGED_TEST(*code->lane_a > *code->lane_b);
 flagged:
     if (apply_condition_flags(run_value_form(*run, *code, *code->lane_a, *code->lane_b), code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
-global_value:
-    if (apply_condition_flags(run_value_form(*run, *code, read_value_operand(*run, run->operands[code->first_operand]),
-                                             read_value_operand(*run, run->operands[code->first_operand + 1])),
-                              code->opcode_word)) {
+global_value : {
+    // The everyday tests against a global variable (a threshold, a mode)
+    // are compared here; the rest compute and store in run_value_form.
+    const CompiledOperand* const operands = run->operands + code->first_operand;
+    const int64_t a = read_value_operand(*run, operands[0]);
+    const int64_t b = read_value_operand(*run, operands[1]);
+    bool holds = false;
+    switch (code->value_operator) {
+    case ValueOperator::kGreaterOrEqual:
+        holds = a >= b;
+        break;
+    case ValueOperator::kEqual:
+        holds = a == b;
+        break;
+    case ValueOperator::kGreater:
+        holds = a > b;
+        break;
+    default:
+        holds = run_value_form(*run, *code, a, b);
+        break;
+    }
+    if (apply_condition_flags(holds, code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
+}
 
     // --- statements that call out ----------------------------------------
     // The call stack names the statement while it runs (its reports, a
@@ -338,7 +402,9 @@ call_handler : {
     call.condition = true;
     call.store_slot = code->lane_slot;
     code->handler(call);
-    ok = apply_condition_flags(call.condition, code->opcode_word);
+    ok = call.condition;
+    if ((code->opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0) [[unlikely]]
+        ok = apply_condition_flags(ok, code->opcode_word);
     goto called_out;
 }
 executor:
@@ -347,85 +413,94 @@ executor:
     goto called_out;
 called_out:
     print_reported_error(*run);
-    bind_for_run(*run);
+called_back:
+    bind_for_run(*run, kLanes);
     if (ok) {
         ++code;
     } else {
         // An invalid call fails without touching the branch flag.
         const bool invalid_call = !valid_call;
         valid_call = true;
-        if (loops->depth == 0)
+        if (depth == 0)
             goto failed_run;
         if (!invalid_call)
             branch_ran = false;
-        code = codes + code->jump_target;
+        code = code->lane_jump;
     }
     // The called code may have left an or-chain open.
     ZYN_NEXT_STATEMENT_OR_CHAIN();
 
     // --- script calls -------------------------------------------------------
 call_script : {
-    run->stack->set_current_line(code->line);
-    StatementBlock* const called = find_called_block(*run, *code);
-    if (called == nullptr) {
-        ok = false;
-        valid_call = false;
-        goto called_out;
-    }
-    RunFrame& frame = enter_frame();
+    callee_frame = enter_call(*run, *code, callee);
+    if (callee_frame == nullptr)
+        goto invalid_call;
     const int32_t param_count = code->operand_count - 1;
     const CompiledOperand* const params = run->operands + code->first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i) {
-        const CompiledOperand& operand = params[i];
-        frame.params[i] = operand.address != nullptr ? *operand.address : read_checked_operand(operand);
+        const int64_t* const address = params[i].address;
+        callee_frame->run.params[i] = address != nullptr ? *address : read_checked_operand(params[i]);
     }
-    switch (begin_run(*called, frame, run->trigger_code, run->depth + 1, param_count, run->stack)) {
-    case RunStart::kFull:
-        leave_frame();
-        ok = false;
-        goto called_out;
-    case RunStart::kSkipped:
-        end_run(frame.run);
+    goto start_call;
+}
+call_script_plain:
+    // The same with both parameters read from the lane's addresses: neither
+    // reports.
+    callee_frame = enter_call(*run, *code, callee);
+    if (callee_frame == nullptr)
+        goto invalid_call;
+    static_assert(kLaneCallPlainParameters == 2, "lane_a and lane_b");
+    callee_frame->run.params[0] = *code->lane_a;
+    callee_frame->run.params[1] = *code->lane_b;
+start_call:
+    if (begin_lane_call(*callee, *callee_frame, *run, code->operand_count - 1) != RunStart::kRunning) {
+        // The Lua hook skipped it: it ends true.
+        end_lane_call(callee_frame->run);
         leave_frame();
         ok = true;
         goto called_out;
-    case RunStart::kRunning:
-        break;
     }
     // The caller waits at its call statement.
+    loops->depth = depth;
     run->branch_ran = branch_ran;
     run->call = code;
-    frame.run.caller = run;
-    run = &frame.run;
-    bind_for_run(*run);
+    callee_frame->run.caller = run;
+    run = &callee_frame->run;
+    bind_for_run(*run, kLanes);
     codes = run->codes;
     code = codes;
-    loops = &frame.loops;
+    loops = &callee_frame->loops;
+    depth = 0;
     branch_ran = true;
     ZYN_NEXT_STATEMENT();
-}
+invalid_call:
+    ok = false;
+    valid_call = false;
+    goto called_out;
 called_run_ended:
     // `ok` is the called run's outcome: back to its caller, which takes it
     // as its call statement's.
     {
-        BlockRun* const called = run;
-        end_run(*called);
+        BlockRun* const ended = run;
+        end_lane_call(*ended);
         leave_frame();
-        run = called->caller;
+        run = ended->caller;
         codes = run->codes;
         code = run->call;
         loops = &run->frame->loops;
+        depth = loops->depth;
         branch_ran = run->branch_ran;
     }
-    goto called_out;
+    // Every statement of the called run that reported printed its report.
+    goto called_back;
 
 failed_condition:
     // Outside every loop and try a false statement ends the run; inside one
     // it goes to its target.
-    if (loops->depth == 0)
+    if (depth == 0)
         goto failed_run;
     branch_ran = false;
-    code = codes + code->jump_target;
+    code = code->lane_jump;
     ZYN_NEXT_STATEMENT();
 failed_run:
     if (run == &base) {
@@ -455,13 +530,13 @@ chain:
 store_first_parameter:
     if (run->param_count < 1)
         goto leave;
-    *code->lane_slot = run->frame->params[0];
+    *code->lane_slot = run->params[0];
     ++code;
     ZYN_NEXT_STATEMENT();
 store_second_parameter:
     if (run->param_count < 2)
         goto leave;
-    *code->lane_slot = run->frame->params[1];
+    *code->lane_slot = run->params[1];
     ++code;
     ZYN_NEXT_STATEMENT();
 store_parameter : {
@@ -469,7 +544,15 @@ store_parameter : {
     const int64_t index = static_cast<int64_t>(static_cast<int32_t>(*code->lane_b)) - 1;
     if (index < 0 || index >= run->param_count)
         goto leave;
-    *code->lane_slot = run->frame->params[index];
+    *code->lane_slot = run->params[index];
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
+store_parameter_at : {
+    const int32_t index = code->lane_parameter;
+    if (index >= run->param_count)
+        goto leave;
+    *code->lane_slot = run->params[index];
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -479,19 +562,16 @@ no_effect:
 
     // --- try blocks ---------------------------------------------------------
 try_begin:
-    if (loops->depth < kMaxNestingDepth) {
-        LoopEntry& entry = loops->entries[loops->depth++];
-        entry.opener = code->line;
-        entry.cursor = 0;
-        entry.walk = LoopWalk::kTry;
-    }
+    // Nothing reads a try block's opener or cursor.
+    if (depth < kMaxNestingDepth)
+        loops->entries[depth++].walk = LoopWalk::kTry;
     branch_ran = true;
     ++code;
     ZYN_NEXT_STATEMENT();
 else_try:
     // A branch that ran to its end skips the rest; a failed one starts this one.
     if (branch_ran) {
-        code = codes + code->jump_target;
+        code = code->lane_jump;
         ZYN_NEXT_STATEMENT();
     }
     branch_ran = true;
@@ -500,13 +580,13 @@ else_try:
 try_end : {
     // Closes the innermost try block; a loop is the general loop's.
     branch_ran = true;
-    if (loops->depth == 0) {
+    if (depth == 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    if (loops->entries[loops->depth - 1].walk != LoopWalk::kTry)
+    if (loops->entries[depth - 1].walk != LoopWalk::kTry)
         goto leave;
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -517,37 +597,37 @@ try_end : {
     // loop it closes is stepped here; anything else on top is try_end's.
 count_up_close : {
     branch_ran = true;
-    if (loops->depth == 0)
+    if (depth == 0)
         goto try_end;
-    LoopEntry& entry = loops->entries[loops->depth - 1];
+    LoopEntry& entry = loops->entries[depth - 1];
     if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountUp)
         goto try_end;
     const int32_t c = step_cursor(entry.cursor, 1u);
     entry.cursor = c;
     if (c < *code->lane_a) {
         *code->lane_slot = c;
-        code = codes + entry.opener + 1;
+        code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
 count_down_close : {
     branch_ran = true;
-    if (loops->depth == 0)
+    if (depth == 0)
         goto try_end;
-    LoopEntry& entry = loops->entries[loops->depth - 1];
+    LoopEntry& entry = loops->entries[depth - 1];
     if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountDown)
         goto try_end;
     const int32_t c = step_cursor(entry.cursor, ~0u);
     entry.cursor = c;
     if (c >= *code->lane_a) {
         *code->lane_slot = c;
-        code = codes + entry.opener + 1;
+        code = code->lane_round;
         ZYN_NEXT_STATEMENT();
     }
-    --loops->depth;
+    --depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
@@ -555,59 +635,67 @@ count_down_close : {
     // The first value goes into op0 before the bound is read, which op0 may be.
 count_up_open : {
     branch_ran = true;
-    if (loops->depth >= kMaxNestingDepth)
+    if (depth >= kMaxNestingDepth)
         goto leave;
     const int32_t c = lane_cursor(*code->lane_a);
-    LoopEntry& entry = loops->entries[loops->depth++];
+    LoopEntry& entry = loops->entries[depth++];
     entry.opener = code->line;
     entry.cursor = c;
     entry.walk = LoopWalk::kCountUp;
     *code->lane_slot = c;
-    code = c < *code->lane_b ? code + 1 : codes + code->jump_target;
+    code = c < *code->lane_b ? code + 1 : code->lane_jump;
     ZYN_NEXT_STATEMENT();
 }
 count_down_open : {
     branch_ran = true;
-    if (loops->depth >= kMaxNestingDepth)
+    if (depth >= kMaxNestingDepth)
         goto leave;
     const int32_t c = step_cursor(lane_cursor(*code->lane_b), ~0u);
-    LoopEntry& entry = loops->entries[loops->depth++];
+    LoopEntry& entry = loops->entries[depth++];
     entry.opener = code->line;
     entry.cursor = c;
     entry.walk = LoopWalk::kCountDown;
     *code->lane_slot = c;
-    code = c >= *code->lane_a ? code + 1 : codes + code->jump_target;
+    code = c >= *code->lane_a ? code + 1 : code->lane_jump;
     ZYN_NEXT_STATEMENT();
 }
 break_loop : {
     // Leaves the innermost loop, dropping the try blocks inside it; outside
     // every loop nothing happens.
-    const int32_t loop = innermost_loop(*loops);
+    const int32_t loop = innermost_loop(*loops, depth);
     if (loop < 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
     const int32_t closing = codes[loops->entries[loop].opener].jump_target;
-    loops->depth = loop;
+    depth = loop;
     code = codes + std::min(closing + 1, run->count);
     ZYN_NEXT_STATEMENT();
 }
 continue_loop : {
     // Goes to the innermost loop's closing statement, which steps it.
-    const int32_t loop = innermost_loop(*loops);
+    const int32_t loop = innermost_loop(*loops, depth);
     if (loop < 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    loops->depth = loop + 1;
+    depth = loop + 1;
     code = codes + codes[loops->entries[loop].opener].jump_target;
     ZYN_NEXT_STATEMENT();
 }
+
+block_end:
+    // The statement past the block's end: a run the lane called ends true.
+    if (run == &base)
+        goto leave;
+    ok = true;
+    goto called_run_ended;
 
 leave:
     // The statement past the block's end, or one the lane leaves to the
     // general loop. A run the lane called itself finishes here: in the
     // general loop from that statement when it is not the end.
+    loops->depth = depth;
     if (run != &base) {
         ok = code->line >= run->count;
         if (!ok) {
@@ -616,6 +704,7 @@ leave:
         }
         goto called_run_ended;
     }
+#undef ZYN_FLAGGED_TEST
 #undef ZYN_NEXT_STATEMENT_OR_CHAIN
 #undef ZYN_NEXT_STATEMENT
     run->branch_ran = branch_ran;

@@ -19,7 +19,7 @@ std::vector<Script> g_scripts;
 
 }  // namespace
 
-uint32_t g_script_table_generation = 0;
+uint32_t g_script_table_generation = 1;
 
 int32_t script_count() { return static_cast<int32_t>(g_scripts.size()); }
 
@@ -37,7 +37,8 @@ void read_scripts(core::TextFileReader& reader)
     int32_t count = 0;
     reader.read_int(count);
     g_scripts.clear();
-    ++g_script_table_generation;
+    if (++g_script_table_generation == 0)
+        g_script_table_generation = 1;
     g_scripts.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
     for (int32_t i = 0; i < count; ++i) {
         Script& script = g_scripts.emplace_back();
@@ -46,6 +47,13 @@ void read_scripts(core::TextFileReader& reader)
         read_statement_block(script.block, reader);
         script.block.name = core::EngineString::format("Script [%d] %s", i, script.name.c_str());
     }
+    bind_engine_hooks();
+}
+
+void clear_scripts()
+{
+    g_scripts.clear();
+    ++g_script_table_generation;
     bind_engine_hooks();
 }
 

@@ -28,12 +28,14 @@ struct Script {
 
 // Counts the times the scripts were read: a script's block stays where it is
 // until they are read again, so a call may keep the block it found with the
-// count it found it at.
+// count it found it at. Never 0, the count of a call that found none.
 extern uint32_t g_script_table_generation;
 [[nodiscard]] inline uint32_t script_table_generation() { return g_script_table_generation; }
 
 // Reads scripts.txt at the reader's start (header, count, scripts), replacing
 // every script, then binds the engine hooks.
 void read_scripts(core::TextFileReader& reader);
+// Every script goes and the engine hooks bind to none, as when a module leaves.
+void clear_scripts();
 
 }  // namespace zyn::script

@@ -23,17 +23,26 @@ public:
     {
         if (m_count >= kMaxBlocks)
             return false;
+        push_into_room(block);
+        return true;
+    }
+    // The same for a caller that has seen the stack is not full.
+    void push_into_room(const StatementBlock* block)
+    {
         m_blocks[m_count] = block;
         m_saved_lines[m_count] = m_current_line;
         ++m_count;
         m_current_line = -1;
-        return true;
     }
     // Leaves the innermost block; the caller's current line comes back.
     void pop()
     {
-        if (m_count == 0)
-            return;
+        if (m_count > 0)
+            pop_entered();
+    }
+    // The same for a caller whose block is on the stack.
+    void pop_entered()
+    {
         --m_count;
         m_current_line = m_saved_lines[m_count];
     }

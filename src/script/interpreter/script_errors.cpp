@@ -50,7 +50,8 @@ bool check_script_param_id(int32_t id, int32_t param_count)
     return check_below(id, param_count, "Invalid Script Parameter ID: %d");
 }
 
-bool check_register_id(int32_t id) { return check_below(id, kRegisterCount, "Invalid Register ID: %d"); }
+bool report_invalid_register_id(int32_t id) { return check_below(id, kRegisterCount, "Invalid Register ID: %d"); }
+static_assert(kCheckedRegisterCount == kRegisterCount);
 
 bool check_faction_id(int32_t id) { return check_below(id, script_record_counts().factions, "Invalid Faction ID: %d"); }
 bool check_troop_id(int32_t id) { return check_below(id, script_record_counts().troops, "Invalid Troop ID: %d"); }

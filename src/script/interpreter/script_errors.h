@@ -32,7 +32,18 @@ void report_script_error(const char* fmt, ...) ZYN_PRINTF(1, 2);
 extern bool g_script_error_flag;
 
 [[nodiscard]] bool check_script_param_id(int32_t id, int32_t param_count);
-[[nodiscard]] bool check_register_id(int32_t id);
+// The registers of each file (script_context.h's kRegisterCount, which this
+// header cannot include).
+constexpr int32_t kCheckedRegisterCount = 128;
+// "Invalid Register ID: %d" and false: the cold side of check_register_id.
+[[nodiscard]] [[gnu::cold]] bool report_invalid_register_id(int32_t id);
+// Inline: handlers check a register index for nearly every operand.
+[[nodiscard]] inline bool check_register_id(int32_t id)
+{
+    if (id >= 0 && id < kCheckedRegisterCount) [[likely]]
+        return true;
+    return report_invalid_register_id(id);
+}
 [[nodiscard]] bool check_faction_id(int32_t id);
 [[nodiscard]] bool check_troop_id(int32_t id);
 [[nodiscard]] bool check_scene_id(int32_t id);

@@ -69,6 +69,12 @@ public:
     // Lua hook before a block runs (`params` has room for kMaxOperands values).
     // It may replace the parameters and their count; false skips the block.
     virtual bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) { return true; }
+    // Whether before_block may do anything but answer true with the
+    // parameters unchanged; a host that knows it has no hook says so, and
+    // the interpreter leaves before_block out. It asks again only when the
+    // seams change, so a host whose answer turns true notes a seam change
+    // first (core::note_seam_change).
+    [[nodiscard]] virtual bool may_hook_blocks() const { return true; }
 
     // The loops over what the game keeps (kOpLoopParties, kOpLoopAgents,
     // kOpLoopPropInstances, kOpLoopPlayers, kOpLoopDictionaryKeys): the first

@@ -111,7 +111,7 @@ int32_t step_counting_loop(const BlockRun& run, LoopStack& loops, int32_t closin
 void store_parameter(const BlockRun& run, const CompiledStatement& code, int32_t line, int32_t index)
 {
     if (index < run.param_count)
-        store_into_op0(run, code, line, run.frame->params[index]);
+        store_into_op0(run, code, line, run.params[index]);
     else
         report_script_error("Invalid Script Parameter ID: %d", index);
 }
@@ -125,7 +125,7 @@ void store_numbered_parameter(const BlockRun& run, const CompiledStatement& code
         report_script_error("Invalid Script Parameter ID: %d", static_cast<int32_t>(index));
         return;
     }
-    store_into_op0(run, code, line, run.frame->params[index]);
+    store_into_op0(run, code, line, run.params[index]);
 }
 
 // A whole run in the frame, its parameters in place.
@@ -155,7 +155,7 @@ bool run_call_script(BlockRun& run, const CompiledStatement& code, StatementBloc
     const int32_t param_count = code.operand_count - 1;
     const CompiledOperand* const first = run.operands + code.first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i)
-        frame.params[i] = read_operand(run.table, first[i]);
+        frame.run.params[i] = read_operand(run.table, first[i]);
     return run_in_frame(called, frame, run.trigger_code, run.depth + 1, param_count, run.stack);
 }
 
@@ -368,88 +368,23 @@ namespace {
 // The registers never move.
 int64_t* const kRegisters = script_context().registers;
 
-// The installed host, found again only when the seams changed: every run
-// asks it, and the seam's lookup costs more than the answer.
-ScriptHost& current_script_host()
-{
-    static ScriptHost* host = nullptr;
-    static uint32_t generation = 0;
-    const uint32_t now = core::seam_generation();
-    if (host == nullptr || generation != now) {
-        host = &script_host();
-        generation = now;
-    }
-    return *host;
-}
-
 }  // namespace
 
 void add_run_frame()
 {
     // Value-initialised: the call's slots start at 0. What of a run only
     // depends on its frame is set once here.
+    RunFrame* const previous = g_run_frames.empty() ? nullptr : g_run_frames.back().get();
     RunFrame& frame = *g_run_frames.emplace_back(std::make_unique<RunFrame>());
+    if (previous != nullptr)
+        previous->next = &frame;
     BlockRun& run = frame.run;
     run.table[kSourceRegister] = kRegisters;
     run.table[kSourceLocal] = frame.locals;
     run.table[kStoreChecked] = nullptr;
+    run.compiled = nullptr;
     run.frame = &frame;
     frame.call.locals = frame.locals;
-}
-
-RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code, int32_t depth, int32_t param_count,
-                   ScriptCallStack* call_stack)
-{
-    ScriptCallStack& stack = call_stack != nullptr ? *call_stack : frame.own_call_stack;
-    if (call_stack == nullptr)
-        stack.clear();
-    if (!stack.push(&block))
-        return RunStart::kFull;
-    BlockRun& run = frame.run;
-    run.block = &block;
-    run.stack = &stack;
-    run.previous_active = get_active_call_stack();
-    run.depth = depth;
-    set_active_call_stack(&stack);
-    core::profile_block_enter(block.name);
-
-    frame.loops.depth = 0;
-    g_script_error_flag = false;
-    if (!block.compiled.ready)
-        compile_block(block);
-    CompiledBlock& compiled = block.compiled;
-
-    // Only the locals the block's operands name are cleared: no statement
-    // reads any other. A block names few, so a loop beats a call of memset.
-    if (config::settings::general.bLocalVariablesZeroInitialization) {
-        for (int32_t i = 0; i < compiled.locals_used; ++i) {
-            frame.locals[i] = 0;
-            keep_as_loop(i);
-        }
-    }
-
-    g_or_chain_flag = false;
-    if (!current_script_host().before_block(block, param_count, frame.params))
-        return RunStart::kSkipped;
-    run.compiled = &compiled;
-    run.records = block.statements.data();
-    run.codes = compiled.statements.data();
-    run.operands = compiled.operands.data();
-    run.table[kSourceLiteral] = compiled.literals.data();
-    run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
-    run.trigger_code = trigger_code;
-    run.param_count = std::clamp(param_count, 0, kMaxOperands);
-    run.branch_ran = true;
-    frame.call.trigger_code = trigger_code;
-    return RunStart::kRunning;
-}
-
-void end_run(const BlockRun& run)
-{
-    ScriptCallStack& stack = *run.stack;
-    stack.pop();
-    set_active_call_stack(stack.get_count() > 0 ? &stack : run.previous_active);
-    core::profile_block_leave(run.depth != 0);
 }
 
 StatementBlock* look_up_called_block(const CompiledStatement& code)
@@ -469,7 +404,7 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
     RunFrame& frame = lease.frame();
     param_count = std::clamp(param_count, 0, kMaxOperands);
     if (param_count > 0)
-        std::copy_n(params, param_count, frame.params);
+        std::copy_n(params, param_count, frame.run.params);
     return run_in_frame(block, frame, trigger_code, depth, param_count, call_stack);
 }
 

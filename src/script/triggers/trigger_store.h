@@ -87,6 +87,13 @@ public:
         return true;
     }
 
+    // Every trigger leaves the list, as a module's triggers do with it.
+    void clear()
+    {
+        while (remove(-1)) {
+        }
+    }
+
 protected:
     ~TriggerStore() = default;
 

@@ -33,6 +33,7 @@ core::Vec2 UiFont::layout_message_text(float baseline_y, core::Vec2& extent, con
     }
     resources::Mesh& text_mesh = *list[0];
     text_mesh.clear_geometry();
+    const bool started_empty = text_mesh.get_vertices().empty();
 
     const float icon_scale = (char_size.x + char_size.y) * kIconScalePerCharSize;
     std::vector<IconRecord> icons;
@@ -63,7 +64,7 @@ core::Vec2 UiFont::layout_message_text(float baseline_y, core::Vec2& extent, con
         }
         pass.end_line();
     }
-    text_mesh.compute_normals();
+    finish_text_normals(text_mesh, started_empty);
     place_icons(holder, 1, icons, icon_scale);
     extent = pass.extent();
     return extent;

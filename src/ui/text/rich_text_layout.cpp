@@ -93,6 +93,7 @@ core::Vec2 UiFont::layout_rich_text(float baseline_y, core::Vec2& extent, const 
     int32_t tag_start = 0;  // the tag text's first code point
 
     LayoutPass pass(*this, text, char_size, baseline_y, left, right, flags);
+    const bool started_empty = text_mesh.get_vertices().empty();
     const int32_t* codes = pass.codes;
     while (pass.has_more_lines()) {
         const LineRange line = pass.begin_line();
@@ -159,7 +160,7 @@ core::Vec2 UiFont::layout_rich_text(float baseline_y, core::Vec2& extent, const 
             spans.ends.push_back({pass.pen_x, pass.line_top(), 0.0f});
         pass.end_line();
     }
-    text_mesh.compute_normals();
+    finish_text_normals(text_mesh, started_empty);
     if (background_mesh)
         (void)background_mesh->append_mesh(text_mesh, core::Position(), -1, 0xFFFFFFFF, false);
     place_icons(holder, background_mesh ? 2 : 1, icons, icon_scale);

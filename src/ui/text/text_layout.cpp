@@ -157,7 +157,7 @@ void LayoutPass::place_glyph(resources::Mesh& mesh, int32_t code, uint32_t argb,
         }
         const float uv0[2] = {u0, glyph.bottom_v};
         const float uv1[2] = {u1, glyph.top_v};
-        mesh.add_quad_between(core::Vec3(x0, bottom, depth), core::Vec3(x1, top, depth), uv0, uv1, argb);
+        mesh.add_quad_between_with_normals(core::Vec3(x0, bottom, depth), core::Vec3(x1, top, depth), uv0, uv1, argb);
     }
     pen_x = gx + glyph.postshift * m_hscale;
 }
@@ -172,6 +172,14 @@ core::Vec2 LayoutPass::extent() const
     const bool full_width = (m_flags & kTextCentred) && (m_flags & kTextWrap);
     const float width = full_width ? m_right - m_left : m_max_right - m_left + kWidthSlack;
     return {width, m_baseline_y - y + kHeightSlack};
+}
+
+void finish_text_normals(resources::Mesh& mesh, bool started_empty)
+{
+    if (started_empty)
+        mesh.mark_normals_computed();
+    else
+        mesh.compute_normals();
 }
 
 uint32_t parse_tag_number(const int32_t* codes, int32_t from, int32_t end, int32_t& after)
@@ -192,6 +200,7 @@ core::Vec2 UiFont::layout_text(float baseline_y, core::Vec2& extent, const core:
                                uint32_t flags, float depth) const
 {
     LayoutPass pass(*this, text, char_size, baseline_y, left, right, flags);
+    const bool started_empty = mesh.get_vertices().empty();
     const int32_t* codes = pass.codes;
     uint32_t current = color;  // a colour tag's colour lasts across lines
     while (pass.has_more_lines()) {
@@ -212,7 +221,7 @@ core::Vec2 UiFont::layout_text(float baseline_y, core::Vec2& extent, const core:
         }
         pass.end_line();
     }
-    mesh.compute_normals();
+    finish_text_normals(mesh, started_empty);
     extent = pass.extent();
     return extent;
 }

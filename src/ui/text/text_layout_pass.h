@@ -74,6 +74,11 @@ private:
     int32_t m_next = 0;
 };
 
+// The text mesh's normals once a layout has placed its glyphs: a mesh that
+// held nothing before has only glyph quads, whose normals place_glyph wrote
+// already; one that held more has them all computed again.
+void finish_text_normals(resources::Mesh& mesh, bool started_empty);
+
 // The number of a tag's text from `from` up to '>' or `end` (low byte of
 // each code point), in the base its prefix gives (0x hexadecimal, 0 octal);
 // `after` receives the index of the '>' (or end).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "resources/renderer/render_view.h"
+#include "resources/resource_manager.h"
 #include "scene/scene.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_viewport.h"
@@ -36,7 +37,13 @@ SceneViewWidget::SceneViewWidget() : view(std::make_unique<resources::RenderView
     extent_max = core::Vec2(1.0f, kUiHeight);
 }
 
-SceneViewWidget::~SceneViewWidget() = default;
+// The view goes back to the renderer's pool, which lets it go only after
+// the frame the render thread may still be drawing it in.
+SceneViewWidget::~SceneViewWidget()
+{
+    if (view)
+        resources::resource_manager().release_render_view(view.release());
+}
 
 void SceneViewWidget::render(resources::RenderView& ui_view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {

@@ -5,6 +5,7 @@
 
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/render_view.h"
+#include "resources/resource_manager.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_viewport.h"
 #include "ui/widgets/scroll_bar.h"
@@ -40,10 +41,14 @@ ScrollPanel::ScrollPanel(const core::EngineString& panel_name)
 }
 
 // The children go first: the bars and the content may read the panel while they go.
+// The view goes back to the renderer's pool, which lets it go only after
+// the frame the render thread may still be drawing it in.
 ScrollPanel::~ScrollPanel()
 {
     delete_children();
     content = nullptr;
+    if (view)
+        resources::resource_manager().release_render_view(view.release());
 }
 
 Widget* ScrollPanel::main_content() const

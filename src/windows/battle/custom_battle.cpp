@@ -4,9 +4,11 @@
 #include <array>
 
 #include "campaign/troop_preparation.h"
+#include "config/application_settings.h"
 #include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
+#include "resources/gfx_device.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "script/records/mission_template.h"
@@ -54,22 +56,34 @@ int32_t custom_battle_site(const char* id)
     return -1;
 }
 
-// The army of `men`, each troop's share rounded down, the rest to the first troop.
-std::vector<mission::PartyStack> custom_battle_army(int32_t men)
+}  // namespace
+
+std::vector<mission::PartyStack> split_custom_battle_army(int32_t men, const CustomBattleTroops& troops)
 {
     std::vector<mission::PartyStack> stacks;
     int32_t given = 0;
-    for (const CustomBattleStack& stack : kCustomBattleArmy) {
-        const int32_t troop = custom_battle_troop(stack.troop);
-        const int32_t count = men * stack.share / kCustomBattleShares;
-        if (troop >= 0 && count > 0) {
-            stacks.push_back(mission::PartyStack{troop, count});
-            given += count;
-        }
+    for (size_t i = 0; i < troops.size(); ++i) {
+        if (troops[i] < 0)
+            continue;
+        const int32_t count = men * kCustomBattleArmy[i].share / kCustomBattleShares;
+        stacks.push_back(mission::PartyStack{troops[i], count});
+        given += count;
     }
     if (!stacks.empty())
         stacks.front().member_count += men - given;
+    std::erase_if(stacks, [](const mission::PartyStack& stack) { return stack.member_count <= 0; });
     return stacks;
+}
+
+namespace {
+
+// The army of `men` of the module's troops.
+std::vector<mission::PartyStack> custom_battle_army(int32_t men)
+{
+    CustomBattleTroops troops;
+    for (size_t i = 0; i < troops.size(); ++i)
+        troops[i] = custom_battle_troop(kCustomBattleArmy[i].troop);
+    return split_custom_battle_army(men, troops);
 }
 
 }  // namespace
@@ -98,14 +112,25 @@ bool start_custom_battle(int32_t men_per_side, int32_t return_window)
     for (const mission::PartyStack& stack : custom_battle_army(men - 1))
         own.push_back(stack);
     sides.parties[kCustomBattleEnemyParty].stacks = custom_battle_army(men);
-    m->clear();
+    TacticalWindow* window = get_tactical_window();
+    const std::vector<int32_t>& open = ui::window_stack().ids();
+    const bool replaces_battle = !open.empty() && open.back() == ui::window_slot(ui::WindowId::battle);
+    // The battle this one replaces ends here: the trace says where its
+    // player's agent stood.
+    if (window && replaces_battle && config::settings::general.bCheatMode)
+        window->player_trace.finish(*m);
+    {
+        // Started from a battle, the render thread may still be drawing the
+        // old battle's scene: it goes once that draw is over.
+        resources::RenderThreadPause pause;
+        m->clear();
+    }
     m->campaign = std::move(sides);
     m->prepare(template_no, site_no, 0, 0, {kCustomBattlePlayerParty, kCustomBattleEnemyParty}, 0, 1);
     m->start();
     core::log_message("Custom battle: %d men a side on %s, the player's agent %d", men, kCustomBattleSite,
                       m->player_agent);
 
-    TacticalWindow* window = get_tactical_window();
     if (!window)
         return false;
     window->reset_state();

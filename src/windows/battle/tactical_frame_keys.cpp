@@ -25,6 +25,7 @@
 #include "ui/widget_container.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/battle/pointers/action_target.h"
 #include "windows/battle/tactical_frame.h"
 #include "windows/battle/tactical_network.h"
 #include "windows/battle/tactical_values.h"

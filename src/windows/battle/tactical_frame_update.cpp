@@ -195,16 +195,7 @@ void TacticalWindow::update_screen_tint()
 {
     if (!scene_view)
         return;
-    const uint32_t tint = mission::mission()->get_screen_tint_colour();
-    resources::RenderView& view = *scene_view->view;
-    view.overlay_on = tint != 0;
-    if (tint == 0)
-        return;
-    const core::Color colour = core::Color::from_argb(tint);
-    view.overlay_color[0] = colour.r;
-    view.overlay_color[1] = colour.g;
-    view.overlay_color[2] = colour.b;
-    view.overlay_color[3] = colour.a;
+    scene_view->view->show_tint(mission::mission()->get_screen_tint_colour());
 }
 
 bool TacticalWindow::handle_edit_mode_key()

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/math/vec4.h"
+
 namespace zyn::windows {
 
 // The map the server chose for the next round.
@@ -32,6 +34,11 @@ public:
         (void)with_hand_field;
         (void)hand_field;
     }
+    // A client's orders to its server: its divisions to the point where the
+    // order flag stands (client event 14), the use of a scene prop by its
+    // instance (client event 16).
+    virtual void send_order_position(const core::Vec4& point) { (void)point; }
+    virtual void send_use_prop(int32_t prop_instance) { (void)prop_instance; }
     // The connected server's version, 0 when this is no client.
     [[nodiscard]] virtual int32_t server_version() const { return 0; }
     // The server asked for the end of the mission (the round is over).

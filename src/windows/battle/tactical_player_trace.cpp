@@ -4,6 +4,8 @@
 
 #include "core/log/log.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/animation/action_channel.h"
+#include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/combat/attack_state.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
@@ -47,17 +49,23 @@ void TacticalPlayerTrace::update(const mission::Mission& mission)
         core::log_message("The player's agent wields %s", wielded_item_id(agent));
     }
     const int32_t phase = agent.attack.attack_phase;
-    if (phase != m_attack_phase) {
-        if (phase == mission::kAttackReadying) {
-            ++m_attacks;
-            core::log_message("The player's agent readies an attack in direction %d with %s", agent.attack.direction,
-                              wielded_item_id(agent));
-        } else if (phase == mission::kAttackRecoiling) {
-            ++m_recoils;
-            core::log_message("The player's agent's attack recoils");
-        }
-        m_attack_phase = phase;
+    if (phase != m_attack_phase && phase == mission::kAttackReadying) {
+        ++m_attacks;
+        core::log_message("The player's agent readies an attack in direction %d with %s", agent.attack.direction,
+                          wielded_item_id(agent));
     }
+    // A blow that is blocked ends the attack at once while its recoil plays,
+    // so a recoil shows as the attack's reaction beginning, or else (a
+    // couched lance) as the recoiling state.
+    const int32_t upper = agent.channels[mission::kUpperChannel].action;
+    const bool reacting = mission::is_attack_reaction_a(upper) || mission::is_attack_reaction_b(upper);
+    const bool recoil_state = phase == mission::kAttackRecoiling && m_attack_phase != mission::kAttackRecoiling;
+    if ((reacting && !m_reacting) || (recoil_state && !reacting)) {
+        ++m_recoils;
+        core::log_message("The player's agent's attack recoils%s", agent.attack.plain_block ? " off a block" : "");
+    }
+    m_attack_phase = phase;
+    m_reacting = reacting;
     const int32_t ammo = agent.count_ammo();
     if (ammo < m_ammo) {
         m_shots += m_ammo - ammo;

@@ -45,18 +45,6 @@ bool live_agent_id(const mission::Mission& m, int32_t id)
     return id >= 0 && id < m.agent_pool.count_in_use() && m.is_live_agent(id);
 }
 
-// The last live agent of the troop in pool order, or -1.
-int32_t last_agent_of(const mission::Mission& m, int32_t troop)
-{
-    int32_t found = -1;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
-         m.agent_pool.next_live_index(id)) {
-        if (m.get_agent(id).troop == troop)
-            found = id;
-    }
-    return found;
-}
-
 core::Vec3 agent_point(const mission::Agent& agent)
 {
     return agent.entity ? agent.frame.origin.to_vec3() : agent.position.to_vec3();
@@ -77,7 +65,7 @@ int32_t find_speaking_agent(int32_t speaker)
     const bool partner_agent = live_agent_id(*m, dialogue.partner_agent);
     if (!is_hero_troop(speaker) && partner_agent && campaign::dialogue_speaker_override_troop() <= 0)
         return dialogue.partner_agent;
-    const int32_t found = last_agent_of(*m, speaker);
+    const int32_t found = m->find_agent_by_troop(speaker);
     if (found >= 0)
         return found;
     return partner_agent ? dialogue.partner_agent : -1;
@@ -93,7 +81,7 @@ int32_t find_listening_agent(int32_t speaker)
     const int32_t listener = speaker == game->player_troop ? dialogue.partner_troop : game->player_troop;
     if (!is_hero_troop(listener) && live_agent_id(*m, dialogue.partner_agent))
         return -1;
-    return last_agent_of(*m, listener);
+    return m->find_agent_by_troop(listener);
 }
 
 void ConversationWindow::update_camera(float seconds)

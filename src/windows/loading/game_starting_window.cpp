@@ -28,6 +28,7 @@
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/module_data_loading.h"
+#include "windows/loading/module_ini.h"
 #include "windows/start/screen_background.h"
 
 namespace zyn::windows {
@@ -47,6 +48,7 @@ constexpr uint32_t kStatusTextFlags = 16;
 constexpr float kStatusTextScale = 0.03f;
 constexpr uint32_t kStatusTextColour = 0xFFF3DDE0;
 constexpr int32_t kCharacterWindowSubject = 0;
+constexpr int32_t kNewCampaignMenu = 0;
 constexpr int32_t kTutorialMenu = 3;
 
 // The status text each stage leaves, shown until the next one has run.
@@ -55,10 +57,6 @@ constexpr const char* kStageTexts[GameStartingWindow::kStageCount] = {
     "ui_loading_map_file", "ui_initializing_map",     "ui_launching_game",
     "ui_finished",
 };
-
-// The world map's scene grid is built once per run of the program: a
-// second campaign in the same run keeps it.
-bool g_world_map_scene_built = false;
 
 int32_t draw_hint_number() { return core::crt_rand(); }
 
@@ -255,16 +253,25 @@ bool GameStartingWindow::run_stage()
     case 5:
         if (builds_world_map()) {
             core::log_message("Initializing map...");
-            if (!g_world_map_scene_built)
+            // Built once in a run; a later campaign's build reuses its chunks.
+            if (campaign::map_scene() == nullptr)
                 campaign::build_map_scene_grid();
         }
         break;
     case 6:
-        campaign::campaign_loading().reset_game_flow();
+        // A campaign's "game_start" runs once the flow has started afresh,
+        // before the map's build sets every party and map event on the map
+        // with its icon and label (the build then finds it run); a game of
+        // no campaign runs none.
+        if (builds_world_map())
+            campaign::campaign_loading().reset_game_flow();
+        else
+            campaign::campaign_loading().restart_game_flow();
         if (builds_world_map()) {
             core::log_message("Launching game...");
             campaign::campaign_loading().place_unplaced_parties();
-            g_world_map_scene_built = true;
+            if (campaign::Game* campaign = campaign::game())
+                campaign->build_map_scene();
         }
         if (from_savegame) {
             extension::lua_on_load_save();
@@ -284,11 +291,18 @@ void GameStartingWindow::open_next_window()
     ui::WindowStack& stack = ui::window_stack();
     switch (start_mode()) {
     case GameStartMode::new_campaign:
-        campaign::game_flow().current_menu = 0;
-        if (ui::GameWindow* character = stack.window(ui::WindowId::character))
-            character->subject = kCharacterWindowSubject;
-        if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu))
-            menu->next_window = ui::window_slot(ui::WindowId::character);
+        // The menu window shows the Game's current menu: a new campaign
+        // begins in the module's start menu.
+        if (campaign::Game* campaign = campaign::game())
+            campaign->window_state = kNewCampaignMenu;
+        // The start menu hands over to the player's character; a program
+        // without that window goes on to the map instead of a blank screen.
+        if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu)) {
+            ui::GameWindow* character = stack.window(ui::WindowId::character);
+            if (character)
+                character->subject = kCharacterWindowSubject;
+            menu->next_window = ui::window_slot(character ? ui::WindowId::character : ui::WindowId::campaign_map);
+        }
         stack.switch_to(ui::WindowId::game_menu);
         break;
     case GameStartMode::savegame:
@@ -302,8 +316,9 @@ void GameStartingWindow::open_next_window()
         break;
     case GameStartMode::tutorial: {
         (void)script::run_engine_script(script::kHookGameQuickStart, 0, 0);
+        if (campaign::Game* campaign = campaign::game())
+            campaign->window_state = kTutorialMenu;
         campaign::GameFlow& flow = campaign::game_flow();
-        flow.current_menu = kTutorialMenu;
         flow.spare_values = {-1, kTutorialMenu};
         flow.process_next_request();
         break;

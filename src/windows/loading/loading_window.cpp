@@ -272,7 +272,10 @@ bool LoadingWindow::module_load_step()
         finish_step("ui_launching_game", LoadStage::game_flow);
         return false;
     case LoadStage::game_flow:
-        campaign::campaign_loading().reset_game_flow();
+        // The main menu's game is no campaign: only its flow starts afresh.
+        // Its "game_start" would run again for the campaign a player starts
+        // (and show every line it writes twice on the map).
+        campaign::campaign_loading().restart_game_flow();
         finish_step("ui_finished", LoadStage::done);
         return false;
     case LoadStage::done:

@@ -22,6 +22,7 @@
 #include "ui/widgets/scroll_panel.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/value_widget_factories.h"
+#include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_id.h"
 #include "windows/options/options_presets.h"
 #include "windows/options/video_option_values.h"

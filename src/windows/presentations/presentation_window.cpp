@@ -18,7 +18,6 @@ constexpr int32_t kCharacterMode = 1;
 constexpr int32_t kCharacterLevelMode = 2;
 
 // A meeting's partner starts with no dialogue token.
-constexpr int32_t kNoMeetingToken = -1;
 
 // Empties the pending requests and opens the window after this one, going
 // where this one would have gone.
@@ -63,8 +62,7 @@ void PresentationWindow::update(float seconds)
 
     if (campaign::Game* game = campaign::game(); game && game->pending_meeting_other != 0) {
         game->pending_meeting_other = 0;
-        const std::array<int32_t, 3> meeting = game->pending_meeting_args;
-        campaign::game_flow().start_meeting(meeting[0], meeting[1], meeting[2], kNoMeetingToken);
+        campaign::game_flow().start_requested_meeting();
         ui::WindowStack& stack = ui::window_stack();
         if (ui::GameWindow* conversation = stack.window(ui::WindowId::conversation))
             conversation->next_window = ui::window_slot(ui::WindowId::presentation);

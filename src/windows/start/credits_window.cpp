@@ -1,6 +1,7 @@
 #include "windows/start/credits_window.h"
 
 #include "campaign/flow/game_flow.h"
+#include "resources/meshes/mesh.h"
 #include "script/records/presentation_kind.h"
 #include "sound/music_player.h"
 #include "ui/widget_container.h"

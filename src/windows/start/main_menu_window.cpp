@@ -14,13 +14,16 @@
 #include "sound/music_player.h"
 #include "ui/ui_flags.h"
 #include "ui/widget.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
+#include "ui/widgets/drop_down_menu.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/loading/module_ini.h"
 #include "windows/options/options_frame.h"
+#include "windows/start/main_menu_edit_bar.h"
 #include "windows/start/main_menu_texts.h"
 #include "windows/start/screen_background.h"
 
@@ -88,6 +91,11 @@ void MainMenuWindow::create()
 {
     sound::music_player().situation = sound::kMenuMusicSituation;
     start_screen(kRootName, -1);
+    const bool with_scene = config::settings::general.bMainMenuScene;
+    menu_background = with_scene
+                          ? &ui::create_image_widget(*root, core::EngineString("menu_background"),
+                                                     core::EngineString("ui_quick_battle_a"), -1.0f, -1.0f, 0.0f, 0.0f)
+                          : nullptr;
     build_buttons();
     logo = &ui::create_image_widget(*root, core::EngineString("game_logo"), core::EngineString("drakhun_logo"), -1.0f,
                                     -1.0f, 0.0f, 0.0f);
@@ -95,11 +103,29 @@ void MainMenuWindow::create()
     new_game_slot = core::find_free_savegame_slot();
     if (new_game_slot < 0 && start_new_game_button)
         start_new_game_button->disable();
+    scene.view = nullptr;
+    if (with_scene)
+        build_scene();
+    edit_menu = config::settings::general.bEditMode ? &create_main_menu_edit_bar(*root) : nullptr;
     // The presentation's overlays draw over the menu's own widgets.
     presentation.start(*root, script::builtin_presentation_id(script::kPrsntGameStart));
-    if (presentation.kind_id <= 0)
+    if (presentation.kind_id <= 0 && !scene.view)
         put_screen_background(*root, {"main_menu_background", "main_menu_nord"});
     core::game_context().network_mode = core::NetworkMode::single_player;
+}
+
+// The first opening starts the mission the module asks for; later ones
+// show the one still running.
+void MainMenuWindow::build_scene()
+{
+    if (!scene_started) {
+        if (!MainMenuScene::start_requested_mission())
+            return;
+        scene_started = true;
+        (void)scene.create_view(*root, true);
+        return;
+    }
+    (void)scene.create_view(*root, false);
 }
 
 void MainMenuWindow::leave_for_game()
@@ -144,11 +170,39 @@ bool MainMenuWindow::act_on_buttons()
     return true;
 }
 
+bool MainMenuWindow::act_on_edit_bar()
+{
+    if (!edit_menu)
+        return false;
+    switch (update_main_menu_edit_bar(*edit_menu, ui::ui_manager().mouse_position.y)) {
+    case EditBarChoice::none:
+        return false;
+    case EditBarChoice::terrain_editor:
+        // Nothing happens while the program has no terrain generator.
+        if (ui::window_stack().window(ui::WindowId::terrain_generator)) {
+            leave_for_game();
+            open_returning_to_menu(ui::WindowId::terrain_generator);
+        }
+        break;
+    case EditBarChoice::map_editor:
+        break;
+    case EditBarChoice::reload_ui_variables:
+        reload_ui_variables();
+        break;
+    case EditBarChoice::restore_module_data:
+        restore_module_data();
+        break;
+    }
+    return true;
+}
+
 // The menu stays when its presentation's time is up: only a choice leaves it.
 void MainMenuWindow::update(float seconds)
 {
-    (void)seconds;
     presentation.update();
+    scene.update(seconds);
+    if (act_on_edit_bar())
+        return;
     (void)act_on_buttons();
 }
 

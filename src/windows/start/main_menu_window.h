@@ -7,13 +7,17 @@
 // "prsnt_game_start" under its root. Every choice that starts something
 // hands over to the game-starting window with the mode that says what to
 // build; the others open the save and load, options and credits windows
-// or quit the program.
+// or quit the program. With [General] bMainMenuScene a live scene plays
+// behind the menu (main_menu_scene.h); with [General] bEditMode a hidden
+// bar at the top offers the editors and the reloads (main_menu_edit_bar.h).
 
 #include <cstdint>
 
 #include "windows/presentations/presentation_host_window.h"
+#include "windows/start/main_menu_scene.h"
 
 namespace zyn::ui {
+class DropDownButton;
 class ImageButton;
 class Widget;
 }  // namespace zyn::ui
@@ -38,14 +42,20 @@ public:
     ui::Widget* version_text = nullptr;
     ui::Widget* module_version_text = nullptr;  // null without a line to show
     ui::Widget* logo = nullptr;
-    int32_t new_game_slot = -1;  // the slot a new game saves into; -1 when all nine are taken
-    bool scene_started = false;  // the main-menu mission runs; cleared when the menu leaves for a game
+    ui::Widget* menu_background = nullptr;    // with the scene on: the picture under the menu
+    ui::DropDownButton* edit_menu = nullptr;  // null outside edit mode
+    MainMenuScene scene;                      // its view is null without a running scene
+    int32_t new_game_slot = -1;               // the slot a new game saves into; -1 when all nine are taken
+    bool scene_started = false;               // the main-menu mission runs; cleared when the menu leaves for a game
 
 private:
     void build_buttons();
     void build_version_texts();
     // The choice of the first clicked button; false when none was.
     bool act_on_buttons();
+    void build_scene();
+    // The edit bar's choice acted on; false when there was none.
+    bool act_on_edit_bar();
     void leave_for_game();
 };
 

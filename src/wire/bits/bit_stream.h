@@ -149,6 +149,9 @@ public:
     int32_t read_byte_block(void* buffer);
 
 private:
+    friend class BitFieldWriter;
+    friend class BitFieldReader;
+
     // Storage is held as words of a type no member has (unsigned long long,
     // where uint64_t is unsigned long), so the compiler knows that storing a
     // word never changes a counter or the current word and keeps those in
@@ -189,14 +192,19 @@ private:
     // Invariants: every word up to the one after the word holding bit
     // m_length - 1 has been written, the word holding bit m_length is clear
     // from that bit up, so appending only ORs into it, and m_tail is a copy
-    // of that word. Appending takes the word from m_tail, not from the
-    // storage, so a field never waits for the store of the field before.
+    // of that word. Appending (BitFieldWriter) takes the word from m_tail,
+    // not from the storage, so a field never waits for the store of the
+    // field before.
     int32_t m_capacity = kInlineBits;  // bits
     StorageWord* m_heap = nullptr;     // owned storage once grown; null while inline
     StorageWord* m_words = m_inline;   // the storage in use
-    int32_t m_length = 0;              // valid bits
-    int32_t m_cursor = 0;              // read or write position in bits
-    uint64_t m_tail = 0;               // the word holding bit m_length
+    // The length and the cursor are kept apart: a writer stores the same
+    // value into both, and the compiler would join two neighbours into one
+    // vector store, which the next field's 4-byte load of either cannot take
+    // from the store buffer.
+    int32_t m_length = 0;  // valid bits
+    uint64_t m_tail = 0;   // the word holding bit m_length
+    int32_t m_cursor = 0;  // read or write position in bits
     bool m_read_failed = false;
     StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
 };
@@ -281,34 +289,224 @@ inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
     append_bits(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
 }
 
-// Reading loads the 8 bytes from the cursor's byte (the storage always has
-// them) and shifts the field down. The cursor is stored on every path, the
-// failing one storing it unchanged, so that a loop of reads can keep it in
-// a register rather than wait on its store at every field.
-inline uint64_t BitStream::read_wide_bits(int32_t n)
-{
-    const int32_t cursor = m_cursor;
-    const bool fits = cursor + n <= m_length;
-    uint64_t value = 0;
-    if (fits) [[likely]] {
-        uint64_t word;
-        std::memcpy(&word, data() + (cursor >> 3), 8);
-        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
-    } else {
-        m_read_failed = true;
-    }
-    m_cursor = fits ? cursor + n : cursor;
-    return value;
-}
+// A scoped field writer, for code that writes many fields in a row:
+// appends to a stream that ends at its cursor, keeping the end of the stream
+// (the word being filled and its bit count) in its own members, which the
+// compiler holds in registers from one field to the next. A field that stays
+// inside the word is a shift and an OR; one that fills it stores the full
+// word and nothing else, and the words after the end are cleared once, when
+// the writer goes out of scope. Nothing else may use the stream while it
+// lives. Its bytes are those of write_bits and write_wide_bits field for
+// field (which stay a single append each, cheaper for one field than setting
+// a writer up); on a stream that does not end at its cursor, and in the last
+// word or two before the capacity, a field goes through the stream's own
+// write.
+class BitFieldWriter {
+public:
+    explicit BitFieldWriter(BitStream& stream) : m_stream(stream) { load(); }
+    [[gnu::always_inline]] ~BitFieldWriter() { store(); }
+    BitFieldWriter(const BitFieldWriter&) = delete;
+    BitFieldWriter& operator=(const BitFieldWriter&) = delete;
 
-inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
+    // Raw bits, n from 1 to 32 (0 does nothing).
+    void write(uint32_t value, int32_t n) { append(uint64_t{value} & ((uint64_t{1} << n) - 1), n); }
+    // The same with the width known where it is written (write<8>(id)).
+    template <int32_t kBits>
+    void write(uint32_t value)
+    {
+        static_assert(kBits >= 0 && kBits <= 32, "a field of 0 to 32 bits");
+        append(uint64_t{value} & ((uint64_t{1} << kBits) - 1), kBits);
+    }
+    // Up to 64 bits (n from 0 to 64), as BitStream::write_wide_bits.
+    void write_wide(uint64_t value, int32_t n) { append(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n); }
+
+private:
+    static constexpr int32_t kWordBits = 64;
+
+    // Every step is inlined, so that no function the compiler does not see
+    // into takes the writer's address and its members stay in registers.
+    //
+    // The writer appends by itself while the word it fills lies wholly within
+    // the capacity; m_fill_end is the last word whose successor does too, so
+    // a field may spill into the next word only below it. Otherwise
+    // (m_fill_end null) m_filled is a full word's count, which sends every
+    // field to the slow path and through the stream.
+    [[gnu::always_inline]] void load()
+    {
+        const BitStream& s = m_stream;
+        const int32_t word_index = s.m_length >> 6;
+        m_word = s.m_words + word_index;
+        m_pending = s.m_tail;
+        if (s.m_cursor == s.m_length && (word_index + 1) * kWordBits <= s.m_capacity) {
+            m_filled = s.m_length & (kWordBits - 1);
+            m_fill_end = s.m_words + (s.m_capacity / kWordBits - 1);
+        } else {
+            m_filled = kWordBits;
+            m_fill_end = nullptr;
+        }
+    }
+    // The stream's end taken back: the word holding it and the two after,
+    // clear, as a single append leaves them.
+    [[gnu::always_inline]] void store()
+    {
+        if (m_fill_end == nullptr)
+            return;  // every field went through the stream itself
+        BitStream& s = m_stream;
+        m_word[0] = m_pending;
+        m_word[1] = 0;
+        m_word[2] = 0;
+        s.m_length = static_cast<int32_t>(m_word - s.m_words) * kWordBits + m_filled;
+        s.m_cursor = s.m_length;
+        s.m_tail = m_pending;
+    }
+
+    [[gnu::always_inline]] void append(uint64_t bits, int32_t n)
+    {
+        // Put as a bound on m_filled, which the compiler compares with a
+        // constant, or a value it works out once before a run of one width.
+        if (m_filled > kWordBits - 1 - n) [[unlikely]] {
+            if (m_word < m_fill_end)
+                fill_word(bits, n);
+            else
+                write_through_stream(bits, n);
+            return;
+        }
+        m_pending |= bits << m_filled;
+        m_filled += n;
+    }
+    // A field that fills the word stores it; the bits past it begin the next.
+    [[gnu::always_inline]] void fill_word(uint64_t bits, int32_t n)
+    {
+        m_word[0] = m_pending | (bits << m_filled);
+        m_pending = bits >> (63 - m_filled) >> 1;  // the bits past the word, 0 when none
+        ++m_word;
+        m_filled += n - kWordBits;
+    }
+    // Any other field goes through the stream's own write (appended within
+    // the capacity, in place, or after growing), the writer's end stored
+    // before and taken again after.
+    [[gnu::always_inline]] void write_through_stream(uint64_t bits, int32_t n)
+    {
+        store();
+        m_stream.write_wide_bits(bits, n);
+        load();
+    }
+
+    BitStream& m_stream;
+    BitStream::StorageWord* m_word;            // the word holding the stream's end
+    const BitStream::StorageWord* m_fill_end;  // see load
+    int32_t m_filled;                          // bits of it in use
+    uint64_t m_pending;                        // its content
+};
+
+// A field's sign widened as BitStream::read_bits documents.
+[[gnu::always_inline]] inline uint32_t sign_widened(uint32_t value, int32_t n, int32_t sign_width)
 {
-    uint32_t value = static_cast<uint32_t>(read_wide_bits(n));  // 0 past the end: no sign to extend
     if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {
         const uint32_t high = sign_width >= 32 ? ~uint32_t{0} : ((uint32_t{1} << sign_width) - 1);
         value |= high & ~((uint32_t{1} << (n - 1) << 1) - 1);
     }
     return value;
+}
+
+// A scoped field reader: reads fields from the stream's cursor, keeping the
+// next bits of the stream in a 64-bit word of its own, from which a field is
+// a mask and a shift; the word is loaded again from the cursor, with one
+// shift, when it holds fewer bits than a field needs. The cursor is stored
+// back once, when the reader goes out of scope. Its reads are those of the
+// stream's read_bits: a field past the end yields 0, leaves the cursor and
+// sets read_failed.
+class BitFieldReader {
+public:
+    explicit BitFieldReader(BitStream& stream)
+        : m_stream(stream), m_bytes(stream.data()), m_length(stream.m_length), m_loaded_at(stream.m_cursor)
+    {
+    }
+    [[gnu::always_inline]] ~BitFieldReader() { m_stream.m_cursor = cursor(); }
+    BitFieldReader(const BitFieldReader&) = delete;
+    BitFieldReader& operator=(const BitFieldReader&) = delete;
+
+    // Up to 57 bits (one 8-byte load reaches them at any bit offset).
+    [[gnu::always_inline]] uint64_t read_wide(int32_t n)
+    {
+        if (m_count < n) [[unlikely]] {
+            if (!reload(n))
+                return 0;
+        }
+        const uint64_t value = m_bits & ((uint64_t{1} << n) - 1);
+        m_bits >>= n;
+        m_count -= n;
+        return value;
+    }
+    // n bits, 1 to 32, sign-extended to sign_width as BitStream::read_bits.
+    uint32_t read(int32_t n, int32_t sign_width = 0)
+    {
+        // 0 past the end: no sign to extend
+        return sign_widened(static_cast<uint32_t>(read_wide(n)), n, sign_width);
+    }
+    // The same with the width known where it is read (read<8>()).
+    template <int32_t kBits>
+    uint32_t read()
+    {
+        static_assert(kBits >= 0 && kBits <= 32, "a field of 0 to 32 bits");
+        return static_cast<uint32_t>(read_wide(kBits));
+    }
+
+private:
+    [[gnu::always_inline]] int32_t cursor() const { return m_loaded_at + m_loaded - m_count; }
+    // The word loaded from the cursor, holding the bits up to the end or 57
+    // at least; false, with read_failed set, when fewer than n remain.
+    [[gnu::always_inline]] bool reload(int32_t n)
+    {
+        const int32_t at = cursor();
+        const int32_t remaining = m_length - at;
+        if (remaining < n) {
+            m_stream.m_read_failed = true;
+            return false;
+        }
+        uint64_t word;
+        std::memcpy(&word, m_bytes + (at >> 3), 8);
+        const int32_t in_word = 64 - (at & 7);
+        m_bits = word >> (at & 7);
+        m_count = remaining < in_word ? remaining : in_word;
+        m_loaded = m_count;
+        m_loaded_at = at;
+        return true;
+    }
+
+    BitStream& m_stream;
+    const uint8_t* m_bytes;
+    int32_t m_length;
+    int32_t m_loaded_at;   // the cursor when m_bits was loaded
+    int32_t m_loaded = 0;  // the bits it took then
+    int32_t m_count = 0;   // the bits of it not read yet
+    uint64_t m_bits = 0;   // those bits, the next at bit 0
+};
+
+// The stream's own reads take one 8-byte load from the cursor, cheaper for
+// one field than filling a reader's word.
+inline uint64_t BitStream::read_wide_bits(int32_t n)
+{
+    // The cursor is stored once, on both paths: the compiler then carries it
+    // from one read to the next in a register rather than through memory.
+    const int32_t cursor = m_cursor;
+    int32_t next = cursor + n;
+    uint64_t value = 0;
+    if (next > m_length) [[unlikely]] {
+        m_read_failed = true;
+        next = cursor;
+    } else {
+        uint64_t word;
+        std::memcpy(&word, data() + (cursor >> 3), 8);
+        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+    }
+    m_cursor = next;
+    return value;
+}
+
+inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
+{
+    return sign_widened(static_cast<uint32_t>(read_wide_bits(n)), n, sign_width);
 }
 
 }  // namespace zyn::wire

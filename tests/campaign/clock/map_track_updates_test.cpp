@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "campaign/clock/campaign_clock_fixture.h"
-#include "campaign/clock/track_mesh_list.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
 #include "scene/entities/entity.h"
@@ -26,18 +25,21 @@ protected:
     {
         CampaignClockTest::SetUp();
         resources::replace_resource_manager(&m_resources);
+        // A track is one triangle, a battle's track two.
         for (const char* name : {"track", "battle_track"}) {
             auto mesh = std::make_unique<resources::Mesh>();
             mesh->name = core::EngineString(name);
             mesh->resource_owned = true;
+            add_marker_triangle(*mesh, 0.0f);
+            if (mesh->name == core::EngineString("battle_track"))
+                add_marker_triangle(*mesh, 1.0f);
             m_resources.meshes.push_back(mesh.release());
         }
-        campaign().track_meshes = &m_tracks;
+        campaign().track_meshes = &m_layer;
     }
     void TearDown() override
     {
         campaign().track_meshes = nullptr;
-        m_tracks.draws.clear();
         resources::replace_resource_manager(nullptr);
         CampaignClockTest::TearDown();
     }
@@ -52,16 +54,24 @@ protected:
         campaign().map_tracks.push_back(track);
         return campaign().map_tracks.back();
     }
-    // A draw that no rebuild keeps: gone once the step redrew the tracks.
+    static void add_marker_triangle(resources::Mesh& mesh, float x)
+    {
+        const float uv[2] = {0.0f, 0.0f};
+        mesh.add_triangle(core::Vec3(x, 0.0f, 0.0f), core::Vec3(x + 1.0f, 0.0f, 0.0f), core::Vec3(x, 1.0f, 0.0f), uv,
+                          uv, uv);
+    }
+    // A triangle that no rebuild keeps (these runs have no tracks): gone
+    // once the step redrew the tracks.
     void mark_drawn_list()
     {
-        m_tracks.draws.clear();
-        m_tracks.draws.push_back(TrackDraw{});
+        m_layer.clear_geometry();
+        add_marker_triangle(m_layer, 0.0f);
     }
-    bool redrawn() const { return m_tracks.draws.empty() || m_tracks.draws.front().mesh != nullptr; }
+    bool redrawn() const { return m_layer.get_faces().empty(); }
+    [[nodiscard]] size_t drawn_triangles() const { return m_layer.get_faces().size(); }
 
     resources::ResourceManager m_resources;
-    TrackMeshList m_tracks;
+    resources::Mesh m_layer;  // the track entity's mesh
 };
 
 }  // namespace
@@ -181,25 +191,24 @@ TEST_F(MapTrackStepTest, SeenTracksAreDrawnInTheColourOfTheirAgeWithTheirOwnMesh
         campaign().map_tracks.clear();
         add_track(0.0f, 0.0f, 0, kTrackSeenByPlayer).age = c.age;
         campaign().draw_map_tracks();
-        ASSERT_EQ(m_tracks.draws.size(), 1u);
-        EXPECT_EQ(m_tracks.draws[0].mesh->color, c.colour) << c.tracking << " " << c.age;
+        ASSERT_EQ(drawn_triangles(), 1u);
+        ASSERT_FALSE(m_layer.get_vertices().empty());
+        for (const resources::MeshVertex& vertex : m_layer.get_vertices())
+            EXPECT_EQ(vertex.color, c.colour) << c.tracking << " " << c.age;
     }
 
     campaign().map_tracks.clear();
     add_track(1.0f, 0.0f, 0, kTrackSeenByPlayer | kTrackBattle);
     add_track(2.0f, 0.0f, 0);  // not seen
     campaign().draw_map_tracks();
-    ASSERT_EQ(m_tracks.draws.size(), 1u);
-    EXPECT_EQ(m_tracks.draws[0].mesh->base, m_tracks.battle_track_mesh);
-    EXPECT_EQ(m_tracks.battle_track_mesh->name, core::EngineString("battle_track"));
+    EXPECT_EQ(drawn_triangles(), 2u) << "the seen battle's track alone";
 
     campaign().reveal_map = 1;  // every track is drawn
     scene::Entity entity;
     campaign().track_entity = &entity;
     campaign().draw_map_tracks();
     campaign().track_entity = nullptr;
-    ASSERT_EQ(m_tracks.draws.size(), 2u);
-    EXPECT_EQ(m_tracks.draws[1].mesh->base, m_tracks.track_mesh);
+    EXPECT_EQ(drawn_triangles(), 3u) << "the battle's track and the unseen one";
     EXPECT_EQ(entity.bounds.min.x, -1000000.0f);
     EXPECT_EQ(entity.bounds.max.z, 1000000.0f);
 }

@@ -105,7 +105,7 @@ protected:
     void TearDown() override
     {
         dialogue_state().clear_sentences();
-        dialogue_speaker_override_troop() = -1;
+        dialogue_state().clear_conversation();
         set_game(nullptr);
         m_executor_guard.reset();
         CampaignRecordTest::TearDown();
@@ -139,11 +139,9 @@ TEST_F(DialogueStateTest, TheFirstFittingSentenceInTheFileIsThePartnersLine)
     EXPECT_EQ(std::string(state().current_text().c_str()), "The first fitting line.");
     EXPECT_EQ(m_dialogue_executor.records, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}}));
     EXPECT_EQ(state().started_on_map, 1);
-    EXPECT_EQ(game()->conversation_from_encounter, 1);
-    EXPECT_EQ(game()->dialogue_partner_party, -1);
-    EXPECT_EQ(game()->dialogue_partner_troop, kDialoguePartner);
-    EXPECT_EQ(std::string(game()->dialogue_line.c_str()), "The first fitting line.");
-    EXPECT_EQ(game()->dialogue_speaker, kDialoguePartner);
+    EXPECT_EQ(state().partner_party, -1);
+    EXPECT_EQ(state().partner_troop, kDialoguePartner);
+    EXPECT_EQ(state().current_speaker(), kDialoguePartner);
 }
 
 TEST_F(DialogueStateTest, APartnerWordFitsAnyoneItsTroopOrItsPartysTemplate)

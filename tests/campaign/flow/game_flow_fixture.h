@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "core/files/text_file_reader.h"
 #include "mission/flat_site_battle_fixture.h"
+#include "scene/sites/site_table.h"
+#include "script/records/mission_template.h"
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
 
@@ -72,10 +76,26 @@ protected:
         ui::window_stack().delete_game_windows();
         game_flow().reset();
         game_flow().mission_counter = 0;
+        dialogue_state().clear_conversation();
         set_game(nullptr);
         FlatSiteBattleTest::TearDown();
     }
 
+    // The flat site again as site 0, and the meeting scene as site 1 with
+    // its mission template.
+    void load_meeting_scene()
+    {
+        scene::clear_sites();
+        core::TextFileReader sites;
+        open_text(sites, "2\nscn_flat Flat 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n"
+                         "scn_meeting Meeting 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n");
+        scene::read_sites(sites);
+        script::clear_mission_templates();
+        core::TextFileReader templates;
+        open_text(templates, "2\nmt_battle Battle 0 0 Battle\n2\n0 33558530 0 0 20 0\n1 33562625 0 0 20 0\n0\n"
+                             "mt_meeting Meeting 0 0 Meeting\n0\n0\n");
+        script::read_mission_templates(templates);
+    }
     static Game& campaign_game() { return *game(); }
     static void set_relation(int32_t a, int32_t b, float relation)
     {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/flow/game_flow_fixture.h"
 #include "campaign/flow/game_flow_windows.h"
 #include "core/files/text_file_reader.h"
@@ -47,17 +48,7 @@ protected:
     void SetUp() override
     {
         GameFlowTest::SetUp();
-        // The flat site again as site 0, and the meeting scene as site 1.
-        scene::clear_sites();
-        core::TextFileReader sites;
-        open_text(sites, "2\nscn_flat Flat 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n"
-                         "scn_meeting Meeting 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n");
-        scene::read_sites(sites);
-        script::clear_mission_templates();
-        core::TextFileReader templates;
-        open_text(templates, "2\nmt_battle Battle 0 0 Battle\n2\n0 33558530 0 0 20 0\n1 33562625 0 0 20 0\n0\n"
-                             "mt_meeting Meeting 0 0 Meeting\n0\n0\n");
-        script::read_mission_templates(templates);
+        load_meeting_scene();
     }
 
     RecordingFlowWindows m_windows;
@@ -90,12 +81,29 @@ TEST_F(GameFlowMeetingTest, AConversationRequestMeetsTheEnemysLeaderInTheMeeting
     EXPECT_EQ(m_windows.notice_resets, 1);
     EXPECT_EQ(m_windows.dialogues, (std::vector<RecordingFlowWindows::Dialogue>{{kSoldier, -1, band, 1, true}}));
     // The scripts of the conversation see whom the player talks with, met on the map.
-    EXPECT_EQ(g.dialogue_partner_party, band);
-    EXPECT_EQ(g.dialogue_partner_troop, kSoldier);
-    EXPECT_EQ(g.conversation_from_encounter, 1);
+    EXPECT_EQ(dialogue_state().partner_party, band);
+    EXPECT_EQ(dialogue_state().partner_troop, kSoldier);
+    EXPECT_EQ(dialogue_state().partner_agent, -1);
+    EXPECT_EQ(dialogue_state().started_on_map, 1);
     EXPECT_EQ(open_ids(), std::vector<int32_t>{ui::window_slot(ui::WindowId::conversation)});
     ASSERT_EQ(openings(ui::WindowId::conversation).size(), 1u);
     EXPECT_EQ(openings(ui::WindowId::conversation)[0].timer, kOpenedWindowTimer);
+}
+
+// A script's request names the troop, its party and the state to begin in
+// (as request_conversation stores them); the meeting talks with that troop
+// of that party from that state.
+TEST_F(GameFlowMeetingTest, AScriptedMeetingBeginsInTheStateTheScriptAskedFor)
+{
+    Game& g = campaign_game();
+    const int32_t band = make_party(kOutlawFaction, {{4, kSoldier}});
+    constexpr int32_t kAskedState = 3;
+    g.pending_meeting_args = {kSoldier, band, kAskedState};
+    game_flow().start_requested_meeting();
+    EXPECT_EQ(m_windows.dialogues,
+              (std::vector<RecordingFlowWindows::Dialogue>{{kSoldier, -1, band, kAskedState, true}}));
+    EXPECT_EQ(scene::find_site(kMeetingSite)->entry_slots[1].values, std::vector<int32_t>{kSoldier});
+    EXPECT_EQ(dialogue_state().partner_party, band);
 }
 
 TEST_F(GameFlowMeetingTest, TheBattleAndTheMenuWindowsAreResetBeforeTheyOpen)

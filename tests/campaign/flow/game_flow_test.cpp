@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "campaign/flow/game_flow_fixture.h"
@@ -81,6 +82,29 @@ TEST_F(GameFlowRequestsTest, ABattleAndAnInventoryRequestedTogetherOpenTheBattle
     EXPECT_EQ(openings(ui::WindowId::inventory)[0].mode, 1) << "the inventory in its trade mode";
     EXPECT_EQ(openings(ui::WindowId::inventory)[0].timer, kOpenedWindowTimer);
     EXPECT_EQ(flow.requests, 0u);
+}
+
+// A battle or a conversation mission asked for before any script named its
+// scene starts no mission: the menu opens again with a message.
+TEST_F(GameFlowRequestsTest, AMissionWithoutASceneToBePlayedInStartsNothingAndTheMenuOpensAgain)
+{
+    meet_outlaws({{4, kSoldier}});
+    GameFlow& flow = game_flow();
+    for (const uint32_t request : {kRequestBattle, kRequestConversationMission}) {
+        for (const int32_t site : {-1, scene::site_count()}) {
+            clear_log();
+            campaign_game().request_site = site;
+            flow.requests = request;
+            flow.process_next_request();
+            EXPECT_EQ(open_ids(), std::vector<int32_t>{ui::window_slot(ui::WindowId::game_menu)}) << request;
+            EXPECT_TRUE(openings(ui::WindowId::battle).empty()) << request;
+            EXPECT_TRUE(openings(ui::WindowId::conversation).empty()) << request;
+            EXPECT_EQ(flow.mission_counter, 0) << request << " " << site;
+            EXPECT_TRUE(
+                logged("WARNING: The mission's scene " + std::to_string(site) + " does not exist; back to the menu."))
+                << ::testing::PrintToString(log_lines());
+        }
+    }
 }
 
 TEST_F(GameFlowRequestsTest, EachRequestBitOpensItsWindow)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "campaign/campaign_events.h"
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/savegame/game_fields_savegame.h"
 #include "campaign/savegame/save_game_header.h"
 #include "campaign/savegame/sample_savegame_fixture.h"
@@ -112,6 +113,23 @@ TEST_F(GameSaveTest, AnAttachedPartyThatIsNoLongerThereLoadsCleared)
     ASSERT_TRUE(game()->load_savegame(slot_path(1)));
     EXPECT_EQ(game()->get_main_party()->attached_parties, std::vector<int32_t>{kWestmarch});
     EXPECT_EQ(game()->get_party(kWestmarch)->attached_to, -1);
+}
+
+// A conversation is no part of a savegame: the partner the game had before
+// a load (its party maybe gone, maybe another in the loaded campaign) is
+// forgotten, so that no script of the loaded game acts on it.
+TEST_F(GameSaveTest, ALoadForgetsTheConversationThatRanBefore)
+{
+    ASSERT_TRUE(game()->save(1));
+    DialogueState& dialogue = dialogue_state();
+    dialogue.set_partner(kSampleBandit, 3, kWestmarch, true);
+    dialogue.current_token = 2;
+    ASSERT_TRUE(game()->load_savegame(slot_path(1)));
+    EXPECT_EQ(dialogue.partner_troop, -1);
+    EXPECT_EQ(dialogue.partner_party, -1);
+    EXPECT_EQ(dialogue.partner_agent, -1);
+    EXPECT_EQ(dialogue.started_on_map, 0);
+    EXPECT_EQ(dialogue.current_token, 0);
 }
 
 // The two sides of a battle on the map fight in it again after a load,

@@ -95,7 +95,9 @@ TEST_F(PartyCasualtiesTest, TheMembersOfAttachedPartiesFallToo)
 
 // A hero's hit points drop to the wounded threshold less 15, not below 0;
 // the player is a candidate only once he is wounded.
-TEST_F(PartyCasualtiesTest, HeroesFallWoundedAndThePlayerOnlyOnceWounded)
+// Only a hero above his wounded threshold (the player's own for the
+// player) may fall, and he falls to 15 below it.
+TEST_F(PartyCasualtiesTest, OnlyHeroesNotYetWoundedFallAndThePlayerByHisOwnThreshold)
 {
     config::settings::campaign.fHeroWoundedThreshold = 40.0f;
     config::settings::campaign.fPlayerWoundedThreshold = 5.0f;
@@ -104,8 +106,8 @@ TEST_F(PartyCasualtiesTest, HeroesFallWoundedAndThePlayerOnlyOnceWounded)
         float hit_points;
         float after;
     };
-    for (const Case c : {Case{kHero, 50.0f, 25.0f}, Case{kHero, 20.0f, 5.0f}, Case{kHero, 10.0f, 0.0f},
-                         Case{kPlayerHero, 50.0f, 50.0f}, Case{kPlayerHero, 4.0f, 0.0f}}) {
+    for (const Case c : {Case{kHero, 50.0f, 25.0f}, Case{kHero, 40.0f, 25.0f}, Case{kHero, 20.0f, 20.0f},
+                         Case{kPlayerHero, 50.0f, 0.0f}, Case{kPlayerHero, 4.0f, 4.0f}}) {
         script::get_troop(c.troop).hit_points = c.hit_points;
         const int32_t party = make_party({hero(c.troop)});
         campaign().main_party = party;

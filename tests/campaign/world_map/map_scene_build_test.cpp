@@ -77,8 +77,12 @@ TEST_F(MapSceneBuildTest, ALaterBuildPutsBackTheSameChunksAndMakesTheRestAnew)
     ASSERT_EQ(map_scene()->lights.size(), 1u);
     EXPECT_EQ(campaign().map_scene_settings, map_scene()->lights.front().get());
     EXPECT_FLOAT_EQ(campaign().map_fog.b, 0.4f);
-    EXPECT_NE(campaign().track_entity, nullptr);
     EXPECT_NE(map_compass_entity(), nullptr);
+    // The track entity draws the very mesh the tracks are drawn into.
+    ASSERT_NE(campaign().track_entity, nullptr);
+    ASSERT_EQ(campaign().track_entity->meshes.size(), 1u);
+    EXPECT_EQ(campaign().track_entity->meshes[0].get(), campaign().track_meshes);
+    EXPECT_EQ(campaign().track_meshes->material_name, core::EngineString("map_track"));
 }
 
 TEST_F(MapSceneBuildTest, APartyStandsOnTheMapAsAnEntityOfItsKindWithABodyAndALabel)

@@ -30,15 +30,7 @@ inline std::string fixture_map_path()
 // The fixture map's face at (column, row).
 constexpr int32_t fixture_face(int32_t column, int32_t row) { return row * 16 + column; }
 
-inline void clear_world_map()
-{
-    WorldMapCells& cells = world_map_cells();
-    forget_world_map_chunks(cells);
-    delete cells.world_map_scene;
-    cells.world_map_scene = nullptr;
-    cells.world_map_mesh.reset();
-    cells.world_map_loaded = false;
-}
+inline void clear_world_map() { release_world_map(world_map_cells()); }
 
 class WorldMapTest : public GamePartyTest {
 protected:

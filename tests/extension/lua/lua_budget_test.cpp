@@ -2,6 +2,7 @@
 // state, through the engine's real calls into the state main.lua built.
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -287,6 +288,14 @@ TEST_F(LuaBudgetTest, CountedLibraryFunctionsNameTheCallersLineInTheirErrors)
     }
 }
 
+// The processor time the calling thread has used.
+std::chrono::nanoseconds lua_budget_thread_cpu_time()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // The library's matcher ran in C where the budget never looked: minutes for
 // one call. Each of these is stopped at its budget with the budget's error,
 // and the state takes the next call.
@@ -310,12 +319,14 @@ TEST_F(LuaBudgetTest, PatternMatchingStopsAtTheBudget)
     for (const char* function : {"backtracking", "quadratic_find", "quadratic_match", "quadratic_gsub",
                                  "quadratic_gmatch", "captures", "slow_finds", "plain_finds"}) {
         clear_log();
-        const auto start = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds start = lua_budget_thread_cpu_time();
         call_function(function);
-        const auto took = std::chrono::steady_clock::now() - start;
+        const std::chrono::nanoseconds took = lua_budget_thread_cpu_time() - start;
         EXPECT_TRUE(reported("main.lua:")) << function << ": " << (log_lines().empty() ? "" : log_lines().back());
         EXPECT_TRUE(reported("stopped: the script " + time_message())) << function;
-        // A generous margin: what it guards against took minutes.
+        // A generous margin: what it guards against took minutes. The
+        // thread's own processor time, which a loaded machine does not
+        // stretch as it stretches the clock on the wall.
         EXPECT_LT(took, std::chrono::milliseconds(kBudgetMs * 50)) << function;
         EXPECT_EQ(eval("('key = value'):match('(%w+)%s*=%s*(%w+)')"), (Results{"key", "value"})) << function;
     }

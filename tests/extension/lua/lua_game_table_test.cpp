@@ -196,6 +196,33 @@ TEST_F(LuaGameTableTest, AnOperationHookReachesABlockThatRanBefore)
     EXPECT_EQ(context().registers[0], 42);
 }
 
+// The interpreter leaves the hook out while no script has one: a hook
+// registered after scripts ran without one still runs, for the script run
+// directly and for the same script called from another one.
+TEST_F(LuaGameTableTest, AScriptHookRegisteredAfterScriptsRanWithoutOneRuns)
+{
+    write_module_system();
+    // Script 0 stores 5 into reg 3; script 1 calls script 0.
+    load_scripts("scriptsfile version 1\n2\nscript_0 0\n1\n2133 2 " + reg_operand(3) + " 5\nscript_1 0\n1\n1 1 0\n");
+    start_lua();
+    context().registers[3] = 0;
+    EXPECT_TRUE(script::run_statement_block(script::get_script(1).block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[3], 5) << "no hook yet";
+
+    ASSERT_EQ(run_lua("calls = 0 game.hookScript(0, function() calls = calls + 1 return false end)"), "");
+    for (const int32_t script : {0, 1}) {
+        context().registers[3] = 0;
+        EXPECT_TRUE(script::run_statement_block(script::get_script(script).block, 0, 0, 0, nullptr, nullptr));
+        EXPECT_EQ(context().registers[3], 0) << "the hook skipped script 0, run from script " << script;
+    }
+    EXPECT_EQ(eval("calls"), Results{"2"});
+
+    ASSERT_EQ(run_lua("game.hookScript(0, nil)"), "");
+    EXPECT_TRUE(script::run_statement_block(script::get_script(1).block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[3], 5) << "the hook is gone";
+    load_scripts("scriptsfile version 1\n0\n");
+}
+
 TEST_F(LuaGameTableTest, ScriptHooksSkipOrReplaceParameters)
 {
     write_module_system();

@@ -105,6 +105,57 @@ TEST_F(StringOperationsTest, ComparisonsClassesAndNumbers)
     }
 }
 
+// Lengths and equality read ASCII texts as their bytes: the same answers as
+// their UTF-16 units, tokens expanded first, up to the first zero byte;
+// anything else as UTF-16 (an invalid byte is one U+FFFD).
+TEST_F(StringOperationsTest, LengthAndEqualityReadTheExpandedTextUpToItsFirstZero)
+{
+    context().registers[3] = 12345;
+    const auto with_zero = [](const char* text, int32_t zero_at) {
+        core::EngineString value = text;
+        value.data()[zero_at] = 0;
+        return value;
+    };
+    struct Length {
+        core::EngineString text;
+        int64_t units;
+    };
+    const std::vector<Length> lengths = {
+        {"{reg3}", 5}, {"a^b", 3}, {with_zero("abxcd", 2), 2}, {"\xC3\x86r\xC3\xB8", 3}, {"\xFF", 1}, {"", 0},
+    };
+    for (const Length& length : lengths) {
+        s(1) = length.text;
+        EXPECT_EQ(compute(script::kOpStoreTextLength, -1, {1}), length.units) << length.text.c_str();
+    }
+
+    struct Equality {
+        core::EngineString a;
+        core::EngineString b;
+        bool equal;
+        bool equal_ignoring_case;
+    };
+    const std::vector<Equality> equalities = {
+        {"{reg3}", "12345", true, true},
+        {"{reg3}", "{reg3}", true, true},
+        {"ab", "abc", false, false},
+        {"aBc^", "Abc\n", false, true},
+        {with_zero("abxcd", 2), "ab", true, true},
+        {with_zero("abxcd", 2), with_zero("abxyz", 2), true, true},
+        {"\xC3\x86r", "\xC3\x86r", true, true},
+        {"\xC3\x86r", "\xC3\xA6r", false, false},
+        {"\xFF", "\xFE", true, true},
+        {"abc", "ab\xFF", false, false},
+    };
+    for (const Equality& equality : equalities) {
+        s(1) = equality.a;
+        s(2) = equality.b;
+        EXPECT_EQ(run(script::kOpTextEquals, {1, 2, 0}), equality.equal)
+            << equality.a.c_str() << " " << equality.b.c_str();
+        EXPECT_EQ(run(script::kOpTextEquals, {1, 2, 1}), equality.equal_ignoring_case)
+            << equality.a.c_str() << " " << equality.b.c_str();
+    }
+}
+
 TEST_F(StringOperationsTest, SplitSortJoinAndEdits)
 {
     s(1) = "a,,b";

@@ -62,6 +62,12 @@ TEST_F(AiMeleeDecisionTest, AFreeFighterAttacksAnOpenEnemyAndDefendsAgainstAThre
         {"enemy readying at a veteran's shield: shield up, no block yet", 3.0f, true, kAttackReadying, true, 1,
          kCombatFree, kInputDefendHold},
         {"enemy out of every reach: wait", 6.0f, true, kAttackReadying, false, 1, kCombatFree, 0},
+        // In its own reach a fighter still meets a blow on its way rather than strike.
+        {"enemy releasing in reach, at a shield: block", 1.5f, true, kAttackReleasing, true, 1, kCombatBlocking,
+         kInputDefendHold},
+        {"enemy releasing in reach: parry", 1.5f, true, kAttackReleasing, false, 1, kCombatParrying, 0},
+        {"enemy readying in reach at a veteran's shield: attack, shield up", 1.5f, true, kAttackReadying, true, 1,
+         kCombatReadying, kInputDefendHold},
         {"a friend: no fight", 1.5f, true, kAttackIdle, false, 0, kCombatFree, 0},
     };
     for (const Case& c : cases) {

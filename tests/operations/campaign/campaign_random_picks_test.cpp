@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -84,6 +85,26 @@ TEST_F(CampaignRandomPicksTest, ATroopIsPickedUpItsUpgradeChainFartherForAHigher
     // A chain that comes round again ends.
     script::find_troop(kVeteran)->upgrade_troop = kRecruit;
     EXPECT_GE(picked(script::kOpPickTroopFromTree, kRecruit), 0);
+    script::find_troop(kVeteran)->upgrade_troop = 0;
+}
+
+// Round and round a chain that comes back to its start, a player of level
+// 300 reaches up to 101 upgrades far; the pick stops at the 32nd, however
+// few troops the module has.
+TEST_F(CampaignRandomPicksTest, AChainThatComesRoundAgainIsFollowedUpTo32Upgrades)
+{
+    script::find_troop(kVeteran)->upgrade_troop = kRecruit;
+    script::find_troop(kPlayer)->level = 300;
+    constexpr int32_t kReach = 300 / 3 + 1;
+    constexpr int32_t kMostUpgrades = 32;
+    const int64_t round[] = {kRecruit, kSoldier, kVeteran};
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        core::crt_srand(seed);
+        const int32_t upgrades = std::min(core::crt_rand() % kReach + 1, kMostUpgrades);
+        core::crt_srand(seed);
+        EXPECT_EQ(picked(script::kOpPickTroopFromTree, kRecruit), round[upgrades % 3])
+            << "seed " << seed << ", " << upgrades << " upgrades up";
+    }
     script::find_troop(kVeteran)->upgrade_troop = 0;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "core/files/text_file_reader.h"
@@ -73,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        campaign::dialogue_state().clear_conversation();
         OperationTest::TearDown();
         script::clear_troops();
         script::script_record_counts().troops = 0;

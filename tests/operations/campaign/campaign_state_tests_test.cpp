@@ -108,8 +108,8 @@ TEST_F(CampaignStateTestsTest, TheConversationPartnerJoinsAsMembersOrAsPrisoners
     const int32_t captive = make_party(kPlayerFaction, {{1, kSoldier, 0, campaign::kPrisonerStack}}, 0.0f);
     EXPECT_FALSE(test(script::kOpPartnerCanJoinAsMembers, {}));
     EXPECT_FALSE(test(script::kOpConversationIsFromEncounter, {}));
-    game().dialogue_partner_party = captive;
-    game().conversation_from_encounter = 1;
+    campaign::dialogue_state().partner_party = captive;
+    campaign::dialogue_state().started_on_map = 1;
     EXPECT_FALSE(test(script::kOpPartnerCanJoinAsMembers, {}));
     EXPECT_TRUE(test(script::kOpPartnerCanJoinAsPrisoners, {}));
     EXPECT_TRUE(test(script::kOpConversationIsFromEncounter, {}));

@@ -109,7 +109,7 @@ TEST_F(FactionQuestOperationsTest, AFactionsNameIsTheExpandedTextAndItsColourAlw
 // reported), the conversation's partner.
 TEST_F(FactionQuestOperationsTest, AQuestStartsWithItsGiver)
 {
-    game().dialogue_partner_troop = kCompanion;
+    campaign::dialogue_state().partner_troop = kCompanion;
     struct Case {
         int64_t giver;
         int32_t recorded;

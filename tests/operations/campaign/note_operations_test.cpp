@@ -10,14 +10,17 @@
 #include <tuple>
 #include <vector>
 
+#include "campaign/dialogue/dialogue_state.h"
 #include "campaign/factions/faction.h"
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
 #include "campaign/quests/quest.h"
+#include "core/files/text_file_reader.h"
 #include "operations/campaign/campaign_scenario_fixture.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_host.h"
 #include "script/interpreter/script_interpreter.h"
+#include "script/loading/module_file_frame.h"
 #include "script/records/string_slots.h"
 #include "script/records/troop.h"
 #include "support/test_statements.h"
@@ -125,8 +128,15 @@ TEST_F(NoteOperationsTest, ANoteFromAStringIsStampedCurrentOnlyWhenAsked)
 
 TEST_F(NoteOperationsTest, ADialogueNoteTakesTheSpeakerAndTheLineOnlyInADialogue)
 {
-    game().dialogue_speaker = kCompanion;
-    game().dialogue_line = "We ride at dawn.";
+    // The companion has said its line: the dialogue keeps it with its speaker.
+    core::TextFileReader reader;
+    ASSERT_TRUE(reader.open(
+        m_home.write_file("conversation.txt", "dialogsfile version 1\n1\ndlga_dawn 4095 0\n0\nWe_ride_at_dawn. 6\n0\n")
+            .c_str()));
+    const int32_t version = script::read_file_header(reader);
+    ASSERT_EQ(campaign::dialogue_state().read_sentences(reader, version), 1);
+    ASSERT_EQ(campaign::dialogue_state().start(kCompanion, -1, -1, 0, true), 1);
+    campaign::dialogue_state().clear_sentences();
     for (const Owner& o : kOwners) {
         EXPECT_TRUE(run_in(0, o.note_from_dialogue, {o.id, 2, 1}));
         EXPECT_TRUE(has_no_text(notes(o))) << "outside a dialogue nothing is written";

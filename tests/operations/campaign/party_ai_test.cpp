@@ -221,16 +221,19 @@ TEST_F(PartyAiTest, EarnedUpgradesMoveTroopsToTheUpgradeTroopsStack)
     script::find_troop(kRecruit)->upgrade_troop = 0;
 }
 
-TEST_F(PartyAiTest, CasualtiesSpareAnUnwoundedPlayerAndKillEveryTroopThatAlwaysDies)
+TEST_F(PartyAiTest, CasualtiesWoundAStandingPlayerOnceAndKillEveryTroopThatAlwaysDies)
 {
     constexpr uint64_t kAlwaysDies = 0x80;
     const int32_t tally = make_party(kKingdomFaction, {}, 8.0f);
-    // A main party of the player alone has no candidate while he stands.
+    // The player alone: a candidate while he stands, wounded by the first
+    // blow that falls and then no candidate; he never dies of it.
     party(kMainParty).stack_count = 1;
     script::find_troop(kPlayer)->hit_points = 1000;
     ASSERT_TRUE(run(script::kOpInflictCasualties, {kMainParty, 100000, tally}));
     EXPECT_EQ(party(kMainParty).count_member_troops(), 1);
-    EXPECT_EQ(party(tally).stack_count, 0);
+    EXPECT_LT(script::find_troop(kPlayer)->hit_points, config::settings::campaign.fPlayerWoundedThreshold);
+    ASSERT_EQ(party(tally).stack_count, 1);
+    EXPECT_EQ(party(tally).get_stack(0).count, 1);
 
     script::find_troop(kBandit)->flags |= kAlwaysDies;
     party(kOutlaws).get_stack(0).wounded = 0;

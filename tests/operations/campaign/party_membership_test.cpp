@@ -51,14 +51,14 @@ protected:
 
 TEST_F(PartyMembershipTest, ThePartnersPartyJoinsAsMembersOrPrisonersAndIsGone)
 {
-    game().dialogue_partner_party = kCaravan;
+    campaign::dialogue_state().partner_party = kCaravan;
     ASSERT_TRUE(run(script::kOpMergePartnerPartyIntoMain, {}));
     EXPECT_EQ(held(kMainParty, kVeteran, false), 5);
     EXPECT_FALSE(game().party_exists(kCaravan));
     EXPECT_EQ(told(), Lines{"Caravan joined your party."});
 
     // Taken prisoner: the band's members become prisoners, its captive goes free into the ranks.
-    game().dialogue_partner_party = kOutlaws;
+    campaign::dialogue_state().partner_party = kOutlaws;
     ASSERT_TRUE(run(script::kOpTakePartnerPartyPrisoner, {}));
     EXPECT_EQ(held(kMainParty, kBandit, true), 8);
     EXPECT_EQ(held(kMainParty, kSoldier, false), 5);
@@ -71,7 +71,7 @@ TEST_F(PartyMembershipTest, APartnerPartyThatIsGoneOrWasNeverNamedChangesNothing
     for (const int32_t partner : {-1, kNoParty, kCaravan}) {
         if (partner == kCaravan)
             game().remove_party(kCaravan);
-        game().dialogue_partner_party = partner;
+        campaign::dialogue_state().partner_party = partner;
         const int32_t before = party(kMainParty).count_all_troops();
         EXPECT_TRUE(run(script::kOpMergePartnerPartyIntoMain, {}));
         EXPECT_TRUE(run(script::kOpTakePartnerPartyPrisoner, {}));
@@ -195,7 +195,7 @@ TEST_F(PartyMembershipTest, RemovingSeveralTellsOfAHeroAlwaysAndOfOthersWhenSome
         EXPECT_EQ(told(), c.said) << c.troop << " " << c.count;
     }
     // A hero who was never there is still said to have left.
-    game().remove_troops_from_party(kMainParty, kCompanion, 1, false, false);
+    game().remove_troops_from_last_stack(kMainParty, kCompanion, 1, false, false);
     ASSERT_TRUE(run(script::kOpRemoveTroopsFromMainParty, {kCompanion, 1}));
     EXPECT_EQ(told(), Lines{"companion left the party."});
 }

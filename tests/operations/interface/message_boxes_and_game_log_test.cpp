@@ -2,19 +2,27 @@
 // script machine on the small campaign: game log entries, messages held
 // back, message and question boxes opened by window id, the centre text,
 // the tooltip, the map's context menu, the game-menu option's tooltip, the
-// script points and flag, and the background plane.
+// script points and flag, and the background plane; and an item kind's
+// description at a position register's point, at the script's share of
+// its worth, which the reset hides again.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "campaign/game.h"
 #include "config/application_settings.h"
+#include "core/files/text_file_reader.h"
 #include "core/text/language_table.h"
 #include "operations/campaign/campaign_scenario_fixture.h"
+#include "resources/meshes/mesh.h"
 #include "script/interpreter/opcodes.h"
+#include "script/interpreter/script_host.h"
+#include "script/items/item_kind.h"
+#include "script/record_fixture.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/message_box_request.h"
 #include "ui/window_stack/window_id.h"
@@ -205,6 +213,88 @@ TEST_F(MessageBoxesAndGameLogTest, InterfaceValuesGoWhereTheUiAndTheMenuReadThem
     ui.add_tooltip_line(core::EngineString("a line"), -1, false, 1.0f);
     EXPECT_TRUE(run(script::kOpResetTooltip, {}));
     EXPECT_EQ(ui.get_tooltip_line_count(), 0);
+}
+
+// An item kind's description shown by a script.
+constexpr int32_t kTooltipSword = 0;
+constexpr int32_t kTooltipRegister = 4;
+
+class ItemTooltipOperationsTest : public CampaignScenarioTest {
+protected:
+    void SetUp() override
+    {
+        CampaignScenarioTest::SetUp();
+        script::ItemText sword;
+        sword.id = "itm_sword";
+        sword.name = "Sword";
+        sword.flags = script::kItemTypeOneHanded;
+        sword.price = 101;
+        sword.difficulty = 3;
+        sword.swing_damage = 20;
+        core::TextFileReader reader;
+        ASSERT_TRUE(reader.open(m_home.write_file("item_kinds1.txt", "1\n" + sword.text()).c_str()));
+        script::read_item_kinds(reader, 3);
+        script::script_record_counts().item_kinds = script::item_kind_count();
+        pos(kTooltipRegister).origin = core::Vec4(0.3f, 0.2f, 0.0f, 1.0f);
+        ui::ui_manager().reset_tooltip(nullptr, true);
+    }
+    void TearDown() override
+    {
+        ui::ui_manager().reset_tooltip(nullptr, true);
+        CampaignScenarioTest::TearDown();
+    }
+    static std::vector<std::string> lines()
+    {
+        std::vector<std::string> shown;
+        const ui::UiManager& ui = ui::ui_manager();
+        for (int32_t i = 0; i < ui.get_tooltip_line_count(); ++i)
+            shown.emplace_back(ui.get_tooltip_line(i).c_str());
+        return shown;
+    }
+    static bool shows(const std::string& line)
+    {
+        const std::vector<std::string> shown = lines();
+        return std::find(shown.begin(), shown.end(), line) != shown.end();
+    }
+};
+
+TEST_F(ItemTooltipOperationsTest, AScriptShowsAnItemAtItsShareOfTheWorth)
+{
+    struct Case {
+        uint32_t opcode;
+        std::vector<int64_t> operands;
+        std::string price_line;  // empty: nothing shows
+    };
+    const Case cases[] = {
+        {script::kOpShowItemTooltip, {kTooltipSword, kTooltipRegister, 150}, "Buying price: 151"},
+        {script::kOpShowItemTooltip, {kTooltipSword, kTooltipRegister, 100}, "Buying price: 101"},
+        {script::kOpShowModifiedItemTooltip, {kTooltipSword, 0, kTooltipRegister, 50}, "Buying price: 50"},
+        // A modifier beyond the table's leaves the item plain.
+        {script::kOpShowModifiedItemTooltip, {kTooltipSword, 43, kTooltipRegister, 100}, "Buying price: 101"},
+        {script::kOpShowItemTooltip, {kTooltipSword, kTooltipRegister, -1}, ""},
+        {script::kOpShowModifiedItemTooltip, {kTooltipSword, -1, kTooltipRegister, 100}, ""},
+        {script::kOpShowItemTooltip, {7, kTooltipRegister, 100}, ""},
+        {script::kOpShowItemTooltip, {kTooltipSword, 200, 100}, ""},
+    };
+    for (const Case& c : cases) {
+        ui::ui_manager().reset_tooltip(nullptr, true);
+        const std::vector<int64_t>& o = c.operands;
+        if (o.size() == 3)
+            run(c.opcode, {o[0], o[1], o[2]});
+        else
+            run(c.opcode, {o[0], o[1], o[2], o[3]});
+        if (c.price_line.empty()) {
+            EXPECT_EQ(ui::ui_manager().get_tooltip_line_count(), 0) << c.opcode;
+        } else {
+            EXPECT_TRUE(shows(c.price_line)) << c.opcode << " " << c.price_line;
+            EXPECT_FALSE(lines().empty() || lines().back().rfind("Requires", 0) == 0)
+                << "a script's description names no requirement";
+        }
+    }
+    run(script::kOpShowItemTooltip, {kTooltipSword, kTooltipRegister, 0});
+    EXPECT_TRUE(shows(core::localize(core::EngineString("ui_buying_price_free")).c_str()));
+    run(script::kOpResetTooltip, {});
+    EXPECT_EQ(ui::ui_manager().get_tooltip_line_count(), 0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using test_support::reg;
 
-constexpr int64_t kDestination = reg(0);
+constexpr int64_t kPropDestination = reg(0);
 constexpr uint64_t kDestructible = 0x8000;
 
 class PropOperationTest : public MissionOperationTest {
@@ -65,16 +65,16 @@ TEST_F(PropOperationTest, PropsOfAKindAreCountedAndFoundByIndex)
     const int32_t second = add_prop(0, 5.0f);
     the_mission().add_mission_object(mission::kObjectDroppedItem, 0, 0, frame_at(1, 1, 0), -1, -1);
 
-    ASSERT_TRUE(run(script::kOpStorePropCount, {kDestination, 0}));
+    ASSERT_TRUE(run(script::kOpStorePropCount, {kPropDestination, 0}));
     EXPECT_EQ(reg(0), 2) << "items of kind 0 are not props";
     // Counted in pool order, whatever order they were added in.
-    ASSERT_TRUE(run(script::kOpStorePropInstance, {kDestination, 0, 0}));
+    ASSERT_TRUE(run(script::kOpStorePropInstance, {kPropDestination, 0, 0}));
     EXPECT_EQ(reg(0), std::min(first, second));
-    ASSERT_TRUE(run(script::kOpStorePropInstance, {kDestination, 0, 1}));
+    ASSERT_TRUE(run(script::kOpStorePropInstance, {kPropDestination, 0, 1}));
     EXPECT_EQ(reg(0), std::max(first, second));
     reg(0) = 99;
-    EXPECT_FALSE(run(script::kOpStorePropInstance, {kDestination, 0, 2})) << "index equal to the count";
-    EXPECT_FALSE(run(script::kOpStorePropInstance, {kDestination, 0, -1}));
+    EXPECT_FALSE(run(script::kOpStorePropInstance, {kPropDestination, 0, 2})) << "index equal to the count";
+    EXPECT_FALSE(run(script::kOpStorePropInstance, {kPropDestination, 0, -1}));
     EXPECT_EQ(reg(0), 99);
     EXPECT_TRUE(run(script::kOpIsLiveMissionObject, {second}));
     EXPECT_FALSE(run(script::kOpIsLiveMissionObject, {4000}));
@@ -86,21 +86,21 @@ TEST_F(PropOperationTest, HitPointsAndTeamAreReadAndSet)
     load_kinds(kDestructible);
     const int32_t crate = add_prop(0);
     ASSERT_TRUE(run(script::kOpSetPropFullHitPoints, {crate, 75}));
-    ASSERT_TRUE(run(script::kOpStorePropHitPoints, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropHitPoints, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 75);
     ASSERT_TRUE(run(script::kOpDamageProp, {crate, -1, 30, 0}));
-    ASSERT_TRUE(run(script::kOpStorePropHitPoints, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropHitPoints, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 45);
-    ASSERT_TRUE(run(script::kOpStorePropFullHitPoints, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropFullHitPoints, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 75);
     ASSERT_TRUE(run(script::kOpSetPropHitPoints, {crate, 10}));
     ASSERT_TRUE(run(script::kOpRestorePropHitPoints, {crate}));
     EXPECT_FLOAT_EQ(object(crate).hit_points, 75.0f);
 
     ASSERT_TRUE(run(script::kOpSetPropTeam, {crate, 4}));
-    ASSERT_TRUE(run(script::kOpStorePropTeam, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropTeam, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 4);
-    ASSERT_TRUE(run(script::kOpStorePropKind, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropKind, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 0);
 }
 
@@ -180,7 +180,7 @@ TEST_F(PropOperationTest, MovesAndAnimationsReachThePeersUnlessLocal)
 
     pos(1) = frame_at(10.0f, 5.0f, 0.0f);
     ASSERT_TRUE(run(script::kOpAnimatePropTurning, {crate, 1, 250, 9000}));
-    ASSERT_TRUE(run(script::kOpPropIsAnimating, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpPropIsAnimating, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 1);
     ASSERT_TRUE(run(script::kOpStorePropAnimationTarget, {3, crate}));
     EXPECT_FLOAT_EQ(pos(3).origin.x, 10.0f);
@@ -191,7 +191,7 @@ TEST_F(PropOperationTest, MovesAndAnimationsReachThePeersUnlessLocal)
     EXPECT_EQ(events()[1].flags, 1u);
 
     ASSERT_TRUE(run(script::kOpStopPropAnimation, {crate}));
-    ASSERT_TRUE(run(script::kOpPropIsAnimating, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpPropIsAnimating, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 0);
     ASSERT_EQ(events().size(), 3u);
     EXPECT_EQ(events()[2].kind, mission::MissionEventKind::prop_animation_stop);
@@ -232,10 +232,10 @@ TEST_F(PropOperationTest, VisibilityAndLifetime)
 {
     load_kinds(0);
     const int32_t crate = add_prop(0);
-    ASSERT_TRUE(run(script::kOpStorePropVisible, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropVisible, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 1);
     ASSERT_TRUE(run(script::kOpSetPropVisible, {crate, 0}));
-    ASSERT_TRUE(run(script::kOpStorePropVisible, {kDestination, crate}));
+    ASSERT_TRUE(run(script::kOpStorePropVisible, {kPropDestination, crate}));
     EXPECT_EQ(reg(0), 0);
 
     ASSERT_TRUE(run(script::kOpSetPropLifetime, {crate, 5}));
@@ -257,7 +257,7 @@ TEST_F(PropOperationTest, AMissingInstanceIsAScriptErrorAndChangesNothing)
     the_mission().remove_mission_object(gone, false);
     const auto bad_instance = [](int32_t id) { return "Invalid Scene_prop Instance ID: " + std::to_string(id); };
     const RefusedCase cases[] = {
-        {script::kOpStorePropHitPoints, {kDestination, gone}, bad_instance(gone)},
+        {script::kOpStorePropHitPoints, {kPropDestination, gone}, bad_instance(gone)},
         {script::kOpSetPropHitPoints, {-1, 5}, bad_instance(-1)},
         {script::kOpSetPropFrame, {gone, 1, 0}, bad_instance(gone)},
         {script::kOpAnimatePropTo, {5000, 1, 100}, bad_instance(5000)},

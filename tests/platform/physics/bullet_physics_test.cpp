@@ -113,6 +113,90 @@ TEST_F(BulletPhysicsTest, DroppedSphereComesToRestOnStaticFace)
     }
 }
 
+// A limb's capsule (from the body's origin along x, as a bone's lies)
+// dropped flat on the ground: held from rolling and spinning, it comes to
+// rest and sleeps; a round body free to roll rocks on and never does.
+TEST_F(BulletPhysicsTest, ALyingCapsuleHeldFromRollingComesToRestAndSleeps)
+{
+    struct Case {
+        const char* name;
+        float rolling_friction;
+        bool sleeps;
+    };
+    for (const Case c : {Case{"held", 0.1f, true}, Case{"free to roll", 0.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_NE(add_ground(ground_mesh(), 0), nullptr);
+        PhysicsBodyInfo info;
+        info.shape = kit->create_capsule_shape({0.0f, 0.0f, 0.0f}, {0.4f, 0.0f, 0.0f}, 0.05f);
+        info.motion = PhysicsMotion::dynamic;
+        info.mass = 4.0f;
+        info.linear_damping = 0.7f;
+        info.angular_damping = 0.7f;
+        info.friction = 1.23f;
+        info.rolling_friction = c.rolling_friction;
+        info.deactivation_level = 2;
+        info.transform.position = {1.0f, 2.0f, 0.3f};
+        PhysicsBody* limb = world->add_body(info);
+        ASSERT_NE(limb, nullptr);
+        run(6.0f);
+        EXPECT_EQ(limb->is_active(), !c.sleeps);
+        EXPECT_GT(limb->transform().position.z, 0.0f) << "lies on the ground, not below it";
+    }
+}
+
+// A body lying still sleeps once it has stayed below its thresholds for the
+// world's still time, and not before (the sphere lands at once).
+TEST_F(BulletPhysicsTest, ABodyLyingStillSleepsAfterTheWorldsStillTime)
+{
+    struct Case {
+        float still_seconds;
+        float watched;  // seconds after the drop
+        bool asleep;
+    };
+    for (const Case c :
+         {Case{1.0f, 0.5f, false}, Case{1.0f, 1.5f, true}, Case{2.0f, 1.5f, false}, Case{2.0f, 2.5f, true}}) {
+        SCOPED_TRACE(testing::Message() << c.still_seconds << " s still, watched " << c.watched << " s");
+        PhysicsWorldInfo info;
+        info.still_seconds_before_sleep = c.still_seconds;
+        world = kit->create_world(info);
+        ASSERT_NE(world, nullptr);
+        ASSERT_NE(add_ground(ground_mesh(), 0), nullptr);
+        PhysicsBody* sphere = drop_sphere(0.52f, 0);
+        ASSERT_NE(sphere, nullptr);
+        run(c.watched);
+        EXPECT_EQ(!sphere->is_active(), c.asleep);
+    }
+    world = kit->create_world(PhysicsWorldInfo{});  // the kit's own still time again
+}
+
+// A body put to sleep in the air stays where it was, step after step,
+// until a push wakes it; a fixed body is left as it is.
+TEST_F(BulletPhysicsTest, ABodyPutToSleepStaysAsleepUntilAPushWakesIt)
+{
+    ASSERT_NE(add_ground(ground_mesh(), 0), nullptr);
+    PhysicsBody* sphere = drop_sphere(3.0f, 0);
+    ASSERT_NE(sphere, nullptr);
+    run(0.2f);
+    ASSERT_TRUE(sphere->is_active());
+    sphere->put_to_sleep();
+    const PhysicsVector held = sphere->transform().position;
+    run(2.0f);
+    EXPECT_FALSE(sphere->is_active());
+    EXPECT_EQ(sphere->transform().position, held);
+    EXPECT_EQ(sphere->linear_velocity(), (PhysicsVector{0, 0, 0}));
+
+    sphere->apply_point_impulse({0, 0, -1}, sphere->transform().position);
+    run(1.0f);
+    EXPECT_LT(sphere->transform().position.z, held.z - 1.0f) << "woken, it falls again";
+
+    PhysicsBody* ground = add_ground(ground_mesh(), 0);
+    ASSERT_NE(ground, nullptr);
+    const bool was_active = ground->is_active();
+    ground->put_to_sleep();
+    EXPECT_EQ(ground->is_active(), was_active);
+}
+
 TEST_F(BulletPhysicsTest, KeyframedBodyReachesItsTarget)
 {
     PhysicsBodyInfo info;

@@ -1,6 +1,7 @@
 #include "platform/process/process.h"
 
 #include "platform/fs/file_system.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -17,33 +18,7 @@ namespace zyn::platform {
 
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using test_support::ScopedEnv;
 
 bool process_is_gone(platform::ProcessId id) { return access(("/proc/" + std::to_string(id)).c_str(), F_OK) != 0; }
 

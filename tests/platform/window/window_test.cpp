@@ -120,6 +120,47 @@ TEST(HeadlessWindow, PressesScriptedKeysIntoTheInputLayerByFrame)
     EXPECT_EQ(per_frame, expected);
 }
 
+// A scripted press of a printable key types its character after the key
+// goes down, shifted while a scripted shift is held, as a real keyboard;
+// keys that type nothing (Enter, a shift) and shortcuts give no character.
+TEST(HeadlessWindow, TypesTheCharacterOfAScriptedPrintableKey)
+{
+    platform::InputQueue& input = platform::main_window_input();
+    input.clear();
+    // c, 1, space; shift held over the next frame's 1 and _; Enter; with
+    // control held b is a shortcut, not a character
+    setenv("ZYN2_KEYS", "1:0x2E,1:0x02,1:0x39,2:0x2A/2,3:0x02,3:0x0C,4:0x1C,5:0x1D/2,6:0x30", 1);
+    platform::HeadlessWindow window;
+    unsetenv("ZYN2_KEYS");
+    std::u16string typed;
+    for (int frame = 1; frame <= 7; ++frame) {
+        window.on_frame_end();
+        WindowMessage message;
+        while (window.peek_message(message))
+            if (message.kind == WindowMessageKind::character)
+                typed.push_back(static_cast<char16_t>(message.wparam));
+    }
+    input.clear();
+    EXPECT_EQ(typed, u"c1 !_");
+}
+
+TEST(ScriptedKeys, TypesTheUsLayoutsCharacterOfEachPrintableKey)
+{
+    struct Case {
+        int32_t scan_code;
+        bool shifted;
+        char16_t expected;
+    };
+    const Case cases[] = {
+        {0x02, false, u'1'}, {0x0B, false, u'0'},  {0x0D, true, u'+'},  {0x10, false, u'q'},  {0x1B, true, u'}'},
+        {0x1E, true, u'A'},  {0x28, false, u'\''}, {0x29, false, u'`'}, {0x2B, false, u'\\'}, {0x2C, false, u'z'},
+        {0x35, true, u'?'},  {0x39, false, u' '},  {0x01, false, 0},    {0x1C, false, 0},     {0x2A, true, 0},
+        {0x0E, false, 0},    {0x36, false, 0},     {0xB7, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::typed_character(c.scan_code, c.shifted), c.expected) << std::hex << c.scan_code;
+}
+
 // A held scripted key and a held click stay down until their hold's last
 // frame has ended, as a player's long press (walking, drawing a bow).
 TEST(HeadlessWindow, HoldsScriptedKeysAndButtonsForTheirFrames)
@@ -188,6 +229,28 @@ TEST(ScriptedClicks, ParsesFramePointsAndRefusesMalformedOnes)
         EXPECT_EQ(bad.has_value(), c.bad != nullptr) << c.text;
         if (bad && c.bad) {
             EXPECT_EQ(*bad, c.bad) << c.text;
+        }
+    }
+}
+
+// ZYN2_FRAME_SECONDS: one decimal number of seconds above 0 and at most a
+// tenth (the longest step the game takes), read with a point whatever the
+// locale; anything else leaves the frames their measured time.
+TEST(ScriptedFrameSeconds, AcceptsAStepUpToATenthAndRefusesTheRest)
+{
+    struct Case {
+        const char* text;
+        double expected;  // 0: refused
+    };
+    const Case cases[] = {
+        {"0.04", 0.04}, {"0.1", 0.1},   {".025", 0.025}, {"1e-2", 0.01}, {"0", 0.0},   {"-0.04", 0.0}, {"0.11", 0.0},
+        {"", 0.0},      {" 0.04", 0.0}, {"0.04s", 0.0},  {"0,04", 0.0},  {"nan", 0.0}, {"inf", 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> seconds = platform::parse_scripted_frame_seconds(c.text);
+        EXPECT_EQ(seconds.has_value(), c.expected > 0.0) << c.text;
+        if (seconds) {
+            EXPECT_DOUBLE_EQ(*seconds, c.expected) << c.text;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -704,6 +705,59 @@ TEST_F(PoseEvaluationTest, AnUpdateGivesTheBitsOfAdvancingThenEvaluating)
     // The follow weights did move: the comparison above is not between two resting skeletons.
     EXPECT_GT(updated.bone(1).follow_weight, 0.0f);
     EXPECT_EQ(updated.bone(5).follow_weight, 1.0f);
+}
+
+// However a bone came to be turned (by set_bone_override, or written into
+// its record through bone()), clearing its override unturns it: the next
+// frames are those of an animator never turned, and a bone never turned
+// stays as it is.
+TEST_F(PoseEvaluationTest, ClearingAnOverrideUnturnsTheBoneHoweverItWasTurned)
+{
+    const core::Position turn = turn_about(0.0f, 1.0f, 0.0f, 0.6f).to_rotation().to_position();
+    const auto set = [&turn](SkeletonAnimator& a, int32_t b) { a.set_bone_override(b, turn); };
+    const auto write = [&turn](SkeletonAnimator& a, int32_t b) {
+        a.bone(b).override_rotation = turn;
+        a.bone(b).override_on = true;
+    };
+    const auto clear = [](SkeletonAnimator& a, int32_t b) { a.clear_bone_override(b); };
+    const auto read = [](SkeletonAnimator& a, int32_t b) { (void)a.bone(b).follow_weight; };
+    using Step = std::function<void(SkeletonAnimator&, int32_t)>;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"set, then cleared", {set, clear}},
+        {"set twice, then cleared", {set, set, clear}},
+        {"written into the record, then cleared", {write, clear}},
+        {"read, cleared, then written and cleared", {read, clear, write, clear}},
+        {"set, cleared, set again and cleared", {set, clear, set, clear}},
+        {"cleared though never turned", {clear, clear}},
+    };
+    core::Position frame;
+    frame.set_identity();
+    for (const Case& c : cases) {
+        for (const int32_t b : {2, 5}) {
+            SkeletonAnimator plain;
+            SkeletonAnimator turned;
+            for (SkeletonAnimator* a : {&plain, &turned}) {
+                play_walk_and_strike(*a);
+                a->update(0.02f, frame, core::Vec3{}, true);
+            }
+            for (const Step& step : c.steps) {
+                step(turned, b);
+                turned.update(0.02f, frame, core::Vec3{}, true);
+                plain.update(0.02f, frame, core::Vec3{}, true);
+            }
+            const std::string at = std::string(c.what) + ", bone " + std::to_string(b);
+            EXPECT_FALSE(turned.bone(b).override_on) << at;
+            turned.update(0.02f, frame, core::Vec3{}, true);
+            plain.update(0.02f, frame, core::Vec3{}, true);
+            for (int32_t k = 0; k < plain.bone_count(); ++k)
+                EXPECT_TRUE(same_bits(turned.get_bone_frame(k), plain.get_bone_frame(k)))
+                    << at << ", frame of bone " << k;
+        }
+    }
 }
 
 // An update leaves the frames to be composed on their first read. Two

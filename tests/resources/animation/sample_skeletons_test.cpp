@@ -536,3 +536,41 @@ TEST_F(SampleSkeletonsTest, TheHorsesLegsMoveWithTheWalkAndTheGallop)
 }
 
 }  // namespace zyn::resources
+
+namespace zyn::resources {
+
+// The dying human falls on his back: from the moment his ragdoll may take
+// over to the end of the fall, no bone sinks below the ground his feet
+// stood on (a body built there starts with its legs through the ground and
+// never comes to rest).
+TEST_F(SampleSkeletonsTest, TheHumansDeathLaysEveryBoneOnTheGroundNotThroughIt)
+{
+    load_as_the_program_does();
+    ASSERT_FALSE(HasFatalFailure());
+    const Skeleton* skeleton = manager->find_skeleton(core::EngineString("skel_human"));
+    ASSERT_NE(skeleton, nullptr);
+    AnimRange range;
+    range.anim = manager->find_skeleton_anim(core::EngineString("anim_human_death"));
+    ASSERT_NE(range.anim, nullptr);
+    range.duration = 1.0f;
+    range.last_frame = 40;
+    SkeletonAnimator animator;
+    animator.bind_skeleton(*skeleton);
+    const int32_t bones = static_cast<int32_t>(skeleton->bones.size());
+    // The standing skeleton's lowest bones are its ankles, a little above the ground.
+    float ankles = 1e9f;
+    for (int32_t b = 0; b < bones; ++b)
+        ankles = std::min(ankles, origin_of(*skeleton, b).z);
+    constexpr float kRagdollFrom = 0.5f;  // of the fall: the action hands the body over half way
+    constexpr int32_t kSteps = 10;
+    for (int32_t step = 0; step <= kSteps; ++step) {
+        const float progress = kRagdollFrom + (1.0f - kRagdollFrom) * static_cast<float>(step) / kSteps;
+        for (int32_t b = 0; b < bones; ++b) {
+            const float z = animator.sample_bone_frame(range, b, progress).origin.z;
+            EXPECT_GT(z, ankles * 0.5f) << skeleton->bones[static_cast<size_t>(b)].name.c_str() << " at " << progress
+                                        << " of the fall";
+        }
+    }
+}
+
+}  // namespace zyn::resources

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -422,6 +424,46 @@ TEST_F(RecordLookupsTest, ThePicturesFrameAndScaleFollowTheItemsType)
         EXPECT_NEAR(side.x, c.side.x, 1e-5f) << c.flags;
         EXPECT_NEAR(side.y, c.side.y, 1e-5f) << c.flags;
         EXPECT_NEAR(side.z, c.side.z, 1e-5f) << c.flags;
+    }
+}
+
+TEST_F(RecordLookupsTest, ATurnedPictureIsFittedAndCentredAsItsFrameShowsIt)
+{
+    // The picture's frame turns the mesh before it is seen: the tower,
+    // four high, stands up in a body armour's picture, and the blade lies
+    // across a quiver's. What is seen (every level's positions through the
+    // frame) fills 0.95 of the square's side, centred on the frame's origin.
+    struct Case {
+        uint64_t type;
+        const char* mesh;
+    };
+    const Case cases[] = {
+        {script::kItemTypeBodyArmor, "tower"},
+        {script::kItemTypeArrows, "blade"},
+        {script::kItemTypeHorse, "blade"},
+    };
+    constexpr float kSquare = 2.0f;
+    for (const Case& c : cases) {
+        script::clear_item_kinds();
+        read_items(item_text("itm_turned", c.type, {{c.mesh, 0}}), 1);
+        std::unique_ptr<MetaMesh> picture = create_item_picture_mesh(script::ItemSlot(0), kSquare, 0);
+        ASSERT_TRUE(picture) << c.mesh;
+        core::Vec3 min{FLT_MAX, FLT_MAX, FLT_MAX};
+        core::Vec3 max{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (int32_t level = 0; level < picture->lod_count; ++level) {
+            for (const Mesh* mesh : picture->lod_lists[static_cast<size_t>(level)]) {
+                for (const MeshPosition& position : mesh->positions) {
+                    const core::Vec3 seen = picture->local_frame.transform_point(position.rest);
+                    min = core::Vec3{std::min(min.x, seen.x), std::min(min.y, seen.y), std::min(min.z, seen.z)};
+                    max = core::Vec3{std::max(max.x, seen.x), std::max(max.y, seen.y), std::max(max.z, seen.z)};
+                }
+            }
+        }
+        EXPECT_NEAR(std::max(max.x - min.x, max.y - min.y), 0.95f * kSquare, 1e-4f) << c.type;
+        EXPECT_NEAR(min.x + max.x, 0.0f, 1e-4f) << c.type;
+        EXPECT_NEAR(min.y + max.y, 0.0f, 1e-4f) << c.type;
+        picture.reset();
+        script::get_item_kind(0).variation_meshes = {};
     }
 }
 

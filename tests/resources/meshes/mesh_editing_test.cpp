@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "core/random/crt_random.h"
 #include "resources/meshes/mesh.h"
@@ -258,6 +260,72 @@ TEST_F(MeshEditingTest, QuadsAndLinesFaceUpWithTheirTextureCorners)
         EXPECT_GT(winding(lines, lines.faces[f]), 0.0f) << "line " << f / 2;
     EXPECT_EQ(lines.vertices[0].uv[0], 0.78f);
     EXPECT_EQ(lines.vertices[0].uv[1], 0.45f);
+}
+
+namespace {
+
+// The bits of a vector, so that -0 and +0 (and NaNs) count as different.
+bool same_bits(const core::Vec3& a, const core::Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// The quads a text is made of, with their normals written as they go in,
+// against the quad added plainly and compute_normals after it: the same
+// records bit for bit, for plain, mirrored, flat, tiny, huge and unbounded
+// rectangles, one after another in one mesh.
+TEST_F(MeshEditingTest, QuadsWithTheirNormalsMatchPlainQuadsWithComputedNormals)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        core::Vec3 a, b;
+    };
+    const Case cases[] = {
+        {{0.1f, 0.2f, 0.3f}, {0.15f, 0.26f, 0}},  // a glyph
+        {{1, 0, 0}, {0, 1, 0}},                   // mirrored in x
+        {{0, 1, 0}, {1, 0, 0}},                   // mirrored in y
+        {{1, 1, 0}, {0, 0, 0}},                   // both
+        {{0.5f, 0, 0}, {0.5f, 1, 0}},             // no width
+        {{0, 0.5f, 0}, {1, 0.5f, 0}},             // no height
+        {{0, 0, 0}, {1e-6f, 1e-5f, 0}},           // an area too small to normalise
+        {{0, 0, 0}, {1e-5f, 2e-5f, 0}},           // just large enough
+        {{0, 0, 0}, {-1e-5f, 1.1e-5f, 0}},        // the same mirrored
+        {{-0.0f, -0.0f, -0.0f}, {0.2f, 0.1f, 7}},
+        {{0, 0, 0}, {1e10f, 1e10f, 0}},  // a square of its size would overflow
+        {{0, 0, 0}, {inf, 1, 0}},
+        {{-inf, 0, 0}, {0, 1, 0}},
+        {{0, 0, nan}, {1, 1, 0}},
+        {{0, 0, 0}, {1, nan, 0}},
+    };
+    Mesh plain, written;
+    const float uv0[2] = {0.25f, 0.5f}, uv1[2] = {0.75f, 1.0f};
+    for (const Case& c : cases) {
+        plain.add_quad_between(c.a, c.b, uv0, uv1, 0xFF102030);
+        written.add_quad_between_with_normals(c.a, c.b, uv0, uv1, 0xFF102030);
+    }
+    plain.compute_normals();
+    written.vertex_slot.dirty = false;
+    written.mark_normals_computed();
+    EXPECT_TRUE(written.vertex_slot.dirty);
+    ASSERT_EQ(written.vertices.size(), plain.vertices.size());
+    ASSERT_EQ(written.positions.size(), plain.positions.size());
+    ASSERT_EQ(written.faces.size(), plain.faces.size());
+    for (size_t i = 0; i < plain.vertices.size(); ++i) {
+        const MeshVertex& p = plain.vertices[i];
+        const MeshVertex& w = written.vertices[i];
+        const size_t quad = i / 4;
+        EXPECT_TRUE(same_bits(w.current_normal, p.current_normal))
+            << "quad " << quad << ": " << w.current_normal.x << " " << w.current_normal.y << " " << w.current_normal.z
+            << " for " << p.current_normal.x << " " << p.current_normal.y << " " << p.current_normal.z;
+        EXPECT_TRUE(same_bits(w.normal, p.normal)) << "quad " << quad;
+        EXPECT_EQ(w.position_index, p.position_index);
+        EXPECT_EQ(std::memcmp(w.uv, p.uv, sizeof w.uv), 0);
+        EXPECT_EQ(w.color, p.color);
+        EXPECT_EQ(w.color2, p.color2);
+        EXPECT_TRUE(same_bits(written.positions[i].rest, plain.positions[i].rest)) << "quad " << quad;
+        EXPECT_TRUE(same_bits(written.positions[i].current, plain.positions[i].current)) << "quad " << quad;
+    }
+    EXPECT_EQ(std::memcmp(written.faces.data(), plain.faces.data(), plain.faces.size() * sizeof(MeshFace)), 0);
 }
 
 TEST_F(MeshEditingTest, AnOddNumberOfMirroredAxesFlipsTheWinding)

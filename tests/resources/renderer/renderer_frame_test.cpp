@@ -230,28 +230,47 @@ namespace {
 
 TEST(BatchSortTest, OrdersBySortKeyThenRecordLikeAStableSort)
 {
-    // Sizes around the insertion runs and the merge passes.
-    for (const size_t count : {0u, 1u, 7u, 8u, 9u, 17u, 100u, 1000u}) {
-        SCOPED_TRACE(count);
-        std::vector<Mesh> meshes(5);
-        for (size_t i = 0; i < meshes.size(); ++i) {
-            meshes[i].sort_key = static_cast<uint32_t>((i * 7919) % 5);
-            meshes[i].sort_key_valid = true;
+    // Few meshes (long runs of one key), many meshes with keys over all 32
+    // bits (short runs, every digit of the radix sort), and keys that share
+    // their low bits; sizes around the short runs.
+    struct Keys {
+        size_t meshes;
+        uint32_t (*key)(size_t mesh);
+    };
+    const Keys key_sets[] = {
+        {5, [](size_t i) { return static_cast<uint32_t>((i * 7919) % 5); }},
+        {300, [](size_t i) { return static_cast<uint32_t>(i * 2654435761u); }},
+        {40, [](size_t i) { return static_cast<uint32_t>((i % 4) << 28 | 0x7FF); }},
+        {3, [](size_t i) { return i == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(i); }},
+    };
+    for (const Keys& keys : key_sets) {
+        for (const size_t count : {0u, 1u, 7u, 8u, 9u, 17u, 33u, 100u, 1000u, 5000u}) {
+            SCOPED_TRACE(testing::Message() << keys.meshes << " meshes, " << count << " batches");
+            std::vector<Mesh> meshes(keys.meshes);
+            for (size_t i = 0; i < meshes.size(); ++i) {
+                meshes[i].sort_key = keys.key(i);
+                meshes[i].sort_key_valid = true;
+            }
+            std::vector<MeshBatch> records(count);
+            std::vector<MeshBatch*> batches;
+            uint32_t x = 12345;
+            for (MeshBatch& record : records) {
+                x = x * 1103515245 + 12345;
+                record.mesh = &meshes[(x >> 16) % meshes.size()];
+                batches.push_back(&record);
+            }
+            // In record order (as a frame's pools hand records out) and reversed.
+            for (const bool reversed : {false, true}) {
+                std::vector<MeshBatch*> sorted = batches;
+                if (reversed)
+                    std::reverse(sorted.begin(), sorted.end());
+                std::vector<MeshBatch*> expected = sorted;
+                std::stable_sort(expected.begin(), expected.end(), compare_batches);
+                std::vector<BatchSortEntry> scratch;
+                sort_batches(sorted, scratch);
+                EXPECT_EQ(sorted, expected) << (reversed ? "reversed" : "in record order");
+            }
         }
-        std::vector<MeshBatch> records(count);
-        std::vector<MeshBatch*> batches;
-        uint32_t x = 12345;
-        for (MeshBatch& record : records) {
-            x = x * 1103515245 + 12345;
-            record.mesh = &meshes[(x >> 16) % meshes.size()];
-            batches.push_back(&record);
-        }
-        std::reverse(batches.begin(), batches.end());
-        std::vector<MeshBatch*> expected = batches;
-        std::stable_sort(expected.begin(), expected.end(), compare_batches);
-        std::vector<MeshBatch*> scratch;
-        sort_batches(batches, scratch);
-        EXPECT_EQ(batches, expected);
     }
 }
 

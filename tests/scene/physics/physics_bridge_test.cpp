@@ -489,6 +489,47 @@ TEST_F(PhysicsBridgeTest, SystemRestsWhenNoBodyIsActive)
     EXPECT_TRUE(bridge.is_system_at_rest(empty));
 }
 
+// Joined bones that stay awake, trembling where they lie, are put to sleep
+// once none has strayed from its place for two seconds of steps; bones on
+// their way somewhere stay awake.
+TEST_F(PhysicsBridgeTest, AnAwakeSystemTremblingInPlaceIsPutToSleep)
+{
+    struct Case {
+        const char* name;
+        float tremble;  // units to each side, every other step
+        float speed;    // units per second along x
+        float seconds;  // of steps watched
+        bool asleep;
+    };
+    make_world();
+    const float h = config::settings::physics.fMaxDeltaTimeStep;
+    for (const Case c :
+         {Case{"lying still, watched 2.3 s", 0.0f, 0.0f, 2.3f, false},
+          Case{"lying still, watched 2.8 s", 0.0f, 0.0f, 2.8f, true},
+          Case{"trembling in place", 0.12f, 0.0f, 2.8f, true}, Case{"sliding slowly", 0.0f, 0.1f, 6.0f, false},
+          Case{"trembling while sliding", 0.05f, 0.1f, 6.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        const Ragdoll ragdoll = build_ragdoll(bridge, 5.0f);
+        ASSERT_NE(ragdoll.child, nullptr);
+        ragdoll.root->linear = PhysicsVector{1.5f, 0, 0};  // above any sleeping speed
+        const int32_t steps = static_cast<int32_t>(c.seconds / h);
+        for (int32_t i = 0; i < steps; ++i) {
+            const float x = c.speed * h * static_cast<float>(i) + (i % 2 ? c.tremble : -c.tremble);
+            for (FakePhysicsBody* body : {ragdoll.root, ragdoll.child}) {
+                platform::PhysicsTransform at = body->info.transform;
+                at.position.x += x;
+                body->set_transform(at);
+            }
+            bridge.step(h * 1.0001f, false);
+        }
+        EXPECT_EQ(!ragdoll.root->is_active() && !ragdoll.child->is_active(), c.asleep);
+        if (c.asleep) {
+            EXPECT_EQ(ragdoll.root->linear, (PhysicsVector{}));
+        }
+        bridge.release_slot(ragdoll.slot);
+    }
+}
+
 TEST_F(PhysicsBridgeTest, FastBodiesRepairTheirJointsBeforeEachStep)
 {
     FakePhysicsWorld& world = make_world();

@@ -223,6 +223,25 @@ TEST_F(TableauMaterialTest, TheSameKeyGetsTheSameInstanceWhileAMeshUsesIt)
     EXPECT_EQ(create_tableau_mesh(2, 1), nullptr) << "no tableau 2";
 }
 
+TEST_F(TableauMaterialTest, TheTableausLetGoOfTheMaterialsOfAManagerThatGoesAway)
+{
+    // The module's tableaus stay loaded while the resource manager is
+    // replaced (a test after another, a module reloaded): neither the base
+    // material nor the instances of the old one may be used again.
+    {
+        std::unique_ptr<resources::Mesh> shown = create_tableau_mesh(0, 42);
+        ASSERT_NE(shown, nullptr);
+    }
+    ASSERT_EQ(banner().instances.size(), 1u);
+    ASSERT_NE(banner().base_material, nullptr);
+    reset_manager();
+    EXPECT_TRUE(banner().instances.empty());
+    EXPECT_EQ(banner().base_material, nullptr);
+    std::unique_ptr<resources::Mesh> again = create_tableau_mesh(0, 42);
+    ASSERT_NE(again, nullptr) << "a new instance from the new manager";
+    EXPECT_EQ(banner().instances.size(), 1u);
+}
+
 TEST_F(TableauMaterialTest, ADrawWithANewInstanceRunsTheScriptAndRendersItsSceneIntoTheTarget)
 {
     TableauOperations operations;

@@ -88,6 +88,17 @@ void store_remainder(OperationCall& call)
 
 void store_sum(OperationCall& call) { call.store(wrapping_add(call.values[1], call.values[2])); }
 
+// op0 /= op1 and op0 %= op1, a zero divisor reported and op0 kept.
+template <ValueFunction F>
+void update_by_divisor(OperationCall& call)
+{
+    if (call.values[1] == 0) {
+        report_script_error("Division by zero");
+        return;
+    }
+    call.store(F(call.values[0], call.values[1]));
+}
+
 void store_quotient(OperationCall& call)
 {
     if (call.values[2] == 0) {
@@ -198,6 +209,8 @@ const Operation kOperations[] = {
     {kOpGreater, test<is_greater>, is_greater, ValueForm::kTest},
     {kTestLess, test<is_less>, is_less, ValueForm::kTest},
     {kOpStoreRemainder, store_remainder, remainder_of, ValueForm::kStore},
+    {kOpDivide, update_by_divisor<quotient_of>, quotient_of, ValueForm::kUpdate},
+    {kOpRemainder, update_by_divisor<remainder_of>, remainder_of, ValueForm::kUpdate},
     {kOpStoreSum, store_sum, wrapping_add, ValueForm::kStore},
     {kOpStoreQuotient, store_quotient, quotient_of, ValueForm::kStore},
     {kOpSetPositionIdentity, set_position_identity},
@@ -495,6 +508,23 @@ TEST_F(FastLaneTest, ArithmeticStoresRunAlike)
            {kOpStoreRemainder, {test_support::reg(6), test_support::local(0), -1}},
            {kOpStoreRemainder, {test_support::reg(7), -7, 3}},
            {kOpStoreQuotient, {test_support::reg(8), -7, 2}}}}},
+        {"literal divisors of the smallest value, updates among them",
+         {{{kOpAssign, {test_support::local(0), std::numeric_limits<int64_t>::min()}},
+           {kOpStoreQuotient, {test_support::reg(5), test_support::local(0), 3}},
+           {kOpStoreRemainder, {test_support::reg(6), test_support::local(0), -3}},
+           {kOpStoreQuotient, {test_support::reg(7), test_support::local(0), -1}},
+           {kOpStoreRemainder, {test_support::reg(8), test_support::local(0), -1}},
+           {kOpStoreRemainder, {test_support::reg(9), test_support::local(0), 0}},
+           {kOpAssign, {test_support::local(1), -17}},
+           {kOpDivide, {test_support::local(1), 4}},
+           {kOpAssign, {test_support::local(2), -17}},
+           {kOpRemainder, {test_support::local(2), 4}},
+           {kOpAssign, {test_support::local(3), test_support::local(0)}},
+           {kOpDivide, {test_support::local(3), -1}},
+           {kOpAssign, {test_support::local(4), 5}},
+           {kOpRemainder, {test_support::local(4), 0}},
+           {kTestTrace, {7}},
+           {kTestTraceLocals}}}},
         {"a zero divisor inside a try and the branch after it",
          {{{kOpTryBegin},
            {kOpStoreQuotient, {test_support::reg(5), 9, test_support::local(3)}},
@@ -637,6 +667,21 @@ TEST_F(FastLaneTest, LoopsBreakAndContinueAlike)
            {kTestTrace, {test_support::local(1)}},
            {kOpTryEnd},
            {kOpTryEnd}}}},
+        {"a try block the lane opens where a longer script's loop was, closed by a malformed try_end",
+         {{{kOpCallScript, {1}}, {kOpCallScript, {2}}},
+          {{kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpAdd, {test_support::reg(9), 1}},
+           {kOpLoopCountUp, {test_support::local(0), 0, 2}},
+           {kOpAdd, {test_support::reg(5), 1}},
+           {kOpTryEnd}},
+          {{kOpTryBegin},
+           {kOpAdd, {test_support::reg(7), 1}},
+           {kOpTryEnd, std::vector<int64_t>(kMaxOperands + 1, 0)},
+           {kOpAdd, {test_support::reg(8), 1}}}}},
     };
     m_host.walk_end = 6;
     m_host.walk = {1, 3, 4};
@@ -799,6 +844,51 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
            {kTestRunScript, {1, test_support::local(1)}},
            {kOpAdd, {test_support::reg(6), test_support::local(0)}},
            {kOpTryEnd},
+           {kTestTraceLocals}}}},
+        {"parameters that read plainly or not, from none to five, stored by their number",
+         {{{kOpAssign, {test_support::local(0), 13}},
+           {kOpCallScript, {1}},
+           {kOpCallScript, {1, 11}},
+           {kOpCallScript, {1, 11, test_support::reg(1)}},
+           {kOpCallScript, {1, 11, test_support::reg(1), test_support::local(0)}},
+           {kOpCallScript, {1, 11, test_support::reg(1), test_support::local(0), 14}},
+           {kOpCallScript, {1, 11, test_support::reg(1), test_support::local(0), 14, 15}},
+           {kOpCallScript, {1, test_support::gvar(0), test_support::reg(kRegisterCount), 3}}},
+          {{kOpStoreParameter, {test_support::local(0), 1}},
+           {kOpStoreParameter, {test_support::local(1), 2}},
+           {kOpStoreParameter, {test_support::local(2), 3}},
+           {kOpStoreParameter, {test_support::local(3), 4}},
+           {kOpStoreParameter, {test_support::local(4), 5}},
+           {kOpStoreParameter, {test_support::local(5), 0}},
+           {kOpStoreParameter, {test_support::local(5), 33}},
+           {kOpStoreParameter, {test_support::local(5), -1}},
+           {kOpStoreParameter, {test_support::local(5), 0x100000002}},
+           {kTestTraceLocals}}}},
+        {"called scripts whose last statement reports, by a handler and by a zero divisor",
+         {{{kOpLoopCountUp, {test_support::local(0), 0, 2}},
+           {kOpCallScript, {1, test_support::local(0)}},
+           {kOpCallScript, {2, test_support::local(0)}},
+           {kTestError, {test_support::local(0)}},
+           {kOpTryEnd}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}}, {kTestError, {test_support::local(0)}}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}},
+           {kOpStoreQuotient, {test_support::reg(5), 7, test_support::local(1)}}}}},
+        {"calls of different scripts in turn at the same nesting level, each clearing the locals it names",
+         {{{kOpLoopCountUp, {test_support::local(0), 0, 3}},
+           {kOpCallScript, {2, test_support::local(0), 5}},
+           {kOpCallScript, {1, test_support::local(0)}},
+           {kOpCallScript, {1, 7}},
+           {kOpTryEnd}},
+          {{kOpStoreFirstParameter, {test_support::local(0)}},
+           {kOpAdd, {test_support::local(1), 1}},
+           {kOpAdd, {test_support::reg(5), test_support::local(0)}},
+           {kTestTraceLocals}},
+          {{kOpStoreParameter, {test_support::local(1), 2}},
+           {kOpAdd, {test_support::reg(6), test_support::local(1)}},
+           {kOpStoreParameter, {test_support::local(0), 1}},
+           {kOpAdd, {test_support::reg(7), test_support::local(0)}},
+           {kOpStoreParameter, {test_support::local(2), 3}},
+           {kOpAdd, {test_support::local(2), 1}},
            {kTestTraceLocals}}}},
         {"the executor stops offering direct operations midway, then starts again",
          {{{kOpLoopCountUp, {test_support::local(0), 0, 4}},
@@ -1015,6 +1105,23 @@ TEST_F(FastLaneTest, ACopiedBlockRunsOnItsOwnCompiledForm)
     EXPECT_TRUE(run_block(runnable));
     EXPECT_EQ(script_context().registers[5], 2 * (0 + 1 + 2 + 3));
     EXPECT_EQ(script_context().registers[6], 2 * 4 * 3);
+}
+
+// A block read again in place (its compiled form replaced at the same
+// address) runs its new statements at the nesting level that ran the old.
+TEST_F(FastLaneTest, ABlockReadAgainInPlaceRunsItsNewStatements)
+{
+    StatementBlock block = test_support::make_block({{kOpLoopCountUp, {test_support::local(0), 0, 4}},
+                                                     {kOpAdd, {test_support::reg(5), test_support::local(0)}},
+                                                     {kOpAdd, {test_support::reg(6), 3}},
+                                                     {kOpTryEnd}});
+    EXPECT_TRUE(run_block(block));
+    block = test_support::make_block({{kOpAdd, {test_support::reg(7), 2}}, {kOpAdd, {test_support::reg(8), 5}}});
+    EXPECT_TRUE(run_block(block));
+    EXPECT_EQ(script_context().registers[5], 0 + 1 + 2 + 3);
+    EXPECT_EQ(script_context().registers[6], 4 * 3);
+    EXPECT_EQ(script_context().registers[7], 2);
+    EXPECT_EQ(script_context().registers[8], 5);
 }
 
 }  // namespace

@@ -46,13 +46,13 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 19)
+    ASSERT_EQ(script_count(), 20)
         << "seven of its own, five economy hooks, three campaign scripts, the panel's two, the loaded savegame's "
-           "hook and the credits'";
+           "hook, the credits' and the encounter hook";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
-    ASSERT_EQ(get_script(game_start).block.count(), 4);
+    ASSERT_EQ(get_script(game_start).block.count(), 5) << "four calls, then the caravan master's purse";
     EXPECT_EQ(get_script(game_start).block.statements[2].operands[0], 5) << "the operations script";
     EXPECT_EQ(get_script(5).name, "sample_operations");
     EXPECT_EQ(get_script(game_start).block.statements[3].operands[0], 6) << "the storage script";

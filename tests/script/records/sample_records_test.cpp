@@ -56,8 +56,8 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(skyboxes().size(), 2u);
     EXPECT_EQ(scene_prop_kind_count(), 3);
     EXPECT_EQ(script_record_counts().scene_prop_kinds, 3);
-    EXPECT_EQ(item_kind_count(), 19);
-    EXPECT_EQ(script_record_counts().item_kinds, 19);
+    EXPECT_EQ(item_kind_count(), 24) << "with the two-mode sword, the board shield, the book and the wine";
+    EXPECT_EQ(script_record_counts().item_kinds, 24);
     EXPECT_EQ(skills()[36].id, "skl_toughness");
     EXPECT_EQ(troop_count(), 11) << "the battle's five, the bandit, the caravan's two and the outlaws' army of three";
     EXPECT_EQ(script_record_counts().troops, 11);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -173,6 +174,60 @@ TEST_F(TextLayoutTest, WideLinesAndAMissingGlyph)
     EXPECT_NEAR(quads[1].x1 - quads[1].x0, 0.0f, 1e-7f);
     EXPECT_NEAR(quads[2].x0, 0.1f, 1e-6f);
     EXPECT_FALSE(m_font->extra_glyphs.count(0x2603));
+}
+
+// The normals the layout writes with each glyph are the ones its faces give
+// (what compute_normals makes of the mesh), bit for bit: plain, cut at the
+// bounds, shifted, coloured, of no size and with a glyph of no width.
+TEST_F(TextLayoutTest, ALaidOutTextCarriesTheNormalsItsFacesGive)
+{
+    struct Case {
+        const char* text;
+        float size;
+        float left, right;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"ab c\nd\tef", 0.1f, 0.0f, 1.0f, kTextWrap},
+        {"abcdef abcdef", 0.1f, 0.05f, 0.3f, kTextWrap},  // cut at both bounds
+        {"abcdef", 0.1f, 0.0f, 0.25f, kTextSingleLine},   // shifted left
+        {"a<c=0xFF0000>b</c>c", 0.1f, 0.0f, 1.0f, kTextCentred},
+        {"ab", 1e-6f, 0.0f, 1.0f, 0},  // glyphs too small to have a normal of their own
+        {"a\xe2\x98\x83"
+         "b",
+         0.1f, 0.0f, 1.0f, kTextRight},  // a glyph of no width
+        {"abc", 0.1f, 0.0f, 1.0f, kTextOutline},
+    };
+    for (const Case& c : cases) {
+        lay_out(c.text, c.size, c.left, c.right, c.flags);
+        const std::vector<resources::MeshVertex> laid_out = m_mesh->get_vertices();
+        ASSERT_FALSE(laid_out.empty()) << c.text;
+        m_mesh->compute_normals();
+        for (size_t i = 0; i < laid_out.size(); ++i) {
+            const core::Vec3& written = laid_out[i].current_normal;
+            const core::Vec3& computed = m_mesh->get_vertices()[i].current_normal;
+            EXPECT_EQ(std::memcmp(&written, &computed, sizeof written), 0)
+                << c.text << " vertex " << i << ": " << written.y << " " << written.z << " for " << computed.y << " "
+                << computed.z;
+        }
+    }
+}
+
+// Laid out into a mesh that holds more already (a tooltip's panel), the
+// mesh's normals are all computed again, those it held included.
+TEST_F(TextLayoutTest, ATextLaidOutBesideOtherGeometryRecomputesAllItsNormals)
+{
+    resources::Mesh panel;
+    const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
+    // Added facing +z, but wound to face -z: compute_normals turns it.
+    panel.add_quad(core::Vec3(0.0f, 0.0f, 0.0f), core::Vec3(-0.5f, 0.5f, 0.0f), uv_origin, uv_size, kWhite);
+    ASSERT_EQ(panel.get_vertices()[1].current_normal, (core::Vec3{0.0f, 0.0f, 1.0f}));
+    core::Vec2 extent;
+    m_font->layout_text(0.5f, extent, core::EngineString("ab"), core::Vec2(0.1f, 0.1f), panel, kWhite, 0.0f, 1.0f, 0,
+                        0.3f);
+    ASSERT_EQ(panel.get_vertices().size(), 12u);
+    EXPECT_EQ(panel.get_vertices()[1].current_normal, (core::Vec3{0.0f, 0.0f, -1.0f}));
+    EXPECT_EQ(panel.get_vertices()[5].current_normal, (core::Vec3{0.0f, 0.0f, 1.0f}));
 }
 
 // A message line: white, shrunk to its bounds, and an inline icon drawn as a

@@ -9,11 +9,13 @@
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/render_view.h"
 #include "resources/renderer/renderer.h"
+#include "resources/resource_manager.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/ui_flags.h"
 #include "ui/ui_frame_fixture.h"
 #include "ui/widget_container.h"
 #include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/scene_view_widget.h"
 #include "ui/widgets/scroll_panel.h"
 
 namespace zyn::ui {
@@ -227,6 +229,32 @@ TEST_F(ScrollPanelTest, ThePanelDrawsItsChildrenIntoItsOwnViewOverItsRectangle)
     for (const Submitted& queued : submitted_to(ui_manager().get_ui_view()))
         EXPECT_NE(queued.mesh, panel->content->children.front()->mesh(0));
     resources::renderer().clear_render_lists();
+}
+
+// A panel or a scene view that goes (its window closed) may still be drawn
+// by the render thread in the frame it handed over: its view goes back to
+// the renderer's pool and is let go of only after that frame.
+TEST(ScrollPanelViewTest, AWidgetsOwnViewOutlivesItUntilTheFrameAfter)
+{
+    resources::ResourceManager pool;
+    resources::replace_resource_manager(&pool);
+    struct Case {
+        const char* what;
+        std::unique_ptr<Widget> widget;
+        const resources::RenderView* view;
+    };
+    Case cases[2] = {{"a scroll panel", std::make_unique<ScrollPanel>(core::EngineString("panel")), nullptr},
+                     {"a scene view", std::make_unique<SceneViewWidget>(), nullptr}};
+    cases[0].view = static_cast<ScrollPanel&>(*cases[0].widget).view.get();
+    cases[1].view = static_cast<SceneViewWidget&>(*cases[1].widget).view.get();
+    for (Case& c : cases) {
+        c.widget.reset();
+        ASSERT_EQ(pool.views_to_recycle.size(), 1u) << c.what;
+        EXPECT_EQ(pool.views_to_recycle.front(), c.view) << c.what;
+        pool.recycle_render_views();  // the end of the render thread's frame
+        EXPECT_TRUE(pool.views_to_recycle.empty()) << c.what;
+    }
+    resources::replace_resource_manager(nullptr);
 }
 
 }  // namespace

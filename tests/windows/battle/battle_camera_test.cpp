@@ -184,6 +184,19 @@ TEST_F(BattleCameraTest, ThirdPersonStandsBehindThePlayersAgentAtTheCameraDistan
     EXPECT_TRUE(the_mission().camera_frame.origin == view.camera_frame.origin);
 }
 
+TEST_F(BattleCameraTest, TheThirdPersonFocusRisesWithTheServersCorrectionStillToBeWalkedOff)
+{
+    battle_input_globals().camera_distance_setting = 1.3f;
+    view.camera_distance = 1.3f;
+    view.look_yaw = 0.0f;
+    view.look_pitch = 0.0f;
+    player->visual_offset = core::Vec4{0.0f, 0.0f, 0.25f, 0.0f};
+    step_camera();
+    player->visual_offset = core::Vec4{};
+    EXPECT_NEAR(view.camera_focus.z, player->position.z + view.eye_height + 0.25f, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.origin.z, player->position.z + view.eye_height + 0.25f + 0.37f * 1.3f, 1e-3f);
+}
+
 TEST_F(BattleCameraTest, AWallBehindPullsTheCameraInSmoothlyNeverBelowAQuarter)
 {
     view.look_yaw = 0.0f;
@@ -351,6 +364,41 @@ TEST_F(BattleCameraTest, FirstPersonLooksFromTheAgentsHead)
     EXPECT_NEAR(view.camera_frame.u.x, look.u.x, 1e-5f);
     EXPECT_NEAR(view.camera_frame.u.y, look.u.y, 1e-5f);
     the_mission().first_person_view = false;
+}
+
+}  // namespace
+}  // namespace zyn::windows
+
+namespace zyn::windows {
+namespace {
+
+TEST_F(BattleCameraTest, AnActionOfTheHeadCameraLooksOutOfTheHeadBoneWhateverTheMouse)
+{
+    the_mission().first_person_view = true;
+    view.look_yaw = 0.3f;
+    view.look_pitch = 0.1f;
+    mission::ActionTable& actions = mission::action_table();
+    ASSERT_EQ(&player->get_actions(), &actions);
+    // The legs play an action marked to carry the camera.
+    const std::vector<mission::Action> saved_actions = actions.actions;
+    const int32_t saved_action = player->channels[mission::kLowerChannel].action;
+    const int32_t lower = actions.count();
+    actions.actions.emplace_back().flags = mission::kActionHeadCamera;
+    player->channels[mission::kLowerChannel].action = lower;
+    step_camera();
+    player->channels[mission::kLowerChannel].action = saved_action;
+    actions.actions = saved_actions;
+    the_mission().first_person_view = false;
+    core::Position head = player->get_bone_frame(9);
+    head.orthonormalize();
+    // Turned half round its forward axis, and a little ahead of the head.
+    const core::Vec4 eye = head.origin + head.f * 0.15f;
+    EXPECT_NEAR(view.camera_frame.origin.x, eye.x, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.origin.y, eye.y, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.origin.z, eye.z, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.f.dot3(head.f), 1.0f, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.u.dot3(head.u), -1.0f, 1e-4f);
+    EXPECT_NEAR(view.camera_frame.s.dot3(head.s), -1.0f, 1e-4f);
 }
 
 }  // namespace

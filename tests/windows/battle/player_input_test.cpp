@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "scene/entities/entity.h"
@@ -14,6 +15,7 @@
 #include "windows/battle/input/command_word_bits.h"
 #include "windows/battle/input/look_control.h"
 #include "windows/battle/orders/order_pages.h"
+#include "windows/battle/tactical_network.h"
 
 namespace zyn::windows {
 namespace {
@@ -275,6 +277,68 @@ TEST_F(BattleInputTest, HoldingTheFirstOrderKeyAimsTheFlagInsteadOfOpeningTheMen
     set_keys({}, {}, {kCodeF1});
     input_frame();
     EXPECT_EQ(view.order_menu_state, kOrderMenuMovementPage);
+}
+
+// A client's network: what the player's input asks its server.
+class OrderAndPropNetwork final : public TacticalNetwork {
+public:
+    void send_order_position(const core::Vec4& point) override { order_points.push_back(point); }
+    void send_use_prop(int32_t prop_instance) override { used_props.push_back(prop_instance); }
+
+    std::vector<core::Vec4> order_points;
+    std::vector<int32_t> used_props;
+};
+
+// The game is a client of the network for the guard's life.
+class ClientNetworkGuard {
+public:
+    explicit ClientNetworkGuard(TacticalNetwork& network) : m_saved_mode(core::game_context().network_mode)
+    {
+        set_tactical_network(&network);
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    ~ClientNetworkGuard()
+    {
+        core::game_context().network_mode = m_saved_mode;
+        set_tactical_network(nullptr);
+        if (mission::Mission* m = mission::mission())
+            m->prop_use_requested = false;
+    }
+    ClientNetworkGuard(const ClientNetworkGuard&) = delete;
+    ClientNetworkGuard& operator=(const ClientNetworkGuard&) = delete;
+
+private:
+    core::NetworkMode m_saved_mode;
+};
+
+TEST_F(BattleInputTest, AClientSendsTheFlagsPointAndAPropUseToItsServerInsteadOfActing)
+{
+    OrderAndPropNetwork network;
+    const ClientNetworkGuard client(network);
+    // The flag aimed and let go: its point goes to the server.
+    set_keys({kCodeF1});
+    for (int32_t i = 0; i < 8; ++i)
+        input_frame();
+    ASSERT_NE(view.order_flag_entity, nullptr);
+    view.order_flag_entity->visible = true;
+    const core::Vec4 flag = view.order_flag_entity->get_frame().origin;
+    set_keys({}, {}, {kCodeF1});
+    input_frame();
+    ASSERT_EQ(network.order_points.size(), 1u);
+    EXPECT_EQ(network.order_points[0].x, flag.x);
+    EXPECT_EQ(network.order_points[0].y, flag.y);
+    EXPECT_FALSE(view.order_flag_entity->visible);
+    // Use held on a usable prop asks once, and the agent takes no prop itself.
+    constexpr int32_t kPropInstance = 7;
+    view.target_kind = kTargetUsableProp;
+    view.target_usable = true;
+    view.target_id = kPropInstance;
+    for (int32_t i = 0; i < 3; ++i) {
+        set_keys({kCodeF});
+        input_frame();
+    }
+    EXPECT_EQ(network.used_props, std::vector<int32_t>{kPropInstance});
+    EXPECT_EQ(player->used_prop, -1);
 }
 
 TEST_F(BattleInputTest, ZoomHeldForATenthOfASecondNarrowsTheViewTo52Point8)

@@ -39,6 +39,7 @@
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/scroll_panel.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/conversation/conversation_choices.h"
 #include "windows/presentations/presentation_windows_fixture.h"
 
 namespace zyn::windows {
@@ -119,15 +120,6 @@ protected:
         window.next_window = kConversationMap;
         m_harness.switch_to(ui::WindowId::conversation);
         return window;
-    }
-    static std::vector<std::string> shown_choices(const ConversationWindow& window)
-    {
-        std::vector<std::string> texts;
-        for (const ui::ImageButton* button : window.choice_buttons) {
-            if ((button->state & ui::Widget::kHiddenState) == 0)
-                texts.emplace_back(button->text.c_str());
-        }
-        return texts;
     }
     // The panel places its content on its frame's update: the button's place is read after one.
     void click_choice(const ConversationWindow& window, int32_t k)

@@ -18,6 +18,7 @@
 #include "campaign/flow/game_flow.h"
 #include "campaign/game.h"
 #include "campaign/map/map_icon.h"
+#include "campaign/menus/game_menu.h"
 #include "campaign/party_templates/party_template.h"
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
@@ -123,6 +124,16 @@ TEST_F(GameStartingWindowTest, EachStartRunsSevenStagesAFrameAndOpensItsWindowOn
         const campaign::Game* game = campaign::game();
         ASSERT_NE(game, nullptr) << mode;
         EXPECT_EQ(game->is_special_start, campaign::is_special_start_kind(mode) ? 1 : 0) << mode;
+        // A campaign's launch builds the world map scene, where every party
+        // stands with its entity, and that build runs "game_start".
+        int32_t parties = 0;
+        int32_t on_the_map = 0;
+        for (int32_t id = game->parties.first_id(); id < game->parties.ids_issued(); game->parties.next_id(id)) {
+            ++parties;
+            on_the_map += game->get_party(id)->map_entity != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(on_the_map, c.world_map ? parties : 0) << mode << " of " << parties << " parties";
+        EXPECT_EQ(game->show_gold_changes != 0, c.world_map) << mode << ": game_start runs at the map's build";
     }
     EXPECT_EQ(core::game_context().network_mode, core::NetworkMode::campaign_client)
         << "a multiplayer campaign's client";
@@ -132,7 +143,8 @@ TEST_F(GameStartingWindowTest, TheTutorialAsksGameFlowForItsMenu)
 {
     const Run run = run_start(GameStartMode::tutorial, 0);
     ASSERT_EQ(run.status.size(), 8u);
-    EXPECT_EQ(campaign::game_flow().current_menu, 3);
+    ASSERT_NE(campaign::game(), nullptr);
+    EXPECT_EQ(campaign::game()->window_state, 3) << "the menu window opens the Game's current menu";
     EXPECT_EQ(campaign::game_flow().spare_values, (std::array<int32_t, 2>{-1, 3}));
 }
 
@@ -183,6 +195,19 @@ TEST_F(GameStartingWindowTest, ASavegameLoadsInItsStagesWholeAndTellsLuaThenTheM
     EXPECT_EQ(campaign::game()->save_name, "On the road");
     EXPECT_EQ(campaign::game()->is_special_start, 0);
     EXPECT_EQ(campaign_summary(), saved) << "the loaded campaign is the saved one";
+}
+
+// The menu window shows the Game's current menu, so a new campaign's first
+// screen is the module's first menu, the Sample's start.
+TEST_F(GameStartingWindowTest, ANewCampaignOpensTheModulesStartMenu)
+{
+    const Run run = run_start(GameStartMode::new_campaign, 0);
+    ASSERT_EQ(run.status.size(), 8u);
+    ASSERT_NE(campaign::game(), nullptr);
+    EXPECT_EQ(campaign::game()->window_state, 0);
+    const campaign::GameMenu* menu = campaign::find_game_menu(campaign::game()->window_state);
+    ASSERT_NE(menu, nullptr) << "the menu window would find no menu to show";
+    EXPECT_EQ(menu->id, "mnu_start_game");
 }
 
 TEST_F(GameStartingWindowTest, ASavegameThatCannotBeOpenedEndsTheStartInTheMainMenu)

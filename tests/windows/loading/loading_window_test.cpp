@@ -192,9 +192,11 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_EQ(window().stage(), LoadStage::done);
     EXPECT_TRUE(window().module_load_step());  // and on every call after that
     EXPECT_TRUE(window().text.empty());
-    // The campaign stages built the game and launched it, which ran its game_start hook.
+    // The campaign stages built the game and started its flow. The main
+    // menu's game is no campaign: its game_start has not run, so the
+    // campaign a player starts runs it once.
     ASSERT_NE(::zyn::campaign::game(), nullptr);
-    EXPECT_TRUE(::zyn::campaign::game()->show_gold_changes);
+    EXPECT_FALSE(::zyn::campaign::game()->show_gold_changes);
     // The campaign data stage ended by setting the world map's constants.
     EXPECT_FLOAT_EQ(::zyn::campaign::game()->map_weather_samples[0], 23.0f);
     EXPECT_FLOAT_EQ(::zyn::campaign::game()->map_weather_samples[13], 0.3f);
@@ -369,8 +371,8 @@ TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
 }
 
 // Module strings that the running language translates show the translation:
-// the module's game_start runs its operations script, whose messages edit
-// mode logs.
+// a campaign's launch runs the module's game_start, whose operations script
+// writes messages that edit mode logs.
 TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
 {
     test_support::SettingsGuard<core::LanguageTable> language{core::language_table()};
@@ -381,6 +383,8 @@ TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
     core::language_table().set_language_code(core::EngineString("en"));
     core::language_table().load_language_files(core::module_selection().module_path);
     ASSERT_GT(run_to_end(), 0);
+    ASSERT_NE(::zyn::campaign::game(), nullptr);
+    ::zyn::campaign::game()->run_game_start_once();
     const std::string log = log_text();
     EXPECT_NE(log.find("Die Summe von 1 bis 100 ist 5050.\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("The sum of 1 to 100 is"), std::string::npos);

@@ -15,6 +15,7 @@
 
 #include "core/text/language_table.h"
 #include "core/user/user_files.h"
+#include "core/user/user_paths.h"
 #include "input/game_keys.h"
 #include "support/file_text.h"
 #include "ui/widgets/check_box.h"

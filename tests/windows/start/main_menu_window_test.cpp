@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "campaign/game.h"
@@ -23,7 +25,9 @@
 #include "sound/music_player.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
+#include "ui/widgets/drop_down_menu.h"
 #include "ui/widgets/image_button.h"
+#include "ui/widgets/widget_factories.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/window_stack/presentation.h"
@@ -277,6 +281,73 @@ TEST_F(MainMenuWindowTest, WithTheMenuSceneAGameStartedFromTheMenuEndsTheMenusGa
         EXPECT_EQ(campaign::game() == nullptr, scene) << scene;
         EXPECT_EQ(menu().scene_started, !scene) << scene;
     }
+}
+
+// Outside edit mode there is no bar; in it the bar "initial_menu" is built
+// hidden with its two menus, shows when the mouse reaches the top of the
+// screen, hides when it goes down again, and its debug menu's first entry,
+// chosen with clicks, reloads the UI variables and says so.
+TEST_F(MainMenuWindowTest, InEditModeTheTopBarAppearsForTheMouseAndItsDebugMenuReloadsTheUiVariables)
+{
+    EXPECT_EQ(open_menu().edit_menu, nullptr);
+    config::settings::general.bEditMode = true;
+    MainMenuWindow& window = open_menu();
+    ASSERT_NE(window.edit_menu, nullptr);
+    ui::DropDownButton& bar = *window.edit_menu;
+    EXPECT_EQ(bar.name, "initial_menu");
+    EXPECT_TRUE(bar.is_hidden());
+    ASSERT_EQ(bar.menu_count, 2);
+    // The texts of their keys, in the language of the program.
+    auto text = [](const char* key) { return ui::text_by_key(core::EngineString(key)); };
+    EXPECT_EQ(bar.menu_titles[0], text("ui_edit"));
+    EXPECT_EQ(bar.menu_titles[1], text("ui_debug"));
+    EXPECT_EQ(bar.menu_entries[0], (std::vector<core::EngineString>{text("ui_terrain_editor"), text("ui_map_editor")}));
+    EXPECT_EQ(bar.menu_entries[1],
+              (std::vector<core::EngineString>{text("ui_reload_ui_variables"), text("ui_restore_module_data")}));
+
+    struct Case {
+        float mouse_y;
+        bool shown;
+    };
+    const Case cases[] = {{0.5f, false}, {0.75f, true}, {0.72f, true}, {0.69f, false}, {0.75f, true}};
+    for (const Case& c : cases) {
+        harness.move_mouse(core::Vec2(0.5f, c.mouse_y));
+        harness.frame(0.02f);
+        EXPECT_EQ(!bar.is_hidden(), c.shown) << c.mouse_y;
+    }
+
+    set_variable("initial_probe_value", "1");
+    ui::ImageButton& debug_title = *bar.menu_buttons[1];
+    harness.click(debug_title.position + (debug_title.extent_min + debug_title.extent_max) * 0.5f);
+    ASSERT_EQ(bar.open, 1) << "the debug menu opened";
+    ASSERT_NE(bar.popup, nullptr);
+    const ui::Widget& popup = *bar.popup;
+    // Two entries, the first on top: the popup's upper half.
+    harness.click(popup.position + core::Vec2(popup.extent_max.x * 0.5f, popup.extent_max.y * 0.75f));
+    EXPECT_EQ(bar.open, 0);
+    EXPECT_FALSE(config::has_game_variable("initial_probe_value")) << "the game variables were read again";
+    const std::deque<core::EngineString>& shown = ui::ui_manager().get_message_log();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(std::string(shown.back().c_str()).find("UI variables reloaded."), std::string::npos)
+        << shown.back().c_str();
+    EXPECT_TRUE(ui::window_stack().is_on_top(ui::WindowId::main_menu));
+}
+
+// With the scene on, a module whose start hook asks for no mission gets no
+// scene view: the menu has its picture under the buttons and its background,
+// and the hook is asked again at the next opening.
+TEST_F(MainMenuWindowTest, WithTheMenuSceneAndNoMissionAskedForTheMenuShowsNoSceneAndAsksAgain)
+{
+    config::settings::general.bMainMenuScene = true;
+    campaign::set_game(std::make_unique<campaign::Game>());
+    for (int opening = 0; opening < 2; ++opening) {
+        MainMenuWindow& window = open_menu();
+        EXPECT_EQ(window.scene.view, nullptr) << opening;
+        EXPECT_FALSE(window.scene_started) << opening;
+        ASSERT_NE(window.menu_background, nullptr) << opening;
+        harness.frame(0.02f);
+    }
+    campaign::set_game(nullptr);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ constexpr uint32_t kActionBoneMask2 = 0x200;
 constexpr uint32_t kActionBoneMask3 = 0x400;  // a lower-body action with it may replace the upper-body one
 constexpr uint32_t kActionNoTurning = 0x800;
 constexpr uint32_t kActionVerticalAim = 0x1000;
+constexpr uint32_t kActionHeadCamera = 0x2000;  // a first-person view looks out of the head bone
 constexpr uint32_t kActionDisplacement = 0x4000;
 constexpr uint32_t kActionNoHorseLean = 0x8000;
 

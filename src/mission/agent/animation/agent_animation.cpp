@@ -128,8 +128,11 @@ constexpr uint64_t kSlopeOverrideBits = slope_override_bits();
 // Switches the slope overrides off before this frame's are set.
 void clear_slope_overrides(resources::AnimChannel& channel)
 {
+    // The root's turn is already the identity unless a slope turned it
+    // since (every turn sets its bone's bit): the array is not reached.
+    const bool root_turned = (channel.extra_rotation_mask & (uint64_t{1} << kRootBone)) != 0;
     channel.extra_rotation_mask &= ~kSlopeOverrideBits;
-    if (channel.extra_rotations)
+    if (root_turned && channel.extra_rotations)
         channel.extra_rotations[kRootBone] = core::Quaternion{};
 }
 

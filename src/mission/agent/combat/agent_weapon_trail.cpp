@@ -44,22 +44,25 @@ void Agent::update_weapon_trail(float dt)
     // the weapon, that drew it.
     weapon_trail.shown = false;
     weapon_trail.argb = kTrailWhite;
+    // The agent's own state first: most agents are not releasing a swing
+    // this frame, and the weapon's kind and meshes are cold by the time
+    // their turn comes. Every check only returns, so their order gives the
+    // same trail.
+    const int32_t trails = config::settings::battle.iWeaponTrails;
+    const bool swept = attack.attack_phase == kAttackReleasing && attack.blade_frame.origin.x != kMissingBladeFrame &&
+                       attack.previous_blade_frame.origin.x != kMissingBladeFrame;
+    if (trails == 0 || !swept || dt >= kLongestTrailFrame || script_flag != 0 || !is_alive())
+        return;
+    const ActionChannel& upper = channels[kUpperChannel];
+    const ActionPhase release = decode_attack_action(upper.action);
+    if (release.phase != kReleasePhase || release.direction == kThrustDirection ||
+        blade_step(attack) >= kFarthestBladeStep)
+        return;
     const script::ItemKind* weapon = wielded_kind(*this, 0);
     const int32_t slot = wielded[0];
     resources::MetaMesh* mesh = slot >= 0 && slot < kWeaponSlotCount ? item_meshes[static_cast<size_t>(slot)] : nullptr;
     if (!weapon || static_cast<float>(weapon->weapon_length) / kCentimetres >= kLongestTrailedLength ||
         weapon->has_flag(kItemFlagNoTrail) || !mesh || !has_meshes(*mesh))
-        return;
-    const int32_t trails = config::settings::battle.iWeaponTrails;
-    const ActionChannel& upper = channels[kUpperChannel];
-    const ActionPhase release = decode_attack_action(upper.action);
-    // The sweep follows the release from its second frame on, once both
-    // blade frames are known.
-    const bool swept = attack.attack_phase == kAttackReleasing && attack.blade_frame.origin.x != kMissingBladeFrame &&
-                       attack.previous_blade_frame.origin.x != kMissingBladeFrame;
-    if (trails == 0 || !is_alive() || dt >= kLongestTrailFrame || !swept || script_flag != 0 ||
-        release.phase != kReleasePhase || release.direction == kThrustDirection ||
-        blade_step(attack) >= kFarthestBladeStep)
         return;
     weapon_trail.shown = true;
     weapon_trail.frame = attack.blade_frame;

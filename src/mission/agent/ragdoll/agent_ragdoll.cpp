@@ -22,6 +22,7 @@
 #include "scene/physics/physics_bridge.h"
 #include "scene/physics/physics_transform.h"
 #include "scene/scene.h"
+#include "scene/terrain/terrain_generator.h"
 
 namespace zyn::mission {
 
@@ -83,17 +84,27 @@ core::Position capsule_frame(const core::Vec3& axis, const core::Vec3& origin)
     return result;
 }
 
+// Whether a rigid body already stands for the ground face: the terrain's
+// faces while its body is in the world.
+bool ground_has_rigid_body(const resources::FaceBody& face, bool terrain_body)
+{
+    return terrain_body && (face.flags & scene::kTerrainFaceFlag) != 0;
+}
+
 // The scene's ground around the agent as a triangle grid, so the ragdoll
-// lies where the agent stood (the scene's terrain has no rigid body).
+// lies where the agent stood, where the ground under it has no rigid body
+// of its own. Where it has one (the terrain's) the ragdoll lies on that:
+// a second ground there would only double every bone's ground contacts.
 void add_ground_under(const Agent& agent, const Mission& owner, int32_t slot)
 {
     if (!owner.scene)
         return;
+    const bool terrain_body = scene::terrain_generator().has_terrain_body_in_world();
     constexpr int32_t kSide = kGroundCellsPerSide + 1;
     constexpr float kHalf = kGroundCell * kGroundCellsPerSide * 0.5f;
     std::vector<platform::PhysicsVector> vertices;
     vertices.reserve(kSide * kSide);
-    bool found = false;
+    bool uncovered = false;  // a face found with no rigid body of its own
     for (int32_t j = 0; j < kSide; ++j) {
         for (int32_t i = 0; i < kSide; ++i) {
             const core::Vec3 probe{agent.position.x - kHalf + kGroundCell * static_cast<float>(i),
@@ -103,13 +114,13 @@ void add_ground_under(const Agent& agent, const Mission& owner, int32_t slot)
             resources::FaceBody* face = nullptr;
             owner.scene->find_ground_below(probe, height, face);
             if (face)
-                found = true;
+                uncovered = uncovered || !ground_has_rigid_body(*face, terrain_body);
             else
                 height = agent.position.z;
             vertices.push_back({probe.x, probe.y, height});
         }
     }
-    if (!found)
+    if (!uncovered)
         return;
     std::vector<int32_t> indices;
     indices.reserve(kGroundCellsPerSide * kGroundCellsPerSide * 6);
@@ -361,8 +372,12 @@ void Agent::update_ragdoll_life()
     // The purges.
     const config::settings::PhysicsSettings& physics = config::settings::physics;
     if ((ragdoll.on_ground && age > physics.fRagdollOnGroundPurgeTime) || age > physics.fRagdollPurgeTime ||
-        (age > physics.fRagdollInactivePurgeTime && bridge.is_system_at_rest(ragdoll.index)))
+        (age > physics.fRagdollInactivePurgeTime && bridge.is_system_at_rest(ragdoll.index))) {
+        // The timed purges take what never came to rest.
+        if (!bridge.is_system_at_rest(ragdoll.index))
+            ++mission()->ragdoll_tally.purged_awake;
         destroy_ragdoll(false);
+    }
 }
 
 }  // namespace zyn::mission

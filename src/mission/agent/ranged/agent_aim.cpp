@@ -190,7 +190,7 @@ bool Agent::update_rider_twist(float dt)
             }
         }
     }
-    // 5., 6.
+    // A couched lance or an aim outside the limits makes the horse turn catch up.
     if (is_couched_lance_action(upper) || !within)
         twist.catching_up = 1;
     float& value = riding_values.horse_turn;

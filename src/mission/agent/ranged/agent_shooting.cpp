@@ -121,7 +121,7 @@ int32_t Agent::release_missile()
     core::Vec4 at = position;
     if (find_agent_bone_frame(*this, kHeadBone, head))
         at = head.origin + head.f * kLaunchAboveHead;
-    // 3., 4.
+    // The aim, with an AI shooter's error towards its target.
     core::Vec4 aim = get_aim_direction();
     if (is_ai() && ai.combat_target >= 0 && m.is_live_agent(ai.combat_target))
         aim = aim + aim_error(m.get_agent(ai.combat_target));

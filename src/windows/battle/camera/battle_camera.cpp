@@ -174,6 +174,13 @@ bool horse_turns_camera(const mission::Agent& rider)
     }
 }
 
+bool head_carries_camera(const mission::Agent& agent)
+{
+    const int32_t lower = agent.channels[mission::kLowerChannel].action;
+    const mission::ActionTable& actions = agent.get_actions();
+    return lower >= 0 && lower < actions.count() && (actions.get(lower).flags & mission::kActionHeadCamera) != 0;
+}
+
 void follow_first_person(mission::Agent& agent, BattleViewState& view, const core::Position& previous, float dt)
 {
     if (!agent.entity) {
@@ -184,6 +191,15 @@ void follow_first_person(mission::Agent& agent, BattleViewState& view, const cor
         view.look_yaw += agent.get_mount().turn_rate * dt;
     const core::Position entity_frame = agent.entity->get_frame();
     const core::Position head = agent.get_bone_frame(kHeadBone);
+    // An action that moves the whole body (a fall, a stumble) takes the
+    // view with the head, turned to look out of the face.
+    if (head_carries_camera(agent)) {
+        view.camera_frame = head;  // the agent's bone frames are in the world already
+        view.camera_frame.orthonormalize();
+        view.camera_frame.rotate_y(core::kPi);
+        view.camera_frame.origin += view.camera_frame.f * kEyeAboveHead;
+        return;
+    }
     const core::Vec3 h = to3(entity_frame.transform_to_local(head).origin);
     const core::Vec3 gap = h - view.head_point;
     const float d = gap.length();
@@ -247,7 +263,9 @@ void follow_third_person(const mission::Mission& mission, mission::Agent& agent,
     }
     if (agent.entity) {
         const core::Vec4& at = agent.entity->get_frame().origin;
-        const core::Vec3 focus{at.x, at.y, agent.position.z + view.eye_height};
+        // On a client the server's correction moves the position at once and
+        // the body follows over a few frames: the view keeps to the body.
+        const core::Vec3 focus{at.x, at.y, agent.position.z + view.eye_height + agent.visual_offset.z};
         const int32_t lower = agent.channels[mission::kLowerChannel].action;
         const int32_t requested = agent.channels[mission::kLowerChannel].requested;
         if (agent.ragdoll.index >= 0 || lower == kFallingAction || requested == kFallingAction)

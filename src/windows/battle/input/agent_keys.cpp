@@ -12,6 +12,7 @@
 #include "windows/battle/input/battle_game_keys.h"
 #include "windows/battle/input/command_word_bits.h"
 #include "windows/battle/input/player_input.h"
+#include "windows/battle/tactical_network.h"
 
 namespace zyn::windows {
 
@@ -88,7 +89,9 @@ void read_prop_use(mission::Mission& mission, mission::Agent& agent, const Battl
         return;
     mission.prop_use_requested = true;
     // A client's request travels to the server; elsewhere the use starts now.
-    if (!core::game_context().is_client())
+    if (core::game_context().is_client())
+        tactical_network().send_use_prop(view.target_id);
+    else
         mission.start_using_scene_prop(agent.id(), view.target_id, false);
 }
 

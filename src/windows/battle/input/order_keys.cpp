@@ -18,6 +18,7 @@
 #include "windows/battle/input/command_word_bits.h"
 #include "windows/battle/input/player_input.h"
 #include "windows/battle/orders/order_pages.h"
+#include "windows/battle/tactical_network.h"
 
 namespace zyn::windows {
 
@@ -122,9 +123,11 @@ void send_divisions_to_flag(mission::Mission& mission, BattleViewState& view)
 {
     if (order_flag_shows(view)) {
         const core::Vec4 point = view.order_flag_entity->get_frame().origin;
-        // A client's order travels to the server with the player's next
-        // controls; elsewhere the divisions take it at once.
-        if (!core::game_context().is_client() && mission.is_live_agent(mission.player_agent))
+        // A client's order travels to the server; elsewhere the divisions
+        // take it at once.
+        if (core::game_context().is_client())
+            tactical_network().send_order_position(point);
+        else if (mission.is_live_agent(mission.player_agent))
             mission.get_player_agent().order_divisions_to_position(point);
         hide_order_flag(view);
     }

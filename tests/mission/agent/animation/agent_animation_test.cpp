@@ -266,6 +266,29 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
     EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 22), 0u);
 }
 
+// The lower body's root keeps its bit for the displacement's offset once a
+// slope no longer turns it: the turn the slope gave must not stay with it,
+// however many frames pass between.
+TEST_F(AgentAnimationTest, TheRootTurnOfASlopeEndsWithTheLeaningAction)
+{
+    constexpr float kPitch = 0.3f;
+    agent->slope_pitch = kPitch;
+    play(kLowerChannel, kLeaning);
+    agent->choose_animation(0.02f);
+    const resources::AnimChannel& lower = m_skeleton->channel(kLowerChannel);
+    ASSERT_NE(lower.extra_rotation_mask & 1u, 0u);
+    ASSERT_NEAR(lower.extra_rotations[0].x, std::sin(-kPitch * 0.5f), 1e-6f) << "turned by the slope";
+
+    play(kLowerChannel, kStride);
+    agent->lower_progress = {0.4f, 0.5f};
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        agent->choose_animation(0.02f);
+        EXPECT_NE(lower.extra_rotation_mask & 1u, 0u) << "the displacement's offset, frame " << frame;
+        EXPECT_EQ(lower.extra_rotations[0].x, 0.0f) << "frame " << frame;
+        EXPECT_EQ(lower.extra_rotations[0].w, 1.0f) << "frame " << frame;
+    }
+}
+
 TEST_F(AgentAnimationTest, ATwistingActionBendsTheSpineAndTheTwistFadesWithoutIt)
 {
     play(kUpperChannel, kTwisting);

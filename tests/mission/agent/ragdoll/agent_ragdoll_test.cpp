@@ -19,6 +19,8 @@
 #include "scene/entities/entity.h"
 #include "scene/physics/physics_transform.h"
 #include "scene/scene.h"
+#include "scene/terrain/terrain_generator.h"
+#include "resources/bodies/body.h"
 #include "script/items/item_kind.h"
 #include "support/settings_guard.h"
 
@@ -69,7 +71,43 @@ protected:
         EXPECT_EQ(agent.death_state, kDeathDying);
         return agent;
     }
+
     Agent& dead_soldier() { return kill(*lined_up(1).front()); }
+    // Whether a dead soldier's ragdoll gets a ground of its own when the
+    // site's ground faces are the terrain's, with the terrain's body in the
+    // world or without it.
+    bool builds_own_ground(bool terrain_body)
+    {
+        scene::Scene& ground = *the_mission().scene;
+        int32_t flagged = 0;
+        for (const auto& body : ground.static_bodies) {
+            if (body->type() == resources::BodyType::face) {
+                body->flags |= scene::kTerrainFaceFlag;
+                ++flagged;
+            }
+        }
+        EXPECT_GT(flagged, 0) << "the site has ground faces";
+        scene::TerrainGenerator& terrain = scene::terrain_generator();
+        if (terrain_body) {
+            terrain.collision_manifold = ground.collision_manifold.get();
+            terrain.collision_points = {{-100.0f, -100.0f, 0.0f}, {100.0f, -100.0f, 0.0f}, {0.0f, 100.0f, 0.0f}};
+            terrain.collision_indices = {0, 1, 2};
+            terrain.create_terrain_body();
+            EXPECT_TRUE(terrain.has_terrain_body_in_world());
+        }
+        Agent& agent = dead_soldier();
+        EXPECT_NE(agent.build_ragdoll(), nullptr);
+        const FakePhysicsWorld& world = *m_fake->last_world();
+        const bool own_ground = std::any_of(world.bodies.begin(), world.bodies.end(), [](const auto& body) {
+            return body->info.collision_layer == scene::kRagdollGroundLayer;
+        });
+        agent.destroy_ragdoll(false);
+        terrain.remove_terrain_body();
+        terrain.collision_manifold = nullptr;
+        terrain.collision_points.clear();
+        terrain.collision_indices.clear();
+        return own_ground;
+    }
     FakePhysicsSystem& system() { return *m_fake->last_world()->systems.back(); }
     static FakePhysicsBody& body_of(const Agent& agent, int32_t bone)
     {
@@ -139,6 +177,22 @@ TEST_F(AgentRagdollTest, EveryBoneWithCapsulesGetsABodyJoinedToItsNearestAncesto
     EXPECT_EQ(world.body_count(), before - with_capsules - 1);
     EXPECT_EQ(agent.death_state, kDeathCorpse);
     EXPECT_EQ(the_mission().ragdoll_tally.purged, 1);
+}
+
+// Where the ground under the body is the terrain's and the terrain's body
+// is in the world, the ragdoll lies on that body alone.
+TEST_F(AgentRagdollTest, ARagdollOnTheTerrainsBodyGetsNoGroundOfItsOwn)
+{
+    start_battle(false, 1);
+    EXPECT_FALSE(builds_own_ground(true));
+}
+
+// Without the terrain's body it gets a ground of its own, as on any ground
+// without a rigid body.
+TEST_F(AgentRagdollTest, ARagdollOnTerrainFacesWithoutTheirBodyGetsAGroundOfItsOwn)
+{
+    start_battle(false, 1);
+    EXPECT_TRUE(builds_own_ground(false));
 }
 
 TEST_F(AgentRagdollTest, APushIsScaledByTheBonesMassBetweenOneAndTen)

@@ -41,6 +41,9 @@ TEST_F(RagdollMissionTest, TheFirstDeathsFallAsRagdollsThatSettleAndLaterOnesLie
     config::settings::battle.iMaxNumRagdolls = kRagdollLimit;
     config::settings::battle.iMaxNumCorpses = kCorpseCap;
     config::settings::battle.fBattleSize = 10.0f;  // every soldier of the parties takes the field
+    // A ragdoll asleep stays past the three seconds a death waits for room,
+    // so that the deaths beyond the limit find none.
+    config::settings::physics.fRagdollInactivePurgeTime = 4.0f;
     start_battle(true, 8);
     Mission& m = the_mission();
     std::vector<Agent*> all = soldiers();

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# End to end on the OpenGL device offscreen (EGL, no display), with scripted
+# keys and clicks on the Sample: a new game's start menu sets out onto the
+# campaign map;
+# Escape opens the escape menu with its six buttons (tv2), whose "Save"
+# saves the campaign into the new game's slot and returns to the map; a
+# second Escape and "Quit Without Saving" go back to the main menu, whose
+# restore loads that slot through the loading stages onto the map again
+# (tv5, "The savegame of slot 0 is loaded."). The quick-save key then saves
+# the restored campaign while its map stands paused, so both files hold the
+# same moment: the campaign runner reads each and finds the same digest of
+# the whole campaign (clock, parties, map events), and going on from each
+# for an hour the same calendar and main party. Exits 77 (skipped) when no
+# EGL context can be made.
+set -euo pipefail
+zyn2="$1"
+source_dir="$2"
+probe="$3"
+campaign="$4"
+
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
+
+# A point of the UI's screen space in pixels: x and y in thousandths, y
+# from the bottom (0) to the top (750).
+row() { echo $(( height * (750 - $1) / 750 )); }
+column() { echo $(( width * $1 / 1000 )); }
+at() { echo "$(column "$1"),$(row "$2")"; }
+bright_in() { "$probe" "$1" bright "$(column "$2")" "$(row "$5")" "$(column "$4")" "$(row "$3")" "${6:-160}"; }
+
+menu=$(main_menu_frame)
+# The Sample's layout (game_variables.txt): the main menu's new game and
+# restore buttons, the escape menu's column of 0.25 x 0.05 buttons from
+# x 0.375 ("Save" at y 0.33, "Quit Without Saving" at 0.135), the save
+# window's panel of slot 0 and its "Restore"; the start menu's "Set out.".
+new_game=$(at 850 487)
+set_out=$(at 335 249)
+save=$(at 500 355)
+quit=$(at 500 160)
+restore=$(at 850 432)
+slot=$(at 253 560)
+load=$(at 275 75)
+keys="$((menu + 28)):0xB7,$((menu + 30)):0x01,$((menu + 34)):0xB7,$((menu + 45)):0x01,$((menu + 110)):0xB7"
+keys="$keys,$((menu + 118)):0x58"
+clicks="$((menu + 4)):$new_game,$((menu + 16)):$set_out,$((menu + 37)):$save,$((menu + 52)):$quit,$((menu + 75)):$restore"
+clicks="$clicks,$((menu + 82)):$slot,$((menu + 86)):$load"
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$((menu + 125)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+  "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
+! grep -q "Unable to find m" "$log" || fail "a screen misses a mesh or material: $(grep 'Unable to find m' "$log")"
+in_order() {
+  local at=1 line found
+  for line in "$@"; do
+    found=$(tail -n +"$at" "$log" | grep -n -F -m1 -- "$line" | cut -d: -f1) || fail "\"$line\" is not logged after line $at"
+    at=$((at + found))
+  done
+}
+! grep -q "does not exist" "$log" || fail "a screen was missing: $(grep 'does not exist' "$log")"
+in_order "Starting game..." "Launching game..." "Saving game..." "Renaming new savegame file..." "Loading game..." \
+  "Launching game..." "The savegame of slot 0 is loaded." "Saving game..." "Renaming new savegame file..."
+for shot in tv1.png tv2.png tv3.png; do
+  [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
+done
+# tv2: the escape menu's six button texts down the middle.
+lit=$(bright_in "$shots/tv2.png" 380 140 620 470)
+[ "$lit" -ge 1500 ] || fail "tv2.png shows $lit bright pixels of the escape menu's buttons"
+# tv3: the restored map with its bar of buttons along the bottom.
+lit=$(bright_in "$shots/tv3.png" 90 4 800 41 150)
+[ "$lit" -ge 3000 ] || fail "tv3.png shows $lit light pixels of the restored map's bar"
+
+# The two files: the escape menu's save, kept as the backup when the quick
+# save replaced it, and the quick save of the restored campaign.
+saves=$(dirname "$(find "$HOME" -name 'sg00.sav' | head -1)")
+[ -f "$saves/last_savegame_backup.sav" ] || fail "no backup of the first save in $saves"
+cp "$saves/last_savegame_backup.sav" "$saves/sg01.sav"
+# The moment of each save as the runner reads it, no campaign time run.
+as_saved() {
+  ZYN2_VIDEO=headless timeout 300 "$campaign" --load "$1" --hours 0 | grep -E '^Calendar|^Campaign digest' | tail -2
+}
+saved=$(as_saved 1) || fail "zyn_campaign --load 1 --hours 0 failed"
+restored=$(as_saved 0) || fail "zyn_campaign --load 0 --hours 0 failed"
+grep -q '^Campaign digest' <<< "$saved" || fail "the runner reported no digest"$'\n'"$saved"
+[ "$saved" = "$restored" ] || fail "the restored campaign's digest is not the saved one's:"$'\n'"$saved"$'\n'"$restored"
+report() {
+  ZYN2_VIDEO=headless timeout 300 "$campaign" --load "$1" --hours 1 | grep -E '^Loaded slot|^Calendar|^  party 0 ' |
+    sed -E 's/^Loaded slot [0-9]+/Loaded slot/'
+}
+saved=$(report 1) || fail "zyn_campaign --load 1 failed"
+restored=$(report 0) || fail "zyn_campaign --load 0 failed"
+grep -q '^Calendar' <<< "$saved" && grep -q '^  party 0 ' <<< "$saved" ||
+  fail "the runner reported no calendar or main party"$'\n'"$saved"
+[ "$saved" = "$restored" ] || fail "the restored campaign is not the saved one:"$'\n'"$saved"$'\n'"$restored"
+echo "PASS"
