@@ -38,6 +38,9 @@ run_zyn2() {
   env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 "$@" "$zyn2" --module Sample --no-intro ||
     fail "zyn2 on EGL exited non-zero"
   ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log")"
+  # Every mesh the tabs name is in the Sample: a missing one would draw the
+  # fallback and cover the picture with the warning.
+  ! grep -q "Unable to find" "$log" || fail "the options name what the Sample lacks: $(grep "Unable to find" "$log")"
 }
 shot_frames="$((menu + 8)):0xB7,$((menu + 16)):0xB7,$((menu + 24)):0xB7"
 run_zyn2 ZYN2_FRAMES=$((menu + 30)) ZYN2_KEYS="$shot_frames" \
