@@ -56,6 +56,8 @@
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/options/battle_options_window.h"
+#include "windows/options/campaign_options_window.h"
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
@@ -183,13 +185,15 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::BattleOptionsWindow*>(stack.window(ui::WindowId::battle_options)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CampaignOptionsWindow*>(stack.window(ui::WindowId::campaign_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SoundOptionsWindow*>(stack.window(ui::WindowId::sound_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::InputOptionsWindow*>(stack.window(ui::WindowId::input_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 23) << "a screen this test does not name";
+    EXPECT_EQ(made, 25) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 
