@@ -70,6 +70,10 @@ for i in "${!tabs[@]}"; do
   lit=$(bright_in "$shot" 0 700 1000 750)
   [ "$lit" -ge 300 ] || fail "${tabs[$i]} shows $lit bright pixels of the tabs"
 done
+# The battle tab's first row shows its slider's track (x 0.48, y 0.634):
+# no control's frame further down spreads over the rows above it.
+track=$("$probe" "$shots/tv1.png" pixel "$(column 480)" "$(row 634)")
+[ "$track" = 30405b ] || fail "the battle tab's first slider shows $track instead of its track"
 # Each tab's rows are its own: the panel of rows differs from the next tab's.
 for i in 0 1 2 3; do
   differ=$("$probe" "$shots/${tabs[$i]}" differ "$shots/${tabs[$((i + 1))]}" \

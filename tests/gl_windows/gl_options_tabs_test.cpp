@@ -1,8 +1,8 @@
 // The options tabs drawn by the real renderer on the OpenGL device (EGL
 // offscreen), opened through the window stack with the Sample's layout and
-// the program's English texts: the video, sound and input tabs each show
-// the row of tabs along the top, their rows' labels down the left of the
-// panel and Done at the bottom right. The pictures are saved in the test's
+// the program's English texts: the battle, campaign, video, sound and input
+// tabs each show the row of tabs along the top, their rows' labels down the
+// left of the panel and Done at the bottom right. The pictures are saved in the test's
 // folder and, with ZYN2_UI_PICTURES set to a folder, there too.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "gl_ui/gl_ui_fixture.h"
 #include "support/window_harness.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/options/battle_options_window.h"
+#include "windows/options/campaign_options_window.h"
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
@@ -51,6 +53,8 @@ protected:
         core::language_table().set_language_code(core::EngineString("en"));
         core::language_table().load_language_files(core::EngineString((source_game_folder() + "/").c_str()));
         ui::WindowStack& stack = ui::window_stack();
+        stack.register_window(ui::WindowId::battle_options, std::make_unique<BattleOptionsWindow>());
+        stack.register_window(ui::WindowId::campaign_options, std::make_unique<CampaignOptionsWindow>());
         stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
         stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
         stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
@@ -108,7 +112,9 @@ TEST_F(GlOptionsTabsTest, EachTabShowsTheTabsItsRowLabelsAndDone)
         const char* picture;
         float lowest_label;  // the bottom of the last label the panel shows
     };
-    const Tab tabs[] = {{ui::WindowId::screen_options, "options_video", 0.06f},
+    const Tab tabs[] = {{ui::WindowId::battle_options, "options_battle", 0.06f},
+                        {ui::WindowId::campaign_options, "options_campaign", 0.57f},
+                        {ui::WindowId::screen_options, "options_video", 0.06f},
                         {ui::WindowId::sound_options, "options_sound", 0.30f},
                         {ui::WindowId::input_options, "options_input", 0.46f}};
     for (const Tab& tab : tabs) {
