@@ -6,5 +6,8 @@
 namespace zyn::app {
 
 void handle_global_hotkeys();
+// The edit mode's Ctrl+Shift+V: the game variables, the language and the
+// module's language files, and the skyboxes read again, each step logged.
+void reload_edited_settings();
 
 }  // namespace zyn::app

@@ -11,6 +11,11 @@
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/options/battle_options_window.h"
+#include "windows/options/campaign_options_window.h"
+#include "windows/options/input_options_window.h"
+#include "windows/options/sound_options_window.h"
+#include "windows/options/video_options_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -40,6 +45,8 @@ void build_game_windows()
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
+    stack.register_window(ui::WindowId::battle_options, std::make_unique<BattleOptionsWindow>());
+    stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
@@ -47,6 +54,9 @@ void build_game_windows()
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
+    stack.register_window(ui::WindowId::campaign_options, std::make_unique<CampaignOptionsWindow>());
+    stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
+    stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     // Screens a test or the wiring registered by factory.
     stack.create_game_windows();

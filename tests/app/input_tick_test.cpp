@@ -11,7 +11,11 @@
 #include "input/game_keys.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
+#include "config/application_settings.h"
+#include "core/text/language_table.h"
+#include "support/log_capture.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/window_stack/window_stack.h"
@@ -118,6 +122,58 @@ TEST_F(InputTickTest, PrintScreenSavesTheBackBufferOncePerPress)
     tick();
     ASSERT_EQ(renderer.saves.size(), 1u);
     EXPECT_NE(renderer.saves[0].find("tv1.png 1"), std::string::npos) << renderer.saves[0];
+}
+
+// In edit mode Ctrl+Shift+V reads the settings, the texts and the skyboxes
+// again, each step logged in order; outside edit mode, without both
+// modifiers or in a frame that takes a screenshot, nothing is reloaded.
+TEST_F(InputTickTest, EditModesCtrlShiftVReloadsTheSettingsInItsOrder)
+{
+    SavingRenderer renderer;
+    test_support::SeamGuard<graphics::RendererHooks> renderer_guard(graphics::renderer_hooks_seam(), &renderer);
+    test_support::SettingsGuard<config::settings::GeneralSettings> general{config::settings::general};
+    test_support::SettingsGuard<core::LanguageTable> language{core::language_table()};
+    home.write_file("Data/skyboxes.txt", "0\n");
+    constexpr int32_t kV = 0x2F, kLeftCtrl = 0x1D, kRightShift = 0x36, kPrintScreen = 0xB7;
+    const std::vector<std::string> steps = {"Loading settings...", "Initializing language...",
+                                            "Loading language files...", "Loading skyboxes..."};
+    struct Case {
+        const char* what;
+        bool edit_mode;
+        std::vector<int32_t> held;
+        std::vector<int32_t> with_v;  // pressed in V's frame
+        bool reloads;
+    };
+    const Case cases[] = {{"edit mode", true, {kLeftCtrl, kRightShift}, {}, true},
+                          {"not in edit mode", false, {kLeftCtrl, kRightShift}, {}, false},
+                          {"without Shift", true, {kLeftCtrl}, {}, false},
+                          {"with a screenshot", true, {kLeftCtrl, kRightShift}, {kPrintScreen}, false}};
+    for (const Case& c : cases) {
+        test_support::LogCapture log(home.path());
+        ASSERT_TRUE(core::open_log());
+        config::settings::general.bEditMode = c.edit_mode;
+        for (const int32_t key : c.held)
+            platform::main_window_input().push_key(key, true);
+        tick();
+        platform::main_window_input().push_key(kV, true);
+        for (const int32_t key : c.with_v)
+            platform::main_window_input().push_key(key, true);
+        tick();
+        platform::main_window_input().push_key(kV, false);
+        for (const int32_t key : c.with_v)
+            platform::main_window_input().push_key(key, false);
+        for (const int32_t key : c.held)
+            platform::main_window_input().push_key(key, false);
+        tick();
+        std::vector<std::string> logged;
+        for (const std::string& line : log.lines()) {
+            for (const std::string& step : steps) {
+                if (line.size() >= step.size() && line.compare(line.size() - step.size(), step.size(), step) == 0)
+                    logged.push_back(step);
+            }
+        }
+        EXPECT_EQ(logged, c.reloads ? steps : std::vector<std::string>{}) << c.what;
+    }
 }
 
 class DialogsTickTest : public InputTickTest {

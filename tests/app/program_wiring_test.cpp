@@ -56,6 +56,11 @@
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/options/battle_options_window.h"
+#include "windows/options/campaign_options_window.h"
+#include "windows/options/input_options_window.h"
+#include "windows/options/sound_options_window.h"
+#include "windows/options/video_options_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -172,6 +177,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TacticalWindow*>(stack.window(ui::WindowId::battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::VideoOptionsWindow*>(stack.window(ui::WindowId::screen_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SaveLoadWindow*>(stack.window(ui::WindowId::save_load)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
@@ -179,11 +185,15 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::BattleOptionsWindow*>(stack.window(ui::WindowId::battle_options)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CampaignOptionsWindow*>(stack.window(ui::WindowId::campaign_options)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::SoundOptionsWindow*>(stack.window(ui::WindowId::sound_options)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::InputOptionsWindow*>(stack.window(ui::WindowId::input_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 20) << "a screen this test does not name";
+    EXPECT_EQ(made, 25) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

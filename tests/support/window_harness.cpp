@@ -93,6 +93,12 @@ void WindowHarness::click(core::Vec2 point)
     frame();
 }
 
+void WindowHarness::turn_wheel(int32_t counts)
+{
+    platform::main_window_input().push_mouse_wheel(counts);
+    frame();
+}
+
 void WindowHarness::press_key(int32_t scan_code)
 {
     platform::main_window_input().push_key(scan_code, true);

@@ -59,6 +59,8 @@ public:
     static void move_mouse(core::Vec2 point);
     // The mouse moved there, a frame with the left button down, a frame with it up.
     static void click(core::Vec2 point);
+    // A frame with the mouse wheel turned by the counts (positive away from the user).
+    static void turn_wheel(int32_t counts);
     // A frame with the key (a scan code) down, then a frame with it up.
     static void press_key(int32_t scan_code);
 

@@ -138,6 +138,11 @@ void Mesh::unshare_faces()
 
 void Mesh::clear_geometry()
 {
+    // A copy that shared its base's geometry keeps none of it: whatever it
+    // is built with next is its own, not added after the base's.
+    owns_geometry = true;
+    owns_faces = true;
+    sort_key_valid = false;
     vertices.clear();
     skinning.clear();
     positions.clear();

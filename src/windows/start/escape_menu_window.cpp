@@ -20,6 +20,7 @@
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/game_starting_window.h"
+#include "windows/options/options_frame.h"
 #include "windows/start/screen_background.h"
 
 namespace zyn::windows {
@@ -134,9 +135,10 @@ void EscapeMenuWindow::update(float seconds)
             leave_to_start();
         }
     } else if (escape_clicked(options_button)) {
-        if (ui::GameWindow* options = stack.window(ui::WindowId::battle_options))
+        const int32_t options_tab = options_entry_tab();
+        if (ui::GameWindow* options = stack.window(options_tab))
             options->next_window = ui::window_slot(ui::WindowId::escape_menu);
-        stack.switch_to(ui::WindowId::battle_options);
+        stack.switch_to(options_tab);
     } else if (escape_clicked(save_button)) {
         if (game && game->save(game->save_slot))
             ui::ui_manager().display_message(core::localize(core::EngineString("ui_game_saved")), kEscapeMenuWhite);

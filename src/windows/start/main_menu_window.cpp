@@ -22,6 +22,7 @@
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/loading/module_ini.h"
+#include "windows/options/options_frame.h"
 #include "windows/start/main_menu_edit_bar.h"
 #include "windows/start/main_menu_texts.h"
 #include "windows/start/screen_background.h"
@@ -42,13 +43,15 @@ ui::ImageButton* make_menu_button(ui::WidgetContainer& root, bool built, const c
 bool clicked(ui::Widget* button) { return button && button->take_event(ui::kEventActivated); }
 
 // Opens a window that returns to the main menu when it is done.
-void open_returning_to_menu(ui::WindowId id)
+void open_returning_to_menu(int32_t id)
 {
     ui::WindowStack& stack = ui::window_stack();
     if (ui::GameWindow* window = stack.window(id))
         window->next_window = kMainMenu;
     stack.switch_to(id);
 }
+
+void open_returning_to_menu(ui::WindowId id) { open_returning_to_menu(ui::window_slot(id)); }
 
 }  // namespace
 
@@ -156,7 +159,7 @@ bool MainMenuWindow::act_on_buttons()
         leave_for_game();
         GameStartingWindow::open(GameStartMode::custom_battle, 0, kMainMenu);
     } else if (clicked(options_button)) {
-        open_returning_to_menu(ui::WindowId::battle_options);
+        open_returning_to_menu(options_entry_tab());
     } else if (clicked(credits_button)) {
         open_returning_to_menu(ui::WindowId::second_credits);
     } else if (clicked(quit_button)) {

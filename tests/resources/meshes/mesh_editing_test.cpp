@@ -509,4 +509,27 @@ TEST_F(MeshEditingTest, TiledBarsRepeatTheTextureAndCutTheLastTile)
         EXPECT_GT(winding(bar, face), 0.0f);
 }
 
+// A copy shares its base's geometry until it changes it: one rebuilt into
+// tiles (a text box's middle) holds the tiles only, and the base keeps its quad.
+TEST_F(MeshEditingTest, ACopyRebuiltIntoTilesHoldsOnlyTheTilesAndLeavesItsBaseAsItWas)
+{
+    Mesh source;
+    const float uv_origin[2] = {0.0f, 1.0f};
+    const float uv_size[2] = {1.0f, 1.0f};
+    source.add_quad(core::Vec3{0, 0, 0}, core::Vec3{1, 1, 0}, uv_origin, uv_size, 0xFFFFFFFF);
+    std::unique_ptr<Mesh> copy = source.create_copy();
+    ASSERT_EQ(copy->get_positions().size(), 4u);
+    copy->rebuild_tiled_horizontal(0.0f, core::Vec3{0, 0, 0}, core::Vec3{3, 0.5f, 0}, false);
+    // Square tiles half as high as the base: six of them.
+    EXPECT_EQ(copy->get_faces().size(), 12u);
+    EXPECT_EQ(copy->get_positions().size(), 24u);
+    copy->compute_bounds();
+    core::Vec3 low, high;
+    copy->get_bounding_box(low, high);
+    EXPECT_FLOAT_EQ(high.x, 3.0f);
+    EXPECT_FLOAT_EQ(high.y, 0.5f) << "the base's quad came back into the copy";
+    EXPECT_EQ(source.get_positions().size(), 4u);
+    EXPECT_EQ(source.get_faces().size(), 2u);
+}
+
 }  // namespace zyn::resources
