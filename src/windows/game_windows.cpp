@@ -11,6 +11,7 @@
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/options/controls_window.h"
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
@@ -44,6 +45,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
+    stack.register_window(ui::WindowId::controls_options, std::make_unique<ControlsWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());

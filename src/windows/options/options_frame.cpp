@@ -12,6 +12,7 @@
 #include "core/text/language_table.h"
 #include "graphics/render_thread.h"
 #include "mission/mission.h"
+#include "resources/meshes/mesh.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/ui_flags.h"
 #include "ui/widget.h"
