@@ -12,6 +12,7 @@
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/options/controls_window.h"
+#include "windows/options/edit_mode_options_window.h"
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
@@ -56,6 +57,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
     stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
+    stack.register_window(ui::WindowId::edit_mode_options, std::make_unique<EditModeOptionsWindow>());
     // Screens a test or the wiring registered by factory.
     stack.create_game_windows();
 }
