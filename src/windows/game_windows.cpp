@@ -7,6 +7,7 @@
 #include "windows/loading/loading_window.h"
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
+#include "windows/edit/terrain_gen_window.h"
 #include "windows/dialogs/selection_window.h"
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
@@ -48,6 +49,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
     stack.register_window(ui::WindowId::controls_options, std::make_unique<ControlsWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
+    stack.register_window(ui::WindowId::terrain_generator, std::make_unique<TerrainGenWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());

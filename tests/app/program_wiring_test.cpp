@@ -52,6 +52,7 @@
 #include "windows/loading/loading_window.h"
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
+#include "windows/edit/terrain_gen_window.h"
 #include "windows/dialogs/selection_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
@@ -180,6 +181,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::VideoOptionsWindow*>(stack.window(ui::WindowId::screen_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ControlsWindow*>(stack.window(ui::WindowId::controls_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SaveLoadWindow*>(stack.window(ui::WindowId::save_load)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::TerrainGenWindow*>(stack.window(ui::WindowId::terrain_generator)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
@@ -193,7 +195,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 25) << "a screen this test does not name";
+    EXPECT_EQ(made, 26) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 
