@@ -39,6 +39,9 @@ namespace zyn::windows {
 namespace {
 
 constexpr float kTerrainGenScale = 0.02f;
+constexpr float kTerrainGenBoardWidth = 0.39f;
+constexpr float kTerrainGenBoardHeight = 0.75f;
+constexpr float kTerrainGenCodeBoardHeight = 0.1f;
 constexpr float kTerrainGenLabelX = 0.02f;
 constexpr float kTerrainGenControlX = 0.15f;
 constexpr float kTerrainGenRandomizeX = 0.29f;
@@ -130,7 +133,11 @@ void TerrainGenWindow::build()
     leave_requested = false;
     ui::ui_manager().reset();
     root = &ui::create_screen_root(terrain_text(kRootName), false);
-    root->set_mesh_fitted_to_widget(0, ui::copy_ui_mesh(terrain_text("facegen_board")));
+    // The board lies under the controls only: the preview's view is drawn before the UI.
+    ui::create_image_widget(*root, terrain_text("board"), terrain_text("facegen_board"), 0.0f, 0.0f,
+                            kTerrainGenBoardWidth, kTerrainGenBoardHeight);
+    ui::create_image_widget(*root, terrain_text("code_board"), terrain_text("facegen_board"), 0.0f, 0.0f, 1.0f,
+                            kTerrainGenCodeBoardHeight);
     build_controls();
     build_preview();
     show_code();
@@ -167,6 +174,7 @@ void TerrainGenWindow::build_controls()
         seed_boxes[i] = &ui::create_text_box(*root, terrain_text(kTerrainSeedLabels[i]), core::EngineString(),
                                              kTerrainGenControlX, y, kTerrainGenBoxWidth, kTerrainGenScale,
                                              ui::kTextAutoOffset);
+        seed_boxes[i]->set_text_color(kTerrainGenTextColor);
         randomize_buttons[i] = button("randomize", kTerrainGenRandomizeX, y);
         y -= kTerrainGenRowStep;
     }
@@ -205,6 +213,8 @@ void TerrainGenWindow::build_controls()
                                     kTerrainGenViewAt.x + 0.08f, bottom, kTerrainGenCodeWidth, kTerrainGenScale,
                                     ui::kTextAutoOffset);
     code_box->max_length = scene::kTerrainCodeTextLength;
+    code_box->set_text_color(kTerrainGenTextColor);
+    outer_terrain_box->set_text_color(kTerrainGenTextColor);
     copy_button = button("Copy", kTerrainGenLabelX, bottom);
     paste_button = button("Paste", kTerrainGenLabelX + 0.13f, bottom);
     close_button = button("Close", kTerrainGenRandomizeX - 0.02f, bottom);
