@@ -7,12 +7,15 @@
 #include "windows/loading/loading_window.h"
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
+#include "windows/edit/terrain_gen_window.h"
 #include "windows/dialogs/selection_window.h"
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/options/battle_options_window.h"
 #include "windows/options/campaign_options_window.h"
+#include "windows/options/controls_window.h"
+#include "windows/options/edit_mode_options_window.h"
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
@@ -47,7 +50,9 @@ void build_game_windows()
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::battle_options, std::make_unique<BattleOptionsWindow>());
     stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
+    stack.register_window(ui::WindowId::controls_options, std::make_unique<ControlsWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
+    stack.register_window(ui::WindowId::terrain_generator, std::make_unique<TerrainGenWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
@@ -58,6 +63,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
     stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
+    stack.register_window(ui::WindowId::edit_mode_options, std::make_unique<EditModeOptionsWindow>());
     // Screens a test or the wiring registered by factory.
     stack.create_game_windows();
 }

@@ -5,6 +5,7 @@
 #include "ui/ui_flags.h"
 #include "ui/widget.h"
 #include "ui/widgets/check_box.h"
+#include "ui/widgets/scroll_panel.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/value_widget_factories.h"
 #include "ui/window_stack/window_id.h"
