@@ -11,6 +11,8 @@
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/notes/game_log_window.h"
+#include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -42,6 +44,8 @@ void build_game_windows()
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
+    stack.register_window(ui::WindowId::game_log, std::make_unique<GameLogWindow>());
+    stack.register_window(ui::WindowId::notes, std::make_unique<NotesWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());

@@ -56,6 +56,8 @@
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/notes/game_log_window.h"
+#include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -174,6 +176,8 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SaveLoadWindow*>(stack.window(ui::WindowId::save_load)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GameLogWindow*>(stack.window(ui::WindowId::game_log)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::NotesWindow*>(stack.window(ui::WindowId::notes)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
