@@ -184,7 +184,7 @@ void GameLogWindow::build_buttons(bool single_player)
         recent_messages_button = row_button("ui_recent_messages");
         quests_button = row_button("ui_quests");
         info_pages_button = row_button("ui_info_pages");
-        troops_button = row_button("ui_troops");
+        troops_button = row_button("ui_troops2");  // "ui_troops" is the party panel's "Troops: "
         locations_button = row_button("ui_locations");
         factions_button = row_button("ui_factions");
         ui::ImageButton* pressed = mode == kGameLogMode ? game_log_button : recent_messages_button;
