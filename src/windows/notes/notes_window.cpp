@@ -7,7 +7,9 @@
 #include "campaign/game.h"
 #include "config/game_variables.h"
 #include "core/text/language_table.h"
+#include "graphics/graphics_manager.h"
 #include "input/input_state.h"
+#include "resources/materials/tableau_material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
 #include "scene/rendering/tableau_rendering.h"
@@ -35,6 +37,7 @@ constexpr float kNotesHeightMargin = 0.001f;  // added to both texts' heights
 constexpr float kNotesWheelSide = 0.7f;       // the wheel scrolls the page left of this x, else the list
 constexpr int32_t kNotesGameLogMode = 1;      // the game log window's log page
 constexpr int32_t kNotesRecentMessagesMode = 0;
+constexpr float kNotesNarrowScreenAspect = 0.75f;  // a screen's width / height that needs no narrowing
 
 float notes_layout(const char* key) { return config::get_game_variable_float(key, 0.0f); }
 
@@ -69,6 +72,26 @@ ui::ScrollPanel& add_scroll_panel(ui::WidgetContainer& root, std::unique_ptr<ui:
     panel->set_extent(core::Vec2(panel->extent_max.x, std::min(content_height, height)));
     panel->update_scroll_bars();
     return static_cast<ui::ScrollPanel&>(root.add_child(std::move(panel)));
+}
+
+// A troop's picture fills its tableau's rectangle; on a screen that is not
+// laid out wide it narrows by the screen's excess width, and a square or
+// tall screen leaves it as made.
+void fit_troop_picture(resources::Mesh& mesh, int32_t tableau)
+{
+    const resources::TableauMaterial* material = resources::find_tableau_material(tableau);
+    if (!material)
+        return;
+    float w = material->quad_max_x - material->quad_min_x;
+    const float h = material->quad_max_y - material->quad_min_y;
+    const graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    if (!screen.forced_wide_screen && screen.aspect_ratio > graphics::ScreenState::kWideScreenAspect) {
+        const float r = screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 0.0f;
+        if (r <= 1.0f)
+            return;
+        w /= r * kNotesNarrowScreenAspect;
+    }
+    mesh.fit_xy_to_rect(core::Vec3(0.0f, material->quad_min_y, 0.0f), core::Vec3(w, h, 0.0f));
 }
 
 }  // namespace
@@ -138,6 +161,8 @@ void NotesWindow::show_page(int32_t kind, int32_t id)
     }
     if (page.listed && page.tableau >= 0) {
         if (std::unique_ptr<resources::Mesh> mesh = scene::create_tableau_mesh(page.tableau, id)) {
+            if (kind == kNotePageTroop)
+                fit_troop_picture(*mesh, page.tableau);
             picture->set_mesh(0, std::move(mesh));
             picture->show();
         }
