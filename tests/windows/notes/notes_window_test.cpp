@@ -13,6 +13,7 @@
 
 #include "ui/ui_flags.h"
 #include "ui/widgets/link_text_widget.h"
+#include "ui/widgets/scroll_panel.h"
 #include "windows/notes/notes_fixture.h"
 
 namespace zyn::windows {
@@ -102,6 +103,19 @@ TEST_F(NotesWindowTest, BackAndForwardWalkThePagesTheLinksVisited)
     EXPECT_FALSE(usable(window.back_button));
     EXPECT_FALSE(usable(window.forward_button));
     EXPECT_TRUE(window.back_history.empty());
+}
+
+// The Sample's list panel: from y 0.16, 0.5 high. An empty list's panel is
+// its 0.001 (the headless font lays out no height) at the panel's top edge.
+TEST_F(NotesWindowTest, AnEmptyListsPanelShrinksFromBelowAndKeepsItsTopEdge)
+{
+    constexpr float kListTop = 0.16f + 0.5f;
+    NotesWindow& window = open_notes(kNotePageTroop, 0);
+    ASSERT_NE(window.list_panel, nullptr);
+    EXPECT_NEAR(window.list_panel->extent_max.y, 0.001f, 1e-5f);
+    EXPECT_NEAR(window.list_panel->relative_position.y + window.list_panel->extent_max.y, kListTop, 1e-4f);
+    ASSERT_NE(window.page_panel, nullptr);
+    EXPECT_NEAR(window.page_panel->relative_position.y + window.page_panel->extent_max.y, kListTop, 1e-4f);
 }
 
 TEST_F(NotesWindowTest, TheGameLogButtonsOpenTheLogInTheirModesReturningWhereTheNotesWould)
