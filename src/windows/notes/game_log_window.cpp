@@ -12,6 +12,7 @@
 #include "core/text/language_table.h"
 #include "input/input_state.h"
 #include "mission/mission.h"
+#include "resources/files/resource_loading.h"
 #include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
 #include "ui/manager/ui_manager.h"
@@ -38,6 +39,7 @@ constexpr uint32_t kGameLogTextFlags = ui::kTextWrap | ui::kTextFitExtent;
 constexpr float kGameLogTextScale = 0.017f;
 constexpr uint32_t kGameLogTextColour = 0xFF000000;
 constexpr uint32_t kGameLogWhite = 0xFFFFFFFF;
+constexpr uint32_t kGameLogBlack = 0xFF000000;  // the multiplayer page without its background
 constexpr float kGameLogWidth = 0.915f;
 constexpr float kGameLogViewHeight = 0.64f;  // the most of the page that shows at once
 constexpr float kGameLogViewBottom = 0.08f;
@@ -121,6 +123,14 @@ void GameLogWindow::create()
     if (single || config::settings::general.bEnableLogWindowBackground) {
         if (resources::Mesh* background = resources::resource_manager().get_mesh(core::EngineString("game_log_window")))
             root->set_mesh_fitted_to_widget(0, background->create_copy());
+    } else {
+        // The copy shares the quad's geometry until it takes its own, so the quad must outlive that step.
+        const std::shared_ptr<resources::Mesh> quad = resources::resource_loading().create_quad_mesh(0.0f, 0.0f, 1.0f,
+                                                                                                     1.0f,
+                                                                                                     kGameLogBlack);
+        std::unique_ptr<resources::Mesh> copy = quad->create_copy();
+        copy->unshare_geometry();
+        root->set_mesh(0, std::move(copy));
     }
 
     auto collection = std::make_unique<ui::WidgetContainer>(core::EngineString("_log_collection"));

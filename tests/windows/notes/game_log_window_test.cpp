@@ -8,10 +8,13 @@
 
 #include <string>
 
+#include "config/application_settings.h"
 #include "core/context/game_context.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/ui_flags.h"
+#include "ui/widgets/check_box.h"
 #include "ui/widgets/link_text_widget.h"
+#include "ui/widget_container.h"
 #include "windows/notes/notes_fixture.h"
 
 namespace zyn::windows {
@@ -152,6 +155,14 @@ TEST_F(GameLogWindowTest, ReturnGoesBackAndInAMultiplayerGameTheMessagesCanBeCle
     click(shared.clear_button);
     EXPECT_TRUE(ui::ui_manager().get_message_log().empty());
     EXPECT_EQ(text_of(game_log_window().log_text), "");
+
+    // Its background switch: off, the page is a plain black quad.
+    ASSERT_NE(game_log_window().background_check, nullptr);
+    EXPECT_EQ(game_log_window().background_check->get_int_value(), 1);
+    config::settings::general.bEnableLogWindowBackground = false;
+    open_log(0);
+    ASSERT_NE(game_log_window().root->mesh(0), nullptr);
+    EXPECT_EQ(game_log_window().background_check->get_int_value(), 0);
     core::game_context().network_mode = core::NetworkMode::single_player;
 }
 
