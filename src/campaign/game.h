@@ -25,6 +25,7 @@
 #include "campaign/map/map_track.h"
 #include "campaign/map_events/map_event.h"
 #include "campaign/parties/party_table.h"
+#include "campaign/info_pages/info_page.h"
 #include "campaign/quests/quest.h"
 #include "core/math/color.h"
 #include "core/math/position.h"
@@ -558,7 +559,8 @@ public:
 
     std::vector<Faction> factions;  // the module's factions.txt
     uint8_t sites_loaded = 0;
-    std::vector<Quest> quests;  // the module's quests.txt
+    std::vector<Quest> quests;         // the module's quests.txt
+    std::vector<InfoPage> info_pages;  // the module's info_pages.txt
     // The notes of the module's info pages, one entry a page: all the game
     // keeps of them until their records are read. Saved.
     std::vector<script::StringSlots> info_page_notes;

@@ -19,6 +19,8 @@
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
+#include "windows/notes/game_log_window.h"
+#include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -54,6 +56,8 @@ void build_game_windows()
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::terrain_generator, std::make_unique<TerrainGenWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
+    stack.register_window(ui::WindowId::game_log, std::make_unique<GameLogWindow>());
+    stack.register_window(ui::WindowId::notes, std::make_unique<NotesWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());

@@ -64,6 +64,8 @@
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
+#include "windows/notes/game_log_window.h"
+#include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
@@ -185,6 +187,8 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::SaveLoadWindow*>(stack.window(ui::WindowId::save_load)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TerrainGenWindow*>(stack.window(ui::WindowId::terrain_generator)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GameLogWindow*>(stack.window(ui::WindowId::game_log)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::NotesWindow*>(stack.window(ui::WindowId::notes)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
@@ -199,7 +203,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 28) << "a screen this test does not name";
+    EXPECT_EQ(made, 30) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

@@ -72,6 +72,9 @@ TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
         "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4.",
         "'\xC3\x86r\xC3\xB8sk\xC3\xB8"
         "bing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333.",
+        // The starting notes' lines of the game log show as they are logged.
+        "You set out from the captain's hall with a letter for Westmarch.",
+        "The road east is said to be watched by bandits.",
     };
     EXPECT_EQ(screen_lines(), expected);
     for (const std::string& line : expected)

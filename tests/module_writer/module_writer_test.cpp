@@ -26,12 +26,28 @@ TEST(ModuleWriter, RewritesTheSampleModuleFilesByteForByte)
     ASSERT_TRUE(compile_module(sample_source(), sample_module(), files, error)) << error;
     ASSERT_TRUE(write_module_files(home.path(), files, error)) << error;
 
-    const char* expected[] = {
-        "strings.txt",           "quick_strings.txt",     "scripts.txt",       "triggers.txt", "simple_triggers.txt",
-        "scene_props.txt",       "mission_templates.txt", "presentations.txt", "skills.txt",   "postfx.txt",
-        "tableau_materials.txt", "item_kinds1.txt",       "troops.txt",        "factions.txt", "quests.txt",
-        "party_templates.txt",   "parties.txt",           "map_icons.txt",     "meshes.txt",   "menus.txt",
-        "conversation.txt"};
+    const char* expected[] = {"strings.txt",
+                              "quick_strings.txt",
+                              "scripts.txt",
+                              "triggers.txt",
+                              "simple_triggers.txt",
+                              "scene_props.txt",
+                              "mission_templates.txt",
+                              "presentations.txt",
+                              "skills.txt",
+                              "postfx.txt",
+                              "tableau_materials.txt",
+                              "item_kinds1.txt",
+                              "troops.txt",
+                              "factions.txt",
+                              "quests.txt",
+                              "info_pages.txt",
+                              "party_templates.txt",
+                              "parties.txt",
+                              "map_icons.txt",
+                              "meshes.txt",
+                              "menus.txt",
+                              "conversation.txt"};
     ASSERT_EQ(files.size(), std::size(expected));
     for (const char* name : expected) {
         const auto written = test_support::read_file_bytes(home.path() + "/" + name);
@@ -53,6 +69,7 @@ TEST(ModuleWriter, RefusesABadSourceNamingTheFileAndLine)
 {
     const SourceCase cases[] = {
         {"scripts.zmod", "script a\n    asign reg1 0\nend\n", "scripts.zmod:2: unknown operation 'asign'"},
+        {"info_pages.zmod", "info_page ip_a \"A\"\nend\n", "info_pages.zmod:1: the info page 'ip_a' has no text"},
         {"scripts.zmod", "script a\n    assign reg1 trp_nobody\nend\n", "scripts.zmod:2: unknown name 'trp_nobody'"},
         {"scripts.zmod", "script a\n\n    call_script script_b\nend\n", "scripts.zmod:3: unknown name 'script_b'"},
         {"scripts.zmod", "script a\n    assign $missing 1\nend\n",

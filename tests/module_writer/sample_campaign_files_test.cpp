@@ -131,6 +131,22 @@ TEST(SampleCampaignFiles, QuestsReadAsIdNameFlagsAndText)
     EXPECT_TRUE(in.at_end());
 }
 
+// String id; name; text: the pages the notes window always lists.
+TEST(SampleCampaignFiles, InfoPagesReadAsIdNameAndText)
+{
+    Tokens in("info_pages.txt");
+    in.header("infopagesfile");
+    const int64_t count = in.integer();
+    ASSERT_GE(count, 1);
+    for (int64_t i = 0; i < count; ++i) {
+        EXPECT_EQ(in.word().rfind("ip_", 0), 0u);
+        EXPECT_FALSE(in.word().empty());
+        EXPECT_FALSE(in.word().empty());
+    }
+    EXPECT_FALSE(in.failed());
+    EXPECT_TRUE(in.at_end());
+}
+
 // String id; name; u64 flags; menu; faction; personality; six stacks, each a
 // troop and, only for a troop of 0 or more, minimum, maximum and flags.
 TEST(SampleCampaignFiles, PartyTemplatesReadNoNumbersAfterAnEmptyStack)

@@ -27,6 +27,7 @@
 
 #include "core/math/vec2.h"
 #include "graphics/screen_state.h"
+#include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_id.h"
 
 namespace zyn::ui {
@@ -35,6 +36,19 @@ class WindowStack;
 }  // namespace zyn::ui
 
 namespace zyn::test_support {
+
+// A stand-in for the windows a test does not build: it notes its opening
+// (its slot's id) in the test's list.
+class OpeningRecorder final : public ui::GameWindow {
+public:
+    OpeningRecorder(int32_t id, std::vector<int32_t>& opened) : m_id(id), m_opened(opened) {}
+    void create() override { m_opened.push_back(m_id); }
+    [[nodiscard]] bool is_top_level() const override { return true; }
+
+private:
+    int32_t m_id;
+    std::vector<int32_t>& m_opened;
+};
 
 class WindowHarness {
 public:

@@ -9,10 +9,13 @@
 // encounter is fought as a mission through the game flow
 // (campaign_battle.h). With --pictures the world map is drawn on the
 // OpenGL device without a window into picture files every six campaign
-// hours of the hours given (18 unless given; campaign_pictures.h).
+// hours of the hours given (18 unless given; campaign_pictures.h). With
+// --language-template the new campaign's language template is written into
+// "new_language" of the current folder, plain (0) or with the untranslated
+// texts marked (1), and no time runs.
 //
 //   zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle] [--load <slot>] [--save <slot>]
-//                [--pictures <folder>]
+//                [--pictures <folder>] [--language-template <0|1>]
 //
 // The module is the Sample unless named; the seed 1 and the hours 72 unless
 // given; --hours 0 (not with --battle or --pictures) runs no time and
@@ -27,6 +30,7 @@
 #include <string>
 
 #include "battle_program.h"
+#include "campaign/language_template/language_template.h"
 #include "campaign_battle.h"
 #include "campaign_pictures.h"
 #include "picture_folder.h"
@@ -45,12 +49,13 @@ struct Options {
     bool battle = false;
     std::string pictures;  // the pictures' folder; empty: no pictures
     bool hours_given = false;
+    int32_t language_template = -1;  // the template's mode; -1 none
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_campaign [--module <name>] [--seed <N>] [--hours <N>] [--battle] [--load <slot>] "
-                         "[--save <slot>] [--pictures <folder>]\n");
+                         "[--save <slot>] [--pictures <folder>] [--language-template <0|1>]\n");
     return 2;
 }
 
@@ -79,9 +84,17 @@ bool parse(int argc, char** argv, Options& options)
             options.run.load_slot = static_cast<int32_t>(number);
         else if (word == "--save" && zyn::tools::parse_whole_number(value, 0, kMaxSaveSlot, number))
             options.run.save_slot = static_cast<int32_t>(number);
+        else if (word == "--language-template" &&
+                 zyn::tools::parse_whole_number(value, zyn::campaign::kLanguageTemplatePlain,
+                                                zyn::campaign::kLanguageTemplateMarking, number))
+            options.language_template = static_cast<int32_t>(number);
         else
             return false;
     }
+    // The template is written from a new campaign, which runs no time.
+    if (options.language_template >= 0)
+        return !options.battle && options.pictures.empty() && !options.hours_given && options.run.load_slot < 0 &&
+               options.run.save_slot < 0;
     // The battle's run and the pictures' start from a new campaign and save nothing.
     const bool new_campaign_only = options.battle || !options.pictures.empty();
     if (options.battle && !options.pictures.empty())
@@ -110,6 +123,15 @@ int main(int argc, char** argv)
                 if (options.hours_given)
                     run.hours = options.run.hours;
                 return zyn::tools::run_campaign_pictures(run);
+            }
+            if (options.language_template >= 0) {
+                if (!zyn::tools::start_seeded_campaign(options.run.seed))
+                    return false;
+                if (!zyn::campaign::generate_language_template(options.language_template))
+                    return false;
+                std::printf("Language template (mode %d) written into %s\n", options.language_template,
+                            zyn::campaign::kLanguageTemplateFolder);
+                return true;
             }
             if (options.battle)
                 return zyn::tools::run_campaign_battle({options.run.seed, options.run.hours});

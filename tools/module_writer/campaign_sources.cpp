@@ -134,6 +134,32 @@ bool compile_quests(SourceCursor& cursor, const ModuleNames& names, std::string&
         });
 }
 
+// info_page <id> "<name>"
+//     text "<text>"
+// end
+bool compile_info_pages(SourceCursor& cursor, const ModuleNames&, std::string& text)
+{
+    return compile_record_file(
+        cursor, "info_page", "infopagesfile version 1\n", text, [&](const SourceLine& head, std::string& records) {
+            std::string id, name;
+            if (!read_record_head(cursor, head, "info_page", id, name))
+                return false;
+            std::string page_text;
+            const bool read = read_record_body(cursor, id, head.line, [&](const SourceLine& line, bool& known) {
+                cursor.take();
+                known = line.tokens[0].text == "text";
+                return known && expect_tokens(cursor, line, 2, "text \"<text>\"") &&
+                       read_text(cursor, line, 1, page_text);
+            });
+            if (!read)
+                return false;
+            if (page_text.empty())
+                return cursor.fail(head.line, "the info page '" + id + "' has no text");
+            records += id + " " + name + " " + page_text + "\n";
+            return true;
+        });
+}
+
 // party_template <id> "<name>"
 //     flags <number>
 //     menu <number>

@@ -37,6 +37,7 @@ enum class RecordKind {
     module_mesh,
     menu,
     scene,
+    info_page,
 };
 
 class ModuleNames {

@@ -46,6 +46,7 @@ const SourceKind kSourceKinds[] = {
     {"troops.zmod", "troops.txt", "troop", RecordKind::troop, nullptr, compile_troops},
     {"factions.zmod", "factions.txt", "faction", RecordKind::faction, nullptr, compile_factions},
     {"quests.zmod", "quests.txt", "quest", RecordKind::quest, nullptr, compile_quests},
+    {"info_pages.zmod", "info_pages.txt", "info_page", RecordKind::info_page, nullptr, compile_info_pages},
     {"party_templates.zmod", "party_templates.txt", "party_template", RecordKind::party_template, nullptr,
      compile_party_templates},
     {"parties.zmod", "parties.txt", "party", RecordKind::party, nullptr, compile_parties},

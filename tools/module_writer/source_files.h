@@ -57,6 +57,7 @@ std::string format_real(float value, RealFormat format);
 // The campaign's factions, quests, party templates and parties.
 [[nodiscard]] bool compile_factions(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_quests(SourceCursor& cursor, const ModuleNames& names, std::string& text);
+[[nodiscard]] bool compile_info_pages(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_party_templates(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 [[nodiscard]] bool compile_parties(SourceCursor& cursor, const ModuleNames& names, std::string& text);
 

@@ -52,6 +52,8 @@ public:
     void write_template_line(std::FILE* file, const EngineString& key, const EngineString& text);
     // The key's written flag, made false when missing.
     bool& mark_written(const EngineString& key);
+    // Forgets every key written, so that the next template writes them again.
+    void clear_written_keys() { m_written_keys.clear(); }
 
     [[nodiscard]] const EngineString& language() const { return m_language; }
     void set_language_code(const EngineString& code) { m_language = code; }

@@ -23,11 +23,11 @@ constexpr int32_t kOrderMessageOrder = 1;      // values: the order, then its di
 constexpr int32_t kOrderMessageNothing = 2;    // no line
 
 struct OrderMessage {
-    int32_t player = -1;  // the network player it belongs to; -1 none
-    int32_t team = -1;    // the commander's team; -1 none
-    int32_t agent = -1;   // the commanding agent
-    int32_t kind = kOrderMessageSelection;
-    std::vector<int32_t> values;  // at most kOrderMessageValueLimit
+    int32_t player = -1;                  // the network player it belongs to; -1 none
+    int32_t team = -1;                    // the commander's team; -1 none
+    int32_t agent = -1;                   // the commanding agent
+    int32_t kind = kOrderMessageNothing;  // no line until the order or the call is set
+    std::vector<int32_t> values;          // at most kOrderMessageValueLimit
 
     // Appends a value; one past the limit is dropped.
     void add_value(int32_t value);

@@ -80,6 +80,9 @@ bool LinkTextWidget::on_input(uint32_t flags)
             raise_event(kEventActivated);
             ui_manager().play_click_sound();
             clicked_span = span;
+            const auto index = static_cast<size_t>(span);
+            clicked_kind = index < spans.kinds.size() ? spans.kinds[index] : -1;
+            clicked_id = index < spans.ids.size() ? spans.ids[index] : -1;
         }
     }
     return Widget::on_input(flags);

@@ -33,6 +33,10 @@ public:
     LinkSpans spans;  // relative to the widget's position
     int32_t hovered_link = -1;
     int32_t clicked_span = -1;
+    // The kind and id of the link clicked last, kept whatever the text's
+    // next layout does to its spans; -1 before any click.
+    int32_t clicked_kind = -1;
+    int32_t clicked_id = -1;
     std::unique_ptr<resources::MetaMesh> holder;
     bool background = false;
 };

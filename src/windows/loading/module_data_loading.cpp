@@ -5,6 +5,7 @@
 #include "campaign/dialogue/dialogue_state.h"
 #include "campaign/factions/faction.h"
 #include "campaign/game.h"
+#include "campaign/info_pages/info_page.h"
 #include "campaign/map/map_icon.h"
 #include "campaign/menus/game_menu.h"
 #include "campaign/party_templates/party_template.h"
@@ -130,16 +131,36 @@ int32_t load_sites(const core::EngineString& module_path)
 }
 
 // The campaign stage runs once the Game exists; its records are the Game's.
+// The Game's records also set the counts that the script operations check ids against.
 int32_t load_factions(const core::EngineString& module_path)
 {
     campaign::Game* campaign = campaign::game();
-    return campaign != nullptr ? campaign::load_factions_file(module_path, campaign->factions) : -1;
+    if (campaign == nullptr)
+        return -1;
+    const int32_t count = campaign::load_factions_file(module_path, campaign->factions);
+    script::script_record_counts().factions = static_cast<int32_t>(campaign->factions.size());
+    return count;
 }
 
 int32_t load_quests(const core::EngineString& module_path)
 {
     campaign::Game* campaign = campaign::game();
-    return campaign != nullptr ? campaign::load_quests_file(module_path, campaign->quests) : -1;
+    if (campaign == nullptr)
+        return -1;
+    const int32_t count = campaign::load_quests_file(module_path, campaign->quests);
+    script::script_record_counts().quests = static_cast<int32_t>(campaign->quests.size());
+    return count;
+}
+
+int32_t load_info_pages(const core::EngineString& module_path)
+{
+    campaign::Game* campaign = campaign::game();
+    if (campaign == nullptr)
+        return -1;
+    const int32_t count = campaign::load_info_pages_file(module_path, campaign->info_pages);
+    script::script_record_counts().info_pages = static_cast<int32_t>(campaign->info_pages.size());
+    campaign->info_page_notes.assign(campaign->info_pages.size(), script::StringSlots());
+    return count;
 }
 
 }  // namespace
@@ -207,7 +228,7 @@ void ModuleDataLoading::load_campaign_data()
         {nullptr, core::module_data_files().troops_file.c_str(), "troops", &load_troops},
         {nullptr, "scenes.txt", "scenes", &load_sites},
         {nullptr, "quests.txt", "quests", &load_quests},
-        {nullptr, "info_pages.txt", "info pages"},
+        {nullptr, "info_pages.txt", "info pages", &load_info_pages},
         {nullptr, "triggers.txt", "triggers",
          [](const core::EngineString& path) { return script::load_triggers_file(path, script::campaign_triggers()); }},
         {nullptr, "simple_triggers.txt", "simple triggers",

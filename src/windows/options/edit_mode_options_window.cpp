@@ -1,5 +1,6 @@
 #include "windows/options/edit_mode_options_window.h"
 
+#include "campaign/language_template/language_template.h"
 #include "campaign/game.h"
 #include "config/application_settings.h"
 #include "core/log/log.h"
@@ -31,7 +32,10 @@ core::EngineString edit_mode_text(const char* text) { return core::EngineString(
 
 LanguageTemplateWriter& language_template_writer()
 {
-    static LanguageTemplateWriter writer = nullptr;
+    static LanguageTemplateWriter writer = [](bool mark_untranslated) {
+        return campaign::generate_language_template(mark_untranslated ? campaign::kLanguageTemplateMarking
+                                                                      : campaign::kLanguageTemplatePlain);
+    };
     return writer;
 }
 

@@ -11,6 +11,7 @@
 #include "mission/network/mission_event_apply.h"
 #include "mission/teams/division_fixture.h"
 #include "mission/teams/order_message.h"
+#include "support/source_dir.h"
 
 namespace zyn::mission {
 namespace {
@@ -88,6 +89,38 @@ TEST_F(OrderMessageTest, TheLineNamesAndJoinsTheGroups)
     EXPECT_EQ(std::string(message(kOrderMessageOrder, many).build_group_list().c_str()).find("Infantry"),
               std::string::npos)
         << "a value past the limit is not listed";
+}
+
+// Every order's line in the program's own English texts, and a message no
+// one gave an order or a call to.
+TEST_F(OrderMessageTest, EachOrderReadsAsItsLineInTheProgramsLanguage)
+{
+    core::language_table().clear();
+    core::language_table().set_language_code(core::EngineString("en"));
+    core::language_table().load_language_files(core::EngineString((test_support::source_dir() + "/game/").c_str()));
+    m_home.write_file("languages/en/groups.csv", "ui_group_1|Infantry\nui_group_3|Cavalry\n");
+    core::language_table().load_language_files(core::EngineString((m_home.path() + "/").c_str()));
+    const char* lines[kOrderCount] = {
+        "hold this position!", "follow me!",          "charge!",
+        "mount your horses!",  "dismount!",           "advance!",
+        "fall back!",          "stand closer!",       "spread out!",
+        "use blunt weapons!",  "use any weapon!",     "stand your ground!",
+        "hold your fire!",     "fire at will!",       "retreat!",
+        "use melee weapons!",  "use ranged weapons!", "fire at my command!",
+        "all fire now!",       "left, fire now!",     "middle, fire now!",
+        "right, fire now!",    "form one row!",       "form two rows!",
+        "form three rows!",    "form four rows!",     "form five rows!",
+    };
+    for (int32_t order = 0; order < kOrderCount; ++order) {
+        const OrderMessage m = message(kOrderMessageOrder, {order, 0, -1, 2});
+        EXPECT_EQ(std::string(m.build_text().c_str()), std::string("Infantry, Everyone and Cavalry, ") + lines[order])
+            << order_message_key(order);
+    }
+    EXPECT_EQ(std::string(message(kOrderMessageSelection, {9}).build_text().c_str()), "Everyone around me, hear me!");
+    EXPECT_EQ(order_message_key(kOrderCount), nullptr);
+    OrderMessage unset;
+    unset.add_value(0);
+    EXPECT_EQ(std::string(unset.build_text().c_str()), "") << "a new message is neither an order nor a call";
 }
 
 // The player's own commands through the agent's command word: an order to

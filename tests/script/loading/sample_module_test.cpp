@@ -46,13 +46,14 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 20)
+    ASSERT_EQ(script_count(), 21)
         << "seven of its own, five economy hooks, three campaign scripts, the panel's two, the loaded savegame's "
-           "hook, the credits' and the encounter hook";
+           "hook, the credits', the encounter hook and the starting notes";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
-    ASSERT_EQ(get_script(game_start).block.count(), 5) << "four calls, then the caravan master's purse";
+    ASSERT_EQ(get_script(game_start).block.count(), 6)
+        << "four calls, the caravan master's purse, then the call of the starting notes";
     EXPECT_EQ(get_script(game_start).block.statements[2].operands[0], 5) << "the operations script";
     EXPECT_EQ(get_script(5).name, "sample_operations");
     EXPECT_EQ(get_script(game_start).block.statements[3].operands[0], 6) << "the storage script";
@@ -124,7 +125,8 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 31) << "with the loaded savegame's line and the credits' five";
+    EXPECT_EQ(module_string_count(), 38)
+        << "with the loaded savegame's line, the credits' five and the starting notes' seven";
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

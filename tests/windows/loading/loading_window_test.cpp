@@ -204,6 +204,13 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     // The module's factions and quests are the Game's, its party templates the campaign's.
     EXPECT_GT(::zyn::campaign::game()->faction_count(), 0);
     EXPECT_GT(::zyn::campaign::game()->quest_count(), 0);
+    // The script operations check their ids against the Game's records.
+    EXPECT_EQ(script::script_record_counts().factions, ::zyn::campaign::game()->faction_count());
+    EXPECT_EQ(script::script_record_counts().quests, ::zyn::campaign::game()->quest_count());
+    EXPECT_EQ(script::script_record_counts().info_pages,
+              static_cast<int32_t>(::zyn::campaign::game()->info_pages.size()));
+    EXPECT_GT(script::script_record_counts().info_pages, 0);
+    EXPECT_EQ(::zyn::campaign::game()->info_page_notes.size(), ::zyn::campaign::game()->info_pages.size());
     EXPECT_FALSE(campaign::party_templates().empty());
     EXPECT_EQ(::zyn::campaign::game()->owns_module_records, 1);
     // The new game named the Game's player troop.
