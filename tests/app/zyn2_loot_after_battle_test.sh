@@ -26,7 +26,7 @@ set_out=$(at 335 667)
 forest=$(at 938 318)
 camp=$(at 838 673)
 fight=$(at 334 668)
-take_loot=$(at 334 721)       # the second of three options after a won battle
+take_loot=$(at 334 774)       # the third option, after a won battle
 return_button=$(at 875 927)
 clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 45):$forest,$(f 135):$camp,$(f 180):$fight,$(f 905):$take_loot"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 923) \
@@ -40,7 +40,7 @@ grep -q "The mission is over after" "$log" || fail "the battle did not end"
 for shot in tv1.png tv2.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
 done
-# tv1: a third option below the second only when the bandits were beaten.
+# tv1: a third option, the loot, below "Leave." only when the bandits were beaten.
 third=$("$probe" "$shots/tv1.png" bright $(box 270 755 400 790) 80)
 if [ "$third" -lt 150 ]; then
   echo "SKIP: the bandits won this run's battle; the menu after it offers no loot"

@@ -64,7 +64,7 @@ grep -q -x 'Experience given: main party heroes [0-9]*, main party soldiers [0-9
 won="$(run 3)"
 grep -q -x 'Team 1 at the end: [0-9]* men, 0 alive, .*' <<< "$won" || fail "seed 3's bandits were not beaten"$'\n'"$won"
 grep -q -x -F "$menu" <<< "$won" || fail "seed 3's encounter menu did not show before the battle"$'\n'"$won"
-grep -q -x -F "${menu/Fight. | Leave./Fight. | Take the loot. | Leave.}" <<< "$won" ||
+grep -q -x -F "${menu/Fight. | Leave./Fight. | Leave. | Take the loot.}" <<< "$won" ||
   fail "the menu after a won battle offers no loot"$'\n'"$won"
 expect_no_script_error "the campaign's battle"
 echo "campaign battle: $(grep '^Troops lost' <<< "$first"); $(grep '^Campaign digest' <<< "$first")"

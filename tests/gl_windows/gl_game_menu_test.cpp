@@ -154,7 +154,7 @@ TEST_F(GlGameMenuTest, TheSamplesEncounterAndTownMenusShowTheirTextsAndOptions)
     const Case cases[] = {
         // Shown without a campaign's script state, where the loot's
         // condition does not hide its option.
-        {"mnu_sample_encounter", "menu_encounter", {"Fight.", "Take the loot.", "Leave."}},
+        {"mnu_sample_encounter", "menu_encounter", {"Fight.", "Leave.", "Take the loot."}},
         {"mnu_sample_town",
          "menu_town",
          {"Walk around.", "Trade with the merchants.", "Recruit volunteers.", "Talk to the caravan master.", "Leave."}},
