@@ -28,11 +28,13 @@ camp_click=$((menu + 135))    # the camp's tent: the party goes to meet it
 encounter_shown=$((menu + 175))  # tv3: the encounter menu
 fight_click=$((menu + 180))   # "Fight."
 battle_shown=$((menu + 300))  # tv4: the battle window
-# The battle lasts about a minute of game time (570 frames when it was
-# measured); the menu comes back when it is over.
-after_shown=$((menu + 900))   # tv5: the encounter menu after the battle
-leave_click=$((menu + 905))   # "Leave."
-map_shown=$((menu + 930))     # tv6: the map again
+# The battle lasts 30 s to well over a minute of game time (the mission
+# draws from a clock-seeded sequence); the menu comes back when it is over
+# and waits, and its frames cost little, so the run looks after three
+# minutes of battle time.
+after_shown=$((menu + 2000))  # tv5: the encounter menu after the battle
+leave_click=$((menu + 2005))  # "Leave."
+map_shown=$((menu + 2030))    # tv6: the map again
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((map_shown + 3)) \
   ZYN2_KEYS="$start_shown:0xB7,$camp_shown:0xB7,$encounter_shown:0xB7,$battle_shown:0xB7,$after_shown:0xB7,$map_shown:0xB7" \
   ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \

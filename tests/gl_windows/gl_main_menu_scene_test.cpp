@@ -21,6 +21,7 @@
 #include "scene/scene.h"
 #include "support/settings_guard.h"
 #include "support/window_harness.h"
+#include "ui/widget_container.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/start/main_menu_window.h"
