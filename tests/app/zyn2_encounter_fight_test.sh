@@ -50,9 +50,19 @@ grep -q "The mission is over after" "$log" || fail "the battle did not end"
 for shot in tv1.png tv2.png tv3.png tv4.png tv5.png tv6.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
 done
-# tv1, tv2 and tv6: the map's bar along the bottom.
+# tv1, tv2 and tv6: the map's bar along the bottom. The camp sends bands
+# out to patrol around it, at times the clock-seeded campaign draws: one
+# may meet the party on its way before the camp does, and then tv2 shows
+# the same encounter's menu already (its text at the top, no bar), whose
+# "Fight." the run goes on with.
 for shot in tv1.png tv2.png tv6.png; do
   lit=$("$probe" "$shots/$shot" bright $(box 90 945 800 995) 150)
+  if [ "$shot" = tv2.png ] && [ "$lit" -lt 300 ]; then
+    text=$("$probe" "$shots/$shot" bright $(box 10 80 660 105) 150)
+    [ "$text" -ge 400 ] || fail "tv2.png shows neither the map's bar nor the encounter's text ($text light pixels)"
+    echo "A band met the party before the camp did"
+    continue
+  fi
   [ "$lit" -ge 3000 ] || fail "$shot shows $lit light pixels of the map's bar"
 done
 # tv3 and tv5: the encounter's text at the top, its two options in the

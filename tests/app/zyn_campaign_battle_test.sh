@@ -5,8 +5,9 @@
 # flow for the battle, which starts the Sample's pitched battle from the two real
 # parties with the AI leading the player's side; the battle's end brings
 # the casualties, the wounded and the experience back into both parties'
-# stacks, the menu shows again, and its "Leave." has the post-battle step
-# end the map event and the map window come on top. One seed, one battle.
+# stacks, the menu shows again (offering the loot when the bandits were
+# beaten), and its "Leave." has the post-battle step end the map event and
+# the map window come on top. One seed, one battle.
 set -euo pipefail
 battle="$1"
 source_dir="$2"
@@ -57,5 +58,13 @@ grep -q -x "  party 5 \"Forest Bandits\": ([0-9., -]*), behaviour 0 hold, $bandi
 grep -q -x 'Experience given: main party heroes [0-9]*, main party soldiers [0-9]*; bandits heroes [0-9]*, soldiers [0-9]*' \
   <<< "$first" || fail "no experience line"$'\n'"$first"
 [ "$first" = "$second" ] || fail "one seed gave two battles"$'\n'"$first"$'\n---\n'"$second"
+# Seed 1's bandits beat the main party, so the menu after it offers no loot
+# (checked above); seed 3's main party beats them, and the menu after the
+# battle offers their loot.
+won="$(run 3)"
+grep -q -x 'Team 1 at the end: [0-9]* men, 0 alive, .*' <<< "$won" || fail "seed 3's bandits were not beaten"$'\n'"$won"
+grep -q -x -F "$menu" <<< "$won" || fail "seed 3's encounter menu did not show before the battle"$'\n'"$won"
+grep -q -x -F "${menu/Fight. | Leave./Fight. | Leave. | Take the loot.}" <<< "$won" ||
+  fail "the menu after a won battle offers no loot"$'\n'"$won"
 expect_no_script_error "the campaign's battle"
 echo "campaign battle: $(grep '^Troops lost' <<< "$first"); $(grep '^Campaign digest' <<< "$first")"

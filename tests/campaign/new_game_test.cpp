@@ -50,7 +50,7 @@ public:
 
 constexpr int32_t kSampleCaptain = 0;   // the player troop: a hero with skills, gold and an inventory
 constexpr int32_t kSampleSpearman = 1;  // level 6, one attribute point short of level + 20
-constexpr int32_t kSampleTroops = 11;   // the kingdom's eight and the outlaws' army of three
+constexpr int32_t kSampleTroops = 12;   // the kingdom's eight, the outlaws' army of three and the spoils of a fight
 constexpr int32_t kSampleBandit = 5;
 // Skin 0 has 4 face keys, skin 1 has 12: a face holds as many morphs as its skin's keys.
 constexpr int32_t kNarrowSkinKeys = 4;

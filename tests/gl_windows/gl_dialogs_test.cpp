@@ -43,9 +43,10 @@ constexpr uint32_t kScreenWidth = 800;
 constexpr uint32_t kScreenHeight = 600;
 constexpr uint32_t kBackground = 0xFF40506A;
 constexpr uint32_t kBoxColor = 0xFF8A7048;
-// The common resources' medium buttons, which come before the test's own of the same name.
+// The common resources' medium and longer buttons, which come before the test's own of the same names.
 constexpr uint32_t kMediumButtonUp = 0xFFC8A878;
 constexpr uint32_t kMediumButtonDown = 0xFF9A7A4C;
+constexpr uint32_t kLongerButtonUp = 0xFFC8A878;
 constexpr float kFrameSeconds = 0.02f;
 
 constexpr ui::UiQuad kUiQuads[] = {
@@ -220,7 +221,7 @@ TEST_F(GlDialogsTest, TheSelectionShowsItsQuestionAndOptionsAndAClickAnswers)
     for (ui::Widget* option : {selection().option_buttons[0], selection().option_buttons[1]}) {
         ASSERT_NE(option, nullptr);
         const core::Vec2 corner = option->position + core::Vec2(0.004f, 0.004f);
-        EXPECT_LE(ui::channel_distance(pixel(shown, corner), 0xFF3C6C9C), 12) << std::hex << pixel(shown, corner);
+        EXPECT_LE(ui::channel_distance(pixel(shown, corner), kLongerButtonUp), 12) << std::hex << pixel(shown, corner);
     }
 
     click(*selection().option_buttons[1], "selection_answered");

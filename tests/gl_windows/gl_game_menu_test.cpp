@@ -152,7 +152,9 @@ TEST_F(GlGameMenuTest, TheSamplesEncounterAndTownMenusShowTheirTextsAndOptions)
         std::vector<std::string> options;
     };
     const Case cases[] = {
-        {"mnu_sample_encounter", "menu_encounter", {"Fight.", "Leave."}},
+        // Shown without a campaign's script state, where the loot's
+        // condition does not hide its option.
+        {"mnu_sample_encounter", "menu_encounter", {"Fight.", "Leave.", "Take the loot."}},
         {"mnu_sample_town",
          "menu_town",
          {"Walk around.", "Trade with the merchants.", "Recruit volunteers.", "Talk to the caravan master.", "Leave."}},

@@ -117,13 +117,19 @@ core::Matrix4 compute_batch_world_matrix(const RenderView& view, MeshBatch& batc
 void Renderer::set_bone_matrices(platform::Effect& effect, const std::array<platform::EffectHandle, 64>& elements,
                                  const MeshBatch& batch)
 {
-    if (batch.bone_count < 1 || !batch.has_bone_matrices) {
-        const core::Matrix4 identity = identity_matrix();
-        (void)effect.set_floats(elements[0], identity.data(), 16);
-        return;
-    }
     const uint64_t mask = (static_cast<uint64_t>(batch.bone_mask_high) << 32) | batch.bone_mask_low;
     const int32_t bones = std::min(batch.bone_count, MeshBatch::kMaxBoneMatrices);
+    if (bones < 1 || !batch.has_bone_matrices) {
+        // No animator poses the mesh (an item's picture): every bone it uses
+        // stands at rest, whatever an earlier figure left in the effect.
+        const core::Matrix4 identity = identity_matrix();
+        (void)effect.set_floats(elements[0], identity.data(), 16);
+        for (int32_t j = 1; j < bones; ++j) {
+            if (mask >> j & 1)
+                (void)effect.set_floats(elements[static_cast<size_t>(j)], identity.data(), 16);
+        }
+        return;
+    }
     for (int32_t j = 0; j < bones; ++j) {
         if (!(mask >> j & 1))
             continue;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,15 @@ namespace {
 
 constexpr uint32_t kShaderWater = 0x100;
 constexpr uint32_t kMaterialNoDepthWrite = 0x8;
+// A material of a skinned shader, for the skinned meshes drawn here.
+constexpr const char* kScenePassSkinnedHide = R"(
+shader skinned
+  flags 0xA0000000
+  technique stone_technique
+end
+material hide
+  shader skinned
+end)";
 
 float float_of(uint32_t bits)
 {
@@ -91,6 +101,29 @@ protected:
     Mesh& mesh(const char* name) { return *manager->find_mesh(core::EngineString(name)); }
     Material& stone() { return *manager->find_material(core::EngineString("stone")); }
     platform::HeadlessEffect& effect() { return dynamic_cast<platform::HeadlessEffect&>(*main_effect()); }
+
+    // A copy of the mesh skinned by the skeleton with one bone moved to the
+    // origin; the animator must outlive the drawing.
+    std::unique_ptr<Mesh> posed_copy(const char* name, const char* skeleton, int32_t bone, const core::Vec4& origin,
+                                     SkeletonAnimator& animator)
+    {
+        std::unique_ptr<Mesh> copy = mesh(name).create_copy();
+        animator.bind_skeleton(*manager->find_skeleton(core::EngineString(skeleton)));
+        animator.physics_driven = true;
+        animator.bone(bone).local_frame.origin = origin;
+        animator.compute_world_frames();
+        animator.skin_mesh(*copy);
+        return copy;
+    }
+
+    // Draws a frame of the main view holding the mesh alone.
+    void draw_alone(Mesh& m)
+    {
+        RenderView view;
+        make_main_view(view);
+        submit(view, m);
+        draw_frame();
+    }
 
     void submit(RenderView& view, Mesh& m, float x = 0.0f)
     {
@@ -337,14 +370,7 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
 // the depth pre-pass both draw it skinned, with that bone's matrix.
 TEST_F(ScenePassViewsTest, ABatchOfOneBoneIsDrawnSkinnedByThatBonesMatrix)
 {
-    load_meshes_for_drawing(R"(
-shader skinned
-  flags 0xA0000000
-  technique stone_technique
-end
-material hide
-  shader skinned
-end
+    load_meshes_for_drawing((std::string(kScenePassSkinnedHide) + R"(
 mesh limb
   material hide
   box 0 0 0  1 1 1
@@ -353,25 +379,17 @@ end
 skeleton skel_one
   bone -1 root 0  1 0 0  0 1 0  0 0 1  0 0 0
 end
-)",
+)")
+                                .c_str(),
                             "limb.brf");
     manager->create_technique_records();
     manager->resolve_shader_techniques();
     platform::HeadlessEffect& depth_effect = install_early_z_effect();
     graphics::render_device().post_effect_flags = graphics::kPostEffectDof;
-    std::unique_ptr<Mesh> limb = mesh("limb").create_copy();
-    ASSERT_EQ(limb->bone_count, 1);
     SkeletonAnimator animator;
-    animator.bind_skeleton(*manager->find_skeleton(core::EngineString("skel_one")));
-    animator.physics_driven = true;
-    animator.bone(0).local_frame.origin = {1.0f, 2.0f, 3.0f, 0.0f};
-    animator.compute_world_frames();
-    animator.skin_mesh(*limb);
-
-    RenderView view;
-    make_main_view(view);
-    submit(view, *limb);
-    draw_frame();
+    std::unique_ptr<Mesh> limb = posed_copy("limb", "skel_one", 0, {1.0f, 2.0f, 3.0f, 0.0f}, animator);
+    ASSERT_EQ(limb->bone_count, 1);
+    draw_alone(*limb);
     EXPECT_EQ(drawn_techniques(), (std::vector<std::string>{"earlyz_skinned_solid_shader", "stone_technique"}));
     // The bone's matrix goes to the effects transposed: its move is the last column.
     for (const platform::HeadlessEffect* drawn : {&depth_effect, &effect()}) {
@@ -381,6 +399,46 @@ end
         EXPECT_EQ(bones[7], 2.0f) << drawn->path();
         EXPECT_EQ(bones[11], 3.0f) << drawn->path();
     }
+}
+
+// A skinned mesh no animator poses (an item's picture in a window) is drawn
+// in its rest pose: every bone it uses gets the identity, not the matrix a
+// figure drawn before it (a fallen man's, in the battle just ended) left in
+// the effect.
+TEST_F(ScenePassViewsTest, ASkinnedMeshNoAnimatorPosesIsDrawnInItsRestPoseAfterAPosedOne)
+{
+    load_meshes_for_drawing((std::string(kScenePassSkinnedHide) + R"(
+mesh two_limbs
+  material hide
+  box 0 0 0  1 1 1
+  skin 0  0 1.0  1 1.0  2 1.0  3 1.0
+  skin 1  4 1.0  5 1.0  6 1.0  7 1.0
+end
+skeleton skel_two
+  bone -1 root 0  1 0 0  0 1 0  0 0 1  0 0 0
+  bone 0 tip 0  1 0 0  0 1 0  0 0 1  0 0 1
+end
+)")
+                                .c_str(),
+                            "two_limbs.brf");
+    manager->create_technique_records();
+    manager->resolve_shader_techniques();
+    SkeletonAnimator animator;
+    std::unique_ptr<Mesh> posed = posed_copy("two_limbs", "skel_two", 1, {5.0f, 6.0f, 7.0f, 0.0f}, animator);
+    ASSERT_EQ(posed->bone_count, 2);
+    draw_alone(*posed);
+    const std::vector<float> posed_bones = effect().float_values("matWorldArray");
+    ASSERT_GE(posed_bones.size(), 32u);
+    ASSERT_NE(posed_bones[16 + 3], 0.0f);  // the tip's move, which the rest pose must not keep
+
+    std::unique_ptr<Mesh> at_rest = mesh("two_limbs").create_copy();
+    ASSERT_EQ(at_rest->bone_matrices, nullptr);
+    draw_alone(*at_rest);
+    const std::vector<float> bones = effect().float_values("matWorldArray");
+    ASSERT_GE(bones.size(), 32u);
+    for (size_t bone = 0; bone < 2; ++bone)
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(bones[bone * 16 + i], i % 5 == 0 ? 1.0f : 0.0f) << "bone " << bone << ", element " << i;
 }
 
 // Small meshes of a normal-mapped material merge into the view's batch mesh

@@ -59,8 +59,9 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(item_kind_count(), 24) << "with the two-mode sword, the board shield, the book and the wine";
     EXPECT_EQ(script_record_counts().item_kinds, 24);
     EXPECT_EQ(skills()[36].id, "skl_toughness");
-    EXPECT_EQ(troop_count(), 11) << "the battle's five, the bandit, the caravan's two and the outlaws' army of three";
-    EXPECT_EQ(script_record_counts().troops, 11);
+    EXPECT_EQ(troop_count(), 12)
+        << "the battle's five, the bandit, the caravan's two, the outlaws' army of three and the spoils";
+    EXPECT_EQ(script_record_counts().troops, 12);
     EXPECT_EQ(mission_template_count(), 5) << "the village walk, two fights, the pitched and the custom battle";
     EXPECT_EQ(script_record_counts().mission_templates, 5);
 

@@ -60,6 +60,44 @@ TEST_F(PartyWindowScreenTest, ThePlayersOwnRowCanNeitherBeDisbandedNorTalkedTo)
     EXPECT_TRUE(usable(window.talk_button));
 }
 
+// What the info panel offers besides Release, by mode and selection: Talk
+// only in the party's own view and never for the player's row; Move up
+// from the third member stack and Move down up to the second-to-last, in
+// the main party alone; the upgrade only on the player's side, for a
+// stack with a tree and members ready.
+TEST_F(PartyWindowScreenTest, TalkMoveAndUpgradeAreOfferedByModeAndSelection)
+{
+    struct OfferCase {
+        int32_t mode, pane, list, row;
+        bool talk, up, down, upgrade;
+    };
+    const OfferCase cases[] = {
+        {kPartyModeView, 0, 0, 0, false, false, false, false},  // the player
+        {kPartyModeView, 0, 0, 1, true, false, true, true},     // recruits, two ready
+        {kPartyModeView, 0, 0, 2, true, true, false, false},    // bandits: no tree
+        {kPartyModeView, 0, 1, 0, true, false, false, false},   // a prisoner
+        {kPartyModeExchange, 0, 0, 1, false, false, true, true},
+        {kPartyModeExchange, 0, 0, 2, false, true, false, false},
+        {kPartyModeExchange, 1, 0, 0, false, false, false, false},  // the other party's ready recruits
+        {kPartyModeAfterBattle, 0, 0, 1, false, false, true, true},
+    };
+    for (const OfferCase& c : cases) {
+        fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 3, 0, 2),
+                            members(kPartyTestBandit, 2), prisoners(kPartyTestBandit, 1)});
+        fill(second_party(), {members(kPartyTestRecruit, 4, 0, 4), members(kPartyTestBandit, 1)});
+        PartyWindow& window = open(c.mode);
+        click_row(c.pane, c.list, c.row);
+        const std::string where = "mode " + std::to_string(c.mode) + " pane " + std::to_string(c.pane) + " list " +
+                                  std::to_string(c.list) + " row " + std::to_string(c.row);
+        ASSERT_EQ(window.selected_row, c.row) << where;
+        EXPECT_EQ(usable(window.talk_button), c.talk) << where;
+        EXPECT_EQ(usable(window.move_up_button), c.up) << where;
+        EXPECT_EQ(usable(window.move_down_button), c.down) << where;
+        EXPECT_EQ(usable(window.upgrade_buttons[0]), c.upgrade) << where;
+        ui::window_stack().pop();
+    }
+}
+
 TEST_F(PartyWindowScreenTest, GivingAWoundedMemberMovesItsWound)
 {
     fill(main_party(), {members(kPartyTestPlayer, 1), members(kPartyTestRecruit, 5, 5)});
