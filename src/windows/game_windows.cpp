@@ -4,6 +4,8 @@
 
 #include "ui/window_stack/window_stack.h"
 #include "windows/battle/tactical_window.h"
+#include "windows/character/character_window.h"
+#include "windows/character/stats_window.h"
 #include "windows/loading/loading_window.h"
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
@@ -13,6 +15,7 @@
 #include "windows/mission_debug_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
+#include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
@@ -39,12 +42,15 @@ void build_game_windows()
     stack.register_window(ui::WindowId::party, std::make_unique<PartyWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
+    stack.register_window(ui::WindowId::character, std::make_unique<CharacterWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::save_load, std::make_unique<SaveLoadWindow>());
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
+    stack.register_window(ui::WindowId::character_export, std::make_unique<StatsWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
+    stack.register_window(ui::WindowId::banner_selection, std::make_unique<BannerSelectionWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
