@@ -21,6 +21,7 @@
 #include "ui/widget_mesh_slots.h"
 #include "ui/widgets/focus_widget.h"
 #include "ui/widgets/image_button.h"
+#include "ui/widgets/scroll_bar.h"
 #include "ui/widgets/scroll_panel.h"
 #include "ui/widgets/value_widget_factories.h"
 #include "ui/widgets/widget_factories.h"
@@ -52,9 +53,10 @@ Kind& add_laid_out(ui::WidgetContainer& parent, const char* prefix, std::unique_
 
 ui::Widget& add_layout_text(ui::WidgetContainer& parent, const char* prefix, const core::EngineString& text)
 {
-    auto widget = std::make_unique<ui::Widget>();
-    widget->set_text(text);
-    return add_laid_out(parent, prefix, std::move(widget));
+    // The text after the layout: its mesh is made at the layout's scale.
+    ui::Widget& widget = add_laid_out(parent, prefix, std::make_unique<ui::Widget>());
+    widget.set_text(text);
+    return widget;
 }
 
 ui::ImageButton& add_button_by_height(ui::WidgetContainer& parent, bool medium, const char* text,
@@ -138,6 +140,9 @@ void CharacterWindow::build_skill_rows()
     skills_panel = static_cast<ui::ScrollPanel*>(&root->add_child(std::move(panel)));
     skills_container = skills_panel->content;
     skills_panel->fit_to_children();
+    // The list opens at its top, where the first skill is.
+    if (skills_panel->bar_active[1])
+        bar.set_float_value(1.0f);
     refresh_skills();
 }
 
@@ -271,6 +276,7 @@ void CharacterWindow::create()
     refresh_proficiencies();
     take_snapshot();
     changed = false;
+    reset_button->hide();
     ask_creation_questions();
 }
 

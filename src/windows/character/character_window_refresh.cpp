@@ -36,7 +36,7 @@ constexpr float kCharacterProficiencyLimitBase = 60.0f;
 constexpr float kCharacterProficiencyLimitStep = 40.0f;
 constexpr int32_t kCharacterLeadershipSkill = 1;
 constexpr int32_t kCharacterPrisonerSkill = 2;
-constexpr int32_t kCharacterPreviewSlot = 0;
+constexpr int32_t kCharacterShadowSlot = 0;
 constexpr int32_t kCharacterGoverningMask = 0xF;
 
 const char* const kCharacterAttributeExplanations[] = {"ui_explanation_strength", "ui_explanation_agility",
@@ -292,7 +292,7 @@ void CharacterWindow::create_preview()
     if (tableau < 0 || creation != kCharacterNotCreating || !root)
         return;
     auto shadow = std::make_unique<ui::Widget>();
-    shadow->set_mesh(kCharacterPreviewSlot, ui::copy_ui_mesh(core::EngineString("character_window_shadow")));
+    shadow->set_mesh(kCharacterShadowSlot, ui::copy_ui_mesh(core::EngineString("character_window_shadow")));
     ui::apply_widget_layout(*shadow, core::EngineString("char_i_character_shadow"));
     preview_shadow = &root->add_child(std::move(shadow));
     auto picture = std::make_unique<ui::MeshButton>();
@@ -306,11 +306,15 @@ void CharacterWindow::fit_preview_picture()
     const int32_t tableau = resources::engine_tableau_material(resources::EngineTableau::character_sheet);
     if (!preview || tableau < 0)
         return;
-    std::unique_ptr<resources::Mesh> mesh = scene::create_tableau_mesh(tableau, shown_troop);
-    if (mesh)
-        preview->set_mesh_fitted_to_widget(kCharacterPreviewSlot, std::move(mesh));
-    else
-        preview->set_mesh(kCharacterPreviewSlot, nullptr);
+    // A button shows its up look, and its down look while pressed: the
+    // picture is both.
+    for (const int32_t slot : {ui::kButtonUpSlot, ui::kButtonDownSlot}) {
+        std::unique_ptr<resources::Mesh> mesh = scene::create_tableau_mesh(tableau, shown_troop);
+        if (mesh)
+            preview->set_mesh_fitted_to_widget(slot, std::move(mesh));
+        else
+            preview->set_mesh(slot, nullptr);
+    }
 }
 
 }  // namespace zyn::windows

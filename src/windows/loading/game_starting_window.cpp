@@ -302,9 +302,10 @@ void GameStartingWindow::open_next_window()
             ui::GameWindow* character = stack.window(ui::WindowId::character);
             if (character) {
                 character->subject = kCharacterWindowSubject;
-                // The first opening creates the player's character.
+                // The first opening creates the player's character, which
+                // then sets out onto the map.
                 character->stage = kCharacterCreationStage;
-                character->next_window = ui::kNextWindowByGameFlow;
+                character->next_window = ui::window_slot(ui::WindowId::campaign_map);
             }
             menu->next_window = ui::window_slot(character ? ui::WindowId::character : ui::WindowId::campaign_map);
         }
