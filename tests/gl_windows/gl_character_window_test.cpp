@@ -53,12 +53,9 @@ constexpr ui::UiQuad kCharacterUiQuads[] = {
     {"short_button_down", 0.216f, 0.072f, 0xFF6A4A24},      {"medium_button", 0.2664f, 0.072f, 0xFF9A7A4C},
     {"medium_button_down", 0.2664f, 0.072f, 0xFF6A4A24},    {"longer_button", 0.6984f, 0.072f, 0xFFB09060},
     {"longer_button_down", 0.6984f, 0.072f, 0xFF8A6A3C},    {"track", 0.01f, 0.01f, 0xFF606060},
-    {"slidebar_new_light", 0.01f, 0.01f, 0xFF3A2A18},
-    {"slidebar_new_mid", 0.01f, 0.01f, 0xFF3A2A18},
-    {"slidebar_new_dark", 0.01f, 0.01f, 0xFF3A2A18},
-    {"scrollbar_new_light", 0.01f, 0.01f, 0xFF8A6A3C},
-    {"scrollbar_new_mid", 0.01f, 0.01f, 0xFF8A6A3C},
-    {"scrollbar_new_dark", 0.01f, 0.01f, 0xFF8A6A3C},
+    {"slidebar_new_light", 0.01f, 0.01f, 0xFF3A2A18},       {"slidebar_new_mid", 0.01f, 0.01f, 0xFF3A2A18},
+    {"slidebar_new_dark", 0.01f, 0.01f, 0xFF3A2A18},        {"scrollbar_new_light", 0.01f, 0.01f, 0xFF8A6A3C},
+    {"scrollbar_new_mid", 0.01f, 0.01f, 0xFF8A6A3C},        {"scrollbar_new_dark", 0.01f, 0.01f, 0xFF8A6A3C},
 };
 
 class GlCharacterWindowTest : public ui::GlUiTest {
