@@ -39,6 +39,7 @@
 #include "windows/character/stats_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/presentations/presentation_windows_fixture.h"
 
 namespace zyn::windows {
 
@@ -50,18 +51,6 @@ constexpr int32_t kCharacterTestMenu = 18;
 // Skills of the table: 0 and 1 governed by intelligence, 2 by strength;
 // 3 hidden; the rest not in the module.
 constexpr int32_t kCharacterTestVisibleSkills = 3;
-
-// Notes that a window was opened in its slot.
-class CharacterTestStandIn final : public ui::GameWindow {
-public:
-    CharacterTestStandIn(int32_t id, std::vector<int32_t>& opened) : m_id(id), m_opened(opened) {}
-    void create() override { m_opened.push_back(m_id); }
-    [[nodiscard]] bool is_top_level() const override { return true; }
-
-private:
-    int32_t m_id;
-    std::vector<int32_t>& m_opened;
-};
 
 class CharacterWindowTest : public script::RecordTest {
 protected:
@@ -116,7 +105,7 @@ protected:
         core::language_table().load_language_files(core::EngineString((test_support::source_dir() + "/game/").c_str()));
         ui::WindowStack& stack = ui::window_stack();
         for (int32_t id = 0; id < ui::kWindowIdCount; ++id)
-            stack.register_window(id, std::make_unique<CharacterTestStandIn>(id, opened));
+            stack.register_window(id, std::make_unique<StandInWindow>(id, openings));
         stack.register_window(ui::WindowId::message, std::make_unique<MessageWindow>());
         stack.register_window(ui::WindowId::selection, std::make_unique<SelectionWindow>());
         stack.register_window(ui::WindowId::character, std::make_unique<CharacterWindow>());
@@ -201,7 +190,16 @@ protected:
         }
     }
 
-    std::vector<int32_t> opened;
+    // The ids of the stand-in windows opened so far, in order.
+    [[nodiscard]] std::vector<int32_t> opened() const
+    {
+        std::vector<int32_t> ids;
+        for (const Opening& opening : openings)
+            ids.push_back(opening.id);
+        return ids;
+    }
+
+    std::vector<Opening> openings;
     test_support::TempHome home;
     test_support::WindowHarness harness;
     test_support::SettingsGuard<config::settings::CampaignSettings> campaign_settings{config::settings::campaign};

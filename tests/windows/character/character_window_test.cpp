@@ -164,10 +164,10 @@ TEST_F(CharacterWindowTest, CreationKeepsDoneDisabledWithSixWeaponPointsLeft)
     harness.frame();
     EXPECT_FALSE(character.done_button->is_disabled());
 
-    opened.clear();
+    openings.clear();
     click(character.done_button);
     EXPECT_EQ(character.creation, kCharacterNotCreating);
-    EXPECT_EQ(opened, (std::vector<int32_t>{kCharacterTestMenu})) << "no face window: on to what follows";
+    EXPECT_EQ(opened(), (std::vector<int32_t>{kCharacterTestMenu})) << "no face window: on to what follows";
 }
 
 TEST_F(CharacterWindowTest, CreationWithFivePointsLeftWaitsForTheFirstClickOnTheNameHint)
@@ -237,14 +237,14 @@ TEST_F(CharacterWindowTest, TheTutorialFollowsTheSavingPolicyAnswerOnceUnlessSki
 TEST_F(CharacterWindowTest, DoneAndEscapeCloseToTheWindowThatOpenedIt)
 {
     CharacterWindow& character = open();
-    opened.clear();
+    openings.clear();
     click(character.done_button);
-    EXPECT_EQ(opened, (std::vector<int32_t>{kCharacterTestMenu}));
+    EXPECT_EQ(opened(), (std::vector<int32_t>{kCharacterTestMenu}));
 
     open();
-    opened.clear();
+    openings.clear();
     harness.press_key(1);
-    EXPECT_EQ(opened, (std::vector<int32_t>{kCharacterTestMenu}));
+    EXPECT_EQ(opened(), (std::vector<int32_t>{kCharacterTestMenu}));
 }
 
 TEST_F(CharacterWindowTest, StatisticsOpensTheStatisticsWindowReturningHere)

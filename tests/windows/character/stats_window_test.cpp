@@ -82,9 +82,9 @@ TEST_F(StatsWindowTest, ImportWithoutAFileSaysSoAndChangesNothing)
 TEST_F(StatsWindowTest, DoneGoesBackToTheWindowThatOpenedIt)
 {
     StatsWindow& window = open_stats();
-    opened.clear();
+    openings.clear();
     click(window.done_button);
-    EXPECT_EQ(opened, (std::vector<int32_t>{kCharacterTestMenu}));
+    EXPECT_EQ(opened(), (std::vector<int32_t>{kCharacterTestMenu}));
 }
 
 }  // namespace zyn::windows
