@@ -259,18 +259,41 @@ TEST_F(CharacterWindowTest, StatisticsOpensTheStatisticsWindowReturningHere)
 
 TEST_F(CharacterWindowTest, CheatKeysNeedCheatModeAndLeftCtrl)
 {
+    struct Case {
+        int32_t key;
+        int32_t experience;  // after the key, from 0 at level 1
+        int32_t level;
+        bool proficiencies_raised;
+    };
+    const Case cases[] = {
+        {0x2D, 1000, 2, false},    // X: 1000 experience
+        {0x26, 29999, 14, false},  // L: steps of 29999 until past the next level (one, from 0)
+        {0x11, 0, 1, true},        // W: every proficiency raised
+    };
+    for (const Case& c : cases) {
+        player().experience = 0;
+        player().level = 1;
+        player().proficiencies = {30.0f, 20.0f, 20.0f, 15.0f, 15.0f, 15.0f, 0.0f};
+        config::settings::general.bCheatMode = false;
+        open();
+        platform::main_window_input().push_key(0x1D, true);
+        harness.frame();
+        harness.press_key(c.key);
+        EXPECT_EQ(player().experience, 0) << "no cheat mode, key " << c.key;
+        config::settings::general.bCheatMode = true;
+        harness.press_key(c.key);
+        platform::main_window_input().push_key(0x1D, false);
+        harness.frame();
+        EXPECT_EQ(player().experience, c.experience) << c.key;
+        EXPECT_EQ(player().level, c.level) << c.key;
+        EXPECT_EQ(player().get_proficiency(0) > 30.0f, c.proficiencies_raised) << c.key;
+        EXPECT_EQ(player().get_proficiency(3) > 15.0f, c.proficiencies_raised) << c.key;
+    }
+    // Without Ctrl nothing happens.
+    player().experience = 0;
     open();
-    const int32_t before = player().experience;
     harness.press_key(0x2D);
-    EXPECT_EQ(player().experience, before) << "no cheat mode";
-    config::settings::general.bCheatMode = true;
-    platform::main_window_input().push_key(0x1D, true);
-    harness.frame();
-    harness.press_key(0x2D);
-    platform::main_window_input().push_key(0x1D, false);
-    harness.frame();
-    EXPECT_EQ(player().experience, before + 1000);
-    EXPECT_EQ(player().level, 2) << "600 experience reach level 2";
+    EXPECT_EQ(player().experience, 0);
 }
 
 }  // namespace zyn::windows
