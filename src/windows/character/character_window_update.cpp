@@ -271,7 +271,9 @@ void CharacterWindow::update(float seconds)
         stack.switch_to(ui::WindowId::character);
         return;
     }
-    if (face_editing_allowed && char_taken(preview, ui::kEventActivated)) {
+    // Without the face window the picture opens nothing, rather than an empty screen.
+    if (face_editing_allowed && char_taken(preview, ui::kEventActivated) &&
+        stack.window(ui::WindowId::face_generator)) {
         open_for_troop(ui::WindowId::face_generator, shown_troop);
         return;
     }
