@@ -35,17 +35,17 @@ message_ok=$(at 502 657)
 stats_done=$(at 773 853)
 map_character=$(at 619 972)  # the map bar's Character button
 
-clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 24):$realistic,$(f 28):$tutorial_ok,$(f 204):$name_box"
-for i in 0 1 2 3; do clicks="$clicks,$(f $((218 + 4 * i))):$strength_plus"; done
+clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 24):$realistic,$(f 28):$tutorial_ok,$(f 44):$name_box"
+for i in 0 1 2 3; do clicks="$clicks,$(f $((58 + 4 * i))):$strength_plus"; done
 # The first four skills' "+", one level each.
-for y in 128 169 208 249; do clicks="$clicks,$(f $((234 + (y - 128) / 10))):$(at 505 $y)"; done
-for i in $(seq 0 9); do clicks="$clicks,$(f $((254 + 4 * i))):$crossbows_plus"; done
-clicks="$clicks,$(f 300):$done_button,$(f 350):$stats_button,$(f 360):$export_button"
-clicks="$clicks,$(f 370):$message_ok,$(f 374):$stats_done,$(f 380):$done_button,$(f 390):$map_character"
+for y in 128 169 208 249; do clicks="$clicks,$(f $((74 + (y - 128) / 10))):$(at 505 $y)"; done
+for i in $(seq 0 9); do clicks="$clicks,$(f $((94 + 4 * i))):$crossbows_plus"; done
+clicks="$clicks,$(f 140):$done_button,$(f 190):$stats_button,$(f 200):$export_button"
+clicks="$clicks,$(f 210):$message_ok,$(f 214):$stats_done,$(f 220):$done_button,$(f 230):$map_character"
 # "ylva" and Enter into the name box; the screenshots.
-keys="$(f 206):0x15,$(f 208):0x26,$(f 210):0x2F,$(f 212):0x1E,$(f 214):0x1C"
-keys="$keys,$(f 200):0xB7,$(f 296):0xB7,$(f 330):0xB7,$(f 334):0x2E,$(f 346):0xB7,$(f 366):0xB7,$(f 400):0xB7"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 404) \
+keys="$(f 46):0x15,$(f 48):0x26,$(f 50):0x2F,$(f 52):0x1E,$(f 54):0x1C"
+keys="$keys,$(f 40):0xB7,$(f 136):0xB7,$(f 170):0xB7,$(f 174):0x2E,$(f 186):0xB7,$(f 206):0xB7,$(f 240):0xB7"
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 244) \
   ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro ||
   fail "zyn2 on EGL exited non-zero"
 keep_pictures character
