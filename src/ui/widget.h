@@ -138,7 +138,7 @@ public:
     virtual core::Vec2 set_text(const core::EngineString& new_text);
     [[nodiscard]] virtual core::EngineString get_text() const { return text; }
     [[nodiscard]] virtual float get_text_width() const;
-    // Lays another text into the text mesh without keeping it.
+    // Lays another text into the text mesh, beside what it holds, without keeping it.
     virtual void layout_text_into_mesh(const core::EngineString& other_text, core::Vec2 offset);
     virtual void hide() { state |= kHiddenState; }
     virtual void show() { state &= ~kHiddenState; }

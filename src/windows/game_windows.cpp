@@ -4,6 +4,8 @@
 
 #include "ui/window_stack/window_stack.h"
 #include "windows/battle/tactical_window.h"
+#include "windows/character/character_window.h"
+#include "windows/character/stats_window.h"
 #include "windows/loading/loading_window.h"
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
@@ -23,6 +25,7 @@
 #include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
+#include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
@@ -49,6 +52,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::party, std::make_unique<PartyWindow>());
     stack.register_window(ui::WindowId::credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::battle, std::make_unique<TacticalWindow>());
+    stack.register_window(ui::WindowId::character, std::make_unique<CharacterWindow>());
     stack.register_window(ui::WindowId::conversation, std::make_unique<ConversationWindow>());
     stack.register_window(ui::WindowId::battle_options, std::make_unique<BattleOptionsWindow>());
     stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
@@ -58,9 +62,11 @@ void build_game_windows()
     stack.register_window(ui::WindowId::game_menu, std::make_unique<MenuWindow>());
     stack.register_window(ui::WindowId::game_log, std::make_unique<GameLogWindow>());
     stack.register_window(ui::WindowId::notes, std::make_unique<NotesWindow>());
+    stack.register_window(ui::WindowId::character_export, std::make_unique<StatsWindow>());
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
+    stack.register_window(ui::WindowId::banner_selection, std::make_unique<BannerSelectionWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::campaign_options, std::make_unique<CampaignOptionsWindow>());

@@ -56,6 +56,8 @@
 #include "windows/dialogs/selection_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
+#include "windows/character/character_window.h"
+#include "windows/character/stats_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/options/battle_options_window.h"
 #include "windows/options/campaign_options_window.h"
@@ -68,6 +70,7 @@
 #include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
+#include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
@@ -181,6 +184,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::PartyWindow*>(stack.window(ui::WindowId::party)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::TacticalWindow*>(stack.window(ui::WindowId::battle)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::CharacterWindow*>(stack.window(ui::WindowId::character)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ConversationWindow*>(stack.window(ui::WindowId::conversation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::VideoOptionsWindow*>(stack.window(ui::WindowId::screen_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ControlsWindow*>(stack.window(ui::WindowId::controls_options)), nullptr);
@@ -189,9 +193,11 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::MenuWindow*>(stack.window(ui::WindowId::game_menu)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GameLogWindow*>(stack.window(ui::WindowId::game_log)), nullptr);
     EXPECT_NE(dynamic_cast<windows::NotesWindow*>(stack.window(ui::WindowId::notes)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::StatsWindow*>(stack.window(ui::WindowId::character_export)), nullptr);
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::BannerSelectionWindow*>(stack.window(ui::WindowId::banner_selection)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
     EXPECT_NE(dynamic_cast<windows::BattleOptionsWindow*>(stack.window(ui::WindowId::battle_options)), nullptr);
@@ -203,7 +209,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 30) << "a screen this test does not name";
+    EXPECT_EQ(made, 33) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

@@ -32,13 +32,17 @@ run_zyn2() {
 menu=$(main_menu_frame)
 new_game=$(at 850 350)  # the Sample's new game button (x 0.72..0.98, y 0.465..0.51 of 0.75)
 set_out=$(at 335 667)   # the start menu's "Set out."
-map_shown=$((menu + 39))
-walk_click=$((menu + 46))
-wait_held=$((menu + 160))  # the wait key (space) held 90 frames: the party has arrived, time runs on
-walked_shown=$((menu + 255))
-quick_save=$((menu + 257))
-run_zyn2 ZYN2_FRAMES=$((menu + 260)) ZYN2_KEYS="$map_shown:0xB7,$wait_held:0x39/90,$walked_shown:0xB7,$quick_save:0x58" \
-  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$walk_click:$(at 859 508)"
+# "Set out." opens the character window, where the character is created
+# first; the map shows $c frames later than it did straight after it.
+c=$((creation_frames + 4))
+map_shown=$((menu + c + 39))
+walk_click=$((menu + c + 46))
+wait_held=$((menu + c + 160))  # the wait key (space) held 90 frames: the party has arrived, time runs on
+walked_shown=$((menu + c + 255))
+quick_save=$((menu + c + 257))
+run_zyn2 ZYN2_FRAMES=$((menu + c + 260)) \
+  ZYN2_KEYS="$(creation_keys $((menu + 24))),$map_shown:0xB7,$wait_held:0x39/90,$walked_shown:0xB7,$quick_save:0x58" \
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$walk_click:$(at 859 508)"
 ! grep -q "does not exist" "$log" || fail "a screen was missing: $(grep 'does not exist' "$log")"
 for shot in tv1.png tv2.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"

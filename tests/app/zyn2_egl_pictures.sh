@@ -31,3 +31,22 @@ keep_pictures() {
     mkdir -p "$ZYN2_TEST_SHOTS" && for f in "$shots"/*.png "$log"; do cp "$f" "$ZYN2_TEST_SHOTS/$1_$(basename "$f")"; done
   fi
 }
+# The scripted input that creates the Sample's player character in the
+# character window that a new campaign's "Set out." opens: the saving-policy
+# question's second answer (save at any time, as the runs that save need),
+# the tutorial's Ok, the name "y", the four
+# attribute points into strength, a level in each of the first four
+# skills, the weapon points into crossbows, and Done. $1 is a frame after
+# the window opened; the map shows by frame $1 + $creation_frames.
+creation_frames=76
+# Its own points, whatever a run calls at(): thousandths from the top left.
+creation_at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
+creation_clicks() {
+  local s=$1 i list
+  list="$s:$(creation_at 493 640),$((s + 4)):$(creation_at 502 657),$((s + 8)):$(creation_at 150 154)"
+  for i in 0 1 2 3; do list="$list,$((s + 16 + 3 * i)):$(creation_at 225 247)"; done
+  for i in 0 1 2 3; do list="$list,$((s + 28 + 3 * i)):$(creation_at 505 $((128 + 40 * i)))"; done
+  for i in $(seq 0 9); do list="$list,$((s + 40 + 3 * i)):$(creation_at 958 329)"; done
+  echo "$list,$((s + 72)):$(creation_at 907 930)"
+}
+creation_keys() { echo "$(($1 + 10)):0x15,$(($1 + 12)):0x1C"; }

@@ -28,18 +28,21 @@ run_zyn2() {
 menu=$(main_menu_frame)
 new_game=$(at 850 350)      # the Sample's new game button
 set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
-map_shown=$((menu + 40))    # tv1: the map, the main party beside Westmarch
-town_click=$((menu + 45))   # the party walks to the town and meets it
-town_shown=$((menu + 180))  # tv2: the town's menu
-talk_click=$((menu + 185))  # "Talk to the caravan master.", the fourth of five options
-talk_shown=$((menu + 215))  # tv3: the greeting and the answers
-ask_click=$((menu + 220))   # "Have you seen any bandits nearby?"
-answer_shown=$((menu + 235))  # tv4: the caravan master's answer
-end_click=$((menu + 240))   # the click that ends the conversation
-back_shown=$((menu + 258))  # tv5: the map again
+# "Set out." opens the character window, where the character is created
+# first; the map shows $c frames later than it did straight after it.
+c=$((creation_frames + 4))
+map_shown=$((menu + c + 40))    # tv1: the map, the main party beside Westmarch
+town_click=$((menu + c + 45))   # the party walks to the town and meets it
+town_shown=$((menu + c + 180))  # tv2: the town's menu
+talk_click=$((menu + c + 185))  # "Talk to the caravan master.", the fourth of five options
+talk_shown=$((menu + c + 215))  # tv3: the greeting and the answers
+ask_click=$((menu + c + 220))   # "Have you seen any bandits nearby?"
+answer_shown=$((menu + c + 235))  # tv4: the caravan master's answer
+end_click=$((menu + c + 240))   # the click that ends the conversation
+back_shown=$((menu + c + 258))  # tv5: the map again
 run_zyn2 ZYN2_FRAMES=$((back_shown + 3)) \
-  ZYN2_KEYS="$map_shown:0xB7,$town_shown:0xB7,$talk_shown:0xB7,$answer_shown:0xB7,$back_shown:0xB7" \
-  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$town_click:$(at 186 533),$talk_click:$(at 337 827),$ask_click:$(at 628 473),$end_click:$(at 628 473)"
+  ZYN2_KEYS="$(creation_keys $((menu + 24))),$map_shown:0xB7,$town_shown:0xB7,$talk_shown:0xB7,$answer_shown:0xB7,$back_shown:0xB7" \
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$town_click:$(at 186 533),$talk_click:$(at 337 827),$ask_click:$(at 628 473),$end_click:$(at 628 473)"
 keep_pictures town
 expect_no_script_error "the walk to the town and the talk"
 grep -q "Total entry points for scene 1" "$log" || fail "no meeting scene was prepared for the conversation"

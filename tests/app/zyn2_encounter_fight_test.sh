@@ -21,23 +21,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 menu=$(main_menu_frame)
 new_game=$(at 850 350)        # the Sample's new game button
 set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
-start_shown=$((menu + 40))    # tv1: the map, the main party beside Westmarch
-forest_click=$((menu + 45))   # into the forest, towards the camp
-camp_shown=$((menu + 134))    # tv2: the party among the trees, the camp in sight
-camp_click=$((menu + 135))    # the camp's tent: the party goes to meet it
-encounter_shown=$((menu + 175))  # tv3: the encounter menu
-fight_click=$((menu + 180))   # "Fight."
-battle_shown=$((menu + 300))  # tv4: the battle window
+# "Set out." opens the character window, where the character is created
+# first; the map shows $c frames later than it did straight after it.
+c=$((creation_frames + 4))
+start_shown=$((menu + c + 40))    # tv1: the map, the main party beside Westmarch
+forest_click=$((menu + c + 45))   # into the forest, towards the camp
+camp_shown=$((menu + c + 134))    # tv2: the party among the trees, the camp in sight
+camp_click=$((menu + c + 135))    # the camp's tent: the party goes to meet it
+encounter_shown=$((menu + c + 175))  # tv3: the encounter menu
+fight_click=$((menu + c + 180))   # "Fight."
+battle_shown=$((menu + c + 300))  # tv4: the battle window
 # The battle lasts 30 s to well over a minute of game time (the mission
 # draws from a clock-seeded sequence); the menu comes back when it is over
 # and waits, and its frames cost little, so the run looks after three
 # minutes of battle time.
-after_shown=$((menu + 2000))  # tv5: the encounter menu after the battle
-leave_click=$((menu + 2005))  # "Leave."
-map_shown=$((menu + 2030))    # tv6: the map again
+after_shown=$((menu + c + 2000))  # tv5: the encounter menu after the battle
+leave_click=$((menu + c + 2005))  # "Leave."
+map_shown=$((menu + c + 2030))    # tv6: the map again
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((map_shown + 3)) \
-  ZYN2_KEYS="$start_shown:0xB7,$camp_shown:0xB7,$encounter_shown:0xB7,$battle_shown:0xB7,$after_shown:0xB7,$map_shown:0xB7" \
-  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \
+  ZYN2_KEYS="$(creation_keys $((menu + 24))),$start_shown:0xB7,$camp_shown:0xB7,$encounter_shown:0xB7,$battle_shown:0xB7,$after_shown:0xB7,$map_shown:0xB7" \
+  ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 keep_pictures fight
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"

@@ -23,7 +23,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 
 menu=$(main_menu_frame)
-f() { echo $((menu + $1)); }
+# "Set out." (frame 20) opens the character window, where the character is
+# created first: what follows it comes $c frames later than it did.
+c=$((creation_frames + 4))
+f() { if [ "$1" -gt 20 ]; then echo $((menu + c + $1)); else echo $((menu + $1)); fi; }
 # The Sample's layout: the town menu's options in one column (trade the
 # second, recruit the third, leave the fifth); the tutorial's Ok; in the
 # trade the merchant's slots from the left (the book in the third row's
@@ -42,8 +45,8 @@ return_button=$(at 875 927)
 town_row=$(at 154 183)
 take=$(at 545 643)
 done_button=$(at 597 943)
-keys="$(f 180):0xB7,$(f 212):0xB7,$(f 228):0xB7,$(f 260):0xB7,$(f 264):0x2A/4,$(f 276):0xB7,$(f 300):0x58"
-clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 45):$westmarch,$(f 185):$trade,$(f 200):$tutorial_ok,$(f 215):$book,$(f 220):$first_slot"
+keys="$(creation_keys $((menu + 24))),$(f 180):0xB7,$(f 212):0xB7,$(f 228):0xB7,$(f 260):0xB7,$(f 264):0x2A/4,$(f 276):0xB7,$(f 300):0x58"
+clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$westmarch,$(f 185):$trade,$(f 200):$tutorial_ok,$(f 215):$book,$(f 220):$first_slot"
 clicks="$clicks,$(f 232):$return_button,$(f 245):$recruit,$(f 262):$town_row,$(f 266):$take,$(f 270):$take"
 clicks="$clicks,$(f 280):$done_button,$(f 290):$leave"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 304) ZYN2_KEYS="$keys" \

@@ -40,11 +40,14 @@ quit=$(at 500 160)
 restore=$(at 850 432)
 slot=$(at 253 560)
 load=$(at 275 75)
-keys="$((menu + 28)):0xB7,$((menu + 30)):0x01,$((menu + 34)):0xB7,$((menu + 45)):0x01,$((menu + 110)):0xB7"
-keys="$keys,$((menu + 118)):0x58"
-clicks="$((menu + 4)):$new_game,$((menu + 16)):$set_out,$((menu + 37)):$save,$((menu + 52)):$quit,$((menu + 75)):$restore"
-clicks="$clicks,$((menu + 82)):$slot,$((menu + 86)):$load"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$((menu + 125)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
+# "Set out." opens the character window, where the character is created
+# first: what follows it comes $c frames later than it did.
+c=$((creation_frames + 4))
+keys="$(creation_keys $((menu + 18))),$((menu + c + 28)):0xB7,$((menu + c + 30)):0x01,$((menu + c + 34)):0xB7"
+keys="$keys,$((menu + c + 45)):0x01,$((menu + c + 110)):0xB7,$((menu + c + 118)):0x58"
+clicks="$((menu + 4)):$new_game,$((menu + 16)):$set_out,$(creation_clicks $((menu + 18))),$((menu + c + 37)):$save"
+clicks="$clicks,$((menu + c + 52)):$quit,$((menu + c + 75)):$restore,$((menu + c + 82)):$slot,$((menu + c + 86)):$load"
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$((menu + c + 125)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
 ! grep -q "Unable to find m" "$log" || fail "a screen misses a mesh or material: $(grep 'Unable to find m' "$log")"

@@ -89,6 +89,25 @@ TEST_F(WidgetTest, APasswordShowsOneStarPerByteButKeepsItsText)
     EXPECT_EQ(widget.get_text(), core::EngineString("abc"));
 }
 
+// Lines laid into the text mesh one after another all stay, where each was
+// laid; setting the text empties the mesh again.
+TEST_F(WidgetTest, LinesLaidIntoTheTextMeshAddToIt)
+{
+    Widget panel;
+    panel.extent_max = core::Vec2(1.0f, 0.5f);
+    panel.text_scale = core::Vec2(0.1f, 0.1f);
+    panel.set_text(core::EngineString());
+    panel.layout_text_into_mesh(core::EngineString("ab"), core::Vec2(0.0f, 0.4f));
+    panel.layout_text_into_mesh(core::EngineString("abc"), core::Vec2(0.2f, 0.1f));
+    const std::vector<Quad> quads = quads_of(*panel.mesh(Widget::kTextMeshSlot));
+    ASSERT_EQ(quads.size(), 5u);
+    EXPECT_LT(quads[0].x0, quads[2].x0) << "the second line starts further right";
+    EXPECT_GT(quads[0].y0, quads[2].y0) << "and lower";
+    EXPECT_EQ(panel.get_text(), core::EngineString()) << "neither line is kept as the text";
+    panel.set_text(core::EngineString("a"));
+    EXPECT_EQ(quads_of(*panel.mesh(Widget::kTextMeshSlot)).size(), 1u);
+}
+
 TEST_F(WidgetTest, AnimationsMixLinearlyAndEndOnTheirTarget)
 {
     Widget widget;

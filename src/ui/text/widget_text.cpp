@@ -122,7 +122,15 @@ float Widget::get_text_width() const
 
 void Widget::layout_text_into_mesh(const core::EngineString& other_text, core::Vec2 offset)
 {
-    resources::Mesh& text_mesh = prepare_text_mesh();
+    // Added to what the mesh holds: windows lay several lines into one
+    // widget's text this way (setting the text empties it first).
+    if (!meshes[kTextMeshSlot])
+        (void)prepare_text_mesh();
+    resources::Mesh& text_mesh = *meshes[kTextMeshSlot];
+    if (dynamic_text) {
+        text_mesh.set_static_buffer_flag(0, 1);
+        text_mesh.set_static_buffer_flag(1, 1);
+    }
     if (const UiFont* layout = layout_font()) {
         core::Vec2 extent;
         layout->layout_text(offset.y, extent, other_text, text_scale, text_mesh, kDefaultTextColor, offset.x,

@@ -27,6 +27,7 @@
 #include "ui/widget_mesh_slots.h"
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/character/character_window.h"
 #include "windows/loading/module_data_loading.h"
 #include "windows/loading/module_ini.h"
 #include "windows/start/screen_background.h"
@@ -299,8 +300,13 @@ void GameStartingWindow::open_next_window()
         // without that window goes on to the map instead of a blank screen.
         if (ui::GameWindow* menu = stack.window(ui::WindowId::game_menu)) {
             ui::GameWindow* character = stack.window(ui::WindowId::character);
-            if (character)
+            if (character) {
                 character->subject = kCharacterWindowSubject;
+                // The first opening creates the player's character, which
+                // then sets out onto the map.
+                character->stage = kCharacterCreationStage;
+                character->next_window = ui::window_slot(ui::WindowId::campaign_map);
+            }
             menu->next_window = ui::window_slot(character ? ui::WindowId::character : ui::WindowId::campaign_map);
         }
         stack.switch_to(ui::WindowId::game_menu);
