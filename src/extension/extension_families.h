@@ -75,6 +75,25 @@ inline constexpr script::Opcode kFloatRegisterOpcodes[] = {
     script::kOpFloatAdd,
 };
 
+inline constexpr script::Opcode kSystemOpcodes[] = {
+    script::kOpStoreRegisterByIndex, script::kOpSetRegisterByIndex,
+    script::kOpStoreVersion,         script::kOpStoreTriggerCode,
+    script::kOpStoreSystemTime,      script::kOpSleep,
+    script::kOpStartScriptTimer,     script::kOpStoreScriptTimerSeconds,
+    script::kOpSeedRuntimeRandom,    script::kOpStoreApplicationMilliseconds,
+    script::kOpStoreCampaignClock,   script::kOpSetCampaignClock,
+    script::kOpStartProfiling,       script::kOpStopProfiling,
+    script::kOpIsProfiling,          script::kOpProfileMark,
+};
+inline constexpr script::Opcode kHttpOpcodes[] = {
+    script::kOpHttpGet, script::kOpPlayVideo, script::kOpDeliverHttpResults, script::kOpOpenUrl, script::kOpHttpPost,
+};
+inline constexpr script::Opcode kDynamicMenuOpcodes[] = {
+    script::kOpAddMenu,
+    script::kOpAddMenuItem,
+    script::kOpClearMenuItems,
+    script::kOpRemoveAddedMenus,
+};
 inline constexpr script::Opcode kScriptResultOpcodes[] = {
     script::kOpSetScriptResults,
     script::kOpStoreScriptResultCount,
@@ -260,6 +279,8 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kPositionVectorOpcodes,
     kFloatRegisterOpcodes,
     kScriptResultOpcodes,
+    kSystemOpcodes,
+    kHttpOpcodes,
     kDictionaryOpcodes,
     kStringTestOpcodes,
     kStringEditOpcodes,
@@ -278,6 +299,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kPartyStackExtensionOpcodes,
     kSiteTerrainOpcodes,
     kTroopItemKindOpcodes,
+    kDynamicMenuOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -287,6 +309,9 @@ std::span<const operations::OperationEntry> random_engine_operations();
 std::span<const operations::OperationEntry> position_vector_operations();
 std::span<const operations::OperationEntry> float_register_operations();
 std::span<const operations::OperationEntry> script_result_operations();
+std::span<const operations::OperationEntry> system_operations();
+std::span<const operations::OperationEntry> http_operations();
+std::span<const operations::OperationEntry> dynamic_menu_operations();
 std::span<const operations::OperationEntry> dictionary_operations();
 std::span<const operations::OperationEntry> string_test_operations();
 std::span<const operations::OperationEntry> string_edit_operations();

@@ -4,6 +4,7 @@
 // instances, the network's players, the campaign's parties and the script
 // dictionaries' keys, and runs the Lua hook before each block.
 
+#include "core/math/vec4.h"
 #include "script/interpreter/script_host.h"
 
 namespace zyn::extension {
@@ -36,5 +37,8 @@ GameScriptHost& game_script_host();
 [[nodiscard]] script::LoopStep begin_agent_walk(const script::Statement& opener, int64_t* locals,
                                                 script::LoopWalkState& state);
 [[nodiscard]] script::LoopStep continue_agent_walk(int32_t cursor, script::LoopWalkState& state);
+// The agent grid's search around a point, continued by continue_agent_walk.
+[[nodiscard]] script::LoopStep begin_agent_grid_walk(const core::Vec4& origin, float radius,
+                                                     script::LoopWalkState& state);
 
 }  // namespace zyn::extension

@@ -136,14 +136,9 @@ script::LoopStep next_pool_agent(int32_t after, const script::LoopWalkState& sta
 script::LoopStep begin_agent_search(int32_t position_register, float radius, script::LoopWalkState& state)
 {
     state.words[kWalkKind] = kGridEnded;
-    const mission::Mission* m = running_mission();
-    if (m == nullptr || position_register < 0 || position_register >= kPositionRegisterCount)
+    if (position_register < 0 || position_register >= kPositionRegisterCount)
         return {-1, false};
-    const core::Vec4& origin = script::script_context().position_registers[position_register].origin;
-    mission::AgentGridQuery query;
-    const bool found = m->agent_grid.begin_query(origin, radius, query);
-    const int32_t agent = stand_on(m->agent_grid, query, found, state);
-    return {agent, agent != -1};
+    return begin_agent_grid_walk(script::script_context().position_registers[position_register].origin, radius, state);
 }
 
 script::LoopStep next_agent_search(script::LoopWalkState& state)
@@ -181,6 +176,18 @@ script::LoopStep next_agent_search(script::LoopWalkState& state)
 }
 
 }  // namespace
+
+script::LoopStep begin_agent_grid_walk(const core::Vec4& origin, float radius, script::LoopWalkState& state)
+{
+    state.words[kWalkKind] = kGridEnded;
+    const mission::Mission* m = running_mission();
+    if (m == nullptr)
+        return {-1, false};
+    mission::AgentGridQuery query;
+    const bool found = m->agent_grid.begin_query(origin, radius, query);
+    const int32_t agent = stand_on(m->agent_grid, query, found, state);
+    return {agent, agent != -1};
+}
 
 script::LoopStep begin_agent_walk(const script::Statement& opener, int64_t* locals, script::LoopWalkState& state)
 {

@@ -1,5 +1,7 @@
 #include "campaign/menus/game_menu.h"
 
+#include <mutex>
+
 #include "campaign/loading/record_list_reading.h"
 #include "core/files/text_file_reader.h"
 #include "core/text/language_table.h"
@@ -15,6 +17,9 @@ constexpr const char* kGameMenusFile = "menus.txt";
 // Shared pointers would let a block outlive a reload while it runs; the menu
 // window reads the table again after every block, so plain ownership is enough.
 std::vector<std::unique_ptr<GameMenu>> g_game_menus;
+int32_t g_module_menu_count = 0;
+// Guards the table's changes (and the readers' looks at it, which are cheap).
+std::recursive_mutex g_game_menus_lock;
 
 void set_menu_check_count(int32_t count) { script::script_record_counts().menus = count; }
 
@@ -70,10 +75,15 @@ void GameMenu::read(core::TextFileReader& reader, int32_t index)
 
 core::EngineString GameMenu::shown_text() const { return translated_or(id, text); }
 
-int32_t game_menu_count() { return static_cast<int32_t>(g_game_menus.size()); }
+int32_t game_menu_count()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    return static_cast<int32_t>(g_game_menus.size());
+}
 
 GameMenu* find_game_menu(int32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     if (id < 0 || id >= game_menu_count())
         return nullptr;
     return g_game_menus[static_cast<size_t>(id)].get();
@@ -81,6 +91,7 @@ GameMenu* find_game_menu(int32_t id)
 
 int32_t find_game_menu_id(const core::EngineString& id)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     for (int32_t i = 0; i < game_menu_count(); ++i) {
         if (g_game_menus[static_cast<size_t>(i)]->id == id)
             return i;
@@ -90,12 +101,14 @@ int32_t find_game_menu_id(const core::EngineString& id)
 
 int32_t read_game_menus(core::TextFileReader& reader)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     clear_game_menus();
     const int32_t count = read_owned_records(reader, g_game_menus, "menu",
                                              [&reader](GameMenu& menu, int32_t index) { menu.read(reader, index); });
     if (count < 0)
         return -1;
     set_menu_check_count(count);
+    g_module_menu_count = count;
     return count;
 }
 
@@ -109,8 +122,59 @@ int32_t load_game_menus(const core::EngineString& module_path)
 
 void clear_game_menus()
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     g_game_menus.clear();
+    g_module_menu_count = 0;
     set_menu_check_count(0);
+}
+
+int32_t append_game_menu(GameMenuFill fill, const void* context)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    const int32_t number = static_cast<int32_t>(g_game_menus.size());
+    auto menu = std::make_unique<GameMenu>();
+    fill(*menu, number, context);
+    g_game_menus.push_back(std::move(menu));
+    set_menu_check_count(number + 1);
+    return number;
+}
+
+int32_t append_game_menu_item(int32_t menu, GameMenuItemFill fill, const void* context)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    GameMenu* owner = find_game_menu(menu);
+    if (owner == nullptr)
+        return -1;
+    const int32_t index = static_cast<int32_t>(owner->items.size());
+    GameMenuItem item;
+    fill(*owner, menu, item, index, context);
+    owner->items.push_back(std::move(item));
+    return index;
+}
+
+bool clear_game_menu_items(int32_t menu)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    GameMenu* owner = find_game_menu(menu);
+    if (owner == nullptr)
+        return false;
+    owner->items.clear();
+    return true;
+}
+
+void truncate_game_menus(int32_t count)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    if (count < 0 || count >= static_cast<int32_t>(g_game_menus.size()))
+        return;
+    g_game_menus.resize(static_cast<size_t>(count));
+    set_menu_check_count(count);
+}
+
+int32_t module_game_menu_count()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    return g_module_menu_count;
 }
 
 }  // namespace zyn::campaign

@@ -837,6 +837,38 @@ enum Opcode : uint32_t {
     kOpBitComplement = 2808,        // d
     kOpBitStoreComplement = 2809,   // d, value
 
+    // Extension set: registers by index, versions, the trigger code, time,
+    // seeds, sleeps, script timers, the campaign clock and profiling.
+    kOpStoreRegisterByIndex = 3000,          // d, register
+    kOpSetRegisterByIndex = 3001,            // register, value
+    kOpStoreVersion = 3002,                  // d, what (0 the extension, 1 the game)
+    kOpStoreTriggerCode = 3014,              // d
+    kOpStoreSystemTime = 3022,               // d, local
+    kOpSleep = 3026,                         // milliseconds
+    kOpStartScriptTimer = 3027,              // timer, application clock
+    kOpStoreScriptTimerSeconds = 3028,       // d, timer
+    kOpSeedRuntimeRandom = 3034,             // seed
+    kOpStoreApplicationMilliseconds = 3035,  // d
+    kOpStoreCampaignClock = 3037,            // d
+    kOpSetCampaignClock = 3038,              // value
+    kOpStartProfiling = 3040,
+    kOpStopProfiling = 3041,
+    kOpIsProfiling = 3042,
+    kOpProfileMark = 3043,  // name
+
+    // Extension set: web requests, videos and URLs.
+    kOpHttpGet = 3019,    // url, body, success script, failure script, raw, timeout seconds
+    kOpPlayVideo = 3024,  // file, wait milliseconds
+    kOpDeliverHttpResults = 3025,
+    kOpOpenUrl = 3029,   // url
+    kOpHttpPost = 3033,  // url, body, data, success script, failure script, raw, timeout seconds
+
+    // Extension set: game menus and options added while the game runs.
+    kOpAddMenu = 4800,         // d, text, mesh name, flags[, script[, argument]]
+    kOpAddMenuItem = 4801,     // menu, text[, condition script[, consequence script[, argument]]]
+    kOpClearMenuItems = 4802,  // menu
+    kOpRemoveAddedMenus = 4803,
+
     // Extension set: values a called script hands back.
     kOpSetScriptResults = 3015,        // values...
     kOpStoreScriptResultCount = 3016,  // d
