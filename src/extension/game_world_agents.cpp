@@ -89,18 +89,6 @@ int32_t agent_slot_count()
     return m ? m->agent_pool.count_in_use() : 0;
 }
 
-// The next live slot after `after` (-1 for the first); the slot count when done.
-int32_t next_live_agent(int32_t after)
-{
-    const mission::Mission* m = running_mission();
-    if (m == nullptr)
-        return 0;
-    int32_t id = after < -1 ? -1 : after;
-    if (id >= m->agent_pool.count_in_use())
-        return m->agent_pool.count_in_use();
-    return m->agent_pool.next_live_index(id);
-}
-
 bool is_agent_within(int32_t agent, int32_t position_register, float radius)
 {
     const mission::Mission* m = running_mission();
@@ -176,6 +164,17 @@ script::LoopStep next_agent_search(script::LoopWalkState& state)
 }
 
 }  // namespace
+
+int32_t next_live_agent(int32_t after)
+{
+    const mission::Mission* m = running_mission();
+    if (m == nullptr)
+        return 0;
+    int32_t id = after < -1 ? -1 : after;
+    if (id >= m->agent_pool.count_in_use())
+        return m->agent_pool.count_in_use();
+    return m->agent_pool.next_live_index(id);
+}
 
 script::LoopStep begin_agent_grid_walk(const core::Vec4& origin, float radius, script::LoopWalkState& state)
 {

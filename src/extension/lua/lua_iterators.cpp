@@ -53,18 +53,6 @@ int32_t iterated_agent_slots()
     return m != nullptr ? m->agent_pool.count_in_use() : 0;
 }
 
-// The next live agent after `after` (-1: the first); the slot count when none.
-int32_t iterated_next_agent(int32_t after)
-{
-    const mission::Mission* m = operations::running_mission();
-    if (m == nullptr)
-        return 0;
-    if (after >= m->agent_pool.count_in_use())
-        return m->agent_pool.count_in_use();
-    int32_t id = after < -1 ? -1 : after;
-    return m->agent_pool.next_live_index(id);
-}
-
 bool iterated_is_within(const IteratorState& state, int32_t agent)
 {
     const mission::Mission* m = operations::running_mission();
@@ -73,9 +61,9 @@ bool iterated_is_within(const IteratorState& state, int32_t agent)
 
 int32_t iterated_next_agent_within(const IteratorState& state, int32_t after)
 {
-    int32_t agent = iterated_next_agent(after);
+    int32_t agent = next_live_agent(after);
     while (agent < iterated_agent_slots() && !iterated_is_within(state, agent))
-        agent = iterated_next_agent(agent);
+        agent = next_live_agent(agent);
     return agent;
 }
 
@@ -87,18 +75,7 @@ int32_t iterated_object_slots()
 
 int32_t iterated_next_prop_instance(const IteratorState& state, int32_t after)
 {
-    const mission::Mission* m = operations::running_mission();
-    if (m == nullptr)
-        return 0;
-    const mission::MissionObjectPool& pool = m->mission_object_pool;
-    const int32_t slots = pool.count_in_use();
-    int32_t id = after < -1 ? -1 : after;
-    for (id = id >= slots ? slots : pool.next_live_index(id); id < slots; pool.next_live_index(id)) {
-        const mission::MissionObject& object = m->get_mission_object(id);
-        if ((state.kind <= 0 || object.kind == state.kind) && (state.type <= 0 || object.type + 1 == state.type))
-            return id;
-    }
-    return slots;
+    return next_live_prop_instance(state.kind, state.type, after);
 }
 
 int32_t iterated_player_slots() { return config::settings::network.iNumPlayersLimit; }
@@ -139,7 +116,7 @@ void iterated_advance(IteratorState& state)
             parties->next_id(state.current);
         return;
     case IteratedPool::kAgents:
-        state.current = iterated_next_agent(state.current);
+        state.current = next_live_agent(state.current);
         return;
     case IteratedPool::kAgentsWithin:
         state.current = iterated_next_agent_within(state, state.current);
@@ -214,7 +191,7 @@ int lua_agents_iterator(lua_State* L)
         return luaL_error(L, "not enough arguments");
     if (count == 0) {
         IteratorState& state = iterated_push_state(L, IteratedPool::kAgents);
-        state.current = iterated_next_agent(-1);
+        state.current = next_live_agent(-1);
         return iterated_push_iterator(L);
     }
     core::Position position;

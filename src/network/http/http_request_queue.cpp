@@ -121,6 +121,13 @@ void HttpRequestQueue::start_request(const std::string& url, int32_t success_scr
     request->user_agent = user_agent.empty() ? std::string(config::settings::http.sUserAgent.c_str()) : user_agent;
     request->method = method;
     request->post_data = post_data;
+    // A URL of another scheme fails at once, without a thread.
+    if (platform::http_request_url(url, false).empty()) {
+        core::log_warning("HTTP request to %s refused: only http:// and https:// are fetched", url.c_str());
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_finished.push_back(std::move(request));
+        return;
+    }
     HttpRequest* record = request.get();
     {
         std::lock_guard<std::mutex> guard(m_running_lock);
@@ -146,11 +153,7 @@ void HttpRequestQueue::start_request(const std::string& url, int32_t success_scr
             arguments.post_data = record->post_data;
             arguments.user_agent = record->user_agent;
             arguments.timeouts = timeouts_of(record->timeout_ms);
-            const int32_t result = platform::http_request(arguments, record->reply);
-            if (result == platform::kHttpSchemeRefused)
-                core::log_warning("HTTP request to %s refused: only http:// and https:// are fetched",
-                                  record->url.c_str());
-            record->succeeded = result == platform::kHttpOk;
+            record->succeeded = platform::http_request(arguments, record->reply) == platform::kHttpOk;
             finish(record);
         },
         kRequestThreadStack);
