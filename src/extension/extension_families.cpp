@@ -47,6 +47,9 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"site terrain", site_terrain_operations()},
         {"troop records and item kinds", troop_item_kind_operations()},
         {"dynamic menus", dynamic_menu_operations()},
+        {"record slots and keys", record_and_key_operations()},
+        {"materials and module files", module_file_operations()},
+        {"skins, skeletons and overlays shown", skin_skeleton_operations()},
     };
     return families;
 }

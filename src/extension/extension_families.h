@@ -88,6 +88,29 @@ inline constexpr script::Opcode kSystemOpcodes[] = {
 inline constexpr script::Opcode kHttpOpcodes[] = {
     script::kOpHttpGet, script::kOpPlayVideo, script::kOpDeliverHttpResults, script::kOpOpenUrl, script::kOpHttpPost,
 };
+inline constexpr script::Opcode kRecordAndKeyOpcodes[] = {
+    script::kOpItemKindSlotIsAbove,     script::kOpPartyTemplateSlotIsAbove,
+    script::kOpTroopSlotIsAbove,        script::kOpFactionSlotIsAbove,
+    script::kOpQuestSlotIsAbove,        script::kOpSceneSlotIsAbove,
+    script::kOpPartySlotIsAbove,        script::kOpPlayerSlotIsAbove,
+    script::kOpTeamSlotIsAbove,         script::kOpAgentSlotIsAbove,
+    script::kOpPropInstanceSlotIsAbove, script::kOpSetPlayerParty,
+    script::kOpStorePlayerParty,        script::kOpSaveNamedScreenshot,
+    script::kOpSkillHasTestedFlag,      script::kOpStoreGameKeyBinding,
+    script::kOpKeyIsReleased,           script::kOpGameKeyIsReleased,
+};
+inline constexpr script::Opcode kModuleFileOpcodes[] = {
+    script::kOpCopyMaterialShading,
+    script::kOpReloadItemKinds,
+    script::kOpReloadTroops,
+    script::kOpReloadParties,
+};
+inline constexpr script::Opcode kSkinSkeletonOpcodes[] = {
+    script::kOpShowOrHideOverlay,
+    script::kOpSetSkinValue,
+    script::kOpSetSkeletonBoneMasks,
+    script::kOpClearSkeletonBoneMasks,
+};
 inline constexpr script::Opcode kDynamicMenuOpcodes[] = {
     script::kOpAddMenu,
     script::kOpAddMenuItem,
@@ -300,6 +323,9 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kSiteTerrainOpcodes,
     kTroopItemKindOpcodes,
     kDynamicMenuOpcodes,
+    kRecordAndKeyOpcodes,
+    kModuleFileOpcodes,
+    kSkinSkeletonOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -312,6 +338,9 @@ std::span<const operations::OperationEntry> script_result_operations();
 std::span<const operations::OperationEntry> system_operations();
 std::span<const operations::OperationEntry> http_operations();
 std::span<const operations::OperationEntry> dynamic_menu_operations();
+std::span<const operations::OperationEntry> record_and_key_operations();
+std::span<const operations::OperationEntry> module_file_operations();
+std::span<const operations::OperationEntry> skin_skeleton_operations();
 std::span<const operations::OperationEntry> dictionary_operations();
 std::span<const operations::OperationEntry> string_test_operations();
 std::span<const operations::OperationEntry> string_edit_operations();

@@ -1,5 +1,6 @@
 #include "campaign/menus/game_menu.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "campaign/loading/record_list_reading.h"
@@ -20,6 +21,21 @@ std::vector<std::unique_ptr<GameMenu>> g_game_menus;
 int32_t g_module_menu_count = 0;
 // Guards the table's changes (and the readers' looks at it, which are cheap).
 std::recursive_mutex g_game_menus_lock;
+// Menus and option lists taken out of the table while a block of theirs may
+// be running (an option's consequences that clear or grow its own menu's
+// options, an added menu's block that removes the added menus): they stay
+// whole until collect_retired_game_menus, when no menu block runs.
+std::vector<std::unique_ptr<GameMenu>> g_retired_menus;
+std::vector<std::vector<GameMenuItem>> g_retired_items;
+
+// Retires the options' storage, leaving `items` empty with room for `room`.
+void retire_items(std::vector<GameMenuItem>& items, size_t room)
+{
+    std::vector<GameMenuItem> kept;
+    kept.reserve(room);
+    g_retired_items.push_back(std::move(items));  // the elements stay where they are
+    items = std::move(kept);
+}
 
 void set_menu_check_count(int32_t count) { script::script_record_counts().menus = count; }
 
@@ -148,6 +164,14 @@ int32_t append_game_menu_item(int32_t menu, GameMenuItemFill fill, const void* c
     const int32_t index = static_cast<int32_t>(owner->items.size());
     GameMenuItem item;
     fill(*owner, menu, item, index, context);
+    if (owner->items.size() == owner->items.capacity()) {
+        // Growing in place would move the options' blocks while one may run:
+        // the new storage gets copies and the old one is retired.
+        std::vector<GameMenuItem> old_items = owner->items;
+        retire_items(owner->items, std::max<size_t>(4, 2 * old_items.size() + 1));
+        for (GameMenuItem& copy : old_items)
+            owner->items.push_back(std::move(copy));
+    }
     owner->items.push_back(std::move(item));
     return index;
 }
@@ -158,7 +182,7 @@ bool clear_game_menu_items(int32_t menu)
     GameMenu* owner = find_game_menu(menu);
     if (owner == nullptr)
         return false;
-    owner->items.clear();
+    retire_items(owner->items, 0);
     return true;
 }
 
@@ -167,8 +191,17 @@ void truncate_game_menus(int32_t count)
     std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     if (count < 0 || count >= static_cast<int32_t>(g_game_menus.size()))
         return;
+    for (size_t i = static_cast<size_t>(count); i < g_game_menus.size(); ++i)
+        g_retired_menus.push_back(std::move(g_game_menus[i]));
     g_game_menus.resize(static_cast<size_t>(count));
     set_menu_check_count(count);
+}
+
+void collect_retired_game_menus()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    g_retired_menus.clear();
+    g_retired_items.clear();
 }
 
 int32_t module_game_menu_count()

@@ -93,6 +93,10 @@ int32_t append_game_menu_item(int32_t menu, GameMenuItemFill fill, const void* c
 bool clear_game_menu_items(int32_t menu);
 // Drops every menu from `count` on (a larger count changes nothing).
 void truncate_game_menus(int32_t count);
+// Frees the menus and option lists that the changes above took out of the
+// table, which stay whole until then because a block of theirs may be
+// running; call it where no menu block runs (the menu window's frame start).
+void collect_retired_game_menus();
 // The number of menus the module's menus.txt held.
 [[nodiscard]] int32_t module_game_menu_count();
 

@@ -869,6 +869,39 @@ enum Opcode : uint32_t {
     kOpClearMenuItems = 4802,  // menu
     kOpRemoveAddedMenus = 4803,
 
+    // Extension set: slot tests on every kind of record, the player party,
+    // a skill's flag, named screenshots and key releases.
+    kOpItemKindSlotIsAbove = 3003,       // item kind, slot, value
+    kOpPartyTemplateSlotIsAbove = 3004,  // party template, slot, value
+    kOpTroopSlotIsAbove = 3005,          // troop, slot, value
+    kOpFactionSlotIsAbove = 3006,        // faction, slot, value
+    kOpQuestSlotIsAbove = 3007,          // quest, slot, value
+    kOpSceneSlotIsAbove = 3008,          // scene, slot, value
+    kOpPartySlotIsAbove = 3009,          // party, slot, value
+    kOpPlayerSlotIsAbove = 3010,         // player, slot, value
+    kOpTeamSlotIsAbove = 3011,           // team 0..7, slot, value
+    kOpAgentSlotIsAbove = 3012,          // agent, slot, value
+    kOpPropInstanceSlotIsAbove = 3013,   // scene prop instance, slot, value
+    kOpSetPlayerParty = 3030,            // party
+    kOpStorePlayerParty = 3031,          // d
+    kOpSaveNamedScreenshot = 3032,       // format 0..3, file
+    kOpSkillHasTestedFlag = 3036,        // skill
+    kOpStoreGameKeyBinding = 3100,       // d, game key, binding, part
+    kOpKeyIsReleased = 3101,             // key, always
+    kOpGameKeyIsReleased = 3102,         // game key, always
+
+    // Extension set: material shading and the module's files read again.
+    kOpCopyMaterialShading = 4700,  // target material name, source material name
+    kOpReloadItemKinds = 4701,      // rename, file
+    kOpReloadTroops = 4702,         // rename, file
+    kOpReloadParties = 4703,        // rename, file
+
+    // Extension set: an overlay shown or hidden, a skin's value, bone masks.
+    kOpShowOrHideOverlay = 4905,       // overlay, on
+    kOpSetSkinValue = 5200,            // skin, value
+    kOpSetSkeletonBoneMasks = 5201,    // skeleton name, bone 0..63, mode 0..3
+    kOpClearSkeletonBoneMasks = 5202,  // skeleton name
+
     // Extension set: values a called script hands back.
     kOpSetScriptResults = 3015,        // values...
     kOpStoreScriptResultCount = 3016,  // d

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "campaign/menus/game_menu.h"
 #include "core/files/text_file_reader.h"
 #include "extension/extension_fixture.h"
 #include "script/interpreter/opcodes.h"
 #include "script/loading/module_file_frame.h"
 #include "script/interpreter/script.h"
+#include "script/interpreter/script_interpreter.h"
 #include "script/script_fixture.h"
 #include "support/test_statements.h"
 
@@ -113,6 +116,35 @@ TEST_F(DynamicMenuOperationsTest, ClearingAndRemovingKeepTheModulesMenus)
         EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Menu ID: " + std::to_string(menu)));
     }
     EXPECT_EQ(compute(script::kOpAddMenu, 0, {1, 2, 0}), 1) << "numbers start again after the module's";
+}
+
+// An option's consequences that grow and then clear its own menu's options
+// run on to their end: the block being run is kept until the menu window's
+// next frame.
+TEST_F(DynamicMenuOperationsTest, AnOptionThatChangesItsOwnMenuRunsToItsEnd)
+{
+    std::vector<test_support::TestStatement> statements(8, {script::kOpAddMenuItem, {0, 3}});
+    statements.push_back({script::kOpClearMenuItems, {0}});
+    statements.push_back({script::kOpAddMenuItem, {0, 3}});
+    statements.push_back({script::kOpAssign, {reg(5), 1}});
+    campaign::GameMenu& town = *campaign::find_game_menu(0);
+    script::StatementBlock& consequences = town.items[0].consequences;
+    for (const test_support::TestStatement& statement : statements)
+        consequences.statements.push_back(test_support::to_statement(statement));
+    ASSERT_TRUE(
+        script::run_statement_block(town.items[0].consequences, campaign::kMenuScriptContext, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[5], 1);
+    campaign::collect_retired_game_menus();
+    ASSERT_EQ(town.items.size(), 1u);
+    EXPECT_STREQ(town.items[0].id.c_str(), "mnu_town_item_0");
+
+    EXPECT_EQ(compute(script::kOpAddMenu, 0, {1, 2, 0}), 1);
+    campaign::GameMenu& added = *campaign::find_game_menu(1);
+    added.operations = test_support::make_block({{script::kOpRemoveAddedMenus}, {script::kOpAssign, {reg(6), 1}}});
+    ASSERT_TRUE(script::run_statement_block(added.operations, campaign::kMenuScriptContext, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[6], 1) << "a menu's block that removes its menu runs to its end";
+    EXPECT_EQ(campaign::game_menu_count(), 1);
+    campaign::collect_retired_game_menus();
 }
 
 }  // namespace
