@@ -49,7 +49,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"dynamic menus", dynamic_menu_operations()},
         {"record slots and keys", record_and_key_operations()},
         {"materials and module files", module_file_operations()},
-        {"skins, skeletons and overlays shown", skin_skeleton_operations()},
+        {"overlay values, skins and skeletons", skin_skeleton_operations()},
     };
     return families;
 }

@@ -106,6 +106,9 @@ inline constexpr script::Opcode kModuleFileOpcodes[] = {
     script::kOpReloadParties,
 };
 inline constexpr script::Opcode kSkinSkeletonOpcodes[] = {
+    script::kOpStoreOverlayValue,
+    script::kOpStoreOverlayScrollPosition,
+    script::kOpSetOverlayScrollPosition,
     script::kOpShowOrHideOverlay,
     script::kOpSetSkinValue,
     script::kOpSetSkeletonBoneMasks,

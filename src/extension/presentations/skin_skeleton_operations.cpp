@@ -1,6 +1,9 @@
-// A skin's last value, the three bone masks of a skeleton, and an
-// overlay's show or hide for module scripts.
+// An overlay's value, a scrollable area's bars, an overlay shown or hidden,
+// a skin's last value and the three bone masks of a skeleton, for module
+// scripts.
 
+#include <cmath>
+#include <cstddef>
 #include <optional>
 
 #include "extension/extension_families.h"
@@ -10,6 +13,10 @@
 #include "resources/characters/skin.h"
 #include "resources/resource_manager.h"
 #include "script/interpreter/script_errors.h"
+#include "script/interpreter/script_context.h"
+#include "ui/widget.h"
+#include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/scroll_panel.h"
 #include "ui/window_stack/presentation.h"
 
 namespace zyn::extension {
@@ -94,6 +101,70 @@ void clear_skeleton_bone_masks(script::OperationCall& call)
     }
 }
 
+// Overlay kinds whose value is a float, and those whose value is an integer.
+constexpr int32_t kFloatValueKinds[] = {2, 3};
+constexpr int32_t kIntegerValueKinds[] = {5, 11, 12, 14};
+constexpr int64_t kNoOverlayValue = -1;
+
+template <size_t N>
+bool is_one_of(int32_t kind, const int32_t (&kinds)[N])
+{
+    for (const int32_t listed : kinds) {
+        if (listed == kind)
+            return true;
+    }
+    return false;
+}
+
+// 4900: d, overlay.
+void store_overlay_value(script::OperationCall& call)
+{
+    ui::Presentation* running = operations::presentation_with_overlay(call, 1);
+    if (running == nullptr)
+        return;
+    const ui::Widget& overlay = *running->get_overlay(call.ints[1]);
+    const int32_t kind = overlay.get_kind();
+    if (is_one_of(kind, kFloatValueKinds))
+        call.store(static_cast<int64_t>(std::lround(overlay.get_float_value())));
+    else if (is_one_of(kind, kIntegerValueKinds))
+        call.store(overlay.get_int_value());
+    else
+        call.store(kNoOverlayValue);
+}
+
+// The bar of a scrollable area the operands choose: the vertical one when
+// asked for and present, else the horizontal one; null for another kind.
+ui::ScrollBar* chosen_scroll_bar(ui::Widget& overlay, bool vertical)
+{
+    if (overlay.get_kind() != ui::ScrollPanel::kKind)
+        return nullptr;
+    auto& panel = static_cast<ui::ScrollPanel&>(overlay);
+    return vertical && panel.bars[1] != nullptr ? panel.bars[1] : panel.bars[0];
+}
+
+// 4903: d, overlay, vertical.
+void store_overlay_scroll_position(script::OperationCall& call)
+{
+    ui::Presentation* running = operations::presentation_with_overlay(call, 1);
+    if (running == nullptr)
+        return;
+    const ui::ScrollBar* bar = chosen_scroll_bar(*running->get_overlay(call.ints[1]), call.values[2] != 0);
+    const float fp = static_cast<float>(script::script_context().fixed_point_multiplier);
+    call.store(bar != nullptr ? static_cast<int64_t>(std::lround(bar->get_float_value() * fp)) : kNoOverlayValue);
+}
+
+// 4904: overlay, vertical, position (fixed point).
+void set_overlay_scroll_position(script::OperationCall& call)
+{
+    ui::Presentation* running = operations::presentation_with_overlay(call, 0);
+    if (running == nullptr)
+        return;
+    ui::ScrollBar* bar = chosen_scroll_bar(*running->get_overlay(call.ints[0]), call.values[1] != 0);
+    const float fp = static_cast<float>(script::script_context().fixed_point_multiplier);
+    if (bar != nullptr)
+        bar->set_float_value(static_cast<float>(call.values[2]) / fp);
+}
+
 // 4905: overlay, on.
 void show_or_hide_overlay(script::OperationCall& call)
 {
@@ -102,6 +173,9 @@ void show_or_hide_overlay(script::OperationCall& call)
 }
 
 constexpr operations::OperationEntry kSkinSkeletonOperationsTable[] = {
+    {script::kOpStoreOverlayValue, store_overlay_value},
+    {script::kOpStoreOverlayScrollPosition, store_overlay_scroll_position},
+    {script::kOpSetOverlayScrollPosition, set_overlay_scroll_position},
     {script::kOpShowOrHideOverlay, show_or_hide_overlay},
     {script::kOpSetSkinValue, set_skin_value},
     {script::kOpSetSkeletonBoneMasks, set_skeleton_bone_masks},

@@ -897,10 +897,13 @@ enum Opcode : uint32_t {
     kOpReloadParties = 4703,        // rename, file
 
     // Extension set: an overlay shown or hidden, a skin's value, bone masks.
-    kOpShowOrHideOverlay = 4905,       // overlay, on
-    kOpSetSkinValue = 5200,            // skin, value
-    kOpSetSkeletonBoneMasks = 5201,    // skeleton name, bone 0..63, mode 0..3
-    kOpClearSkeletonBoneMasks = 5202,  // skeleton name
+    kOpStoreOverlayValue = 4900,           // d, overlay
+    kOpStoreOverlayScrollPosition = 4903,  // d, overlay, vertical
+    kOpSetOverlayScrollPosition = 4904,    // overlay, vertical, position (fixed point)
+    kOpShowOrHideOverlay = 4905,           // overlay, on
+    kOpSetSkinValue = 5200,                // skin, value
+    kOpSetSkeletonBoneMasks = 5201,        // skeleton name, bone 0..63, mode 0..3
+    kOpClearSkeletonBoneMasks = 5202,      // skeleton name
 
     // Extension set: values a called script hands back.
     kOpSetScriptResults = 3015,        // values...
