@@ -31,6 +31,8 @@ packages=(
   fonts-dejavu-core libfreetype-dev
   # Rigid bodies behind the physics layer.
   libbullet-dev
+  # The scripts' HTTP requests (platform/http), HTTPS through OpenSSL.
+  libcurl4-openssl-dev
 )
 
 missing=()

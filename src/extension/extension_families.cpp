@@ -26,6 +26,8 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"position vectors", position_vector_operations()},
         {"float registers", float_register_operations()},
         {"script results", script_result_operations()},
+        {"system values", system_operations()},
+        {"web requests and outside programs", http_operations()},
         {"dictionaries", dictionary_operations()},
         {"string tests", string_test_operations()},
         {"string edits", string_edit_operations()},
@@ -44,6 +46,10 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"party stacks", party_stack_extension_operations()},
         {"site terrain", site_terrain_operations()},
         {"troop records and item kinds", troop_item_kind_operations()},
+        {"dynamic menus", dynamic_menu_operations()},
+        {"record slots and keys", record_and_key_operations()},
+        {"materials and module files", module_file_operations()},
+        {"overlay values, skins and skeletons", skin_skeleton_operations()},
     };
     return families;
 }

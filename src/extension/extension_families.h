@@ -75,6 +75,51 @@ inline constexpr script::Opcode kFloatRegisterOpcodes[] = {
     script::kOpFloatAdd,
 };
 
+inline constexpr script::Opcode kSystemOpcodes[] = {
+    script::kOpStoreRegisterByIndex, script::kOpSetRegisterByIndex,
+    script::kOpStoreVersion,         script::kOpStoreTriggerCode,
+    script::kOpStoreSystemTime,      script::kOpSleep,
+    script::kOpStartScriptTimer,     script::kOpStoreScriptTimerSeconds,
+    script::kOpSeedRuntimeRandom,    script::kOpStoreApplicationMilliseconds,
+    script::kOpStoreCampaignClock,   script::kOpSetCampaignClock,
+    script::kOpStartProfiling,       script::kOpStopProfiling,
+    script::kOpIsProfiling,          script::kOpProfileMark,
+};
+inline constexpr script::Opcode kHttpOpcodes[] = {
+    script::kOpHttpGet, script::kOpPlayVideo, script::kOpDeliverHttpResults, script::kOpOpenUrl, script::kOpHttpPost,
+};
+inline constexpr script::Opcode kRecordAndKeyOpcodes[] = {
+    script::kOpItemKindSlotIsAbove,     script::kOpPartyTemplateSlotIsAbove,
+    script::kOpTroopSlotIsAbove,        script::kOpFactionSlotIsAbove,
+    script::kOpQuestSlotIsAbove,        script::kOpSceneSlotIsAbove,
+    script::kOpPartySlotIsAbove,        script::kOpPlayerSlotIsAbove,
+    script::kOpTeamSlotIsAbove,         script::kOpAgentSlotIsAbove,
+    script::kOpPropInstanceSlotIsAbove, script::kOpSetPlayerParty,
+    script::kOpStorePlayerParty,        script::kOpSaveNamedScreenshot,
+    script::kOpSkillHasTestedFlag,      script::kOpStoreGameKeyBinding,
+    script::kOpKeyIsReleased,           script::kOpGameKeyIsReleased,
+};
+inline constexpr script::Opcode kModuleFileOpcodes[] = {
+    script::kOpCopyMaterialShading,
+    script::kOpReloadItemKinds,
+    script::kOpReloadTroops,
+    script::kOpReloadParties,
+};
+inline constexpr script::Opcode kSkinSkeletonOpcodes[] = {
+    script::kOpStoreOverlayValue,
+    script::kOpStoreOverlayScrollPosition,
+    script::kOpSetOverlayScrollPosition,
+    script::kOpShowOrHideOverlay,
+    script::kOpSetSkinValue,
+    script::kOpSetSkeletonBoneMasks,
+    script::kOpClearSkeletonBoneMasks,
+};
+inline constexpr script::Opcode kDynamicMenuOpcodes[] = {
+    script::kOpAddMenu,
+    script::kOpAddMenuItem,
+    script::kOpClearMenuItems,
+    script::kOpRemoveAddedMenus,
+};
 inline constexpr script::Opcode kScriptResultOpcodes[] = {
     script::kOpSetScriptResults,
     script::kOpStoreScriptResultCount,
@@ -260,6 +305,8 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kPositionVectorOpcodes,
     kFloatRegisterOpcodes,
     kScriptResultOpcodes,
+    kSystemOpcodes,
+    kHttpOpcodes,
     kDictionaryOpcodes,
     kStringTestOpcodes,
     kStringEditOpcodes,
@@ -278,6 +325,10 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kPartyStackExtensionOpcodes,
     kSiteTerrainOpcodes,
     kTroopItemKindOpcodes,
+    kDynamicMenuOpcodes,
+    kRecordAndKeyOpcodes,
+    kModuleFileOpcodes,
+    kSkinSkeletonOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -287,6 +338,12 @@ std::span<const operations::OperationEntry> random_engine_operations();
 std::span<const operations::OperationEntry> position_vector_operations();
 std::span<const operations::OperationEntry> float_register_operations();
 std::span<const operations::OperationEntry> script_result_operations();
+std::span<const operations::OperationEntry> system_operations();
+std::span<const operations::OperationEntry> http_operations();
+std::span<const operations::OperationEntry> dynamic_menu_operations();
+std::span<const operations::OperationEntry> record_and_key_operations();
+std::span<const operations::OperationEntry> module_file_operations();
+std::span<const operations::OperationEntry> skin_skeleton_operations();
 std::span<const operations::OperationEntry> dictionary_operations();
 std::span<const operations::OperationEntry> string_test_operations();
 std::span<const operations::OperationEntry> string_edit_operations();

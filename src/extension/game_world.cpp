@@ -32,20 +32,10 @@ int64_t value_of(const script::Statement& statement, int64_t* locals, int32_t in
 // pool's slot count when none is left. The filters are read at every step.
 script::LoopStep next_prop_instance(const script::Statement& opener, int64_t* locals, int32_t after)
 {
-    const mission::Mission* m = operations::running_mission();
-    if (m == nullptr)
+    if (operations::running_mission() == nullptr)
         return {};
-    const int64_t kind = value_of(opener, locals, 1);
-    const int64_t type_plus_one = value_of(opener, locals, 2);
-    const mission::MissionObjectPool& pool = m->mission_object_pool;
-    const int32_t slots = pool.count_in_use();
-    int32_t id = after < -1 ? -1 : after;
-    for (id = id >= slots ? slots : pool.next_live_index(id); id < slots; pool.next_live_index(id)) {
-        const mission::MissionObject& object = m->get_mission_object(id);
-        if ((kind <= 0 || object.kind == kind) && (type_plus_one <= 0 || object.type == type_plus_one - 1))
-            return {id, true};
-    }
-    return {slots, false};
+    const int32_t id = next_live_prop_instance(value_of(opener, locals, 1), value_of(opener, locals, 2), after);
+    return {id, id < operations::running_mission()->mission_object_pool.count_in_use()};
 }
 
 // --- players ------------------------------------------------------------------
@@ -103,6 +93,22 @@ script::LoopStep stand_on_key(const script::Statement& opener, int64_t* locals, 
 }
 
 }  // namespace
+
+int32_t next_live_prop_instance(int64_t kind, int64_t type_plus_one, int32_t after)
+{
+    const mission::Mission* m = operations::running_mission();
+    if (m == nullptr)
+        return 0;
+    const mission::MissionObjectPool& pool = m->mission_object_pool;
+    const int32_t slots = pool.count_in_use();
+    int32_t id = after < -1 ? -1 : after;
+    for (id = id >= slots ? slots : pool.next_live_index(id); id < slots; pool.next_live_index(id)) {
+        const mission::MissionObject& object = m->get_mission_object(id);
+        if ((kind <= 0 || object.kind == kind) && (type_plus_one <= 0 || object.type == type_plus_one - 1))
+            return id;
+    }
+    return slots;
+}
 
 script::LoopStep GameScriptHost::begin_walk(const script::Statement& opener, int64_t* locals,
                                             script::LoopWalkState& state)

@@ -4,6 +4,7 @@
 // instances, the network's players, the campaign's parties and the script
 // dictionaries' keys, and runs the Lua hook before each block.
 
+#include "core/math/vec4.h"
 #include "script/interpreter/script_host.h"
 
 namespace zyn::extension {
@@ -36,5 +37,15 @@ GameScriptHost& game_script_host();
 [[nodiscard]] script::LoopStep begin_agent_walk(const script::Statement& opener, int64_t* locals,
                                                 script::LoopWalkState& state);
 [[nodiscard]] script::LoopStep continue_agent_walk(int32_t cursor, script::LoopWalkState& state);
+// The next live agent after `after` (-1 for the first) in the running
+// mission's pool; the slot count when none is left (0 without a mission).
+[[nodiscard]] int32_t next_live_agent(int32_t after);
+// The next live mission object after `after` (-1 for the first) of the kind
+// (when above 0) and the object type plus one (when above 0); the slot
+// count when none is left (0 without a mission).
+[[nodiscard]] int32_t next_live_prop_instance(int64_t kind, int64_t type_plus_one, int32_t after);
+// The agent grid's search around a point, continued by continue_agent_walk.
+[[nodiscard]] script::LoopStep begin_agent_grid_walk(const core::Vec4& origin, float radius,
+                                                     script::LoopWalkState& state);
 
 }  // namespace zyn::extension

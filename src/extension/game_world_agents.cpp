@@ -89,18 +89,6 @@ int32_t agent_slot_count()
     return m ? m->agent_pool.count_in_use() : 0;
 }
 
-// The next live slot after `after` (-1 for the first); the slot count when done.
-int32_t next_live_agent(int32_t after)
-{
-    const mission::Mission* m = running_mission();
-    if (m == nullptr)
-        return 0;
-    int32_t id = after < -1 ? -1 : after;
-    if (id >= m->agent_pool.count_in_use())
-        return m->agent_pool.count_in_use();
-    return m->agent_pool.next_live_index(id);
-}
-
 bool is_agent_within(int32_t agent, int32_t position_register, float radius)
 {
     const mission::Mission* m = running_mission();
@@ -136,14 +124,9 @@ script::LoopStep next_pool_agent(int32_t after, const script::LoopWalkState& sta
 script::LoopStep begin_agent_search(int32_t position_register, float radius, script::LoopWalkState& state)
 {
     state.words[kWalkKind] = kGridEnded;
-    const mission::Mission* m = running_mission();
-    if (m == nullptr || position_register < 0 || position_register >= kPositionRegisterCount)
+    if (position_register < 0 || position_register >= kPositionRegisterCount)
         return {-1, false};
-    const core::Vec4& origin = script::script_context().position_registers[position_register].origin;
-    mission::AgentGridQuery query;
-    const bool found = m->agent_grid.begin_query(origin, radius, query);
-    const int32_t agent = stand_on(m->agent_grid, query, found, state);
-    return {agent, agent != -1};
+    return begin_agent_grid_walk(script::script_context().position_registers[position_register].origin, radius, state);
 }
 
 script::LoopStep next_agent_search(script::LoopWalkState& state)
@@ -181,6 +164,29 @@ script::LoopStep next_agent_search(script::LoopWalkState& state)
 }
 
 }  // namespace
+
+int32_t next_live_agent(int32_t after)
+{
+    const mission::Mission* m = running_mission();
+    if (m == nullptr)
+        return 0;
+    int32_t id = after < -1 ? -1 : after;
+    if (id >= m->agent_pool.count_in_use())
+        return m->agent_pool.count_in_use();
+    return m->agent_pool.next_live_index(id);
+}
+
+script::LoopStep begin_agent_grid_walk(const core::Vec4& origin, float radius, script::LoopWalkState& state)
+{
+    state.words[kWalkKind] = kGridEnded;
+    const mission::Mission* m = running_mission();
+    if (m == nullptr)
+        return {-1, false};
+    mission::AgentGridQuery query;
+    const bool found = m->agent_grid.begin_query(origin, radius, query);
+    const int32_t agent = stand_on(m->agent_grid, query, found, state);
+    return {agent, agent != -1};
+}
 
 script::LoopStep begin_agent_walk(const script::Statement& opener, int64_t* locals, script::LoopWalkState& state)
 {

@@ -24,19 +24,7 @@ void take_screenshot()
     if (!core::get_screenshot_extension(format))
         return;
     const core::EngineString path = core::find_next_screenshot_path(format);
-    bool saved = false;
-    if (!path.empty()) {
-        // The render thread stands still while the back buffer is read: read
-        // in the middle of its draw, the picture would be cut.
-        lock_render_thread_in_frame();
-        RenderCall call;
-        call.kind = kRenderCallScreenshot;
-        call.text = path;
-        call.value = format;
-        saved = renderer_hooks().run_render_call(call);
-        if (render_thread_mode())
-            render_thread().thread_lock.unlock();
-    }
+    const bool saved = !path.empty() && save_screenshot(path, format);
     if (!saved) {
         core::show_screen_message(core::localize(core::EngineString("ui_screenshot_failed")), kDefaultMessageColor);
     } else if (config::settings::messages.bShowScreenshotPath) {
@@ -44,6 +32,21 @@ void take_screenshot()
                                                               kScreenshotTakenFormat);
         core::show_screen_message(core::EngineString::format(text, path.c_str()), kDefaultMessageColor);
     }
+}
+
+bool save_screenshot(const core::EngineString& path, int32_t format)
+{
+    // The render thread stands still while the back buffer is read: read
+    // in the middle of its draw, the picture would be cut.
+    lock_render_thread_in_frame();
+    RenderCall call;
+    call.kind = kRenderCallScreenshot;
+    call.text = path;
+    call.value = format;
+    const bool saved = renderer_hooks().run_render_call(call);
+    if (render_thread_mode())
+        render_thread().thread_lock.unlock();
+    return saved;
 }
 
 }  // namespace zyn::graphics

@@ -5,6 +5,7 @@
 #include "config/application_settings.h"
 #include "core/log/log.h"
 #include "graphics/graphics_manager.h"
+#include "network/http/http_request_queue.h"
 #include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
 
@@ -92,8 +93,7 @@ void NetworkManager::send_frame()
         m_session->send_frame();
 }
 
-// No script HTTP request exists yet.
-void NetworkManager::deliver_http_results() {}
+void NetworkManager::deliver_http_results() { http_request_queue().deliver_results(); }
 
 std::optional<int16_t> NetworkManager::local_player_ping() const
 {

@@ -1,5 +1,8 @@
 #include "campaign/menus/game_menu.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "campaign/loading/record_list_reading.h"
 #include "core/files/text_file_reader.h"
 #include "core/text/language_table.h"
@@ -15,6 +18,24 @@ constexpr const char* kGameMenusFile = "menus.txt";
 // Shared pointers would let a block outlive a reload while it runs; the menu
 // window reads the table again after every block, so plain ownership is enough.
 std::vector<std::unique_ptr<GameMenu>> g_game_menus;
+int32_t g_module_menu_count = 0;
+// Guards the table's changes (and the readers' looks at it, which are cheap).
+std::recursive_mutex g_game_menus_lock;
+// Menus and option lists taken out of the table while a block of theirs may
+// be running (an option's consequences that clear or grow its own menu's
+// options, an added menu's block that removes the added menus): they stay
+// whole until collect_retired_game_menus, when no menu block runs.
+std::vector<std::unique_ptr<GameMenu>> g_retired_menus;
+std::vector<std::vector<GameMenuItem>> g_retired_items;
+
+// Retires the options' storage, leaving `items` empty with room for `room`.
+void retire_items(std::vector<GameMenuItem>& items, size_t room)
+{
+    std::vector<GameMenuItem> kept;
+    kept.reserve(room);
+    g_retired_items.push_back(std::move(items));  // the elements stay where they are
+    items = std::move(kept);
+}
 
 void set_menu_check_count(int32_t count) { script::script_record_counts().menus = count; }
 
@@ -70,10 +91,15 @@ void GameMenu::read(core::TextFileReader& reader, int32_t index)
 
 core::EngineString GameMenu::shown_text() const { return translated_or(id, text); }
 
-int32_t game_menu_count() { return static_cast<int32_t>(g_game_menus.size()); }
+int32_t game_menu_count()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    return static_cast<int32_t>(g_game_menus.size());
+}
 
 GameMenu* find_game_menu(int32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     if (id < 0 || id >= game_menu_count())
         return nullptr;
     return g_game_menus[static_cast<size_t>(id)].get();
@@ -81,6 +107,7 @@ GameMenu* find_game_menu(int32_t id)
 
 int32_t find_game_menu_id(const core::EngineString& id)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     for (int32_t i = 0; i < game_menu_count(); ++i) {
         if (g_game_menus[static_cast<size_t>(i)]->id == id)
             return i;
@@ -90,12 +117,14 @@ int32_t find_game_menu_id(const core::EngineString& id)
 
 int32_t read_game_menus(core::TextFileReader& reader)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     clear_game_menus();
     const int32_t count = read_owned_records(reader, g_game_menus, "menu",
                                              [&reader](GameMenu& menu, int32_t index) { menu.read(reader, index); });
     if (count < 0)
         return -1;
     set_menu_check_count(count);
+    g_module_menu_count = count;
     return count;
 }
 
@@ -109,8 +138,76 @@ int32_t load_game_menus(const core::EngineString& module_path)
 
 void clear_game_menus()
 {
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
     g_game_menus.clear();
+    g_module_menu_count = 0;
     set_menu_check_count(0);
+}
+
+int32_t append_game_menu(GameMenuFill fill, const void* context)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    const int32_t number = static_cast<int32_t>(g_game_menus.size());
+    auto menu = std::make_unique<GameMenu>();
+    fill(*menu, number, context);
+    g_game_menus.push_back(std::move(menu));
+    set_menu_check_count(number + 1);
+    return number;
+}
+
+int32_t append_game_menu_item(int32_t menu, GameMenuItemFill fill, const void* context)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    GameMenu* owner = find_game_menu(menu);
+    if (owner == nullptr)
+        return -1;
+    const int32_t index = static_cast<int32_t>(owner->items.size());
+    GameMenuItem item;
+    fill(*owner, menu, item, index, context);
+    if (owner->items.size() == owner->items.capacity()) {
+        // Growing in place would move the options' blocks while one may run:
+        // the new storage gets copies and the old one is retired.
+        std::vector<GameMenuItem> old_items = owner->items;
+        retire_items(owner->items, std::max<size_t>(4, 2 * old_items.size() + 1));
+        for (GameMenuItem& copy : old_items)
+            owner->items.push_back(std::move(copy));
+    }
+    owner->items.push_back(std::move(item));
+    return index;
+}
+
+bool clear_game_menu_items(int32_t menu)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    GameMenu* owner = find_game_menu(menu);
+    if (owner == nullptr)
+        return false;
+    retire_items(owner->items, 0);
+    return true;
+}
+
+void truncate_game_menus(int32_t count)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    if (count < 0 || count >= static_cast<int32_t>(g_game_menus.size()))
+        return;
+    for (size_t i = static_cast<size_t>(count); i < g_game_menus.size(); ++i)
+        g_retired_menus.push_back(std::move(g_game_menus[i]));
+    g_game_menus.resize(static_cast<size_t>(count));
+    set_menu_check_count(count);
+}
+
+void collect_retired_game_menus()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    g_retired_menus.clear();
+    g_retired_items.clear();
+}
+
+int32_t module_game_menu_count()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_game_menus_lock);
+    return g_module_menu_count;
 }
 
 }  // namespace zyn::campaign

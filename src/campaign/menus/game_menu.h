@@ -77,4 +77,27 @@ int32_t read_game_menus(core::TextFileReader& reader);
 int32_t load_game_menus(const core::EngineString& module_path);
 void clear_game_menus();
 
+// Menus and options scripts add while the game runs. Each change takes the
+// table's lock, and the count the script machine's menu check reads changes
+// with the table. The fill function runs under the lock with the number the
+// new record gets, so that numbers and ids stay unique when threads add at
+// once.
+using GameMenuFill = void (*)(GameMenu& menu, int32_t number, const void* context);
+using GameMenuItemFill = void (*)(const GameMenu& menu, int32_t menu_number, GameMenuItem& item, int32_t index,
+                                  const void* context);
+// The new menu's number.
+int32_t append_game_menu(GameMenuFill fill, const void* context);
+// The new option's index; -1 when there is no such menu.
+int32_t append_game_menu_item(int32_t menu, GameMenuItemFill fill, const void* context);
+// False when there is no such menu.
+bool clear_game_menu_items(int32_t menu);
+// Drops every menu from `count` on (a larger count changes nothing).
+void truncate_game_menus(int32_t count);
+// Frees the menus and option lists that the changes above took out of the
+// table, which stay whole until then because a block of theirs may be
+// running; call it where no menu block runs (the menu window's frame start).
+void collect_retired_game_menus();
+// The number of menus the module's menus.txt held.
+[[nodiscard]] int32_t module_game_menu_count();
+
 }  // namespace zyn::campaign

@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t kMagic = 0x5A594E44;  // 'ZYND'
 constexpr int32_t kVersion = 2;
-constexpr size_t kHeaderSize = 12;
+constexpr size_t kDictionaryHeaderSize = 12;
 constexpr size_t kEntryHeaderSize = 8;
 
 void append_int(std::string& out, int32_t value)
@@ -72,7 +72,7 @@ std::string encode_dictionary_binary(const core::KeyValueMap& entries)
 
 bool decode_dictionary_binary(std::string_view bytes, const char* source, core::KeyValueMap& entries)
 {
-    if (bytes.size() < kHeaderSize)
+    if (bytes.size() < kDictionaryHeaderSize)
         return refuse(source, "shorter than its header");
     if (static_cast<uint32_t>(int_at(bytes, 0)) != kMagic)
         return refuse(source, "not a dictionary file");
@@ -80,9 +80,9 @@ bool decode_dictionary_binary(std::string_view bytes, const char* source, core::
         return refuse(source, "written by a newer version");
     const int32_t count = int_at(bytes, 8);
     // Every entry takes at least its two lengths, so the count is bounded by the size.
-    if (count < 0 || static_cast<size_t>(count) > (bytes.size() - kHeaderSize) / kEntryHeaderSize)
+    if (count < 0 || static_cast<size_t>(count) > (bytes.size() - kDictionaryHeaderSize) / kEntryHeaderSize)
         return refuse(source, "entry count beyond the end of the file");
-    size_t at = kHeaderSize;
+    size_t at = kDictionaryHeaderSize;
     for (int32_t i = 0; i < count; ++i) {
         if (bytes.size() - at < kEntryHeaderSize)
             return refuse(source, "entry beyond the end of the file");

@@ -12,7 +12,7 @@ namespace zyn::extension {
 
 namespace {
 
-constexpr uint32_t kLuaMessageColor = 0xFFFF5555;
+constexpr uint32_t kLuaEventMessageColor = 0xFFFF5555;
 // Registry table of the handlers stopped by their time budget, event name to
 // function: an endless handler would otherwise cost its whole budget at every
 // event.
@@ -130,7 +130,7 @@ void lua_on_log_write(const core::EngineString& line)
     // its budget stopped is switched off first, so that one is logged.
     if (bounded_lua_pcall(L, 1, 0, 0) != 0 && !switch_off_if_over_time(L, game + 1, "OnQelLogWrite")) {
         const char* text = lua_tostring(L, -1);
-        core::show_screen_message(core::EngineString(text != nullptr ? text : ""), kLuaMessageColor);
+        core::show_screen_message(core::EngineString(text != nullptr ? text : ""), kLuaEventMessageColor);
     }
     lua_settop(L, game - 1);
 }

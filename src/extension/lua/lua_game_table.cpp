@@ -167,8 +167,7 @@ struct LuaFunctionEntry {
     lua_CFunction function;
 };
 
-// The iterators have no Lua side yet; their names reach operations through
-// the "game" metatable like any other name.
+// The iterators answer to their names with and without the final "t".
 constexpr LuaFunctionEntry kGameFunctions[] = {
     {"execOperation", lua_exec_operation},
     {"getOperationFlags", get_operation_flags},
@@ -200,6 +199,14 @@ constexpr LuaFunctionEntry kGameFunctions[] = {
     {"unhookOperation", lua_unhook_operation},
     {"hookScript", lua_hook_script},
     {"fail", fail_condition},
+    {"partiesIt", lua_parties_iterator},
+    {"partiesI", lua_parties_iterator},
+    {"agentsIt", lua_agents_iterator},
+    {"agentsI", lua_agents_iterator},
+    {"propInstIt", lua_prop_instances_iterator},
+    {"propInstI", lua_prop_instances_iterator},
+    {"playersIt", lua_players_iterator},
+    {"playersI", lua_players_iterator},
 };
 
 constexpr LuaFunctionEntry kGlobalFunctions[] = {

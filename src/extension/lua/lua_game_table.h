@@ -91,5 +91,9 @@ int lua_add_presentation(lua_State* L);
 int lua_remove_presentation(lua_State* L);
 int lua_add_particle_system(lua_State* L);
 int lua_remove_particle_system(lua_State* L);
+int lua_parties_iterator(lua_State* L);
+int lua_agents_iterator(lua_State* L);
+int lua_prop_instances_iterator(lua_State* L);
+int lua_players_iterator(lua_State* L);
 
 }  // namespace zyn::extension

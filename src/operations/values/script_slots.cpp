@@ -6,6 +6,7 @@
 // written gives 0, and a write grows the record's slots to hold it.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "campaign/game.h"
@@ -19,6 +20,7 @@
 #include "operations/checks/id_checks.h"
 #include "operations/mission/mission_operands.h"
 #include "operations/operation_families.h"
+#include "operations/values/record_slots.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "script/interpreter/script_errors.h"
@@ -33,19 +35,7 @@ namespace {
 // Slot indexes below this bound; a larger one is refused before any memory is claimed.
 constexpr int64_t kSlotIndexEnd = int64_t{1} << 20;
 
-enum class SlotOwner {
-    troop,
-    party,
-    faction,
-    site,
-    party_template,
-    agent,
-    quest,
-    item_kind,
-    player,
-    team,
-    prop_instance,
-};
+using SlotOwner = SlotRecordKind;
 
 // Where one owner keeps its slots: a slot array, a plain vector or a
 // network player's slots, which live in the session's peer table.
@@ -237,6 +227,14 @@ constexpr OperationEntry kScriptSlotsTable[] = {
 static_assert(entries_match(kScriptSlotsTable, kSlotOpcodes));
 
 }  // namespace
+
+std::optional<int64_t> read_record_slot(SlotRecordKind kind, int32_t id, int64_t slot)
+{
+    const OwnerSlots slots = find_owner_slots(static_cast<SlotOwner>(kind), id);
+    if (!slots.found() || !is_slot_index(slot))
+        return std::nullopt;
+    return slots.get(static_cast<int32_t>(slot));
+}
 
 std::span<const OperationEntry> slot_operations() { return kScriptSlotsTable; }
 

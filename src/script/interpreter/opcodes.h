@@ -837,6 +837,74 @@ enum Opcode : uint32_t {
     kOpBitComplement = 2808,        // d
     kOpBitStoreComplement = 2809,   // d, value
 
+    // Extension set: registers by index, versions, the trigger code, time,
+    // seeds, sleeps, script timers, the campaign clock and profiling.
+    kOpStoreRegisterByIndex = 3000,          // d, register
+    kOpSetRegisterByIndex = 3001,            // register, value
+    kOpStoreVersion = 3002,                  // d, what (0 the extension, 1 the game)
+    kOpStoreTriggerCode = 3014,              // d
+    kOpStoreSystemTime = 3022,               // d, local
+    kOpSleep = 3026,                         // milliseconds
+    kOpStartScriptTimer = 3027,              // timer, application clock
+    kOpStoreScriptTimerSeconds = 3028,       // d, timer
+    kOpSeedRuntimeRandom = 3034,             // seed
+    kOpStoreApplicationMilliseconds = 3035,  // d
+    kOpStoreCampaignClock = 3037,            // d
+    kOpSetCampaignClock = 3038,              // value
+    kOpStartProfiling = 3040,
+    kOpStopProfiling = 3041,
+    kOpIsProfiling = 3042,
+    kOpProfileMark = 3043,  // name
+
+    // Extension set: web requests, videos and URLs.
+    kOpHttpGet = 3019,    // url, body, success script, failure script, raw, timeout seconds
+    kOpPlayVideo = 3024,  // file, wait milliseconds
+    kOpDeliverHttpResults = 3025,
+    kOpOpenUrl = 3029,   // url
+    kOpHttpPost = 3033,  // url, body, data, success script, failure script, raw, timeout seconds
+
+    // Extension set: game menus and options added while the game runs.
+    kOpAddMenu = 4800,         // d, text, mesh name, flags[, script[, argument]]
+    kOpAddMenuItem = 4801,     // menu, text[, condition script[, consequence script[, argument]]]
+    kOpClearMenuItems = 4802,  // menu
+    kOpRemoveAddedMenus = 4803,
+
+    // Extension set: slot tests on every kind of record, the player party,
+    // a skill's flag, named screenshots and key releases.
+    kOpItemKindSlotIsAbove = 3003,       // item kind, slot, value
+    kOpPartyTemplateSlotIsAbove = 3004,  // party template, slot, value
+    kOpTroopSlotIsAbove = 3005,          // troop, slot, value
+    kOpFactionSlotIsAbove = 3006,        // faction, slot, value
+    kOpQuestSlotIsAbove = 3007,          // quest, slot, value
+    kOpSceneSlotIsAbove = 3008,          // scene, slot, value
+    kOpPartySlotIsAbove = 3009,          // party, slot, value
+    kOpPlayerSlotIsAbove = 3010,         // player, slot, value
+    kOpTeamSlotIsAbove = 3011,           // team 0..7, slot, value
+    kOpAgentSlotIsAbove = 3012,          // agent, slot, value
+    kOpPropInstanceSlotIsAbove = 3013,   // scene prop instance, slot, value
+    kOpSetPlayerParty = 3030,            // party
+    kOpStorePlayerParty = 3031,          // d
+    kOpSaveNamedScreenshot = 3032,       // format 0..3, file
+    kOpSkillHasTestedFlag = 3036,        // skill
+    kOpStoreGameKeyBinding = 3100,       // d, game key, binding, part
+    kOpKeyIsReleased = 3101,             // key, always
+    kOpGameKeyIsReleased = 3102,         // game key, always
+
+    // Extension set: material shading and the module's files read again.
+    kOpCopyMaterialShading = 4700,  // target material name, source material name
+    kOpReloadItemKinds = 4701,      // rename, file
+    kOpReloadTroops = 4702,         // rename, file
+    kOpReloadParties = 4703,        // rename, file
+
+    // Extension set: an overlay shown or hidden, a skin's value, bone masks.
+    kOpStoreOverlayValue = 4900,           // d, overlay
+    kOpStoreOverlayScrollPosition = 4903,  // d, overlay, vertical
+    kOpSetOverlayScrollPosition = 4904,    // overlay, vertical, position (fixed point)
+    kOpShowOrHideOverlay = 4905,           // overlay, on
+    kOpSetSkinValue = 5200,                // skin, value
+    kOpSetSkeletonBoneMasks = 5201,        // skeleton name, bone 0..63, mode 0..3
+    kOpClearSkeletonBoneMasks = 5202,      // skeleton name
+
     // Extension set: values a called script hands back.
     kOpSetScriptResults = 3015,        // values...
     kOpStoreScriptResultCount = 3016,  // d

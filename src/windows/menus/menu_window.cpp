@@ -298,6 +298,8 @@ void MenuWindow::update(float seconds)
         return;
     }
     menu_presentation.update();
+    // No menu block runs here: what scripts took out of the table can go.
+    campaign::collect_retired_game_menus();
     campaign::Game* game = campaign::game();
     const campaign::GameMenu* menu = game ? campaign::find_game_menu(game->window_state) : nullptr;
     if (!menu) {

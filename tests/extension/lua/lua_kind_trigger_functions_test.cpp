@@ -29,7 +29,7 @@ constexpr const char* kScenePropsFile = "scene_propsfile version 1\n"
                                         "spr_ladder 0 0 0 0 0\n";
 
 // The module's main.lua adds one trigger to each kind as it loads.
-constexpr const char* kMainLua =
+constexpr const char* kKindTriggerMainLua =
     "dressed, used, code_seen = 0, 0, 0\n"
     "helmet_trigger = game.addItemTrigger('itm_helmet', -50, function() dressed = dressed + 1 end)\n"
     "ladder_trigger = game.addScenePropTrigger(1, -42, function() used = used + 1 end)\n";
@@ -48,7 +48,7 @@ protected:
         const core::EngineString folder(m_module_folder.c_str());
         ASSERT_EQ(script::load_item_kinds_file(folder, core::EngineString("item_kinds1.txt")), 2);
         ASSERT_EQ(script::load_scene_props_file(folder), 2);
-        write_module_file("lua/main.lua", kMainLua);
+        write_module_file("lua/main.lua", kKindTriggerMainLua);
         start_lua();
     }
     void TearDown() override

@@ -1,6 +1,7 @@
-// The extension set's item text of a list overlay, run through both
-// executors on a running presentation: the item index is held to the
-// list's items, other kinds and bad ids change nothing.
+// The extension set's operations on a running presentation's overlays, run
+// through both executors: the item text of a list (the item index held to
+// the list's items, other kinds and bad ids changing nothing), an
+// overlay's value by its kind, a scrollable area's bars, show and hide.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "ui/widgets/arrow_selector.h"
 #include "ui/widgets/list_box.h"
 #include "ui/window_stack/presentation.h"
+#include "ui/window_stack/presentation_overlay_flags.h"
+#include "script/interpreter/opcodes.h"
 
 namespace zyn::extension {
 
@@ -69,6 +72,41 @@ TEST_F(OverlayExtensionTest, TheItemTextOfAListIsReplacedAtTheHeldIndex)
     ASSERT_TRUE(run(script::kOpSetOverlayItemText, {list, 0, 300}));
     EXPECT_TRUE(logged("Invalid String Register ID: 300"));
     EXPECT_EQ(box.items[0], core::EngineString("one"));
+}
+
+TEST_F(OverlayExtensionTest, AnOverlaysValueByItsKind)
+{
+    const int32_t slider = m_presentation.add_slider_overlay(0, 100);
+    const int32_t number = m_presentation.add_number_box_overlay(0, 50);
+    const int32_t button = m_presentation.add_button_overlay(core::EngineString("Go"), 0);
+    m_presentation.get_overlay(slider)->set_float_value(41.6f);
+    m_presentation.set_overlay_value(number, 17);
+    EXPECT_EQ(compute(script::kOpStoreOverlayValue, 9, {slider}), 42) << "a float, rounded";
+    EXPECT_EQ(compute(script::kOpStoreOverlayValue, 9, {number}), 17);
+    EXPECT_EQ(compute(script::kOpStoreOverlayValue, 9, {button}), -1) << "a button has no value";
+    EXPECT_EQ(compute(script::kOpStoreOverlayValue, 9, {button + 1}), 9);
+    EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Overlay ID: " + std::to_string(button + 1)));
+}
+
+TEST_F(OverlayExtensionTest, AScrollableAreasBarsAreReadAndMovedInFixedPoint)
+{
+    const int32_t vertical = m_presentation.add_text_overlay(core::EngineString("long text"),
+                                                             ui::kOverlayVerticalBarInGame);
+    const int32_t both = m_presentation.add_text_overlay(core::EngineString("wide text"),
+                                                         ui::kOverlayVerticalBarInGame |
+                                                             ui::kOverlayHorizontalBarInGame);
+    const int32_t label = m_presentation.add_text_overlay(core::EngineString("plain"), 0);
+    ASSERT_TRUE(run(script::kOpSetOverlayScrollPosition, {vertical, 1, 25}));
+    EXPECT_EQ(compute(script::kOpStoreOverlayScrollPosition, 0, {vertical, 1}), 25);
+    EXPECT_EQ(compute(script::kOpStoreOverlayScrollPosition, 0, {vertical, 0}), -1) << "no horizontal bar";
+    ASSERT_TRUE(run(script::kOpSetOverlayScrollPosition, {both, 0, 60}));
+    EXPECT_EQ(compute(script::kOpStoreOverlayScrollPosition, 0, {both, 0}), 60);
+    EXPECT_EQ(compute(script::kOpStoreOverlayScrollPosition, 0, {both, 1}), 0) << "the other bar kept its place";
+    EXPECT_EQ(compute(script::kOpStoreOverlayScrollPosition, 0, {label, 1}), -1) << "not a scrollable area";
+    ASSERT_TRUE(run(script::kOpShowOrHideOverlay, {label, 0}));
+    EXPECT_TRUE(m_presentation.get_overlay(label)->is_hidden());
+    ASSERT_TRUE(run(script::kOpShowOrHideOverlay, {label, 1}));
+    EXPECT_FALSE(m_presentation.get_overlay(label)->is_hidden());
 }
 
 }  // namespace

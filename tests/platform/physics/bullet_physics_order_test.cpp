@@ -142,7 +142,7 @@ struct SceneResult {
     std::vector<uint32_t> added;
 };
 
-constexpr float kStep = 0.025f;
+constexpr float kOrderStep = 0.025f;
 constexpr int kSteps = 160;
 
 PhysicsRagdollJoint chain_joint(const PhysicsVector& pivot)
@@ -253,7 +253,7 @@ SceneResult run_scene(Layout layout)
         constexpr int kRemovedBody = 40;
         constexpr int kRelayeredBody = 50;
         for (int i = 0; i < kSteps; ++i) {
-            world->step(kStep);
+            world->step(kOrderStep);
             if (i == kSteps / 4) {
                 world->remove_body(bodies[kRemovedBody]);
                 bodies.erase(bodies.begin() + kRemovedBody);

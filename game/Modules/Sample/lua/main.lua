@@ -42,3 +42,18 @@ local added = game.addTrigger(walk, -20, 0, 0, function()
   _log("Lua trigger: the village walk has started.")
 end)
 _log(string.format("Lua trigger %d added to %s, which now has %d triggers.", added, walk, game.getNumTriggers(walk)))
+
+-- A Lua condition on the custom battle's template, added with five
+-- arguments (no consequences): once a second it counts what the battle
+-- holds with the iterators, and logs it the first time there is anyone.
+local countedBattle = false
+game.addTrigger("mt_sample_custom_battle", 1, 0, 0, function()
+  if countedBattle then return false end
+  local agents, objects = 0, 0
+  for _ in game.agentsIt() do agents = agents + 1 end
+  for _ in game.propInstIt() do objects = objects + 1 end
+  if agents == 0 then return false end
+  countedBattle = true
+  _log(string.format("Lua trigger: the custom battle holds %d live agents and %d mission objects.", agents, objects))
+  return true
+end)
