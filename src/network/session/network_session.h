@@ -41,6 +41,7 @@
 #include "network/session/scene_download.h"
 #include "network/session/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
+#include "wire/bits/bit_stream.h"
 #include "wire/packets/packet_socket.h"
 #include "wire/peers/peer_table.h"
 
@@ -210,6 +211,15 @@ public:
     bool receive_script_message(wire::BitStream& message, int32_t sender, bool newer);
     // The message being handled, null outside a handler.
     [[nodiscard]] static wire::BitStream* current_script_message();
+    // The last message this side handled: its sender, its id and its bits
+    // from its first (the values begin at bit 24).
+    struct HandledScriptMessage {
+        int32_t sender = -1;
+        int32_t id = -1;
+        wire::BitStream bits;
+    };
+    [[nodiscard]] HandledScriptMessage last_script_message();
+    [[nodiscard]] int32_t script_messages_handled();
 
     // Players' team and troop, the mission options (session_player_choices.cpp).
     // A server broadcasts each change; a team change kills the player's agent.
@@ -368,6 +378,8 @@ private:
     bool m_started = false;
 
     std::deque<ShownChatLine> m_shown_chat;
+    HandledScriptMessage m_last_script_message;
+    int32_t m_script_messages_handled = 0;
     std::deque<int32_t> m_applied_types;
 
     // Work lists.

@@ -244,6 +244,12 @@ void SessionMissionSide::kill_agent(int32_t agent)
     mission::Mission* m = target_mission();
     if (m == nullptr || !is_agent_alive(agent))
         return;
+    // A death plays out in the program's mission (its corpses, kill feed and
+    // events); another mission's agent cannot die there.
+    if (m != mission::mission()) {
+        core::log_warning("Network: agent %d of a mission that is not running cannot be killed", agent);
+        return;
+    }
     m->get_agent(agent).die(-1, -1);
 }
 

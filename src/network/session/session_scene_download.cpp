@@ -15,6 +15,7 @@
 #include "core/text/language_table.h"
 #include "core/user/user_file_writer.h"
 #include "network/session/network_session_parts.h"
+#include "platform/fs/file_system.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "ui/manager/ui_manager.h"
@@ -30,6 +31,13 @@ constexpr int32_t kSiteIdBits = 16;
 constexpr int32_t kProgressMessageBytes = 20481;
 constexpr int32_t kBytesPerKilobyte = 1024;
 constexpr uint32_t kDownloadMessageColour = 0xFFFFFFFFu;
+
+std::string folder_of(const core::EngineString& path)
+{
+    const std::string text = path.c_str();
+    const size_t slash = text.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
 
 void show_localized(const char* key, int32_t kilobytes = -1)
 {
@@ -144,7 +152,8 @@ void NetworkSession::finish_scene_download()
     show_localized("ui_download_completed");
     // The record text and the file go to the downloads folder, each whole or
     // not at all; a site without a file leaves any file there as it was.
-    bool written = !path.empty() && core::save_user_file(path.concat_cstr(".txt"), m_download.record_text());
+    bool written = !path.empty() && platform::make_folders(folder_of(path)) &&
+                   core::save_user_file(path.concat_cstr(".txt"), m_download.record_text());
     if (written && !m_download.has_no_file())
         written = core::save_user_file(path.concat_cstr(".sco"), m_download.file_bytes());
     const bool no_file = m_download.has_no_file();

@@ -24,7 +24,17 @@ constexpr int32_t kMaxMessageId = (1 << kMessageIdBits) - 1;
 
 thread_local wire::BitStream* t_current_message = nullptr;
 
-// Writes the length and id into the header, the stream's cursor kept.
+// Copies n bits of `from` at its cursor to the end of `to`.
+void copy_bits(wire::BitStream& from, wire::BitStream& to, int32_t n)
+{
+    constexpr int32_t kWordBits = 32;
+    for (; n > 0; n -= kWordBits) {
+        const int32_t bits = n < kWordBits ? n : kWordBits;
+        to.write_bits(from.read_bits(bits), bits);
+    }
+}
+
+// Writes the length and id into the header, the stream's cursor and length kept.
 bool seal_message(wire::BitStream& message, int32_t id)
 {
     const int32_t length = message.length_bits();
@@ -33,9 +43,14 @@ bool seal_message(wire::BitStream& message, int32_t id)
         return false;
     }
     const int32_t cursor = message.cursor();
-    message.set_cursor(kExtendedFamilyBits);
-    message.write_bits(static_cast<uint32_t>(length), kMessageLengthBits);
-    message.write_bits(static_cast<uint32_t>(id), kMessageIdBits);
+    wire::BitStream sealed;
+    message.set_cursor(0);
+    sealed.write_bits(message.read_bits(kExtendedFamilyBits), kExtendedFamilyBits);
+    sealed.write_bits(static_cast<uint32_t>(length), kMessageLengthBits);
+    sealed.write_bits(static_cast<uint32_t>(id), kMessageIdBits);
+    message.set_cursor(kMessageHeaderBits);
+    copy_bits(message, sealed, length - kMessageHeaderBits);
+    message = sealed;
     message.set_cursor(cursor);
     return true;
 }
@@ -62,6 +77,17 @@ bool NetworkSession::receive_script_message(wire::BitStream& message, int32_t se
     }
     if (newer) {
         const int32_t id = static_cast<int32_t>(message.read_bits(kMessageIdBits));
+        {
+            std::lock_guard<std::recursive_mutex> hold(m_lock);
+            m_last_script_message.sender = sender;
+            m_last_script_message.id = id;
+            m_last_script_message.bits.clear();
+            wire::BitStream whole = message;
+            whole.set_cursor(start);
+            copy_bits(whole, m_last_script_message.bits, length);
+            m_last_script_message.bits.set_cursor(0);
+            ++m_script_messages_handled;
+        }
         wire::BitStream* outer = t_current_message;
         t_current_message = &message;
         (void)script::run_engine_script(script::kHookZynMultiplayerMessageReceived, sender, id);
@@ -70,6 +96,18 @@ bool NetworkSession::receive_script_message(wire::BitStream& message, int32_t se
     // Whatever the hook read, the next event begins after the message.
     message.set_cursor(start + length);
     return true;
+}
+
+NetworkSession::HandledScriptMessage NetworkSession::last_script_message()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_last_script_message;
+}
+
+int32_t NetworkSession::script_messages_handled()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_script_messages_handled;
 }
 
 bool NetworkSession::send_script_message_to_player(int32_t player, wire::BitStream& message, int32_t id)
