@@ -143,7 +143,12 @@ void PlayerLeaveAndChoicesTest::expect_mission_options_reach_the_clients(bool sw
     options.second = 3;
     options.third = 4;
     options.fourth = true;
-    options.fifth = true;
+    options.fifth = false;
+    // Each client's own options 4 and 5 are the other way round.
+    MissionOptions own;
+    own.fifth = true;
+    for (int32_t client : {alice, bob})
+        world.client(client).session->set_multiplayer_mission_options(own);
     world.server->set_multiplayer_mission_options(options);
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
@@ -157,8 +162,8 @@ void PlayerLeaveAndChoicesTest::expect_mission_options_reach_the_clients(bool sw
         EXPECT_TRUE(got.first);
         EXPECT_EQ(got.second, 3);
         EXPECT_EQ(got.third, 4);
-        EXPECT_EQ(got.fourth, switch_on) << "options 4 and 5 travel only with the switch";
-        EXPECT_EQ(got.fifth, switch_on);
+        EXPECT_EQ(got.fourth, switch_on) << "options 4 and 5 travel only with the switch; else the client's stay";
+        EXPECT_EQ(got.fifth, !switch_on);
     }
     EXPECT_EQ(world.client(alice).session->mission_options_2(), second_set);
     EXPECT_EQ(world.client(bob).session->mission_options_2(), (std::array<bool, 5>{})) << "build 1112 gets none";
