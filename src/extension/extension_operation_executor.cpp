@@ -1,5 +1,7 @@
 #include "extension/extension_operation_executor.h"
 
+#include <array>
+
 #include "extension/extension_families.h"
 #include "script/interpreter/script_errors.h"
 
@@ -21,14 +23,20 @@ consteval bool within_extension_set(std::span<const operations::OpcodeList> list
 }
 
 // No extension opcode has a base handler, which would run in its place.
+// The base set's opcodes are marked once, so the check grows with the
+// opcodes named rather than with their pairs (which outgrows the
+// compiler's evaluation limit).
 consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> lists)
 {
-    for (const operations::OpcodeList list : lists) {
-        for (const script::Opcode opcode : list) {
-            if (operations::lists_name(operations::kBaseFamilyOpcodes, opcode))
+    std::array<bool, operations::kOpcodeMarks> base{};
+    for (const operations::OpcodeList list : operations::kBaseFamilyOpcodes)
+        for (const script::Opcode opcode : list)
+            if (opcode < operations::kOpcodeMarks)
+                base[opcode] = true;
+    for (const operations::OpcodeList list : lists)
+        for (const script::Opcode opcode : list)
+            if (opcode < operations::kOpcodeMarks && base[opcode])
                 return true;
-        }
-    }
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "network/events/extended_event_forms.h"
 #include "network/session/network_session_parts.h"
 #include "script/hooks/engine_hooks.h"
+#include "script/triggers/trigger_context.h"
 #include "wire/bits/bit_stream.h"
 #include "wire/events/event_fields.h"
 
@@ -21,8 +22,6 @@ constexpr int32_t kMessageIdBits = 8;
 constexpr int32_t kMessageHeaderBits = kExtendedFamilyBits + kMessageLengthBits + kMessageIdBits;
 constexpr int32_t kMaxMessageBits = (1 << kMessageLengthBits) - 1;
 constexpr int32_t kMaxMessageId = (1 << kMessageIdBits) - 1;
-
-thread_local wire::BitStream* t_current_message = nullptr;
 
 // Copies n bits of `from` at its cursor to the end of `to`.
 void copy_bits(wire::BitStream& from, wire::BitStream& to, int32_t n)
@@ -65,7 +64,7 @@ wire::BitStream from_start(const wire::BitStream& message)
 
 }  // namespace
 
-wire::BitStream* NetworkSession::current_script_message() { return t_current_message; }
+wire::BitStream* NetworkSession::current_script_message() { return script::trigger_context().network_message; }
 
 bool NetworkSession::receive_script_message(wire::BitStream& message, int32_t sender, bool newer)
 {
@@ -88,10 +87,12 @@ bool NetworkSession::receive_script_message(wire::BitStream& message, int32_t se
             m_last_script_message.bits.set_cursor(0);
             ++m_script_messages_handled;
         }
-        wire::BitStream* outer = t_current_message;
-        t_current_message = &message;
+        // The message-reading operations read the hook's message.
+        wire::BitStream*& current = script::trigger_context().network_message;
+        wire::BitStream* outer = current;
+        current = &message;
         (void)script::run_engine_script(script::kHookZynMultiplayerMessageReceived, sender, id);
-        t_current_message = outer;
+        current = outer;
     }
     // Whatever the hook read, the next event begins after the message.
     message.set_cursor(start + length);
