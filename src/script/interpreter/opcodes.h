@@ -63,6 +63,25 @@ enum Opcode : uint32_t {
     kOpStoreBattleSize = 270,  // destination, thousandths
     kOpSetBattleSize = 271,    // thousandths
 
+    // Base set: script events between the players, the profile number.
+    kOpStoreProfileNumber = 350,  // destination
+    kOpSetProfileNumber = 351,    // value
+    kOpStoreAllBits = 370,        // destination (-1)
+    kOpNoEffectA = 371,
+    kOpNoEffectB = 372,
+    kOpSendEventToServer = 388,      // event id
+    kOpSendEventToServer1 = 389,     // event id, value
+    kOpSendEventToServer2 = 390,     // event id, value, value
+    kOpSendEventToServer3 = 391,     // event id, value x 3
+    kOpSendEventToServer4 = 392,     // event id, value x 4
+    kOpSendTextEventToServer = 393,  // event id, string
+    kOpSendEventToPlayer = 394,      // player, event id
+    kOpSendEventToPlayer1 = 395,     // player, event id, value
+    kOpSendEventToPlayer2 = 396,     // player, event id, value, value
+    kOpSendEventToPlayer3 = 397,     // player, event id, value x 3
+    kOpSendEventToPlayer4 = 398,     // player, event id, value x 4
+    kOpSendTextEventToPlayer = 399,  // player, event id, string
+
     // Base set: keys, game keys and the mouse.
     kOpStoreGameKeyText = 65,  // string register, game key, binding
     kOpKeyIsDown = 70,         // key, do not block while typing
