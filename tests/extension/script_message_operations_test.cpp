@@ -13,14 +13,9 @@
 #include "core/context/game_context.h"
 #include "core/files/text_file_reader.h"
 #include "extension/extension_fixture.h"
-#include "network/join/join_messages.h"
 #include "network/join/server_join_request.h"
-#include "mission/network/mission_network.h"
-#include "network/network_manager.h"
-#include "network/program_network_game.h"
 #include "script/interpreter/script.h"
 #include "script/script_fixture.h"
-#include "support/seam_guard.h"
 
 namespace zyn::extension {
 namespace {
@@ -39,19 +34,11 @@ protected:
     {
         ExtensionTest::SetUp();
         config::settings::network.bBreakKaldrinCompatibility = true;
-        config::settings::network.sServerAddress = "127.0.0.1";
-        config::settings::network.iServerPort = 0;
-        core::game_context().network_mode = core::NetworkMode::hosted_server;
-        network::JoinProfile host;
-        host.name = "Host";
-        ASSERT_TRUE(network::network_manager().start_server(core::NetworkMode::hosted_server, host,
-                                                            network::MissionDescription{}));
+        start_program_listen_server();
     }
     void TearDown() override
     {
-        network::network_manager().stop_threads();
         load_hook({});
-        core::game_context().network_mode = core::NetworkMode::single_player;
         network::server_join_request() = network::ServerJoinRequest{};
         ExtensionTest::TearDown();
     }
@@ -67,11 +54,6 @@ protected:
         clear_log();
     }
     int64_t& r(int32_t index) { return context().registers[index]; }
-
-    test_support::SettingsGuard<config::settings::NetworkSettings> m_network{config::settings::network};
-    // The players' slots are read where the program reads them: the network manager's session.
-    test_support::SeamGuard<mission::MissionNetwork> m_players{mission::mission_network_seam(),
-                                                               &network::program_mission_network()};
 };
 
 TEST_F(ScriptMessageOperationsTest, AMessageToTheHostsOwnPlayerIsReadBackInItsHook)

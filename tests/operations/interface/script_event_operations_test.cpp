@@ -10,16 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/context/game_context.h"
 #include "core/files/text_file_reader.h"
-#include "mission/network/mission_network.h"
-#include "network/join/join_messages.h"
-#include "network/network_manager.h"
-#include "network/program_network_game.h"
 #include "operations/operation_fixture.h"
 #include "script/interpreter/script.h"
 #include "script/script_fixture.h"
-#include "support/seam_guard.h"
 
 namespace zyn::operations {
 namespace {
@@ -50,11 +44,9 @@ protected:
     }
     void TearDown() override
     {
-        network::network_manager().stop_threads();
         core::TextFileReader reader;
         ASSERT_TRUE(reader.open(m_home.write_file("no_scripts.txt", "scriptsfile version 1\n0\n").c_str()));
         script::read_scripts(reader);
-        core::game_context().network_mode = core::NetworkMode::single_player;
         OperationTest::TearDown();
     }
     std::vector<int64_t> hook_params() const
@@ -62,20 +54,6 @@ protected:
         const int64_t* registers = script::script_context().registers;
         return std::vector<int64_t>(registers + kFirstParam, registers + kFirstParam + kHookParams);
     }
-    void start_listen_server()
-    {
-        config::settings::network.sServerAddress = "127.0.0.1";
-        config::settings::network.iServerPort = 0;
-        core::game_context().network_mode = core::NetworkMode::hosted_server;
-        network::JoinProfile host;
-        host.name = "Host";
-        ASSERT_TRUE(network::network_manager().start_server(core::NetworkMode::hosted_server, host,
-                                                            network::MissionDescription{}));
-    }
-
-    test_support::SettingsGuard<config::settings::NetworkSettings> m_network{config::settings::network};
-    test_support::SeamGuard<mission::MissionNetwork> m_players{mission::mission_network_seam(),
-                                                               &network::program_mission_network()};
 };
 
 TEST_F(ScriptEventOperationsTest, ASinglePlayersEventToTheServerRunsTheMessageScriptAtOnce)
@@ -124,7 +102,7 @@ TEST_F(ScriptEventOperationsTest, AListeningServersEventToItsOwnPlayerRunsAtOnce
     EXPECT_TRUE(run(script::kOpSendEventToPlayer1, {0, 4, 40}));
     EXPECT_EQ(hook_params(), std::vector<int64_t>(kHookParams, -7));
 
-    start_listen_server();
+    start_program_listen_server();
     EXPECT_TRUE(run(script::kOpSendEventToPlayer1, {0, 4, 40}));
     EXPECT_EQ(hook_params(), (std::vector<int64_t>{0, 4, 40, 0, 0, 0}));
     context().string_registers[1] = "to the host";
