@@ -136,6 +136,8 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
             peer.remote_index = values.int_at(0);
             peer.events.clear();
             game.apply_client_event(slot, values);
+            session.answer_server_info(slot, event.type == static_cast<int32_t>(ClientEvent::server_info_request_short),
+                                       stream.time_stamp);
         }
         return true;
     }

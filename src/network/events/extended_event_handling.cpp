@@ -110,4 +110,15 @@ bool NetworkSession::ClientReader::read_scene_chunk(wire::BitStream& stream, boo
     return true;
 }
 
+bool NetworkSession::ClientReader::read_server_info_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
+                                                          const EventContext& context, bool apply_pass)
+{
+    ServerInfo info;
+    if (!read_server_info(stream, event.type == static_cast<int32_t>(ServerEvent::server_info_short), context, info))
+        return false;
+    if (apply_pass)
+        session.take_server_info(event.slot, info, event.is_newer());
+    return true;
+}
+
 }  // namespace zyn::network

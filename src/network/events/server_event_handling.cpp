@@ -68,6 +68,10 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
         return read_chat_event(event, stream, context, apply);
     case ServerEvent::scene_chunk:
         return read_scene_chunk(stream, apply);
+    case ServerEvent::server_info:
+    case ServerEvent::server_info_short:
+        // The answer of a server the search asked, in a slot of its own.
+        return read_server_info_event(event, stream, context, pass == wire::ReadPass::apply);
     case ServerEvent::join_reply:
         return read_join_reply_event(stream, context, apply);
     default:

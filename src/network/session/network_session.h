@@ -35,6 +35,7 @@
 #include "network/join/join_guard.h"
 #include "network/join/join_messages.h"
 #include "network/join/join_offers.h"
+#include "network/join/server_info.h"
 #include "network/replication/distance_factors.h"
 #include "network/replication/replication.h"
 #include "network/session/agent_snapshot.h"
@@ -63,6 +64,9 @@ struct SessionSettings {
     core::EngineString fast_download_url;   // [Network] bFastDLUrl while bFastDL is on, else empty
     int32_t announce_event = 111;           // [Network] iMultiplayerEventForAnnounce
     int32_t server_version = kBuildNumber;  // a client's idea of its server's build number
+    // What a server tells a searching client of itself (name, versions,
+    // module); the rest of the answer is the running mission's.
+    ServerInfo description;
     int32_t receive_buffer_bytes = 262144;
     int32_t send_buffer_bytes = 262144;
 
@@ -228,6 +232,16 @@ public:
     void set_multiplayer_mission_options(const MissionOptions& options);
     void set_multiplayer_mission_options_2(const std::array<bool, 5>& options);
     [[nodiscard]] const std::array<bool, 5>& mission_options_2() const { return m_mission_options_2; }
+    // Server information (session_server_info.cpp). A searching client's
+    // list of the servers that answered, one entry an address.
+    struct ServerListEntry {
+        platform::NetAddress address;
+        int32_t ping = 0;     // milliseconds
+        int32_t version = 0;  // the multiplayer version as this client decodes it
+        int32_t build = 0;    // the server's build number, 0 when it sent none
+        ServerInfo info;
+    };
+    [[nodiscard]] std::vector<ServerListEntry> server_list();
     // The server event types this client applied, oldest first (the last kAppliedTypeLimit).
     static constexpr size_t kAppliedTypeLimit = 4096;
     [[nodiscard]] std::vector<int32_t> applied_server_event_types();
@@ -298,6 +312,10 @@ private:
     void remove_player(int32_t slot);
     // The campaign party the slot's player led goes back to the AI.
     void release_player_party(int32_t slot);
+    // Server: the answer to a searching client's information request.
+    void answer_server_info(int32_t slot, bool short_form, double arrival_time);
+    // Client: an answer; a new server of the search joins the list.
+    void take_server_info(int32_t slot, const ServerInfo& info, bool newer);
     void process_drop_list();
     void refresh_replicated_values();
     void server_send();
@@ -381,6 +399,7 @@ private:
     HandledScriptMessage m_last_script_message;
     int32_t m_script_messages_handled = 0;
     std::deque<int32_t> m_applied_types;
+    std::vector<ServerListEntry> m_server_list;
 
     // Work lists.
     std::vector<int32_t> m_kick_list;

@@ -88,6 +88,8 @@ private:
     bool read_chat_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
                          bool apply);
     bool read_scene_chunk(wire::BitStream& stream, bool apply);
+    bool read_server_info_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                bool apply_pass);
     // The events the mission side reads and applies (the catalogue's, or the
     // module's own payloads).
     bool read_mission_side_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
