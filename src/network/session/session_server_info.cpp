@@ -40,6 +40,10 @@ std::vector<uint32_t> mission_template_options(int32_t mission_template)
 
 void NetworkSession::answer_server_info(int32_t slot, bool short_form, double arrival_time)
 {
+    // A searching client asks; a player in the game has no reason to, and the
+    // answer's release would end the player's own connection.
+    if (m_table.peer_at(slot).joined)
+        return;
     const MissionDescription& mission = m_current_mission;
     ServerInfo info = m_settings.description;
     info.site = mission.site;

@@ -139,6 +139,15 @@ TEST(ServerInfoSessionTest, AServerAnswersARequestWithItsMission)
     ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
     const int32_t slot = world.server_slot_of(alice);
     NetworkSession& client = *world.client(alice).session;
+    ASSERT_TRUE(world.run_until([&] {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        return world.server->peers().peer_at(slot).joined;
+    }));
+    {
+        // A joined player's request goes unanswered: the answer lets the asking slot go.
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->peers().peer_at(slot).joined = false;
+    }
     EventValues request;
     request.type = static_cast<uint16_t>(ClientEvent::server_info_request_short);
     request.add_int(slot);
@@ -159,7 +168,7 @@ TEST(ServerInfoSessionTest, AServerAnswersARequestWithItsMission)
     EXPECT_EQ(info.module_name, "Sample");
     EXPECT_EQ(info.site, SessionWorld::mission().site);
     EXPECT_EQ(info.mission_template, SessionWorld::mission().mission_template);
-    EXPECT_EQ(info.players, 2) << "the host and Alice";
+    EXPECT_EQ(info.players, 1) << "the host; Alice only asks";
     EXPECT_EQ(info.max_players, kWorldPlayerLimit);
     EXPECT_EQ(info.options, (std::vector<uint32_t>{0, static_cast<uint32_t>(kBuildNumber), kServerInfoMarker}))
         << "a module without the option hook: the trailer alone";
