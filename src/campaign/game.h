@@ -651,6 +651,9 @@ public:
 // folder of the player's documents; empty for a name that is not a plain
 // file name.
 [[nodiscard]] core::EngineString downloaded_scene_path(const core::EngineString& name);
+// Game::load_downloaded_scene without a Game: a client of a battle server
+// has none, and the loading uses the site table alone.
+int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second);
 
 // The global game pointer; null until module loading or a game load
 // creates the campaign.

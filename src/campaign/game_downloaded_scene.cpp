@@ -39,6 +39,11 @@ core::EngineString downloaded_scene_path(const core::EngineString& name)
 
 int32_t Game::load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second)
 {
+    return campaign::load_downloaded_scene(index, name, hash, second);
+}
+
+int32_t load_downloaded_scene(int32_t index, const core::EngineString& name, uint64_t hash, uint64_t second)
+{
     // A name with a separator, a drive, a leading dot (".." among them) or a
     // wildcard could reach beyond the downloads folder: refused.
     const core::EngineString path = downloaded_scene_path(name);

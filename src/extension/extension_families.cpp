@@ -50,6 +50,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"record slots and keys", record_and_key_operations()},
         {"materials and module files", module_file_operations()},
         {"overlay values, skins and skeletons", skin_skeleton_operations()},
+        {"script messages", script_message_operations()},
     };
     return families;
 }

@@ -293,6 +293,16 @@ inline constexpr script::Opcode kSiteTerrainOpcodes[] = {
     script::kOpSetSiteRegionType,   script::kOpSetSitePolygonSize, script::kOpSetEditMode,
 };
 
+// Script messages between server and clients, chat as a player, the profiles and the join.
+inline constexpr script::Opcode kScriptMessageOpcodes[] = {
+    script::kOpSendChatToPlayer,     script::kOpSendScriptMessageToPlayer, script::kOpSendScriptMessageToServer,
+    script::kOpStoreSelectedProfile, script::kOpStoreProfileCount,         script::kOpStartScriptMessage,
+    script::kOpAppendMessageString,  script::kOpAppendMessageInteger,      script::kOpAppendMessagePosition,
+    script::kOpAppendMessagePoint,   script::kOpReadMessageString,         script::kOpStoreMessageInteger,
+    script::kOpReadMessagePosition,  script::kOpReadMessagePoint,          script::kOpStoreProfileSkin,
+    script::kOpRequestServerJoin,    script::kOpIsNetworkedCampaign,
+};
+
 // Every family of the extension set that is built so far.
 // The running presentation's overlays.
 inline constexpr script::Opcode kOverlayExtensionOpcodes[] = {script::kOpSetOverlayItemText};
@@ -329,6 +339,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kRecordAndKeyOpcodes,
     kModuleFileOpcodes,
     kSkinSkeletonOpcodes,
+    kScriptMessageOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -362,6 +373,7 @@ std::span<const operations::OperationEntry> overlay_extension_operations();
 std::span<const operations::OperationEntry> party_stack_extension_operations();
 std::span<const operations::OperationEntry> site_terrain_operations();
 std::span<const operations::OperationEntry> troop_item_kind_operations();
+std::span<const operations::OperationEntry> script_message_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

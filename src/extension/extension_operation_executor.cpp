@@ -1,6 +1,6 @@
 #include "extension/extension_operation_executor.h"
 
-#include <cstdint>
+#include <array>
 
 #include "extension/extension_families.h"
 #include "script/interpreter/script_errors.h"
@@ -22,39 +22,21 @@ consteval bool within_extension_set(std::span<const operations::OpcodeList> list
     return true;
 }
 
-// The base set's opcodes lie within these bounds; an opcode outside them
-// needs no search of its lists.
-consteval uint32_t lowest_base_opcode()
-{
-    uint32_t lowest = UINT32_MAX;
-    for (const operations::OpcodeList list : operations::kBaseFamilyOpcodes) {
-        for (const script::Opcode opcode : list)
-            lowest = static_cast<uint32_t>(opcode) < lowest ? static_cast<uint32_t>(opcode) : lowest;
-    }
-    return lowest;
-}
-consteval uint32_t highest_base_opcode()
-{
-    uint32_t highest = 0;
-    for (const operations::OpcodeList list : operations::kBaseFamilyOpcodes) {
-        for (const script::Opcode opcode : list)
-            highest = static_cast<uint32_t>(opcode) > highest ? static_cast<uint32_t>(opcode) : highest;
-    }
-    return highest;
-}
-
 // No extension opcode has a base handler, which would run in its place.
+// The base set's opcodes are marked once, so the check grows with the
+// opcodes named rather than with their pairs (which outgrows the
+// compiler's evaluation limit).
 consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> lists)
 {
-    constexpr uint32_t lowest = lowest_base_opcode();
-    constexpr uint32_t highest = highest_base_opcode();
-    for (const operations::OpcodeList list : lists) {
-        for (const script::Opcode opcode : list) {
-            const auto word = static_cast<uint32_t>(opcode);
-            if (word >= lowest && word <= highest && operations::lists_name(operations::kBaseFamilyOpcodes, opcode))
+    std::array<bool, operations::kOpcodeMarks> base{};
+    for (const operations::OpcodeList list : operations::kBaseFamilyOpcodes)
+        for (const script::Opcode opcode : list)
+            if (opcode < operations::kOpcodeMarks)
+                base[opcode] = true;
+    for (const operations::OpcodeList list : lists)
+        for (const script::Opcode opcode : list)
+            if (opcode < operations::kOpcodeMarks && base[opcode])
                 return true;
-        }
-    }
     return false;
 }
 

@@ -712,6 +712,27 @@ inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
 };
 
 // Every family of the base set that is built so far.
+// Script events between the players and the profile number.
+inline constexpr script::Opcode kScriptEventOpcodes[] = {
+    script::kOpStoreProfileNumber,
+    script::kOpSetProfileNumber,
+    script::kOpStoreAllBits,
+    script::kOpNoEffectA,
+    script::kOpNoEffectB,
+    script::kOpSendEventToServer,
+    script::kOpSendEventToServer1,
+    script::kOpSendEventToServer2,
+    script::kOpSendEventToServer3,
+    script::kOpSendEventToServer4,
+    script::kOpSendTextEventToServer,
+    script::kOpSendEventToPlayer,
+    script::kOpSendEventToPlayer1,
+    script::kOpSendEventToPlayer2,
+    script::kOpSendEventToPlayer3,
+    script::kOpSendEventToPlayer4,
+    script::kOpSendTextEventToPlayer,
+};
+
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
     kKeyInputOpcodes,
@@ -767,9 +788,11 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kScriptEventOpcodes,  // script events between the players, the profile number
 };
 
 std::span<const OperationEntry> value_comparison_operations();
+std::span<const OperationEntry> script_event_operations();
 std::span<const OperationEntry> key_input_operations();
 std::span<const OperationEntry> game_setting_operations();
 std::span<const OperationEntry> sound_operations();

@@ -228,19 +228,7 @@ protected:
 
     // While it lives the server's mission is the program's (the client's
     // waits aside), as code that asks the program's mission needs.
-    class ServerMissionTurn {
-    public:
-        explicit ServerMissionTurn(mission::Mission& server)
-            : m_client(mission::mission_holder().exchange_mission(std::unique_ptr<mission::Mission>(&server)))
-        {
-        }
-        ~ServerMissionTurn() { (void)mission::mission_holder().exchange_mission(std::move(m_client)).release(); }
-        ServerMissionTurn(const ServerMissionTurn&) = delete;
-        ServerMissionTurn& operator=(const ServerMissionTurn&) = delete;
-
-    private:
-        std::unique_ptr<mission::Mission> m_client;
-    };
+    using ServerMissionTurn = ProgramMissionTurn;
 
     // The sessions go first, then the missions they play.
     FixtureSites sites;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/context/script_registers.h"
 #include "core/files/text_file_reader.h"
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
 #include "scene/sites/site_table.h"
+#include "script/interpreter/opcodes.h"
+#include "script/records/mission_template.h"
+#include "support/test_statements.h"
 #include "core/text/language_table.h"
 #include "ui/manager/ui_manager.h"
 #include "wire/packets/network_clock.h"
@@ -145,9 +149,34 @@ void SessionWorld::stop_sessions()
         server->stop(0.0);
 }
 
-SessionSettings SessionWorld::settings(core::NetworkMode mode)
+script::OperationResult TriggeredPlayers::run_operation(const script::Statement&, int64_t*, int32_t, bool)
+{
+    players.push_back(core::script_registers().trigger_params[0]);
+    return script::OperationResult::kTrue;
+}
+
+DuelTemplate::DuelTemplate()
+{
+    core::TextFileReader reader;
+    if (reader.open(
+            core::EngineString(m_home.write_file("mission_templates.txt", "1\nmt_duel Duel 0 0 Duel\n0\n0\n").c_str())))
+        script::read_mission_templates(reader);
+}
+
+DuelTemplate::~DuelTemplate() { script::clear_mission_templates(); }
+
+void DuelTemplate::add_trigger(int32_t code, int64_t marker)
+{
+    script::Trigger trigger;
+    trigger.interval = static_cast<float>(code);
+    trigger.consequences = test_support::make_block({{script::kOpDisplayMessage, {marker}}});
+    (void)script::get_mission_template(0).add_trigger(trigger, 0, "");
+}
+
+SessionSettings SessionWorld::settings(core::NetworkMode mode, bool break_compatibility)
 {
     SessionSettings settings;
+    settings.events.break_compatibility = break_compatibility;
     settings.mode = mode;
     settings.player_limit = kWorldPlayerLimit;
     settings.threaded_send = false;

@@ -17,6 +17,7 @@
 #include "mission/mission.h"
 #include "network/session/network_session.h"
 #include "platform/net/memory_link.h"
+#include "script/interpreter/script_host.h"
 #include "support/temp_home.h"
 #include "wire/link_ends.h"
 
@@ -64,6 +65,45 @@ private:
     test_support::TempHome m_home;
 };
 
+// While it lives the given mission is the program's (the one before waits
+// aside), as code that asks the program's mission needs: an agent's death.
+class ProgramMissionTurn {
+public:
+    explicit ProgramMissionTurn(mission::Mission& mission)
+        : m_before(mission::mission_holder().exchange_mission(std::unique_ptr<mission::Mission>(&mission)))
+    {
+    }
+    ~ProgramMissionTurn() { (void)mission::mission_holder().exchange_mission(std::move(m_before)).release(); }
+    ProgramMissionTurn(const ProgramMissionTurn&) = delete;
+    ProgramMissionTurn& operator=(const ProgramMissionTurn&) = delete;
+
+private:
+    std::unique_ptr<mission::Mission> m_before;
+};
+
+// The operations a trigger runs, as a stand-in executor: the player each
+// was run for (trigger parameter 1).
+class TriggeredPlayers final : public script::OperationExecutor {
+public:
+    script::OperationResult run_operation(const script::Statement& statement, int64_t*, int32_t, bool) override;
+    std::vector<int64_t> players;
+};
+
+// The one mission template ("mt_duel") of the test's lifetime, to whose
+// triggers a test adds one of an event code that shows the marker.
+class DuelTemplate {
+public:
+    DuelTemplate();
+    ~DuelTemplate();
+    DuelTemplate(const DuelTemplate&) = delete;
+    DuelTemplate& operator=(const DuelTemplate&) = delete;
+
+    void add_trigger(int32_t code, int64_t marker);
+
+private:
+    test_support::TempHome m_home;
+};
+
 enum class WorldTransport : uint8_t { memory, udp };
 
 constexpr int32_t kWorldPlayerLimit = 16;
@@ -93,7 +133,8 @@ public:
     // a test whose missions go before the world stops it first.
     void stop_sessions();
 
-    static SessionSettings settings(core::NetworkMode mode);
+    // The side's settings, with [Network] bBreakKaldrinCompatibility as given.
+    static SessionSettings settings(core::NetworkMode mode, bool break_compatibility = false);
     static MissionDescription mission();
     static JoinProfile profile(const char* name);
 

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/context/game_context.h"
 #include "core/random/crt_random.h"
+#include "mission/network/mission_network.h"
+#include "network/join/join_messages.h"
+#include "network/network_manager.h"
+#include "network/program_network_game.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -31,11 +36,29 @@ void OperationTest::SetUp()
 
 void OperationTest::TearDown()
 {
+    if (m_listen_server) {
+        network::network_manager().stop_threads();
+        mission::set_mission_network(nullptr);
+        core::game_context().network_mode = core::NetworkMode::single_player;
+    }
     script::set_operation_executor(nullptr);
     set_extension_operations(nullptr);
     set_operation_hook(nullptr);
     campaign::set_game(nullptr);
     m_log.reset();
+}
+
+void OperationTest::start_program_listen_server()
+{
+    config::settings::network.sServerAddress = "127.0.0.1";
+    config::settings::network.iServerPort = 0;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    mission::set_mission_network(&network::program_mission_network());
+    m_listen_server = true;
+    network::JoinProfile host;
+    host.name = "Host";
+    ASSERT_TRUE(
+        network::network_manager().start_server(core::NetworkMode::hosted_server, host, network::MissionDescription{}));
 }
 
 campaign::Game& OperationTest::install_game()

@@ -76,6 +76,10 @@ protected:
 
     // A new campaign Game, installed as the global one until the test ends.
     static campaign::Game& install_game();
+    // The network manager's session as a listening server on 127.0.0.1 (a
+    // free port) in the hosted mode, its players read where the program
+    // reads them; stopped, and the mode single player again, at the end.
+    void start_program_listen_server();
 
     script::ScriptContext& context() { return script::script_context(); }
     core::Position& pos(int32_t index) { return script::script_context().position_registers[index]; }
@@ -91,6 +95,8 @@ private:
     test_support::SettingsGuard<config::settings::CampaignAiSettings> m_campaign_ai{config::settings::campaign_ai};
     test_support::SettingsGuard<config::settings::PhysicsSettings> m_physics{config::settings::physics};
     test_support::SettingsGuard<config::settings::MessagesSettings> m_messages{config::settings::messages};
+    test_support::SettingsGuard<config::settings::NetworkSettings> m_network{config::settings::network};
+    bool m_listen_server = false;
     // Operations that change a setting at run time detach its entry from its file.
     test_support::SettingsGuard<config::ConfigStore> m_store{config::config_store};
 };

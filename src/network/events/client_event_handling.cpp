@@ -121,8 +121,10 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
         EventValues values;
         if (!read_event_values(EventDirection::client_to_server, event.type, stream, context, values))
             return false;
-        if (from_player && !peer.chat_blocked && is_chat_text_allowed(values.text))
+        if (from_player && peer.joined && !peer.chat_blocked && is_chat_text_allowed(values.text)) {
             game.apply_client_event(slot, values);
+            session.receive_chat_line(slot, event.type == static_cast<int32_t>(ClientEvent::team_chat), values.text);
+        }
         return true;
     }
     case ClientEvent::server_info_request:
@@ -134,6 +136,8 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
             peer.remote_index = values.int_at(0);
             peer.events.clear();
             game.apply_client_event(slot, values);
+            session.answer_server_info(slot, event.type == static_cast<int32_t>(ClientEvent::server_info_request_short),
+                                       stream.time_stamp);
         }
         return true;
     }
@@ -141,26 +145,19 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
         EventValues values;
         if (!read_event_values(EventDirection::client_to_server, event.type, stream, context, values))
             return false;
-        if (newer)
+        if (from_player) {
             game.apply_client_event(slot, values);
+            session.answer_scene_download_request(slot, values.int_at(0), values.int_at(1));
+        }
         return true;
     }
-    case ClientEvent::script_message: {
+    case ClientEvent::script_message:
         // Without the compatibility switch nothing of the payload is read.
         if (!context.break_compatibility)
             return true;
-        EventValues values;
-        values.type = static_cast<uint16_t>(event.type);
-        const int32_t start = stream.cursor();
         if (stream.read_bits(kScriptMessageFamilyBits) != 0)
             return false;
-        stream.set_cursor(start);
-        if (!game.read_foreign_payload(EventDirection::client_to_server, event.type, stream, values))
-            return false;
-        if (from_player)
-            game.apply_client_event(slot, values);
-        return true;
-    }
+        return session.receive_script_message(stream, slot, from_player && peer.joined);
     default: {
         EventValues values;
         if (!read_event_values(EventDirection::client_to_server, event.type, stream, context, values))

@@ -30,6 +30,11 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
     NetworkSession& s = session;
     const EventContext context = s.event_context(s.m_settings.server_version);
     const bool apply = pass == wire::ReadPass::apply && event.is_newer() && event.slot == 0;
+    if (apply) {
+        if (s.m_applied_types.size() >= kAppliedTypeLimit)
+            s.m_applied_types.pop_front();
+        s.m_applied_types.push_back(event.type);
+    }
 
     switch (static_cast<ServerEvent>(event.type)) {
     case ServerEvent::mission_info:
@@ -57,8 +62,16 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
     case ServerEvent::kick:
         return read_leave_or_kick_event(event, apply);
     case ServerEvent::campaign_family:
-        // The forms of the join (the field-of-view lock, the fast-download address).
-        return read_join_offer(stream, apply, s.m_server_offers);
+        return read_campaign_family_event(stream, context, apply);
+    case ServerEvent::team_chat:
+    case ServerEvent::chat:
+        return read_chat_event(event, stream, context, apply);
+    case ServerEvent::scene_chunk:
+        return read_scene_chunk(stream, apply);
+    case ServerEvent::server_info:
+    case ServerEvent::server_info_short:
+        // The answer of a server the search asked, in a slot of its own.
+        return read_server_info_event(event, stream, context, pass == wire::ReadPass::apply);
     case ServerEvent::join_reply:
         return read_join_reply_event(stream, context, apply);
     default:
@@ -82,23 +95,16 @@ bool NetworkSession::ClientReader::read_mission_info_event(wire::BitStream& stre
     return true;
 }
 
-bool NetworkSession::ClientReader::read_mission_options_event(const wire::ReceivedEvent& event, wire::BitStream& stream,
-                                                              const EventContext& context, bool apply)
+bool NetworkSession::ClientReader::read_mission_options_event(const wire::ReceivedEvent& /*event*/,
+                                                              wire::BitStream& stream, const EventContext& context,
+                                                              bool apply)
 {
-    const int32_t start = stream.cursor();
-    MissionOptions options;
-    if (!read_mission_options(stream, context, options)) {
-        stream.set_cursor(start);
-        EventValues values;
-        SessionMissionSide& game = session.m_mission_side;
-        if (!game.read_foreign_payload(EventDirection::server_to_client, event.type, stream, values))
-            return false;
-        if (apply)
-            game.apply_server_event(values);
-        return true;
-    }
-    if (apply)
-        session.m_mission_options = options;
+    MissionOptions options = session.m_mission_options;
+    if (!read_mission_options(stream, context, options))
+        return read_player_family_event(stream, context, apply);  // past the extended flag
+    // Without the switch options 4 and 5 do not travel: the client's own stay.
+    if (apply && !stream.read_failed())
+        session.set_multiplayer_mission_options(options);
     return true;
 }
 

@@ -4,8 +4,7 @@
 //   family 6 fov_lock: nothing; the player's field of view is locked;
 //   family 7 fast_download_url: str(300) the address the server's
 //            scene-object files may be fetched from instead of in chunks.
-// A client understands these two forms only; any other form of event 24
-// cannot be read, and the packet that carries it is dropped.
+// The client reads them with event 24's other forms (extended_event_forms.h).
 
 #include <cstdint>
 
@@ -34,9 +33,5 @@ struct ServerOffers {
 void build_fov_lock_event(wire::NetworkEvent& event);
 // False (the event unchanged) for an empty address.
 [[nodiscard]] bool build_fast_download_url_event(wire::NetworkEvent& event, const core::EngineString& url);
-
-// Reads one event 24 from the server and, when `apply`, takes it into the
-// offers. False when its form is not one of the two (the rest is unread).
-[[nodiscard]] bool read_join_offer(wire::BitStream& stream, bool apply, ServerOffers& offers);
 
 }  // namespace zyn::network

@@ -447,18 +447,27 @@ void OutgoingRows::refresh_integer_fields(ReplicationRow row, int32_t object, ui
 
 void OutgoingRows::reset_agent(int32_t agent)
 {
-    Row& columns = m_rows[static_cast<size_t>(ReplicationRow::agents)];
-    if (agent < 0 || agent >= kMaxReplicatedAgents)
-        return;
-    const size_t first = static_cast<size_t>(agent) * kAgentRowFields;
-    for (int32_t field = 0; field < kAgentRowFields; ++field) {
+    if (agent >= 0 && agent < kMaxReplicatedAgents)
+        reset_object(ReplicationRow::agents, agent, kAgentRowFields);
+}
+
+void OutgoingRows::reset_player(int32_t player)
+{
+    if (player >= 0)
+        reset_object(ReplicationRow::players, player, kPlayerRowFields);
+}
+
+void OutgoingRows::reset_object(ReplicationRow row, int32_t object, int32_t fields)
+{
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    const size_t first = static_cast<size_t>(object) * static_cast<size_t>(fields);
+    for (int32_t field = 0; field < fields; ++field) {
         const size_t index = first + static_cast<size_t>(field);
         if (index >= columns.values.size())
             break;
-        keep_value(columns, index, static_cast<size_t>(agent), field, default_value(ReplicationRow::agents, field));
-        columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field),
-                                                         columns.values[index]);
-        set_version(columns, index, static_cast<size_t>(agent), field, 0);
+        keep_value(columns, index, static_cast<size_t>(object), field, default_value(row, field));
+        columns.encoded[index] = encode_replicated_value(field_format(row, field), columns.values[index]);
+        set_version(columns, index, static_cast<size_t>(object), field, 0);
     }
 }
 

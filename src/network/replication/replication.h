@@ -223,6 +223,8 @@ public:
     // version 0, so nothing of it is sent again until a new agent under
     // the id changes a value.
     void reset_agent(int32_t agent);
+    // A player left: the same for its fields of the players' row.
+    void reset_player(int32_t player);
     void clear();
 
     [[nodiscard]] size_t size(ReplicationRow row) const { return at(row).values.size(); }
@@ -275,6 +277,8 @@ private:
     // Stores the value of an entry the row holds, its integer and the
     // object's bits of other forms in step.
     static void keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value);
+    // The object's fields back to their defaults, each with version 0.
+    void reset_object(ReplicationRow row, int32_t object, int32_t fields);
 
     std::array<Row, kReplicationRowCount> m_rows;
 };

@@ -22,9 +22,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/context/network_mode.h"
@@ -33,11 +35,14 @@
 #include "network/join/join_guard.h"
 #include "network/join/join_messages.h"
 #include "network/join/join_offers.h"
+#include "network/join/server_info.h"
 #include "network/replication/distance_factors.h"
 #include "network/replication/replication.h"
 #include "network/session/agent_snapshot.h"
+#include "network/session/scene_download.h"
 #include "network/session/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
+#include "wire/bits/bit_stream.h"
 #include "wire/packets/packet_socket.h"
 #include "wire/peers/peer_table.h"
 
@@ -59,6 +64,9 @@ struct SessionSettings {
     core::EngineString fast_download_url;   // [Network] bFastDLUrl while bFastDL is on, else empty
     int32_t announce_event = 111;           // [Network] iMultiplayerEventForAnnounce
     int32_t server_version = kBuildNumber;  // a client's idea of its server's build number
+    // What a server tells a searching client of itself (name, versions,
+    // module); the rest of the answer is the running mission's.
+    ServerInfo description;
     int32_t receive_buffer_bytes = 262144;
     int32_t send_buffer_bytes = 262144;
 
@@ -174,6 +182,70 @@ public:
     // slot that is not a connected, joined player's).
     void send_event_to(int32_t slot, const wire::NetworkEvent& event);
 
+    // Chat (session_chat.cpp). A line the local player typed: a client
+    // strips its markup and sends it to the server (team chat or chat to
+    // everyone), a server processes it as its local player's.
+    void send_chat_line(bool team, const core::EngineString& text);
+    // One chat line of a player, on either side: the module's hook may drop
+    // or rewrite it; it is shown when the local player can hear the sender,
+    // and a server relays it to every player who can.
+    void receive_chat_line(int32_t player, bool team, const core::EngineString& text);
+    // Whether the listener's slot hears the sender's line (both players' slots).
+    [[nodiscard]] bool can_hear_chat(int32_t sender, int32_t listener, bool team);
+    // The chat lines this side showed, oldest first (the last kShownChatLimit).
+    struct ShownChatLine {
+        core::EngineString text;
+        uint32_t argb = 0;
+        bool team = false;
+    };
+    static constexpr size_t kShownChatLimit = 64;
+    [[nodiscard]] std::vector<ShownChatLine> shown_chat();
+
+    // Script messages (session_script_messages.cpp). The message stream's
+    // length and id are written into its header; a server sends it to one
+    // player (its own local player handles it at once), a client to the
+    // server (a server handles it as its local player's). False when it is
+    // not sent (no compatibility switch, no such player, too long).
+    bool send_script_message_to_player(int32_t player, wire::BitStream& message, int32_t id);
+    bool send_script_message_to_server(wire::BitStream& message, int32_t id);
+    // A received message, its cursor just past the 4-bit family: the module's
+    // hook reads it through current_script_message(); afterwards the cursor
+    // stands at the message's end whatever the hook read. False when its
+    // length runs past the stream or back into its header.
+    bool receive_script_message(wire::BitStream& message, int32_t sender, bool newer);
+    // The message being handled, null outside a handler.
+    [[nodiscard]] static wire::BitStream* current_script_message();
+    // The last message this side handled: its sender, its id and its bits
+    // from its first (the values begin at bit 24).
+    struct HandledScriptMessage {
+        int32_t sender = -1;
+        int32_t id = -1;
+        wire::BitStream bits;
+    };
+    [[nodiscard]] HandledScriptMessage last_script_message();
+    [[nodiscard]] int32_t script_messages_handled();
+
+    // Players' team and troop, the mission options (session_player_choices.cpp).
+    // A server broadcasts each change; a team change kills the player's agent.
+    void set_player_team(int32_t player, int32_t team);
+    void set_player_troop(int32_t player, int32_t troop);
+    void set_multiplayer_mission_options(const MissionOptions& options);
+    void set_multiplayer_mission_options_2(const std::array<bool, 5>& options);
+    [[nodiscard]] const std::array<bool, 5>& mission_options_2() const { return m_mission_options_2; }
+    // Server information (session_server_info.cpp). A searching client's
+    // list of the servers that answered, one entry an address.
+    struct ServerListEntry {
+        platform::NetAddress address;
+        int32_t ping = 0;     // milliseconds
+        int32_t version = 0;  // the multiplayer version as this client decodes it
+        int32_t build = 0;    // the server's build number, 0 when it sent none
+        ServerInfo info;
+    };
+    [[nodiscard]] std::vector<ServerListEntry> server_list();
+    // The server event types this client applied, oldest first (the last kAppliedTypeLimit).
+    static constexpr size_t kAppliedTypeLimit = 4096;
+    [[nodiscard]] std::vector<int32_t> applied_server_event_types();
+
     // Client: the status of the ended connection (join refusal, 9 lost,
     // 12 kicked), 0 while none; the last one the game was shown stays readable.
     [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }
@@ -201,6 +273,10 @@ public:
     // A client: the field-of-view lock and fast-download address its server offered.
     [[nodiscard]] const ServerOffers& server_offers() const { return m_server_offers; }
     [[nodiscard]] const TeamRecord& team_record(int32_t team) const;
+    // A client: the scene-object download that runs, and the site slot the
+    // last finished one loaded (-1 none).
+    [[nodiscard]] const SceneDownload& scene_download() const { return m_download; }
+    [[nodiscard]] int32_t downloaded_site() const { return m_downloaded_site; }
     [[nodiscard]] const SnapshotValues& snapshot() const { return m_snapshot; }
     [[nodiscard]] const std::vector<IncomingEntry>& incoming_row(ReplicationRow row) const;
     [[nodiscard]] const OutgoingRows& outgoing_rows() const { return m_outgoing; }
@@ -234,6 +310,12 @@ private:
     void read_client_packets(int32_t slot);
     void apply_ping_average(wire::Peer& peer, double now);
     void remove_player(int32_t slot);
+    // The campaign party the slot's player led goes back to the AI.
+    void release_player_party(int32_t slot);
+    // Server: the answer to a searching client's information request.
+    void answer_server_info(int32_t slot, bool short_form, double arrival_time);
+    // Client: an answer; a new server of the search joins the list.
+    void take_server_info(int32_t slot, const ServerInfo& info, bool newer);
     void process_drop_list();
     void refresh_replicated_values();
     void server_send();
@@ -257,6 +339,15 @@ private:
     void load_announced_mission();
     void end_connection(int32_t status);
     [[nodiscard]] MissionDescription describe_site(MissionDescription mission) const;
+
+    // session_scene_download.cpp: the scene-object download on both sides.
+    void answer_scene_download_request(int32_t slot, int32_t site_id, int32_t chunk);
+    void queue_download_requests(double now);
+    void take_scene_chunk(const SceneChunkAnswer& answer);
+    void finish_scene_download();
+    // The announced mission's site is in place: the mission starts and the
+    // server hears that the client is ready.
+    void ready_announced_mission();
 
     // session_client.cpp: tick, packets from the server, send.
     void client_tick(bool apply);
@@ -304,6 +395,12 @@ private:
     int32_t m_connection_stage = 0;                   // 0 idle, 7 connecting
     bool m_started = false;
 
+    std::deque<ShownChatLine> m_shown_chat;
+    HandledScriptMessage m_last_script_message;
+    int32_t m_script_messages_handled = 0;
+    std::deque<int32_t> m_applied_types;
+    std::vector<ServerListEntry> m_server_list;
+
     // Work lists.
     std::vector<int32_t> m_kick_list;
     std::vector<int32_t> m_drop_list;
@@ -316,6 +413,9 @@ private:
     BanList m_bans;
     NameRecord m_names;
     PasswordAttempts m_password_attempts;
+    int32_t m_served_site = -1;  // the site whose scene-object file m_served_bytes holds
+    bool m_served_exists = false;
+    std::string m_served_bytes;
     OutgoingRows m_outgoing;
     std::vector<AgentSnapshot> m_agents;              // this frame's, read by the packet builds
     AgentPlaces m_agent_places;                       // the same agents' places, for every build's distance factors
@@ -333,8 +433,11 @@ private:
     MissionDescription m_announced;  // the pending mission of the client
     bool m_announced_loaded = false;
     MissionOptions m_mission_options;
+    std::array<bool, 5> m_mission_options_2{};
     ServerOffers m_server_offers;
     std::array<TeamRecord, 4> m_team_records{};
+    SceneDownload m_download;
+    int32_t m_downloaded_site = -1;  // the site slot the last download loaded, -1 none
     SnapshotValues m_snapshot;
     ControlState m_last_sent_control;
     double m_last_build_time = -1.0;

@@ -24,6 +24,7 @@ constexpr int32_t kStatusKicked = 12;
 constexpr int32_t kStatusUnableToBind = 15;
 constexpr int32_t kSecondOptionSetVersion = 1113;
 constexpr int32_t kFovLockVersion = 1079;
+constexpr double kPlayerSlotReuseSeconds = 180.0;
 constexpr uint64_t kClockTicksPerSecond = 100000;
 
 struct NetworkSession::SlotRuntime {
@@ -80,6 +81,15 @@ private:
     bool read_header_index_event(wire::BitStream& stream, bool apply);
     bool read_leave_or_kick_event(const wire::ReceivedEvent& event, bool apply);
     bool read_join_reply_event(wire::BitStream& stream, const EventContext& context, bool apply);
+    // extended_event_handling.cpp: event 24's forms, event 1's extended
+    // forms, chat lines and scene chunks.
+    bool read_campaign_family_event(wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_player_family_event(wire::BitStream& stream, const EventContext& context, bool apply);
+    bool read_chat_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                         bool apply);
+    bool read_scene_chunk(wire::BitStream& stream, bool apply);
+    bool read_server_info_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,
+                                bool apply_pass);
     // The events the mission side reads and applies (the catalogue's, or the
     // module's own payloads).
     bool read_mission_side_event(const wire::ReceivedEvent& event, wire::BitStream& stream, const EventContext& context,

@@ -163,6 +163,8 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
                             m_table.peer_at(m_table.local_player_index).joined;
     if (!(changed || m_last_build_time < 0.0 || now - m_last_build_time >= interval))
         return false;
+    if (m_download.active())
+        queue_download_requests(now);
     // While the join waits, the server answers only once we acknowledged
     // one of its packets: acknowledgements alone make a packet then.
     const bool joining_acknowledgements = m_table.local_player_index < 0 && !peer.pending_acks.empty();

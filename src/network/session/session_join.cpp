@@ -368,12 +368,20 @@ void NetworkSession::load_announced_mission()
     }
     const MissionDescription loaded = describe_site(m_announced);
     if (loaded.site_crc != m_announced.site_crc || loaded.sco_crc != m_announced.sco_crc) {
-        // The download of a differing scene-object file is not part of this program yet.
-        core::log_error_on_screen("Unable to load scene objects!");
-        core::log_error_on_screen("%s: the site differs from the server's", m_announced.site_name.c_str());
-        end_connection(kStatusUnableToConnect);
+        // The server's scene-object file differs from ours: it is fetched in
+        // chunks. A fast-download address the server offered is kept, but
+        // nothing fetches from it; the chunks are what a failed fetch from
+        // it falls back to.
+        core::log_message("Network: the site \"%s\" differs from the server's; downloading it",
+                          m_announced.site_name.c_str());
+        m_download.start(m_announced.site_name, m_announced.site);
         return;
     }
+    ready_announced_mission();
+}
+
+void NetworkSession::ready_announced_mission()
+{
     m_announced_loaded = true;
     m_mission_side.start_mission(m_announced);
     wire::Peer& own = m_table.peer_at(m_table.local_player_index);

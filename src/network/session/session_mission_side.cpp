@@ -26,6 +26,7 @@ namespace zyn::network {
 namespace {
 
 constexpr int32_t kPlayerJoinedTrigger = -15;
+constexpr int32_t kPlayerLeftTrigger = -29;
 constexpr uint32_t kPropTurningFlag = 1;       // a prop animation's `value` is its turn
 constexpr float kHundredthsOfDegree = 100.0f;  // the turn's unit
 constexpr uint32_t kErrorColor = 0xFFFF5555u;
@@ -225,7 +226,55 @@ void SessionMissionSide::player_joined(int32_t player)
     script::get_mission_template(m->template_no).triggers.process(kPlayerJoinedTrigger);
 }
 
-void SessionMissionSide::player_left(int32_t player) { remember(told_of(Told::Kind::left, player)); }
+void SessionMissionSide::player_left(int32_t player, int32_t agent)
+{
+    remember(told_of(Told::Kind::left, player));
+    mission::Mission* m = target_mission();
+    if (m == nullptr)
+        return;
+    if (m->template_no >= 0 && m->template_no < script::mission_template_count()) {
+        core::script_registers().set_trigger_param(0, player);
+        script::get_mission_template(m->template_no).triggers.process(kPlayerLeftTrigger);
+    }
+    kill_agent(agent);
+}
+
+void SessionMissionSide::kill_agent(int32_t agent)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || !is_agent_alive(agent))
+        return;
+    // A death plays out in the program's mission (its corpses, kill feed and
+    // events); another mission's agent cannot die there.
+    if (m != mission::mission()) {
+        core::log_warning("Network: agent %d of a mission that is not running cannot be killed", agent);
+        return;
+    }
+    m->get_agent(agent).die(-1, -1);
+}
+
+void SessionMissionSide::release_player_agent(int32_t agent)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || agent < 0 || agent >= m->agent_pool.count_in_use() || !m->is_live_agent(agent))
+        return;
+    mission::Agent& released = m->get_agent(agent);
+    released.network_player = -1;
+    released.controller = mission::kControllerAi;
+}
+
+bool SessionMissionSide::is_agent_alive(int32_t agent) const
+{
+    const mission::Mission* m = target_mission();
+    return m != nullptr && agent >= 0 && agent < m->agent_pool.count_in_use() && m->is_live_agent(agent) &&
+           m->get_agent(agent).is_alive();
+}
+
+int32_t SessionMissionSide::team_relation(int32_t team_a, int32_t team_b) const
+{
+    const mission::Mission* m = target_mission();
+    return m == nullptr ? 0 : m->get_team_relation(team_a, team_b);
+}
 
 void SessionMissionSide::apply_server_event(const EventValues& event)
 {

@@ -95,9 +95,20 @@ public:
     // and the one-frame commands the packet's control events carried, for
     // the agent's next step.
     void apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const;
-    // The player joined the running mission (its triggers of code -15), or left it.
+    // The player joined the running mission (its triggers of code -15), or
+    // left it: its triggers of code -29 run with the player's slot, then
+    // the player's agent (when alive) dies.
     void player_joined(int32_t player);
-    void player_left(int32_t player);
+    void player_left(int32_t player, int32_t agent = -1);
+    // Kills the agent when it is a live, alive one of the mission (no killer).
+    void kill_agent(int32_t agent);
+    // A player no longer controls the agent (when it is a live one).
+    void release_player_agent(int32_t agent);
+    // Both sides: whether the agent is a live, alive one of the mission, and
+    // the mission's relation of team a to team b (0 without a mission or
+    // outside teams 0..7).
+    [[nodiscard]] bool is_agent_alive(int32_t agent) const;
+    [[nodiscard]] int32_t team_relation(int32_t team_a, int32_t team_b) const;
 
     // Client side.
     // A server event of a game-owned type, read whole and newer.

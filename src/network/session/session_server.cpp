@@ -216,16 +216,24 @@ void NetworkSession::remove_player(int32_t slot)
         return;
     const bool was_player = peer.state == wire::PeerState::connected && peer.joined;
     if (was_player) {
+        // The mission's leave triggers run and the player's agent dies, and a
+        // campaign party the player led goes back to the AI.
+        m_mission_side.player_left(slot, peer.agent);
+        release_player_party(slot);
         EventValues values;
         values.type = static_cast<uint16_t>(ServerEvent::player_left);
         values.add_int(slot);
         wire::NetworkEvent event;
         if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
             wire::broadcast_event_except(m_table, event, slot);
-        m_mission_side.player_left(slot);
     }
     m_slots[static_cast<size_t>(slot)] = SlotRuntime{};
     m_table.free_slot(slot);
+    if (was_player) {
+        // A player's slot rests longer than a connection's that never got in.
+        m_table.peer_at(slot).reuse_after = wire::network_seconds() + kPlayerSlotReuseSeconds;
+        m_outgoing.reset_player(slot);
+    }
 }
 
 void NetworkSession::process_drop_list()

@@ -63,6 +63,25 @@ enum Opcode : uint32_t {
     kOpStoreBattleSize = 270,  // destination, thousandths
     kOpSetBattleSize = 271,    // thousandths
 
+    // Base set: script events between the players, the profile number.
+    kOpStoreProfileNumber = 350,  // destination
+    kOpSetProfileNumber = 351,    // value
+    kOpStoreAllBits = 370,        // destination (-1)
+    kOpNoEffectA = 371,
+    kOpNoEffectB = 372,
+    kOpSendEventToServer = 388,      // event id
+    kOpSendEventToServer1 = 389,     // event id, value
+    kOpSendEventToServer2 = 390,     // event id, value, value
+    kOpSendEventToServer3 = 391,     // event id, value x 3
+    kOpSendEventToServer4 = 392,     // event id, value x 4
+    kOpSendTextEventToServer = 393,  // event id, string
+    kOpSendEventToPlayer = 394,      // player, event id
+    kOpSendEventToPlayer1 = 395,     // player, event id, value
+    kOpSendEventToPlayer2 = 396,     // player, event id, value, value
+    kOpSendEventToPlayer3 = 397,     // player, event id, value x 3
+    kOpSendEventToPlayer4 = 398,     // player, event id, value x 4
+    kOpSendTextEventToPlayer = 399,  // player, event id, string
+
     // Base set: keys, game keys and the mouse.
     kOpStoreGameKeyText = 65,  // string register, game key, binding
     kOpKeyIsDown = 70,         // key, do not block while typing
@@ -1281,6 +1300,24 @@ enum Opcode : uint32_t {
     kOpSetAgentExtraFlag2 = 3344,          // agent, on
     kOpFadeInAgent = 3345,                 // agent, seconds (fixed point)
     kOpFadeOutAgent = 3346,                // agent, seconds (fixed point)
+    // Script messages between server and clients, chat as a player, the profiles and the join.
+    kOpSendChatToPlayer = 3400,           // target player, sender player, string, to all
+    kOpSendScriptMessageToPlayer = 3401,  // player, message id 0..255, message register
+    kOpSendScriptMessageToServer = 3402,  // message id 0..255, message register
+    kOpStoreSelectedProfile = 3403,       // d
+    kOpStoreProfileCount = 3404,          // d
+    kOpStartScriptMessage = 3405,         // message register
+    kOpAppendMessageString = 3406,        // message register, string
+    kOpAppendMessageInteger = 3407,       // message register, value, [bits 1..32]
+    kOpAppendMessagePosition = 3408,      // message register, position register, precise
+    kOpAppendMessagePoint = 3409,         // message register, position register, precise
+    kOpReadMessageString = 3410,          // string register
+    kOpStoreMessageInteger = 3411,        // d, bits (0: 32)
+    kOpReadMessagePosition = 3412,        // position register, precise
+    kOpReadMessagePoint = 3413,           // position register, precise
+    kOpStoreProfileSkin = 3414,           // d
+    kOpRequestServerJoin = 3415,          // address, password, [option]
+    kOpIsNetworkedCampaign = 3416,        // (the campaign client and server modes)
     // Battle settings, missiles and the entry points' cursors.
     kOpStoreMissionTemplate = 3600,      // d
     kOpSetMissionSwitch = 3601,          // index 0..10, on

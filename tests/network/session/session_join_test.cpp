@@ -120,43 +120,17 @@ TEST_F(SessionJoinTest, AFullTableOfClientsAskingAtOnceAllJoin)
     }
 }
 
-// The operations the template's triggers run, with the player each was run for.
-class JoinedPlayers final : public script::OperationExecutor {
-public:
-    script::OperationResult run_operation(const script::Statement& statement, int64_t*, int32_t, bool) override
-    {
-        players.push_back(core::script_registers().trigger_params[0]);
-        return script::OperationResult::kTrue;
-    }
-    std::vector<int64_t> players;
-};
-
 // The server's mission hears of every player who joins it, the host first:
 // its template's player-joined triggers run with the player's slot.
 TEST_F(SessionJoinTest, EachJoiningPlayerRunsTheMissionsPlayerJoinedTriggers)
 {
     constexpr int32_t kPlayerJoinedCode = -15;
-    struct TemplatesCleared {
-        ~TemplatesCleared() { script::clear_mission_templates(); }
-    } cleared;
-    test_support::TempHome home;
-    core::TextFileReader reader;
-    ASSERT_TRUE(reader.open(
-        core::EngineString(home.write_file("mission_templates.txt", "1\nmt_duel Duel 0 0 Duel\n0\n0\n").c_str())));
-    script::read_mission_templates(reader);
+    DuelTemplate duel;
     ASSERT_EQ(script::mission_template_count(), 1);
-    struct Case {
-        int32_t code;
-        int64_t marker;
-    };
     // The trigger of another event code stays silent.
-    for (const Case& c : {Case{kPlayerJoinedCode, 1}, Case{kPlayerJoinedCode - 1, 2}}) {
-        script::Trigger trigger;
-        trigger.interval = static_cast<float>(c.code);
-        trigger.consequences = test_support::make_block({{script::kOpDisplayMessage, {c.marker}}});
-        (void)script::get_mission_template(0).add_trigger(trigger, 0, "");
-    }
-    JoinedPlayers operations;
+    duel.add_trigger(kPlayerJoinedCode, 1);
+    duel.add_trigger(kPlayerJoinedCode - 1, 2);
+    TriggeredPlayers operations;
     test_support::SeamGuard<script::OperationExecutor> running{script::operation_executor_seam(), &operations};
 
     SessionWorld world(WorldTransport::memory);
