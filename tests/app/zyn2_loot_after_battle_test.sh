@@ -25,7 +25,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 
 menu=$(main_menu_frame)
-f() { echo $((menu + $1)); }
+# After "Set out." the character is created first; every later frame waits for it.
+c=$((creation_frames + 4))
+f() { echo $((menu + c + $1)); }
 # The walk and the fight as the encounter run plays them. The battle lasts
 # 30 s to well over a minute of game time (the mission draws from a
 # clock-seeded sequence); the menu comes back when it is over and waits,
@@ -42,8 +44,8 @@ party_button=$(at 735 972)    # on the map's bar
 spearmen_row=$(at 793 228)    # the main party's list: the captain's row, then the spearmen's
 upgrade=$(at 493 800)         # the first upgrade button, below the selected troop's texts
 done_button=$(at 597 943)
-keys="$(f 2000):0xB7,$(f 2020):0xB7,$(f 2060):0xB7,$(f 2085):0xB7,$(f 2100):0xB7,$(f 2120):0x58"
-clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 45):$forest,$(f 135):$camp,$(f 180):$fight,$(f 2005):$take_loot"
+keys="$(creation_keys $((menu + 24))),$(f 2000):0xB7,$(f 2020):0xB7,$(f 2060):0xB7,$(f 2085):0xB7,$(f 2100):0xB7,$(f 2120):0x58"
+clicks="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$forest,$(f 135):$camp,$(f 180):$fight,$(f 2005):$take_loot"
 clicks="$clicks,$(f 2025):$return_button,$(f 2040):$leave,$(f 2062):$party_button,$(f 2075):$spearmen_row"
 clicks="$clicks,$(f 2090):$upgrade,$(f 2105):$done_button"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 2125) \

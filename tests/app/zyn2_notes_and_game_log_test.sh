@@ -26,6 +26,8 @@ ui_at() { echo "$(column "$1"),$(row "$2")"; }
 ui_box() { echo "$(column "$1") $(row "$4") $(column "$3") $(row "$2")"; }
 
 menu=$(main_menu_frame)
+# After "Set out." the character is created first; every later frame waits for it.
+c=$((creation_frames + 4))
 # The Sample's layout: the main menu's new game, the start menu's "Set
 # out.", the Westmarch link of the quest's note (the page's first line from
 # x 0.05, y 0.66), the notes' Back and Forward (y 0.105) and the bottom
@@ -39,11 +41,11 @@ game_log=$(ui_at 80 43)
 return_button=$(ui_at 940 43)
 # Each frame a tenth of a second, so that the start's messages have faded
 # from the screen before the notes open.
-keys="$((menu + 130)):0x10,$((menu + 134)):0xB7,$((menu + 140)):0xB7,$((menu + 154)):0xB7,$((menu + 162)):0x26"
-keys="$keys,$((menu + 166)):0xB7"
-clicks="$((menu + 4)):$new_game,$((menu + 16)):$set_out,$((menu + 136)):$westmarch_link,$((menu + 143)):$back"
-clicks="$clicks,$((menu + 146)):$forward,$((menu + 150)):$game_log,$((menu + 158)):$return_button"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((menu + 170)) ZYN2_KEYS="$keys" \
+keys="$(creation_keys $((menu + 20))),$((menu + c + 130)):0x10,$((menu + c + 134)):0xB7,$((menu + c + 140)):0xB7,$((menu + c + 154)):0xB7,$((menu + c + 162)):0x26"
+keys="$keys,$((menu + c + 166)):0xB7"
+clicks="$((menu + 4)):$new_game,$((menu + 16)):$set_out,$(creation_clicks $((menu + 20))),$((menu + c + 136)):$westmarch_link,$((menu + c + 143)):$back"
+clicks="$clicks,$((menu + c + 146)):$forward,$((menu + c + 150)):$game_log,$((menu + c + 158)):$return_button"
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((menu + c + 170)) ZYN2_KEYS="$keys" \
   ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 keep_pictures notes
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"

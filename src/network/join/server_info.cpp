@@ -10,7 +10,7 @@ namespace zyn::network {
 namespace {
 
 constexpr int32_t kServerTextBytes = 50;
-constexpr int32_t kVersionBits = 14;
+constexpr int32_t kServerInfoVersionBits = 14;
 constexpr int32_t kIdBits = 16;
 constexpr uint32_t kSwitchedVersionBit = 0x2000u;
 constexpr int32_t kSwitchedVersionOffset = 10;
@@ -64,8 +64,8 @@ bool build_server_info_event(const ServerInfo& info, bool short_form, const Even
                                  ? static_cast<uint32_t>(info.multiplayer_version + kSwitchedVersionOffset) |
                                        kSwitchedVersionBit
                                  : static_cast<uint32_t>(info.multiplayer_version);
-    s.write_bits(version, kVersionBits);
-    s.write_bits(static_cast<uint32_t>(info.module_version), kVersionBits);
+    s.write_bits(version, kServerInfoVersionBits);
+    s.write_bits(static_cast<uint32_t>(info.module_version), kServerInfoVersionBits);
     s.write_string(info.module_name, kServerTextBytes);
     s.write_bits(static_cast<uint32_t>(info.site), kIdBits);
     s.write_string(info.site_name, kServerTextBytes);
@@ -99,8 +99,8 @@ bool read_server_info(wire::BitStream& s, bool short_form, const EventContext& c
     info = ServerInfo{};
     if (!read_text(s, info.name))
         return false;
-    info.multiplayer_version = static_cast<int32_t>(s.read_bits(kVersionBits));
-    info.module_version = static_cast<int32_t>(s.read_bits(kVersionBits));
+    info.multiplayer_version = static_cast<int32_t>(s.read_bits(kServerInfoVersionBits));
+    info.module_version = static_cast<int32_t>(s.read_bits(kServerInfoVersionBits));
     if (!read_text(s, info.module_name))
         return false;
     info.site = static_cast<int32_t>(s.read_bits(kIdBits));

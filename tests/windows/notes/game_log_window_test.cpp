@@ -15,6 +15,7 @@
 #include "ui/widgets/check_box.h"
 #include "ui/widgets/link_text_widget.h"
 #include "ui/widget_container.h"
+#include "ui/widgets/scroll_panel.h"
 #include "windows/notes/notes_fixture.h"
 
 namespace zyn::windows {
