@@ -44,6 +44,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"party stacks", party_stack_extension_operations()},
         {"site terrain", site_terrain_operations()},
         {"troop records and item kinds", troop_item_kind_operations()},
+        {"multiplayer players and server", multiplayer_player_extension_operations()},
     };
     return families;
 }

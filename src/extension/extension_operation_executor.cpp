@@ -1,6 +1,7 @@
 #include "extension/extension_operation_executor.h"
 
 #include "extension/extension_families.h"
+#include "operations/base_operation_executor.h"
 #include "script/interpreter/script_errors.h"
 
 namespace zyn::extension {
@@ -21,11 +22,13 @@ consteval bool within_extension_set(std::span<const operations::OpcodeList> list
 }
 
 // No extension opcode has a base handler, which would run in its place.
+// The base set ends below kFirstExtensionOpcode (its dispatch table's own
+// check), so only the extension opcodes below it need the search.
 consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> lists)
 {
     for (const operations::OpcodeList list : lists) {
         for (const script::Opcode opcode : list) {
-            if (operations::lists_name(operations::kBaseFamilyOpcodes, opcode))
+            if (opcode < kFirstExtensionOpcode && operations::lists_name(operations::kBaseFamilyOpcodes, opcode))
                 return true;
         }
     }
@@ -40,6 +43,7 @@ consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> list
 static_assert(within_extension_set(kExtensionFamilyOpcodes));
 static_assert(operations::opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
 static_assert(operations::opcodes_distinct(kExtensionFamilyOpcodes));
+static_assert(operations::kLastBaseOpcode < kFirstExtensionOpcode);
 static_assert(!shadowed_by_base_set(kExtensionFamilyOpcodes));
 
 ExtensionOperationExecutor::ExtensionOperationExecutor()

@@ -59,6 +59,8 @@ std::span<const OperationFamily> base_operation_families()
         {"troop inventories", troop_inventory_operations()},
         {"dialogue and mission queries", dialogue_mission_query_operations()},
         {"next mission", next_mission_operations()},
+        {"multiplayer players", multiplayer_player_operations()},
+        {"server options", server_option_operations()},
     };
     return families;
 }
