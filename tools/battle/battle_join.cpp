@@ -19,6 +19,7 @@
 #include "platform/clock/clock.h"
 #include "platform/net/net_address.h"
 #include "platform/net/system_random.h"
+#include "script/records/mission_template.h"
 
 namespace zyn::tools {
 
@@ -124,6 +125,18 @@ void run_frame(network::NetworkManager& manager)
     platform::sleep_milliseconds(kSessionPauseMs);
 }
 
+bool start_client_field(Mission& m, int32_t site_no)
+{
+    const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
+    if (template_no < 0) {
+        std::fprintf(stderr, "zyn_battle: the module has no mission template %s\n", kPitchedBattleTemplate);
+        return false;
+    }
+    m.prepare(template_no, site_no, 0, 0, {0, 1}, 0, 1);
+    m.start();
+    return m.scene != nullptr;
+}
+
 bool run_join(const JoinOptions& options)
 {
     core::GameContext& context = core::game_context();
@@ -134,9 +147,16 @@ bool run_join(const JoinOptions& options)
         std::fprintf(stderr, "zyn_battle: the module has no site %s\n", kPitchedBattleSite);
         return false;
     }
+    context.network_mode = core::NetworkMode::client;
+    // A client that draws its view builds the field as a client's mission
+    // start does: the site's scene and objects, no men (the server's come
+    // with its events).
+    if (!options.pictures.empty() && !start_client_field(m, site_no)) {
+        context.network_mode = saved_mode;
+        return false;
+    }
     prepare_client_mission(m, site_no,
                            network::SessionSettings::from_configuration(core::NetworkMode::client).player_limit);
-    context.network_mode = core::NetworkMode::client;
 
     network::NetworkManager& manager = network::network_manager();
     network::ClientConnect connect;
@@ -161,8 +181,11 @@ bool run_join(const JoinOptions& options)
     BattlePictures pictures({options.pictures, 1, false});
     int32_t taken = 0;
     const auto picture = [&](int32_t frame) {
-        if (!options.pictures.empty() && frame % options.every == 0 && taken < kMaxJoinPictures)
-            pictures.take_numbered_picture(m, "join", taken++);
+        if (options.pictures.empty() || frame % options.every != 0 || taken >= kMaxJoinPictures)
+            return;
+        // The client's own frame poses its men where the server's state put them.
+        m.update(kBattleFrameSeconds, false);
+        pictures.take_numbered_picture(m, "join", taken++);
     };
     std::vector<std::string> theirs;
     bool lines = false;
@@ -177,8 +200,10 @@ bool run_join(const JoinOptions& options)
         differences = mirror_differences(theirs, mirror_lines(m));
     }
 
-    if (ok && !options.pictures.empty())
+    if (ok && !options.pictures.empty()) {
+        m.update(kBattleFrameSeconds, false);
         pictures.take_numbered_picture(m, "join_end", 0);
+    }
 
     bool mirrored = false;
     if (!ok) {
