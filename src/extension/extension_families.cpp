@@ -51,6 +51,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"materials and module files", module_file_operations()},
         {"overlay values, skins and skeletons", skin_skeleton_operations()},
         {"script messages", script_message_operations()},
+        {"multiplayer players and server", multiplayer_player_extension_operations()},
     };
     return families;
 }

@@ -303,6 +303,35 @@ inline constexpr script::Opcode kScriptMessageOpcodes[] = {
     script::kOpRequestServerJoin,    script::kOpIsNetworkedCampaign,
 };
 
+// A multiplayer player's value, name, party and timed ban; the join
+// passwords, the extended mission options, the server's flags and texts.
+inline constexpr script::Opcode kMultiplayerPlayerExtensionOpcodes[] = {
+    script::kOpSetPlayerValue,
+    script::kOpSetPlayerDisplayName,
+    script::kOpBanPlayerForSeconds,
+    script::kOpStorePlayerScriptValue,
+    script::kOpStorePlayerParty,
+    script::kOpSetPlayerParty,
+    script::kOpSetAdministratorJoinPassword,
+    script::kOpSetPrivateJoinPassword,
+    script::kOpStoreServerNothing1,
+    script::kOpStoreServerNothing2,
+    script::kOpServerNoOperation1,
+    script::kOpStoreServerNothing3,
+    script::kOpServerNoOperation2,
+    script::kOpServerNoOperation3,
+    script::kOpStoreMissionOptionA,
+    script::kOpSetMissionOptionA,
+    script::kOpStoreMissionOptionB,
+    script::kOpSetMissionOptionB,
+    script::kOpServerNoOperation4,
+    script::kOpServerNoOperation5,
+    script::kOpSetUniqueIdText,
+    script::kOpRemoveUniqueIdText,
+    script::kOpClearUniqueIdTexts,
+    script::kOpSetServerFlags,
+};
+
 // Every family of the extension set that is built so far.
 // The running presentation's overlays.
 inline constexpr script::Opcode kOverlayExtensionOpcodes[] = {script::kOpSetOverlayItemText};
@@ -340,6 +369,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kModuleFileOpcodes,
     kSkinSkeletonOpcodes,
     kScriptMessageOpcodes,
+    kMultiplayerPlayerExtensionOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -374,6 +404,7 @@ std::span<const operations::OperationEntry> party_stack_extension_operations();
 std::span<const operations::OperationEntry> site_terrain_operations();
 std::span<const operations::OperationEntry> troop_item_kind_operations();
 std::span<const operations::OperationEntry> script_message_operations();
+std::span<const operations::OperationEntry> multiplayer_player_extension_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "extension/extension_families.h"
+#include "operations/base_operation_executor.h"
 #include "script/interpreter/script_errors.h"
 
 namespace zyn::extension {
@@ -48,6 +49,7 @@ consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> list
 static_assert(within_extension_set(kExtensionFamilyOpcodes));
 static_assert(operations::opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
 static_assert(operations::opcodes_distinct(kExtensionFamilyOpcodes));
+static_assert(operations::kLastBaseOpcode < kFirstExtensionOpcode);
 static_assert(!shadowed_by_base_set(kExtensionFamilyOpcodes));
 
 ExtensionOperationExecutor::ExtensionOperationExecutor()

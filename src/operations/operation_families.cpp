@@ -60,6 +60,8 @@ std::span<const OperationFamily> base_operation_families()
         {"dialogue and mission queries", dialogue_mission_query_operations()},
         {"next mission", next_mission_operations()},
         {"script events", script_event_operations()},
+        {"multiplayer players", multiplayer_player_operations()},
+        {"server options", server_option_operations()},
     };
     return families;
 }

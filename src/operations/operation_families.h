@@ -711,6 +711,69 @@ inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
     script::kOpStoreDialoguePartnerQuest,
 };
 
+// The multiplayer players' records, the local player's and the network mode's sides.
+inline constexpr script::Opcode kMultiplayerPlayerOpcodes[] = {
+    script::kOpStorePlayerLimitSetting, script::kOpPlayerSlotIsActive,     script::kOpStorePlayerTeam,
+    script::kOpSetPlayerTeam,           script::kOpStorePlayerTroop,       script::kOpSetNetworkPlayerTroop,
+    script::kOpStoreNetworkPlayerAgent, script::kOpStorePlayerGold,        script::kOpSetPlayerGold,
+    script::kOpSetPlayerChoice,         script::kOpSetPlayerItemChoice,    script::kOpStoreLocalPlayerTeam,
+    script::kOpStoreLocalPlayerTroop,   script::kOpSetLocalPlayerTroop,    script::kOpStoreLocalPlayerGold,
+    script::kOpStoreLocalPlayerId,      script::kOpResetMultiplayerRound,  script::kOpIsServerSide,
+    script::kOpIsServerWithoutPlayer,   script::kOpIsMultiplayer,          script::kOpMakeAllTeamsHostile,
+    script::kOpSetPlayerAgent,          script::kOpStorePlayerItemChoice,  script::kOpStorePlayerBanner,
+    script::kOpStoreReduceCampaignAi,   script::kOpSetPlayerAdministrator, script::kOpPlayerIsAdministrator,
+    script::kOpStorePlayerScore,        script::kOpSetPlayerScore,         script::kOpStorePlayerKills,
+    script::kOpSetPlayerKills,          script::kOpStorePlayerDeaths,      script::kOpSetPlayerDeaths,
+    script::kOpStorePlayerPing,         script::kOpPlayerIsInMenu,         script::kOpStorePlayerMuted,
+    script::kOpSetPlayerMuted,          script::kOpStorePlayerUniqueId,    script::kOpStorePlayerSkin,
+};
+std::span<const OperationEntry> multiplayer_player_operations();
+// The team records, the removal of players and the hosted game's options.
+inline constexpr script::Opcode kServerOptionOpcodes[] = {
+    script::kOpStoreTeamValue1,
+    script::kOpSetTeamValue1,
+    script::kOpStoreTeamValue2,
+    script::kOpSetTeamValue2,
+    script::kOpStoreTeamValue0,
+    script::kOpStoreTeamValue3,
+    script::kOpSetTeamValue3,
+    script::kOpSetTeamFaction,
+    script::kOpStoreTeamFaction,
+    script::kOpPlayerChoseItemSlot,
+    script::kOpKickPlayer,
+    script::kOpBanPlayer,
+    script::kOpQueueBanOfPlayer,
+    script::kOpCarryOutQueuedBan,
+    script::kOpSetHostedMission,
+    script::kOpMultiplayerNoOperation1,
+    script::kOpStoreRenameSwitch,
+    script::kOpStoreSwitchB,
+    script::kOpMultiplayerNoOperation2,
+    script::kOpStoreMissionOption3,
+    script::kOpSetMissionOption3,
+    script::kOpStoreHitSwitch1,
+    script::kOpSetHitSwitch1,
+    script::kOpStoreMissionOption1,
+    script::kOpSetMissionOption1,
+    script::kOpSetServerPassword,
+    script::kOpStoreBanSwitch,
+    script::kOpSetBanSwitch,
+    script::kOpStoreMissionOption2,
+    script::kOpSetMissionOption2,
+    script::kOpSetServerName,
+    script::kOpStorePublicPlayerLimit,
+    script::kOpSetPlayerLimits,
+    script::kOpSetMissionText,
+    script::kOpStoreHitSwitch2,
+    script::kOpSetHitSwitch2,
+    script::kOpStoreHitPercentage2,
+    script::kOpSetHitPercentage2,
+    script::kOpStoreHitPercentage1,
+    script::kOpSetHitPercentage1,
+    script::kOpStoreMultiplayerZero,
+};
+std::span<const OperationEntry> server_option_operations();
+
 // Every family of the base set that is built so far.
 // Script events between the players and the profile number.
 inline constexpr script::Opcode kScriptEventOpcodes[] = {
@@ -789,6 +852,8 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
     kScriptEventOpcodes,  // script events between the players, the profile number
+    kMultiplayerPlayerOpcodes,
+    kServerOptionOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();

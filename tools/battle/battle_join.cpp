@@ -8,8 +8,10 @@
 #include <system_error>
 
 #include "battle_armies.h"
+#include "battle_pictures.h"
 #include "battle_mirror.h"
 #include "battle_program.h"
+#include "picture_folder.h"
 #include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
@@ -17,6 +19,7 @@
 #include "platform/clock/clock.h"
 #include "platform/net/net_address.h"
 #include "platform/net/system_random.h"
+#include "script/records/mission_template.h"
 
 namespace zyn::tools {
 
@@ -32,15 +35,22 @@ constexpr uint32_t kSessionPauseMs = 1;
 constexpr int32_t kListedDifferences = 8;
 constexpr uint32_t kNameNumbers = 10000;  // a joining player's name ends in a number below this
 constexpr double kGoodbyeSeconds = 1.5;
+constexpr long long kMaxPictureEvery = 1000000;
+constexpr int32_t kDefaultPictureEvery = 2000;  // session frames between a client's pictures
+constexpr int32_t kMaxJoinPictures = 40;
 
 struct JoinOptions {
     platform::NetAddress server;
     std::string mirror_file;
+    std::string pictures;  // the client's pictures' folder; empty: none
+    int32_t every = kDefaultPictureEvery;
+    bool every_given = false;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_battle --join <a.b.c.d:port> --mirror-file <path>\n");
+    std::fprintf(stderr,
+                 "usage: zyn_battle --join <a.b.c.d:port> --mirror-file <path> [--pictures <folder> [--every <K>]]\n");
     return 2;
 }
 
@@ -67,11 +77,23 @@ bool parse_join(int argc, char** argv, JoinOptions& options)
         return false;
     for (int i = 3; i < argc; ++i) {
         const std::string word = argv[i];
-        if (i + 1 >= argc || word != "--mirror-file")
+        if (i + 1 >= argc)
             return false;
-        options.mirror_file = argv[++i];
+        const char* text = argv[++i];
+        long long number = 0;
+        if (word == "--mirror-file") {
+            options.mirror_file = text;
+        } else if (word == "--pictures" && text[0] != '\0') {
+            options.pictures = text;
+        } else if (word == "--every" && parse_whole_number(text, 1, kMaxPictureEvery, number)) {
+            options.every = static_cast<int32_t>(number);
+            options.every_given = true;
+        } else {
+            return false;
+        }
     }
-    return !options.mirror_file.empty();
+    // --every says how often pictures are taken, so it needs --pictures.
+    return !options.mirror_file.empty() && (options.pictures.empty() ? !options.every_given : true);
 }
 
 // A name no other player of the game is likely to have taken.
@@ -103,6 +125,18 @@ void run_frame(network::NetworkManager& manager)
     platform::sleep_milliseconds(kSessionPauseMs);
 }
 
+bool start_client_field(Mission& m, int32_t site_no)
+{
+    const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
+    if (template_no < 0) {
+        std::fprintf(stderr, "zyn_battle: the module has no mission template %s\n", kPitchedBattleTemplate);
+        return false;
+    }
+    m.prepare(template_no, site_no, 0, 0, {0, 1}, 0, 1);
+    m.start();
+    return m.scene != nullptr;
+}
+
 bool run_join(const JoinOptions& options)
 {
     core::GameContext& context = core::game_context();
@@ -113,9 +147,16 @@ bool run_join(const JoinOptions& options)
         std::fprintf(stderr, "zyn_battle: the module has no site %s\n", kPitchedBattleSite);
         return false;
     }
+    context.network_mode = core::NetworkMode::client;
+    // A client that draws its view builds the field as a client's mission
+    // start does: the site's scene and objects, no men (the server's come
+    // with its events).
+    if (!options.pictures.empty() && !start_client_field(m, site_no)) {
+        context.network_mode = saved_mode;
+        return false;
+    }
     prepare_client_mission(m, site_no,
                            network::SessionSettings::from_configuration(core::NetworkMode::client).player_limit);
-    context.network_mode = core::NetworkMode::client;
 
     network::NetworkManager& manager = network::network_manager();
     network::ClientConnect connect;
@@ -135,17 +176,33 @@ bool run_join(const JoinOptions& options)
         std::printf("Did not join %s\n", address);
     std::fflush(stdout);
 
-    // The battle: the server's lines appear once it is over.
+    // The battle: the server's lines appear once it is over. A client with
+    // pictures draws what its own mission shows of it now and then.
+    BattlePictures pictures({options.pictures, 1, false});
+    int32_t taken = 0;
+    const auto picture = [&](int32_t frame) {
+        if (options.pictures.empty() || frame % options.every != 0 || taken >= kMaxJoinPictures)
+            return;
+        // The client's own frame poses its men where the server's state put them.
+        m.update(kBattleFrameSeconds, false);
+        pictures.take_numbered_picture(m, "join", taken++);
+    };
     std::vector<std::string> theirs;
     bool lines = false;
     for (int32_t frame = 0; ok && !lines && frame < kPlayFrames && session->is_running(); ++frame) {
         run_frame(manager);
+        picture(frame);
         lines = frame % kFileCheckFrames == 0 && read_mirror_file(options.mirror_file, theirs);
     }
     std::vector<std::string> differences = mirror_differences(theirs, mirror_lines(m));
     for (int32_t frame = 0; lines && !differences.empty() && frame < kSettleFrames && session->is_running(); ++frame) {
         run_frame(manager);
         differences = mirror_differences(theirs, mirror_lines(m));
+    }
+
+    if (ok && !options.pictures.empty()) {
+        m.update(kBattleFrameSeconds, false);
+        pictures.take_numbered_picture(m, "join_end", 0);
     }
 
     bool mirrored = false;
@@ -179,7 +236,11 @@ int join_battle_main(int argc, char** argv)
     JoinOptions options;
     if (!parse_join(argc, argv, options))
         return usage();
-    return run_battle_program("Sample", [&options] { return run_join(options); });
+    // Pictures are drawn by the OpenGL device without a window.
+    if (!options.pictures.empty() && !prepare_pictures(options.pictures))
+        return 1;
+    return run_battle_program(
+        "Sample", [&options] { return run_join(options); }, options.pictures.empty() ? "headless" : "egl");
 }
 
 void prepare_client_mission(Mission& m, int32_t site, int32_t player_limit)

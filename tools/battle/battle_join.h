@@ -9,7 +9,11 @@
 // side, how the battle ended), leaves the game and prints whether it
 // mirrors the server.
 //
-//   zyn_battle --join <a.b.c.d:port> --mirror-file <path>
+//   zyn_battle --join <a.b.c.d:port> --mirror-file <path> [--pictures <folder> [--every <K>]]
+//
+// With --pictures the client draws its own mission (offscreen, as --pictures
+// of a battle does) every K session frames (2,000 unless given) and once at
+// the end, into <folder>/join_NNNN.png and join_end_0000.png.
 //
 // The helpers below are what the server's runner shares with it: the
 // mission a client starts with, a player's profile, and the mirror file.

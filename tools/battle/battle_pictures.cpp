@@ -253,6 +253,18 @@ void BattlePictures::take_picture(mission::Mission& m)
     }
 }
 
+void BattlePictures::take_numbered_picture(mission::Mission& m, const char* prefix, int32_t number)
+{
+    if (!m.scene)
+        return;
+    if (!m_placed)
+        place_camera(m);
+    before_frame(m);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%04d.png", prefix, number);
+    save_picture(m, m_camera, name);
+}
+
 void BattlePictures::take_rider_picture(mission::Mission& m, int32_t team)
 {
     const int32_t rider = find_team_rider(m, team);

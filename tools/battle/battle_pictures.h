@@ -42,6 +42,9 @@ public:
     void after_frame(mission::Mission& m, int32_t frame);
     // Draws the mission's scene now into the next picture file.
     void take_picture(mission::Mission& m);
+    // The same into <folder>/<prefix>_NNNN.png, for a mission whose frame
+    // counter does not run (a client's, which the server's events move).
+    void take_numbered_picture(mission::Mission& m, const char* prefix, int32_t number);
 
     [[nodiscard]] int32_t pictures() const { return m_pictures; }
     [[nodiscard]] int32_t failures() const { return m_failures; }

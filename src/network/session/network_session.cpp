@@ -83,6 +83,13 @@ const TeamRecord& NetworkSession::team_record(int32_t team) const
     return m_team_records[static_cast<size_t>(std::clamp(team, 0, static_cast<int32_t>(m_team_records.size()) - 1))];
 }
 
+TeamRecord* NetworkSession::changeable_team_record(int32_t team)
+{
+    if (team < 0 || team >= static_cast<int32_t>(m_team_records.size()))
+        return nullptr;
+    return &m_team_records[static_cast<size_t>(team)];
+}
+
 const std::vector<IncomingEntry>& NetworkSession::incoming_row(ReplicationRow row) const
 {
     return m_incoming[static_cast<size_t>(row)];
@@ -318,6 +325,13 @@ void NetworkSession::ban(int32_t slot, double seconds)
     const wire::Peer& peer = m_table.peer_at(slot);
     m_bans.add_temporary_ban(peer.unique_id, peer.unique_id_24(), seconds, peer.address.ipv4);
     m_kick_list.push_back(slot);
+}
+
+void NetworkSession::ban_unique_id(uint64_t unique_id, int32_t id_24, double seconds)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (is_server())
+        m_bans.add_temporary_ban(unique_id, id_24, seconds);
 }
 
 void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position)

@@ -139,6 +139,8 @@ public:
     void kick(int32_t slot);
     // Bans the player of the slot for the seconds (its id and address) and kicks it.
     void ban(int32_t slot, double seconds);
+    // Server: bans a unique id (its low 24 bits) for the seconds, whoever holds it.
+    void ban_unique_id(uint64_t unique_id, int32_t id_24, double seconds);
 
     // Server: passwords and join limits (public slots, all slots).
     void set_passwords(const ServerPasswords& passwords);
@@ -277,6 +279,8 @@ public:
     // last finished one loaded (-1 none).
     [[nodiscard]] const SceneDownload& scene_download() const { return m_download; }
     [[nodiscard]] int32_t downloaded_site() const { return m_downloaded_site; }
+    // The record of team 0..3 for a change (held under the lock); null for another team.
+    [[nodiscard]] TeamRecord* changeable_team_record(int32_t team);
     [[nodiscard]] const SnapshotValues& snapshot() const { return m_snapshot; }
     [[nodiscard]] const std::vector<IncomingEntry>& incoming_row(ReplicationRow row) const;
     [[nodiscard]] const OutgoingRows& outgoing_rows() const { return m_outgoing; }

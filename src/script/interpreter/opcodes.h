@@ -125,6 +125,88 @@ enum Opcode : uint32_t {
     kOpQuestFailed = 203,
     kOpQuestIsConcluded = 204,
 
+    // Base set: multiplayer players, teams and the hosted game's options.
+    kOpStorePlayerLimitSetting = 400,  // d
+    kOpPlayerSlotIsActive = 401,       // player slot
+    kOpStorePlayerTeam = 402,          // d, player
+    kOpSetPlayerTeam = 403,            // player, team
+    kOpStorePlayerTroop = 404,         // d, player
+    kOpSetNetworkPlayerTroop = 405,    // player, troop
+    kOpStoreNetworkPlayerAgent = 406,  // d, player
+    kOpStorePlayerGold = 407,          // d, player
+    kOpSetPlayerGold = 408,            // player, amount, maximum
+    kOpSetPlayerChoice = 409,          // player, value 0..127
+    kOpSetPlayerItemChoice = 410,      // player, item slot, item kind
+    kOpStoreLocalPlayerTeam = 411,     // d
+    kOpStoreLocalPlayerTroop = 412,    // d
+    kOpSetLocalPlayerTroop = 413,      // troop
+    kOpStoreLocalPlayerGold = 414,     // d
+    kOpStoreLocalPlayerId = 415,       // d
+    kOpResetMultiplayerRound = 416,
+    kOpIsServerSide = 417,
+    kOpIsServerWithoutPlayer = 418,
+    kOpIsMultiplayer = 419,
+    kOpMakeAllTeamsHostile = 420,
+    kOpSetPlayerAgent = 421,          // player, agent
+    kOpStorePlayerItemChoice = 422,   // d, player, item slot
+    kOpStorePlayerBanner = 423,       // d, player
+    kOpStoreReduceCampaignAi = 424,   // d
+    kOpSetPlayerAdministrator = 429,  // player, admin (64-bit)
+    kOpPlayerIsAdministrator = 430,   // player
+    kOpStorePlayerScore = 431,        // d, player
+    kOpSetPlayerScore = 432,          // player, value
+    kOpStorePlayerKills = 433,        // d, player
+    kOpSetPlayerKills = 434,          // player, value
+    kOpStorePlayerDeaths = 435,       // d, player
+    kOpSetPlayerDeaths = 436,         // player, value
+    kOpStorePlayerPing = 437,         // d, player
+    kOpPlayerIsInMenu = 438,          // player
+    kOpStorePlayerMuted = 439,        // d, player
+    kOpSetPlayerMuted = 440,          // player, mute, also on the server (64-bit)
+    kOpStorePlayerUniqueId = 441,     // d, player
+    kOpStorePlayerSkin = 442,         // d, player
+    kOpStoreTeamValue1 = 450,         // d, team
+    kOpSetTeamValue1 = 451,           // team, value
+    kOpStoreTeamValue2 = 452,         // d, team
+    kOpSetTeamValue2 = 453,           // team, value
+    kOpStoreTeamValue0 = 454,         // d, team
+    kOpStoreTeamValue3 = 455,         // d, team
+    kOpSetTeamValue3 = 456,           // team, value
+    kOpSetTeamFaction = 457,          // team 0..1, faction
+    kOpStoreTeamFaction = 458,        // d, team 0..1
+    kOpPlayerChoseItemSlot = 461,     // player, item slot
+    kOpKickPlayer = 465,              // player
+    kOpBanPlayer = 466,               // player, value, second player
+    kOpQueueBanOfPlayer = 467,        // player
+    kOpCarryOutQueuedBan = 468,
+    kOpSetHostedMission = 470,  // template, scene, flag
+    kOpMultiplayerNoOperation1 = 473,
+    kOpStoreRenameSwitch = 475,  // d
+    kOpStoreSwitchB = 476,       // d
+    kOpMultiplayerNoOperation2 = 477,
+    kOpStoreMissionOption3 = 478,     // d
+    kOpSetMissionOption3 = 479,       // value 0..4
+    kOpStoreHitSwitch1 = 480,         // d
+    kOpSetHitSwitch1 = 481,           // value 0..1
+    kOpStoreMissionOption1 = 482,     // d
+    kOpSetMissionOption1 = 483,       // value 0..1
+    kOpSetServerPassword = 484,       // string
+    kOpStoreBanSwitch = 485,          // d
+    kOpSetBanSwitch = 486,            // value (64-bit)
+    kOpStoreMissionOption2 = 487,     // d
+    kOpSetMissionOption2 = 488,       // value 0..3
+    kOpSetServerName = 489,           // string
+    kOpStorePublicPlayerLimit = 490,  // d
+    kOpSetPlayerLimits = 491,         // limit [, total]
+    kOpSetMissionText = 492,          // string
+    kOpStoreHitSwitch2 = 493,         // d
+    kOpSetHitSwitch2 = 494,           // value 0..1
+    kOpStoreHitPercentage2 = 495,     // d
+    kOpSetHitPercentage2 = 496,       // value 0..100
+    kOpStoreHitPercentage1 = 497,     // d
+    kOpSetHitPercentage1 = 498,       // value 0..100
+    kOpStoreMultiplayerZero = 499,    // d
+
     // Base set: the script slots of troops, parties, factions, scenes, party
     // templates, agents, quests, item kinds, players, teams and prop instances.
     kOpSetTroopSlot = 500,  // owner, slot, value
@@ -1161,6 +1243,32 @@ enum Opcode : uint32_t {
     kOpLuaCallFunction = 5112,    // dotted function name, argument count
     kOpLuaTrigger = 5113,         // registry reference, kind, trigger code
     kOpLuaIsTrue = 5114,          // stack index
+
+    // Extension set: multiplayer players, join passwords, server options and flags.
+    kOpSetPlayerValue = 2902,                // player, value
+    kOpSetPlayerDisplayName = 2903,          // player, string
+    kOpBanPlayerForSeconds = 2904,           // player, seconds (64-bit)
+    kOpStorePlayerScriptValue = 2905,        // d, player
+    kOpStorePlayerParty = 2906,              // d, player
+    kOpSetPlayerParty = 2907,                // player, party or -1
+    kOpSetAdministratorJoinPassword = 3500,  // string
+    kOpSetPrivateJoinPassword = 3501,        // string
+    kOpStoreServerNothing1 = 3502,           // d (-1)
+    kOpStoreServerNothing2 = 3503,           // d (-1)
+    kOpServerNoOperation1 = 3504,
+    kOpStoreServerNothing3 = 3505,  // d (-1)
+    kOpServerNoOperation2 = 3506,
+    kOpServerNoOperation3 = 3507,
+    kOpStoreMissionOptionA = 3508,  // d
+    kOpSetMissionOptionA = 3509,    // on
+    kOpStoreMissionOptionB = 3510,  // d
+    kOpSetMissionOptionB = 3511,    // on
+    kOpServerNoOperation4 = 3513,
+    kOpServerNoOperation5 = 3514,
+    kOpSetUniqueIdText = 3515,     // unique id, string
+    kOpRemoveUniqueIdText = 3516,  // unique id
+    kOpClearUniqueIdTexts = 3517,
+    kOpSetServerFlags = 3518,  // f0, f1, f2, f3, f4
 
     // Script operations on agents: the base set's trigger parameters and
     // agent values, agent state, equipment and AI orders, and the extension
