@@ -44,7 +44,7 @@ TEST_F(MultiplayerPlayerExtensionTest, APlayersValueAndNameAreSetAndTheNameTestU
     (void)run(script::kOpStorePlayerScriptValue, {kMultiplayerExtRegister0, kMultiplayerExtPlayer});
     EXPECT_EQ(reg(0), 41);
     player().party = 7;
-    (void)run(script::kOpStorePlayerParty, {kMultiplayerExtRegister0, kMultiplayerExtPlayer});
+    (void)run(script::kOpStoreNetworkPlayerParty, {kMultiplayerExtRegister0, kMultiplayerExtPlayer});
     EXPECT_EQ(reg(0), 7);
 
     string_register(3) = core::EngineString("Sir_Bors");

@@ -1249,8 +1249,8 @@ enum Opcode : uint32_t {
     kOpSetPlayerDisplayName = 2903,          // player, string
     kOpBanPlayerForSeconds = 2904,           // player, seconds (64-bit)
     kOpStorePlayerScriptValue = 2905,        // d, player
-    kOpStorePlayerParty = 2906,              // d, player
-    kOpSetPlayerParty = 2907,                // player, party or -1
+    kOpStoreNetworkPlayerParty = 2906,       // d, player
+    kOpSetNetworkPlayerParty = 2907,         // player, party or -1
     kOpSetAdministratorJoinPassword = 3500,  // string
     kOpSetPrivateJoinPassword = 3501,        // string
     kOpStoreServerNothing1 = 3502,           // d (-1)
