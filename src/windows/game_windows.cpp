@@ -8,12 +8,14 @@
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/face/face_generator_window.h"
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
 #include "windows/party/group_window.h"
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
+#include "windows/profiles/profile_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/map/map_window.h"
@@ -45,8 +47,10 @@ void build_game_windows()
     stack.register_window(ui::WindowId::presentation, std::make_unique<PresentationWindow>());
     stack.register_window(ui::WindowId::second_credits, std::make_unique<CreditsWindow>());
     stack.register_window(ui::WindowId::third_credits, std::make_unique<CreditsWindow>());
+    stack.register_window(ui::WindowId::profile, std::make_unique<ProfileWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
+    stack.register_window(ui::WindowId::face_generator, std::make_unique<FaceGeneratorWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     // Screens a test or the wiring registered by factory.
     stack.create_game_windows();

@@ -53,6 +53,7 @@
 #include "windows/conversation/conversation_window.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/face/face_generator_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/mission_debug_window.h"
@@ -60,6 +61,7 @@
 #include "windows/party/party_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/profiles/profile_window.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
@@ -177,13 +179,15 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::PresentationWindow*>(stack.window(ui::WindowId::presentation)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::second_credits)), nullptr);
     EXPECT_NE(dynamic_cast<windows::CreditsWindow*>(stack.window(ui::WindowId::third_credits)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ProfileWindow*>(stack.window(ui::WindowId::profile)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::FaceGeneratorWindow*>(stack.window(ui::WindowId::face_generator)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 20) << "a screen this test does not name";
+    EXPECT_EQ(made, 22) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 
