@@ -81,7 +81,10 @@ void FaceGeneratorWindow::build_preview()
     view->set_extent(kFaceViewExtent);
     if (view->view) {
         view->view->clear_color = kFaceViewBackground;
+        view->view->flags |= resources::kViewClearColor;
         view->view->scene = scene.get();
+        for (const std::unique_ptr<core::Light>& light : scene->lights)
+            view->view->lights.push_back(light.get());
     }
     scene_view = static_cast<ui::SceneViewWidget*>(&root->add_child(std::move(view)));
 }
@@ -145,7 +148,7 @@ void FaceGeneratorWindow::update_camera()
     frame.rotate_x(std::numbers::pi_v<float> / 2.0f);
     frame.rotate_y(std::numbers::pi_v<float> - yaw);
     frame.rotate_x(pitch);
-    frame.origin = core::Vec4(0.0f, 0.0f, kFaceHeadHeight, 0.0f) + frame.u * distance;
+    frame.origin = core::Vec4(0.0f, 0.0f, kFaceHeadHeight, 1.0f) + frame.u * distance;
     camera.frame = frame;
     camera.perspective = true;
     float aspect = kFaceMinimumAspect;

@@ -8,6 +8,7 @@
 #include "network/profiles/player_profile.h"
 #include "network/profiles/profiles_file.h"
 #include "resources/characters/agent_visual.h"
+#include "resources/gfx_device.h"
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"
 #include "scene/scene.h"
@@ -60,8 +61,10 @@ ui::ImageButton& face_arrow(ui::WidgetContainer& parent, bool right, const char*
 
 ui::Widget& face_label_widget(ui::WidgetContainer& parent, const char* layout, const core::EngineString& text)
 {
-    ui::Widget& label = ui::create_plain_widget_at(parent, text, 0.0f, 0.0f, 0.0f, 0.0f);
+    // Laid out first: the text takes the layout's scale when it is set.
+    ui::Widget& label = ui::create_plain_widget_at(parent, core::EngineString(), 0.0f, 0.0f, 0.0f, 0.0f);
     ui::apply_widget_layout(label, core::EngineString(layout));
+    label.set_text(text);
     return label;
 }
 
@@ -98,8 +101,13 @@ void FaceGeneratorWindow::close()
     ui::ui_manager().reset();
     forget_widgets();
     character = nullptr;
-    m_slots.reset();
-    scene.reset();
+    {
+        // The render thread may still be drawing the last frame's view of
+        // the preview, which reads the scene's environment: it goes after.
+        const resources::RenderThreadPause drawing_done;
+        m_slots.reset();
+        scene.reset();
+    }
     resources::face_generator_on_top() = false;
 }
 
