@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End to end on the OpenGL device offscreen (EGL, no display), with scripted
 # clicks on the Sample's layout: the main menu's Multiplayer (which this run
-# turns on in its copy of the Sample) opens the profile window, whose
-# Create asks for a name; Ok takes the offered one and opens the face
-# generator for the new profile (tv3: the lit preview of the profile's
-# troop beside the chin and cheek sliders, the arrows and the age and hair
-# colour sliders). Two clicks far along the chin and cheek sliders change
-# the face in the preview (tv4), and Done writes profiles.dat with the new
-# face and goes on to the banner selection.
+# turns on in its copy of the Sample) opens the profile window (tv1: no
+# profile yet, so only Create and Back are live), whose Create asks for a
+# name; Ok takes the offered one and opens the face generator for the new
+# profile (tv2: the lit preview of the profile's troop beside the chin and
+# cheek sliders, the arrows and the age and hair colour sliders). Two
+# clicks far along the chin and cheek sliders change the face in the
+# preview (tv3), and Done writes profiles.dat with the new face and goes on
+# to the banner selection.
 # Exits 77 (skipped) when no EGL context can be made.
 set -euo pipefail
 zyn2="$1"
@@ -44,19 +45,22 @@ chin=$(at 900 673)
 cheek=$(at 900 628)
 done_button=$(at 915 68)
 clicks="$(f 4):$multiplayer,$(f 30):$create,$(f 45):$ok,$(f 80):$chin,$(f 90):$cheek,$(f 110):$done_button"
-keys="$(f 70):0xB7,$(f 100):0xB7"
+keys="$(f 20):0xB7,$(f 70):0xB7,$(f 100):0xB7"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 120) ZYN2_KEYS="$keys" \
   ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 # ZYN2_TEST_SHOTS names a folder that keeps the pictures for a person to look at.
 if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots"/*.png "$log" "$ZYN2_TEST_SHOTS"/; fi
 grep -q "ERROR" "$log" && fail "errors in the log: $(grep ERROR "$log" | head -3)"
 grep -q "Unable to find mesh" "$log" && fail "a mesh the screens name is missing: $(grep 'Unable to find mesh' "$log" | head -3)"
-[ -f "$shots/tv2.png" ] || fail "no picture of the face after the sliders moved"
+[ -f "$shots/tv3.png" ] || fail "no picture of the face after the sliders moved"
+# The profile window shows its Create button's text.
+created=$("$probe" "$shots/tv1.png" bright $(box 600 450 820 495) 120)
+[ "$created" -ge 20 ] || fail "the profile window shows no Create button ($created bright pixels)"
 # The preview is drawn and lit: some of it is brighter than its background.
-lit=$("$probe" "$shots/tv1.png" bright $(box 51 267 510 707) 40)
+lit=$("$probe" "$shots/tv2.png" bright $(box 51 267 510 707) 40)
 [ "$lit" -ge 500 ] || fail "the preview shows only $lit lit pixels"
 # The two sliders changed the face: the preview differs.
-changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 51 267 510 707) 12)
+changed=$("$probe" "$shots/tv3.png" differ "$shots/tv2.png" $(box 51 267 510 707) 12)
 [ "$changed" -ge 300 ] || fail "the face changed in only $changed pixels of the preview"
 # Done wrote the new profile with its face.
 profiles="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/profiles.dat"

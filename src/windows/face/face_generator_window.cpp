@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/campaign_settings.h"
 #include "config/game_variables.h"
 #include "core/text/language_table.h"
 #include "input/input_state.h"
@@ -279,7 +280,10 @@ void FaceGeneratorWindow::update(float seconds)
 
     if (mode == static_cast<int32_t>(FaceGeneratorMode::character) && stage == kFirstCreationStage) {
         stage = kFirstCreationShownStage;
-        if (auto* message = dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message))) {
+        auto* message = config::settings::campaign.bSkipTutorial
+                            ? nullptr
+                            : dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
+        if (message != nullptr) {
             message->setup_message(face_text("ui_tutorial"), face_text("ui_tutorial_face_generator"));
             ui::window_stack().push(ui::WindowId::message);
         }
