@@ -35,14 +35,15 @@ start=$(main_menu_frame)
 f() { echo $((start + $1)); }
 # The Sample's layout (game_variables.txt): Multiplayer at (0.85, 0.157);
 # the profile window's Create at (0.73, 0.472); the name box's Ok at
-# (0.40, 0.257); the face generator's chin and cheek sliders from x 0.73 at
-# y 0.673 and 0.628, 0.225 long; Done at (0.915, 0.068); the preview from
+# (0.40, 0.257); the face generator's chin and cheek sliders (rows of its
+# scroll panel, the first lowest) from x 0.73 at y 0.584 and 0.629, 0.225
+# long; Done at (0.915, 0.068); the preview from
 # (0.05, 0.27) to (0.51, 0.71).
 multiplayer=$(at 850 157)
 create=$(at 730 472)
 ok=$(at 401 257)
-chin=$(at 900 673)
-cheek=$(at 900 628)
+chin=$(at 900 584)
+cheek=$(at 900 629)
 done_button=$(at 915 68)
 clicks="$(f 4):$multiplayer,$(f 30):$create,$(f 45):$ok,$(f 80):$chin,$(f 90):$cheek,$(f 110):$done_button"
 keys="$(f 20):0xB7,$(f 70):0xB7,$(f 100):0xB7"

@@ -16,6 +16,7 @@
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/widgets/scene_view_widget.h"
+#include "ui/widgets/scroll_panel.h"
 #include "windows/face/face_generator_window.h"
 
 namespace zyn::windows {
@@ -119,7 +120,10 @@ void FaceGeneratorWindow::handle_camera_input(float seconds)
     if (input.is_key_down(kFaceKeypadMinus))
         distance += kFaceKeyZoom * seconds;
     ui::UiManager& manager = ui::ui_manager();
-    if (scene_view != nullptr && inside(*scene_view, manager.mouse_position)) {
+    const bool over_preview = scene_view != nullptr && inside(*scene_view, manager.mouse_position);
+    if (!over_preview && manager.wheel_delta != 0 && deform_panel != nullptr)
+        deform_panel->scroll_by_wheel(manager.wheel_delta);
+    if (over_preview) {
         distance -= static_cast<float>(manager.wheel_delta) * kFaceWheelZoom;
         if (input.is_key_pressed(kFaceRightButton))
             zooming = true;

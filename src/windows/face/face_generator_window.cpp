@@ -21,6 +21,8 @@
 #include "ui/widget_mesh_slots.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/scene_view_widget.h"
+#include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/scroll_panel.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/value_widget_factories.h"
 #include "ui/widgets/widget_factories.h"
@@ -87,6 +89,7 @@ void FaceGeneratorWindow::forget_widgets()
 {
     root = nullptr;
     deform_container = button_container = nullptr;
+    deform_panel = nullptr;
     deform_sliders.clear();
     deform_labels.clear();
     next_beard_button = next_hair_button = next_face_button = nullptr;
@@ -157,19 +160,28 @@ void FaceGeneratorWindow::build_deform_sliders(int32_t count)
 {
     const resources::Skin* record = resources::face_params().current_skin();
     const float row = face_layout_value("face_deform_key_h");
+    // The content grows by a row a slider over its laid-out box; the panel
+    // shows the laid-out box's height of it and the wheel scrolls the rest.
     auto container = std::make_unique<ui::WidgetContainer>(core::EngineString("face_gen_deform"));
     ui::apply_widget_layout(*container, core::EngineString("face_bo_deform"));
-    deform_container = static_cast<ui::WidgetContainer*>(&root->add_child(std::move(container)));
+    container->set_extent(
+        core::Vec2(container->extent_max.x, container->extent_max.y + row * static_cast<float>(count)));
+    deform_container = container.get();
     for (int32_t i = 0; i < count; ++i) {
         ui::Slider& slider = ui::create_slider_from_prefix(*deform_container,
                                                            core::EngineString("face_sl_deform_key_base"));
-        slider.set_position(slider.relative_position + core::Vec2(0.0f, -row * static_cast<float>(i)));
+        slider.set_position(slider.relative_position + core::Vec2(0.0f, row * static_cast<float>(i)));
         ui::Widget& label = face_label_widget(*deform_container, "face_t_deform_key_base",
                                               deform_label_text(record->face_keys[static_cast<size_t>(i)]));
-        label.set_position(label.relative_position + core::Vec2(0.0f, -row * static_cast<float>(i)));
+        label.set_position(label.relative_position + core::Vec2(0.0f, row * static_cast<float>(i)));
         deform_sliders.push_back(&slider);
         deform_labels.push_back(&label);
     }
+    ui::ScrollBar& bar = ui::create_scroll_bar(*root, core::EngineString("face_s_deform"));
+    std::unique_ptr<ui::ScrollPanel> panel = ui::create_scroll_panel(std::move(container),
+                                                                     core::EngineString("face_sc_deform"), &bar);
+    panel->update_scroll_bars();
+    deform_panel = static_cast<ui::ScrollPanel*>(&root->add_child(std::move(panel)));
 }
 
 void FaceGeneratorWindow::build_buttons()

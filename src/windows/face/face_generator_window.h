@@ -31,6 +31,7 @@ class Scene;
 namespace zyn::ui {
 class ImageButton;
 class SceneViewWidget;
+class ScrollPanel;
 class ScreenRoot;
 class Slider;
 class Widget;
@@ -75,6 +76,7 @@ public:
     core::Camera camera;
 
     ui::ScreenRoot* root = nullptr;
+    ui::ScrollPanel* deform_panel = nullptr;  // shows deform_container
     ui::WidgetContainer* deform_container = nullptr;
     ui::WidgetContainer* button_container = nullptr;
     std::vector<ui::Slider*> deform_sliders;
