@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/application_settings.h"
 #include "config/campaign_settings.h"
 #include "config/game_variables.h"
 #include "core/text/language_table.h"
@@ -39,6 +40,11 @@ constexpr float kFaceOpeningDistance = 0.97f;
 // A deform slider moved by less than this waits until the mouse leaves it.
 constexpr float kFaceSliderStep = 0.05f;
 constexpr int32_t kFaceRootMeshSlot = 0;
+const core::Vec2 kFaceKeyButtonPosition(0.0f, 0.72f);
+const core::Vec2 kFaceKeyButtonExtent(0.5f, 0.028f);
+constexpr int32_t kFaceKeyLeftCtrl = 0x1D;
+constexpr int32_t kFaceKeyRightCtrl = 0x9D;
+constexpr int32_t kFaceKeyE = 0x12;
 
 float face_layout_value(const char* key) { return config::get_game_variable_float(key, 0.0f); }
 
@@ -96,7 +102,7 @@ void FaceGeneratorWindow::forget_widgets()
     prev_beard_button = prev_hair_button = prev_face_button = nullptr;
     beard_label = hair_label = face_label = age_label = hair_colour_label = nullptr;
     age_slider = hair_colour_slider = nullptr;
-    done_button = reset_button = randomize_button = nullptr;
+    done_button = reset_button = randomize_button = key_button = nullptr;
     scene_view = nullptr;
 }
 
@@ -136,6 +142,12 @@ void FaceGeneratorWindow::create()
     root->set_mesh(kFaceRootMeshSlot, ui::copy_ui_mesh(core::EngineString("face_gen_window")));
     build_deform_sliders(face_slider_count(counts));
     build_buttons();
+    if (config::settings::general.bEditMode) {
+        key_button = &ui::create_button5(*root, core::EngineString("key"), kFaceKeyButtonPosition.x,
+                                         kFaceKeyButtonPosition.y, kFaceKeyButtonExtent.x, kFaceKeyButtonExtent.y);
+        if (!showing_key)
+            key_button->hide();
+    }
     if (counts.beards == 0) {
         next_beard_button->hide();
         prev_beard_button->hide();
@@ -229,6 +241,26 @@ void FaceGeneratorWindow::store_face_key()
     choices.age = age_slider->get_float_value();
     choices.hair_colour = hair_colour_slider->get_float_value();
     face_key = encode_face_choices(choices, skin);
+    key_text = face_key.to_hex_string();
+    if (key_button != nullptr)
+        key_button->set_text(key_text);
+}
+
+void FaceGeneratorWindow::handle_key_button()
+{
+    if (key_button == nullptr)
+        return;
+    const input::InputState& input = input::input_state();
+    const bool control = input.is_key_down(kFaceKeyLeftCtrl) || input.is_key_down(kFaceKeyRightCtrl);
+    if (control && input.is_key_pressed(kFaceKeyE)) {
+        showing_key = !showing_key;
+        if (showing_key)
+            key_button->show();
+        else
+            key_button->hide();
+    }
+    if (face_clicked(key_button))
+        key_text.copy_to_clipboard();
 }
 
 bool FaceGeneratorWindow::read_controls()
@@ -281,6 +313,7 @@ void FaceGeneratorWindow::update(float seconds)
 {
     if (!root)
         return;
+    handle_key_button();
     if (read_controls()) {
         store_face_key();
         rebuild_character();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/math/camera.h"
+#include "core/text/engine_string.h"
 #include "resources/characters/face_key.h"
 #include "ui/window_stack/game_window.h"
 #include "windows/face/face_choices.h"
@@ -73,6 +74,8 @@ public:
     FaceChoices choices;
     resources::FaceKey face_key;
     resources::FaceKey opening_face_key;
+    core::EngineString key_text;  // face_key as 64 hexadecimal digits
+    bool showing_key = false;
     core::Camera camera;
 
     ui::ScreenRoot* root = nullptr;
@@ -94,6 +97,7 @@ public:
     ui::Slider* hair_colour_slider = nullptr;
     ui::Widget* age_label = nullptr;
     ui::Widget* hair_colour_label = nullptr;
+    ui::ImageButton* key_button = nullptr;  // edit mode only: the face key as text, Ctrl+E shows it
     ui::ImageButton* done_button = nullptr;
     ui::ImageButton* reset_button = nullptr;
     ui::ImageButton* randomize_button = nullptr;
@@ -110,6 +114,8 @@ private:
     // Sliders, arrows, Randomize and Reset of this frame; true when the face changed.
     bool read_controls();
     void handle_camera_input(float seconds);
+    // Edit mode: Ctrl+E shows or hides the key, a click copies it.
+    void handle_key_button();
     void update_camera();
     void finish();
 

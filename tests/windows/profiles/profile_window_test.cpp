@@ -4,7 +4,10 @@
 
 #include "windows/profiles/profile_windows_fixture.h"
 
+#include "config/application_settings.h"
 #include "core/text/language_table.h"
+#include "platform/input/input_queue.h"
+#include "support/settings_guard.h"
 #include "ui/ui_flags.h"
 #include "ui/widgets/widget_factories.h"
 #include "ui/widgets/combo_box.h"
@@ -13,6 +16,9 @@
 namespace zyn::windows {
 
 namespace {
+
+constexpr int32_t kProfileTestLeftCtrl = 0x1D;
+constexpr int32_t kProfileTestKeyE = 0x12;
 
 // The button of the message box on top whose text is the key's message.
 ui::Widget* profile_dialog_button(const char* key)
@@ -194,6 +200,27 @@ TEST_F(ProfileWindowsTest, ASmallDeformMoveWaitsUntilTheMouseLeavesTheSlider)
     face.update(0.0f);
     EXPECT_FLOAT_EQ(face.choices.deforms[1], start + 0.3f);
     EXPECT_NE(face.face_key, resources::FaceKey({0x100, 0, 0, 0}));
+}
+
+TEST_F(ProfileWindowsTest, InEditModeCtrlEShowsTheFaceKeyAsText)
+{
+    test_support::SettingsGuard<config::settings::GeneralSettings> general{config::settings::general};
+    config::settings::general.bEditMode = true;
+    FaceGeneratorWindow& face = face_window();
+    face.mode = static_cast<int32_t>(FaceGeneratorMode::character);
+    face.subject = 0;
+    harness.switch_to(ui::WindowId::face_generator);
+    harness.frame();
+    ASSERT_NE(face.key_button, nullptr);
+    EXPECT_FALSE(usable(face.key_button));
+    platform::main_window_input().push_key(kProfileTestLeftCtrl, true);
+    harness.frame();
+    harness.press_key(kProfileTestKeyE);
+    platform::main_window_input().push_key(kProfileTestLeftCtrl, false);
+    harness.frame();
+    EXPECT_TRUE(usable(face.key_button));
+    EXPECT_EQ(std::string(face.key_button->text.c_str()), face.face_key.to_hex_string().c_str());
+    EXPECT_EQ(face.key_button->text.get_length(), resources::kFaceKeyHexLength);
 }
 
 }  // namespace zyn::windows
