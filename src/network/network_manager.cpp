@@ -6,6 +6,7 @@
 #include "core/log/log.h"
 #include "graphics/graphics_manager.h"
 #include "network/http/http_request_queue.h"
+#include "network/profiles/profiles_file.h"
 #include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
 
@@ -47,8 +48,8 @@ NetworkManager& network_manager()
 NetworkManager::NetworkManager() = default;
 NetworkManager::~NetworkManager() = default;
 
-// The configuration is read when a session starts.
-void NetworkManager::init() {}
+// The configuration is read when a session starts; the player profiles now.
+void NetworkManager::init() { (void)read_profiles_file(); }
 
 void NetworkManager::stop_threads()
 {

@@ -11,6 +11,7 @@
 #include "windows/dialogs/message_window.h"
 #include "windows/edit/terrain_gen_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/face/face_generator_window.h"
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
@@ -27,6 +28,7 @@
 #include "windows/party/party_window.h"
 #include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
+#include "windows/profiles/profile_window.h"
 #include "windows/presentations/quick_battle_window.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/map/map_window.h"
@@ -72,6 +74,10 @@ void build_game_windows()
     stack.register_window(ui::WindowId::campaign_options, std::make_unique<CampaignOptionsWindow>());
     stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
     stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
+    stack.register_window(ui::WindowId::profile, std::make_unique<ProfileWindow>());
+    stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
+    stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
+    stack.register_window(ui::WindowId::face_generator, std::make_unique<FaceGeneratorWindow>());
     stack.register_window(ui::WindowId::mission_debug, std::make_unique<MissionDebugWindow>());
     stack.register_window(ui::WindowId::edit_mode_options, std::make_unique<EditModeOptionsWindow>());
     // Screens a test or the wiring registered by factory.

@@ -54,6 +54,7 @@
 #include "windows/dialogs/message_window.h"
 #include "windows/edit/terrain_gen_window.h"
 #include "windows/dialogs/selection_window.h"
+#include "windows/face/face_generator_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/battle/tactical_window.h"
 #include "windows/character/character_window.h"
@@ -73,6 +74,7 @@
 #include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/profiles/profile_window.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/map/map_window.h"
 #include "windows/saves/save_load_window.h"
@@ -204,12 +206,16 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::CampaignOptionsWindow*>(stack.window(ui::WindowId::campaign_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::SoundOptionsWindow*>(stack.window(ui::WindowId::sound_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::InputOptionsWindow*>(stack.window(ui::WindowId::input_options)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ProfileWindow*>(stack.window(ui::WindowId::profile)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::FaceGeneratorWindow*>(stack.window(ui::WindowId::face_generator)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     EXPECT_NE(dynamic_cast<windows::EditModeOptionsWindow*>(stack.window(ui::WindowId::edit_mode_options)), nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 33) << "a screen this test does not name";
+    EXPECT_EQ(made, 35) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 
