@@ -20,13 +20,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "battle_armies.h"
 #include "battle_phases.h"
 #include "bullet_ragdoll_anchor.h"
+#include "game_folder_copy.h"
 #include "config/battle_settings.h"
 #include "scene/physics/physics_bridge.h"
 #include "battle_program.h"
@@ -43,8 +43,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using zyn::mission::Agent;
 using zyn::mission::Mission;
 using zyn::tools::BattlePhase;
@@ -53,43 +51,7 @@ constexpr int32_t kArmyScale = 10;  // 50 a side becomes 500
 constexpr uint32_t kBattleSeed = 1;
 constexpr int32_t kMaxSpawnFrames = 60;  // groups spawn a hundred rounds a frame
 
-// A copy of the game folder and a home for the program, removed at the end.
-class GameFolderCopy {
-public:
-    GameFolderCopy()
-    {
-        std::string folder = (fs::temp_directory_path() / "zyn_bench_battle_XXXXXX").string();
-        if (!mkdtemp(folder.data()))
-            return;
-        m_root = folder;
-        std::error_code error;
-        fs::copy(fs::path(ZYN_SOURCE_DIR) / "game", m_root / "game", fs::copy_options::recursive, error);
-        if (error)
-            return;
-        for (const char* sub : {"home/.config", "home/.local/share", "run"})
-            fs::create_directories(m_root / sub, error);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "home/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "home/.local/share").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
-        setenv("ZYN2_HOME", (m_root / "game").c_str(), 1);
-        m_ready = !error;
-    }
-    ~GameFolderCopy()
-    {
-        std::error_code error;
-        if (!m_root.empty())
-            fs::remove_all(m_root, error);
-    }
-    GameFolderCopy(const GameFolderCopy&) = delete;
-    GameFolderCopy& operator=(const GameFolderCopy&) = delete;
-
-    [[nodiscard]] bool ready() const { return m_ready; }
-
-private:
-    fs::path m_root;
-    bool m_ready = false;
-};
+using zyn::bench::GameFolderCopy;
 
 constexpr int64_t kPhaseFrames = 300;  // 5 s of battle a measurement
 

@@ -22,12 +22,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/current_module.h"
 #include "core/files/module_data_files.h"
 #include "core/log/log.h"
 #include "core/text/engine_string.h"
+#include "logged_reads.h"
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/operand.h"
 #include "script/interpreter/script.h"
@@ -176,24 +178,6 @@ void load_whole_module()
     zyn::windows::module_data_loading().load_campaign_data();
 }
 
-// The files a load read, from its log lines "Read <count> <records> from <file>.".
-std::vector<std::string>& logged_reads()
-{
-    static std::vector<std::string> names;
-    return names;
-}
-
-void note_logged_read(const zyn::core::EngineString& message)
-{
-    const std::string line = message.c_str();
-    const size_t from = line.rfind(" from ");
-    if (line.find("Read ") == std::string::npos || from == std::string::npos || line.back() != '.')
-        return;
-    std::string name = line.substr(from + 6, line.size() - from - 7);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    logged_reads().push_back(name);
-}
-
 // What the floor reads: every file one load of the module read, with its bytes.
 struct ReadFiles {
     std::vector<std::string> paths;
@@ -220,13 +204,13 @@ const ReadFiles& select_generated_module(const GeneratedModule& module)
         log.threaded = false;
         log.backup_on_exit = false;
         if (zyn::core::open_log()) {
-            zyn::core::set_log_event_hook(&note_logged_read);
+            zyn::core::set_log_event_hook(&zyn::bench::note_logged_read);
             load_whole_module();
             zyn::core::set_log_event_hook(nullptr);
             zyn::core::close_log();
         }
         ReadFiles files;
-        for (const std::string& name : logged_reads()) {
+        for (const std::string& name : zyn::bench::logged_reads()) {
             const fs::path path = fs::path(module.module_path()) / name;
             std::error_code missing;
             const auto size = fs::file_size(path, missing);
