@@ -155,6 +155,21 @@ TEST_F(MasterServerClientTest, AListOfOneShortPieceListsNothingAndAHugeListIsBou
     EXPECT_EQ(servers.size(), kMasterServerMaxListed);
 }
 
+TEST_F(MasterServerClientTest, AReplyLongerThanTheBoundFailsInsteadOfGrowing)
+{
+    master.set_reply("list", std::string(500, 'a') + "|b");
+    const platform::HttpClient small(platform::HttpClientOptions{"", 5000, 10000, 100});
+    std::string reply;
+    EXPECT_EQ(small.get(master.base_url() + "handlerservers.ashx?type=list", reply),
+              platform::HttpClient::kReplyTooLong);
+    EXPECT_TRUE(reply.empty());
+    const MasterServerClient bounded(master.base_url(), false, 0, [&small](const std::string& url, std::string& out) {
+        return small.get(url, out);
+    });
+    std::vector<ListedServer> servers;
+    EXPECT_FALSE(bounded.list(servers, 7240));
+}
+
 TEST_F(MasterServerClientTest, AMasterThatDoesNotAnswerFailsTheListAfterThreeRequestsWithRetries)
 {
     master.set_down(true);

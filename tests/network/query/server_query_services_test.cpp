@@ -88,5 +88,16 @@ TEST_F(ServerQueryServicesTest, AStartedServerAnswersQueriesAndHttpThroughItsFra
     EXPECT_NE(reply.find("<NumberOfActivePlayers>"), std::string::npos);
 }
 
+TEST_F(ServerQueryServicesTest, AServerOnABusyLoopbackPortDoesNotStartNorOpenItsQueryPorts)
+{
+    auto holder = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
+    ASSERT_NE(holder, nullptr);
+    config::settings::network.iServerPort = holder->local_address().port;
+    JoinProfile host;
+    host.name = "Host";
+    EXPECT_FALSE(manager.start_server(core::NetworkMode::hosted_server, host, MissionDescription{}));
+    EXPECT_EQ(manager.query_services(), nullptr);
+}
+
 }  // namespace
 }  // namespace zyn::network
