@@ -1,6 +1,6 @@
 #include "network/query/master_server_client.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "core/log/log.h"
 

@@ -1,6 +1,6 @@
 #include "network/query/server_query_services.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <random>
 

@@ -17,6 +17,7 @@
 #include "config/application_settings.h"
 #include "network/join/join_messages.h"
 #include "network/network_manager.h"
+#include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
 
 namespace zyn::network {
