@@ -1,5 +1,6 @@
 #include "network/network_manager.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "config/application_settings.h"
@@ -7,6 +8,7 @@
 #include "graphics/graphics_manager.h"
 #include "network/http/http_request_queue.h"
 #include "network/profiles/profiles_file.h"
+#include "network/query/server_query_services.h"
 #include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
 
@@ -53,6 +55,7 @@ void NetworkManager::init() { (void)read_profiles_file(); }
 
 void NetworkManager::stop_threads()
 {
+    m_queries.reset();
     if (m_session)
         m_session->stop();
 }
@@ -68,8 +71,13 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         core::log_warning_on_screen("The server could not bind port %d", config::settings::network.iServerPort);
         return false;
     }
+    const uint16_t game_port = socket->local_address().port;
     m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
-    return m_session->start_server(std::move(socket), host, mission, zyn::network::SessionThreads::network);
+    if (!m_session->start_server(std::move(socket), host, mission, zyn::network::SessionThreads::network))
+        return false;
+    m_queries = std::make_unique<ServerQueryServices>(*m_session, game_port);
+    m_queries->start();
+    return true;
 }
 
 bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect)
@@ -85,6 +93,10 @@ void NetworkManager::tick_frame()
 {
     if (m_session)
         m_session->tick_frame();
+    if (m_queries) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        m_queries->poll(std::chrono::duration<double>(now).count());
+    }
     graphics::graphics_manager().local_player_ping = local_player_ping();
 }
 

@@ -16,6 +16,7 @@ class NetworkSession;
 struct JoinProfile;
 struct MissionDescription;
 struct ClientConnect;
+class ServerQueryServices;
 }  // namespace zyn::network
 
 namespace zyn::network {
@@ -42,12 +43,16 @@ public:
     void deliver_http_results();  // finished HTTP requests to their scripts
 
     [[nodiscard]] zyn::network::NetworkSession* session() { return m_session.get(); }
+    // A server's query port and state document; null when no server runs.
+    [[nodiscard]] zyn::network::ServerQueryServices* query_services() { return m_queries.get(); }
 
     // The local player's ping in milliseconds; nothing without a local player.
     [[nodiscard]] std::optional<int16_t> local_player_ping() const;
 
 private:
     std::unique_ptr<zyn::network::NetworkSession> m_session;
+    // After the session it reads, so that it goes first.
+    std::unique_ptr<zyn::network::ServerQueryServices> m_queries;
 };
 
 NetworkManager& network_manager();

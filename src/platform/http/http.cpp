@@ -25,10 +25,23 @@ void initialise_curl_once()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t append_body(char* data, size_t size, size_t count, void* reply)
+struct ReplySink {
+    std::string& reply;
+    size_t start;  // the reply's length before this answer
+    size_t limit;  // 0: none
+    bool overflow = false;
+};
+
+size_t append_body(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(reply)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<ReplySink*>(user);
+    const size_t length = size * count;
+    if (sink->limit > 0 && sink->reply.size() - sink->start + length > sink->limit) {
+        sink->overflow = true;
+        return 0;  // ends the transfer
+    }
+    sink->reply.append(data, length);
+    return length;
 }
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -63,6 +76,8 @@ void set_timeouts(CURL* curl, const HttpTimeouts& timeouts)
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>((stall + kMillisecondsPerSecond - 1) / kMillisecondsPerSecond));
     }
+    if (timeouts.total_ms > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total_ms));
 }
 
 }  // namespace
@@ -116,10 +131,15 @@ int32_t http_request(const HttpRequestArguments& request, std::string& reply)
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.post_data.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.post_data.c_str());
     }
+    ReplySink sink{reply, reply.size(), request.max_reply_bytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    if (sink.overflow) {
+        reply.resize(sink.start);
+        return kHttpReplyTooLong;
+    }
     return result == CURLE_OK ? kHttpOk : static_cast<int32_t>(result);
 }
 

@@ -7,6 +7,7 @@
 // sends no client certificate. Any answered request succeeds with its body,
 // whatever its status code.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@ struct HttpTimeouts {
     int32_t connect_ms = 0;
     int32_t send_ms = 0;
     int32_t receive_ms = 0;
+    int32_t total_ms = 0;  // the whole transfer
 };
 
 struct HttpRequestArguments {
@@ -27,14 +29,17 @@ struct HttpRequestArguments {
     bool secure = false;     // a URL without a scheme goes over HTTPS
     std::string user_agent;  // empty: no User-Agent header
     HttpTimeouts timeouts;
+    size_t max_reply_bytes = 0;  // a longer answer fails with kHttpReplyTooLong; 0: no bound
 };
 
 // The result code of a request: 0 when it was answered and its body read.
 inline constexpr int32_t kHttpOk = 0;
 inline constexpr int32_t kHttpSchemeRefused = -1;  // a scheme other than http:// and https://
+inline constexpr int32_t kHttpReplyTooLong = -2;   // the answer passed max_reply_bytes (nothing is kept)
 
 // Runs the request on the calling thread and appends the answer's body to
-// `reply`; kHttpOk, kHttpSchemeRefused, or libcurl's error code (above 0).
+// `reply`; kHttpOk, kHttpSchemeRefused, kHttpReplyTooLong, or libcurl's
+// error code (above 0).
 int32_t http_request(const HttpRequestArguments& request, std::string& reply);
 
 // The URL as the request sends it: "http://" (or "https://" when secure) put
