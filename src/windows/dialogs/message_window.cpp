@@ -10,6 +10,8 @@
 #include "ui/widgets/focus_widget.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/value_widget_factories.h"
+#include "ui/window_stack/window_id.h"
+#include "ui/window_stack/window_stack.h"
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/message_box_request.h"
 #include "ui/window_stack/window_stack.h"
@@ -235,6 +237,11 @@ void MessageWindow::close()
     ui.message_box_open = false;
     clear_widget_pointers();
     close_dialog_box(&frame);
+}
+
+MessageWindow* stacked_message_window()
+{
+    return dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
 }
 
 }  // namespace zyn::windows

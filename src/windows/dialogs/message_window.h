@@ -115,4 +115,7 @@ private:
     void answer(int32_t value);
 };
 
+// The message window in its slot of the window stack (null when none is registered there).
+[[nodiscard]] MessageWindow* stacked_message_window();
+
 }  // namespace zyn::windows

@@ -27,17 +27,12 @@ constexpr int32_t kFirstCompanionTroop = 3;
 // A companion who keeps the equipment it is given (as a hero does).
 constexpr uint64_t kTroopFlagKeepsGivenEquipment = 0x1000;
 
-MessageWindow* leave_question_window()
-{
-    return dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
-}
-
 core::EngineString trade_text(const char* key) { return core::localize(core::EngineString(key)); }
 
 // The yes/no question with wide buttons over the inventory.
 void ask_leave_question(const core::EngineString& question, const char* first, const char* second, int32_t* answer)
 {
-    MessageWindow* window = leave_question_window();
+    MessageWindow* window = stacked_message_window();
     if (!window)
         return;
     window->setup_yes_no(question, trade_text(first), trade_text(second), answer);

@@ -71,11 +71,6 @@ std::vector<core::EngineString> gender_items()
     return items;
 }
 
-MessageWindow* message_window()
-{
-    return dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
-}
-
 }  // namespace
 
 void ProfileWindow::forget_widgets()
@@ -154,7 +149,7 @@ void ProfileWindow::rebuild_preview()
 
 void ProfileWindow::open_name_dialog(const char* title, const core::EngineString& initial, int32_t* answer)
 {
-    MessageWindow* message = message_window();
+    MessageWindow* message = stacked_message_window();
     if (message == nullptr)
         return;
     *answer = kNoAnswer;
@@ -238,7 +233,7 @@ void ProfileWindow::update(float seconds)
         return;
     }
     if (profile_clicked(delete_button)) {
-        if (MessageWindow* message = message_window()) {
+        if (MessageWindow* message = stacked_message_window()) {
             delete_answer = kNoAnswer;
             message->setup_yes_no(profile_text("ui_confirmation"), profile_text("ui_yes"), profile_text("ui_no"),
                                   &delete_answer);

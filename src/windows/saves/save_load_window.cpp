@@ -47,11 +47,6 @@ ui::ImageButton& make_short_button(ui::WidgetContainer& root, const char* text, 
 
 bool save_load_clicked(ui::Widget* button) { return button && button->take_event(ui::kEventActivated); }
 
-MessageWindow* message_window()
-{
-    return dynamic_cast<MessageWindow*>(ui::window_stack().window(ui::WindowId::message));
-}
-
 // A text placed in the panel at the offset its two layout keys give.
 void add_panel_text(ui::WidgetContainer& root, core::Vec2 panel, const char* key_x, const char* key_y,
                     const core::EngineString& text, float scale, uint32_t colour)
@@ -149,7 +144,7 @@ void SaveLoadWindow::ask_save_name()
         const script::Troop* player = game ? script::find_troop(game->player_troop) : nullptr;
         initial = player ? player->get_name() : core::EngineString();
     }
-    if (MessageWindow* message = message_window()) {
+    if (MessageWindow* message = stacked_message_window()) {
         // Copies: a missing key's text is one shared string that the next miss rewrites.
         const core::EngineString question = core::localize(core::EngineString("ui_set_save_file_name"));
         const core::EngineString ok = core::localize(core::EngineString("ui_ok"));
@@ -172,7 +167,7 @@ void SaveLoadWindow::load_selected_slot()
 void SaveLoadWindow::ask_delete()
 {
     delete_answer = -1;
-    if (MessageWindow* message = message_window()) {
+    if (MessageWindow* message = stacked_message_window()) {
         const core::EngineString question = core::localize(core::EngineString("ui_confirm_delete_game"));
         const core::EngineString yes = core::localize(core::EngineString("ui_yes"));
         const core::EngineString no = core::localize(core::EngineString("ui_no"));
