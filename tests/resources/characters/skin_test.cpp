@@ -113,8 +113,9 @@ TEST_F(SkinTest, TheSampleSkinReadsWithItsMeshesKeysAndTextures)
     EXPECT_STREQ(s.right_hand->name.c_str(), "hand_R");
     EXPECT_GT(s.right_hand->lod_count, 0);
     EXPECT_EQ(s.head->lod_count, 2);
-    ASSERT_EQ(s.face_keys.size(), 2u);
+    ASSERT_EQ(s.face_keys.size(), 3u);
     EXPECT_STREQ(s.face_keys[0].text.c_str(), "Chin Length");
+    EXPECT_STREQ(s.face_keys[2].text.c_str(), "Whole Head");
     // Offsets are the key frames minus the rest: the chin point rises, the cheek widens.
     ASSERT_EQ(s.face_keys[0].offsets.size(), 4u);
     EXPECT_TRUE(near(s.face_keys[0].offsets[2], {0, 0, 0.1f}));
@@ -221,7 +222,8 @@ TEST_F(SkinTest, HairAndBeardFollowTheMorphedHead)
     FaceParams& params = face_params();
     params.morphs.fill(0.0f);
     params.morphs[0] = 1.0f;  // chin weight -1 + 2 x 1 = 1
-    // build_head_meshes shows the last key whole (cheek weight 0 + 1 x 1).
+    params.morphs[1] = 1.0f;  // cheek weight 0 + 1 x 1 = 1
+    // build_head_meshes shows the last key whole: the head as it is, which moves nothing.
     params.hair = 0;
     params.beard = 0;
     params.hair_texture = 0;  // the face texture allows hair texture 1 only

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "campaign/game.h"
+#include "config/config_store.h"
+#include "config/game_variables.h"
+#include "config/module_settings.h"
 #include "scene/rendering/lod_levels.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widgets/arrow_selector.h"
@@ -47,6 +50,9 @@ protected:
     }
     void TearDown() override
     {
+        // The reload button reads the game variables and module_config.ini into their stores.
+        config::game_variables().clear();
+        config::module_settings().clear();
         campaign::set_game(nullptr);
         language_template_writer() = m_saved_writer;
         scene::edit_mode_forced_lod() = m_saved_lod;
