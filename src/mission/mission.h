@@ -516,6 +516,7 @@ public:
     [[nodiscard]] float blended_time_speed() const;
     [[nodiscard]] core::Position get_scripted_camera_frame() const;
     [[nodiscard]] float get_scripted_camera_fov() const;
+    [[nodiscard]] float get_scripted_camera_value2() const;
     // The tint now; a finished tint settles on its target.
     [[nodiscard]] uint32_t get_screen_tint_colour();
     // Scripts' reach past one agent (services/script_scene_services.cpp).

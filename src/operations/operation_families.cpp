@@ -59,6 +59,7 @@ std::span<const OperationFamily> base_operation_families()
         {"troop inventories", troop_inventory_operations()},
         {"dialogue and mission queries", dialogue_mission_query_operations()},
         {"next mission", next_mission_operations()},
+        {"script camera", script_camera_operations()},
     };
     return families;
 }

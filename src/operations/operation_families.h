@@ -711,6 +711,27 @@ inline constexpr script::Opcode kDialogueMissionQueryOpcodes[] = {
     script::kOpStoreDialoguePartnerQuest,
 };
 
+// The mission's script camera, its second value and the screen tint.
+inline constexpr script::Opcode kScriptCameraOpcodes[] = {
+    script::kOpSetScriptCameraMode,
+    script::kOpStoreScriptCameraValue2,
+    script::kOpSetScriptCameraValue2,
+    script::kOpBlendScriptCameraValue2,
+    script::kOpSetScriptCameraSecondFlag,
+    script::kOpSetScreenTint,
+    script::kOpFadeScreenTint,
+    script::kOpStoreScriptCameraFrame,
+    script::kOpSetScriptCameraFrame,
+    script::kOpMoveScriptCamera,
+    script::kOpStoreScriptCameraFov,
+    script::kOpSetScriptCameraFov,
+    script::kOpBlendScriptCameraFov,
+    script::kOpMoveScriptCameraWithFov,
+    script::kOpSetScriptCameraLookAgent,
+    script::kOpClearScriptCameraLookAgent,
+    script::kOpSetScriptCameraFollowAgent,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -767,6 +788,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kScriptCameraOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -823,6 +845,7 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> script_camera_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

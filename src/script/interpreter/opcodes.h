@@ -771,6 +771,117 @@ enum Opcode : uint32_t {
     kOpAddTableauPointLight = 1990,    // position register, red, green, blue (fixed point)
     kOpAddTableauSunLight = 1991,      // position register, red, green, blue (fixed point)
     kOpAddTableauTroopFigure = 1995,   // troop, position register, animation, extra
+    // Base set: the mission's script camera, its second value and the screen tint.
+    kOpSetScriptCameraMode = 2001,         // mode, duration (ms), ease
+    kOpStoreScriptCameraValue2 = 2002,     // destination
+    kOpSetScriptCameraValue2 = 2003,       // value (fixed point)
+    kOpBlendScriptCameraValue2 = 2004,     // value (fixed point), duration (ms)
+    kOpSetScriptCameraSecondFlag = 2006,   // on
+    kOpSetScreenTint = 2008,               // ARGB
+    kOpFadeScreenTint = 2009,              // ARGB, duration (ms)
+    kOpStoreScriptCameraFrame = 2010,      // position register
+    kOpSetScriptCameraFrame = 2011,        // position register
+    kOpMoveScriptCamera = 2012,            // position register, duration (ms), ease
+    kOpStoreScriptCameraFov = 2013,        // destination
+    kOpSetScriptCameraFov = 2014,          // degrees
+    kOpBlendScriptCameraFov = 2015,        // degrees, duration (ms), ease
+    kOpMoveScriptCameraWithFov = 2016,     // position register, degrees, duration (ms), ease
+    kOpSetScriptCameraLookAgent = 2017,    // agent, value
+    kOpClearScriptCameraLookAgent = 2018,  // -
+    kOpSetScriptCameraFollowAgent = 2019,  // agent
+
+    // Base set: mission timers, team strength, sky and lighting, shader parameters.
+    kOpStoreHighestActiveTeam = 2360,    // destination
+    kOpStoreMissionTimerAMs = 2365,      // destination
+    kOpStoreMissionTimerBMs = 2366,      // destination
+    kOpStoreMissionTimerCMs = 2367,      // destination
+    kOpStoreMissionTimerA = 2370,        // destination
+    kOpStoreMissionTimerB = 2371,        // destination
+    kOpStoreMissionTimerC = 2372,        // destination
+    kOpResetMissionTimerA = 2375,        // -
+    kOpResetMissionTimerB = 2376,        // -
+    kOpResetMissionTimerC = 2377,        // -
+    kOpSetAiEngageSwitch = 2379,         // on
+    kOpStoreTeam1Strength = 2380,        // destination
+    kOpStoreTeam0Strength = 2381,        // destination
+    kOpStorePlayerSideStrength = 2383,   // destination
+    kOpStoreOtherSideStrength = 2384,    // destination
+    kOpStoreTeamStrength = 2385,         // destination, team
+    kOpApplyPostEffect = 2386,           // post effect
+    kOpSetRiverMud = 2387,               // -
+    kOpShowTroopPriceTooltip = 2388,     // troop, position register, price
+    kOpSetSkyboxOverrides = 2389,        // skybox, HDR skybox
+    kOpSetSunColour = 2390,              // red, green, blue (fixed point)
+    kOpSetAmbientColour = 2391,          // red, green, blue (fixed point)
+    kOpSetGroundAmbientColour = 2392,    // red, green, blue (fixed point)
+    kOpRebuildShadowMap = 2393,          // -
+    kOpStoreSunColour = 2394,            // position register
+    kOpStoreAmbientColour = 2395,        // position register
+    kOpStoreGroundAmbientColour = 2396,  // position register
+    kOpSetShaderInt = 2400,              // name, value
+    kOpSetShaderFloat = 2401,            // name, value (fixed point)
+    kOpSetShaderVector = 2402,           // name, x, y, z, w (fixed point)
+    kOpSetShaderMatrix = 2403,           // name, twelve values (fixed point)
+
+    // Base set: scene prop vertex animation and materials.
+    kOpSetPropVertexAnimTime = 2610,        // instance, time
+    kOpPlayPropVertexAnim = 2611,           // instance, from, to, duration (ms)
+    kOpLoopPropVertexAnim = 2612,           // instance, from, to, duration (ms)
+    kOpStorePropVertexAnimProgress = 2615,  // destination, instance
+    kOpStorePropVertexAnimTime = 2616,      // destination, instance
+    kOpSetPropMaterial = 2617,              // instance, mesh index, material name
+
+    // Base set: item kind properties.
+    kOpStoreItemWeight = 2700,  // destination, item kind
+    kOpStoreItemPrice = 2701,
+    kOpStoreItemDifficulty = 2702,
+    kOpStoreItemHeadArmour = 2703,
+    kOpStoreItemBodyArmour = 2704,
+    kOpStoreItemLegArmour = 2705,
+    kOpStoreItemHitPoints = 2706,
+    kOpStoreItemWeaponLength = 2707,
+    kOpStoreItemSpeedRating = 2708,
+    kOpStoreItemMissileSpeed = 2709,
+    kOpStoreItemMaxAmmo = 2710,
+    kOpStoreItemLegArmourAgain = 2711,
+    kOpStoreItemMissileSpeedScaled = 2712,
+    kOpStoreItemLengthScaled = 2713,
+    kOpStoreItemMissileSpeedAgain = 2714,
+    kOpStoreItemSpeedRatingAgain = 2715,
+    kOpStoreItemHeadArmourAgain = 2716,
+    kOpStoreItemAbundance = 2717,
+    kOpStoreItemThrustDamage = 2718,
+    kOpStoreItemThrustDamageType = 2719,
+    kOpStoreItemSwingDamage = 2720,
+    kOpStoreItemSwingDamageType = 2721,
+    kOpStoreItemThrustDamageAgain = 2722,
+    kOpItemHasFlags = 2723,         // item kind, mask
+    kOpItemHasCapabilities = 2724,  // item kind, mask
+    kOpItemHasModifier = 2725,      // item kind, modifier
+    kOpItemHasFaction = 2726,       // item kind, faction
+
+    // Base set: face keys as hexadecimal text.
+    kOpStorePlayerFaceKeys = 2747,  // string register, player
+    kOpSetPlayerFaceKeys = 2748,    // player, string
+    kOpStoreAgentFaceKeys = 2749,   // string register, agent
+    kOpStoreTroopFaceKeys = 2750,   // string register, troop, which
+    kOpSetTroopFaceKeys = 2751,     // troop, string, which
+    kOpStoreFaceKeyHair = 2752,     // destination, string
+    kOpSetFaceKeyHair = 2753,       // string register, value
+    kOpStoreFaceKeyBeard = 2754,
+    kOpSetFaceKeyBeard = 2755,
+    kOpStoreFaceKeyFaceTexture = 2756,
+    kOpSetFaceKeyFaceTexture = 2757,
+    kOpStoreFaceKeyHairTexture = 2758,
+    kOpSetFaceKeyHairTexture = 2759,
+    kOpStoreFaceKeyHairColour = 2760,
+    kOpSetFaceKeyHairColour = 2761,
+    kOpStoreFaceKeyAge = 2762,
+    kOpSetFaceKeyAge = 2763,
+    kOpStoreFaceKeyValue6 = 2764,
+    kOpSetFaceKeyValue6 = 2765,
+    kOpStoreFaceKeyMorph = 2766,  // destination, string, morph
+    kOpSetFaceKeyMorph = 2767,    // string register, morph, value
 
     // Base set: presentations (module-scripted screens) and their overlays.
     kOpQueuePresentation = 900,              // presentation (a pending screen)
