@@ -60,6 +60,7 @@ std::span<const OperationFamily> base_operation_families()
         {"dialogue and mission queries", dialogue_mission_query_operations()},
         {"next mission", next_mission_operations()},
         {"script camera", script_camera_operations()},
+        {"face keys", face_key_operations()},
     };
     return families;
 }

@@ -732,6 +732,17 @@ inline constexpr script::Opcode kScriptCameraOpcodes[] = {
     script::kOpSetScriptCameraFollowAgent,
 };
 
+// Face keys as hexadecimal text: of players, agents and troops, and their fields.
+inline constexpr script::Opcode kFaceKeyOpcodes[] = {
+    script::kOpStorePlayerFaceKeys,     script::kOpSetPlayerFaceKeys,      script::kOpStoreAgentFaceKeys,
+    script::kOpStoreTroopFaceKeys,      script::kOpSetTroopFaceKeys,       script::kOpStoreFaceKeyHair,
+    script::kOpSetFaceKeyHair,          script::kOpStoreFaceKeyBeard,      script::kOpSetFaceKeyBeard,
+    script::kOpStoreFaceKeyFaceTexture, script::kOpSetFaceKeyFaceTexture,  script::kOpStoreFaceKeyHairTexture,
+    script::kOpSetFaceKeyHairTexture,   script::kOpStoreFaceKeyHairColour, script::kOpSetFaceKeyHairColour,
+    script::kOpStoreFaceKeyAge,         script::kOpSetFaceKeyAge,          script::kOpStoreFaceKeyValue6,
+    script::kOpSetFaceKeyValue6,        script::kOpStoreFaceKeyMorph,      script::kOpSetFaceKeyMorph,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -788,6 +799,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kFaceKeyOpcodes,
     kScriptCameraOpcodes,
 };
 
@@ -845,6 +857,7 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> face_key_operations();
 std::span<const OperationEntry> script_camera_operations();
 
 // The operations of the families above that have a value form.
