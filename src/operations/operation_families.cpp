@@ -61,6 +61,7 @@ std::span<const OperationFamily> base_operation_families()
         {"next mission", next_mission_operations()},
         {"script camera", script_camera_operations()},
         {"face keys", face_key_operations()},
+        {"item kind properties", item_kind_property_operations()},
     };
     return families;
 }

@@ -743,6 +743,37 @@ inline constexpr script::Opcode kFaceKeyOpcodes[] = {
     script::kOpSetFaceKeyValue6,        script::kOpStoreFaceKeyMorph,      script::kOpSetFaceKeyMorph,
 };
 
+// What scripts read of an item kind, and tests of its flags, modifiers and factions.
+inline constexpr script::Opcode kItemKindPropertyOpcodes[] = {
+    script::kOpStoreItemWeight,
+    script::kOpStoreItemPrice,
+    script::kOpStoreItemDifficulty,
+    script::kOpStoreItemHeadArmour,
+    script::kOpStoreItemBodyArmour,
+    script::kOpStoreItemLegArmour,
+    script::kOpStoreItemHitPoints,
+    script::kOpStoreItemWeaponLength,
+    script::kOpStoreItemSpeedRating,
+    script::kOpStoreItemMissileSpeed,
+    script::kOpStoreItemMaxAmmo,
+    script::kOpStoreItemLegArmourAgain,
+    script::kOpStoreItemMissileSpeedScaled,
+    script::kOpStoreItemLengthScaled,
+    script::kOpStoreItemMissileSpeedAgain,
+    script::kOpStoreItemSpeedRatingAgain,
+    script::kOpStoreItemHeadArmourAgain,
+    script::kOpStoreItemAbundance,
+    script::kOpStoreItemThrustDamage,
+    script::kOpStoreItemThrustDamageType,
+    script::kOpStoreItemSwingDamage,
+    script::kOpStoreItemSwingDamageType,
+    script::kOpStoreItemThrustDamageAgain,
+    script::kOpItemHasFlags,
+    script::kOpItemHasCapabilities,
+    script::kOpItemHasModifier,
+    script::kOpItemHasFaction,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -799,6 +830,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kItemKindPropertyOpcodes,
     kFaceKeyOpcodes,
     kScriptCameraOpcodes,
 };
@@ -857,6 +889,7 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> item_kind_property_operations();
 std::span<const OperationEntry> face_key_operations();
 std::span<const OperationEntry> script_camera_operations();
 
