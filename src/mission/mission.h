@@ -482,6 +482,8 @@ public:
     // counts have not changed for that many seconds.
     [[nodiscard]] bool enemies_gone_for(int32_t seconds) const;
     [[nodiscard]] int32_t get_last_team_with_alive_agents() const;
+    // The highest team 0..7 with a live human; -1 when none.
+    [[nodiscard]] int32_t get_highest_active_team() const;
     // The alive humans of the team's friends in template-group terms (at
     // least 1 when there are any); 0 without a live player agent.
     [[nodiscard]] int32_t get_scaled_team_count(int32_t team) const;

@@ -62,6 +62,9 @@ std::span<const OperationFamily> base_operation_families()
         {"script camera", script_camera_operations()},
         {"face keys", face_key_operations()},
         {"item kind properties", item_kind_property_operations()},
+        {"mission timers and team strength", mission_timer_operations()},
+        {"sky and lighting", scene_lighting_operations()},
+        {"shader parameters", shader_parameter_operations()},
     };
     return families;
 }

@@ -774,6 +774,39 @@ inline constexpr script::Opcode kItemKindPropertyOpcodes[] = {
     script::kOpItemHasFaction,
 };
 
+// The mission's stopwatches, its highest active team, the AI's engagement switch and the teams' strength.
+inline constexpr script::Opcode kMissionTimerOpcodes[] = {
+    script::kOpStoreHighestActiveTeam, script::kOpStoreMissionTimerAMs,    script::kOpStoreMissionTimerBMs,
+    script::kOpStoreMissionTimerCMs,   script::kOpStoreMissionTimerA,      script::kOpStoreMissionTimerB,
+    script::kOpStoreMissionTimerC,     script::kOpResetMissionTimerA,      script::kOpResetMissionTimerB,
+    script::kOpResetMissionTimerC,     script::kOpSetAiEngageSwitch,       script::kOpStoreTeam1Strength,
+    script::kOpStoreTeam0Strength,     script::kOpStorePlayerSideStrength, script::kOpStoreOtherSideStrength,
+    script::kOpStoreTeamStrength,
+};
+
+// Post effects, the river's mud, a troop's price tooltip, the skybox and the sun and ambient colours.
+inline constexpr script::Opcode kSceneLightingOpcodes[] = {
+    script::kOpApplyPostEffect,
+    script::kOpSetRiverMud,
+    script::kOpShowTroopPriceTooltip,
+    script::kOpSetSkyboxOverrides,
+    script::kOpSetSunColour,
+    script::kOpSetAmbientColour,
+    script::kOpSetGroundAmbientColour,
+    script::kOpRebuildShadowMap,
+    script::kOpStoreSunColour,
+    script::kOpStoreAmbientColour,
+    script::kOpStoreGroundAmbientColour,
+};
+
+// Parameters of the main shader effect, set by name.
+inline constexpr script::Opcode kShaderParameterOpcodes[] = {
+    script::kOpSetShaderInt,
+    script::kOpSetShaderFloat,
+    script::kOpSetShaderVector,
+    script::kOpSetShaderMatrix,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -830,6 +863,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kShaderParameterOpcodes,
+    kSceneLightingOpcodes,
+    kMissionTimerOpcodes,
     kItemKindPropertyOpcodes,
     kFaceKeyOpcodes,
     kScriptCameraOpcodes,
@@ -889,6 +925,9 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> shader_parameter_operations();
+std::span<const OperationEntry> scene_lighting_operations();
+std::span<const OperationEntry> mission_timer_operations();
 std::span<const OperationEntry> item_kind_property_operations();
 std::span<const OperationEntry> face_key_operations();
 std::span<const OperationEntry> script_camera_operations();
