@@ -65,6 +65,7 @@ std::span<const OperationFamily> base_operation_families()
         {"mission timers and team strength", mission_timer_operations()},
         {"sky and lighting", scene_lighting_operations()},
         {"shader parameters", shader_parameter_operations()},
+        {"scene prop vertex animation", prop_vertex_animation_operations()},
     };
     return families;
 }

@@ -807,6 +807,12 @@ inline constexpr script::Opcode kShaderParameterOpcodes[] = {
     script::kOpSetShaderMatrix,
 };
 
+// A scene prop's vertex animation and the materials of its meshes.
+inline constexpr script::Opcode kPropVertexAnimationOpcodes[] = {
+    script::kOpSetPropVertexAnimTime,       script::kOpPlayPropVertexAnim,      script::kOpLoopPropVertexAnim,
+    script::kOpStorePropVertexAnimProgress, script::kOpStorePropVertexAnimTime, script::kOpSetPropMaterial,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -863,6 +869,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kPropVertexAnimationOpcodes,
     kShaderParameterOpcodes,
     kSceneLightingOpcodes,
     kMissionTimerOpcodes,
@@ -925,6 +932,7 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> prop_vertex_animation_operations();
 std::span<const OperationEntry> shader_parameter_operations();
 std::span<const OperationEntry> scene_lighting_operations();
 std::span<const OperationEntry> mission_timer_operations();
