@@ -302,9 +302,13 @@ inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
 // What a tableau's script draws: the view's shadow pass and background, the
 // ambient light, the camera, lights and troop figures.
 inline constexpr script::Opcode kTableauDrawingOpcodes[] = {
-    script::kOpSetTableauShadowPass,  script::kOpSetTableauBackground,  script::kOpSetTableauAmbientLight,
-    script::kOpSetTableauCameraFrame, script::kOpSetTableauCameraBox,   script::kOpAddTableauPointLight,
-    script::kOpAddTableauSunLight,    script::kOpAddTableauTroopFigure,
+    script::kOpSetTableauShadowPass,    script::kOpSetTableauBackground,   script::kOpSetTableauAmbientLight,
+    script::kOpSetTableauCameraFrame,   script::kOpSetTableauCameraBox,    script::kOpAddTableauPointLight,
+    script::kOpAddTableauSunLight,      script::kOpAddTableauTroopFigure,  script::kOpAddTableauTableauMesh,
+    script::kOpSetTargetMeshSetTableau, script::kOpSetTargetMeshTableau,   script::kOpSetTargetMeshOnlyTableau,
+    script::kOpAddTableauMesh,          script::kOpAddTableauColouredMesh, script::kOpAddTableauMapIcon,
+    script::kOpAddTableauHorseFigure,   script::kOpSetTableauItemMode,     script::kOpClearTableauItems,
+    script::kOpAddTableauItem,          script::kOpAddTableauScaledMesh,
 };
 // The campaign's parties: spawning, AI orders, stacks, casualties, counts by template.
 inline constexpr script::Opcode kCampaignPartyOpcodes[] = {

@@ -763,14 +763,27 @@ enum Opcode : uint32_t {
     kOpSpawnHorse = 1973,      // item kind, modifier
     kOpSpawnSceneProp = 1974,  // scene prop, variation
     // Base set: what a tableau's script draws into the tableau being rendered.
-    kOpSetTableauShadowPass = 1984,    // -
-    kOpSetTableauBackground = 1985,    // ARGB
-    kOpSetTableauAmbientLight = 1987,  // red, green, blue (fixed point)
-    kOpSetTableauCameraFrame = 1988,   // position register
-    kOpSetTableauCameraBox = 1989,     // perspective, width, height, near, far (fixed point)
-    kOpAddTableauPointLight = 1990,    // position register, red, green, blue (fixed point)
-    kOpAddTableauSunLight = 1991,      // position register, red, green, blue (fixed point)
-    kOpAddTableauTroopFigure = 1995,   // troop, position register, animation, extra
+    kOpSetTableauShadowPass = 1984,      // -
+    kOpSetTableauBackground = 1985,      // ARGB
+    kOpSetTableauAmbientLight = 1987,    // red, green, blue (fixed point)
+    kOpSetTableauCameraFrame = 1988,     // position register
+    kOpSetTableauCameraBox = 1989,       // perspective, width, height, near, far (fixed point)
+    kOpAddTableauPointLight = 1990,      // position register, red, green, blue (fixed point)
+    kOpAddTableauSunLight = 1991,        // position register, red, green, blue (fixed point)
+    kOpAddTableauTroopFigure = 1995,     // troop, position register, animation, extra
+    kOpAddTableauTableauMesh = 1980,     // tableau, key, position register, scale (fixed point)
+    kOpSetTargetMeshSetTableau = 1981,   // tableau, key (trigger code -50)
+    kOpSetTargetMeshTableau = 1982,      // tableau, key (trigger code -40)
+    kOpSetTargetMeshOnlyTableau = 1983,  // tableau, key (trigger code -70)
+    kOpSetTriggerAgentTableau = 1986,    // tableau, key
+    kOpAddTableauMesh = 1992,            // mesh, position register, scale, alpha (fixed point)
+    kOpAddTableauColouredMesh = 1993,    // mesh, position register, scale, alpha (fixed point), ARGB
+    kOpAddTableauMapIcon = 1994,         // map icon, position register, scale (fixed point)
+    kOpAddTableauHorseFigure = 1996,     // item kind, position register, animation
+    kOpSetTableauItemMode = 1997,        // mode
+    kOpClearTableauItems = 1998,         // -
+    kOpAddTableauItem = 1999,            // item kind
+    kOpAddTableauScaledMesh = 2000,      // mesh, position register, scale register, alpha (fixed point), ARGB
     // Base set: the mission's script camera, its second value and the screen tint.
     kOpSetScriptCameraMode = 2001,         // mode, duration (ms), ease
     kOpStoreScriptCameraValue2 = 2002,     // destination
