@@ -66,6 +66,7 @@ std::span<const OperationFamily> base_operation_families()
         {"sky and lighting", scene_lighting_operations()},
         {"shader parameters", shader_parameter_operations()},
         {"scene prop vertex animation", prop_vertex_animation_operations()},
+        {"mission effects and template groups", mission_effect_operations()},
     };
     return families;
 }

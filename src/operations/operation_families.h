@@ -817,6 +817,14 @@ inline constexpr script::Opcode kPropVertexAnimationOpcodes[] = {
     script::kOpStorePropVertexAnimProgress, script::kOpStorePropVertexAnimTime, script::kOpSetPropMaterial,
 };
 
+// Lights, particle systems and items scripts make, the leave block, reinforcements and template groups' equipment.
+inline constexpr script::Opcode kMissionEffectOpcodes[] = {
+    script::kOpSpawnItemWithAmount,    script::kOpStoreAgentSlotAmmo,   script::kOpAttachLight,
+    script::kOpAttachEntityLight,      script::kOpAttachParticleSystem, script::kOpBurstParticles,
+    script::kOpBurstLocalParticles,    script::kOpSetLeaveBlock,        script::kOpAddReinforcements,
+    script::kOpSetGroupEquipmentFlags, script::kOpClearGroupOverrides,  script::kOpAddGroupOverride,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -873,6 +881,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
     kNextMissionOpcodes,  // the next mission's scene, template and entry point
+    kMissionEffectOpcodes,
     kPropVertexAnimationOpcodes,
     kShaderParameterOpcodes,
     kSceneLightingOpcodes,
@@ -936,6 +945,7 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> mission_effect_operations();
 std::span<const OperationEntry> prop_vertex_animation_operations();
 std::span<const OperationEntry> shader_parameter_operations();
 std::span<const OperationEntry> scene_lighting_operations();

@@ -757,11 +757,23 @@ enum Opcode : uint32_t {
     kOpSetLightColor = 1950,    // red, green, blue (hundredths)
     kOpSetEffectOffset = 1955,  // x, y, z (hundredths)
     // Base set: what scripts place and spawn at the effect frame.
-    kOpSetEffectFrame = 1970,  // position register
-    kOpSpawnItem = 1971,       // item kind, modifier, prune delay (seconds)
-    kOpSpawnTroop = 1972,      // troop
-    kOpSpawnHorse = 1973,      // item kind, modifier
-    kOpSpawnSceneProp = 1974,  // scene prop, variation
+    kOpSetEffectFrame = 1970,          // position register
+    kOpSpawnItem = 1971,               // item kind, modifier, prune delay (seconds)
+    kOpSpawnTroop = 1972,              // troop
+    kOpSpawnHorse = 1973,              // item kind, modifier
+    kOpSpawnSceneProp = 1974,          // scene prop, variation
+    kOpSpawnItemWithAmount = 1976,     // item kind, modifier, prune delay (seconds)
+    kOpStoreAgentSlotAmmo = 1977,      // destination, agent, item slot (0..9)
+    kOpAttachLight = 1960,             // flicker magnitude, flicker interval, radius (hundredths)
+    kOpAttachEntityLight = 1961,       // flicker magnitude, flicker interval, radius (hundredths)
+    kOpAttachParticleSystem = 1965,    // particle system
+    kOpBurstParticles = 1969,          // particle system, position register, count
+    kOpBurstLocalParticles = 1975,     // particle system, position register, count
+    kOpSetLeaveBlock = 1906,           // value
+    kOpAddReinforcements = 1930,       // entry (group), count
+    kOpSetGroupEquipmentFlags = 1940,  // mission template, group, flags
+    kOpClearGroupOverrides = 1941,     // mission template, group
+    kOpAddGroupOverride = 1942,        // mission template, group, item kind
     // Base set: what a tableau's script draws into the tableau being rendered.
     kOpSetTableauShadowPass = 1984,      // -
     kOpSetTableauBackground = 1985,      // ARGB
