@@ -20,18 +20,6 @@ consteval bool within_extension_set(std::span<const operations::OpcodeList> list
     return true;
 }
 
-// No extension opcode has a base handler, which would run in its place.
-consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> lists)
-{
-    for (const operations::OpcodeList list : lists) {
-        for (const script::Opcode opcode : list) {
-            if (operations::lists_name(operations::kBaseFamilyOpcodes, opcode))
-                return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 // Every family's opcodes belong to the set and lie in the dispatch table,
@@ -40,7 +28,8 @@ consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> list
 static_assert(within_extension_set(kExtensionFamilyOpcodes));
 static_assert(operations::opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
 static_assert(operations::opcodes_distinct(kExtensionFamilyOpcodes));
-static_assert(!shadowed_by_base_set(kExtensionFamilyOpcodes));
+// No extension opcode has a base handler, which would run in its place.
+static_assert(!operations::lists_overlap(operations::kBaseFamilyOpcodes, kExtensionFamilyOpcodes));
 
 ExtensionOperationExecutor::ExtensionOperationExecutor()
 {

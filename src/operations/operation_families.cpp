@@ -67,6 +67,7 @@ std::span<const OperationFamily> base_operation_families()
         {"shader parameters", shader_parameter_operations()},
         {"scene prop vertex animation", prop_vertex_animation_operations()},
         {"mission effects and template groups", mission_effect_operations()},
+        {"scene ray query", scene_ray_query_operations()},
     };
     return families;
 }

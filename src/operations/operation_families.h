@@ -825,6 +825,9 @@ inline constexpr script::Opcode kMissionEffectOpcodes[] = {
     script::kOpSetGroupEquipmentFlags, script::kOpClearGroupOverrides,  script::kOpAddGroupOverride,
 };
 
+// A ray against the mission's scene.
+inline constexpr script::Opcode kSceneRayQueryOpcodes[] = {script::kOpCastSceneRay};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes,
@@ -880,15 +883,16 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kTroopRecordOpcodes,      // troops' records
     kTroopInventoryOpcodes,   // troops' items
     kDialogueMissionQueryOpcodes,
-    kNextMissionOpcodes,  // the next mission's scene, template and entry point
-    kMissionEffectOpcodes,
-    kPropVertexAnimationOpcodes,
-    kShaderParameterOpcodes,
-    kSceneLightingOpcodes,
-    kMissionTimerOpcodes,
-    kItemKindPropertyOpcodes,
-    kFaceKeyOpcodes,
-    kScriptCameraOpcodes,
+    kNextMissionOpcodes,          // the next mission's scene, template and entry point
+    kScriptCameraOpcodes,         // the mission's script camera and the screen tint
+    kFaceKeyOpcodes,              // face keys as text
+    kItemKindPropertyOpcodes,     // what scripts read of item kinds
+    kMissionTimerOpcodes,         // the mission's stopwatches and teams' strength
+    kSceneLightingOpcodes,        // the sky, the sun and ambient colours
+    kShaderParameterOpcodes,      // the main effect's parameters
+    kPropVertexAnimationOpcodes,  // scene props' vertex animation and materials
+    kMissionEffectOpcodes,        // lights, particles and items at the effect frame; template groups
+    kSceneRayQueryOpcodes,        // a ray against the mission's scene
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -945,6 +949,7 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> scene_ray_query_operations();
 std::span<const OperationEntry> mission_effect_operations();
 std::span<const OperationEntry> prop_vertex_animation_operations();
 std::span<const OperationEntry> shader_parameter_operations();
@@ -1034,6 +1039,28 @@ consteval bool opcodes_distinct(std::span<const OpcodeList> lists)
         }
     }
     return true;
+}
+
+// Whether an opcode is named both in `a` and in `b`. One mark per opcode, as
+// above, so that the check grows with the opcodes named rather than with
+// their pairs; an opcode beyond the marks counts as shared.
+consteval bool lists_overlap(std::span<const OpcodeList> a, std::span<const OpcodeList> b)
+{
+    std::array<bool, kOpcodeMarks> named{};
+    for (const OpcodeList list : a) {
+        for (const script::Opcode opcode : list) {
+            if (opcode >= kOpcodeMarks)
+                return true;
+            named[opcode] = true;
+        }
+    }
+    for (const OpcodeList list : b) {
+        for (const script::Opcode opcode : list) {
+            if (opcode >= kOpcodeMarks || named[opcode])
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace zyn::operations

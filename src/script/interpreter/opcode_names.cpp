@@ -682,6 +682,7 @@ constexpr OpcodeName kOpcodeNames[] = {
     {kOpBurstParticles, "burst_particles"},
     {kOpBurstLocalParticles, "burst_local_particles"},
     {kOpSetLeaveBlock, "set_leave_block"},
+    {kOpCastSceneRay, "cast_scene_ray"},
     {kOpAddReinforcements, "add_reinforcements"},
     {kOpSetGroupEquipmentFlags, "set_group_equipment_flags"},
     {kOpClearGroupOverrides, "clear_group_overrides"},

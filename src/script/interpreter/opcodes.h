@@ -770,6 +770,7 @@ enum Opcode : uint32_t {
     kOpBurstParticles = 1969,          // particle system, position register, count
     kOpBurstLocalParticles = 1975,     // particle system, position register, count
     kOpSetLeaveBlock = 1906,           // value
+    kOpCastSceneRay = 1900,            // destination, hit register, ray register, length (fixed point), flags
     kOpAddReinforcements = 1930,       // entry (group), count
     kOpSetGroupEquipmentFlags = 1940,  // mission template, group, flags
     kOpClearGroupOverrides = 1941,     // mission template, group

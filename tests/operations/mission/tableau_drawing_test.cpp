@@ -11,7 +11,7 @@
 #include "resources/files/module_meshes.h"
 #include "resources/meshes/mesh.h"
 #include "scene/entities/entity.h"
-#include "script/interpreter/script_host.h"
+#include "script/script_fixture.h"
 #include "operations/operation_fixture.h"
 #include "scene/rendering/tableau_scene.h"
 #include "scene/scene.h"
