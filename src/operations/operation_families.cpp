@@ -68,6 +68,7 @@ std::span<const OperationFamily> base_operation_families()
         {"scene prop vertex animation", prop_vertex_animation_operations()},
         {"mission effects and template groups", mission_effect_operations()},
         {"scene ray query", scene_ray_query_operations()},
+        {"trigger target mesh sets", target_mesh_set_operations()},
     };
     return families;
 }

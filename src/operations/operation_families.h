@@ -827,6 +827,9 @@ inline constexpr script::Opcode kMissionEffectOpcodes[] = {
 
 // A ray against the mission's scene.
 inline constexpr script::Opcode kSceneRayQueryOpcodes[] = {script::kOpCastSceneRay};
+// Meshes and materials put on the mesh set of an item's trigger.
+inline constexpr script::Opcode kTargetMeshSetOpcodes[] = {script::kOpAddMeshesToTargetSet,
+                                                           script::kOpSetTargetSetMaterial};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -893,6 +896,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kPropVertexAnimationOpcodes,  // scene props' vertex animation and materials
     kMissionEffectOpcodes,        // lights, particles and items at the effect frame; template groups
     kSceneRayQueryOpcodes,        // a ray against the mission's scene
+    kTargetMeshSetOpcodes,        // meshes and materials on an item trigger's mesh set
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -950,6 +954,7 @@ std::span<const OperationEntry> troop_record_operations();      // troops' recor
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
 std::span<const OperationEntry> scene_ray_query_operations();
+std::span<const OperationEntry> target_mesh_set_operations();
 std::span<const OperationEntry> mission_effect_operations();
 std::span<const OperationEntry> prop_vertex_animation_operations();
 std::span<const OperationEntry> shader_parameter_operations();

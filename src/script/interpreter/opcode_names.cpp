@@ -683,6 +683,8 @@ constexpr OpcodeName kOpcodeNames[] = {
     {kOpBurstLocalParticles, "burst_local_particles"},
     {kOpSetLeaveBlock, "set_leave_block"},
     {kOpCastSceneRay, "cast_scene_ray"},
+    {kOpAddMeshesToTargetSet, "add_meshes_to_target_set"},
+    {kOpSetTargetSetMaterial, "set_target_set_material"},
     {kOpAddReinforcements, "add_reinforcements"},
     {kOpSetGroupEquipmentFlags, "set_group_equipment_flags"},
     {kOpClearGroupOverrides, "clear_group_overrides"},

@@ -771,6 +771,8 @@ enum Opcode : uint32_t {
     kOpBurstLocalParticles = 1975,     // particle system, position register, count
     kOpSetLeaveBlock = 1906,           // value
     kOpCastSceneRay = 1900,            // destination, hit register, ray register, length (fixed point), flags
+    kOpAddMeshesToTargetSet = 1964,    // mesh base name, first level, end level, vertex colour
+    kOpSetTargetSetMaterial = 1978,    // material name, mesh index, first level, end level
     kOpAddReinforcements = 1930,       // entry (group), count
     kOpSetGroupEquipmentFlags = 1940,  // mission template, group, flags
     kOpClearGroupOverrides = 1941,     // mission template, group
