@@ -138,11 +138,14 @@ TEST_F(FaceKeyOperationsTest, ASetterChangesOnlyItsSixBitsAndWrapsTheValue)
         {script::kOpSetFaceKeyHairColour, 24, 62, 62}, {script::kOpSetFaceKeyAge, 30, 33, 33},
         {script::kOpSetFaceKeyValue6, 36, 1, 1},
     };
-    for (const Case& c : cases) {
-        text(kFaceResult) = core::EngineString(face_hex({kAllOnes, 1, 2, 3}).c_str());
-        ASSERT_TRUE(run(c.opcode, {kFaceResult, c.value}));
-        const uint64_t w0 = (kAllOnes & ~(uint64_t{63} << c.shift)) | c.field << c.shift;
-        EXPECT_EQ(result(), face_hex({w0, 1, 2, 3})) << c.opcode << " " << c.value;
+    // From a word of ones the other bits stay; from zeros nothing spills beyond the field.
+    for (const uint64_t start : {kAllOnes, uint64_t{0}}) {
+        for (const Case& c : cases) {
+            text(kFaceResult) = core::EngineString(face_hex({start, 1, 2, 3}).c_str());
+            ASSERT_TRUE(run(c.opcode, {kFaceResult, c.value}));
+            const uint64_t w0 = (start & ~(uint64_t{63} << c.shift)) | c.field << c.shift;
+            EXPECT_EQ(result(), face_hex({w0, 1, 2, 3})) << c.opcode << " " << c.value << " from " << start;
+        }
     }
     // A text of another length gives a key of zeros apart from the field.
     text(kFaceResult) = core::EngineString("abc");
