@@ -76,6 +76,8 @@ void Mission::clear()
     missile_pool.clear();
     // The player and the round start over.
     ai_casualty_switch = true;
+    talk_enabled = false;
+    talk_disabled = false;
     player_agent = -1;
     player_horse = -1;
     player_spawned = false;

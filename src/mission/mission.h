@@ -605,6 +605,9 @@ public:
     sound::SoundChannelIndex rain_sound;                               // the looping rain's channel, -1 when none plays
     scene::Weather weather;
     int32_t talk_target_agent = -1;
+    // Scripts let the player talk to agents, or forbid it; a mission reset clears both.
+    bool talk_enabled = false;
+    bool talk_disabled = false;
     core::Position camera_frame;
     bool announce_friendly_arrivals = false;
     bool announce_enemy_arrivals = false;

@@ -819,10 +819,13 @@ inline constexpr script::Opcode kPropVertexAnimationOpcodes[] = {
 
 // Lights, particle systems and items scripts make, the leave block, reinforcements and template groups' equipment.
 inline constexpr script::Opcode kMissionEffectOpcodes[] = {
-    script::kOpSpawnItemWithAmount,    script::kOpStoreAgentSlotAmmo,   script::kOpAttachLight,
-    script::kOpAttachEntityLight,      script::kOpAttachParticleSystem, script::kOpBurstParticles,
-    script::kOpBurstLocalParticles,    script::kOpSetLeaveBlock,        script::kOpAddReinforcements,
-    script::kOpSetGroupEquipmentFlags, script::kOpClearGroupOverrides,  script::kOpAddGroupOverride,
+    script::kOpSpawnItemWithAmount,  script::kOpStoreAgentSlotAmmo,
+    script::kOpAttachLight,          script::kOpAttachEntityLight,
+    script::kOpAttachParticleSystem, script::kOpBurstParticles,
+    script::kOpBurstLocalParticles,  script::kOpAllowTalk,
+    script::kOpForbidTalk,           script::kOpSetLeaveBlock,
+    script::kOpAddReinforcements,    script::kOpSetGroupEquipmentFlags,
+    script::kOpClearGroupOverrides,  script::kOpAddGroupOverride,
 };
 
 // A ray against the mission's scene.

@@ -1,8 +1,9 @@
 // What scripts make at the effect frame and on the running trigger's object:
 // lights in the colour and at the offset set before, particle systems and
 // particle bursts, a loose item with one use taken, an agent's ammunition
-// read; and the mission's leave block, its reinforcements and the working
-// equipment of a mission template's groups.
+// read; and whether the player may talk to agents, the mission's leave
+// block, its reinforcements and the working equipment of a mission
+// template's groups.
 
 #include <algorithm>
 #include <memory>
@@ -149,6 +150,22 @@ void store_agent_slot_ammo(script::OperationCall& call)
     call.store_int(agent->items[static_cast<size_t>(call.ints[2])].get_ammo_left());
 }
 
+void allow_talk(script::OperationCall&)
+{
+    if (mission::Mission* m = running_mission()) {
+        m->talk_enabled = true;
+        m->talk_disabled = false;
+    }
+}
+
+void forbid_talk(script::OperationCall&)
+{
+    if (mission::Mission* m = running_mission()) {
+        m->talk_disabled = true;
+        m->talk_enabled = false;
+    }
+}
+
 void set_leave_block(script::OperationCall& call)
 {
     if (mission::Mission* m = running_mission())
@@ -200,6 +217,8 @@ constexpr OperationEntry kMissionEffectOperations[] = {
     {script::kOpAttachParticleSystem, attach_particle_system},
     {script::kOpBurstParticles, burst_particles},
     {script::kOpBurstLocalParticles, burst_local_particles},
+    {script::kOpAllowTalk, allow_talk},
+    {script::kOpForbidTalk, forbid_talk},
     {script::kOpSetLeaveBlock, set_leave_block},
     {script::kOpAddReinforcements, add_reinforcements},
     {script::kOpSetGroupEquipmentFlags, set_group_equipment_flags},

@@ -686,6 +686,8 @@ constexpr OpcodeName kOpcodeNames[] = {
     {kOpAddMeshesToTargetSet, "add_meshes_to_target_set"},
     {kOpSetTargetSetMaterial, "set_target_set_material"},
     {kOpAddReinforcements, "add_reinforcements"},
+    {kOpAllowTalk, "allow_talk"},
+    {kOpForbidTalk, "forbid_talk"},
     {kOpSetGroupEquipmentFlags, "set_group_equipment_flags"},
     {kOpClearGroupOverrides, "clear_group_overrides"},
     {kOpAddGroupOverride, "add_group_override"},

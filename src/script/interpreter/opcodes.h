@@ -773,6 +773,8 @@ enum Opcode : uint32_t {
     kOpCastSceneRay = 1900,            // destination, hit register, ray register, length (fixed point), flags
     kOpAddMeshesToTargetSet = 1964,    // mesh base name, first level, end level, vertex colour
     kOpSetTargetSetMaterial = 1978,    // material name, mesh index, first level, end level
+    kOpAllowTalk = 1935,               // -
+    kOpForbidTalk = 1936,              // -
     kOpAddReinforcements = 1930,       // entry (group), count
     kOpSetGroupEquipmentFlags = 1940,  // mission template, group, flags
     kOpClearGroupOverrides = 1941,     // mission template, group

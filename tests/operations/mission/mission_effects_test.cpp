@@ -128,6 +128,20 @@ TEST_F(MissionEffectsTest, AnItemSpawnedWithItsAmountHasOneUseTakenAndAnAgentsAm
     }
 }
 
+TEST_F(MissionEffectsTest, TalkIsAllowedOrForbiddenUntilTheMissionIsReset)
+{
+    mission::Mission& m = the_mission();
+    ASSERT_TRUE(run(script::kOpAllowTalk, {}));
+    EXPECT_TRUE(m.talk_enabled);
+    EXPECT_FALSE(m.talk_disabled);
+    ASSERT_TRUE(run(script::kOpForbidTalk, {}));
+    EXPECT_FALSE(m.talk_enabled);
+    EXPECT_TRUE(m.talk_disabled);
+    m.clear();
+    EXPECT_FALSE(m.talk_enabled);
+    EXPECT_FALSE(m.talk_disabled);
+}
+
 TEST_F(MissionEffectsTest, TheLeaveBlockIsTheMissionsHoldValue)
 {
     ASSERT_TRUE(run(script::kOpSetLeaveBlock, {3}));
