@@ -23,13 +23,6 @@ constexpr int32_t kTargetSetTriggerCode = -50;
 // The end of a run of levels: 0 means every level the set has.
 int32_t end_level(const resources::MetaMesh& set, int32_t end) { return end == 0 ? set.lod_count : end; }
 
-core::EngineString name_operand(const script::OperationCall& call, int32_t operand)
-{
-    core::EngineString name = get_expanded_string_operand(call, operand);
-    name.replace_all(core::EngineString(" "), core::EngineString("_"));
-    return name;
-}
-
 void add_meshes_to_target_set(script::OperationCall& call)
 {
     if (call.trigger_code != kTargetSetTriggerCode || !check_string_operand(call, 0))
@@ -38,7 +31,7 @@ void add_meshes_to_target_set(script::OperationCall& call)
     if (set == nullptr)
         return;
     const std::vector<resources::Mesh*> found = resources::resource_manager().find_meshes_with_base_name(
-        name_operand(call, 0));
+        get_name_operand(call, 0));
     const int32_t end = end_level(*set, call.ints[2]);
     for (int32_t level = call.ints[1]; level < end && level < static_cast<int32_t>(found.size()); ++level) {
         if (level < 0)
@@ -54,7 +47,7 @@ void set_target_set_material(script::OperationCall& call)
 {
     if (call.trigger_code != kTargetSetTriggerCode || !check_string_operand(call, 0))
         return;
-    resources::Material* material = resources::resource_manager().get_material(name_operand(call, 0));
+    resources::Material* material = resources::resource_manager().get_material(get_name_operand(call, 0));
     resources::MetaMesh* set = get_trigger_target_mesh_set(call.trigger_code);
     if (set == nullptr) {
         if (resources::Mesh* mesh = get_trigger_target_mesh(call.trigger_code))

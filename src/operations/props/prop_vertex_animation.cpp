@@ -63,9 +63,7 @@ void set_prop_material(script::OperationCall& call)
     resources::MetaMesh* mesh = prop_meta_mesh(call.ints[0]);
     if (mesh == nullptr)
         return;
-    core::EngineString name = get_expanded_string_operand(call, 2);
-    name.replace_all(core::EngineString(" "), core::EngineString("_"));
-    resources::Material* material = resources::resource_manager().get_material(name);
+    resources::Material* material = resources::resource_manager().get_material(get_name_operand(call, 2));
     const int32_t index = call.ints[1];
     for (std::vector<resources::Mesh*>& level : mesh->lod_lists) {
         for (size_t i = 0; i < level.size(); ++i) {
