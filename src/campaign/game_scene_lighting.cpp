@@ -26,6 +26,14 @@ scene::SunLightOverrides GameSceneLighting::overrides() const
     return forced;
 }
 
+void GameSceneLighting::clear_overrides()
+{
+    if (Game* campaign = game()) {
+        for (core::Color& colour : campaign->mission_lights)
+            colour.r = -1.0f;
+    }
+}
+
 GameSceneLighting& game_scene_lighting()
 {
     static GameSceneLighting lighting;

@@ -11,6 +11,7 @@ class GameSceneLighting final : public scene::CampaignLighting {
 public:
     [[nodiscard]] int64_t campaign_ticks() const override;
     [[nodiscard]] scene::SunLightOverrides overrides() const override;
+    void clear_overrides() override;
 };
 
 GameSceneLighting& game_scene_lighting();

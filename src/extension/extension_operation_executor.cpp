@@ -1,7 +1,5 @@
 #include "extension/extension_operation_executor.h"
 
-#include <array>
-
 #include "extension/extension_families.h"
 #include "operations/base_operation_executor.h"
 #include "script/interpreter/script_errors.h"
@@ -23,24 +21,6 @@ consteval bool within_extension_set(std::span<const operations::OpcodeList> list
     return true;
 }
 
-// No extension opcode has a base handler, which would run in its place.
-// The base set's opcodes are marked once, so the check grows with the
-// opcodes named rather than with their pairs (which outgrows the
-// compiler's evaluation limit).
-consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> lists)
-{
-    std::array<bool, operations::kOpcodeMarks> base{};
-    for (const operations::OpcodeList list : operations::kBaseFamilyOpcodes)
-        for (const script::Opcode opcode : list)
-            if (opcode < operations::kOpcodeMarks)
-                base[opcode] = true;
-    for (const operations::OpcodeList list : lists)
-        for (const script::Opcode opcode : list)
-            if (opcode < operations::kOpcodeMarks && base[opcode])
-                return true;
-    return false;
-}
-
 }  // namespace
 
 // Every family's opcodes belong to the set and lie in the dispatch table,
@@ -50,7 +30,8 @@ static_assert(within_extension_set(kExtensionFamilyOpcodes));
 static_assert(operations::opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
 static_assert(operations::opcodes_distinct(kExtensionFamilyOpcodes));
 static_assert(operations::kLastBaseOpcode < kFirstExtensionOpcode);
-static_assert(!shadowed_by_base_set(kExtensionFamilyOpcodes));
+// No extension opcode has a base handler, which would run in its place.
+static_assert(!operations::lists_overlap(operations::kBaseFamilyOpcodes, kExtensionFamilyOpcodes));
 
 ExtensionOperationExecutor::ExtensionOperationExecutor()
 {

@@ -37,6 +37,7 @@ Mission::Mission()
     prop_hit_mark_timer = mission_timer();
     round_timer = mission_timer();
     scripted_camera.timer = mission_timer();
+    scripted_camera.value2_timer = mission_timer();
     screen_tint.timer = mission_timer();
     time_speed.timer = mission_timer();
     ground_paint.elevation_layer = kGroundPaintLayerUnset;
@@ -66,6 +67,7 @@ void Mission::clear()
     // The scripted camera, tint and time-speed effects stop.
     scripted_camera.duration = 0.0f;
     scripted_camera.second_object = -1;
+    scripted_camera.value2_duration = 0.0f;
     screen_tint.colour = 0;
     screen_tint.duration = 0.0f;
     time_speed.duration = 0.0f;
@@ -74,6 +76,8 @@ void Mission::clear()
     missile_pool.clear();
     // The player and the round start over.
     ai_casualty_switch = true;
+    talk_enabled = false;
+    talk_disabled = false;
     player_agent = -1;
     player_horse = -1;
     player_spawned = false;

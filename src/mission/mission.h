@@ -482,6 +482,8 @@ public:
     // counts have not changed for that many seconds.
     [[nodiscard]] bool enemies_gone_for(int32_t seconds) const;
     [[nodiscard]] int32_t get_last_team_with_alive_agents() const;
+    // The highest team 0..7 with a live human; -1 when none.
+    [[nodiscard]] int32_t get_highest_active_team() const;
     // The alive humans of the team's friends in template-group terms (at
     // least 1 when there are any); 0 without a live player agent.
     [[nodiscard]] int32_t get_scaled_team_count(int32_t team) const;
@@ -516,6 +518,7 @@ public:
     [[nodiscard]] float blended_time_speed() const;
     [[nodiscard]] core::Position get_scripted_camera_frame() const;
     [[nodiscard]] float get_scripted_camera_fov() const;
+    [[nodiscard]] float get_scripted_camera_value2() const;
     // The tint now; a finished tint settles on its target.
     [[nodiscard]] uint32_t get_screen_tint_colour();
     // Scripts' reach past one agent (services/script_scene_services.cpp).
@@ -602,6 +605,9 @@ public:
     sound::SoundChannelIndex rain_sound;                               // the looping rain's channel, -1 when none plays
     scene::Weather weather;
     int32_t talk_target_agent = -1;
+    // Scripts let the player talk to agents, or forbid it; a mission reset clears both.
+    bool talk_enabled = false;
+    bool talk_disabled = false;
     core::Position camera_frame;
     bool announce_friendly_arrivals = false;
     bool announce_enemy_arrivals = false;

@@ -57,6 +57,8 @@ struct SceneOverrides {
     uint32_t fog_color = 0;       // ARGB; overrides when not 0
     float ambient_light = -1.0f;  // overrides when 0 or more
     std::array<float, 2> floats{-1.0f, -1.0f};
+    int32_t skybox = -1;      // a valid skybox index wins over the weather's choice
+    int32_t hdr_skybox = -1;  // the same while high dynamic range is on
 };
 
 struct MissionCampaign {

@@ -16,13 +16,20 @@ struct ScriptedCamera {
     int32_t mode = 0;  // 0 none
     core::Position from_frame;
     core::Position to_frame;
-    int32_t followed_object = -1;  // -1 none
-    int32_t second_object = -1;
+    int32_t followed_object = -1;                    // -1 none
+    int32_t second_object = -1;                      // the agent the camera looks at, -1 none
+    int32_t look_value = 0;                          // what a script gave with the agent it looks at
     float from_field_of_view = kDefaultFieldOfView;  // degrees
     float to_field_of_view = kDefaultFieldOfView;
     float duration = 0.0f;  // seconds
     core::Timer timer;      // mission clock
     int32_t easing = 0;
+    // A second value scripts blend the same way (single player only).
+    float value2 = 0.0f;
+    float target_value2 = 0.0f;
+    float value2_duration = 0.0f;  // seconds; 0: none runs
+    core::Timer value2_timer;      // mission clock
+    bool second_flag = false;      // set by a networked game's scripts
 };
 
 struct ScreenTint {

@@ -68,4 +68,11 @@ core::EngineString get_expanded_string_operand(const script::OperationCall& call
     return text;
 }
 
+core::EngineString get_name_operand(const script::OperationCall& call, int32_t operand)
+{
+    core::EngineString name = get_expanded_string_operand(call, operand);
+    name.replace_all(core::EngineString(" "), core::EngineString("_"));
+    return name;
+}
+
 }  // namespace zyn::operations

@@ -68,5 +68,7 @@ template <typename... Registers>
 [[nodiscard]] const core::EngineString& get_string_operand(const script::OperationCall& call, int32_t operand);
 // Its expanded text: the {tokens} replaced and '^' made a line break.
 [[nodiscard]] core::EngineString get_expanded_string_operand(const script::OperationCall& call, int32_t operand);
+// The expanded text as a resource name: every blank an underscore.
+[[nodiscard]] core::EngineString get_name_operand(const script::OperationCall& call, int32_t operand);
 
 }  // namespace zyn::operations

@@ -62,6 +62,16 @@ std::span<const OperationFamily> base_operation_families()
         {"script events", script_event_operations()},
         {"multiplayer players", multiplayer_player_operations()},
         {"server options", server_option_operations()},
+        {"script camera", script_camera_operations()},
+        {"face keys", face_key_operations()},
+        {"item kind properties", item_kind_property_operations()},
+        {"mission timers and team strength", mission_timer_operations()},
+        {"sky and lighting", scene_lighting_operations()},
+        {"shader parameters", shader_parameter_operations()},
+        {"scene prop vertex animation", prop_vertex_animation_operations()},
+        {"mission effects and template groups", mission_effect_operations()},
+        {"scene ray query", scene_ray_query_operations()},
+        {"trigger target mesh sets", target_mesh_set_operations()},
     };
     return families;
 }

@@ -302,9 +302,13 @@ inline constexpr script::Opcode kEffectFrameSpawnOpcodes[] = {
 // What a tableau's script draws: the view's shadow pass and background, the
 // ambient light, the camera, lights and troop figures.
 inline constexpr script::Opcode kTableauDrawingOpcodes[] = {
-    script::kOpSetTableauShadowPass,  script::kOpSetTableauBackground,  script::kOpSetTableauAmbientLight,
-    script::kOpSetTableauCameraFrame, script::kOpSetTableauCameraBox,   script::kOpAddTableauPointLight,
-    script::kOpAddTableauSunLight,    script::kOpAddTableauTroopFigure,
+    script::kOpSetTableauShadowPass,    script::kOpSetTableauBackground,   script::kOpSetTableauAmbientLight,
+    script::kOpSetTableauCameraFrame,   script::kOpSetTableauCameraBox,    script::kOpAddTableauPointLight,
+    script::kOpAddTableauSunLight,      script::kOpAddTableauTroopFigure,  script::kOpAddTableauTableauMesh,
+    script::kOpSetTargetMeshSetTableau, script::kOpSetTargetMeshTableau,   script::kOpSetTargetMeshOnlyTableau,
+    script::kOpAddTableauMesh,          script::kOpAddTableauColouredMesh, script::kOpAddTableauMapIcon,
+    script::kOpAddTableauHorseFigure,   script::kOpSetTableauItemMode,     script::kOpClearTableauItems,
+    script::kOpAddTableauItem,          script::kOpAddTableauScaledMesh,
 };
 // The campaign's parties: spawning, AI orders, stacks, casualties, counts by template.
 inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
@@ -773,6 +777,124 @@ inline constexpr script::Opcode kServerOptionOpcodes[] = {
     script::kOpStoreMultiplayerZero,
 };
 std::span<const OperationEntry> server_option_operations();
+// The mission's script camera, its second value and the screen tint.
+inline constexpr script::Opcode kScriptCameraOpcodes[] = {
+    script::kOpSetScriptCameraMode,
+    script::kOpStoreScriptCameraValue2,
+    script::kOpSetScriptCameraValue2,
+    script::kOpBlendScriptCameraValue2,
+    script::kOpSetScriptCameraSecondFlag,
+    script::kOpSetScreenTint,
+    script::kOpFadeScreenTint,
+    script::kOpStoreScriptCameraFrame,
+    script::kOpSetScriptCameraFrame,
+    script::kOpMoveScriptCamera,
+    script::kOpStoreScriptCameraFov,
+    script::kOpSetScriptCameraFov,
+    script::kOpBlendScriptCameraFov,
+    script::kOpMoveScriptCameraWithFov,
+    script::kOpSetScriptCameraLookAgent,
+    script::kOpClearScriptCameraLookAgent,
+    script::kOpSetScriptCameraFollowAgent,
+};
+
+// Face keys as hexadecimal text: of players, agents and troops, and their fields.
+inline constexpr script::Opcode kFaceKeyOpcodes[] = {
+    script::kOpStorePlayerFaceKeys,     script::kOpSetPlayerFaceKeys,      script::kOpStoreAgentFaceKeys,
+    script::kOpStoreTroopFaceKeys,      script::kOpSetTroopFaceKeys,       script::kOpStoreFaceKeyHair,
+    script::kOpSetFaceKeyHair,          script::kOpStoreFaceKeyBeard,      script::kOpSetFaceKeyBeard,
+    script::kOpStoreFaceKeyFaceTexture, script::kOpSetFaceKeyFaceTexture,  script::kOpStoreFaceKeyHairTexture,
+    script::kOpSetFaceKeyHairTexture,   script::kOpStoreFaceKeyHairColour, script::kOpSetFaceKeyHairColour,
+    script::kOpStoreFaceKeyAge,         script::kOpSetFaceKeyAge,          script::kOpStoreFaceKeyValue6,
+    script::kOpSetFaceKeyValue6,        script::kOpStoreFaceKeyMorph,      script::kOpSetFaceKeyMorph,
+};
+
+// What scripts read of an item kind, and tests of its flags, modifiers and factions.
+inline constexpr script::Opcode kItemKindPropertyOpcodes[] = {
+    script::kOpStoreItemWeight,
+    script::kOpStoreItemPrice,
+    script::kOpStoreItemDifficulty,
+    script::kOpStoreItemHeadArmour,
+    script::kOpStoreItemBodyArmour,
+    script::kOpStoreItemLegArmour,
+    script::kOpStoreItemHitPoints,
+    script::kOpStoreItemWeaponLength,
+    script::kOpStoreItemSpeedRating,
+    script::kOpStoreItemMissileSpeed,
+    script::kOpStoreItemMaxAmmo,
+    script::kOpStoreItemLegArmourAgain,
+    script::kOpStoreItemMissileSpeedScaled,
+    script::kOpStoreItemLengthScaled,
+    script::kOpStoreItemMissileSpeedAgain,
+    script::kOpStoreItemSpeedRatingAgain,
+    script::kOpStoreItemHeadArmourAgain,
+    script::kOpStoreItemAbundance,
+    script::kOpStoreItemThrustDamage,
+    script::kOpStoreItemThrustDamageType,
+    script::kOpStoreItemSwingDamage,
+    script::kOpStoreItemSwingDamageType,
+    script::kOpStoreItemThrustDamageAgain,
+    script::kOpItemHasFlags,
+    script::kOpItemHasCapabilities,
+    script::kOpItemHasModifier,
+    script::kOpItemHasFaction,
+};
+
+// The mission's stopwatches, its highest active team, the AI's engagement switch and the teams' strength.
+inline constexpr script::Opcode kMissionTimerOpcodes[] = {
+    script::kOpStoreHighestActiveTeam, script::kOpStoreMissionTimerAMs,    script::kOpStoreMissionTimerBMs,
+    script::kOpStoreMissionTimerCMs,   script::kOpStoreMissionTimerA,      script::kOpStoreMissionTimerB,
+    script::kOpStoreMissionTimerC,     script::kOpResetMissionTimerA,      script::kOpResetMissionTimerB,
+    script::kOpResetMissionTimerC,     script::kOpSetAiEngageSwitch,       script::kOpStoreTeam1Strength,
+    script::kOpStoreTeam0Strength,     script::kOpStorePlayerSideStrength, script::kOpStoreOtherSideStrength,
+    script::kOpStoreTeamStrength,
+};
+
+// Post effects, the river's mud, a troop's price tooltip, the skybox and the sun and ambient colours.
+inline constexpr script::Opcode kSceneLightingOpcodes[] = {
+    script::kOpApplyPostEffect,
+    script::kOpSetRiverMud,
+    script::kOpShowTroopPriceTooltip,
+    script::kOpSetSkyboxOverrides,
+    script::kOpSetSunColour,
+    script::kOpSetAmbientColour,
+    script::kOpSetGroundAmbientColour,
+    script::kOpRebuildShadowMap,
+    script::kOpStoreSunColour,
+    script::kOpStoreAmbientColour,
+    script::kOpStoreGroundAmbientColour,
+};
+
+// Parameters of the main shader effect, set by name.
+inline constexpr script::Opcode kShaderParameterOpcodes[] = {
+    script::kOpSetShaderInt,
+    script::kOpSetShaderFloat,
+    script::kOpSetShaderVector,
+    script::kOpSetShaderMatrix,
+};
+
+// A scene prop's vertex animation and the materials of its meshes.
+inline constexpr script::Opcode kPropVertexAnimationOpcodes[] = {
+    script::kOpSetPropVertexAnimTime,       script::kOpPlayPropVertexAnim,      script::kOpLoopPropVertexAnim,
+    script::kOpStorePropVertexAnimProgress, script::kOpStorePropVertexAnimTime, script::kOpSetPropMaterial,
+};
+
+// Lights, particle systems and items scripts make, the leave block, reinforcements and template groups' equipment.
+inline constexpr script::Opcode kMissionEffectOpcodes[] = {
+    script::kOpSpawnItemWithAmount,  script::kOpStoreAgentSlotAmmo,
+    script::kOpAttachLight,          script::kOpAttachEntityLight,
+    script::kOpAttachParticleSystem, script::kOpBurstParticles,
+    script::kOpBurstLocalParticles,  script::kOpAllowTalk,
+    script::kOpForbidTalk,           script::kOpSetLeaveBlock,
+    script::kOpAddReinforcements,    script::kOpSetGroupEquipmentFlags,
+    script::kOpClearGroupOverrides,  script::kOpAddGroupOverride,
+};
+
+// A ray against the mission's scene.
+inline constexpr script::Opcode kSceneRayQueryOpcodes[] = {script::kOpCastSceneRay};
+// Meshes and materials put on the mesh set of an item's trigger.
+inline constexpr script::Opcode kTargetMeshSetOpcodes[] = {script::kOpAddMeshesToTargetSet,
+                                                           script::kOpSetTargetSetMaterial};
 
 // Every family of the base set that is built so far.
 // Script events between the players and the profile number.
@@ -854,6 +976,16 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kScriptEventOpcodes,  // script events between the players, the profile number
     kMultiplayerPlayerOpcodes,
     kServerOptionOpcodes,
+    kScriptCameraOpcodes,         // the mission's script camera and the screen tint
+    kFaceKeyOpcodes,              // face keys as text
+    kItemKindPropertyOpcodes,     // what scripts read of item kinds
+    kMissionTimerOpcodes,         // the mission's stopwatches and teams' strength
+    kSceneLightingOpcodes,        // the sky, the sun and ambient colours
+    kShaderParameterOpcodes,      // the main effect's parameters
+    kPropVertexAnimationOpcodes,  // scene props' vertex animation and materials
+    kMissionEffectOpcodes,        // lights, particles and items at the effect frame; template groups
+    kSceneRayQueryOpcodes,        // a ray against the mission's scene
+    kTargetMeshSetOpcodes,        // meshes and materials on an item trigger's mesh set
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -911,6 +1043,16 @@ std::span<const OperationEntry> encounter_flow_operations();    // the encounter
 std::span<const OperationEntry> troop_record_operations();      // troops' records
 std::span<const OperationEntry> troop_inventory_operations();   // troops' items
 std::span<const OperationEntry> dialogue_mission_query_operations();
+std::span<const OperationEntry> scene_ray_query_operations();
+std::span<const OperationEntry> target_mesh_set_operations();
+std::span<const OperationEntry> mission_effect_operations();
+std::span<const OperationEntry> prop_vertex_animation_operations();
+std::span<const OperationEntry> shader_parameter_operations();
+std::span<const OperationEntry> scene_lighting_operations();
+std::span<const OperationEntry> mission_timer_operations();
+std::span<const OperationEntry> item_kind_property_operations();
+std::span<const OperationEntry> face_key_operations();
+std::span<const OperationEntry> script_camera_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();
@@ -992,6 +1134,28 @@ consteval bool opcodes_distinct(std::span<const OpcodeList> lists)
         }
     }
     return true;
+}
+
+// Whether an opcode is named both in `a` and in `b`. One mark per opcode, as
+// above, so that the check grows with the opcodes named rather than with
+// their pairs; an opcode beyond the marks counts as shared.
+consteval bool lists_overlap(std::span<const OpcodeList> a, std::span<const OpcodeList> b)
+{
+    std::array<bool, kOpcodeMarks> named{};
+    for (const OpcodeList list : a) {
+        for (const script::Opcode opcode : list) {
+            if (opcode >= kOpcodeMarks)
+                return true;
+            named[opcode] = true;
+        }
+    }
+    for (const OpcodeList list : b) {
+        for (const script::Opcode opcode : list) {
+            if (opcode >= kOpcodeMarks || named[opcode])
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace zyn::operations

@@ -81,6 +81,21 @@ void NetworkPlayers::set_player_slot(int32_t player, int32_t index, int64_t valu
     peer->slots[static_cast<size_t>(index)] = value;
 }
 
+std::array<uint64_t, 4> NetworkPlayers::player_face_keys(int32_t player) const
+{
+    TableHold hold(m_peers.lock);
+    const wire::Peer* peer = connected_peer(player);
+    return peer != nullptr ? peer->face_keys : std::array<uint64_t, 4>{};
+}
+
+void NetworkPlayers::set_player_face_keys(int32_t player, const std::array<uint64_t, 4>& keys) const
+{
+    TableHold hold(m_peers.lock);
+    wire::Peer* peer = slot(player);
+    if (peer != nullptr && peer->state == wire::PeerState::connected)
+        peer->face_keys = keys;
+}
+
 core::EngineString NetworkPlayers::player_display_name(int32_t player, bool own) const
 {
     TableHold hold(m_peers.lock);

@@ -41,6 +41,9 @@ public:
     // player. Setting grows the player's slots to hold the slot.
     [[nodiscard]] int64_t player_slot(int32_t player, int32_t index) const;
     void set_player_slot(int32_t player, int32_t index, int64_t value) const;
+    // A connected player's face keys (four words); zeros when none.
+    [[nodiscard]] std::array<uint64_t, 4> player_face_keys(int32_t player) const;
+    void set_player_face_keys(int32_t player, const std::array<uint64_t, 4>& keys) const;
     // What a connected player is called (Peer::display_name); empty when none.
     [[nodiscard]] core::EngineString player_display_name(int32_t player, bool own) const;
     // The round trip the server measured itself with its own pings (never a

@@ -62,6 +62,12 @@ float Mission::get_scripted_camera_fov() const
     return blend_value(camera.from_field_of_view, camera.to_field_of_view, camera.timer, camera.duration);
 }
 
+float Mission::get_scripted_camera_value2() const
+{
+    const ScriptedCamera& camera = scripted_camera;
+    return blend_value(camera.value2, camera.target_value2, camera.value2_timer, camera.value2_duration);
+}
+
 uint32_t Mission::get_screen_tint_colour()
 {
     if (screen_tint.duration <= 0.0f)

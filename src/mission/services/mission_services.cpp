@@ -89,6 +89,14 @@ int32_t Mission::get_last_team_with_alive_agents() const
     return -1;
 }
 
+int32_t Mission::get_highest_active_team() const
+{
+    for (int32_t t = kRelationTeamCount - 1; t >= 0; --t)
+        if (alive_count(*this, t) > 0)
+            return t;
+    return -1;
+}
+
 int32_t Mission::get_scaled_team_count(int32_t team) const
 {
     int32_t n = 0;

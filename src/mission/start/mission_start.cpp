@@ -18,6 +18,7 @@
 #include "core/random/deterministic_random.h"
 #include "core/random/random_draws.h"
 #include "core/tasks/game_clock.h"
+#include "graphics/render_device.h"
 #include "mission/start/battle_terrain_variation.h"
 #include "mission/mission.h"
 #include "mission/network/mission_network.h"
@@ -29,6 +30,7 @@
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/resource_manager.h"
+#include "scene/lighting/campaign_lighting.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/particle_system.h"
 #include "scene/lighting/scene_sun_lights.h"
@@ -191,6 +193,8 @@ void Mission::start_afresh()
 
     tell_start(MissionStartStep::timers);
     scripted_zoom = 0.0f;
+    // The sun and ambient colours scripts forced on the last mission go.
+    scene::campaign_lighting().clear_overrides();
     start_timer.reset();
     for (core::Timer& timer : script_timers)
         timer.reset();
@@ -278,6 +282,9 @@ void Mission::run_first_start_event(MissionStartState& state)
     scene::WeatherInputs inputs;
     inputs.random_seed = campaign.random_seed;
     inputs.terrain_weights = state.weights;
+    inputs.forced_skybox = state.overrides.skybox;
+    inputs.forced_hdr_skybox = state.overrides.hdr_skybox;
+    inputs.high_dynamic_range = (graphics::render_device().post_effect_flags & graphics::kPostEffectHdr) != 0;
     weather.update(inputs, state.region, script::skyboxes());
 }
 

@@ -1,5 +1,7 @@
 #include "resources/renderer/renderer.h"
 
+#include <array>
+
 #include "config/game_variables.h"
 #include "config/rendering_settings.h"
 #include "core/log/log.h"
@@ -270,6 +272,40 @@ void Renderer::effects_on_reset_device()
     }
 }
 
-bool Renderer::set_main_effect_parameter(const graphics::RenderCall& call) { return false; }
+// A script's setting of one of the main effect's parameters by name; false
+// when there is no effect or it has no parameter of that name. A matrix is
+// given row by row and set transposed, as the effect's shaders read it.
+bool Renderer::set_main_effect_parameter(const graphics::RenderCall& call)
+{
+    platform::Effect* effect = main_effect();
+    if (effect == nullptr)
+        return false;
+    const platform::EffectHandle parameter = effect->get_parameter_by_name(call.text.c_str());
+    if (parameter == 0)
+        return false;
+    switch (call.kind) {
+    case graphics::kRenderCallShaderInt:
+        (void)effect->set_int(parameter, call.value);
+        break;
+    case graphics::kRenderCallShaderFloat:
+        (void)effect->set_float(parameter, call.float_value);
+        break;
+    case graphics::kRenderCallShaderVector:
+        (void)effect->set_floats(parameter, call.vector.data(), static_cast<uint32_t>(call.vector.size()));
+        break;
+    case graphics::kRenderCallShaderMatrix: {
+        constexpr size_t kSide = 4;
+        std::array<float, kSide * kSide> transposed{};
+        for (size_t row = 0; row < kSide; ++row)
+            for (size_t column = 0; column < kSide; ++column)
+                transposed[column * kSide + row] = call.matrix[row * kSide + column];
+        (void)effect->set_floats(parameter, transposed.data(), static_cast<uint32_t>(transposed.size()));
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
 
 }  // namespace zyn::resources

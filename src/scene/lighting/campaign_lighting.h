@@ -25,6 +25,8 @@ public:
     // Ticks of the campaign timer (100,000 a game hour).
     [[nodiscard]] virtual int64_t campaign_ticks() const;
     [[nodiscard]] virtual SunLightOverrides overrides() const;
+    // Every override becomes "none" (a mission starts).
+    virtual void clear_overrides() {}
 };
 
 core::Seam<CampaignLighting>& campaign_lighting_seam();

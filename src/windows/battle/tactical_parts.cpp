@@ -105,6 +105,8 @@ public:
         ActionTargetFrame frame;
         frame.duel = tactical_values().duel_mission;
         frame.free_look = input::is_game_key_down(kKeyFreeLook);
+        frame.talk_enabled = m->talk_enabled;
+        frame.talk_disabled = m->talk_disabled;
         update_action_target(*m, window.view, frame);
     }
 };

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "core/math/light.h"
+#include "resources/files/module_meshes.h"
+#include "resources/meshes/mesh.h"
+#include "scene/entities/entity.h"
+#include "script/script_fixture.h"
 #include "operations/operation_fixture.h"
 #include "scene/rendering/tableau_scene.h"
 #include "scene/scene.h"
@@ -109,6 +113,105 @@ TEST_F(TableauDrawingTest, AFigureOfATroopThatDoesNotExistIsRefused)
     clear_log();
     EXPECT_TRUE(run(script::kOpSetTableauCameraFrame, {200}));
     EXPECT_TRUE(logged_within("Invalid Register ID: 200"));
+}
+
+// A module mesh over a resource mesh of one vertex at (1, 0, 0).
+class TableauMeshTest : public TableauDrawingTest {
+protected:
+    void SetUp() override
+    {
+        TableauDrawingTest::SetUp();
+        m_resource.positions.push_back({core::Vec3(1.0f, 0.0f, 0.0f), core::Vec3(1.0f, 0.0f, 0.0f)});
+        m_resource.vertices.emplace_back();
+        resources::ModuleMesh record;
+        record.name = core::EngineString("mesh_banner");
+        record.resource_mesh_name = core::EngineString("banner");
+        record.cached_mesh = &m_resource;
+        m_saved_meshes = resources::module_meshes();
+        resources::module_meshes() = {record};
+        m_saved_count = script::script_record_counts().meshes;
+        script::script_record_counts().meshes = 1;
+        scene::tableau_push_scene();
+        context().position_registers[kTableauCameraRegister].set_identity();
+    }
+    void TearDown() override
+    {
+        resources::module_meshes() = m_saved_meshes;
+        script::script_record_counts().meshes = m_saved_count;
+        TableauDrawingTest::TearDown();
+    }
+    // The mesh of the last entity the script added to the tableau.
+    resources::Mesh& drawn_mesh()
+    {
+        scene::Scene& tableau = *scene::current_tableau_scene()->scene;
+        EXPECT_FALSE(tableau.pending_entities.empty());
+        return *tableau.pending_entities.back()->meshes.back();
+    }
+
+    resources::Mesh m_resource;
+    std::vector<resources::ModuleMesh> m_saved_meshes;
+    int32_t m_saved_count = 0;
+};
+
+TEST_F(TableauMeshTest, AMeshIsScaledFadedAndColouredOnlyWhenAsked)
+{
+    struct Case {
+        uint32_t opcode;
+        std::vector<int64_t> operands;
+        float x;  // of the vertex once drawn
+        uint32_t colour;
+    };
+    const std::vector<Case> cases = {
+        {script::kOpAddTableauMesh, {0, kTableauCameraRegister, 0, 0}, 1.0f, 0xFFFFFFFF},  // 0: unscaled, opaque
+        {script::kOpAddTableauMesh, {0, kTableauCameraRegister, 250, 0}, 2.5f, 0xFFFFFFFF},
+        {script::kOpAddTableauMesh, {0, kTableauCameraRegister, 100, 50}, 1.0f, 0x80FFFFFF},  // alpha 0.5 x 256
+        // Through gamma 2.2: 0x80 / 255 to the power 2.2, times 256.
+        {script::kOpAddTableauColouredMesh, {0, kTableauCameraRegister, 0, 0, 0xFF80FF00}, 1.0f, 0xFF38FF00},
+        {script::kOpAddTableauColouredMesh, {0, kTableauCameraRegister, 0, 0, -1}, 1.0f, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        script::StatementBlock block = test_support::make_block({test_support::TestStatement{c.opcode, c.operands}});
+        ASSERT_TRUE(script::run_block(block));
+        resources::Mesh& mesh = drawn_mesh();
+        EXPECT_FLOAT_EQ(mesh.get_positions()[0].rest.x, c.x) << c.opcode << " " << c.operands[2];
+        EXPECT_EQ(mesh.get_vertices()[0].color, c.colour) << std::hex << c.opcode << " " << c.operands[3];
+    }
+    EXPECT_FLOAT_EQ(m_resource.positions[0].rest.x, 1.0f) << "the resource mesh itself is left as it is";
+}
+
+TEST_F(TableauMeshTest, AScaleRegisterScalesOnlyWhenEveryAxisLeavesTheBandAroundOne)
+{
+    core::Position& scale = context().position_registers[kTableauLightRegister];
+    struct Case {
+        core::Vec4 axes;
+        float x;
+    };
+    const std::vector<Case> cases = {
+        {{3.0f, 2.0f, 2.0f, 1.0f}, 3.0f},
+        {{0.5f, 0.5f, 0.5f, 1.0f}, 0.5f},
+        {{3.0f, 1.0f, 2.0f, 1.0f}, 1.0f},  // one axis within the band: unscaled
+        {{3.0f, 0.5f, 2.0f, 1.0f}, 1.0f},  // mixed: unscaled
+    };
+    for (const Case& c : cases) {
+        scale.origin = c.axes;
+        ASSERT_TRUE(run(script::kOpAddTableauScaledMesh, {0, kTableauCameraRegister, kTableauLightRegister, 0, -1}));
+        EXPECT_FLOAT_EQ(drawn_mesh().get_positions()[0].rest.x, c.x) << c.axes.x << " " << c.axes.y;
+    }
+    clear_log();
+    EXPECT_TRUE(run(script::kOpAddTableauScaledMesh, {3, kTableauCameraRegister, kTableauLightRegister, 0, -1}));
+    EXPECT_TRUE(logged_within("Invalid Mesh ID: 3"));
+}
+
+TEST_F(TableauMeshTest, TheFiguresItemsAndModeAreTheRenderingsOwn)
+{
+    ASSERT_TRUE(run(script::kOpSetTableauItemMode, {0x1F}));
+    ASSERT_TRUE(run(script::kOpAddTableauItem, {4}));
+    ASSERT_TRUE(run(script::kOpAddTableauItem, {9}));
+    const scene::TableauScene& tableau = *scene::current_tableau_scene();
+    EXPECT_EQ(tableau.override_flags, 0x1Fu);
+    EXPECT_EQ(tableau.override_items, (std::vector<int32_t>{4, 9}));
+    ASSERT_TRUE(run(script::kOpClearTableauItems, {}));
+    EXPECT_TRUE(scene::current_tableau_scene()->override_items.empty());
 }
 
 }  // namespace
