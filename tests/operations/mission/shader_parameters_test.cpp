@@ -20,6 +20,7 @@
 #include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_host.h"
+#include "script/script_fixture.h"
 #include "support/seam_guard.h"
 #include "support/test_statements.h"
 
