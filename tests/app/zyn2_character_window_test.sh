@@ -34,13 +34,14 @@ export_button=$(at 693 174)
 message_ok=$(at 502 657)
 stats_done=$(at 773 853)
 map_character=$(at 619 972)  # the map bar's Character button
+face_done=$(at 915 909)      # the face generator's Done, which creation opens after the character's
 
 clicks="$(f 4):$new_game,$(f 20):$set_out,$(f 24):$realistic,$(f 28):$tutorial_ok,$(f 44):$name_box"
 for i in 0 1 2 3; do clicks="$clicks,$(f $((58 + 4 * i))):$strength_plus"; done
 # The first four skills' "+", one level each.
 for y in 128 169 208 249; do clicks="$clicks,$(f $((74 + (y - 128) / 10))):$(at 505 $y)"; done
 for i in $(seq 0 9); do clicks="$clicks,$(f $((94 + 4 * i))):$crossbows_plus"; done
-clicks="$clicks,$(f 140):$done_button,$(f 190):$stats_button,$(f 200):$export_button"
+clicks="$clicks,$(f 140):$done_button,$(f 148):$face_done,$(f 190):$stats_button,$(f 200):$export_button"
 clicks="$clicks,$(f 210):$message_ok,$(f 214):$stats_done,$(f 220):$done_button,$(f 230):$map_character"
 # "ylva" and Enter into the name box; the screenshots.
 keys="$(f 46):0x15,$(f 48):0x26,$(f 50):0x2F,$(f 52):0x1E,$(f 54):0x1C"

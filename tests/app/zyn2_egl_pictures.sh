@@ -36,9 +36,10 @@ keep_pictures() {
 # question's second answer (save at any time, as the runs that save need),
 # the tutorial's Ok, the name "y", the four
 # attribute points into strength, a level in each of the first four
-# skills, the weapon points into crossbows, and Done. $1 is a frame after
+# skills, the weapon points into crossbows, Done, and the face generator's
+# Done that follows. $1 is a frame after
 # the window opened; the map shows by frame $1 + $creation_frames.
-creation_frames=76
+creation_frames=84
 # Its own points, whatever a run calls at(): thousandths from the top left.
 creation_at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
 creation_clicks() {
@@ -47,6 +48,7 @@ creation_clicks() {
   for i in 0 1 2 3; do list="$list,$((s + 16 + 3 * i)):$(creation_at 225 247)"; done
   for i in 0 1 2 3; do list="$list,$((s + 28 + 3 * i)):$(creation_at 505 $((128 + 40 * i)))"; done
   for i in $(seq 0 9); do list="$list,$((s + 40 + 3 * i)):$(creation_at 958 329)"; done
-  echo "$list,$((s + 72)):$(creation_at 907 930)"
+  # The character's Done, then the face generator's (the face as it came).
+  echo "$list,$((s + 72)):$(creation_at 907 930),$((s + 80)):$(creation_at 915 909)"
 }
 creation_keys() { echo "$(($1 + 10)):0x15,$(($1 + 12)):0x1C"; }
