@@ -12,6 +12,7 @@
 #include "config/campaign_settings.h"
 #include "config/game_variables.h"
 #include "core/text/language_table.h"
+#include "resources/meshes/mesh.h"
 #include "script/records/skill.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"

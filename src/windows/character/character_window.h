@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "ui/window_stack/game_window.h"
+#include "ui/window_stack/window_id.h"
 
 namespace zyn::script {
 struct Troop;

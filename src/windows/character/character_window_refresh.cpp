@@ -10,6 +10,7 @@
 #include "core/text/format_check.h"
 #include "core/text/language_table.h"
 #include "resources/materials/tableau_material.h"
+#include "resources/meshes/mesh.h"
 #include "scene/rendering/tableau_rendering.h"
 #include "script/hooks/engine_hooks.h"
 #include "script/interpreter/script_context.h"

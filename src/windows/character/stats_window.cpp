@@ -7,6 +7,7 @@
 #include "core/log/log.h"
 #include "core/text/language_table.h"
 #include "platform/fs/file_system.h"
+#include "resources/meshes/mesh.h"
 #include "script/hooks/engine_hooks.h"
 #include "script/records/troop.h"
 #include "ui/widget_container.h"

@@ -13,6 +13,7 @@
 #include "resources/gfx_device.h"
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"
+#include "resources/meshes/mesh.h"
 #include "scene/scene.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"

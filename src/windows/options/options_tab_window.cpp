@@ -2,6 +2,7 @@
 
 #include "core/text/engine_string.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/widget_container.h"
 #include "ui/widget_layout.h"
 
 namespace zyn::windows {

@@ -1,6 +1,7 @@
 #include "windows/presentations/banner_selection_window.h"
 
 #include "campaign/game.h"
+#include "resources/meshes/mesh.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
 #include "ui/widget_mesh_slots.h"

@@ -12,6 +12,7 @@
 #include "network/profiles/player_profile.h"
 #include "network/profiles/profiles_file.h"
 #include "resources/materials/tableau_material.h"
+#include "resources/meshes/mesh.h"
 #include "script/records/presentation_kind.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"

@@ -11,6 +11,7 @@
 
 #include "core/text/engine_string.h"
 #include "ui/window_stack/game_window.h"
+#include "ui/window_stack/window_id.h"
 
 namespace zyn::ui {
 class ComboBox;
