@@ -18,6 +18,7 @@
 #include "campaign/game.h"
 #include "config/campaign_settings.h"
 #include "gl_ui/gl_ui_fixture.h"
+#include "gl_windows/gl_window_pixels.h"
 #include "gl_windows/gl_sample_screen_data.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
@@ -136,22 +137,12 @@ protected:
     }
     static uint32_t pixel(const std::vector<uint32_t>& pixels, core::Vec2 at)
     {
-        const auto x = std::min<size_t>(static_cast<size_t>(at.x * kCharacterScreenWidth), kCharacterScreenWidth - 1);
-        const auto y = std::min<size_t>(static_cast<size_t>((0.75f - at.y) / 0.75f * kCharacterScreenHeight),
-                                        kCharacterScreenHeight - 1);
-        return pixels[y * kCharacterScreenWidth + x];
+        return test_support::ui_pixel(pixels, kCharacterScreenWidth, kCharacterScreenHeight, at);
     }
     // Pixels of the widget's rectangle far from the colour.
     static int pixels_unlike(const std::vector<uint32_t>& pixels, const ui::Widget& widget, uint32_t color)
     {
-        const core::Vec2 min = widget.position + widget.extent_min;
-        const core::Vec2 max = widget.position + widget.extent_max;
-        int count = 0;
-        for (float y = min.y; y < max.y; y += 0.75f / kCharacterScreenHeight) {
-            for (float x = min.x; x < max.x; x += 1.0f / kCharacterScreenWidth)
-                count += ui::channel_distance(pixel(pixels, core::Vec2(x, y)), color) > 24;
-        }
-        return count;
+        return test_support::ui_pixels_unlike(pixels, kCharacterScreenWidth, kCharacterScreenHeight, widget, color);
     }
     static CharacterWindow& open_creating()
     {

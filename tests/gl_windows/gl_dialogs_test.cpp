@@ -19,6 +19,7 @@
 #include "config/game_variables.h"
 #include "core/files/key_value_text.h"
 #include "gl_ui/gl_ui_fixture.h"
+#include "gl_windows/gl_window_pixels.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/gfx/image_file.h"
@@ -143,21 +144,13 @@ protected:
 
     static uint32_t pixel(const std::vector<uint32_t>& pixels, core::Vec2 at)
     {
-        const auto x = std::min<size_t>(static_cast<size_t>(at.x * kScreenWidth), kScreenWidth - 1);
-        const auto y = std::min<size_t>(static_cast<size_t>((0.75f - at.y) / 0.75f * kScreenHeight), kScreenHeight - 1);
-        return pixels[y * kScreenWidth + x];
+        return test_support::ui_pixel(pixels, kScreenWidth, kScreenHeight, at);
     }
 
     // Pixels of the widget's rectangle far from the colour.
     static int pixels_unlike(const std::vector<uint32_t>& pixels, const ui::Widget& widget, uint32_t color)
     {
-        const core::Vec2 min = widget.position + widget.extent_min, max = widget.position + widget.extent_max;
-        int count = 0;
-        for (float y = min.y; y < max.y; y += 0.75f / kScreenHeight) {
-            for (float x = min.x; x < max.x; x += 1.0f / kScreenWidth)
-                count += ui::channel_distance(pixel(pixels, core::Vec2(x, y)), color) > 24;
-        }
-        return count;
+        return test_support::ui_pixels_unlike(pixels, kScreenWidth, kScreenHeight, widget, color);
     }
 
 private:

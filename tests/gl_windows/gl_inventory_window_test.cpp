@@ -24,6 +24,7 @@
 #include "core/files/key_value_text.h"
 #include "core/text/language_table.h"
 #include "gl_ui/gl_ui_fixture.h"
+#include "gl_windows/gl_window_pixels.h"
 #include "gl_windows/gl_sample_screen_data.h"
 #include "graphics/graphics_manager.h"
 #include "input/input_state.h"
@@ -166,19 +167,11 @@ protected:
     }
     static uint32_t pixel(const std::vector<uint32_t>& pixels, core::Vec2 at)
     {
-        const auto x = std::min<size_t>(static_cast<size_t>(at.x * kInventoryScreenWidth), kInventoryScreenWidth - 1);
-        const auto y = std::min<size_t>(static_cast<size_t>((0.75f - at.y) / 0.75f * kInventoryScreenHeight),
-                                        kInventoryScreenHeight - 1);
-        return pixels[y * kInventoryScreenWidth + x];
+        return test_support::ui_pixel(pixels, kInventoryScreenWidth, kInventoryScreenHeight, at);
     }
     static int pixels_unlike(const std::vector<uint32_t>& pixels, core::Vec2 min, core::Vec2 max, uint32_t color)
     {
-        int count = 0;
-        for (float y = min.y; y < max.y; y += 0.75f / kInventoryScreenHeight) {
-            for (float x = min.x; x < max.x; x += 1.0f / kInventoryScreenWidth)
-                count += ui::channel_distance(pixel(pixels, core::Vec2(x, y)), color) > 24;
-        }
-        return count;
+        return test_support::ui_pixels_unlike(pixels, kInventoryScreenWidth, kInventoryScreenHeight, min, max, color);
     }
 
     static int pixels_in(core::Vec2 min, core::Vec2 max)
