@@ -99,14 +99,14 @@ done
 if $in_window; then
   status=0
   ZYN2_VIDEO=sdl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
-    timeout 700 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
+    timeout 560 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
     "$zyn2" --module Sample --no-intro || status=$?
   # Under Xvfb the software rasterizer (llvmpipe) at times never returns
   # from a draw: one of its threads spins in its compiled fragment code
   # while the render thread waits in glDrawElements. A run that the time
   # limit ends so is told as skipped, not passed; every other failure fails.
   if [ "$status" = 124 ]; then
-    echo "SKIP: zyn2 under Xvfb did not finish within 700 s (the software rasterizer's stall in a draw)"
+    echo "SKIP: zyn2 under Xvfb did not finish within 560 s (the software rasterizer's stall in a draw)"
     exit 77
   fi
   [ "$status" = 0 ] || fail "zyn2 in a window under Xvfb exited with $status"
