@@ -52,17 +52,17 @@ TEST_F(GroundSpecTest, OnlyTheColourFlagReadsAColour)
         {10, "ground_10", 0, "ground_stone", 1.0f, "", kDefaultGroundSpecColor},
     };
     for (const Case& c : cases) {
-        const GroundSpec& spec = ground_specs()[static_cast<size_t>(c.index)];
-        EXPECT_EQ(std::string(spec.name.c_str()), c.name) << c.index;
-        EXPECT_EQ(spec.flags, c.flags) << c.name;
-        EXPECT_EQ(std::string(spec.material_name.c_str()), c.material) << c.name;
-        EXPECT_FLOAT_EQ(spec.uv_scale, c.scale) << c.name;
-        EXPECT_EQ(std::string(spec.detail_material_name.c_str()), c.detail) << c.name;
-        EXPECT_EQ(spec.has_detail_material(), c.detail[0] != '\0') << c.name;
-        EXPECT_FLOAT_EQ(spec.color.r, c.color.r) << c.name;
-        EXPECT_FLOAT_EQ(spec.color.g, c.color.g) << c.name;
-        EXPECT_FLOAT_EQ(spec.color.b, c.color.b) << c.name;
-        EXPECT_FLOAT_EQ(spec.color.a, c.color.a) << c.name;
+        const GroundSpec& ground = ground_specs()[static_cast<size_t>(c.index)];
+        EXPECT_EQ(std::string(ground.name.c_str()), c.name) << c.index;
+        EXPECT_EQ(ground.flags, c.flags) << c.name;
+        EXPECT_EQ(std::string(ground.material_name.c_str()), c.material) << c.name;
+        EXPECT_FLOAT_EQ(ground.uv_scale, c.scale) << c.name;
+        EXPECT_EQ(std::string(ground.detail_material_name.c_str()), c.detail) << c.name;
+        EXPECT_EQ(ground.has_detail_material(), c.detail[0] != '\0') << c.name;
+        EXPECT_FLOAT_EQ(ground.color.r, c.color.r) << c.name;
+        EXPECT_FLOAT_EQ(ground.color.g, c.color.g) << c.name;
+        EXPECT_FLOAT_EQ(ground.color.b, c.color.b) << c.name;
+        EXPECT_FLOAT_EQ(ground.color.a, c.color.a) << c.name;
     }
     EXPECT_EQ(find_ground_spec_by_name(core::EngineString("dry_earth")), 2);
     EXPECT_EQ(find_ground_spec_by_name(core::EngineString("Dry_Earth")), -1) << "names match exactly";
