@@ -19,6 +19,9 @@ grep -q "ERROR" <<< "$lines" && fail "$(grep "ERROR" <<< "$lines" | head -1)"
 grep -q -F "Unable to start the texture loader threads" <<< "$lines" && fail "the texture threads did not start"
 grep -q -E -x "Ondemand textures: [0-9]+" <<< "$lines" || fail "the usage report lacks the on-demand textures"
 grep -q -F -x "Closing log file..." <<< "$lines" || fail "zyn2 did not reach the end of its exit"
-tr -d '\r' < "$user_folder/qel_config.ini" | grep -q -F -x "bOnDemandTextures=true" || fail "the switch was not kept"
+# The file is read whole first: grep -q leaving a pipe early would end tr
+# with a broken pipe, which pipefail reports as a failure.
+config_lines="$(tr -d '\r' < "$user_folder/qel_config.ini")"
+grep -q -F -x "bOnDemandTextures=true" <<< "$config_lines" || fail "the switch was not kept"
 
 echo "zyn2 on-demand textures: 1 passed, 0 failed"
