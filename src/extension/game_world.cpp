@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "extension/collections/key_value_dictionary.h"
 #include "extension/collections/script_handles.h"
@@ -36,6 +37,29 @@ script::LoopStep next_prop_instance(const script::Statement& opener, int64_t* lo
         return {};
     const int32_t id = next_live_prop_instance(value_of(opener, locals, 1), value_of(opener, locals, 2), after);
     return {id, id < operations::running_mission()->mission_object_pool.count_in_use()};
+}
+
+// --- parties ------------------------------------------------------------------
+
+// The campaign's live parties in slot order: a round while the id is below
+// the ids the table has issued, which is where its walk ends.
+script::LoopStep party_step(int32_t id)
+{
+    const campaign::Game* campaign = campaign::game();
+    return {id, campaign != nullptr && id < campaign->parties.ids_issued()};
+}
+
+script::LoopStep first_party()
+{
+    const campaign::Game* campaign = campaign::game();
+    return party_step(campaign != nullptr ? campaign->parties.first_id() : 0);
+}
+
+script::LoopStep party_after(int32_t id)
+{
+    if (const campaign::Game* campaign = campaign::game())
+        campaign->parties.next_id(id);
+    return party_step(id);
 }
 
 // --- players ------------------------------------------------------------------
@@ -124,7 +148,9 @@ script::LoopStep GameScriptHost::begin_walk(const script::Statement& opener, int
         state.words[kWalkHandle] = value_of(opener, locals, 1);
         state.words[kWalkPosition] = 0;
         return stand_on_key(opener, locals, state);
-    default:  // parties
+    case script::kOpLoopParties:
+        return first_party();
+    default:
         return {};
     }
 }
@@ -142,6 +168,8 @@ script::LoopStep GameScriptHost::continue_walk(const script::Statement& opener, 
     case script::kOpLoopDictionaryKeys:
         ++state.words[kWalkPosition];
         return stand_on_key(opener, locals, state);
+    case script::kOpLoopParties:
+        return party_after(cursor);
     default:
         return {};
     }

@@ -1,15 +1,18 @@
 // The program's script host walking a module block's loops over what the
 // game keeps: the running mission's scene prop instances (of a kind, of an
-// object type), the network's connected players, the campaign's parties
-// (none), the agents when the position register is bad, and every loop
+// object type), the network's connected players, the campaign's live
+// parties, the agents when the position register is bad, and every loop
 // when no mission runs.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "extension/game_world.h"
 #include "mission/mission.h"
@@ -102,7 +105,32 @@ TEST_F(GameWorldLoopsTest, TheConnectedPlayersAndTheCampaignsParties)
         << "none: the player limit";
 
     EXPECT_EQ(run_loop({script::kOpLoopParties, {test_support::reg(0)}}), std::vector<int64_t>{0})
-        << "the Game keeps no parties";
+        << "no campaign: no party";
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(GameWorldLoopsTest, ThePartiesLoopWalksTheCampaignsLivePartiesInSlotOrder)
+{
+    campaign::set_game(std::make_unique<campaign::Game>());
+    campaign::PartyTable& parties = campaign::game()->parties;
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < 5; ++i)
+        ids.push_back(parties.create_party());
+    parties.remove(ids[1]);
+    parties.remove(ids[4]);
+    const int64_t end = parties.ids_issued();
+    // Slot order, which is not the order of the ids; the destination keeps
+    // the last party's id.
+    std::vector<int32_t> live = {ids[0], ids[2], ids[3]};
+    std::sort(live.begin(), live.end(),
+              [&](int32_t a, int32_t b) { return parties.find_index(a) < parties.find_index(b); });
+    EXPECT_EQ(run_loop({script::kOpLoopParties, {test_support::reg(0)}}),
+              (std::vector<int64_t>{live[0], live[1], live[2], live[2]}));
+    for (const int32_t id : {ids[0], ids[2], ids[3]})
+        parties.remove(id);
+    EXPECT_EQ(run_loop({script::kOpLoopParties, {test_support::reg(0)}}), std::vector<int64_t>{end})
+        << "every party gone: the ids issued";
+    campaign::set_game(nullptr);
     EXPECT_TRUE(log_lines().empty());
 }
 
