@@ -140,8 +140,14 @@ function(zyn_tests folder)
     zyn_unity(${name})
   endif()
   zyn_precompile(${name} tests ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  # The software rasterizer draws the test programs' small offscreen frames
+  # in the drawing thread: a worker per processor in each of the hundreds of
+  # test processes only oversubscribes the machine, and those workers, still
+  # alive when the leak checker stops the process's threads at exit, now and
+  # then crash it. The program's own runs keep the workers.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                  ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0")
 endfunction()
 
 # zyn_test_fixtures(<name> SOURCES <files>... LIBRARIES <libraries>...)
