@@ -2,6 +2,7 @@
 // window's aim marker found a point this frame, and where the mouse points
 // on the world map's ground.
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 
 #include "campaign/world_map/world_map_fixture.h"
 #include "extension/extension_operation_executor.h"
