@@ -12,6 +12,7 @@
 #include "extension/game_world.h"
 #include "extension/lua/lua_campaign_events.h"
 #include "extension/lua/lua_host.h"
+#include "extension/system/script_window_queries.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
@@ -34,6 +35,7 @@
 #include "script/interpreter/script_host.h"
 #include "ui/manager/ui_manager.h"
 #include "windows/game_flow_screens.h"
+#include "windows/script_window_answers.h"
 
 namespace zyn::app {
 
@@ -75,6 +77,8 @@ void wire_program()
     script::set_operation_executor(&operations::base_operation_executor());
     operations::set_extension_operations(&extension::extension_operation_executor());
     operations::set_operation_hook(&extension::lua_host());
+    // Scripts read the battle's aim marker and the map's mouse ray from the screens.
+    extension::set_script_window_queries(&windows::script_window_answers());
 
     // The renderer asks the scene whether the sun is in sight.
     resources::set_scene_render_queries(&scene::scene_answers_for_renderer());

@@ -52,6 +52,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"overlay values, skins and skeletons", skin_skeleton_operations()},
         {"script messages", script_message_operations()},
         {"multiplayer players and server", multiplayer_player_extension_operations()},
+        {"game windows on top", window_state_operations()},
     };
     return families;
 }

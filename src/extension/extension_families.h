@@ -76,14 +76,28 @@ inline constexpr script::Opcode kFloatRegisterOpcodes[] = {
 };
 
 inline constexpr script::Opcode kSystemOpcodes[] = {
-    script::kOpStoreRegisterByIndex, script::kOpSetRegisterByIndex,
-    script::kOpStoreVersion,         script::kOpStoreTriggerCode,
-    script::kOpStoreSystemTime,      script::kOpSleep,
-    script::kOpStartScriptTimer,     script::kOpStoreScriptTimerSeconds,
-    script::kOpSeedRuntimeRandom,    script::kOpStoreApplicationMilliseconds,
-    script::kOpStoreCampaignClock,   script::kOpSetCampaignClock,
-    script::kOpStartProfiling,       script::kOpStopProfiling,
-    script::kOpIsProfiling,          script::kOpProfileMark,
+    script::kOpStoreRegisterByIndex,
+    script::kOpSetRegisterByIndex,
+    script::kOpStoreVersion,
+    script::kOpStoreTriggerCode,
+    script::kOpStoreSystemTime,
+    script::kOpSleep,
+    script::kOpStartScriptTimer,
+    script::kOpStoreScriptTimerSeconds,
+    script::kOpSeedRuntimeRandom,
+    script::kOpStoreApplicationMilliseconds,
+    script::kOpStoreCampaignClock,
+    script::kOpSetCampaignClock,
+    script::kOpStartProfiling,
+    script::kOpStopProfiling,
+    script::kOpIsProfiling,
+    script::kOpProfileMark,
+    script::kOpSetTriggerTargetEntityField,
+};
+// The game windows on top: the battle's aim marker, the map under the mouse.
+inline constexpr script::Opcode kWindowStateOpcodes[] = {
+    script::kOpBattleAimMarkerIsValid,
+    script::kOpStoreMapMousePoint,
 };
 inline constexpr script::Opcode kHttpOpcodes[] = {
     script::kOpHttpGet, script::kOpPlayVideo, script::kOpDeliverHttpResults, script::kOpOpenUrl, script::kOpHttpPost,
@@ -106,13 +120,9 @@ inline constexpr script::Opcode kModuleFileOpcodes[] = {
     script::kOpReloadParties,
 };
 inline constexpr script::Opcode kSkinSkeletonOpcodes[] = {
-    script::kOpStoreOverlayValue,
-    script::kOpStoreOverlayScrollPosition,
-    script::kOpSetOverlayScrollPosition,
-    script::kOpShowOrHideOverlay,
-    script::kOpSetSkinValue,
-    script::kOpSetSkeletonBoneMasks,
-    script::kOpClearSkeletonBoneMasks,
+    script::kOpStoreOverlayValue, script::kOpStoreOverlayScrollPosition, script::kOpSetOverlayScrollPosition,
+    script::kOpShowOrHideOverlay, script::kOpSelectBattlePresentation,   script::kOpSetOverlayButtonFlags,
+    script::kOpSetSkinValue,      script::kOpSetSkeletonBoneMasks,       script::kOpClearSkeletonBoneMasks,
 };
 inline constexpr script::Opcode kDynamicMenuOpcodes[] = {
     script::kOpAddMenu,
@@ -370,6 +380,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kSkinSkeletonOpcodes,
     kScriptMessageOpcodes,
     kMultiplayerPlayerExtensionOpcodes,
+    kWindowStateOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -405,6 +416,7 @@ std::span<const operations::OperationEntry> site_terrain_operations();
 std::span<const operations::OperationEntry> troop_item_kind_operations();
 std::span<const operations::OperationEntry> script_message_operations();
 std::span<const operations::OperationEntry> multiplayer_player_extension_operations();
+std::span<const operations::OperationEntry> window_state_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -78,6 +78,7 @@ void Mission::clear()
     ai_casualty_switch = true;
     talk_enabled = false;
     talk_disabled = false;
+    conversation_end_agent = -1;
     player_agent = -1;
     player_horse = -1;
     player_spawned = false;

@@ -608,6 +608,9 @@ public:
     // Scripts let the player talk to agents, or forbid it; a mission reset clears both.
     bool talk_enabled = false;
     bool talk_disabled = false;
+    // A script's choice of the agent the player talks to once the mission
+    // ends (-1: none); the battle window takes it when the mission ends.
+    int32_t conversation_end_agent = -1;
     core::Position camera_frame;
     bool announce_friendly_arrivals = false;
     bool announce_enemy_arrivals = false;

@@ -59,6 +59,7 @@ void Mission::reset()
     starting = true;
     campaign.mission_request_pending = false;
     talk_target_agent = -1;
+    conversation_end_agent = -1;
     ai_casualty_switch = true;
     player_agent = -1;
     player_horse = -1;

@@ -308,7 +308,7 @@ inline constexpr script::Opcode kTableauDrawingOpcodes[] = {
     script::kOpSetTargetMeshSetTableau, script::kOpSetTargetMeshTableau,   script::kOpSetTargetMeshOnlyTableau,
     script::kOpAddTableauMesh,          script::kOpAddTableauColouredMesh, script::kOpAddTableauMapIcon,
     script::kOpAddTableauHorseFigure,   script::kOpSetTableauItemMode,     script::kOpClearTableauItems,
-    script::kOpAddTableauItem,          script::kOpAddTableauScaledMesh,
+    script::kOpAddTableauItem,          script::kOpAddTableauScaledMesh,   script::kOpSetTriggerAgentTableau,
 };
 // The campaign's parties: spawning, AI orders, stacks, casualties, counts by template.
 inline constexpr script::Opcode kCampaignPartyOpcodes[] = {
@@ -881,13 +881,23 @@ inline constexpr script::Opcode kPropVertexAnimationOpcodes[] = {
 
 // Lights, particle systems and items scripts make, the leave block, reinforcements and template groups' equipment.
 inline constexpr script::Opcode kMissionEffectOpcodes[] = {
-    script::kOpSpawnItemWithAmount,  script::kOpStoreAgentSlotAmmo,
-    script::kOpAttachLight,          script::kOpAttachEntityLight,
-    script::kOpAttachParticleSystem, script::kOpBurstParticles,
-    script::kOpBurstLocalParticles,  script::kOpAllowTalk,
-    script::kOpForbidTalk,           script::kOpSetLeaveBlock,
-    script::kOpAddReinforcements,    script::kOpSetGroupEquipmentFlags,
-    script::kOpClearGroupOverrides,  script::kOpAddGroupOverride,
+    script::kOpSpawnItemWithAmount,
+    script::kOpStoreAgentSlotAmmo,
+    script::kOpAttachLight,
+    script::kOpAttachEntityLight,
+    script::kOpAttachParticleSystem,
+    script::kOpBurstParticles,
+    script::kOpBurstLocalParticles,
+    script::kOpAllowTalk,
+    script::kOpForbidTalk,
+    script::kOpSetLeaveBlock,
+    script::kOpAddReinforcements,
+    script::kOpSetGroupEquipmentFlags,
+    script::kOpClearGroupOverrides,
+    script::kOpAddGroupOverride,
+    script::kOpSetConversationEndTroop,
+    script::kOpMissionGroupsAreSpawned,
+    script::kOpSetParticleEmission,
 };
 
 // A ray against the mission's scene.

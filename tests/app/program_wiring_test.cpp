@@ -14,6 +14,7 @@
 #include "core/math/light.h"
 #include "core/seam.h"
 #include "core/tasks/game_clock.h"
+#include "extension/system/script_window_queries.h"
 #include "core/text/language_table.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
@@ -120,6 +121,7 @@ std::vector<core::SeamBase*> expected_seams()
         &zyn::mission::group_names_seam(),
         &campaign::campaign_events_seam(),
         &campaign::game_flow_windows_seam(),
+        &extension::script_window_queries_seam(),
     };
 }
 
@@ -217,6 +219,29 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
         made += stack.window(slot) ? 1 : 0;
     EXPECT_EQ(made, 35) << "a screen this test does not name";
     stack.delete_game_windows();
+}
+
+// The scripts' questions to the screens reach the program's screens: the
+// in-battle window's aim marker of the frame, and the map window's view (a
+// map window that shows no view yet gives no ray).
+TEST(ProgramWiringTest, TheScriptsAskTheBattleAndMapWindowsThemselves)
+{
+    test_support::AllSeamsGuard restore;
+    wire_program();
+    ui::WindowStack& stack = ui::window_stack();
+    windows::build_game_windows();
+    windows::TacticalWindow* battle = windows::get_tactical_window();
+    ASSERT_NE(battle, nullptr);
+    extension::ScriptWindowQueries& screens = extension::script_window_queries();
+    for (const bool aimed : {true, false}) {
+        battle->view.order_flag_aimed = aimed;
+        EXPECT_EQ(screens.battle_aim_marker_valid(), aimed);
+    }
+    core::Vec3 start;
+    core::Vec3 end;
+    EXPECT_FALSE(screens.map_mouse_ray(start, end));
+    stack.delete_game_windows();
+    EXPECT_FALSE(screens.battle_aim_marker_valid()) << "no battle window";
 }
 
 // The guard tests lean on: what it saw goes back to what it held, and a seam

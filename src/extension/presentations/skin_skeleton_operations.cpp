@@ -1,5 +1,6 @@
 // An overlay's value, a scrollable area's bars, an overlay shown or hidden,
-// a skin's last value and the three bone masks of a skeleton, for module
+// a button's toggle flags, the choice of a presentation over the battle, a
+// skin's last value and the three bone masks of a skeleton, for module
 // scripts.
 
 #include <cmath>
@@ -15,9 +16,12 @@
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_context.h"
 #include "ui/widget.h"
+#include "ui/widgets/image_button.h"
 #include "ui/widgets/scroll_bar.h"
 #include "ui/widgets/scroll_panel.h"
+#include "ui/window_stack/battle_window_state.h"
 #include "ui/window_stack/presentation.h"
+#include "ui/window_stack/window_stack.h"
 
 namespace zyn::extension {
 
@@ -172,11 +176,48 @@ void show_or_hide_overlay(script::OperationCall& call)
         running->set_overlay_visible(call.ints[0], call.values[1] != 0);
 }
 
+// 4901: presentation. One of the presentations over the battle becomes the
+// one the overlay operations address.
+void select_battle_presentation(script::OperationCall& call)
+{
+    call.condition = false;
+    const int32_t id = call.ints[0];
+    if (!script::check_presentation_id(id) || !ui::window_stack().is_on_top(ui::WindowId::battle))
+        return;
+    for (ui::Presentation* presentation : ui::battle_window_state().presentations) {
+        if (presentation != nullptr && presentation->kind_id == id) {
+            ui::set_running_presentation(presentation);
+            call.condition = true;
+            return;
+        }
+    }
+}
+
+// The button kinds (push, mesh and text buttons) whose two flags 4902 sets.
+constexpr int32_t kFlaggedButtonKinds[] = {1, 9, 10};
+
+// 4902: overlay, hidden, flag. A button's two flags are its toggle bits: a
+// button not hidden toggles, and the flag makes it a radio button.
+void set_overlay_button_flags(script::OperationCall& call)
+{
+    ui::Presentation* running = operations::presentation_with_overlay(call, 0);
+    if (running == nullptr)
+        return;
+    ui::Widget& overlay = *running->get_overlay(call.ints[0]);
+    if (!is_one_of(overlay.get_kind(), kFlaggedButtonKinds))
+        return;
+    auto& button = static_cast<ui::ImageButton&>(overlay);
+    button.toggle_flags = (call.values[1] == 0 ? ui::kToggleButton : 0u) |
+                          (call.values[2] != 0 ? ui::kToggleRadio : 0u);
+}
+
 constexpr operations::OperationEntry kSkinSkeletonOperationsTable[] = {
     {script::kOpStoreOverlayValue, store_overlay_value},
     {script::kOpStoreOverlayScrollPosition, store_overlay_scroll_position},
     {script::kOpSetOverlayScrollPosition, set_overlay_scroll_position},
     {script::kOpShowOrHideOverlay, show_or_hide_overlay},
+    {script::kOpSelectBattlePresentation, select_battle_presentation},
+    {script::kOpSetOverlayButtonFlags, set_overlay_button_flags},
     {script::kOpSetSkinValue, set_skin_value},
     {script::kOpSetSkeletonBoneMasks, set_skeleton_bone_masks},
     {script::kOpClearSkeletonBoneMasks, clear_skeleton_bone_masks},

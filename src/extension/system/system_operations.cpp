@@ -1,7 +1,7 @@
 // Engine-level values for module scripts: registers by index, the versions,
 // the running trigger's code, the system time, the runtime library's seed,
-// sleeps, the 128 script timers, the application time, the campaign clock and
-// the profiler.
+// sleeps, the 128 script timers, the application time, the campaign clock,
+// the profiler and the level of detail of the trigger's entity.
 
 #include <chrono>
 #include <cmath>
@@ -14,9 +14,11 @@
 #include "core/log/profiler.h"
 #include "core/tasks/game_clock.h"
 #include "extension/extension_families.h"
+#include "operations/checks/trigger_targets.h"
 #include "operations/presentations/overlay_operands.h"
 #include "graphics/frame_timer.h"
 #include "script/interpreter/script_context.h"
+#include "scene/entities/entity.h"
 #include "script/interpreter/script_errors.h"
 
 namespace zyn::extension {
@@ -127,6 +129,18 @@ void profile_mark(script::OperationCall& call)
         core::profile_mark(*name);
 }
 
+constexpr int64_t kTriggerEntityFieldEnd = 6;  // scripts give the entity field 0..5
+
+// 3018: value. The four bits of the trigger target's flag word that force a
+// level of detail: the value is that level + 1, 0 leaving it to the distance.
+void set_trigger_target_entity_field(script::OperationCall& call)
+{
+    if (call.values[0] < 0 || call.values[0] >= kTriggerEntityFieldEnd)
+        return;
+    if (scene::Entity* entity = operations::get_trigger_target_entity(call.trigger_code))
+        entity->set_forced_lod(call.ints[0] - 1);
+}
+
 constexpr operations::OperationEntry kSystemOperationsTable[] = {
     {script::kOpStoreRegisterByIndex, store_register_by_index},
     {script::kOpSetRegisterByIndex, set_register_by_index},
@@ -144,6 +158,7 @@ constexpr operations::OperationEntry kSystemOperationsTable[] = {
     {script::kOpStopProfiling, stop_profiling},
     {script::kOpIsProfiling, is_profiling},
     {script::kOpProfileMark, profile_mark},
+    {script::kOpSetTriggerTargetEntityField, set_trigger_target_entity_field},
 };
 static_assert(operations::entries_match(kSystemOperationsTable, kSystemOpcodes));
 

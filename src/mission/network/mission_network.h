@@ -87,6 +87,9 @@ enum class MissionEventKind : int32_t {
     // A hit pushed the agent of network player `player` by `direction`; to
     // that player, whose side moves its own agent.
     agent_knockback = 34,
+    // A script's burst of `value` (the particle system kind) with `strength`
+    // particles at `frame`; to the players within `radius` of it.
+    particle_burst = 35,
 };
 
 struct MissionEvent {
@@ -119,6 +122,7 @@ struct MissionEvent {
     int32_t bone = -1;
     int32_t counter = 0;
     std::vector<int32_t> values;  // an order message's values
+    float radius = 0.0f;          // above 0: only to players whose view lies this near the frame's origin
 };
 
 // Fields of an agent's replication entry that the mission writes.

@@ -83,6 +83,8 @@ constexpr EventBinding kPropHitFields[] = {{M::object, kPropInstance},
                                            {M::frame, kSceneFrame},
                                            {M::value, kPropHitPoints},
                                            {M::first_flag, kFlag}};
+// A script's burst: the particle system kind, where, and how many particles.
+constexpr EventBinding kParticleBurstFields[] = {{M::value, u(14)}, {M::frame, kSceneFrame}, {M::strength, kDuration}};
 
 constexpr std::array kForms = {
     MissionEventForm{Kind::attack_delay, S::attack_delay, C::every, 0, kAttackDelayFields},
@@ -120,6 +122,7 @@ constexpr std::array kForms = {
     MissionEventForm{Kind::prop_position, S::prop_position, C::every, 0, kPropPositionFields},
     MissionEventForm{Kind::prop_used, S::scene_prop_used, C::every, 0, kObjectFields},
     MissionEventForm{Kind::prop_hit, S::prop_hit, C::every, 0, kPropHitFields},
+    MissionEventForm{Kind::particle_burst, S::particle_burst, C::every, 0, kParticleBurstFields},
 };
 
 }  // namespace

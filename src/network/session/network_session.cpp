@@ -359,6 +359,13 @@ void NetworkSession::broadcast_event(const wire::NetworkEvent& event, int32_t ex
     wire::broadcast_event_except(m_table, event, except_slot);
 }
 
+void NetworkSession::send_event_in_radius(const wire::NetworkEvent& event, float radius, const core::Vec3& point)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (is_server())
+        wire::send_event_in_radius(m_table, event, radius, point);
+}
+
 void NetworkSession::send_event_to(int32_t slot, const wire::NetworkEvent& event)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);

@@ -183,6 +183,9 @@ public:
     // Server: queues the event for player slot `slot` alone (nothing for a
     // slot that is not a connected, joined player's).
     void send_event_to(int32_t slot, const wire::NetworkEvent& event);
+    // Server: queues the event for every connected, joined player whose view
+    // lies within the radius of the point.
+    void send_event_in_radius(const wire::NetworkEvent& event, float radius, const core::Vec3& point);
 
     // Chat (session_chat.cpp). A line the local player typed: a client
     // strips its markup and sends it to the server (team chat or chat to

@@ -69,7 +69,9 @@ void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
     }
     if (!made)
         return;
-    if (event.player >= 0)
+    if (event.radius > 0.0f)
+        s->send_event_in_radius(built, event.radius, event.frame.origin.to_vec3());
+    else if (event.player >= 0)
         s->send_event_to(event.player, built);
     else
         s->broadcast_event(built, event.except_player);

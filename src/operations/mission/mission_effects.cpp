@@ -1,16 +1,18 @@
 // What scripts make at the effect frame and on the running trigger's object:
 // lights in the colour and at the offset set before, particle systems and
 // particle bursts, a loose item with one use taken, an agent's ammunition
-// read; and whether the player may talk to agents, the mission's leave
-// block, its reinforcements and the working equipment of a mission
-// template's groups.
+// read; and whether the player may talk to agents (and whom once the
+// mission ends), the mission's leave block, its reinforcements, the working
+// equipment of a mission template's groups and whether they have spawned.
 
 #include <algorithm>
 #include <memory>
 
+#include "core/context/game_context.h"
 #include "core/math/light.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
+#include "mission/network/mission_network.h"
 #include "operations/agents/agent_operands.h"
 #include "operations/checks/trigger_targets.h"
 #include "operations/mission/mission_operands.h"
@@ -22,6 +24,7 @@
 #include "scene/entities/entity.h"
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
+#include "scene/sites/site.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"
 #include "script/items/item_modifier.h"
@@ -125,9 +128,45 @@ void burst_local_particles(script::OperationCall& call)
         (void)m->spawn_particle_burst(call.ints[0], *frame, burst_count(call.ints[2]));
 }
 
-// The networked form of the burst: a server does not tell its players of it
-// yet, so both forms show it on this machine only.
-void burst_particles(script::OperationCall& call) { burst_local_particles(call); }
+// Players farther than this beyond half the particle count do not see the burst.
+constexpr float kEffectBurstReachMargin = 20.0f;
+
+// The networked form: a server also tells the players near the burst of it.
+void burst_particles(script::OperationCall& call)
+{
+    mission::Mission* m = running_mission();
+    if (m == nullptr || !script::check_particle_system_id(call.ints[0]))
+        return;
+    const core::Position* frame = get_position_register(call, 1);
+    if (frame == nullptr)
+        return;
+    const int32_t count = burst_count(call.ints[2]);
+    (void)m->spawn_particle_burst(call.ints[0], *frame, count);
+    if (!core::game_context().is_server())
+        return;
+    mission::MissionEvent event;
+    event.kind = mission::MissionEventKind::particle_burst;
+    event.value = call.ints[0];
+    event.frame = *frame;
+    event.strength = static_cast<float>(count);
+    event.radius = static_cast<float>(count / 2) + kEffectBurstReachMargin;
+    mission::mission_network().send_event(event);
+}
+
+// The trigger's entity: its running system of the kind emits that many more
+// particles from now. The entity carries its systems itself, whatever slot
+// of an agent's figure the item's weapon class names.
+void set_particle_emission(script::OperationCall& call)
+{
+    if (!script::check_particle_system_id(call.ints[0]))
+        return;
+    scene::Entity* entity = get_trigger_target_entity(call.trigger_code);
+    if (entity == nullptr)
+        return;
+    const int32_t index = entity->find_particle_system(call.ints[0]);
+    if (index >= 0)
+        entity->particle_systems[static_cast<size_t>(index)]->start_emission(call.ints[1]);
+}
 
 void spawn_item_with_amount(script::OperationCall& call)
 {
@@ -163,6 +202,47 @@ void forbid_talk(script::OperationCall&)
     if (mission::Mission* m = running_mission()) {
         m->talk_disabled = true;
         m->talk_enabled = false;
+    }
+}
+
+// The last live agent of the troop, whom the player talks to once the
+// mission ends; -1 when none lives.
+void set_conversation_end_troop(script::OperationCall& call)
+{
+    mission::Mission* m = running_mission();
+    if (m == nullptr || !script::check_troop_id(call.ints[0]))
+        return;
+    int32_t chosen = -1;
+    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
+         m->agent_pool.next_live_index(id)) {
+        const mission::Agent& agent = m->get_agent(id);
+        if (m->is_live_agent(id) && agent.is_alive() && agent.troop == call.ints[0])
+            chosen = id;
+    }
+    m->conversation_end_agent = chosen;
+}
+
+constexpr uint32_t kEffectGroupFromSite = 0x10;  // the group's troops are the site's visitors of its entry
+
+// False while a group still waits for what it spawns from: a visitors'
+// group whose site entry lists nobody, or a group with troops that has
+// spawned none yet.
+void mission_groups_are_spawned(script::OperationCall& call)
+{
+    mission::Mission* m = running_mission();
+    if (m == nullptr || !script::check_scene_id(m->site) || !script::check_mission_template_id(m->template_no))
+        return;
+    const script::MissionTemplate& battle = m->get_template();
+    const scene::Site& site = m->get_site();
+    for (int32_t j = 0; j < battle.group_count(); ++j) {
+        const script::MissionTemplateGroup& group = battle.groups[static_cast<size_t>(j)];
+        const bool from_site = (group.spawn_flags & kEffectGroupFromSite) != 0;
+        const bool site_entry_empty = j >= scene::kSiteEntrySlotCount ||
+                                      site.entry_slots[static_cast<size_t>(j)].values.empty();
+        if ((from_site && site_entry_empty) || (group.troop_count > 0 && group.spawned_count == 0)) {
+            call.condition = false;
+            return;
+        }
     }
 }
 
@@ -224,6 +304,9 @@ constexpr OperationEntry kMissionEffectOperations[] = {
     {script::kOpSetGroupEquipmentFlags, set_group_equipment_flags},
     {script::kOpClearGroupOverrides, clear_group_overrides},
     {script::kOpAddGroupOverride, add_group_override},
+    {script::kOpSetConversationEndTroop, set_conversation_end_troop},
+    {script::kOpMissionGroupsAreSpawned, mission_groups_are_spawned},
+    {script::kOpSetParticleEmission, set_particle_emission},
 };
 static_assert(entries_match(kMissionEffectOperations, kMissionEffectOpcodes));
 

@@ -5,22 +5,26 @@
 // horse figures and the items figures wear. Outside a tableau rendering each
 // does nothing; a failed register or record check reports its error and
 // changes nothing. Three more put a tableau's material on the object of the
-// running trigger instead.
+// running trigger instead, and one on the figure of the trigger's agent.
 
 #include "campaign/map/map_icon.h"
 #include "core/math/color.h"
 #include "operations/checks/trigger_targets.h"
+#include "resources/characters/agent_visual.h"
 #include "resources/files/module_meshes.h"
 #include "resources/materials/tableau_material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/resource_manager.h"
+#include "mission/agent/agent.h"
 #include "mission/agent/animation/action.h"
+#include "operations/agents/agent_operands.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "scene/entities/agent_visual_entity.h"
 #include "scene/rendering/tableau_scene.h"
 #include "script/interpreter/script_errors.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::operations {
 
@@ -268,6 +272,30 @@ void set_target_mesh_only_tableau(script::OperationCall& call)
     put_tableau_on_target(call, kTriggerCodePropMesh, TableauTarget::mesh_only);
 }
 
+// The first mesh of the first level of the figure's first filled slot (its
+// head, for a dressed human): where a tableau drawn for the agent goes.
+resources::Mesh* first_figure_mesh(const resources::VisualSlots& figure)
+{
+    for (const resources::VisualSlot& slot : figure.slots) {
+        if (slot.mesh != nullptr)
+            return slot.mesh->get_mesh(0, 0);
+    }
+    return nullptr;
+}
+
+// Any trigger: the agent the running trigger is about must be live and
+// have a figure.
+void set_trigger_agent_tableau(script::OperationCall& call)
+{
+    const mission::Agent* agent = get_agent_operand(script::trigger_context().current_agent);
+    if (agent == nullptr || agent->visual == nullptr)
+        return;
+    resources::Material* material = tableau_instance(call);
+    resources::Mesh* mesh = material != nullptr ? first_figure_mesh(*agent->visual) : nullptr;
+    if (mesh != nullptr)
+        mesh->set_material(material);
+}
+
 constexpr OperationEntry kTableauDrawingOperations[] = {
     {script::kOpSetTableauShadowPass, set_tableau_shadow_pass},
     {script::kOpSetTableauBackground, set_tableau_background},
@@ -289,6 +317,7 @@ constexpr OperationEntry kTableauDrawingOperations[] = {
     {script::kOpClearTableauItems, clear_tableau_items},
     {script::kOpAddTableauItem, add_tableau_item},
     {script::kOpAddTableauScaledMesh, add_tableau_scaled_mesh},
+    {script::kOpSetTriggerAgentTableau, set_trigger_agent_tableau},
 };
 static_assert(entries_match(kTableauDrawingOperations, kTableauDrawingOpcodes));
 

@@ -858,28 +858,31 @@ enum Opcode : uint32_t {
     kOpSetLightColor = 1950,    // red, green, blue (hundredths)
     kOpSetEffectOffset = 1955,  // x, y, z (hundredths)
     // Base set: what scripts place and spawn at the effect frame.
-    kOpSetEffectFrame = 1970,          // position register
-    kOpSpawnItem = 1971,               // item kind, modifier, prune delay (seconds)
-    kOpSpawnTroop = 1972,              // troop
-    kOpSpawnHorse = 1973,              // item kind, modifier
-    kOpSpawnSceneProp = 1974,          // scene prop, variation
-    kOpSpawnItemWithAmount = 1976,     // item kind, modifier, prune delay (seconds)
-    kOpStoreAgentSlotAmmo = 1977,      // destination, agent, item slot (0..9)
-    kOpAttachLight = 1960,             // flicker magnitude, flicker interval, radius (hundredths)
-    kOpAttachEntityLight = 1961,       // flicker magnitude, flicker interval, radius (hundredths)
-    kOpAttachParticleSystem = 1965,    // particle system
-    kOpBurstParticles = 1969,          // particle system, position register, count
-    kOpBurstLocalParticles = 1975,     // particle system, position register, count
-    kOpSetLeaveBlock = 1906,           // value
-    kOpCastSceneRay = 1900,            // destination, hit register, ray register, length (fixed point), flags
-    kOpAddMeshesToTargetSet = 1964,    // mesh base name, first level, end level, vertex colour
-    kOpSetTargetSetMaterial = 1978,    // material name, mesh index, first level, end level
-    kOpAllowTalk = 1935,               // -
-    kOpForbidTalk = 1936,              // -
-    kOpAddReinforcements = 1930,       // entry (group), count
-    kOpSetGroupEquipmentFlags = 1940,  // mission template, group, flags
-    kOpClearGroupOverrides = 1941,     // mission template, group
-    kOpAddGroupOverride = 1942,        // mission template, group, item kind
+    kOpSetEffectFrame = 1970,           // position register
+    kOpSpawnItem = 1971,                // item kind, modifier, prune delay (seconds)
+    kOpSpawnTroop = 1972,               // troop
+    kOpSpawnHorse = 1973,               // item kind, modifier
+    kOpSpawnSceneProp = 1974,           // scene prop, variation
+    kOpSpawnItemWithAmount = 1976,      // item kind, modifier, prune delay (seconds)
+    kOpStoreAgentSlotAmmo = 1977,       // destination, agent, item slot (0..9)
+    kOpAttachLight = 1960,              // flicker magnitude, flicker interval, radius (hundredths)
+    kOpAttachEntityLight = 1961,        // flicker magnitude, flicker interval, radius (hundredths)
+    kOpAttachParticleSystem = 1965,     // particle system
+    kOpBurstParticles = 1969,           // particle system, position register, count
+    kOpBurstLocalParticles = 1975,      // particle system, position register, count
+    kOpSetLeaveBlock = 1906,            // value
+    kOpCastSceneRay = 1900,             // destination, hit register, ray register, length (fixed point), flags
+    kOpAddMeshesToTargetSet = 1964,     // mesh base name, first level, end level, vertex colour
+    kOpSetTargetSetMaterial = 1978,     // material name, mesh index, first level, end level
+    kOpAllowTalk = 1935,                // -
+    kOpForbidTalk = 1936,               // -
+    kOpAddReinforcements = 1930,        // entry (group), count
+    kOpSetGroupEquipmentFlags = 1940,   // mission template, group, flags
+    kOpClearGroupOverrides = 1941,      // mission template, group
+    kOpAddGroupOverride = 1942,         // mission template, group, item kind
+    kOpSetConversationEndTroop = 1920,  // troop
+    kOpMissionGroupsAreSpawned = 1943,  // -
+    kOpSetParticleEmission = 1968,      // particle system, emission count
     // Base set: what a tableau's script draws into the tableau being rendered.
     kOpSetTableauShadowPass = 1984,      // -
     kOpSetTableauBackground = 1985,      // ARGB
@@ -1096,7 +1099,10 @@ enum Opcode : uint32_t {
     kOpStartProfiling = 3040,
     kOpStopProfiling = 3041,
     kOpIsProfiling = 3042,
-    kOpProfileMark = 3043,  // name
+    kOpProfileMark = 3043,                  // name
+    kOpSetTriggerTargetEntityField = 3018,  // value 0..5
+    kOpBattleAimMarkerIsValid = 3023,       // -
+    kOpStoreMapMousePoint = 3039,           // position register
 
     // Extension set: web requests, videos and URLs.
     kOpHttpGet = 3019,    // url, body, success script, failure script, raw, timeout seconds
@@ -1143,6 +1149,8 @@ enum Opcode : uint32_t {
     kOpStoreOverlayScrollPosition = 4903,  // d, overlay, vertical
     kOpSetOverlayScrollPosition = 4904,    // overlay, vertical, position (fixed point)
     kOpShowOrHideOverlay = 4905,           // overlay, on
+    kOpSelectBattlePresentation = 4901,    // presentation
+    kOpSetOverlayButtonFlags = 4902,       // overlay, hidden, flag
     kOpSetSkinValue = 5200,                // skin, value
     kOpSetSkeletonBoneMasks = 5201,        // skeleton name, bone 0..63, mode 0..3
     kOpClearSkeletonBoneMasks = 5202,      // skeleton name

@@ -87,6 +87,8 @@ struct BattleViewState {
     core::Timer order_flag_hold_timer;
     bool order_flag_holding = false;
     scene::Entity* order_flag_entity = nullptr;  // owned by the mission's scene
+    // This frame's aim ray met a point near enough for the order flag to stand on.
+    bool order_flag_aimed = false;
     int32_t order_menu_state = kOrderMenuClosed;
     int32_t order_menu_chosen_line = -1;
     bool order_menu_refresh = false;

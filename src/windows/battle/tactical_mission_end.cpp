@@ -162,12 +162,32 @@ void TacticalWindow::end_mission(const Frame& frame)
         }
         return;
     }
+    if (open_conversation_at_end())
+        return;
     if (next_window != ui::kNextWindowByGameFlow) {
         stack.switch_to(next_window);
         return;
     }
     if (!frame.switched)
         flow.process_next_request();
+}
+
+bool TacticalWindow::open_conversation_at_end()
+{
+    mission::Mission& m = *mission::mission();
+    const int32_t agent = m.conversation_end_agent;
+    m.conversation_end_agent = -1;
+    if (agent < 0 || agent >= m.agent_pool.count_in_use() || !m.is_live_agent(agent))
+        return false;
+    ui::WindowStack& stack = ui::window_stack();
+    // The talk over, what would have followed the mission follows it.
+    if (ui::GameWindow* conversation = stack.window(ui::WindowId::conversation))
+        conversation->next_window = next_window;
+    const int32_t troop = m.get_agent(agent).troop;
+    campaign::game_flow_windows().start_dialogue(troop, agent, -1, 0, false);
+    m.conversation_troop = troop;
+    stack.switch_to(ui::WindowId::conversation);
+    return true;
 }
 
 }  // namespace zyn::windows

@@ -134,6 +134,9 @@ private:
     // False when a window opened and the frame stops.
     [[nodiscard]] bool open_windows_from_battle(const Frame& frame);
     void end_mission(const Frame& frame);
+    // The conversation a script chose for the mission's end, opened with
+    // the agent's troop when the agent still stands; false when none.
+    bool open_conversation_at_end();
 
     void build_order_menu();
     // The view state's timers run on the application clock.

@@ -1,19 +1,25 @@
 // The extension set's operations on a running presentation's overlays, run
 // through both executors: the item text of a list (the item index held to
 // the list's items, other kinds and bad ids changing nothing), an
-// overlay's value by its kind, a scrollable area's bars, show and hide.
+// overlay's value by its kind, a scrollable area's bars, show and hide, a
+// button's toggle flags, and the choice of a presentation over the battle.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "extension/extension_fixture.h"
+#include "resources/meshes/mesh.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
+#include "support/settings_guard.h"
 #include "ui/widgets/arrow_selector.h"
+#include "ui/widgets/image_button.h"
 #include "ui/widgets/list_box.h"
+#include "ui/window_stack/battle_window_state.h"
 #include "ui/window_stack/presentation.h"
 #include "ui/window_stack/presentation_overlay_flags.h"
+#include "ui/window_stack/window_stack.h"
 #include "script/interpreter/opcodes.h"
 
 namespace zyn::extension {
@@ -107,6 +113,76 @@ TEST_F(OverlayExtensionTest, AScrollableAreasBarsAreReadAndMovedInFixedPoint)
     EXPECT_TRUE(m_presentation.get_overlay(label)->is_hidden());
     ASSERT_TRUE(run(script::kOpShowOrHideOverlay, {label, 1}));
     EXPECT_FALSE(m_presentation.get_overlay(label)->is_hidden());
+}
+
+// Kinds 1, 9 and 10 (push, mesh and text buttons) take the two flags as
+// their toggle bits: not hidden, a toggle; the flag, a radio button.
+TEST_F(OverlayExtensionTest, AButtonsTwoFlagsAreItsToggleBits)
+{
+    const int32_t push = m_presentation.add_overlay(std::make_unique<ui::ImageButton>());
+    const int32_t image = m_presentation.add_image_button_overlay(nullptr, nullptr);
+    const int32_t text = m_presentation.add_medium_button_overlay(core::EngineString("Go"));
+    const int32_t slider = m_presentation.add_slider_overlay(0, 10);
+    ASSERT_EQ(m_presentation.get_overlay(push)->get_kind(), 1);
+    ASSERT_EQ(m_presentation.get_overlay(image)->get_kind(), 9);
+    ASSERT_EQ(m_presentation.get_overlay(text)->get_kind(), 10);
+    struct Case {
+        int64_t hidden;
+        int64_t flag;
+        uint32_t toggle_flags;
+    };
+    const Case cases[] = {
+        {0, 0, ui::kToggleButton},
+        {0, 5, ui::kToggleButton | ui::kToggleRadio},
+        {1, 1, ui::kToggleRadio},
+        {1, 0, 0},
+    };
+    for (const int32_t id : {push, image, text}) {
+        auto& button = static_cast<ui::ImageButton&>(*m_presentation.get_overlay(id));
+        for (const Case& c : cases) {
+            button.toggle_flags = 0xF0;  // other bits go
+            ASSERT_TRUE(run(script::kOpSetOverlayButtonFlags, {id, c.hidden, c.flag}));
+            EXPECT_EQ(button.toggle_flags, c.toggle_flags) << id << ": " << c.hidden << ", " << c.flag;
+        }
+    }
+    ASSERT_TRUE(run(script::kOpSetOverlayButtonFlags, {slider, 0, 1}));
+    EXPECT_FALSE(logged("SCRIPT ERROR")) << "another kind is left alone";
+    ASSERT_TRUE(run(script::kOpSetOverlayButtonFlags, {slider + 1, 0, 1}));
+    EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Overlay ID: " + std::to_string(slider + 1)));
+}
+
+// Over the battle, one of the battle's presentations becomes the one the
+// overlay operations address; elsewhere, or for a presentation not over
+// the battle, the condition fails and the running one stays.
+TEST_F(OverlayExtensionTest, APresentationOverTheBattleIsChosenForTheOverlayOperations)
+{
+    test_support::SettingsGuard<ui::BattleWindowState> saved_battle{ui::battle_window_state()};
+    auto kind = std::make_unique<script::PresentationKind>();
+    kind->name = core::EngineString("prsnt_battle_banner");
+    ASSERT_EQ(script::add_presentation(std::move(kind)), 1);
+    ui::WidgetContainer battle_host{core::EngineString("battle host")};
+    ui::Presentation banner;
+    banner.start(battle_host, 1);
+    m_presentation.start(m_host, 0);
+    ASSERT_EQ(ui::running_presentation(), &m_presentation);
+
+    EXPECT_FALSE(run(script::kOpSelectBattlePresentation, {1})) << "the battle is not on top";
+    ui::window_stack().push(ui::WindowId::battle);
+    EXPECT_FALSE(run(script::kOpSelectBattlePresentation, {1})) << "not over the battle";
+    ui::battle_window_state().presentations = {&m_presentation, &banner};
+    EXPECT_FALSE(run(script::kOpSelectBattlePresentation, {2}));
+    EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Presentation ID: 2"));
+    EXPECT_EQ(ui::running_presentation(), &m_presentation);
+
+    EXPECT_TRUE(run(script::kOpSelectBattlePresentation, {1}));
+    EXPECT_EQ(ui::running_presentation(), &banner);
+    const int32_t label = banner.add_text_overlay(core::EngineString("banner"), 0);
+    ASSERT_TRUE(run(script::kOpShowOrHideOverlay, {label, 0}));
+    EXPECT_TRUE(banner.get_overlay(label)->is_hidden()) << "the overlay operations address the chosen one";
+    EXPECT_TRUE(run(script::kOpSelectBattlePresentation, {0}));
+    EXPECT_EQ(ui::running_presentation(), &m_presentation);
+    banner.stop();
+    ui::window_stack().delete_game_windows();
 }
 
 }  // namespace

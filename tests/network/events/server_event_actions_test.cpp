@@ -1,14 +1,17 @@
 // What a client's mission does, over a real session, with the server's
 // events of a push of the player's own agent, a prop moved to a start and
-// animated from there, a particle burst, a leap and a script's jump; and an event
+// animated from there, a particle burst (sent only to the players near it),
+// a leap and a script's jump; and an event
 // naming what the mission does not have changing nothing and leaving a line
 // in the log.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/text_file_reader.h"
@@ -205,6 +208,45 @@ TEST_F(ServerEventActionsTest, AJumpMakesTheAgentWaitBeforeItJumpsAgain)
     stranger.add_int(900);
     tell(alice_slot, stranger);
     EXPECT_TRUE(logged_sync_error("a script's jump names agent 900, which this mission does not have"));
+}
+
+// A script's burst on the server goes, as the particle event, only to the
+// players whose view (a player's agent) lies within its radius of it: Alice's
+// man stands 4 nearer to the west than Bob's.
+TEST_F(ServerEventActionsTest, AServersBurstReachesOnlyThePlayersWhoseViewIsNearIt)
+{
+    const auto burst_west_of_alice = [this](float distance) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            for (const auto& [slot, man] : {std::pair{alice_slot, alices_man}, std::pair{bob_slot, bobs_man}})
+                world.server->peers().peer_at(slot).view_position.origin = man->position;
+        }
+        mission::MissionEvent burst;
+        burst.kind = mission::MissionEventKind::particle_burst;
+        burst.value = 1;
+        burst.frame.set_identity();
+        burst.frame.origin = alices_man->position - core::Vec4{distance, 0.0f, 0.0f, 0.0f};
+        burst.strength = 20.0f;
+        burst.radius = 22.0f;
+        mission::mission_network().send_event(burst);
+    };
+    const auto bob_told_of_a_burst = [this] {
+        const auto& told = world.client(bob).side().told();
+        return std::any_of(told.begin(), told.end(), [](const SessionMissionSide::Told& t) {
+            return t.kind == SessionMissionSide::Told::Kind::server_event &&
+                   t.value == static_cast<int32_t>(ServerEvent::particle_burst);
+        });
+    };
+
+    burst_west_of_alice(23.0f);
+    world.run_until([] { return false; }, 10);
+    EXPECT_EQ(the_mission().scene->live_particle_system_count(), 0) << "23 from Alice, beyond the radius";
+
+    burst_west_of_alice(20.0f);
+    EXPECT_TRUE(world.run_until([&] { return the_mission().scene->live_particle_system_count() == 1; }))
+        << "20 from Alice";
+    world.run_until([] { return false; }, 10);
+    EXPECT_FALSE(bob_told_of_a_burst()) << "24 from Bob";
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // groups, through the real executor: lights placed at the effect frame in
 // the mission's scene or hung on the trigger's entity, particle bursts, a
 // loose item with one use taken, an agent's ammunition left, the leave
-// block, and the working equipment of a template's groups with its limit
-// of ten item kinds.
+// block, the working equipment of a template's groups with its limit of ten
+// item kinds, whether the groups have spawned, the agent talked to once the
+// mission ends, and the burst a server tells its players of.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,10 @@
 #include "operations/mission_operation_fixture.h"
 #include "scene/scene.h"
 #include "script/interpreter/opcodes.h"
+#include "resources/meshes/mesh.h"
+#include "scene/sites/site.h"
 #include "script/items/item_kind.h"
+#include "script/records/particle_system_kind.h"
 #include "script/records/mission_template.h"
 #include "script/triggers/trigger_context.h"
 
@@ -146,6 +150,114 @@ TEST_F(MissionEffectsTest, TheLeaveBlockIsTheMissionsHoldValue)
 {
     ASSERT_TRUE(run(script::kOpSetLeaveBlock, {3}));
     EXPECT_EQ(the_mission().script_hold_value, 3);
+}
+
+TEST_F(MissionEffectsTest, TheConversationAtTheEndIsWithTheLastLiveAgentOfTheTroop)
+{
+    script::script_record_counts().troops = 4;
+    mission::Mission& m = the_mission();
+    // Agents in the pool's order: the last live one of troop 1 is agent 3.
+    const auto troop_agent = [&m](int32_t id, int32_t troop, bool alive) {
+        ASSERT_TRUE(m.agent_pool.allocate_at(id));
+        mission::Agent& agent = m.get_agent(id);
+        agent.reset();
+        agent.troop = troop;
+        agent.status = alive ? mission::kAgentAlive : mission::kAgentKilled;
+    };
+    troop_agent(1, 1, true);
+    troop_agent(2, 2, true);
+    troop_agent(3, 1, true);
+    troop_agent(4, 1, false);
+    constexpr int32_t last_live = 3;
+    struct Case {
+        int32_t troop;
+        int32_t chosen;
+    };
+    for (const Case c : {Case{1, last_live}, Case{3, -1}}) {
+        m.conversation_end_agent = kUntouched;
+        ASSERT_TRUE(run(script::kOpSetConversationEndTroop, {c.troop}));
+        EXPECT_EQ(m.conversation_end_agent, c.chosen) << c.troop;
+    }
+    m.conversation_end_agent = last_live;
+    expect_refused({script::kOpSetConversationEndTroop, {4}, "Invalid Troop ID: 4"});
+    EXPECT_EQ(m.conversation_end_agent, last_live);
+    m.clear();
+    EXPECT_EQ(m.conversation_end_agent, -1) << "a mission reset forgets it";
+}
+
+// The template's first group takes the site's visitors of entry 0 (flag
+// 0x10); the second spawns five troops.
+TEST_F(MissionEffectsTest, TheGroupsHaveSpawnedOnceEachHasWhatItSpawnsFrom)
+{
+    script::script_record_counts().scenes = 1;
+    script::script_record_counts().mission_templates = 1;
+    mission::Mission& m = the_mission();
+    m.template_no = kEffectsTemplate;
+    group(0).spawn_flags = 0x10;
+    group(0).troop_count = 0;
+    scene::Site& site = m.get_site();
+    struct Case {
+        const char* what;
+        bool visitors;
+        int32_t spawned;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"visitors listed, troops spawned", true, 5, true},
+        {"no visitors at the group's entry", false, 5, false},
+        {"the second group has spawned none", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        site.entry_slots[0].values = c.visitors ? std::vector<int32_t>{3} : std::vector<int32_t>{};
+        group(1).spawned_count = c.spawned;
+        EXPECT_EQ(run(script::kOpMissionGroupsAreSpawned, {}), c.expected) << c.what;
+    }
+    site.entry_slots[0].values.clear();
+    m.template_no = 3;
+    expect_refused({script::kOpMissionGroupsAreSpawned, {}, "Invalid Mission Template ID: 3"});
+    m.template_no = kEffectsTemplate;
+}
+
+// A server shows the burst and tells the players within half the count
+// plus 20 of it; a single player's game tells nobody.
+TEST_F(MissionEffectsTest, AServersParticleBurstReachesThePlayersNearIt)
+{
+    resources::Mesh particle;
+    script::ParticleSystemKind kind;
+    kind.id = "psys_dust";
+    kind.mesh = &particle;
+    const std::vector<script::ParticleSystemKind> saved = script::particle_system_kinds();
+    const int32_t dust = script::add_particle_system_kind(kind);
+    script::script_record_counts().particle_system_kinds = static_cast<int32_t>(script::particle_system_kinds().size());
+    pos(kEffectsFrameRegister) = frame_at(4.0f, 5.0f, 1.0f);
+
+    ASSERT_TRUE(run(script::kOpBurstParticles, {dust, kEffectsFrameRegister, 0}));
+    EXPECT_TRUE(m_network.events.empty()) << "single player";
+    const int32_t shown = the_mission().scene->live_particle_system_count();
+    EXPECT_GE(shown, 1);
+
+    set_server();
+    struct Case {
+        int32_t count;
+        int32_t strength;
+        float radius;
+    };
+    for (const Case c : {Case{0, 100, 70.0f}, Case{31, 31, 35.0f}}) {
+        m_network.events.clear();
+        ASSERT_TRUE(run(script::kOpBurstParticles, {dust, kEffectsFrameRegister, c.count}));
+        ASSERT_EQ(m_network.events.size(), 1u) << c.count;
+        const mission::MissionEvent& told = m_network.events[0];
+        EXPECT_EQ(told.kind, mission::MissionEventKind::particle_burst);
+        EXPECT_EQ(told.value, dust);
+        EXPECT_FLOAT_EQ(told.strength, static_cast<float>(c.strength));
+        EXPECT_FLOAT_EQ(told.radius, c.radius);
+        EXPECT_FLOAT_EQ(told.frame.origin.y, 5.0f);
+    }
+    m_network.events.clear();
+    ASSERT_TRUE(run(script::kOpBurstLocalParticles, {dust, kEffectsFrameRegister, 0}));
+    EXPECT_TRUE(m_network.events.empty()) << "the local form tells nobody";
+    EXPECT_EQ(the_mission().scene->live_particle_system_count(), shown + 3);
+    script::particle_system_kinds() = saved;
 }
 
 }  // namespace

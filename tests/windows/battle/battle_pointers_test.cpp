@@ -170,6 +170,41 @@ TEST_F(ActionTargetTest, TheSceneEdgeIsTheLeaveAreaOnlyWhenLookingOut)
     }
 }
 
+// The order flag's aim is valid in a frame only while the flag is held
+// long enough and its entity stands ready for the point the look meets.
+TEST_F(ActionTargetTest, TheOrderFlagsAimIsValidOnlyWhileHeldAndMeetingTheGround)
+{
+    place(*enemy, 30.0f, 30.0f);
+    place(*player, 0.0f, 0.0f);
+    view.order_flag_entity = the_mission().scene->add_entity();
+    struct Case {
+        const char* what;
+        bool holding;
+        float held_seconds;
+        float look_z;
+        bool aimed;
+    };
+    const Case cases[] = {
+        {"held, looking down at the field", true, 1.0f, -0.5f, true},
+        {"held only just", true, 0.1f, -0.5f, false},
+        {"not held", false, 1.0f, -0.5f, false},
+    };
+    for (const Case& c : cases) {
+        view.order_flag_holding = c.holding;
+        view.order_flag_hold_timer.set_elapsed(c.held_seconds);
+        const float length = std::sqrt(1.0f + c.look_z * c.look_z);
+        player->look.set_vector(core::Vec4{0.0f, 1.0f / length, c.look_z / length, 0.0f});
+        update_action_target(the_mission(), view, ActionTargetFrame{});
+        EXPECT_EQ(view.order_flag_aimed, c.aimed) << c.what;
+    }
+    // Without the flag's entity nothing is aimed.
+    view.order_flag_entity = nullptr;
+    view.order_flag_holding = true;
+    view.order_flag_hold_timer.set_elapsed(1.0f);
+    update_action_target(the_mission(), view, ActionTargetFrame{});
+    EXPECT_FALSE(view.order_flag_aimed);
+}
+
 TEST(CrosshairFade, OpacitiesMoveTowardsTheirTargetsAtTheirRates)
 {
     struct FadeCase {

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "campaign/flow/game_flow_windows.h"
 #include "campaign/game.h"
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
@@ -26,6 +28,7 @@
 #include "windows/battle/tactical_window_fixture.h"
 #include "windows/presentations/pending_screen_kinds.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "support/seam_guard.h"
 
 namespace zyn::windows {
 namespace {
@@ -221,6 +224,44 @@ TEST_F(TacticalWindowTest, TheQuickBattleWindowsBattleOpensTheBattleWindowOnTheF
     harness.frame(kTacticalOpeningFrame);
     EXPECT_FALSE(ui::window_stack().is_on_top(ui::WindowId::battle));
     EXPECT_EQ(openings, (std::vector<TacticalOpening>{{18, 0, ui::kNextWindowByGameFlow}}));
+}
+
+// The dialogues the battle window starts, as the game flow's screens hear of them.
+class RecordingFlowWindows final : public campaign::GameFlowWindows {
+public:
+    void start_dialogue(int32_t troop, int32_t agent, int32_t party, int32_t token, bool on_map) override
+    {
+        (void)party, (void)token, (void)on_map;
+        dialogues.emplace_back(troop, agent);
+    }
+    std::vector<std::pair<int32_t, int32_t>> dialogues;
+};
+
+// A script's choice of whom the player talks to once the mission ends: the
+// conversation opens with that agent's troop, and after it comes what
+// would have followed the battle.
+TEST_F(TacticalWindowTest, AConversationAScriptChoseOpensWhenTheMissionEnds)
+{
+    RecordingFlowWindows flow_windows;
+    test_support::SeamGuard<campaign::GameFlowWindows> guard{campaign::game_flow_windows_seam(), &flow_windows};
+    start_battle();
+    mission::Mission& m = the_mission();
+    int32_t partner = -1;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
+        if (id != m.player_agent)
+            partner = id;
+    }
+    ASSERT_GE(partner, 0);
+    m.conversation_end_agent = partner;
+    m.end_timer.set_elapsed(1.0f);
+    m.end_armed = true;
+    harness.frame(kTacticalOpeningFrame);
+    EXPECT_EQ(openings, (std::vector<TacticalOpening>{{ui::window_slot(ui::WindowId::conversation), 0, kNextWindow}}));
+    const int32_t troop = m.get_agent(partner).troop;
+    EXPECT_EQ(flow_windows.dialogues, (std::vector<std::pair<int32_t, int32_t>>{{troop, partner}}));
+    EXPECT_EQ(m.conversation_troop, troop);
+    EXPECT_EQ(m.conversation_end_agent, -1) << "used once";
 }
 
 }  // namespace

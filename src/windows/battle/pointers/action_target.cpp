@@ -393,6 +393,7 @@ const char* target_action_text(int32_t kind, bool usable, bool duel, bool retrea
 
 void update_action_target(mission::Mission& mission, BattleViewState& view, const ActionTargetFrame& frame)
 {
+    view.order_flag_aimed = false;
     if (!mission.is_live_agent(mission.player_agent) || !mission.scene)
         return;
     const mission::Agent& player = mission.get_player_agent();
@@ -457,6 +458,7 @@ void update_action_target(mission::Mission& mission, BattleViewState& view, cons
     view.target_id = choice.id;
     view.target_usable = usable;
     view.scene_focus = zoomed ? std::clamp(choice.focus / far, 0.0f, 1.0f) : 0.0f;
+    view.order_flag_aimed = marker_aim && view.order_flag_entity != nullptr && choice.marker < kMarkerHidden;
     if (marker_aim && view.order_flag_entity) {
         if (choice.marker >= kMarkerHidden) {
             view.order_flag_entity->visible = false;
