@@ -39,14 +39,14 @@ swordsmen_row=$(main_party_row 2)   # after the captain's and the spearmen's
 pixels() { echo $(($1 * width * height / (1024 * 788))); }
 # The battle lasts about half a minute of game time (a clock-seeded
 # sequence draws its blows); the menu comes back when it is over and
-# waits, so the run looks after 60 s of battle time.
-keys="$(creation_keys $((menu + 24))),$(f 212):0x2A/4,$(f 225):0xB7,$(f 299):0xB7,$(f 1000):0xB7,$(f 1050):0xB7"
-keys="$keys,$(f 1070):0xB7,$(f 1090):0x58"
-clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$westmarch,$(f 185):$town_recruit"
-clicks="$clicks,$(f 210):$town_row,$(f 214):$take,$(f 218):$take,$(f 230):$done_button,$(f 240):$town_leave"
-clicks="$clicks,$(f 300):$road_bandits,$(f 385):$fight,$(f 1005):$encounter_leave,$(f 1025):$party_button"
-clicks="$clicks,$(f 1040):$swordsmen_row,$(f 1055):$upgrade,$(f 1060):$upgrade,$(f 1075):$done_button"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 1095) \
+# waits, so the run looks after 55 s of battle time.
+keys="$(creation_keys $((menu + 24))),$(f 152):0x2A/4,$(f 165):0xB7,$(f 229):0xB7,$(f 880):0xB7,$(f 930):0xB7"
+keys="$keys,$(f 950):0xB7,$(f 970):0x58"
+clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$westmarch,$(f 130):$town_recruit"
+clicks="$clicks,$(f 150):$town_row,$(f 154):$take,$(f 158):$take,$(f 170):$done_button,$(f 180):$town_leave"
+clicks="$clicks,$(f 230):$road_bandits,$(f 300):$fight,$(f 885):$encounter_leave,$(f 905):$party_button"
+clicks="$clicks,$(f 920):$swordsmen_row,$(f 935):$upgrade,$(f 940):$upgrade,$(f 955):$done_button"
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 975) \
   ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro ||
   fail "zyn2 on EGL exited non-zero"
 keep_pictures recruits
