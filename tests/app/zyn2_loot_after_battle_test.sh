@@ -23,49 +23,28 @@ campaign="$4"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_sample_party_run.sh"
 
-menu=$(main_menu_frame)
-# After "Set out." the character is created first; every later frame waits for it.
-c=$((creation_frames + 4))
-f() { echo $((menu + c + $1)); }
+f() { new_game_frame "$1"; }
 # The walk and the fight as the encounter run plays them. The battle lasts
 # 30 s to well over a minute of game time (the mission draws from a
 # clock-seeded sequence); the menu comes back when it is over and waits,
 # so the run looks after three minutes of battle time.
-new_game=$(at 850 350)
-set_out=$(at 335 667)
 forest=$(at 938 318)
 camp=$(at 838 673)
-fight=$(at 334 668)
-take_loot=$(at 334 774)       # the third option, after a won battle
-leave=$(at 334 721)           # the second option
-return_button=$(at 875 927)
-party_button=$(at 735 972)    # on the map's bar
-spearmen_row=$(at 793 228)    # the main party's list: the captain's row, then the spearmen's
-upgrade=$(at 493 800)         # the first upgrade button, below the selected troop's texts
-done_button=$(at 597 943)
+spearmen_row=$(main_party_row 1)   # the main party's list: the captain's row, then the spearmen's
 keys="$(creation_keys $((menu + 24))),$(f 2000):0xB7,$(f 2020):0xB7,$(f 2060):0xB7,$(f 2085):0xB7,$(f 2100):0xB7,$(f 2120):0x58"
-clicks="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$forest,$(f 135):$camp,$(f 180):$fight,$(f 2005):$take_loot"
-clicks="$clicks,$(f 2025):$return_button,$(f 2040):$leave,$(f 2062):$party_button,$(f 2075):$spearmen_row"
+clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$forest,$(f 135):$camp,$(f 180):$fight,$(f 2005):$take_loot"
+clicks="$clicks,$(f 2025):$return_button,$(f 2040):$encounter_leave,$(f 2062):$party_button,$(f 2075):$spearmen_row"
 clicks="$clicks,$(f 2090):$upgrade,$(f 2105):$done_button"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 2125) \
   ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro ||
   fail "zyn2 on EGL exited non-zero"
 keep_pictures loot
-! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
-! grep -q "STR NOT FOUND" "$log" || fail "a text is missing: $(grep 'STR NOT FOUND' "$log" | head -3)"
-! grep -q "Unable to find mesh" "$log" || fail "a screen misses a mesh: $(grep 'Unable to find mesh' "$log" | head -3)"
-expect_no_script_error "the fight, the loot and the upgrade"
+expect_clean_run "the fight, the loot and the upgrade" tv1.png tv2.png tv3.png tv4.png tv5.png
 grep -q "The mission is over after" "$log" || fail "the battle did not end"
-for shot in tv1.png tv2.png tv3.png tv4.png tv5.png; do
-  [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
-done
 # tv1: a third option, the loot, below "Leave." only when the bandits were beaten.
-third=$("$probe" "$shots/tv1.png" bright $(box 270 755 400 790) 80)
-if [ "$third" -lt 150 ]; then
-  echo "SKIP: the bandits won this run's battle; the menu after it offers no loot"
-  exit 77
-fi
+skip_unless_the_bandits_were_beaten tv1.png 150
 # tv2: the inventory's Return button, which the menu lacks, and the spoils'
 # pictures in the left pane's first row, whose last row stays empty.
 button=$("$probe" "$shots/tv2.png" pixel "${return_button%,*}" "${return_button#*,}")
@@ -96,8 +75,8 @@ grep -q "Renaming new savegame file..." "$log" || fail "the quick-save key saved
 
 # The saved campaign's main party: the captain, the spearmen left (none if
 # the battle left only the one upgraded) and the one new swordsman.
-report=$(ZYN2_VIDEO=headless timeout 300 "$campaign" --load 0 --hours 0) || fail "zyn_campaign --load 0 failed"$'\n'"$report"
-main=$(grep -A1 -E '^  party [0-9]+ "Main Party":' <<< "$report" | grep -m1 -E '^    stacks:' | sed 's/^    stacks: *//')
+read_saved_campaign
+main=$(saved_stacks "Main Party")
 [[ "$main" =~ ^1\ trp_sample_captain,\ ([0-9]+\ trp_sample_spearman,\ )?1\ trp_sample_infantry$ ]] ||
   fail "the main party's stacks after the upgrade: $main"
 echo "PASS"

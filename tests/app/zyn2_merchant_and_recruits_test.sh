@@ -21,44 +21,24 @@ campaign="$4"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_sample_party_run.sh"
 
-menu=$(main_menu_frame)
-# "Set out." (frame 20) opens the character window, where the character is
-# created first: what follows it comes $c frames later than it did.
-c=$((creation_frames + 4))
-f() { if [ "$1" -gt 20 ]; then echo $((menu + c + $1)); else echo $((menu + $1)); fi; }
-# The Sample's layout: the town menu's options in one column (trade the
-# second, recruit the third, leave the fifth); the tutorial's Ok; in the
-# trade the merchant's slots from the left (the book in the third row's
-# third slot, the first slot empty) and Return at the bottom right; in the exchange the town's
-# first row on the left, Take below the middle and Done at the bottom.
-new_game=$(at 850 350)
-set_out=$(at 335 667)        # the start menu's "Set out.", which a new campaign opens first
-westmarch=$(at 186 533)
+f() { new_game_frame "$1"; }
+# The Sample's layout: the town menu's trade the second option; the
+# tutorial's Ok; in the trade the merchant's slots from the left (the book
+# in the third row's third slot, the first slot empty).
 trade=$(at 337 721)
-recruit=$(at 337 774)
-leave=$(at 337 881)
 tutorial_ok=$(at 502 657)
 book=$(at 239 431)
 first_slot=$(at 63 203)
-return_button=$(at 875 927)
-town_row=$(at 154 183)
-take=$(at 545 643)
-done_button=$(at 597 943)
 keys="$(creation_keys $((menu + 24))),$(f 180):0xB7,$(f 212):0xB7,$(f 228):0xB7,$(f 260):0xB7,$(f 264):0x2A/4,$(f 276):0xB7,$(f 300):0x58"
 clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$westmarch,$(f 185):$trade,$(f 200):$tutorial_ok,$(f 215):$book,$(f 220):$first_slot"
-clicks="$clicks,$(f 232):$return_button,$(f 245):$recruit,$(f 262):$town_row,$(f 266):$take,$(f 270):$take"
-clicks="$clicks,$(f 280):$done_button,$(f 290):$leave"
+clicks="$clicks,$(f 232):$return_button,$(f 245):$town_recruit,$(f 262):$town_row,$(f 266):$take,$(f 270):$take"
+clicks="$clicks,$(f 280):$done_button,$(f 290):$town_leave"
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 304) ZYN2_KEYS="$keys" \
   ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 keep_pictures merchant
-! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
-! grep -q "STR NOT FOUND" "$log" || fail "a text is missing: $(grep 'STR NOT FOUND' "$log" | head -3)"
-! grep -q "Unable to find mesh" "$log" || fail "a screen misses a mesh: $(grep 'Unable to find mesh' "$log" | head -3)"
-expect_no_script_error "the trade and the recruits"
-for shot in tv1.png tv2.png tv3.png tv4.png tv5.png; do
-  [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
-done
+expect_clean_run "the trade and the recruits" tv1.png tv2.png tv3.png tv4.png tv5.png
 grep -q "Renaming new savegame file..." "$log" || fail "the quick-save key saved nothing"
 
 # tv2: the Return button's bronze, and the merchant's gold in the text above
@@ -92,10 +72,9 @@ changed=$("$probe" "$shots/tv5.png" differ "$shots/tv4.png" $(box 650 160 940 36
 
 # The saved campaign's stacks: the main party's own, then the eleven
 # swordsmen taken; the town keeps one.
-report=$(ZYN2_VIDEO=headless timeout 300 "$campaign" --load 0 --hours 1) || fail "zyn_campaign --load 0 failed"$'\n'"$report"
-stacks_of() { grep -A1 -E "^  party [0-9]+ \"$1\":" <<< "$report" | grep -m1 -E '^    stacks:' | sed 's/^    stacks: *//'; }
-main=$(stacks_of "Main Party")
-town=$(stacks_of "Westmarch")
+read_saved_campaign 1
+main=$(saved_stacks "Main Party")
+town=$(saved_stacks Westmarch)
 [ "$main" = "1 trp_sample_captain, 6 trp_sample_spearman, 11 trp_sample_infantry" ] ||
   fail "the main party's stacks after the recruits: $main"
 [ "$town" = "1 trp_sample_infantry" ] || fail "Westmarch's stacks after the recruits: $town"

@@ -61,7 +61,7 @@ in_order() {
   done
 }
 in_order "Loading time:" "Creating game..." "Loading setting data..." "Read 4 factions" "Starting game..." \
-  "Read 6 parties from parties.txt." "Loading map..." "Initializing map..." "Initializing meta mission..." \
+  "Read 7 parties from parties.txt." "Loading map..." "Initializing map..." "Initializing meta mission..." \
   "Launching game..."
 ! grep -q "Loading game..." "$log" || fail "a new game read a savegame"
 # The Sample's game_start writes this line: the new campaign runs it once,

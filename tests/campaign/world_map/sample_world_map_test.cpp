@@ -63,7 +63,7 @@ TEST_F(SampleWorldMapTest, EveryPartyOfTheSampleStandsOnLand)
             << party.name.c_str() << " stands on terrain " << party.current_terrain;
         ++placed;
     }
-    EXPECT_EQ(placed, 5);
+    EXPECT_EQ(placed, 6) << "the main and second parties, the two towns, the camp and the road bandits";
 }
 
 TEST_F(SampleWorldMapTest, TheMainPartyWalksToEastfordOverTheBridge)
