@@ -1,5 +1,5 @@
-// The extension set's multiplayer operations: a player's value, name, party
-// and timed ban, the join passwords of the private slots and of the
+// The extension set's multiplayer operations: a player's skin, agent, value,
+// name, party and timed ban, the join passwords of the private slots and of the
 // administrators, the fourth and fifth mission options, the server's five
 // flags and its texts by a player's unique id.
 
@@ -23,6 +23,33 @@ constexpr int32_t kOptionA = 3;             // the mission options' fourth and f
 constexpr int32_t kOptionB = 4;
 
 operations::MultiplayerServerValues& server_values() { return operations::multiplayer_server_values(); }
+
+// Told to every player; the same skin again tells nobody.
+void set_player_skin(script::OperationCall& call)
+{
+    if (!script::check_extended_protocol() || !operations::on_server_side())
+        return;
+    const int32_t player = call.ints[0];
+    const int32_t skin = call.ints[1];
+    if (!script::check_skin_id(skin))
+        return;
+    {
+        const operations::HeldPlayers players;
+        const wire::Peer* peer = players.checked_player(player);
+        if (peer == nullptr || peer->skin == skin)
+            return;
+    }
+    operations::multiplayer_host().set_player_skin(player, skin);
+}
+
+// The player lets go of its agent, which the AI takes over.
+void detach_player_agent(script::OperationCall& call)
+{
+    if (!script::check_extended_protocol() || !operations::on_server_side() ||
+        !operations::check_player_id(call.ints[0]))
+        return;
+    operations::multiplayer_host().detach_player_agent(call.ints[0]);
+}
 
 void set_player_value(script::OperationCall& call)
 {
@@ -154,6 +181,8 @@ void set_server_flags(script::OperationCall& call)
 }
 
 constexpr operations::OperationEntry kMultiplayerPlayerExtensionOperations[] = {
+    {script::kOpSetPlayerSkin, set_player_skin},
+    {script::kOpDetachPlayerAgent, detach_player_agent},
     {script::kOpSetPlayerValue, set_player_value},
     {script::kOpSetPlayerDisplayName, set_player_display_name},
     {script::kOpBanPlayerForSeconds, ban_player_for_seconds},

@@ -10,6 +10,7 @@
 #include "extension/extension_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/multiplayer_operation_fixture.h"
+#include "script/interpreter/script_host.h"
 
 namespace zyn::extension {
 
@@ -157,6 +158,38 @@ TEST_F(MultiplayerPlayerExtensionTest, TheServerListQueriesStoreMinusOneAndTheRe
          {script::kOpServerNoOperation1, script::kOpServerNoOperation2, script::kOpServerNoOperation3,
           script::kOpServerNoOperation4, script::kOpServerNoOperation5})
         EXPECT_TRUE(run(opcode, {}));
+}
+
+// 2900 and 2901 ask the host to tell everyone, only on a server with the
+// compatibility switch; the same skin again, a skin the module lacks or a
+// free slot asks nothing.
+TEST_F(MultiplayerPlayerExtensionTest, ASkinChangeAndAnAgentsReleaseAreToldByASwitchedServer)
+{
+    test_support::SettingsGuard<int32_t> skins{script::script_record_counts().skins};
+    script::script_record_counts().skins = 3;
+    player().skin = 0;
+    config::settings::network.bBreakKaldrinCompatibility = false;
+    clear_log();
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 2});
+    (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
+    EXPECT_TRUE(logged(kCompatibilityMessage));
+    EXPECT_TRUE(m_host.skins.empty());
+    EXPECT_TRUE(m_host.detached.empty());
+
+    config::settings::network.bBreakKaldrinCompatibility = true;
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 2});
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 0});  // the skin it has
+    expect_refused({script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 3}, "Invalid Skin ID: 3"});
+    expect_refused({script::kOpDetachPlayerAgent, {5}, "Invalid Player ID: 5"});
+    (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
+    EXPECT_EQ(m_host.skins, (std::vector<std::pair<int32_t, int32_t>>{{kMultiplayerExtPlayer, 2}}));
+    EXPECT_EQ(m_host.detached, std::vector<int32_t>{kMultiplayerExtPlayer});
+
+    set_mode(core::NetworkMode::client);
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 1});
+    (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
+    EXPECT_EQ(m_host.skins.size(), 1u) << "a client tells nobody";
+    EXPECT_EQ(m_host.detached.size(), 1u);
 }
 
 }  // namespace
