@@ -27,6 +27,9 @@ constexpr int32_t kFovLockVersion = 1079;
 constexpr double kPlayerSlotReuseSeconds = 180.0;
 constexpr uint64_t kClockTicksPerSecond = 100000;
 
+// Server event 3 of a player: its slot, name, skin, banner, face keys, team and troop.
+[[nodiscard]] EventValues player_joined_values(int32_t slot, const wire::Peer& peer);
+
 struct NetworkSession::SlotRuntime {
     std::array<ViewColumns, kReplicationRowCount> views;
     PendingAcknowledgements acknowledgements;  // marked in the views before the next packet's choice

@@ -20,6 +20,8 @@
 #include "network/events/server_event_actions.h"
 #include "network/replication/replication.h"
 #include "script/records/mission_template.h"
+#include "script/triggers/campaign_triggers.h"
+#include "script/triggers/simple_trigger.h"
 #include "ui/manager/ui_manager.h"
 
 namespace zyn::network {
@@ -216,9 +218,14 @@ void SessionMissionSide::apply_agent_request(int32_t player, int32_t agent, cons
 }
 
 // The running mission's triggers hear of a player who joined.
-void SessionMissionSide::player_joined(int32_t player)
+void SessionMissionSide::player_joined(int32_t player, bool campaign_server)
 {
     remember(told_of(Told::Kind::joined, player));
+    if (campaign_server) {
+        core::script_registers().set_trigger_param(0, player);
+        script::campaign_simple_triggers().process(kPlayerJoinedTrigger);
+        return;
+    }
     mission::Mission* m = target_mission();
     if (m == nullptr || m->template_no < 0 || m->template_no >= script::mission_template_count())
         return;
@@ -226,17 +233,43 @@ void SessionMissionSide::player_joined(int32_t player)
     script::get_mission_template(m->template_no).triggers.process(kPlayerJoinedTrigger);
 }
 
-void SessionMissionSide::player_left(int32_t player, int32_t agent)
+void SessionMissionSide::player_left(int32_t player, int32_t agent, bool campaign_server)
 {
     remember(told_of(Told::Kind::left, player));
+    if (campaign_server) {
+        core::script_registers().set_trigger_param(0, player);
+        script::campaign_simple_triggers().process(kPlayerLeftTrigger);
+    }
     mission::Mission* m = target_mission();
     if (m == nullptr)
         return;
-    if (m->template_no >= 0 && m->template_no < script::mission_template_count()) {
+    if (!campaign_server && m->template_no >= 0 && m->template_no < script::mission_template_count()) {
         core::script_registers().set_trigger_param(0, player);
         script::get_mission_template(m->template_no).triggers.process(kPlayerLeftTrigger);
     }
     kill_agent(agent);
+}
+
+void SessionMissionSide::apply_mount_controls(float x, float y)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || !m->is_live_agent(m->player_agent))
+        return;
+    const mission::Agent& player = m->get_agent(m->player_agent);
+    if (!player.is_alive() || !player.has_mount())
+        return;
+    player.get_mount().target_velocity = {x, y};
+}
+
+void SessionMissionSide::apply_ragdoll_impulse(int32_t agent, int32_t bone, const core::Vec3& impulse)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || !m->is_live_agent(agent))
+        return;
+    mission::Agent& dying = m->get_agent(agent);
+    if (dying.ragdoll.active == 0 || dying.ragdoll.index < 0)
+        return;
+    dying.push_ragdoll_bone(impulse, bone);
 }
 
 void SessionMissionSide::kill_agent(int32_t agent)
