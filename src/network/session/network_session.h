@@ -262,6 +262,9 @@ public:
         ServerInfo info;
     };
     [[nodiscard]] std::vector<ServerListEntry> server_list();
+    // A searching client: the information request of the slot went out now;
+    // its answer's ping counts from here (the search calls it as it sends).
+    void note_server_info_request(int32_t slot);
     // The server event types this client applied, oldest first (the last kAppliedTypeLimit).
     static constexpr size_t kAppliedTypeLimit = 4096;
     [[nodiscard]] std::vector<int32_t> applied_server_event_types();

@@ -38,6 +38,7 @@ struct NetworkSession::SlotRuntime {
     uint32_t event_flags = 0;                  // the commands of event 1, ORed over the receive pass
     std::optional<JoinRequest> pending_join;   // waits until the slot proved its address
     uint64_t allocation_serial = 0;            // the slot's sender this belongs to (Peer::allocation_serial)
+    double info_request_sent = -1.0;           // a searching client's information request went out (network seconds)
 };
 
 // The server's reading of one client packet of a slot.

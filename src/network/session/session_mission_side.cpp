@@ -29,6 +29,10 @@ namespace {
 
 constexpr int32_t kPlayerJoinedTrigger = -15;
 constexpr int32_t kPlayerLeftTrigger = -29;
+// The bits of the mission's network values that hold the one-bit mission options.
+constexpr uint32_t kFirstOptionBit = 0;
+constexpr uint32_t kFourthOptionBit = 3;
+constexpr uint32_t kFifthOptionBit = 4;
 constexpr uint32_t kPropTurningFlag = 1;       // a prop animation's `value` is its turn
 constexpr float kHundredthsOfDegree = 100.0f;  // the turn's unit
 constexpr uint32_t kErrorColor = 0xFFFF5555u;
@@ -250,15 +254,28 @@ void SessionMissionSide::player_left(int32_t player, int32_t agent, bool campaig
     kill_agent(agent);
 }
 
+void SessionMissionSide::apply_mission_options(const MissionOptions& options)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr)
+        return;
+    uint32_t bits = 0;
+    bits |= options.first ? 1u << kFirstOptionBit : 0u;
+    bits |= options.fourth ? 1u << kFourthOptionBit : 0u;
+    bits |= options.fifth ? 1u << kFifthOptionBit : 0u;
+    m->network_values.options = bits;
+}
+
 void SessionMissionSide::apply_mount_controls(float x, float y)
 {
     mission::Mission* m = target_mission();
     if (m == nullptr || !m->is_live_agent(m->player_agent))
         return;
     const mission::Agent& player = m->get_agent(m->player_agent);
-    if (!player.is_alive() || !player.has_mount())
+    // The side's own mission: another than the program's may be the one it plays.
+    if (!player.is_alive() || !m->is_live_agent(player.mount))
         return;
-    player.get_mount().target_velocity = {x, y};
+    m->get_agent(player.mount).target_velocity = {x, y};
 }
 
 void SessionMissionSide::apply_ragdoll_impulse(int32_t agent, int32_t bone, const core::Vec3& impulse)

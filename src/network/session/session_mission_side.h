@@ -25,6 +25,7 @@
 
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
+#include "network/join/join_messages.h"
 #include "network/session/agent_snapshot.h"
 #include "wire/events/event_bit_widths.h"
 
@@ -102,6 +103,10 @@ public:
     // that code instead), then the player's agent (when alive) dies.
     void player_joined(int32_t player, bool campaign_server = false);
     void player_left(int32_t player, int32_t agent = -1, bool campaign_server = false);
+    // The mission options the mission's own rules read, its one-bit ones:
+    // the first (players block in the direction they choose), the fourth
+    // (a friendly rider's horse bumps infantry) and the fifth.
+    void apply_mission_options(const MissionOptions& options);
     // An old server's mount controls: the two movement values of the local
     // player's horse, when the player rides one.
     void apply_mount_controls(float x, float y);

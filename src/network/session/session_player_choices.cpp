@@ -67,6 +67,7 @@ void NetworkSession::set_multiplayer_mission_options(const MissionOptions& optio
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_mission_options = options;
+    m_mission_side.apply_mission_options(options);
     if (!is_server())
         return;
     wire::NetworkEvent event;
