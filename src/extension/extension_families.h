@@ -312,9 +312,9 @@ inline constexpr script::Opcode kMultiplayerPlayerExtensionOpcodes[] = {
     script::kOpSetPrivateJoinPassword,  script::kOpStoreServerNothing1,   script::kOpStoreServerNothing2,
     script::kOpServerNoOperation1,      script::kOpStoreServerNothing3,   script::kOpServerNoOperation2,
     script::kOpServerNoOperation3,      script::kOpStoreMissionOptionA,   script::kOpSetMissionOptionA,
-    script::kOpStoreMissionOptionB,     script::kOpSetMissionOptionB,     script::kOpServerNoOperation4,
-    script::kOpServerNoOperation5,      script::kOpSetUniqueIdText,       script::kOpRemoveUniqueIdText,
-    script::kOpClearUniqueIdTexts,      script::kOpSetServerFlags,
+    script::kOpStoreMissionOptionB,     script::kOpSetMissionOptionB,     script::kOpStoreServerListValue,
+    script::kOpServerNoOperation4,      script::kOpServerNoOperation5,    script::kOpSetUniqueIdText,
+    script::kOpRemoveUniqueIdText,      script::kOpClearUniqueIdTexts,    script::kOpSetServerFlags,
 };
 
 // Every family of the extension set that is built so far.

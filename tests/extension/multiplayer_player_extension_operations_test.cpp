@@ -9,7 +9,10 @@
 
 #include "extension/extension_operation_executor.h"
 #include "operations/extension_operations.h"
+#include "network/network_manager.h"
+#include "network/query/server_list.h"
 #include "operations/multiplayer_operation_fixture.h"
+#include "platform/net/net_address.h"
 #include "script/interpreter/script_host.h"
 
 namespace zyn::extension {
@@ -190,6 +193,47 @@ TEST_F(MultiplayerPlayerExtensionTest, ASkinChangeAndAnAgentsReleaseAreToldByASw
     (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
     EXPECT_EQ(m_host.skins.size(), 1u) << "a client tells nobody";
     EXPECT_EQ(m_host.detached.size(), 1u);
+}
+
+// 3512 on a client reads the advertised values of the list's entry of the
+// server it plays on (same address and port); a server stores nothing.
+TEST_F(MultiplayerPlayerExtensionTest, AClientReadsTheAdvertisedValuesOfItsServersListEntry)
+{
+    std::vector<network::ServerEntry>& listed = network::program_server_list();
+    const std::vector<network::ServerEntry> saved = listed;
+    network::ServerEntry other;
+    other.address = "127.0.0.1";
+    other.port = 7241;
+    other.advertised_values = {1, 2};
+    network::ServerEntry ours = other;
+    ours.port = 7240;
+    ours.advertised_values = {5, 9};
+    listed = {other, ours};
+    config::settings::network.sClientAddress = "127.0.0.1";
+    network::ClientConnect connect;
+    connect.server = platform::NetAddress{platform::kLoopbackIpv4, 7240};
+    set_mode(core::NetworkMode::client);
+    ASSERT_TRUE(network::network_manager().start_client(core::NetworkMode::client, connect));
+    struct Case {
+        int64_t index;
+        int64_t stored;
+    };
+    for (const Case c : {Case{0, 5}, Case{1, 9}, Case{2, -1}, Case{-1, -1}}) {
+        reg(0) = kUntouched;
+        (void)run(script::kOpStoreServerListValue, {kMultiplayerExtRegister0, c.index});
+        EXPECT_EQ(reg(0), c.stored) << "value " << c.index;
+    }
+    listed = {other};
+    reg(0) = kUntouched;
+    (void)run(script::kOpStoreServerListValue, {kMultiplayerExtRegister0, 0});
+    EXPECT_EQ(reg(0), -1) << "a server the list lacks";
+    network::network_manager().stop_threads();
+
+    set_mode(core::NetworkMode::standalone_server);
+    reg(0) = kUntouched;
+    (void)run(script::kOpStoreServerListValue, {kMultiplayerExtRegister0, 0});
+    EXPECT_EQ(reg(0), kUntouched) << "a server does nothing";
+    listed = saved;
 }
 
 }  // namespace

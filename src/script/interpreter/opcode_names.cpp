@@ -1421,6 +1421,7 @@ constexpr OpcodeName kOpcodeNames[] = {
     {kOpSetMissionOptionA, "set_mission_option_a"},
     {kOpStoreMissionOptionB, "store_mission_option_b"},
     {kOpSetMissionOptionB, "set_mission_option_b"},
+    {kOpStoreServerListValue, "store_server_list_value"},
     {kOpServerNoOperation4, "server_no_operation_4"},
     {kOpServerNoOperation5, "server_no_operation_5"},
     {kOpSetUniqueIdText, "set_unique_id_text"},

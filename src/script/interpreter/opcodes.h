@@ -1406,10 +1406,11 @@ enum Opcode : uint32_t {
     kOpStoreServerNothing3 = 3505,  // d (-1)
     kOpServerNoOperation2 = 3506,
     kOpServerNoOperation3 = 3507,
-    kOpStoreMissionOptionA = 3508,  // d
-    kOpSetMissionOptionA = 3509,    // on
-    kOpStoreMissionOptionB = 3510,  // d
-    kOpSetMissionOptionB = 3511,    // on
+    kOpStoreMissionOptionA = 3508,   // d
+    kOpSetMissionOptionA = 3509,     // on
+    kOpStoreMissionOptionB = 3510,   // d
+    kOpSetMissionOptionB = 3511,     // on
+    kOpStoreServerListValue = 3512,  // d, index
     kOpServerNoOperation4 = 3513,
     kOpServerNoOperation5 = 3514,
     kOpSetUniqueIdText = 3515,     // unique id, string
