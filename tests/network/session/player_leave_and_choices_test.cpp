@@ -329,6 +329,8 @@ void PlayerLeaveAndChoicesTest::expect_mission_options_reach_the_clients(bool sw
         EXPECT_EQ(got.fourth, switch_on) << "options 4 and 5 travel only with the switch; else the client's stay";
         EXPECT_EQ(got.fifth, !switch_on);
     }
+    EXPECT_EQ(world.server_mission.network_values.mission_option(0), 1) << "the server's mission reads option 1";
+    EXPECT_EQ(world.server_mission.network_values.mission_option(3), 1) << "and option 4";
     EXPECT_EQ(world.client(alice).session->mission_options_2(), second_set);
     EXPECT_EQ(world.client(bob).session->mission_options_2(), (std::array<bool, 5>{})) << "build 1112 gets none";
 }
