@@ -1,6 +1,7 @@
 #include "app/program_wiring.h"
 
 #include "app/application_loop.h"
+#include "app/program_server_description.h"
 #include "campaign/campaign_events.h"
 #include "campaign/flow/game_flow_windows.h"
 #include "campaign/game_group_names.h"
@@ -20,6 +21,7 @@
 #include "mission/agent/animation/action.h"
 #include "mission/mission_entity_owners.h"
 #include "mission/teams/group_names.h"
+#include "network/join/server_description.h"
 #include "network/program_network_game.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
@@ -57,6 +59,7 @@ void wire_program()
 
     // The mission's events and players: the network manager's session.
     mission::set_mission_network(&zyn::network::program_mission_network());
+    zyn::network::set_server_description_source(&program_server_description());
 
     // The physics world hears of bodies' collision-layer flags.
     resources::set_body_flag_listener(&scene::physics_bridge());

@@ -1,16 +1,25 @@
-// The extension set's multiplayer operations: a player's value, name, party
-// and timed ban, the join passwords of the private slots and of the
-// administrators, the fourth and fifth mission options, the server's five
-// flags and its texts by a player's unique id.
+// The extension set's multiplayer operations: a player's skin, agent, value,
+// name, party and timed ban, the join passwords of the private slots and of the
+// administrators, the fourth and fifth mission options, the advertised
+// values of the server a client plays on, the server's five flags and its
+// texts by a player's unique id.
+
+#include <mutex>
+#include <string>
 
 #include "campaign/game.h"
+#include "core/context/game_context.h"
 #include "campaign/parties/player_party.h"
 #include "extension/extension_families.h"
 #include "mission/network/mission_network.h"
+#include "network/network_manager.h"
+#include "network/query/server_list.h"
+#include "network/session/network_session.h"
 #include "operations/checks/id_checks.h"
 #include "operations/multiplayer/multiplayer_host.h"
 #include "operations/multiplayer/player_records.h"
 #include "operations/operand_values.h"
+#include "platform/net/net_address.h"
 #include "script/interpreter/script_errors.h"
 
 namespace zyn::extension {
@@ -23,6 +32,33 @@ constexpr int32_t kOptionA = 3;             // the mission options' fourth and f
 constexpr int32_t kOptionB = 4;
 
 operations::MultiplayerServerValues& server_values() { return operations::multiplayer_server_values(); }
+
+// Told to every player; the same skin again tells nobody.
+void set_player_skin(script::OperationCall& call)
+{
+    if (!script::check_extended_protocol() || !operations::on_server_side())
+        return;
+    const int32_t player = call.ints[0];
+    const int32_t skin = call.ints[1];
+    if (!script::check_skin_id(skin))
+        return;
+    {
+        const operations::HeldPlayers players;
+        const wire::Peer* peer = players.checked_player(player);
+        if (peer == nullptr || peer->skin == skin)
+            return;
+    }
+    operations::multiplayer_host().set_player_skin(player, skin);
+}
+
+// The player lets go of its agent, which the AI takes over.
+void detach_player_agent(script::OperationCall& call)
+{
+    if (!script::check_extended_protocol() || !operations::on_server_side() ||
+        !operations::check_player_id(call.ints[0]))
+        return;
+    operations::multiplayer_host().detach_player_agent(call.ints[0]);
+}
 
 void set_player_value(script::OperationCall& call)
 {
@@ -124,6 +160,38 @@ void set_extended_option(script::OperationCall& call)
     operations::multiplayer_host().set_multiplayer_mission_options(options);
 }
 
+// A client: the advertised value of the server it plays on, by its place
+// in the server's list entry; -1 for a server the list lacks or a place
+// past its values. A server does nothing.
+void store_server_list_value(script::OperationCall& call)
+{
+    if (!core::is_client_mode(core::game_context().network_mode))
+        return;
+    network::NetworkSession* session = network::network_manager().session();
+    if (session == nullptr) {
+        call.store_int(-1);
+        return;
+    }
+    platform::NetAddress server;
+    {
+        std::lock_guard<std::recursive_mutex> hold(session->lock());
+        server = session->peers().peer_at(0).address;
+    }
+    char text[platform::kNetAddressTextSize];
+    platform::format_net_address(server, text);
+    std::string address = text;
+    address = address.substr(0, address.find(':'));
+    const int64_t index = call.values[1];
+    for (const network::ServerEntry& entry : network::program_server_list()) {
+        if (entry.address != address || entry.port != server.port)
+            continue;
+        const bool listed = index >= 0 && index < static_cast<int64_t>(entry.advertised_values.size());
+        call.store_int(listed ? static_cast<int32_t>(entry.advertised_values[static_cast<size_t>(index)]) : -1);
+        return;
+    }
+    call.store_int(-1);
+}
+
 void set_unique_id_text(script::OperationCall& call)
 {
     if (operations::on_server_side() && operations::check_string_operand(call, 1))
@@ -154,6 +222,8 @@ void set_server_flags(script::OperationCall& call)
 }
 
 constexpr operations::OperationEntry kMultiplayerPlayerExtensionOperations[] = {
+    {script::kOpSetPlayerSkin, set_player_skin},
+    {script::kOpDetachPlayerAgent, detach_player_agent},
     {script::kOpSetPlayerValue, set_player_value},
     {script::kOpSetPlayerDisplayName, set_player_display_name},
     {script::kOpBanPlayerForSeconds, ban_player_for_seconds},
@@ -173,6 +243,7 @@ constexpr operations::OperationEntry kMultiplayerPlayerExtensionOperations[] = {
     {script::kOpSetMissionOptionA, set_extended_option<kOptionA>},
     {script::kOpStoreMissionOptionB, store_extended_option<kOptionB>},
     {script::kOpSetMissionOptionB, set_extended_option<kOptionB>},
+    {script::kOpStoreServerListValue, store_server_list_value},
     {script::kOpServerNoOperation4, server_no_operation},
     {script::kOpServerNoOperation5, server_no_operation},
     {script::kOpSetUniqueIdText, set_unique_id_text},

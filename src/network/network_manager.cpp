@@ -10,6 +10,7 @@
 #include "network/profiles/profiles_file.h"
 #include "network/query/server_query_services.h"
 #include "network/session/network_session.h"
+#include "network/session/party_events_over_session.h"
 #include "platform/net/udp_socket.h"
 
 namespace zyn::network {
@@ -48,13 +49,21 @@ NetworkManager& network_manager()
 }
 
 NetworkManager::NetworkManager() = default;
-NetworkManager::~NetworkManager() = default;
+NetworkManager::~NetworkManager()
+{
+    if (m_party_events)
+        campaign::set_party_network_events(nullptr);
+}
 
 // The configuration is read when a session starts; the player profiles now.
 void NetworkManager::init() { (void)read_profiles_file(); }
 
 void NetworkManager::stop_threads()
 {
+    if (m_party_events) {
+        campaign::set_party_network_events(nullptr);
+        m_party_events.reset();
+    }
     m_queries.reset();
     if (m_session)
         m_session->stop();
@@ -77,6 +86,11 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         return false;
     m_queries = std::make_unique<ServerQueryServices>(*m_session, game_port);
     m_queries->start();
+    if (mode == core::NetworkMode::campaign_server) {
+        // The campaign's changes to its parties reach the players from now on.
+        m_party_events = std::make_unique<PartyEventsOverSession>(*m_session);
+        campaign::set_party_network_events(m_party_events.get());
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@ struct JoinProfile;
 struct MissionDescription;
 struct ClientConnect;
 class ServerQueryServices;
+class PartyEventsOverSession;
 }  // namespace zyn::network
 
 namespace zyn::network {
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<zyn::network::NetworkSession> m_session;
     // After the session it reads, so that it goes first.
     std::unique_ptr<zyn::network::ServerQueryServices> m_queries;
+    // A networked campaign's server: the campaign's party changes to the players.
+    std::unique_ptr<zyn::network::PartyEventsOverSession> m_party_events;
 };
 
 NetworkManager& network_manager();

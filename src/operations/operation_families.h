@@ -725,7 +725,8 @@ inline constexpr script::Opcode kMultiplayerPlayerOpcodes[] = {
     script::kOpStoreLocalPlayerId,      script::kOpResetMultiplayerRound,  script::kOpIsServerSide,
     script::kOpIsServerWithoutPlayer,   script::kOpIsMultiplayer,          script::kOpMakeAllTeamsHostile,
     script::kOpSetPlayerAgent,          script::kOpStorePlayerItemChoice,  script::kOpStorePlayerBanner,
-    script::kOpStoreReduceCampaignAi,   script::kOpSetPlayerAdministrator, script::kOpPlayerIsAdministrator,
+    script::kOpStoreReduceCampaignAi,   script::kOpStoreSpawnEntryPoint,   script::kOpSetTeamPropKind,
+    script::kOpSetListedPropInstance,   script::kOpSetPlayerAdministrator, script::kOpPlayerIsAdministrator,
     script::kOpStorePlayerScore,        script::kOpSetPlayerScore,         script::kOpStorePlayerKills,
     script::kOpSetPlayerKills,          script::kOpStorePlayerDeaths,      script::kOpSetPlayerDeaths,
     script::kOpStorePlayerPing,         script::kOpPlayerIsInMenu,         script::kOpStorePlayerMuted,
@@ -909,23 +910,12 @@ inline constexpr script::Opcode kTargetMeshSetOpcodes[] = {script::kOpAddMeshesT
 // Every family of the base set that is built so far.
 // Script events between the players and the profile number.
 inline constexpr script::Opcode kScriptEventOpcodes[] = {
-    script::kOpStoreProfileNumber,
-    script::kOpSetProfileNumber,
-    script::kOpStoreAllBits,
-    script::kOpNoEffectA,
-    script::kOpNoEffectB,
-    script::kOpSendEventToServer,
-    script::kOpSendEventToServer1,
-    script::kOpSendEventToServer2,
-    script::kOpSendEventToServer3,
-    script::kOpSendEventToServer4,
-    script::kOpSendTextEventToServer,
-    script::kOpSendEventToPlayer,
-    script::kOpSendEventToPlayer1,
-    script::kOpSendEventToPlayer2,
-    script::kOpSendEventToPlayer3,
-    script::kOpSendEventToPlayer4,
-    script::kOpSendTextEventToPlayer,
+    script::kOpStoreProfileNumber, script::kOpSetProfileNumber,   script::kOpStoreAllBits,
+    script::kOpNoEffectA,          script::kOpNoEffectB,          script::kOpSendUrlRequest,
+    script::kOpSendEventToServer,  script::kOpSendEventToServer1, script::kOpSendEventToServer2,
+    script::kOpSendEventToServer3, script::kOpSendEventToServer4, script::kOpSendTextEventToServer,
+    script::kOpSendEventToPlayer,  script::kOpSendEventToPlayer1, script::kOpSendEventToPlayer2,
+    script::kOpSendEventToPlayer3, script::kOpSendEventToPlayer4, script::kOpSendTextEventToPlayer,
 };
 
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {

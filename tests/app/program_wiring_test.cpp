@@ -23,6 +23,7 @@
 #include "graphics/screen_ui.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/network/mission_network.h"
+#include "network/join/server_description.h"
 #include "mission/teams/group_names.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -122,6 +123,7 @@ std::vector<core::SeamBase*> expected_seams()
         &campaign::campaign_events_seam(),
         &campaign::game_flow_windows_seam(),
         &extension::script_window_queries_seam(),
+        &zyn::network::server_description_source_seam(),
     };
 }
 
@@ -131,7 +133,7 @@ std::vector<core::SeamBase*> expected_seams()
 std::vector<core::SeamBase*> seams_without_their_far_side()
 {
     return {
-        &campaign::party_network_events_seam(),  // the campaign server's party events
+        &campaign::party_network_events_seam(),  // set while the program hosts a networked campaign
     };
 }
 

@@ -9,7 +9,11 @@
 
 #include "extension/extension_operation_executor.h"
 #include "operations/extension_operations.h"
+#include "network/network_manager.h"
+#include "network/query/server_list.h"
 #include "operations/multiplayer_operation_fixture.h"
+#include "platform/net/net_address.h"
+#include "script/interpreter/script_host.h"
 
 namespace zyn::extension {
 
@@ -157,6 +161,79 @@ TEST_F(MultiplayerPlayerExtensionTest, TheServerListQueriesStoreMinusOneAndTheRe
          {script::kOpServerNoOperation1, script::kOpServerNoOperation2, script::kOpServerNoOperation3,
           script::kOpServerNoOperation4, script::kOpServerNoOperation5})
         EXPECT_TRUE(run(opcode, {}));
+}
+
+// 2900 and 2901 ask the host to tell everyone, only on a server with the
+// compatibility switch; the same skin again, a skin the module lacks or a
+// free slot asks nothing.
+TEST_F(MultiplayerPlayerExtensionTest, ASkinChangeAndAnAgentsReleaseAreToldByASwitchedServer)
+{
+    test_support::SettingsGuard<int32_t> skins{script::script_record_counts().skins};
+    script::script_record_counts().skins = 3;
+    player().skin = 0;
+    config::settings::network.bBreakKaldrinCompatibility = false;
+    clear_log();
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 2});
+    (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
+    EXPECT_TRUE(logged(kCompatibilityMessage));
+    EXPECT_TRUE(m_host.skins.empty());
+    EXPECT_TRUE(m_host.detached.empty());
+
+    config::settings::network.bBreakKaldrinCompatibility = true;
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 2});
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 0});  // the skin it has
+    expect_refused({script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 3}, "Invalid Skin ID: 3"});
+    expect_refused({script::kOpDetachPlayerAgent, {5}, "Invalid Player ID: 5"});
+    (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
+    EXPECT_EQ(m_host.skins, (std::vector<std::pair<int32_t, int32_t>>{{kMultiplayerExtPlayer, 2}}));
+    EXPECT_EQ(m_host.detached, std::vector<int32_t>{kMultiplayerExtPlayer});
+
+    set_mode(core::NetworkMode::client);
+    (void)run(script::kOpSetPlayerSkin, {kMultiplayerExtPlayer, 1});
+    (void)run(script::kOpDetachPlayerAgent, {kMultiplayerExtPlayer});
+    EXPECT_EQ(m_host.skins.size(), 1u) << "a client tells nobody";
+    EXPECT_EQ(m_host.detached.size(), 1u);
+}
+
+// 3512 on a client reads the advertised values of the list's entry of the
+// server it plays on (same address and port); a server stores nothing.
+TEST_F(MultiplayerPlayerExtensionTest, AClientReadsTheAdvertisedValuesOfItsServersListEntry)
+{
+    std::vector<network::ServerEntry>& listed = network::program_server_list();
+    const std::vector<network::ServerEntry> saved = listed;
+    network::ServerEntry other;
+    other.address = "127.0.0.1";
+    other.port = 7241;
+    other.advertised_values = {1, 2};
+    network::ServerEntry ours = other;
+    ours.port = 7240;
+    ours.advertised_values = {5, 9};
+    listed = {other, ours};
+    config::settings::network.sClientAddress = "127.0.0.1";
+    network::ClientConnect connect;
+    connect.server = platform::NetAddress{platform::kLoopbackIpv4, 7240};
+    set_mode(core::NetworkMode::client);
+    ASSERT_TRUE(network::network_manager().start_client(core::NetworkMode::client, connect));
+    struct Case {
+        int64_t index;
+        int64_t stored;
+    };
+    for (const Case c : {Case{0, 5}, Case{1, 9}, Case{2, -1}, Case{-1, -1}}) {
+        reg(0) = kUntouched;
+        (void)run(script::kOpStoreServerListValue, {kMultiplayerExtRegister0, c.index});
+        EXPECT_EQ(reg(0), c.stored) << "value " << c.index;
+    }
+    listed = {other};
+    reg(0) = kUntouched;
+    (void)run(script::kOpStoreServerListValue, {kMultiplayerExtRegister0, 0});
+    EXPECT_EQ(reg(0), -1) << "a server the list lacks";
+    network::network_manager().stop_threads();
+
+    set_mode(core::NetworkMode::standalone_server);
+    reg(0) = kUntouched;
+    (void)run(script::kOpStoreServerListValue, {kMultiplayerExtRegister0, 0});
+    EXPECT_EQ(reg(0), kUntouched) << "a server does nothing";
+    listed = saved;
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ public:
         return team >= 0 && team < static_cast<int32_t>(teams.size()) ? &teams[static_cast<size_t>(team)] : nullptr;
     }
     void set_server_flags(const std::array<bool, kServerFlagCount>& flags) override { told_flags.push_back(flags); }
+    void kill_player_agent(int32_t player) override { killed_agents_of.push_back(player); }
+    void set_player_skin(int32_t player, int32_t skin) override { skins.push_back({player, skin}); }
+    void detach_player_agent(int32_t player) override { detached.push_back(player); }
+    void roll_random_value() override { ++seed_rolls; }
 
     struct IdBan {
         uint64_t unique_id;
@@ -64,6 +68,10 @@ public:
     std::pair<int32_t, int32_t> limits{-1, -1};
     std::array<network::TeamRecord, 4> teams{};
     std::vector<std::array<bool, kServerFlagCount>> told_flags;
+    std::vector<int32_t> killed_agents_of;
+    std::vector<std::pair<int32_t, int32_t>> skins;
+    std::vector<int32_t> detached;
+    int32_t seed_rolls = 0;
 
 private:
     void record(int32_t player, const network::EventValues& values)

@@ -37,8 +37,12 @@ bool NetworkSession::ClientReader::read_campaign_family_event(wire::BitStream& s
             (void)campaign::read_map_event_record(*game, values.subject, stream, apply);
         return !stream.read_failed();
     }
-    if (!apply || !values.extended)
-        return true;  // the base form's mount controls: no mount of ours reads them
+    if (!apply)
+        return true;
+    if (!values.extended) {
+        s.m_mission_side.apply_mount_controls(values.vector.x, values.vector.y);
+        return true;
+    }
     switch (static_cast<CampaignFamily>(values.family)) {
     case CampaignFamily::party:
     case CampaignFamily::map_event:
@@ -57,6 +61,9 @@ bool NetworkSession::ClientReader::read_campaign_family_event(wire::BitStream& s
         break;
     case CampaignFamily::mission_options_2:
         s.set_multiplayer_mission_options_2(values.options);
+        break;
+    case CampaignFamily::ragdoll_impulse:
+        s.m_mission_side.apply_ragdoll_impulse(values.subject, values.other, values.vector);
         break;
     default:
         break;

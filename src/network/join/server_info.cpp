@@ -1,6 +1,7 @@
 #include "network/join/server_info.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "wire/bits/bit_stream.h"
 #include "wire/events/event_fields.h"
@@ -17,6 +18,9 @@ constexpr int32_t kSwitchedVersionOffset = 10;
 constexpr int32_t kDelayBits = 10;
 constexpr float kDelayStep = 0.001f;
 constexpr float kMaxDelay = 1.0f;
+constexpr int32_t kHeldAnswerVersion = 1121;  // from this build on a server holds its answer back
+constexpr double kHeldAnswerSeconds = 0.2;
+constexpr double kMillisecondsPerSecond = 1000.0;
 
 bool read_text(wire::BitStream& stream, core::EngineString& text)
 {
@@ -40,6 +44,17 @@ ServerInfoTrailer read_server_info_trailer(const std::vector<uint32_t>& options)
     trailer.build = static_cast<int32_t>(options[count - 2]);
     trailer.campaign = count >= 3 && trailer.build >= kServerInfoCampaignBuild && options[count - 3] != 0;
     return trailer;
+}
+
+int32_t server_list_ping(int32_t ping_samples, int32_t average_ping, double request_sent, double answer_arrived,
+                         int32_t decoded_version)
+{
+    if (ping_samples > 0)
+        return average_ping;
+    double seconds = answer_arrived - request_sent;
+    if (decoded_version >= kHeldAnswerVersion)
+        seconds -= kHeldAnswerSeconds;
+    return static_cast<int32_t>(std::lround(std::max(0.0, seconds * kMillisecondsPerSecond)));
 }
 
 int32_t decode_multiplayer_version(int32_t sent, int32_t own_version, bool break_compatibility)

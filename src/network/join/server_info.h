@@ -52,6 +52,13 @@ struct ServerInfoTrailer {
 // 0 when only one side runs the switch.
 [[nodiscard]] int32_t decode_multiplayer_version(int32_t sent, int32_t own_version, bool break_compatibility);
 
+// A listed server's ping in milliseconds: the slot's average when it has
+// ping samples, else the time from the request's sending to the answer's
+// arrival, less the 0.2 s a server of build 1121 or later holds its answer
+// back; never below 0.
+[[nodiscard]] int32_t server_list_ping(int32_t ping_samples, int32_t average_ping, double request_sent,
+                                       double answer_arrived, int32_t decoded_version);
+
 // Event 53 (`short_form` false) or 56. False when the event cannot be built.
 [[nodiscard]] bool build_server_info_event(const ServerInfo& info, bool short_form, const EventContext& context,
                                            wire::NetworkEvent& event);

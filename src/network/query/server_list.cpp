@@ -99,4 +99,10 @@ void remove_favourite(std::vector<ServerEntry>& favourites, std::vector<ServerEn
     listed.erase(std::remove_if(listed.begin(), listed.end(), same), listed.end());
 }
 
+std::vector<ServerEntry>& program_server_list()
+{
+    static std::vector<ServerEntry> servers;
+    return servers;
+}
+
 }  // namespace zyn::network

@@ -26,6 +26,7 @@ struct ServerEntry {
     int32_t scene_id = -1;
     bool dedicated = false;
     bool password = false;
+    std::vector<uint32_t> advertised_values;  // the option list of the server's answer, as it came
     // Favourites only: seconds of the calendar clock, and the searches in a
     // row that did not find it.
     int64_t last_seen = 0;
@@ -85,5 +86,9 @@ void add_favourite(std::vector<ServerEntry>& favourites, const ServerEntry& serv
 // Every favourite and every listed entry of the server's address and port.
 void remove_favourite(std::vector<ServerEntry>& favourites, std::vector<ServerEntry>& listed,
                       const ServerEntry& server);
+
+// The program's list of the servers its last search found: the browser
+// fills it, scripts read the advertised values of the server they play on.
+[[nodiscard]] std::vector<ServerEntry>& program_server_list();
 
 }  // namespace zyn::network

@@ -5,6 +5,7 @@
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "core/log/log.h"
+#include "network/join/server_description.h"
 #include "network/session/network_session_parts.h"
 #include "platform/clock/clock.h"
 #include "platform/threads/threads.h"
@@ -51,6 +52,8 @@ SessionSettings SessionSettings::from_configuration(core::NetworkMode mode)
     if (config::settings::network.bFastDL)
         settings.fast_download_url = config::settings::network.bFastDLUrl;
     settings.announce_event = config::settings::network.iMultiplayerEventForAnnounce;
+    // The name, module and versions the program gives its servers.
+    settings.description = server_description_source().describe();
     settings.receive_buffer_bytes = config::settings::network.iUdpReceiveBufferSize;
     settings.send_buffer_bytes = config::settings::network.iUdpSendBufferSize;
     return settings;

@@ -31,6 +31,7 @@
 
 #include "core/context/network_mode.h"
 #include "network/events/event_catalogue.h"
+#include "network/events/extended_event_forms.h"
 #include "network/join/ban_list.h"
 #include "network/join/join_guard.h"
 #include "network/join/join_messages.h"
@@ -40,6 +41,7 @@
 #include "network/replication/replication.h"
 #include "network/session/agent_snapshot.h"
 #include "network/session/scene_download.h"
+#include "network/session/scene_file_fetch.h"
 #include "network/session/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
 #include "wire/bits/bit_stream.h"
@@ -236,6 +238,22 @@ public:
     void set_player_troop(int32_t player, int32_t troop);
     void set_multiplayer_mission_options(const MissionOptions& options);
     void set_multiplayer_mission_options_2(const std::array<bool, 5>& options);
+    // Server: the player's agent dies (when alive).
+    void kill_player_agent(int32_t player);
+    // Server, with the compatibility switch: a player's skin, and a player
+    // letting go of its agent (which the AI takes over), told to everyone.
+    // False when nothing changed or the switch is off.
+    bool set_player_skin(int32_t player, int32_t skin);
+    bool detach_player_agent(int32_t player);
+    // A networked campaign's server (session_campaign_server.cpp): one
+    // server event 24 of the campaign's forms to every joined player, a
+    // party's or a map event's whole state; nothing in another mode.
+    void broadcast_campaign_event(const ExtendedEventValues& values);
+    void broadcast_party_state(int32_t party);
+    void broadcast_map_event_state(int32_t slot);
+    // Server: the next announced mission's seed, drawn now from the
+    // engine's random sequence (an announcement draws its own otherwise).
+    void roll_next_mission_seed();
     [[nodiscard]] const std::array<bool, 5>& mission_options_2() const { return m_mission_options_2; }
     // Server information (session_server_info.cpp). A searching client's
     // list of the servers that answered, one entry an address.
@@ -247,6 +265,9 @@ public:
         ServerInfo info;
     };
     [[nodiscard]] std::vector<ServerListEntry> server_list();
+    // A searching client: the information request of the slot went out now;
+    // its answer's ping counts from here (the search calls it as it sends).
+    void note_server_info_request(int32_t slot);
     // The server event types this client applied, oldest first (the last kAppliedTypeLimit).
     static constexpr size_t kAppliedTypeLimit = 4096;
     [[nodiscard]] std::vector<int32_t> applied_server_event_types();
@@ -341,6 +362,10 @@ private:
     void refuse_join(int32_t slot, int32_t code, const char* text_key);
     void handle_mission_ready(int32_t slot, const MissionDescription& ready);
     void send_full_state(int32_t slot);
+    // A networked campaign's joining player: the clock, the players, the
+    // parties with their stacks, the map events, the attachments.
+    void send_campaign_full_state(int32_t slot);
+    [[nodiscard]] bool is_campaign_server() const;
     void handle_join_reply(const JoinReply& reply);
     void handle_mission_info(const MissionDescription& mission);
     void load_announced_mission();
@@ -352,6 +377,10 @@ private:
     void queue_download_requests(double now);
     void take_scene_chunk(const SceneChunkAnswer& answer);
     void finish_scene_download();
+    // The fast download: the fetch from the server's address starts with
+    // the download, and its end is taken once a frame.
+    void start_scene_fetch();
+    void take_scene_fetch();
     // The announced mission's site is in place: the mission starts and the
     // server hears that the client is ready.
     void ready_announced_mission();
@@ -416,6 +445,7 @@ private:
     MissionDescription m_current_mission;
     MissionDescription m_pending_mission;
     bool m_mission_pending = false;
+    std::optional<uint32_t> m_rolled_seed;  // roll_next_mission_seed's, for the next announcement
     ServerPasswords m_passwords;
     BanList m_bans;
     NameRecord m_names;
@@ -444,6 +474,7 @@ private:
     ServerOffers m_server_offers;
     std::array<TeamRecord, 4> m_team_records{};
     SceneDownload m_download;
+    SceneFileFetch m_scene_fetch;
     int32_t m_downloaded_site = -1;  // the site slot the last download loaded, -1 none
     SnapshotValues m_snapshot;
     ControlState m_last_sent_control;

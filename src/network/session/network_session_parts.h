@@ -27,6 +27,9 @@ constexpr int32_t kFovLockVersion = 1079;
 constexpr double kPlayerSlotReuseSeconds = 180.0;
 constexpr uint64_t kClockTicksPerSecond = 100000;
 
+// Server event 3 of a player: its slot, name, skin, banner, face keys, team and troop.
+[[nodiscard]] EventValues player_joined_values(int32_t slot, const wire::Peer& peer);
+
 struct NetworkSession::SlotRuntime {
     std::array<ViewColumns, kReplicationRowCount> views;
     PendingAcknowledgements acknowledgements;  // marked in the views before the next packet's choice
@@ -35,6 +38,7 @@ struct NetworkSession::SlotRuntime {
     uint32_t event_flags = 0;                  // the commands of event 1, ORed over the receive pass
     std::optional<JoinRequest> pending_join;   // waits until the slot proved its address
     uint64_t allocation_serial = 0;            // the slot's sender this belongs to (Peer::allocation_serial)
+    double info_request_sent = -1.0;           // a searching client's information request went out (network seconds)
 };
 
 // The server's reading of one client packet of a slot.

@@ -38,12 +38,40 @@ SceneChunkAnswer answer_scene_chunk(const std::string* file, const std::string& 
     return answer;
 }
 
-void SceneDownload::start(const core::EngineString& site_name, int32_t site)
+void SceneDownload::start(const core::EngineString& site_name, int32_t site, bool over_http)
 {
     *this = SceneDownload{};
     m_active = true;
+    m_over_http = over_http;
     m_site_name = site_name;
     m_site = site;
+}
+
+ChunkTaken SceneDownload::take_fetched_file(bool succeeded, const std::string& bytes)
+{
+    if (!m_active || !m_over_http)
+        return ChunkTaken::ignored;
+    if (!succeeded || bytes.size() > kMaxSceneFileBytes) {
+        fall_back_to_chunks();
+        return ChunkTaken::kept;
+    }
+    m_buffer = bytes;
+    m_fetched = true;
+    m_received_bytes += static_cast<int64_t>(bytes.size());
+    return complete() ? ChunkTaken::ended : ChunkTaken::kept;
+}
+
+void SceneDownload::fall_back_to_chunks()
+{
+    if (!m_active)
+        return;
+    m_over_http = false;
+    m_fetched = false;
+    m_buffer.clear();
+    m_chunk_times.clear();
+    m_chunk_sizes.clear();
+    m_chunk_count = -1;
+    m_no_file = false;
 }
 
 std::vector<int32_t> SceneDownload::collect_requests(double now)
@@ -59,6 +87,8 @@ std::vector<int32_t> SceneDownload::collect_requests(double now)
     } else if (is_open(m_record_request_time)) {
         ++open;
     }
+    if (m_over_http)
+        return requests;
     for (size_t chunk = 0; chunk < m_chunk_times.size(); ++chunk) {
         double& asked = m_chunk_times[chunk];
         if (!is_open(asked))
@@ -95,7 +125,7 @@ ChunkTaken SceneDownload::take(const SceneChunkAnswer& answer)
         m_received_bytes += static_cast<int64_t>(answer.bytes.size());
         return complete() ? ChunkTaken::ended : ChunkTaken::kept;
     }
-    if (answer.chunk < 0 || answer.chunk >= static_cast<int32_t>(m_chunk_times.size()))
+    if (m_over_http || answer.chunk < 0 || answer.chunk >= static_cast<int32_t>(m_chunk_times.size()))
         return ChunkTaken::ignored;  // never asked for
     const size_t chunk = static_cast<size_t>(answer.chunk);
     if (!answer.bytes.empty()) {
@@ -139,6 +169,8 @@ ChunkTaken SceneDownload::take(const SceneChunkAnswer& answer)
 
 bool SceneDownload::complete() const
 {
+    if (m_over_http)
+        return m_record_request_time == kReceived && m_fetched;
     if (m_record_request_time != kReceived || m_chunk_count < 0)
         return false;
     if (m_no_file)

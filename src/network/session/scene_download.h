@@ -9,6 +9,11 @@
 // one that was asked for, hold 1 to 450 bytes, and every chunk before the
 // last must be whole. The assembled file is written only when the download
 // is complete, whole or not at all, into the player's downloads folder.
+//
+// A server that offers a fast-download address serves the file over HTTP
+// instead: the client then asks the server only for the record text, and
+// the fetched file takes the chunks' place. A fetch that fails (or a file
+// that does not load) hands the download back to the chunks.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +38,7 @@ constexpr double kChunkRequestRepeatSeconds = 3.0;
 // The most chunks a download asks for (a file of about 29 MB): the 16-bit
 // chunk index allows no more.
 constexpr int32_t kMaxSceneChunks = 65534;
+constexpr size_t kMaxSceneFileBytes = static_cast<size_t>(kMaxSceneChunks) * kSceneChunkBytes;
 
 // What a server sends for one request.
 struct SceneChunkAnswer {
@@ -56,8 +62,9 @@ enum class ChunkTaken : uint8_t { kept, ignored, refused, ended };
 
 class SceneDownload {
 public:
-    // Starts the download of the site's file, forgetting any other.
-    void start(const core::EngineString& site_name, int32_t site);
+    // Starts the download of the site's file, forgetting any other; over
+    // HTTP the file itself is not asked of the server.
+    void start(const core::EngineString& site_name, int32_t site, bool over_http = false);
     void stop() { *this = SceneDownload{}; }
     [[nodiscard]] bool active() const { return m_active; }
     [[nodiscard]] const core::EngineString& site_name() const { return m_site_name; }
@@ -71,6 +78,13 @@ public:
     // answer breaks the rules above and the download has failed; ignored:
     // not asked for, or already in.
     ChunkTaken take(const SceneChunkAnswer& answer);
+    // The HTTP fetch's end: its bytes (at most kMaxSceneChunks chunks'
+    // worth) make the file; a failed fetch, or one of a download that is
+    // not over HTTP, hands the file back to the chunks (kept).
+    ChunkTaken take_fetched_file(bool succeeded, const std::string& bytes);
+    // The fetched file did not load: the file comes in chunks after all.
+    void fall_back_to_chunks();
+    [[nodiscard]] bool over_http() const { return m_over_http; }
     [[nodiscard]] bool has_no_file() const { return m_no_file; }
     [[nodiscard]] const std::string& file_bytes() const { return m_buffer; }
     [[nodiscard]] const std::string& record_text() const { return m_record_text; }
@@ -81,6 +95,8 @@ private:
     [[nodiscard]] bool complete() const;
 
     bool m_active = false;
+    bool m_over_http = false;
+    bool m_fetched = false;  // the HTTP fetch brought the file
     core::EngineString m_site_name;
     int32_t m_site = -1;
     double m_record_request_time = -1.0;  // -1 never asked, 0 received

@@ -25,6 +25,8 @@ namespace {
 constexpr int32_t kFovLockOldestVersion = 1;
 constexpr int32_t kTeamsOfTheFullState = 2;
 
+}  // namespace
+
 EventValues player_joined_values(int32_t slot, const wire::Peer& peer)
 {
     EventValues values;
@@ -39,8 +41,6 @@ EventValues player_joined_values(int32_t slot, const wire::Peer& peer)
     values.add_int(peer.troop);
     return values;
 }
-
-}  // namespace
 
 MissionDescription NetworkSession::describe_site(MissionDescription mission) const
 {
@@ -64,7 +64,10 @@ MissionDescription NetworkSession::announce_next_mission(const MissionDescriptio
     if (!is_server() || !m_started)
         return next;
     MissionDescription announced = next;
-    announced.seed = static_cast<uint32_t>(core::crt_rand());
+    announced.seed = m_rolled_seed.value_or(0);
+    if (!m_rolled_seed)
+        announced.seed = static_cast<uint32_t>(core::crt_rand());
+    m_rolled_seed.reset();
     m_pending_mission = describe_site(announced);
     m_mission_pending = true;
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) {
@@ -254,6 +257,18 @@ void NetworkSession::handle_mission_ready(int32_t slot, const MissionDescription
     wire::Peer& peer = m_table.peer_at(slot);
     const MissionDescription& expected = m_mission_pending ? m_pending_mission : m_current_mission;
     const EventContext context = event_context(peer.version);
+    if (is_campaign_server()) {
+        // A networked campaign has no mission to match: the player joins the
+        // campaign, gets all of it, and its join triggers run.
+        peer.joined = true;
+        send_campaign_full_state(slot);
+        wire::NetworkEvent joined;
+        if (build_event_from_values(EventDirection::server_to_client, player_joined_values(slot, peer), context,
+                                    joined))
+            wire::broadcast_event(m_table, joined);
+        m_mission_side.player_joined(slot, true);
+        return;
+    }
     if (!expected.matches(ready)) {
         wire::NetworkEvent event;
         build_mission_info_event(event, expected, context);
@@ -359,6 +374,15 @@ void NetworkSession::handle_mission_info(const MissionDescription& mission)
 // starts the mission and tells the server the client is ready.
 void NetworkSession::load_announced_mission()
 {
+    if (m_settings.mode == core::NetworkMode::campaign_client) {
+        // A networked campaign's client loads no site: it is in at once.
+        m_announced_loaded = true;
+        m_table.peer_at(m_table.local_player_index).joined = true;
+        wire::NetworkEvent ready;
+        build_mission_ready_event(ready, m_announced, event_context(m_settings.server_version));
+        m_table.send_event(0, ready);
+        return;
+    }
     scene::Site* site = scene::find_site(m_announced.site);
     if (site == nullptr) {
         core::log_error_on_screen("Unable to load scene objects!");
@@ -368,13 +392,12 @@ void NetworkSession::load_announced_mission()
     }
     const MissionDescription loaded = describe_site(m_announced);
     if (loaded.site_crc != m_announced.site_crc || loaded.sco_crc != m_announced.sco_crc) {
-        // The server's scene-object file differs from ours: it is fetched in
-        // chunks. A fast-download address the server offered is kept, but
-        // nothing fetches from it; the chunks are what a failed fetch from
-        // it falls back to.
+        // The server's scene-object file differs from ours: it is fetched
+        // from the server's fast-download address when it offers one, else
+        // (and when that fetch fails) in chunks from the server itself.
         core::log_message("Network: the site \"%s\" differs from the server's; downloading it",
                           m_announced.site_name.c_str());
-        m_download.start(m_announced.site_name, m_announced.site);
+        start_scene_fetch();
         return;
     }
     ready_announced_mission();

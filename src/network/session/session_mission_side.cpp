@@ -20,6 +20,8 @@
 #include "network/events/server_event_actions.h"
 #include "network/replication/replication.h"
 #include "script/records/mission_template.h"
+#include "script/triggers/campaign_triggers.h"
+#include "script/triggers/simple_trigger.h"
 #include "ui/manager/ui_manager.h"
 
 namespace zyn::network {
@@ -27,6 +29,10 @@ namespace {
 
 constexpr int32_t kPlayerJoinedTrigger = -15;
 constexpr int32_t kPlayerLeftTrigger = -29;
+// The bits of the mission's network values that hold the one-bit mission options.
+constexpr uint32_t kFirstOptionBit = 0;
+constexpr uint32_t kFourthOptionBit = 3;
+constexpr uint32_t kFifthOptionBit = 4;
 constexpr uint32_t kPropTurningFlag = 1;       // a prop animation's `value` is its turn
 constexpr float kHundredthsOfDegree = 100.0f;  // the turn's unit
 constexpr uint32_t kErrorColor = 0xFFFF5555u;
@@ -216,9 +222,14 @@ void SessionMissionSide::apply_agent_request(int32_t player, int32_t agent, cons
 }
 
 // The running mission's triggers hear of a player who joined.
-void SessionMissionSide::player_joined(int32_t player)
+void SessionMissionSide::player_joined(int32_t player, bool campaign_server)
 {
     remember(told_of(Told::Kind::joined, player));
+    if (campaign_server) {
+        core::script_registers().set_trigger_param(0, player);
+        script::campaign_simple_triggers().process(kPlayerJoinedTrigger);
+        return;
+    }
     mission::Mission* m = target_mission();
     if (m == nullptr || m->template_no < 0 || m->template_no >= script::mission_template_count())
         return;
@@ -226,17 +237,56 @@ void SessionMissionSide::player_joined(int32_t player)
     script::get_mission_template(m->template_no).triggers.process(kPlayerJoinedTrigger);
 }
 
-void SessionMissionSide::player_left(int32_t player, int32_t agent)
+void SessionMissionSide::player_left(int32_t player, int32_t agent, bool campaign_server)
 {
     remember(told_of(Told::Kind::left, player));
+    if (campaign_server) {
+        core::script_registers().set_trigger_param(0, player);
+        script::campaign_simple_triggers().process(kPlayerLeftTrigger);
+    }
     mission::Mission* m = target_mission();
     if (m == nullptr)
         return;
-    if (m->template_no >= 0 && m->template_no < script::mission_template_count()) {
+    if (!campaign_server && m->template_no >= 0 && m->template_no < script::mission_template_count()) {
         core::script_registers().set_trigger_param(0, player);
         script::get_mission_template(m->template_no).triggers.process(kPlayerLeftTrigger);
     }
     kill_agent(agent);
+}
+
+void SessionMissionSide::apply_mission_options(const MissionOptions& options)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr)
+        return;
+    uint32_t bits = 0;
+    bits |= options.first ? 1u << kFirstOptionBit : 0u;
+    bits |= options.fourth ? 1u << kFourthOptionBit : 0u;
+    bits |= options.fifth ? 1u << kFifthOptionBit : 0u;
+    m->network_values.options = bits;
+}
+
+void SessionMissionSide::apply_mount_controls(float x, float y)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || !m->is_live_agent(m->player_agent))
+        return;
+    const mission::Agent& player = m->get_agent(m->player_agent);
+    // The side's own mission: another than the program's may be the one it plays.
+    if (!player.is_alive() || !m->is_live_agent(player.mount))
+        return;
+    m->get_agent(player.mount).target_velocity = {x, y};
+}
+
+void SessionMissionSide::apply_ragdoll_impulse(int32_t agent, int32_t bone, const core::Vec3& impulse)
+{
+    mission::Mission* m = target_mission();
+    if (m == nullptr || !m->is_live_agent(agent))
+        return;
+    mission::Agent& dying = m->get_agent(agent);
+    if (dying.ragdoll.active == 0 || dying.ragdoll.index < 0)
+        return;
+    dying.push_ragdoll_bone(impulse, bone);
 }
 
 void SessionMissionSide::kill_agent(int32_t agent)

@@ -25,6 +25,7 @@
 
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
+#include "network/join/join_messages.h"
 #include "network/session/agent_snapshot.h"
 #include "wire/events/event_bit_widths.h"
 
@@ -95,11 +96,22 @@ public:
     // and the one-frame commands the packet's control events carried, for
     // the agent's next step.
     void apply_control_state(int32_t agent, const ControlState& control, bool input_read, uint32_t commands) const;
-    // The player joined the running mission (its triggers of code -15), or
-    // left it: its triggers of code -29 run with the player's slot, then
-    // the player's agent (when alive) dies.
-    void player_joined(int32_t player);
-    void player_left(int32_t player, int32_t agent = -1);
+    // The player joined the running mission (its triggers of code -15; a
+    // networked campaign's server runs the campaign's of that code), or
+    // left it: its triggers of code -29 run with the player's slot (a
+    // networked campaign's server runs the campaign's simple triggers of
+    // that code instead), then the player's agent (when alive) dies.
+    void player_joined(int32_t player, bool campaign_server = false);
+    void player_left(int32_t player, int32_t agent = -1, bool campaign_server = false);
+    // The mission options the mission's own rules read, its one-bit ones:
+    // the first (players block in the direction they choose), the fourth
+    // (a friendly rider's horse bumps infantry) and the fifth.
+    void apply_mission_options(const MissionOptions& options);
+    // An old server's mount controls: the two movement values of the local
+    // player's horse, when the player rides one.
+    void apply_mount_controls(float x, float y);
+    // A hit's push of a dead agent whose ragdoll is active, at the bone.
+    void apply_ragdoll_impulse(int32_t agent, int32_t bone, const core::Vec3& impulse);
     // Kills the agent when it is a live, alive one of the mission (no killer).
     void kill_agent(int32_t agent);
     // A player no longer controls the agent (when it is a live one).

@@ -1,12 +1,13 @@
 // What the server owns of each player and of the mission and every client
-// mirrors: a player's team and troop, and the two sets of multiplayer
-// mission options. A server stores and broadcasts each change; a client
+// mirrors: a player's team, troop, skin and agent, and the two sets of
+// multiplayer mission options. A server stores and broadcasts each change; a client
 // stores what arrives and never sends it on.
 
 #include <mutex>
 
 #include "campaign/game.h"
 #include "campaign/parties/party.h"
+#include "core/random/crt_random.h"
 #include "network/events/extended_event_forms.h"
 #include "network/session/network_session_parts.h"
 #include "script/records/troop.h"
@@ -66,6 +67,7 @@ void NetworkSession::set_multiplayer_mission_options(const MissionOptions& optio
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_mission_options = options;
+    m_mission_side.apply_mission_options(options);
     if (!is_server())
         return;
     wire::NetworkEvent event;
@@ -85,6 +87,57 @@ void NetworkSession::set_multiplayer_mission_options_2(const std::array<bool, 5>
     wire::NetworkEvent event;
     if (build_campaign_family_event(values, event_context(kBuildNumber), event))
         wire::broadcast_event_min_version(m_table, event, kSecondOptionSetVersion);
+}
+
+void NetworkSession::kill_player_agent(int32_t player)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (is_server() && m_table.is_valid_slot(player) && m_table.peer_at(player).in_use())
+        m_mission_side.kill_agent(m_table.peer_at(player).agent);
+}
+
+bool NetworkSession::set_player_skin(int32_t player, int32_t skin)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() || !m_settings.events.break_compatibility || !m_table.is_valid_slot(player))
+        return false;
+    wire::Peer& peer = m_table.peer_at(player);
+    if (peer.skin == skin)
+        return false;
+    peer.skin = skin;
+    ExtendedEventValues values;
+    values.family = static_cast<int32_t>(PlayerFamily::player_skin);
+    values.subject = player;
+    values.other = skin;
+    wire::NetworkEvent event;
+    if (build_player_family_event(values, event_context(kBuildNumber), event))
+        wire::broadcast_event(m_table, event);
+    return true;
+}
+
+bool NetworkSession::detach_player_agent(int32_t player)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() || !m_settings.events.break_compatibility || !m_table.is_valid_slot(player))
+        return false;
+    wire::Peer& peer = m_table.peer_at(player);
+    m_mission_side.release_player_agent(peer.agent);
+    peer.agent = -1;
+    peer.agent_link = -1;
+    ExtendedEventValues values;
+    values.family = static_cast<int32_t>(PlayerFamily::player_agent_detach);
+    values.subject = player;
+    wire::NetworkEvent event;
+    if (build_player_family_event(values, event_context(kBuildNumber), event))
+        wire::broadcast_event(m_table, event);
+    return true;
+}
+
+void NetworkSession::roll_next_mission_seed()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (is_server())
+        m_rolled_seed = static_cast<uint32_t>(core::crt_rand());
 }
 
 void NetworkSession::release_player_party(int32_t slot)

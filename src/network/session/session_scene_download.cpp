@@ -111,8 +111,38 @@ void NetworkSession::answer_scene_download_request(int32_t slot, int32_t site_id
     m_table.queue_event(slot, event);
 }
 
+void NetworkSession::start_scene_fetch()
+{
+    const std::string url = m_server_offers.fast_download ? scene_fetch_url(m_server_offers.fast_download_url.c_str(),
+                                                                            m_announced.site_name.c_str())
+                                                          : std::string();
+    m_download.start(m_announced.site_name, m_announced.site, !url.empty());
+    if (url.empty()) {
+        m_scene_fetch.cancel();
+        return;
+    }
+    core::log_message("Network: fetching the scene \"%s\" from %s", m_announced.site_name.c_str(), url.c_str());
+    m_scene_fetch.start(url);
+}
+
+void NetworkSession::take_scene_fetch()
+{
+    bool succeeded = false;
+    std::string bytes;
+    if (!m_scene_fetch.take_result(succeeded, bytes))
+        return;
+    if (!succeeded)
+        core::log_warning("Network: the fast download of \"%s\" failed; the server sends it instead",
+                          m_download.site_name().c_str());
+    if (m_download.take_fetched_file(succeeded, bytes) == ChunkTaken::ended)
+        finish_scene_download();
+}
+
 void NetworkSession::queue_download_requests(double now)
 {
+    take_scene_fetch();
+    if (!m_download.active())
+        return;
     const EventContext context = event_context(m_settings.server_version);
     for (int32_t chunk : m_download.collect_requests(now)) {
         EventValues values;
@@ -157,13 +187,22 @@ void NetworkSession::finish_scene_download()
     if (written && !m_download.has_no_file())
         written = core::save_user_file(path.concat_cstr(".sco"), m_download.file_bytes());
     const bool no_file = m_download.has_no_file();
-    m_download.stop();
+    const bool fetched = m_download.over_http();
     if (!written) {
+        m_download.stop();
         end_connection(kStatusUnableToConnect);
         return;
     }
     const int32_t index = campaign::load_downloaded_scene(m_announced.site, name, m_announced.site_crc,
                                                           no_file ? 0 : m_announced.sco_crc);
+    if (index < 0 && fetched) {
+        // The address served another file: the server's chunks replace it.
+        core::log_warning("Network: the scene \"%s\" fetched from the fast-download address does not load",
+                          name.c_str());
+        m_download.fall_back_to_chunks();
+        return;
+    }
+    m_download.stop();
     if (index < 0) {
         core::log_error_on_screen("Unable to load scene!");
         core::log_error_on_screen("%s", name.c_str());

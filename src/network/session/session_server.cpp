@@ -218,7 +218,7 @@ void NetworkSession::remove_player(int32_t slot)
     if (was_player) {
         // The mission's leave triggers run and the player's agent dies, and a
         // campaign party the player led goes back to the AI.
-        m_mission_side.player_left(slot, peer.agent);
+        m_mission_side.player_left(slot, peer.agent, m_settings.mode == core::NetworkMode::campaign_server);
         release_player_party(slot);
         EventValues values;
         values.type = static_cast<uint16_t>(ServerEvent::player_left);

@@ -18,7 +18,6 @@ namespace {
 
 // Room for the three entries every list ends with.
 constexpr int32_t kTrailerEntries = 3;
-constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr double kMaxAnswerDelay = 1.0;
 
 std::vector<uint32_t> mission_template_options(int32_t mission_template)
@@ -87,12 +86,12 @@ void NetworkSession::take_server_info(int32_t slot, const ServerInfo& info, bool
         info.reserved == 0) {
         ServerListEntry entry;
         entry.address = peer.address;
-        entry.ping = peer.ping_samples > 0
-                         ? peer.ping
-                         : static_cast<int32_t>(std::max(0.0, (wire::network_seconds() - peer.connecting_since) *
-                                                                  kMillisecondsPerSecond));
         entry.version = decode_multiplayer_version(info.multiplayer_version, m_settings.description.multiplayer_version,
                                                    m_settings.events.break_compatibility);
+        // From the request's sending when it was noted, else from the connection's start.
+        const double sent = m_slots[static_cast<size_t>(slot)].info_request_sent;
+        entry.ping = server_list_ping(peer.ping_samples, peer.ping, sent >= 0.0 ? sent : peer.connecting_since,
+                                      wire::network_seconds(), entry.version);
         entry.build = trailer.build;
         entry.info = info;
         m_server_list.push_back(entry);
@@ -100,6 +99,13 @@ void NetworkSession::take_server_info(int32_t slot, const ServerInfo& info, bool
     // The slot that asked is freed whether or not the answer was taken.
     std::lock_guard<std::mutex> hold(m_drop_lock);
     m_drop_list.push_back(slot);
+}
+
+void NetworkSession::note_server_info_request(int32_t slot)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_table.is_valid_slot(slot))
+        m_slots[static_cast<size_t>(slot)].info_request_sent = wire::network_seconds();
 }
 
 std::vector<NetworkSession::ServerListEntry> NetworkSession::server_list()

@@ -1,23 +1,27 @@
 // Opcodes 350-399: numbered script events with up to four values or one
 // text between a client and the server, which the receiving side hands to
-// the module's "game_receive_network_message" script, and the number of
-// the selected multiplayer profile. A side with no server to send to (single
+// the module's "game_receive_network_message" script, a web request whose
+// answer reaches "game_receive_url_response", and the number of the
+// selected multiplayer profile. A side with no server to send to (single
 // player, or a server) delivers its own client-side event at once; a
 // listening server delivers a server-side event to its own player the same
 // way.
 
 #include <mutex>
 
+#include "campaign/text_tokens.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
 #include "network/events/network_message_hook.h"
+#include "network/http/http_request_queue.h"
 #include "network/network_manager.h"
 #include "network/session/network_session.h"
 #include "operations/checks/id_checks.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
+#include "script/hooks/engine_hooks.h"
 #include "script/interpreter/operation_call.h"
 
 namespace zyn::operations {
@@ -149,12 +153,27 @@ void store_all_bits(script::OperationCall& call) { call.store(kAllBits); }
 // 371 and 372.
 void no_effect(script::OperationCall&) {}
 
+// The expanded text is the address (its tokens' values URL-escaped when
+// asked); the answer goes to the module's "game_receive_url_response".
+void send_url_request(script::OperationCall& call)
+{
+    if (!check_string_operand(call, 0))
+        return;
+    core::EngineString url;
+    campaign::substitute_text_tokens(url, get_string_operand(call, 0), call.values[1] != 0);
+    network::http_request_queue().start_request(url.c_str(),
+                                                script::get_engine_hook_script(script::kHookGameReceiveUrlResponse),
+                                                network::kNoHttpScript, false, network::kHttpSettingsTimeout, "",
+                                                network::HttpMethod::kGet, "");
+}
+
 constexpr OperationEntry kScriptEventTable[] = {
     {script::kOpStoreProfileNumber, store_profile_number},
     {script::kOpSetProfileNumber, set_profile_number},
     {script::kOpStoreAllBits, store_all_bits},
     {script::kOpNoEffectA, no_effect},
     {script::kOpNoEffectB, no_effect},
+    {script::kOpSendUrlRequest, send_url_request},
     {script::kOpSendEventToServer, send_event_to_server<0>},
     {script::kOpSendEventToServer1, send_event_to_server<1>},
     {script::kOpSendEventToServer2, send_event_to_server<2>},

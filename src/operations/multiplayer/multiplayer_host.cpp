@@ -56,6 +56,54 @@ public:
         if (network::NetworkSession* s = server_session())
             s->set_player_limits(public_limit, total_limit);
     }
+    void set_multiplayer_mission_options(const MultiplayerMissionOptions& options) override
+    {
+        MultiplayerHost::set_multiplayer_mission_options(options);
+        if (network::NetworkSession* s = network::network_manager().session()) {
+            network::MissionOptions sent;
+            sent.first = options[0] != 0;
+            sent.second = options[1];
+            sent.third = options[2];
+            sent.fourth = options[3] != 0;
+            sent.fifth = options[4] != 0;
+            s->set_multiplayer_mission_options(sent);
+        }
+    }
+    // A client's options are the ones its server sent.
+    [[nodiscard]] MultiplayerMissionOptions multiplayer_mission_options() const override
+    {
+        network::NetworkSession* s = network::network_manager().session();
+        if (s == nullptr || core::is_server_mode(s->settings().mode))
+            return MultiplayerHost::multiplayer_mission_options();
+        std::lock_guard<std::recursive_mutex> hold(s->lock());
+        const network::MissionOptions& o = s->mission_options();
+        return {o.first ? 1 : 0, o.second, o.third, o.fourth ? 1 : 0, o.fifth ? 1 : 0};
+    }
+    void set_server_flags(const std::array<bool, kServerFlagCount>& flags) override
+    {
+        if (network::NetworkSession* s = server_session())
+            s->set_multiplayer_mission_options_2(flags);
+    }
+    void kill_player_agent(int32_t player) override
+    {
+        if (network::NetworkSession* s = server_session())
+            s->kill_player_agent(player);
+    }
+    void set_player_skin(int32_t player, int32_t skin) override
+    {
+        if (network::NetworkSession* s = server_session())
+            (void)s->set_player_skin(player, skin);
+    }
+    void detach_player_agent(int32_t player) override
+    {
+        if (network::NetworkSession* s = server_session())
+            (void)s->detach_player_agent(player);
+    }
+    void roll_random_value() override
+    {
+        if (network::NetworkSession* s = server_session())
+            s->roll_next_mission_seed();
+    }
     network::TeamRecord* team_record(int32_t team) override
     {
         network::NetworkSession* s = network::network_manager().session();

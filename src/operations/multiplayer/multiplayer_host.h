@@ -69,6 +69,14 @@ public:
     [[nodiscard]] virtual MultiplayerMissionOptions multiplayer_mission_options() const { return m_options; }
     // The five server flags, told to the players whose build knows them.
     virtual void set_server_flags(const std::array<bool, kServerFlagCount>& flags) { (void)flags; }
+    // The player's agent dies (when alive): a player who changed sides.
+    virtual void kill_player_agent(int32_t player) { (void)player; }
+    // A player's skin, and a player letting go of its agent, told to every
+    // player (with the compatibility switch); the host's own record changes too.
+    virtual void set_player_skin(int32_t player, int32_t skin) { (void)player, (void)skin; }
+    virtual void detach_player_agent(int32_t player) { (void)player; }
+    // The next mission's seed, drawn now.
+    virtual void roll_random_value() {}
 
 private:
     MultiplayerMissionOptions m_options{0, 0, 2, 0, 0};

@@ -1,6 +1,7 @@
 // The multiplayer players' records for scripts: a player's team, troop,
 // agent, gold, choices, counters, access level and mute marks, the local
-// player's, the network mode's sides, and the round's reset.
+// player's, the network mode's sides, the round's reset, and the mission's
+// spawn choice, its teams' prop kinds and its listed prop instances.
 
 #include <algorithm>
 
@@ -78,8 +79,11 @@ void set_player_team(script::OperationCall& call)
             return;
         peer->team = team;
     }
-    if (on_server_side())
+    if (on_server_side()) {
         tell_players(network::ServerEvent::player_team, call.ints[0], team);
+        // A player who changes sides starts again as one of them.
+        multiplayer_host().kill_player_agent(call.ints[0]);
+    }
 }
 
 void set_player_troop(script::OperationCall& call)
@@ -291,6 +295,37 @@ void store_player_unique_id(script::OperationCall& call)
         call.store_int(peer->unique_id_24());
 }
 
+// The entry point the mission's spawn choice scores best for the team.
+void store_spawn_entry_point(script::OperationCall& call)
+{
+    if (mission::Mission* m = running_mission())
+        call.store_int(m->choose_spawn_entry_point(call.ints[1], static_cast<uint32_t>(call.ints[2])));
+}
+
+// The scene prop kind a team's spawns gather around (-1 none); the team
+// is one of the mission's eight.
+void set_team_prop_kind(script::OperationCall& call)
+{
+    const int32_t team = call.ints[0];
+    const int32_t kind = call.ints[1];
+    mission::Mission* m = running_mission();
+    if (m == nullptr || team < 0 || team >= mission::kTeamPropKindCount ||
+        (kind != -1 && !script::check_scene_prop_id(kind)))
+        return;
+    m->team_prop_kinds[static_cast<size_t>(team)] = kind;
+}
+
+void set_listed_prop_instance(script::OperationCall& call)
+{
+    const int32_t index = call.ints[0];
+    const int32_t instance = call.ints[1];
+    mission::Mission* m = running_mission();
+    if (m == nullptr || index < 0 || index >= mission::kMarkedPropCount ||
+        (instance != -1 && !check_scene_prop_instance_id(instance)))
+        return;
+    m->marked_props[static_cast<size_t>(index)] = instance;
+}
+
 constexpr OperationEntry kMultiplayerPlayerOperationsTable[] = {
     {script::kOpStorePlayerLimitSetting, store_player_limit_setting},
     {script::kOpPlayerSlotIsActive, player_slot_is_active},
@@ -317,6 +352,9 @@ constexpr OperationEntry kMultiplayerPlayerOperationsTable[] = {
     {script::kOpStorePlayerItemChoice, store_player_item_choice},
     {script::kOpStorePlayerBanner, store_player_field<&wire::Peer::banner>},
     {script::kOpStoreReduceCampaignAi, store_reduce_campaign_ai},
+    {script::kOpStoreSpawnEntryPoint, store_spawn_entry_point},
+    {script::kOpSetTeamPropKind, set_team_prop_kind},
+    {script::kOpSetListedPropInstance, set_listed_prop_instance},
     {script::kOpSetPlayerAdministrator, set_player_administrator},
     {script::kOpPlayerIsAdministrator, player_is_administrator},
     {script::kOpStorePlayerScore, store_player_field<&wire::Peer::score>},

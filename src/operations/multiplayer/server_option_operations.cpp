@@ -153,6 +153,7 @@ void set_hosted_mission(script::OperationCall& call)
     v.mission_template = call.ints[0];
     v.mission_flag = call.ints[2] != 0;
     v.mission_valid = true;
+    multiplayer_host().roll_random_value();
 }
 
 void multiplayer_no_operation(script::OperationCall& call) { call.condition = true; }

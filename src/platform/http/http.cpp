@@ -123,6 +123,8 @@ int32_t http_request(const HttpRequestArguments& request, std::string& reply)
     if (!request.user_agent.empty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
     set_timeouts(curl, request.timeouts);
+    if (request.fail_on_error_status)
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_slist* headers = nullptr;
     if (request.post) {
         headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");

@@ -29,7 +29,8 @@ struct HttpRequestArguments {
     bool secure = false;     // a URL without a scheme goes over HTTPS
     std::string user_agent;  // empty: no User-Agent header
     HttpTimeouts timeouts;
-    size_t max_reply_bytes = 0;  // a longer answer fails with kHttpReplyTooLong; 0: no bound
+    size_t max_reply_bytes = 0;         // a longer answer fails with kHttpReplyTooLong; 0: no bound
+    bool fail_on_error_status = false;  // a status of 400 or above fails (a file fetch), else it is a reply
 };
 
 // The result code of a request: 0 when it was answered and its body read.

@@ -69,6 +69,7 @@ enum Opcode : uint32_t {
     kOpStoreAllBits = 370,        // destination (-1)
     kOpNoEffectA = 371,
     kOpNoEffectB = 372,
+    kOpSendUrlRequest = 380,         // string, escape values (64-bit)
     kOpSendEventToServer = 388,      // event id
     kOpSendEventToServer1 = 389,     // event id, value
     kOpSendEventToServer2 = 390,     // event id, value, value
@@ -151,6 +152,9 @@ enum Opcode : uint32_t {
     kOpStorePlayerItemChoice = 422,   // d, player, item slot
     kOpStorePlayerBanner = 423,       // d, player
     kOpStoreReduceCampaignAi = 424,   // d
+    kOpStoreSpawnEntryPoint = 425,    // d, team, flags
+    kOpSetTeamPropKind = 426,         // team, scene prop kind or -1
+    kOpSetListedPropInstance = 427,   // index 0..19, prop instance or -1
     kOpSetPlayerAdministrator = 429,  // player, admin (64-bit)
     kOpPlayerIsAdministrator = 430,   // player
     kOpStorePlayerScore = 431,        // d, player
@@ -1394,6 +1398,8 @@ enum Opcode : uint32_t {
     kOpLuaIsTrue = 5114,          // stack index
 
     // Extension set: multiplayer players, join passwords, server options and flags.
+    kOpSetPlayerSkin = 2900,                 // player, skin
+    kOpDetachPlayerAgent = 2901,             // player
     kOpSetPlayerValue = 2902,                // player, value
     kOpSetPlayerDisplayName = 2903,          // player, string
     kOpBanPlayerForSeconds = 2904,           // player, seconds (64-bit)
@@ -1408,10 +1414,11 @@ enum Opcode : uint32_t {
     kOpStoreServerNothing3 = 3505,  // d (-1)
     kOpServerNoOperation2 = 3506,
     kOpServerNoOperation3 = 3507,
-    kOpStoreMissionOptionA = 3508,  // d
-    kOpSetMissionOptionA = 3509,    // on
-    kOpStoreMissionOptionB = 3510,  // d
-    kOpSetMissionOptionB = 3511,    // on
+    kOpStoreMissionOptionA = 3508,   // d
+    kOpSetMissionOptionA = 3509,     // on
+    kOpStoreMissionOptionB = 3510,   // d
+    kOpSetMissionOptionB = 3511,     // on
+    kOpStoreServerListValue = 3512,  // d, index
     kOpServerNoOperation4 = 3513,
     kOpServerNoOperation5 = 3514,
     kOpSetUniqueIdText = 3515,     // unique id, string

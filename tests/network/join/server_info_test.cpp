@@ -51,6 +51,27 @@ TEST(ServerInfoTest, TheMultiplayerVersionIsReadByTheClientsOwnSwitch)
     }
 }
 
+TEST(ServerInfoTest, AListedServersPingCountsFromTheRequestLessTheHeldBackAnswer)
+{
+    struct Case {
+        const char* what;
+        int32_t samples;
+        int32_t average;
+        double sent;
+        double arrived;
+        int32_t version;
+        int32_t ping;
+    };
+    const Case cases[] = {
+        {"the slot's average when it has samples", 3, 48, 10.0, 10.5, 1136, 48},
+        {"a build of 1121 or later holds its answer back 0.2 s", 0, 0, 10.0, 10.35, 1136, 150},
+        {"an older build answers at once", 0, 0, 10.0, 10.35, 1120, 350},
+        {"never below zero", 0, 0, 10.0, 10.1, 1121, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(server_list_ping(c.samples, c.average, c.sent, c.arrived, c.version), c.ping) << c.what;
+}
+
 TEST(ServerInfoTest, AnAnswerKeepsItsFieldsInBothForms)
 {
     const EventContext context = SessionWorld::settings(core::NetworkMode::hosted_server).events;

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "network/events/event_catalogue.h"
 #include "operations/multiplayer_operation_fixture.h"
+#include "core/random/crt_random.h"
 #include "script/interpreter/script_errors.h"
+#include "script/interpreter/script_host.h"
+#include "support/settings_guard.h"
 
 namespace zyn::operations {
 
@@ -121,6 +125,8 @@ TEST_F(PlayerOperationsTest, TeamAndTroopChangesAreToldByTheServerOnly)
     EXPECT_EQ(player().team, 1);
     const std::vector<Sent> told{{-1, static_cast<uint16_t>(network::ServerEvent::player_team), {kPlayer, 1}}};
     EXPECT_EQ(m_host.events, told);
+    EXPECT_EQ(m_host.killed_agents_of, std::vector<int32_t>{kPlayer})
+        << "the server kills the agent of a new team's player";
 
     expect_refused({script::kOpSetNetworkPlayerTroop, {kPlayer, 3}, "Invalid Troop ID: 3"});  // no troops loaded
     EXPECT_EQ(player().troop, -1);
@@ -129,6 +135,7 @@ TEST_F(PlayerOperationsTest, TeamAndTroopChangesAreToldByTheServerOnly)
     (void)run(script::kOpSetPlayerTeam, {kPlayer, 0});
     EXPECT_EQ(player().team, 0);
     EXPECT_EQ(m_host.events, told);
+    EXPECT_EQ(m_host.killed_agents_of, std::vector<int32_t>{kPlayer}) << "a client kills nobody";
 }
 
 // Gold: capped by a positive maximum, else by a billion; an unchanged
@@ -266,6 +273,40 @@ TEST_F(PlayerOperationsTest, TheRoundsResetIsToldByTheServer)
     (void)run(script::kOpResetMultiplayerRound, {});
     const std::vector<Sent> told{{-1, static_cast<uint16_t>(network::ServerEvent::reset_round), {}}};
     EXPECT_EQ(m_host.events, told);
+}
+
+// The mission's spawn settings for a team: its prop kind (-1 none, else a
+// kind of the module, for the mission's eight teams) and the list of 20
+// prop instances the spawn choice scores.
+TEST_F(PlayerOperationsTest, TeamPropKindsAndTheListedPropInstancesKeepTheirRanges)
+{
+    load_props("1\nspr_flag 0 0 none none 0\n");
+    test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
+    script::script_record_counts().scene_prop_kinds = 1;
+    mission::Mission& m = the_mission();
+    (void)run(script::kOpSetTeamPropKind, {1, 0});
+    EXPECT_EQ(m.team_prop_kinds[1], 0);
+    (void)run(script::kOpSetTeamPropKind, {7, -1});
+    EXPECT_EQ(m.team_prop_kinds[7], -1);
+    (void)run(script::kOpSetTeamPropKind, {8, 0});  // no ninth team: nothing
+    expect_refused({script::kOpSetTeamPropKind, {0, 4}, "Invalid Scene_prop ID: 4"});
+    EXPECT_EQ(m.team_prop_kinds[0], -1);
+
+    m.marked_props.fill(3);
+    (void)run(script::kOpSetListedPropInstance, {19, -1});
+    EXPECT_EQ(m.marked_props[19], -1);
+    (void)run(script::kOpSetListedPropInstance, {20, -1});  // past the list: nothing
+    (void)run(script::kOpSetListedPropInstance, {-1, -1});
+    expect_refused({script::kOpSetListedPropInstance, {0, 40}, "Invalid Scene_prop Instance ID: 40"});
+    EXPECT_EQ(m.marked_props[0], 3);
+    EXPECT_EQ(std::count(m.marked_props.begin(), m.marked_props.end(), -1), 1);
+
+    // The spawn choice's own pick, from the same random draws.
+    const uint32_t draws = core::crt_rand_state();
+    reg(0) = kUntouched;
+    (void)run(script::kOpStoreSpawnEntryPoint, {kPlayerOpsRegister0, 1, 0});
+    core::crt_set_rand_state(draws);
+    EXPECT_EQ(reg(0), m.choose_spawn_entry_point(1, 0));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "operations/multiplayer_operation_fixture.h"
+#include "script/interpreter/script_host.h"
+#include "support/settings_guard.h"
 
 namespace zyn::operations {
 
@@ -98,6 +100,24 @@ TEST_F(ServerOptionOperationsTest, AQueuedBanBansTheIdAndKicksOnlyTheSamePlayer)
     (void)run(script::kOpCarryOutQueuedBan, {});
     EXPECT_EQ(m_host.id_bans.size(), 2u);
     EXPECT_EQ(m_host.kicks.size(), 1u);
+}
+
+// The hosted mission is taken only with a scene and a template of the
+// module, and draws the next mission's seed then.
+TEST_F(ServerOptionOperationsTest, AHostedMissionIsStoredAndRollsTheNextSeed)
+{
+    expect_refused({script::kOpSetHostedMission, {0, 0, 1}, "Invalid Scene ID: 0"});
+    EXPECT_EQ(m_host.seed_rolls, 0);
+    test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
+    script::script_record_counts().scenes = 1;
+    script::script_record_counts().mission_templates = 1;
+    (void)run(script::kOpSetHostedMission, {0, 0, 7});
+    const MultiplayerServerValues& v = multiplayer_server_values();
+    EXPECT_EQ(v.mission_scene, 0);
+    EXPECT_EQ(v.mission_template, 0);
+    EXPECT_TRUE(v.mission_flag);
+    EXPECT_TRUE(v.mission_valid);
+    EXPECT_EQ(m_host.seed_rolls, 1);
 }
 
 TEST_F(ServerOptionOperationsTest, PlayerLimitsNeedTwoToTheSettingAndOneOperandSetsBoth)

@@ -265,11 +265,17 @@ int32_t Agent::choose_player_attack_direction(int32_t target) const
     return can_attack_in_direction(d) ? d : fallback;
 }
 
+// The network game's mission option (its first) that lets players choose their block.
+constexpr int32_t kChosenBlockOption = 0;
+
 uint32_t Agent::choose_defend_bit(int32_t mode) const
 {
-    // The network games' block-direction option is not kept yet: network
-    // games block as single player does in mode 0.
-    const bool automatic = mode == 0 || is_ai();
+    // Mode 0 blocks automatically in single player; a network game's first
+    // mission option lets its players block in the direction they choose.
+    const bool network_game = core::game_context().network_mode != core::NetworkMode::single_player;
+    const bool automatic = is_ai() ||
+                           (mode == 0 &&
+                            (!network_game || mission()->network_values.mission_option(kChosenBlockOption) == 0));
     if (automatic) {
         const int32_t attacker = find_attacking_enemy();
         if (attacker == -1)

@@ -55,9 +55,9 @@ bool defence_may_go_on(Agent& agent)
 }
 
 // The block pair for a block beginning now: a player's own choice, or the
-// automatic block direction (AI agents, players holding a block without
-// a direction). The network games' block-direction option is not kept
-// yet, so the hold bit always blocks automatically.
+// block direction of the hold bit (AI agents, players holding a block
+// without a direction: automatic, or the mouse's in a network game whose
+// first mission option is set).
 ActionPair block_pair(const Agent& agent)
 {
     if (!agent.is_ai() && (agent.action_controls & kInputDefendHold) == 0)
