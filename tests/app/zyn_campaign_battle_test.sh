@@ -27,7 +27,7 @@ has() { grep -q -x "$1" <<< "$first" || fail "no line \"$1\""$'\n'"$first"; }
 has 'Campaign battle: module Sample, seed 1, the main party (party 0) rides at "Forest Bandits" (party 5)'
 has 'Encounter after [0-9.]* campaign hours: map event [0-9]* between party 0 and party 5'
 has '  main party: \[1 trp_sample_captain, 0 wounded\] \[6 trp_sample_spearman, 0 wounded\]'
-menu="Menu mnu_sample_encounter: \"A band of forest bandits blocks the road. Their leader grins and draws his blade.\"; options: Fight. | Leave."
+menu="Menu mnu_sample_encounter: \"A band of bandits blocks the road. Their leader grins and draws his blade.\"; options: Fight. | Leave."
 [ "$(grep -c -x -F "$menu" <<< "$first")" = 2 ] || fail "the encounter menu did not show before and after the battle"$'\n'"$first"
 has 'Chose "Fight."'
 has 'Chose "Leave."'

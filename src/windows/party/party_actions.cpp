@@ -15,6 +15,7 @@
 #include "input/input_state.h"
 #include "resources/meshes/mesh.h"
 #include "script/hooks/engine_hooks.h"
+#include "script/interpreter/script_context.h"
 #include "script/records/troop.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
@@ -157,7 +158,11 @@ void PartyWindow::refresh_selection()
                                                 campaign::get_troop_join_cost(t), wage)
                                  : party_format("ui_weekly_wage", "Weekly wage: %d", wage));
         troop_cost->show();
-        const int64_t morale = script::ask_engine_hook_number(script::kHookGameGetMoraleOfTroopsFromFaction, 0, {t, 0});
+        // The module answers in register 0; a module without the hook reads 0.
+        int64_t& answer = script::script_context().registers[0];
+        answer = 0;
+        (void)script::run_engine_script(script::kHookGameGetMoraleOfTroopsFromFaction, t, 0);
+        const int64_t morale = answer;
         troop_morale->set_text(party_format("ui_morale", "Morale: %s", party_text(troop_morale_key(morale)).c_str()));
         troop_morale->show();
         group_header->show();
