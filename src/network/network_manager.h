@@ -17,6 +17,9 @@ struct JoinProfile;
 struct MissionDescription;
 struct ClientConnect;
 class ServerQueryServices;
+class NetworkSearch;
+struct ServerSearchOptions;
+enum class ServerSearchKind : uint8_t;
 }  // namespace zyn::network
 
 namespace zyn::network {
@@ -36,6 +39,15 @@ public:
     // A client of the mode on [Network] sClientAddress (port 0 with bAutoSelectClientPort).
     [[nodiscard]] bool start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect);
 
+    // A server search of the kind on a client socket of its own ([Network]
+    // sClientAddress, port 0 with bAutoSelectClientPort), asking at most
+    // iMaxNumServerSearchConnections servers at once, iServerPort where an
+    // address names none, the loopback network only with bLoopbackServer,
+    // and the master server of the game context. A search that runs ends
+    // first. False when the socket cannot be bound.
+    [[nodiscard]] bool start_search(zyn::network::ServerSearchKind kind, zyn::network::ServerSearchOptions options);
+    [[nodiscard]] zyn::network::NetworkSearch& server_search() { return *m_search; }
+
     // The side's tick (after input and sound), and the lists, the refresh,
     // the send and the bandwidth control (after the window updates).
     void tick_frame();
@@ -50,6 +62,7 @@ public:
     [[nodiscard]] std::optional<int16_t> local_player_ping() const;
 
 private:
+    std::unique_ptr<zyn::network::NetworkSearch> m_search;
     std::unique_ptr<zyn::network::NetworkSession> m_session;
     // After the session it reads, so that it goes first.
     std::unique_ptr<zyn::network::ServerQueryServices> m_queries;
