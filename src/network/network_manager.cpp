@@ -53,6 +53,13 @@ NetworkManager& network_manager()
 NetworkManager::NetworkManager() : m_search(std::make_unique<NetworkSearch>()) {}
 NetworkManager::~NetworkManager() = default;
 
+SessionSettings NetworkManager::settings_of(core::NetworkMode mode) const
+{
+    SessionSettings settings = SessionSettings::from_configuration(mode);
+    settings.description = m_description;
+    return settings;
+}
+
 // The configuration is read when a session starts; the player profiles now.
 void NetworkManager::init() { (void)read_profiles_file(); }
 
@@ -76,7 +83,7 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         return false;
     }
     const uint16_t game_port = socket->local_address().port;
-    m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
+    m_session = std::make_unique<zyn::network::NetworkSession>(settings_of(mode));
     if (!m_session->start_server(std::move(socket), host, mission, zyn::network::SessionThreads::network))
         return false;
     m_queries = std::make_unique<ServerQueryServices>(*m_session, game_port);
@@ -101,7 +108,7 @@ bool NetworkManager::start_search(ServerSearchKind kind, ServerSearchOptions opt
                                                            return platform::HttpClient(http_options).get(url, reply);
                                                        });
     const int32_t port = network.bAutoSelectClientPort ? 0 : network.iClientPort;
-    return m_search->start(kind, options, SessionSettings::from_configuration(core::NetworkMode::client),
+    return m_search->start(kind, options, settings_of(core::NetworkMode::client),
                            open_socket(bind_address(network.sClientAddress, port)), std::move(master));
 }
 
@@ -109,7 +116,7 @@ bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::Cl
 {
     stop_threads();
     const int32_t port = config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
-    m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
+    m_session = std::make_unique<zyn::network::NetworkSession>(settings_of(mode));
     return m_session->start_client(open_socket(bind_address(config::settings::network.sClientAddress, port)), connect,
                                    zyn::network::SessionThreads::network);
 }

@@ -74,6 +74,7 @@
 #include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/multiplayer/server_browser_window.h"
 #include "windows/profiles/profile_window.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/map/map_window.h"
@@ -207,6 +208,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::SoundOptionsWindow*>(stack.window(ui::WindowId::sound_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::InputOptionsWindow*>(stack.window(ui::WindowId::input_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ProfileWindow*>(stack.window(ui::WindowId::profile)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ServerBrowserWindow*>(stack.window(ui::WindowId::multiplayer_client)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
     EXPECT_NE(dynamic_cast<windows::FaceGeneratorWindow*>(stack.window(ui::WindowId::face_generator)), nullptr);
