@@ -30,6 +30,9 @@ namespace {
 constexpr int32_t kBrowserRootMeshSlot = 0;
 constexpr const char* kBrowserBackground = "mp_ui_bg";
 constexpr const char* kBrowserFilterPanelMesh = "mp_ui_filter_panel";
+constexpr const char* kBrowserTableBackdrop = "mp_ui_table_backdrop";
+constexpr const char* kBrowserTablePrefix = "multiplayer_client_servers_list";
+constexpr float kBrowserPanelGap = 0.01f;
 constexpr float kBrowserPasswordWidth = 0.2f;
 constexpr float kBrowserPasswordScale = 0.02f;
 constexpr const char* kBrowserSourceKeys[kServerListSourceCount] = {"ui_internet", "ui_local_area_network",
@@ -109,6 +112,15 @@ void ServerBrowserWindow::create()
     root = &ui::create_screen_root(core::EngineString(kRootName), false);
     root->set_mesh(kBrowserRootMeshSlot, ui::copy_ui_mesh(core::EngineString(kBrowserBackground)));
     build_controls();
+    // The table's rows are dark text on a tinted board: a light backdrop under it.
+    table_at =
+        core::Vec2(config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_position_x").c_str(), 0.0f),
+                   config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_position_y").c_str(), 0.0f));
+    table_size =
+        core::Vec2(config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_size_x").c_str(), 0.0f),
+                   config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_size_y").c_str(), 0.0f));
+    ui::create_image_widget(*root, browser_name("servers_backdrop"), core::EngineString(kBrowserTableBackdrop),
+                            table_at.x, table_at.y, table_size.x, table_size.y);
     build_table();
     build_filter_panel();
     if (const network::PlayerProfile* profile = network::player_profiles().selected())
@@ -362,6 +374,12 @@ void ServerBrowserWindow::act_on_buttons()
         const bool shown = !filter_panel.empty() && (filter_panel.front()->state & ui::Widget::kHiddenState) != 0;
         for (ui::Widget* widget : filter_panel)
             show_widget(widget, shown);
+        // The open panel takes the table's right side; the table narrows beside it.
+        const float panel_x = filter_panel.front()->position.x;
+        const float narrowed = panel_x - kBrowserPanelGap - table_at.x;
+        servers_table->set_extent(core::Vec2(shown && narrowed > 0.0f ? narrowed : table_size.x, table_size.y));
+        m_rows_dirty = true;
+        fill_rows();
     }
     const network::ServerEntry* selected = selected_server();
     if (browser_clicked(add_favourite_button) && selected != nullptr) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math/vec2.h"
 #include "core/text/engine_string.h"
 #include "network/query/server_list.h"
 #include "network/query/server_search.h"
@@ -134,6 +135,8 @@ private:
     void ask(ServerJoinQuestion kind, const core::EngineString& text);
     void ask_connection_failed();
 
+    core::Vec2 table_at;  // the table's place and size as laid out
+    core::Vec2 table_size;
     int32_t m_search_serial = 0;        // the search whose answers `servers` holds
     size_t m_taken = 0;                 // its answers taken so far
     bool m_favourites_pending = false;  // a favourites search whose end is not yet handled
