@@ -21,7 +21,9 @@
 #include "network/network_manager.h"
 #include "network/profiles/player_profile.h"
 #include "network/profiles/profiles_file.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
+#include "platform/net/udp_socket.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
 #include "support/temp_home.h"
@@ -39,6 +41,8 @@ namespace zyn::windows {
 namespace {
 
 constexpr float kBrowserDrawnControlHeight = 0.03f;
+constexpr int32_t kBrowserConnectFrames = 1500;
+constexpr uint32_t kBrowserConnectPauseMs = 5;
 
 network::ServerEntry browser_server(const char* address, uint16_t port, const char* name)
 {
@@ -380,6 +384,30 @@ TEST_F(ServerBrowserWindowTest, JoiningAnotherModuleOrVersionAsksFirst)
             ui::window_stack().pop();
     }
     EXPECT_TRUE(platform::set_working_folder(working_folder));
+}
+
+// Connect to a port of 127.0.0.1 where nobody answers: the connection
+// times out and the browser tells so in a message box.
+TEST_F(ServerBrowserWindowTest, AConnectionNobodyAnswersEndsInTheUnableToConnectBox)
+{
+    std::unique_ptr<platform::UdpSocket> silent = platform::UdpSocket::open(
+        platform::NetAddress{platform::kLoopbackIpv4, 0});
+    ASSERT_NE(silent, nullptr);
+    open_with({browser_server("127.0.0.1", silent->local_address().port, "Silent")});
+    click(browser().connect_button);
+    EXPECT_EQ(browser().join_state, ServerJoinState::connecting);
+    network::NetworkManager& manager = network::network_manager();
+    for (int32_t frame = 0; frame < kBrowserConnectFrames && top_message() == nullptr; ++frame) {
+        manager.tick_frame();
+        harness.frame();
+        manager.send_frame();
+        platform::sleep_milliseconds(kBrowserConnectPauseMs);
+    }
+    manager.stop_threads();
+    ASSERT_NE(top_message(), nullptr) << "no message box after the connection failed";
+    EXPECT_NE(harness.find_text(ui::text_by_key(core::EngineString("ui_unable_to_connect_to_server")).c_str()),
+              nullptr);
+    EXPECT_EQ(browser().join_state, ServerJoinState::idle);
 }
 
 }  // namespace
