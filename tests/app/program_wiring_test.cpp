@@ -217,7 +217,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 35) << "a screen this test does not name";
+    EXPECT_EQ(made, 36) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 
