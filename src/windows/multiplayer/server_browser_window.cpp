@@ -33,6 +33,7 @@ constexpr const char* kBrowserFilterPanelMesh = "mp_ui_filter_panel";
 constexpr const char* kBrowserTableBackdrop = "mp_ui_table_backdrop";
 constexpr const char* kBrowserTablePrefix = "multiplayer_client_servers_list";
 constexpr float kBrowserPanelGap = 0.01f;
+constexpr float kBrowserDoubleClickSeconds = 0.4f;
 constexpr float kBrowserPasswordWidth = 0.2f;
 constexpr float kBrowserPasswordScale = 0.02f;
 constexpr const char* kBrowserSourceKeys[kServerListSourceCount] = {"ui_internet", "ui_local_area_network",
@@ -132,6 +133,7 @@ void ServerBrowserWindow::create()
     question_answer = kNoAnswer;
     m_joined_told = false;
     m_rows_dirty = true;
+    m_clicked_row = -1;
     restart_search();
 }
 
@@ -308,9 +310,9 @@ void ServerBrowserWindow::finish_favourites_search()
 
 void ServerBrowserWindow::update(float seconds)
 {
-    (void)seconds;
     if (!root)
         return;
+    m_seconds += seconds;
     enable_row_buttons();
     network::ServerJoinRequest& request = network::server_join_request();
     if (request.join_server_on_start && join_state == ServerJoinState::idle) {
@@ -397,6 +399,15 @@ void ServerBrowserWindow::act_on_buttons()
     }
     if (browser_clicked(connect_button) && selected != nullptr)
         join(*selected);
+    // A second click on the same row soon after the first joins its server, as Connect does.
+    if (servers_table->take_event(ui::kEventActivated)) {
+        const int32_t row = servers_table->get_int_value();
+        const bool twice = row >= 0 && row == m_clicked_row && m_seconds - m_clicked_at <= kBrowserDoubleClickSeconds;
+        m_clicked_row = twice ? -1 : row;
+        m_clicked_at = m_seconds;
+        if (twice && (selected = selected_server()) != nullptr)
+            join(*selected);
+    }
 }
 
 }  // namespace zyn::windows

@@ -142,6 +142,9 @@ private:
     bool m_favourites_pending = false;  // a favourites search whose end is not yet handled
     bool m_rows_dirty = true;
     bool m_joined_told = false;
+    float m_seconds = 0.0f;  // the window's own clock, for a row clicked twice
+    float m_clicked_at = 0.0f;
+    int32_t m_clicked_row = -1;  // the row clicked last, -1 none
 };
 
 }  // namespace zyn::windows

@@ -386,6 +386,20 @@ TEST_F(ServerBrowserWindowTest, JoiningAnotherModuleOrVersionAsksFirst)
     EXPECT_TRUE(platform::set_working_folder(working_folder));
 }
 
+TEST_F(ServerBrowserWindowTest, ARowClickedTwiceJoinsItsServerAsConnectDoes)
+{
+    network::ServerEntry other = browser_server("10.6.0.1", 7240, "Elsewhere");
+    other.module_name = "Missing";
+    open_with({other});
+    const ui::TableRow& row = *browser().servers_table->rows.at(0);
+    const core::Vec2 middle = row.position + (row.extent_min + row.extent_max) * 0.5f;
+    harness.click(middle);
+    EXPECT_EQ(browser().question, ServerJoinQuestion::none) << "one click only selects";
+    harness.click(middle);
+    harness.frame();
+    EXPECT_EQ(browser().question, ServerJoinQuestion::module_page) << "the second click joins";
+}
+
 // Connect to a port of 127.0.0.1 where nobody answers: the connection
 // times out and the browser tells so in a message box.
 TEST_F(ServerBrowserWindowTest, AConnectionNobodyAnswersEndsInTheUnableToConnectBox)
