@@ -8,7 +8,10 @@
 #include "graphics/graphics_manager.h"
 #include "network/http/http_request_queue.h"
 #include "network/profiles/profiles_file.h"
+#include "core/context/game_context.h"
+#include "network/query/network_search.h"
 #include "network/query/server_query_services.h"
+#include "platform/http/http_client.h"
 #include "network/session/network_session.h"
 #include "network/session/party_events_over_session.h"
 #include "platform/net/udp_socket.h"
@@ -48,11 +51,18 @@ NetworkManager& network_manager()
     return manager;
 }
 
-NetworkManager::NetworkManager() = default;
+NetworkManager::NetworkManager() : m_search(std::make_unique<NetworkSearch>()) {}
 NetworkManager::~NetworkManager()
 {
     if (m_party_events)
         campaign::set_party_network_events(nullptr);
+}
+
+SessionSettings NetworkManager::settings_of(core::NetworkMode mode) const
+{
+    SessionSettings settings = SessionSettings::from_configuration(mode);
+    settings.description = m_description;
+    return settings;
 }
 
 // The configuration is read when a session starts; the player profiles now.
@@ -60,6 +70,7 @@ void NetworkManager::init() { (void)read_profiles_file(); }
 
 void NetworkManager::stop_threads()
 {
+    m_search->end();
     if (m_party_events) {
         campaign::set_party_network_events(nullptr);
         m_party_events.reset();
@@ -81,7 +92,7 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         return false;
     }
     const uint16_t game_port = socket->local_address().port;
-    m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
+    m_session = std::make_unique<zyn::network::NetworkSession>(settings_of(mode));
     if (!m_session->start_server(std::move(socket), host, mission, zyn::network::SessionThreads::network))
         return false;
     m_queries = std::make_unique<ServerQueryServices>(*m_session, game_port);
@@ -94,17 +105,39 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
     return true;
 }
 
+bool NetworkManager::start_search(ServerSearchKind kind, ServerSearchOptions options)
+{
+    const auto& network = config::settings::network;
+    options.max_in_flight = network.iMaxNumServerSearchConnections;
+    options.default_port = static_cast<uint16_t>(network.iServerPort);
+    options.loopback = network.bLoopbackServer;
+    if (kind == ServerSearchKind::local_network && options.interfaces.empty())
+        options.interfaces = list_local_interfaces();
+    const auto& http = config::settings::http;
+    const platform::HttpClientOptions http_options{http.sUserAgent.c_str(), http.iConnectTimeout,
+                                                   http.iConnectTimeout + http.iReceiveTimeout};
+    auto master = std::make_unique<MasterServerClient>(core::game_context().addresses.master_server_url.c_str(),
+                                                       network.bSecureMasterServerConnection, http.iMaxNumRetries,
+                                                       [http_options](const std::string& url, std::string& reply) {
+                                                           return platform::HttpClient(http_options).get(url, reply);
+                                                       });
+    const int32_t port = network.bAutoSelectClientPort ? 0 : network.iClientPort;
+    return m_search->start(kind, options, settings_of(core::NetworkMode::client),
+                           open_socket(bind_address(network.sClientAddress, port)), std::move(master));
+}
+
 bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect)
 {
     stop_threads();
     const int32_t port = config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
-    m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
+    m_session = std::make_unique<zyn::network::NetworkSession>(settings_of(mode));
     return m_session->start_client(open_socket(bind_address(config::settings::network.sClientAddress, port)), connect,
                                    zyn::network::SessionThreads::network);
 }
 
 void NetworkManager::tick_frame()
 {
+    m_search->tick_frame();
     if (m_session)
         m_session->tick_frame();
     if (m_queries) {
@@ -116,6 +149,7 @@ void NetworkManager::tick_frame()
 
 void NetworkManager::send_frame()
 {
+    m_search->send_frame();
     if (m_session)
         m_session->send_frame();
 }

@@ -10,14 +10,19 @@
 #include <vector>
 
 #include "core/context/network_mode.h"
+#include "network/join/server_info.h"
 
 namespace zyn::network {
 class NetworkSession;
 struct JoinProfile;
 struct MissionDescription;
 struct ClientConnect;
+struct SessionSettings;
 class ServerQueryServices;
 class PartyEventsOverSession;
+class NetworkSearch;
+struct ServerSearchOptions;
+enum class ServerSearchKind : uint8_t;
 }  // namespace zyn::network
 
 namespace zyn::network {
@@ -37,6 +42,20 @@ public:
     // A client of the mode on [Network] sClientAddress (port 0 with bAutoSelectClientPort).
     [[nodiscard]] bool start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect);
 
+    // A server search of the kind on a client socket of its own ([Network]
+    // sClientAddress, port 0 with bAutoSelectClientPort), asking at most
+    // iMaxNumServerSearchConnections servers at once, iServerPort where an
+    // address names none, the loopback network only with bLoopbackServer,
+    // and the master server of the game context. A search that runs ends
+    // first. False when the socket cannot be bound.
+    [[nodiscard]] bool start_search(zyn::network::ServerSearchKind kind, zyn::network::ServerSearchOptions options);
+    [[nodiscard]] zyn::network::NetworkSearch& server_search() { return *m_search; }
+
+    // What a started server tells a searching client of itself, and what a
+    // client compares servers with: the server's name, the loaded module's
+    // name and versions (set once module.ini is read).
+    [[nodiscard]] zyn::network::ServerInfo& server_description() { return m_description; }
+
     // The side's tick (after input and sound), and the lists, the refresh,
     // the send and the bandwidth control (after the window updates).
     void tick_frame();
@@ -51,6 +70,10 @@ public:
     [[nodiscard]] std::optional<int16_t> local_player_ping() const;
 
 private:
+    [[nodiscard]] zyn::network::SessionSettings settings_of(core::NetworkMode mode) const;
+
+    zyn::network::ServerInfo m_description;
+    std::unique_ptr<zyn::network::NetworkSearch> m_search;
     std::unique_ptr<zyn::network::NetworkSession> m_session;
     // After the session it reads, so that it goes first.
     std::unique_ptr<zyn::network::ServerQueryServices> m_queries;

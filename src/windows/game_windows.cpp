@@ -22,6 +22,7 @@
 #include "windows/options/input_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
+#include "windows/multiplayer/server_browser_window.h"
 #include "windows/notes/game_log_window.h"
 #include "windows/notes/notes_window.h"
 #include "windows/party/group_window.h"
@@ -75,6 +76,7 @@ void build_game_windows()
     stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
     stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::profile, std::make_unique<ProfileWindow>());
+    stack.register_window(ui::WindowId::multiplayer_client, std::make_unique<ServerBrowserWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::face_generator, std::make_unique<FaceGeneratorWindow>());

@@ -76,6 +76,7 @@
 #include "windows/presentations/banner_selection_window.h"
 #include "windows/presentations/presentation_window.h"
 #include "windows/presentations/quick_battle_window.h"
+#include "windows/multiplayer/server_browser_window.h"
 #include "windows/profiles/profile_window.h"
 #include "windows/loading/game_starting_window.h"
 #include "windows/map/map_window.h"
@@ -211,6 +212,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::SoundOptionsWindow*>(stack.window(ui::WindowId::sound_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::InputOptionsWindow*>(stack.window(ui::WindowId::input_options)), nullptr);
     EXPECT_NE(dynamic_cast<windows::ProfileWindow*>(stack.window(ui::WindowId::profile)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::ServerBrowserWindow*>(stack.window(ui::WindowId::multiplayer_client)), nullptr);
     EXPECT_NE(dynamic_cast<windows::QuickBattleWindow*>(stack.window(ui::WindowId::quick_battle)), nullptr);
     EXPECT_NE(dynamic_cast<windows::GroupWindow*>(stack.window(ui::WindowId::group)), nullptr);
     EXPECT_NE(dynamic_cast<windows::FaceGeneratorWindow*>(stack.window(ui::WindowId::face_generator)), nullptr);
@@ -219,7 +221,7 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 35) << "a screen this test does not name";
+    EXPECT_EQ(made, 36) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

@@ -13,7 +13,8 @@
 //   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--riders] [--module <name>]
 //   [--template <id>] [--site <id>] zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--army-scale <K>]
 //   [--module <name>] zyn_battle --ai-duel
-//   [--frames <N>] [--module <name>] zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K>
+//   [--frames <N>] [--module <name>] zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>]
+//   [--address <a.b.c.d>] [--players <K>
 //   --mirror-file <path>] zyn_battle --join <a.b.c.d:port> --mirror-file <path>
 //
 // --prepare-only prepares the mission on the template and site (by default

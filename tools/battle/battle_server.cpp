@@ -60,15 +60,16 @@ constexpr long kLargestPort = 65535;
 struct ServerOptions {
     uint32_t seed = 1;
     float cap_seconds = kDefaultBattleCapSeconds;
-    int32_t port = 0;             // 0: whichever the system gives
-    int32_t outside_players = 0;  // clients of other processes the battle waits for
-    std::string mirror_file;      // where those clients find the server's mirror lines
+    int32_t port = 0;                   // 0: whichever the system gives
+    int32_t outside_players = 0;        // clients of other processes the battle waits for
+    std::string mirror_file;            // where those clients find the server's mirror lines
+    std::string address = "127.0.0.1";  // the address it listens on; 0.0.0.0 every interface
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] "
-                         "[--players <K> --mirror-file <path>]\n");
+                         "[--address <a.b.c.d>] [--players <K> --mirror-file <path>]\n");
     return 2;
 }
 
@@ -93,6 +94,11 @@ bool parse_server(int argc, char** argv, ServerOptions& options)
             if (!parse_whole_number(text, 0, kLargestPort, number))
                 return false;
             options.port = static_cast<int32_t>(number);
+        } else if (word == "--address") {
+            uint32_t ipv4 = 0;
+            if (!platform::parse_ipv4(text, ipv4))
+                return false;
+            options.address = text;
         } else if (word == "--players") {
             if (!parse_whole_number(text, 0, kMaxOutsidePlayers, number))
                 return false;
@@ -230,15 +236,16 @@ bool settle(network::NetworkSession& server, std::vector<std::unique_ptr<Client>
 }
 
 // The program's network settings the server takes while it runs: it listens
-// on 127.0.0.1 at the port, and builds its packets on the main thread.
+// on the address (127.0.0.1 unless told) at the port, and builds its packets
+// on the main thread.
 class ServerSettings {
 public:
-    explicit ServerSettings(int32_t port)
+    ServerSettings(int32_t port, const std::string& address)
         : m_address(config::settings::network.sServerAddress)
         , m_port(config::settings::network.iServerPort)
         , m_threaded(config::settings::threads.bThreadedNetwork)
     {
-        config::settings::network.sServerAddress = core::EngineString("127.0.0.1");
+        config::settings::network.sServerAddress = core::EngineString(address.c_str());
         config::settings::network.iServerPort = port;
         config::settings::threads.bThreadedNetwork = false;
     }
@@ -282,6 +289,7 @@ public:
         description.factions = {0, 1};
         description.mission_text = "The Sample's pitched battle";
         network::NetworkManager& manager = network::network_manager();
+        manager.server_description().name = "The Sample's pitched battle";
         if (!manager.start_server(core::NetworkMode::hosted_server, join_profile("Host"), description)) {
             std::fprintf(stderr, "zyn_battle: the server could not open its socket on 127.0.0.1:%d\n", m_options.port);
             return false;
@@ -514,7 +522,7 @@ private:
 bool run_server_battle(const ServerOptions& options)
 {
     const InlineSkeletons one_thread;
-    const ServerSettings listening(options.port);
+    const ServerSettings listening(options.port, options.address);
     ServerBattle battle(options);
     if (!battle.open_server())
         return false;

@@ -103,16 +103,21 @@ platform::NetAddress NetworkSession::local_address() const
     return m_socket ? m_socket->local_address() : platform::NetAddress{};
 }
 
+void NetworkSession::take_socket(std::unique_ptr<platform::DatagramSocket> socket, wire::NetworkSide side)
+{
+    m_socket = std::move(socket);
+    m_packet_socket = wire::PacketSocket{m_socket.get()};
+    m_table.reset_peer_table(m_settings.player_limit, side);
+    m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
+}
+
 bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> socket, const JoinProfile& host,
                                   const MissionDescription& mission, SessionThreads threads)
 {
     if (!is_server() || !socket || m_started)
         return false;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_socket = std::move(socket);
-    m_packet_socket = wire::PacketSocket{m_socket.get()};
-    m_table.reset_peer_table(m_settings.player_limit, wire::NetworkSide::server);
-    m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
+    take_socket(std::move(socket), wire::NetworkSide::server);
     m_current_mission = describe_site(mission);
     m_mission_pending = false;
     m_outgoing.clear();
@@ -154,10 +159,7 @@ bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> sock
         return false;
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_socket = std::move(socket);
-    m_packet_socket = wire::PacketSocket{m_socket.get()};
-    m_table.reset_peer_table(m_settings.player_limit, wire::NetworkSide::client);
-    m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
+    take_socket(std::move(socket), wire::NetworkSide::client);
     m_connect = connect;
     m_kicked = false;
     m_disconnect_reason = 0;

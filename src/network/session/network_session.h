@@ -268,6 +268,25 @@ public:
     // A searching client: the information request of the slot went out now;
     // its answer's ping counts from here (the search calls it as it sends).
     void note_server_info_request(int32_t slot);
+    // Server search (session_search.cpp): a client session that asks servers
+    // for their information instead of joining one. Slot 0 stands for the
+    // searching side (connected, so it counts once among the slots in use);
+    // every request takes a slot of its own, which the answer, a time-out or
+    // the end of the search frees. The frame reads the answers of every slot
+    // and sends the requests; nothing else of a client runs.
+    [[nodiscard]] bool start_search(std::unique_ptr<platform::DatagramSocket> socket);
+    [[nodiscard]] bool is_searching();
+    // The request (event 18) to the address from a fresh slot; a broadcast
+    // address asks every server there, whose answers come as new senders.
+    // The slot, or -1 when none is free or no search runs.
+    int32_t request_server_info(const platform::NetAddress& address, bool broadcast);
+    // Slots in use, the searching side's included.
+    [[nodiscard]] int32_t search_slots_in_use();
+    // The datagrams waiting on the socket, taken under the lock (the search
+    // thread's poll while it waits).
+    void poll_search();
+    // Every slot is freed (not handed out again for 50 s) and the socket closes.
+    void end_search();
     // The server event types this client applied, oldest first (the last kAppliedTypeLimit).
     static constexpr size_t kAppliedTypeLimit = 4096;
     [[nodiscard]] std::vector<int32_t> applied_server_event_types();
@@ -322,6 +341,8 @@ private:
     friend struct ClientReader;
 
     // network_session.cpp: start, threads, frame, lists, goodbye.
+    // The side's socket and a fresh peer table (under the lock).
+    void take_socket(std::unique_ptr<platform::DatagramSocket> socket, wire::NetworkSide side);
     void start_thread();
     void thread_body();
     // One pass of the network thread; false once a client's connection ended.
@@ -384,6 +405,11 @@ private:
     // The announced mission's site is in place: the mission starts and the
     // server hears that the client is ready.
     void ready_announced_mission();
+
+    // session_search.cpp: the searching client's tick and send.
+    void search_tick(bool apply);
+    void search_send();
+    [[nodiscard]] bool build_search_packet(int32_t slot, double now);
 
     // session_client.cpp: tick, packets from the server, send.
     void client_tick(bool apply);

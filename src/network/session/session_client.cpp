@@ -85,6 +85,10 @@ void NetworkSession::ClientReader::read_state(int32_t from_slot, wire::BitStream
 void NetworkSession::client_tick(bool apply)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_table.lan_search) {
+        search_tick(apply);
+        return;
+    }
     if (!m_table.lan_search)
         (void)wire::receive_datagrams(m_table, m_packet_socket, wire::ReceiveThread::main);
     const double now = wire::network_seconds();
@@ -128,6 +132,10 @@ void NetworkSession::send_to_server(const wire::NetworkEvent& event)
 
 void NetworkSession::client_send()
 {
+    if (m_table.lan_search) {
+        search_send();
+        return;
+    }
     bool built = false;
     const double now = wire::network_seconds();
     ++m_table.sequence_counter;

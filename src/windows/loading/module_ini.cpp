@@ -11,6 +11,7 @@
 #include "core/files/line_file_reader.h"
 #include "core/log/log.h"
 #include "core/user/user_paths.h"
+#include "network/network_manager.h"
 #include "resources/resource_manager.h"
 
 namespace zyn::windows {
@@ -217,6 +218,12 @@ void ModuleIni::process_module_ini_line(int32_t index)
             core::log_message("Could not load compatibility resources!");
         }
     }
+    // Servers describe themselves by the module and its versions, and the
+    // server browser compares them with the running module's.
+    network::ServerInfo& described = network::network_manager().server_description();
+    described.module_name = core::module_selection().current_module_name;
+    described.module_version = module_versions().compatible_module_version;
+    described.multiplayer_version = module_versions().compatible_multiplayer_version_no;
     if (config::settings::general.bLoadModuleIniOptions) {
         const core::EngineString path = core::get_module_documents_path(core::EngineString("module_config.ini"));
         config::ConfigStore& store = config::module_settings();

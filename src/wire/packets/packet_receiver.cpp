@@ -119,8 +119,14 @@ int32_t find_or_allocate_slot(PeerTable& table, int32_t key, const platform::Net
     const int32_t slot = table.allocate_peer(key, from);
     if (slot < 0)
         return -1;
-    if (same_key_slot >= 0)
+    if (same_key_slot >= 0) {
         table.peer_at(slot).ping_send_time = table.peer_at(same_key_slot).ping_send_time;
+        // A searching client's broadcast request is answered from the
+        // servers' own addresses: each answer's slot counts the request's
+        // sequences, so that the answer's acknowledgement names a packet sent.
+        if (!table.is_server())
+            table.peer_at(slot).sequence_offset = table.peer_at(same_key_slot).sequence_offset;
+    }
     if (table.is_server()) {
         NetworkEvent event;
         build_header_index_event(event, slot, table.player_width());
