@@ -13,6 +13,7 @@
 #include "core/log/log_seams.h"
 #include "core/math/light.h"
 #include "core/seam.h"
+#include "network/session/chat_events.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
 #include "graphics/frame_queries.h"
@@ -120,6 +121,7 @@ std::vector<core::SeamBase*> expected_seams()
         &zyn::mission::group_names_seam(),
         &campaign::campaign_events_seam(),
         &campaign::game_flow_windows_seam(),
+        &zyn::network::chat_events_seam(),
     };
 }
 

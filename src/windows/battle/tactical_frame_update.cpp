@@ -24,6 +24,7 @@
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/window_stack/battle_window_state.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/multiplayer/client_join_flow.h"
 #include "windows/battle/tactical_frame.h"
 #include "windows/battle/tactical_network.h"
 #include "windows/battle/tactical_values.h"
@@ -266,6 +267,9 @@ void TacticalWindow::update(float seconds)
         return;
     const ui::WindowStack& stack = ui::window_stack();
     if (m.is_end_time_reached() && (stack.ids().empty() || !stack.is_on_top(ui::WindowId::message)))
+        frame.continuing = false;
+    // A client's battle is the server's: it ends when the connection does.
+    if (core::game_context().is_client() && client_join_flow().take_connection_end())
         frame.continuing = false;
     if (values.edit_answer == 1)
         frame.continuing = false;
