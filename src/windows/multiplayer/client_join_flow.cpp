@@ -205,8 +205,8 @@ bool ClientJoinFlow::prepare_client_mission()
     // A client's mission start builds the field; the men come with the server's events.
     m->prepare(announced.mission_template, announced.site, kJoinEntryPoint, kJoinAdvantage, {0, 1}, kJoinModeOfSides,
                kJoinOtherSide);
-    m->multiplayer_mission = true;
     m->start();
+    m->multiplayer_mission = true;
     // The server's teams are whatever its players choose: each slot may have one.
     m->teams.resize(static_cast<size_t>(session->settings().player_limit) + 1);
     for (int32_t team = 0; team < m->team_count(); ++team)

@@ -196,21 +196,25 @@ TEST_F(ChatAndScriptMessagesTest, ModuleLuaHearsEveryLineAndMayDropOrRewriteIt)
     struct Case {
         bool team;
         const char* typed;
-        const char* bob_sees;  // null: Bob sees nothing
+        const char* shown;  // the end of what the host shows and Bob receives; null: nothing
     };
     const Case cases[] = {
-        {false, "plain", "[Alice] plain"},
-        {false, "hush", nullptr},
-        {false, "swap", "[Alice] swapped"},
-        {true, "swap", "[Alice] swapped"},
+        {false, "plain", "[Alice] plain"}, {false, "hush", nullptr}, {false, "swap", "[Alice] swapped"},
+        {true, "swap", "[Alice] swapped"}, {true, "hush", nullptr},
     };
-    world.server->set_player_team(slot("Alice"), kChatTeamA);
-    world.server->set_player_team(slot("Bob"), kChatTeamA);
+    // The host, Alice and Bob, none with an agent, all on one team.
+    for (const int32_t player : {0, slot("Alice"), slot("Bob")})
+        world.server->set_player_team(player, kChatTeamA);
     world.run_until([] { return false; }, 10);
+    const auto ends_with = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.team ? " to the team" : " to everyone"));
         lua.heard.clear();
-        const size_t bob_before = session("Bob").shown_chat().size();
+        const size_t host_before = host_lines().size();
+        const ServerEvent type = c.team ? ServerEvent::team_chat : ServerEvent::chat;
+        const int32_t bob_before = chats_applied("Bob", type);
         session("Alice").send_chat_line(c.team, c.typed);
         world.run_until([] { return false; }, 12);
         ASSERT_FALSE(lua.heard.empty());
@@ -218,13 +222,15 @@ TEST_F(ChatAndScriptMessagesTest, ModuleLuaHearsEveryLineAndMayDropOrRewriteIt)
         EXPECT_EQ(lua.heard.front().to_all, !c.team);
         EXPECT_EQ(lua.heard.front().player, slot("Alice"));
         EXPECT_EQ(lua.heard.front().text, c.typed);
-        const std::vector<NetworkSession::ShownChatLine> bob = session("Bob").shown_chat();
-        if (c.bob_sees == nullptr) {
-            EXPECT_EQ(bob.size(), bob_before);
-            EXPECT_EQ(lua.heard.size(), 1u) << "a dropped line is relayed to nobody";
+        const std::vector<std::string> lines = host_lines();
+        if (c.shown == nullptr) {
+            EXPECT_EQ(lines.size(), host_before);
+            EXPECT_EQ(chats_applied("Bob", type), bob_before) << "a dropped line is relayed to nobody";
+            EXPECT_EQ(lua.heard.size(), 1u);
         } else {
-            ASSERT_EQ(bob.size(), bob_before + 1);
-            EXPECT_EQ(std::string(bob.back().text.c_str()), c.bob_sees);
+            ASSERT_EQ(lines.size(), host_before + 1);
+            EXPECT_TRUE(ends_with(lines.back(), c.shown)) << lines.back();
+            EXPECT_EQ(chats_applied("Bob", type), bob_before + 1);
         }
     }
 }

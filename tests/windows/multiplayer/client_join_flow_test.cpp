@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/context/game_context.h"
-#include "core/files/current_module.h"
 #include "mission/mission.h"
 #include "network/join/server_join_request.h"
 #include "network/network_manager.h"
@@ -63,8 +62,14 @@ protected:
         stack.register_window(ui::WindowId::multiplayer_client, nullptr);
         harness = std::make_unique<test_support::WindowHarness>();
         mission::mission_holder().create_mission();
-        // The server's battlefield before the start's own stages read the sites.
-        scene::load_sites_file(core::module_selection().module_path);
+        // A multiplayer start without a server to join reads the records
+        // both ends count (the event widths of the join), then waits in the
+        // profile window.
+        ui::window_stack().prepare_game_starter(kJoinStartMode, ui::window_slot(ui::WindowId::main_menu), 0);
+        harness->switch_to(ui::WindowId::game_starter);
+        for (int32_t i = 0; i < 20 && ui::window_stack().is_on_top(ui::WindowId::game_starter); ++i)
+            harness->frame(1.0f / 60.0f);
+        openings.clear();
     }
     void TearDown() override
     {
@@ -150,6 +155,9 @@ TEST_F(ClientJoinFlowTest, AClientJoinsTheServersBattleAndLeavesItWithTheServer)
     std::string seen;
     for (const ClientJoinState state : states)
         seen += " " + std::to_string(static_cast<int32_t>(state));
+    for (const std::string& line : logged_lines())
+        if (line.find("etwork") != std::string::npos || line.find("join") != std::string::npos)
+            seen += "\n" + line;
     ASSERT_TRUE(stack.is_on_top(ui::WindowId::battle)) << "the battle window did not open; states:" << seen;
     EXPECT_EQ(client_join_flow().state(), ClientJoinState::playing);
     ASSERT_GE(states.size(), 3u);
