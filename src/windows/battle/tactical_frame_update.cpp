@@ -266,10 +266,12 @@ void TacticalWindow::update(float seconds)
     if (values.edit_mode)
         return;
     const ui::WindowStack& stack = ui::window_stack();
-    if (m.is_end_time_reached() && (stack.ids().empty() || !stack.is_on_top(ui::WindowId::message)))
+    // A client's battle is the server's: its own triggers do not end it
+    // (the server's end reaches it), the end of the connection does.
+    const bool client = core::game_context().is_client();
+    if (!client && m.is_end_time_reached() && (stack.ids().empty() || !stack.is_on_top(ui::WindowId::message)))
         frame.continuing = false;
-    // A client's battle is the server's: it ends when the connection does.
-    if (core::game_context().is_client() && client_join_flow().take_connection_end())
+    if (client && client_join_flow().take_connection_end())
         frame.continuing = false;
     if (values.edit_answer == 1)
         frame.continuing = false;

@@ -40,7 +40,8 @@ namespace {
 constexpr const char* kJoinTestSite = "scn_sample_battlefield";
 constexpr const char* kJoinTestTemplate = "mt_sample_pitched_battle";
 constexpr int32_t kJoinTestFrames = 3000;
-constexpr int32_t kJoinStartMode = 4;  // the game-starting window's multiplayer game
+constexpr int32_t kJoinPlayFrames = 300;  // frames of the battle before the server goes
+constexpr int32_t kJoinStartMode = 4;     // the game-starting window's multiplayer game
 
 int32_t join_test_site()
 {
@@ -178,6 +179,11 @@ TEST_F(ClientJoinFlowTest, AClientJoinsTheServersBattleAndLeavesItWithTheServer)
         std::lock_guard<std::recursive_mutex> hold(client.lock());
         EXPECT_GT(client.peers().local_player_index, 0);
     }
+
+    // The battle goes on while the server's does.
+    for (int32_t i = 0; i < kJoinPlayFrames; ++i)
+        frame();
+    ASSERT_TRUE(stack.is_on_top(ui::WindowId::battle)) << "the battle ended while its server played on";
 
     // The server goes: the client's battle ends with the connection.
     server->stop(0.0);
