@@ -12,6 +12,7 @@
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
 #include "extension/lua/lua_campaign_events.h"
+#include "extension/lua/lua_chat_events.h"
 #include "extension/lua/lua_host.h"
 #include "extension/system/script_window_queries.h"
 #include "graphics/frame_queries.h"
@@ -23,6 +24,7 @@
 #include "mission/teams/group_names.h"
 #include "network/join/server_description.h"
 #include "network/program_network_game.h"
+#include "network/session/chat_events.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -72,6 +74,8 @@ void wire_program()
     mission::set_group_names(&campaign::game_group_names());
     // Module Lua hears of the campaign's steps, saves and loaded savegames.
     campaign::set_campaign_events(&extension::lua_campaign_events());
+    // Module Lua hears of every chat line and may drop or rewrite it.
+    zyn::network::set_chat_events(&extension::lua_chat_events());
     // The game flow resets the menu window and starts the conversation's dialogue.
     campaign::set_game_flow_windows(&windows::game_flow_screens());
 

@@ -13,6 +13,7 @@
 #include "core/log/log_seams.h"
 #include "core/math/light.h"
 #include "core/seam.h"
+#include "network/session/chat_events.h"
 #include "core/tasks/game_clock.h"
 #include "extension/system/script_window_queries.h"
 #include "core/text/language_table.h"
@@ -125,6 +126,7 @@ std::vector<core::SeamBase*> expected_seams()
         &campaign::game_flow_windows_seam(),
         &extension::script_window_queries_seam(),
         &zyn::network::server_description_source_seam(),
+        &zyn::network::chat_events_seam(),
     };
 }
 

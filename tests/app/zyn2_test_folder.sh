@@ -98,3 +98,31 @@ battle_pictures_run_setup() {
   fi
   rm -rf "$work/game/Logs" "$log" "$shots"
 }
+
+# For the runs of several processes on one machine: another player's
+# machine, a copy of the game folder and a home and runtime folder of its
+# own below $work/<name> (so that no single-instance lock is shared).
+other_machine() {
+  mkdir -p "$work/$1/home" "$work/$1/run"
+  cp -r "$work/game" "$work/$1/game"
+}
+# Runs the command on that machine (its home, runtime and game folders), for 600 s at most.
+on_machine() {
+  local name="$1"
+  shift
+  HOME="$work/$name/home" XDG_CONFIG_HOME="$work/$name/home/.config" XDG_DATA_HOME="$work/$name/home/.local/share" \
+    XDG_RUNTIME_DIR="$work/$name/run" ZYN2_HOME="$work/$name/game" timeout 600 "$@"
+}
+# The port that a zyn_battle server started in the background (its pid $1)
+# prints into its output file $2 once it listens; nothing when it stopped
+# or said nothing within a minute.
+server_port() {
+  local pid="$1" out="$2" port=""
+  for _ in $(seq 1 600); do
+    port="$(sed -n 's/^Server listens on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out")"
+    [ -n "$port" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$port"
+}

@@ -51,13 +51,7 @@ mirror="$work/mirror.txt"
 server_out="$work/server.txt"
 timeout 900 "$battle" --server --seed 3 --players 1 --mirror-file "$mirror" > "$server_out" 2>&1 &
 server_pid=$!
-port=""
-for _ in $(seq 1 600); do
-  port="$(sed -n 's/^Server listens on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$server_out")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
+port="$(server_port "$server_pid" "$server_out")"
 [ -n "$port" ] || { kill "$server_pid" 2>/dev/null || true; fail "the server does not listen"$'\n'"$(cat "$server_out")"; }
 
 set +e

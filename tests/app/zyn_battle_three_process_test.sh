@@ -20,38 +20,22 @@ expect_usage_for_each 'usage: zyn_battle --join' <<'CASES'
 --join 127.0.0.1:7240 --mirror-file x --pictures p --every x
 CASES
 
-# A joining player's machine: a game folder, home and runtime folder of its own.
-machine() {
-  mkdir -p "$work/$1/home" "$work/$1/run"
-  cp -r "$work/game" "$work/$1/game"
-}
-join_from() {
-  local name="$1"
-  shift
-  HOME="$work/$name/home" XDG_CONFIG_HOME="$work/$name/home/.config" XDG_DATA_HOME="$work/$name/home/.local/share" \
-    XDG_RUNTIME_DIR="$work/$name/run" ZYN2_HOME="$work/$name/game" timeout 600 "$battle" --join "$@"
-}
-machine plain
-machine drawing
+# Each joining player plays from a machine of its own.
+other_machine plain
+other_machine drawing
 
 mirror="$work/mirror.txt"
 server_out="$work/server.txt"
 timeout 900 "$battle" --server --seed 5 --players 2 --mirror-file "$mirror" > "$server_out" 2>&1 &
 server_pid=$!
-port=""
-for _ in $(seq 1 600); do
-  port="$(sed -n 's/^Server listens on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$server_out")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
+port="$(server_port "$server_pid" "$server_out")"
 [ -n "$port" ] || { kill "$server_pid" 2>/dev/null || true; fail "the server does not listen"$'\n'"$(cat "$server_out")"; }
 
 pictures="${ZYN2_TEST_SHOTS:-$work/pictures}"
-join_from plain "127.0.0.1:$port" --mirror-file "$mirror" > "$work/plain.txt" 2>&1 &
+on_machine plain "$battle" --join "127.0.0.1:$port" --mirror-file "$mirror" > "$work/plain.txt" 2>&1 &
 plain_pid=$!
 set +e
-join_from drawing "127.0.0.1:$port" --mirror-file "$mirror" --pictures "$pictures" --every 3000 > "$work/drawing.txt" 2>&1
+on_machine drawing "$battle" --join "127.0.0.1:$port" --mirror-file "$mirror" --pictures "$pictures" --every 3000 > "$work/drawing.txt" 2>&1
 drawing_code=$?
 wait "$plain_pid"
 plain_code=$?

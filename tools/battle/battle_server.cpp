@@ -64,12 +64,13 @@ struct ServerOptions {
     int32_t outside_players = 0;        // clients of other processes the battle waits for
     std::string mirror_file;            // where those clients find the server's mirror lines
     std::string address = "127.0.0.1";  // the address it listens on; 0.0.0.0 every interface
+    bool real_time = false;             // each battle frame takes its 1/60 s of wall-clock time at least
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] "
-                         "[--address <a.b.c.d>] [--players <K> --mirror-file <path>]\n");
+                         "[--address <a.b.c.d>] [--players <K> --mirror-file <path>] [--real-time]\n");
     return 2;
 }
 
@@ -77,6 +78,10 @@ bool parse_server(int argc, char** argv, ServerOptions& options)
 {
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
+        if (word == "--real-time") {
+            options.real_time = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char* text = argv[++i];
@@ -194,6 +199,18 @@ bool all_mirror(const Mission& server, const std::vector<std::unique_ptr<Client>
         if (!compare(server, parked(*client), kind_bits, narrow_kinds).empty())
             return false;
     return true;
+}
+
+// A battle in real time: its frame number `frames` ends no earlier than
+// frames / 60 s after the start (a performance-counter reading).
+void wait_for_wall_clock(int64_t started, int64_t frames)
+{
+    constexpr int64_t kNanosecondsPerFrame = 1000000000LL / kBattleFramesPerSecond;
+    constexpr int64_t kNanosecondsPerMillisecond = 1000000;
+    const int64_t due = started + frames * kNanosecondsPerFrame;
+    const int64_t now = platform::performance_counter();
+    if (due > now)
+        platform::sleep_milliseconds(static_cast<uint32_t>((due - now) / kNanosecondsPerMillisecond));
 }
 
 // The clients of other processes that have joined the server, or are still in the game.
@@ -339,10 +356,15 @@ public:
         m_first_misses.assign(m_clients.size(), {});
         m_missed_at.assign(m_clients.size(), -1);
         std::array<SideCount, kSides> sides = count_sides(m_mission);
+        std::printf("Battle starts\n");
+        std::fflush(stdout);
+        const int64_t started = platform::performance_counter();
         while (m_joined && m_frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
             m_mission.update(kBattleFrameSeconds, true);
             run_sessions(*m_server, m_clients);
             ++m_frames;
+            if (m_options.real_time)
+                wait_for_wall_clock(started, m_frames);
             sides = count_sides(m_mission);
             if (m_frames % kCheckFrames == 0)
                 check_clients();

@@ -291,6 +291,9 @@ public:
     static constexpr size_t kAppliedTypeLimit = 4096;
     [[nodiscard]] std::vector<int32_t> applied_server_event_types();
 
+    // Client: the mission the server announced last (its join reply or
+    // mission_info); site and template -1 before any.
+    [[nodiscard]] MissionDescription announced_mission();
     // Client: the status of the ended connection (join refusal, 9 lost,
     // 12 kicked), 0 while none; the last one the game was shown stays readable.
     [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }

@@ -1,6 +1,6 @@
 // Chat lines on both sides. A server takes a player's line (the intake has
 // dropped a muted player's and one holding '<' or '>'), lets the module's
-// hook drop or rewrite it, shows it when its own player can hear the
+// hook and then its Lua drop or rewrite it, shows it when its own player can hear the
 // sender and relays it to every player who can. A client shows what the
 // server relays, under the same hook and hearing test; a relayed line that
 // could be read as markup is dropped, whoever sent it.
@@ -10,6 +10,7 @@
 #include "config/application_settings.h"
 #include "core/context/script_registers.h"
 #include "core/text/language_table.h"
+#include "network/session/chat_events.h"
 #include "network/session/network_session_parts.h"
 #include "script/hooks/engine_hooks.h"
 #include "ui/manager/ui_manager.h"
@@ -87,6 +88,8 @@ void NetworkSession::receive_chat_line(int32_t player, bool team, const core::En
         registers.string_registers[0] = line;
         (void)script::run_engine_script(script::kHookZynChatMessageReceived, player, team ? 1 : 0);
     }
+    // Module Lua has the last word: it may let through what the hook dropped.
+    chat_events().chat_message_received(!team, player, line);
     if (registers.trigger_result != 0)
         return;
     if (!registers.result_string.empty())

@@ -358,6 +358,12 @@ void NetworkSession::handle_join_reply(const JoinReply& reply)
     load_announced_mission();
 }
 
+MissionDescription NetworkSession::announced_mission()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_announced;
+}
+
 void NetworkSession::handle_mission_info(const MissionDescription& mission)
 {
     // Nothing the server replicated of the last mission holds in this one.

@@ -24,6 +24,7 @@
 #include "ui/widgets/scene_view_widget.h"
 #include "ui/window_stack/battle_window_state.h"
 #include "ui/window_stack/window_stack.h"
+#include "windows/multiplayer/client_join_flow.h"
 #include "windows/battle/tactical_frame.h"
 #include "windows/battle/tactical_network.h"
 #include "windows/battle/tactical_values.h"
@@ -265,7 +266,12 @@ void TacticalWindow::update(float seconds)
     if (values.edit_mode)
         return;
     const ui::WindowStack& stack = ui::window_stack();
-    if (m.is_end_time_reached() && (stack.ids().empty() || !stack.is_on_top(ui::WindowId::message)))
+    // A client's battle is the server's: its own triggers do not end it
+    // (the server's end reaches it), the end of the connection does.
+    const bool client = core::game_context().is_client();
+    if (!client && m.is_end_time_reached() && (stack.ids().empty() || !stack.is_on_top(ui::WindowId::message)))
+        frame.continuing = false;
+    if (client && client_join_flow().take_connection_end())
         frame.continuing = false;
     if (values.edit_answer == 1)
         frame.continuing = false;

@@ -31,6 +31,7 @@
 #include "windows/loading/module_data_loading.h"
 #include "windows/loading/module_ini.h"
 #include "windows/start/screen_background.h"
+#include "windows/multiplayer/client_join_flow.h"
 
 namespace zyn::windows {
 
@@ -138,6 +139,7 @@ void GameStartingWindow::create()
     text.clear();
     load_step = 0;
     m_abandoned = false;
+    m_joining = false;
 }
 
 void GameStartingWindow::close()
@@ -151,6 +153,10 @@ void GameStartingWindow::close()
 void GameStartingWindow::update(float seconds)
 {
     (void)seconds;
+    if (m_joining) {
+        update_join();
+        return;
+    }
     const bool done = run_stage();
     if (status_text)
         status_text->set_text(text);
@@ -161,6 +167,19 @@ void GameStartingWindow::update(float seconds)
     }
     if (done)
         open_next_window();
+}
+
+// One frame of the join this window runs: its status line follows the
+// join; the join opens the battle window, or its failure the message box
+// over this window, after which this window opens the profile window.
+void GameStartingWindow::update_join()
+{
+    ClientJoinFlow& flow = client_join_flow();
+    const ClientJoinState state = flow.update();
+    if (status_text)
+        status_text->set_text(flow.status_text());
+    if (state == ClientJoinState::playing || state == ClientJoinState::failed || state == ClientJoinState::idle)
+        m_joining = false;
 }
 
 void GameStartingWindow::abandon_start(const char* reason)
@@ -335,9 +354,16 @@ void GameStartingWindow::open_next_window()
             (void)script::run_engine_script(script::kHookGameQuickStart, 0, 0);
         // The server a command line or a script named is joined at once;
         // otherwise the player picks a profile first.
-        if (network::server_join_request().join_server_on_start) {
+        network::ServerJoinRequest& join = network::server_join_request();
+        if (join.join_server_on_start) {
             if (start_mode() == GameStartMode::multiplayer)
                 core::game_context().network_mode = core::NetworkMode::client;
+            // Without a server browser this window joins the server itself.
+            if (start_mode() == GameStartMode::multiplayer && !stack.window(ui::WindowId::multiplayer_client)) {
+                join.join_server_on_start = false;
+                m_joining = client_join_flow().start(join.server_address, join.server_password);
+                return;
+            }
             if (ui::GameWindow* client = stack.window(ui::WindowId::multiplayer_client))
                 client->next_window = ui::window_slot(ui::WindowId::profile);
             stack.switch_to(ui::WindowId::multiplayer_client);

@@ -77,11 +77,13 @@ private:
     bool open_savegame();
     bool read_savegame_state();
     void open_next_window();
+    void update_join();
     // A savegame that cannot be read ends the start: the menu opens again.
     void abandon_start(const char* reason);
 
     std::unique_ptr<core::BinaryFileReader> m_savegame_reader;  // stages 0 to 3 of a savegame start
     bool m_abandoned = false;
+    bool m_joining = false;  // a server named at start-up is being joined (no server browser)
 };
 
 // The hint the loading screen shows: "ui_hint", " #", n + 1, ": " and the

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/context/script_registers.h"
 #include "core/text/language_table.h"
 #include "network/events/event_values.h"
+#include "network/session/chat_events.h"
 #include "network/session_world.h"
+#include "support/seam_guard.h"
 #include "wire/bits/bit_stream.h"
 #include "wire/events/event_fields.h"
 #include "wire/network_clock_fixture.h"
@@ -162,6 +165,74 @@ TEST_F(ChatAndScriptMessagesTest, ALineWithMarkupReachesNobody)
     EXPECT_EQ(chats_applied("Bob", ServerEvent::chat), 2) << "it arrived";
     ASSERT_EQ(session("Bob").shown_chat().size(), 1u) << "but was not shown";
     EXPECT_EQ(std::string(session("Bob").shown_chat().back().text.c_str()).find('<'), std::string::npos);
+}
+
+// Module Lua's chat event as a stand-in: it hears every line after the
+// module's hook, drops "hush" and answers "swap" with a new text.
+class ChatEventsAnswering final : public ChatEvents {
+public:
+    struct Heard {
+        bool to_all = false;
+        int32_t player = -1;
+        std::string text;
+    };
+    void chat_message_received(bool to_all, int32_t player, const core::EngineString& line) override
+    {
+        heard.push_back({to_all, player, line.c_str()});
+        core::ScriptRegisters& registers = core::script_registers();
+        if (std::string(line.c_str()) == "hush")
+            registers.trigger_result = 1;
+        else if (std::string(line.c_str()) == "swap")
+            registers.result_string = "swapped";
+    }
+    std::vector<Heard> heard;
+};
+
+TEST_F(ChatAndScriptMessagesTest, ModuleLuaHearsEveryLineAndMayDropOrRewriteIt)
+{
+    start();
+    ChatEventsAnswering lua;
+    test_support::SeamGuard<ChatEvents> guard(chat_events_seam(), &lua);
+    struct Case {
+        bool team;
+        const char* typed;
+        const char* shown;  // the end of what the host shows and Bob receives; null: nothing
+    };
+    const Case cases[] = {
+        {false, "plain", "[Alice] plain"}, {false, "hush", nullptr}, {false, "swap", "[Alice] swapped"},
+        {true, "swap", "[Alice] swapped"}, {true, "hush", nullptr},
+    };
+    // The host, Alice and Bob, none with an agent, all on one team.
+    for (const int32_t player : {0, slot("Alice"), slot("Bob")})
+        world.server->set_player_team(player, kChatTeamA);
+    world.run_until([] { return false; }, 10);
+    const auto ends_with = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.team ? " to the team" : " to everyone"));
+        lua.heard.clear();
+        const size_t host_before = host_lines().size();
+        const ServerEvent type = c.team ? ServerEvent::team_chat : ServerEvent::chat;
+        const int32_t bob_before = chats_applied("Bob", type);
+        session("Alice").send_chat_line(c.team, c.typed);
+        world.run_until([] { return false; }, 12);
+        ASSERT_FALSE(lua.heard.empty());
+        // The server hears the line first, as Alice typed it.
+        EXPECT_EQ(lua.heard.front().to_all, !c.team);
+        EXPECT_EQ(lua.heard.front().player, slot("Alice"));
+        EXPECT_EQ(lua.heard.front().text, c.typed);
+        const std::vector<std::string> lines = host_lines();
+        if (c.shown == nullptr) {
+            EXPECT_EQ(lines.size(), host_before);
+            EXPECT_EQ(chats_applied("Bob", type), bob_before) << "a dropped line is relayed to nobody";
+            EXPECT_EQ(lua.heard.size(), 1u);
+        } else {
+            ASSERT_EQ(lines.size(), host_before + 1);
+            EXPECT_TRUE(ends_with(lines.back(), c.shown)) << lines.back();
+            EXPECT_EQ(chats_applied("Bob", type), bob_before + 1);
+        }
+    }
 }
 
 // A message: family 0, length and id (written when sent), then what the

@@ -1,15 +1,12 @@
 #include "windows/battle/hud/battle_chat_outlet.h"
 
 #include <cstdint>
-#include <mutex>
 
 #include "core/context/game_context.h"
-#include "core/log/log.h"
 #include "network/events/event_catalogue.h"
 #include "network/events/event_values.h"
 #include "network/network_manager.h"
 #include "network/session/network_session.h"
-#include "network/session/session_mission_side.h"
 #include "wire/events/network_event.h"
 #include "windows/console_commands.h"
 
@@ -17,7 +14,6 @@ namespace zyn::windows {
 namespace {
 
 constexpr int32_t kChatLineLimit = 299;  // bytes of text a chat event carries (its string field of 300)
-constexpr int32_t kHostPlayerSlot = 0;   // a listen server's own player
 
 network::EventValues chat_values(ChatChannel channel, const core::EngineString& text)
 {
@@ -46,28 +42,20 @@ bool build_chat_event(ChatChannel channel, const core::EngineString& text, wire:
 
 namespace {
 
+void send_line(ChatChannel channel, const core::EngineString& text)
+{
+    network::NetworkSession* session = network::network_manager().session();
+    if (!session)
+        return;
+    session->send_chat_line(channel == ChatChannel::team, chat_values(channel, text).text);
+}
+
 class ProgramChatOutlet final : public BattleChatOutlet {
 public:
-    void send_to_server(ChatChannel channel, const core::EngineString& text) override
-    {
-        network::NetworkSession* session = network::network_manager().session();
-        if (!session)
-            return;
-        wire::NetworkEvent event;
-        if (!build_chat_event(channel, text, event)) {
-            core::log_warning("The chat line could not be sent.");
-            return;
-        }
-        session->send_to_server(event);
-    }
-    void receive_own_line(ChatChannel channel, const core::EngineString& text) override
-    {
-        network::NetworkSession* session = network::network_manager().session();
-        if (!session)
-            return;
-        std::lock_guard<std::recursive_mutex> hold(session->lock());
-        session->mission_side().apply_client_event(kHostPlayerSlot, chat_values(channel, text));
-    }
+    // Both sides hand the line to the session: a client sends it to its
+    // server, a hosting side takes it as its own player's.
+    void send_to_server(ChatChannel channel, const core::EngineString& text) override { send_line(channel, text); }
+    void receive_own_line(ChatChannel channel, const core::EngineString& text) override { send_line(channel, text); }
     void run_console_command(const core::EngineString& line) override
     {
         windows::run_console_command(core::game_context(), line);
