@@ -35,14 +35,17 @@ constexpr int32_t kJoinModeOfSides = 0;
 constexpr int32_t kJoinOtherSide = 1;
 constexpr const char* kJoinDefaultName = "Player";
 
+// The selected profile's name, skin, banner and face, as the server shows
+// the player; a player without a profile joins by a default name.
 network::JoinProfile join_profile()
 {
     network::JoinProfile profile;
-    const network::ProfileSet& set = network::player_profiles();
-    if (set.selected_profile >= 0 && set.selected_profile < static_cast<int32_t>(set.profiles.size())) {
-        const network::PlayerProfile& chosen = set.profiles[static_cast<size_t>(set.selected_profile)];
-        profile.name = chosen.name;
-        profile.banner = chosen.banner;
+    if (const network::PlayerProfile* chosen = network::player_profiles().selected()) {
+        profile.name = chosen->name;
+        profile.skin = chosen->gender;
+        profile.banner = chosen->banner;
+        for (size_t i = 0; i < profile.face_keys.size(); ++i)
+            profile.face_keys[i] = chosen->face_key.words[i];
     }
     if (profile.name.empty())
         profile.name = kJoinDefaultName;
@@ -254,8 +257,10 @@ void ClientJoinFlow::fail()
     m_frames_since_joined = 0;
     ui::WindowStack& stack = ui::window_stack();
     if (auto* message = dynamic_cast<MessageWindow*>(stack.window(ui::WindowId::message))) {
-        message->setup_message(core::localize(core::EngineString("ui_error")),
-                               core::localize(core::EngineString("ui_unable_to_connect_to_server")));
+        // Copies: a missing key's text is one shared marker.
+        const core::EngineString title = core::localize(core::EngineString("ui_error"));
+        const core::EngineString text = core::localize(core::EngineString("ui_unable_to_connect_to_server"));
+        message->setup_message(title, text);
         stack.push(ui::WindowId::message);
     }
 }

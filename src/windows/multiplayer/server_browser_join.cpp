@@ -12,16 +12,16 @@
 #include "core/text/language_table.h"
 #include "graphics/graphics_manager.h"
 #include "network/network_manager.h"
-#include "network/profiles/player_profile.h"
 #include "network/query/network_search.h"
 #include "network/query/server_search_addresses.h"
 #include "network/session/network_session.h"
-#include "platform/net/system_random.h"
+#include "platform/net/net_address.h"
 #include "ui/widgets/focus_widget.h"
 #include "ui/widgets/widget_factories.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/dialogs/message_window.h"
 #include "windows/loading/module_ini.h"
+#include "windows/multiplayer/client_join_flow.h"
 #include "windows/multiplayer/server_browser_window.h"
 
 namespace zyn::windows {
@@ -54,19 +54,6 @@ core::EngineString version_question(const char* key, const char* original, int32
     const VersionDigits a = version_digits(theirs), b = version_digits(ours);
     return core::EngineString::format(join_format(key, original), a.thousands, a.hundreds, a.tens, a.units, b.thousands,
                                       b.hundreds, b.tens, b.units);
-}
-
-network::JoinProfile join_profile_of_selected()
-{
-    network::JoinProfile joining;
-    if (const network::PlayerProfile* profile = network::player_profiles().selected()) {
-        joining.name = profile->name;
-        joining.skin = profile->gender;
-        joining.banner = profile->banner;
-        for (size_t i = 0; i < joining.face_keys.size(); ++i)
-            joining.face_keys[i] = profile->face_key.words[i];
-    }
-    return joining;
 }
 
 }  // namespace
@@ -129,62 +116,47 @@ void ServerBrowserWindow::join(const network::ServerEntry& entry)
                                    module.c_str()));
 }
 
-// The join's connection. The join's further steps (the mission and the
-// battle or campaign windows it opens) follow the session.
+// The join's connection and what follows it (the client's mission on the
+// server's site and the battle window) are the client join flow's; the
+// window shows its states.
 void ServerBrowserWindow::begin_join(const network::ServerEntry& entry)
 {
-    network::NetworkManager& manager = network::network_manager();
-    manager.server_search().end();
-    network::ClientConnect connect;
-    connect.server = network::resolve_host_address(entry.address, entry.port);
-    connect.profile = join_profile_of_selected();
-    connect.password = password_box != nullptr ? password_box->get_text() : core::EngineString();
-    if (!platform::fill_system_random(&connect.player_id, sizeof connect.player_id))
-        connect.player_id = 0;
-    const core::NetworkMode mode = core::game_context().network_mode == core::NetworkMode::campaign_client
-                                       ? core::NetworkMode::campaign_client
-                                       : core::NetworkMode::client;
+    network::network_manager().server_search().end();
+    char address[platform::kNetAddressTextSize];
+    platform::format_net_address(network::resolve_host_address(entry.address, entry.port), address);
+    const core::EngineString password = password_box != nullptr ? password_box->get_text() : core::EngineString();
     core::log_message("Connecting to the server %s:%d", entry.address.c_str(), entry.port);
-    join_state = manager.start_client(mode, connect) ? ServerJoinState::connecting : ServerJoinState::idle;
     m_joined_told = false;
-    if (join_state == ServerJoinState::idle)
-        ask_connection_failed();
-}
-
-void ServerBrowserWindow::ask_connection_failed()
-{
-    join_state = ServerJoinState::idle;
-    if (MessageWindow* message = stacked_message_window()) {
-        message->setup_message(join_text("ui_error"), join_text("ui_unable_to_connect_to_server"));
-        ui::window_stack().switch_to(ui::WindowId::message);
-    }
+    // A flow that cannot start has told why in its message box.
+    join_state = client_join_flow().start(core::EngineString(address), password) ? ServerJoinState::connecting
+                                                                                 : ServerJoinState::idle;
 }
 
 void ServerBrowserWindow::follow_join()
 {
     if (join_state == ServerJoinState::idle)
         return;
-    network::NetworkSession* session = network::network_manager().session();
-    if (session == nullptr || !session->is_running()) {
-        core::log_message("The connection to the server failed (status %d)",
-                          session != nullptr ? session->last_status() : 0);
-        ask_connection_failed();
+    const ClientJoinState state = client_join_flow().update();
+    switch (state) {
+    case ClientJoinState::idle:
+    case ClientJoinState::failed:   // the flow's message box is up
+    case ClientJoinState::playing:  // the battle window has opened
+        join_state = ServerJoinState::idle;
         return;
+    case ClientJoinState::connecting:
+    case ClientJoinState::requesting:
+    case ClientJoinState::loading:
+    case ClientJoinState::downloading:
+        join_state = static_cast<ServerJoinState>(state);
+        break;
     }
-    std::lock_guard<std::recursive_mutex> hold(session->lock());
-    const wire::PeerTable& peers = session->peers();
-    if (session->scene_download().active()) {
-        join_state = ServerJoinState::downloading;
-    } else if (peers.is_valid_slot(peers.local_player_index) && peers.peer_at(peers.local_player_index).joined) {
-        join_state = ServerJoinState::loading;
-        if (!m_joined_told)
-            core::log_message("Joined the server as player %d", peers.local_player_index);
-        m_joined_told = true;
-    } else if (peers.local_player_index >= 0) {
-        join_state = ServerJoinState::requesting;
-    } else {
-        join_state = ServerJoinState::connecting;
+    if (join_state != ServerJoinState::loading || m_joined_told)
+        return;
+    if (network::NetworkSession* session = network::network_manager().session()) {
+        std::lock_guard<std::recursive_mutex> hold(session->lock());
+        core::log_message("Joined the server as player %d", session->peers().local_player_index);
     }
+    m_joined_told = true;
 }
 
 void ServerBrowserWindow::act_on_question()

@@ -133,7 +133,6 @@ private:
     void save_favourites(const std::vector<network::ServerEntry>& favourites);
     [[nodiscard]] std::vector<network::ServerEntry> favourites() const;
     void ask(ServerJoinQuestion kind, const core::EngineString& text);
-    void ask_connection_failed();
 
     core::Vec2 table_at;  // the table's place and size as laid out
     core::Vec2 table_size;

@@ -419,6 +419,7 @@ TEST_F(ServerBrowserWindowTest, AConnectionNobodyAnswersEndsInTheUnableToConnect
     }
     manager.stop_threads();
     ASSERT_NE(top_message(), nullptr) << "no message box after the connection failed";
+    harness.frame();
     EXPECT_NE(harness.find_text(ui::text_by_key(core::EngineString("ui_unable_to_connect_to_server")).c_str()),
               nullptr);
     EXPECT_EQ(browser().join_state, ServerJoinState::idle);
