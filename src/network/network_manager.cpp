@@ -8,6 +8,7 @@
 #include "graphics/graphics_manager.h"
 #include "network/http/http_request_queue.h"
 #include "network/profiles/profiles_file.h"
+#include "network/query/master_server_announce_thread.h"
 #include "network/query/server_query_services.h"
 #include "network/session/network_session.h"
 #include "platform/net/udp_socket.h"
@@ -41,6 +42,13 @@ std::unique_ptr<platform::UdpSocket> open_socket(const platform::NetAddress& add
 
 }  // namespace
 
+int32_t client_bind_port()
+{
+    return config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
+}
+
+int32_t server_bind_port() { return config::settings::network.iServerPort; }
+
 NetworkManager& network_manager()
 {
     static NetworkManager manager;
@@ -55,6 +63,8 @@ void NetworkManager::init() { (void)read_profiles_file(); }
 
 void NetworkManager::stop_threads()
 {
+    // The announce thread leaves the master server before the socket closes.
+    m_announce.reset();
     m_queries.reset();
     if (m_session)
         m_session->stop();
@@ -64,11 +74,10 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
                                   const zyn::network::MissionDescription& mission)
 {
     stop_threads();
-    const platform::NetAddress address = bind_address(config::settings::network.sServerAddress,
-                                                      config::settings::network.iServerPort);
+    const platform::NetAddress address = bind_address(config::settings::network.sServerAddress, server_bind_port());
     std::unique_ptr<platform::UdpSocket> socket = open_socket(address);
     if (!socket) {
-        core::log_warning_on_screen("The server could not bind port %d", config::settings::network.iServerPort);
+        core::log_warning_on_screen("The server could not bind port %d", server_bind_port());
         return false;
     }
     const uint16_t game_port = socket->local_address().port;
@@ -77,13 +86,24 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         return false;
     m_queries = std::make_unique<ServerQueryServices>(*m_session, game_port);
     m_queries->start();
+    zyn::network::NetworkSession* session = m_session.get();
+    m_announce = std::make_unique<MasterServerAnnounceThread>(program_master_server_client(), game_port, std::string(),
+                                                              [session] { return session->take_master_server_bans(); });
+    m_announce->start(m_announce_switch);
     return true;
+}
+
+void NetworkManager::set_announce_switch(bool announcing)
+{
+    m_announce_switch = announcing;
+    if (m_announce)
+        m_announce->set_announcing(announcing);
 }
 
 bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect)
 {
     stop_threads();
-    const int32_t port = config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
+    const int32_t port = client_bind_port();
     m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
     return m_session->start_client(open_socket(bind_address(config::settings::network.sClientAddress, port)), connect,
                                    zyn::network::SessionThreads::network);
