@@ -83,8 +83,11 @@ MasterServerClient program_master_server_client()
     options.connect_timeout_ms = http.iConnectTimeout;
     options.total_timeout_ms = http.iConnectTimeout + http.iSendTimeout + http.iReceiveTimeout;
     platform::HttpClient client(std::move(options));
-    return MasterServerClient(core::game_context().addresses.master_server_url.c_str(),
-                              config::settings::network.bSecureMasterServerConnection, http.iMaxNumRetries,
+    const core::EngineString& configured = config::settings::network.sMasterServerUrl;
+    const core::EngineString& address = configured.empty() ? core::game_context().addresses.master_server_url
+                                                           : configured;
+    return MasterServerClient(address.c_str(), config::settings::network.bSecureMasterServerConnection,
+                              http.iMaxNumRetries,
                               [client](const std::string& url, std::string& reply) { return client.get(url, reply); });
 }
 

@@ -56,8 +56,8 @@ private:
     std::thread m_thread;
 };
 
-// The client of the master server at the game context's address, over the
-// program's HTTP settings.
+// The client of the master server at [Network] sMasterServerUrl (the game
+// context's address when empty), over the program's HTTP settings.
 [[nodiscard]] MasterServerClient program_master_server_client();
 
 }  // namespace zyn::network

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "config/application_settings.h"
-#include "core/context/game_context.h"
 #include "network/join/join_messages.h"
 #include "network/network_manager.h"
 #include "network/query/fake_master_server.h"
@@ -29,12 +28,11 @@ protected:
     MasterServerAnnounceThreadTest()
         : m_network(config::settings::network)
         , m_http(config::settings::http)
-        , m_master_url(core::game_context().addresses.master_server_url)
     {
         config::settings::network.sServerAddress = "127.0.0.1";
         config::settings::network.iServerPort = 0;
         config::settings::http.iMaxNumRetries = 0;
-        core::game_context().addresses.master_server_url = master.base_url().c_str();
+        config::settings::network.sMasterServerUrl = master.base_url().c_str();
     }
     ~MasterServerAnnounceThreadTest() override
     {
@@ -42,7 +40,6 @@ protected:
         manager.set_announce_switch(false);
         config::settings::network = m_network;
         config::settings::http = m_http;
-        core::game_context().addresses.master_server_url = m_master_url;
     }
 
     bool start_server()
@@ -71,7 +68,6 @@ protected:
 private:
     config::settings::NetworkSettings m_network;
     config::settings::HttpSettings m_http;
-    core::EngineString m_master_url;
 };
 
 TEST_F(MasterServerAnnounceThreadTest, AnAnnouncingServerRegistersAndLeavesTheMasterWhenItStops)
