@@ -67,6 +67,7 @@ void MasterServerAnnounceThread::run()
             bans = m_bans();
         m_announcer.step(announce_clock_seconds(), announcing, std::move(bans), m_game_port, m_game_type_code);
         m_registered = m_announcer.registered();
+        ++m_rounds;
         hold.lock();
         m_wake.wait_for(hold, std::chrono::milliseconds(kRoundMilliseconds), [this] { return m_stopping; });
     }

@@ -39,6 +39,8 @@ public:
 
     [[nodiscard]] bool running() const { return m_thread.joinable(); }
     [[nodiscard]] bool registered() const { return m_registered; }
+    // The rounds run so far.
+    [[nodiscard]] int64_t rounds() const { return m_rounds; }
 
 private:
     void run();
@@ -50,6 +52,7 @@ private:
     BanSource m_bans;
     std::atomic<bool> m_announcing{false};
     std::atomic<bool> m_registered{false};
+    std::atomic<int64_t> m_rounds{0};
     bool m_stopping = false;  // under m_mutex
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -25,9 +25,7 @@ constexpr int32_t kAnnounceWaitMs = 10;
 
 class MasterServerAnnounceThreadTest : public ::testing::Test {
 protected:
-    MasterServerAnnounceThreadTest()
-        : m_network(config::settings::network)
-        , m_http(config::settings::http)
+    MasterServerAnnounceThreadTest() : m_network(config::settings::network), m_http(config::settings::http)
     {
         config::settings::network.sServerAddress = "127.0.0.1";
         config::settings::network.iServerPort = 0;
@@ -93,6 +91,10 @@ TEST_F(MasterServerAnnounceThreadTest, AServerWithTheSwitchOffAsksNothingUntilIt
     ASSERT_TRUE(start_server());
     ASSERT_NE(manager.announce_thread(), nullptr);
     EXPECT_TRUE(manager.announce_thread()->running());
+    for (int32_t round = 0; round < kAnnounceWaitRounds && manager.announce_thread()->rounds() < 3; ++round)
+        platform::sleep_milliseconds(kAnnounceWaitMs);
+    ASSERT_GE(manager.announce_thread()->rounds(), 3);
+    EXPECT_TRUE(master.paths().empty()) << "three rounds with the switch off ask nothing";
     // The switch comes on later: the first thing the master hears is the registration.
     manager.set_announce_switch(true);
     const std::string port = port_text();
