@@ -64,8 +64,14 @@ protected:
         network::network_manager().set_announce_switch(false);
         operations::reset_multiplayer_server_values();
         PresentationWindowsTest::TearDown();
-        std::vector<resources::Mesh*>& meshes = resources::resource_manager().meshes;
-        meshes.erase(std::remove(meshes.begin(), meshes.end(), m_background), meshes.end());
+        resources::ResourceManager& manager = resources::resource_manager();
+        manager.meshes.erase(std::remove(manager.meshes.begin(), manager.meshes.end(), m_background),
+                             manager.meshes.end());
+        // The message box's missing meshes made the background the default mesh.
+        for (resources::Resource*& cached : manager.defaults) {
+            if (cached == m_background)
+                cached = nullptr;
+        }
         delete m_background;
         core::game_context().network_mode = m_saved_mode;
         core::language_table().clear();
