@@ -9,10 +9,12 @@
 #include "core/log/log.h"
 #include "core/text/engine_string.h"
 #include "core/text/language_table.h"
+#include "mission/mission.h"
 #include "network/join/join_messages.h"
 #include "network/network_manager.h"
 #include "network/profiles/player_profile.h"
 #include "operations/multiplayer/multiplayer_host.h"
+#include "resources/gfx_device.h"
 #include "script/records/presentation_kind.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/dialogs/message_window.h"
@@ -87,25 +89,36 @@ void HostServerWindow::host_chosen_mission()
     // A fresh seed for every hosted mission, which the players are told.
     const uint32_t seed = static_cast<uint32_t>(std::rand());
     const core::NetworkMode mode = hosting_mode();
-    network::NetworkManager& manager = network::network_manager();
-    if (!manager.start_server(mode, host_join_profile(), hosted_mission_description(seed))) {
-        show_start_failure(network::server_bind_port());
-        return;
-    }
-    // The server start switches the announcing on.
-    manager.set_announce_switch(true);
-    server_started = true;
     core::game_context().network_mode = mode;
-    core::log_message("Listen server started on port %d: template %d on scene %d", network::server_bind_port(),
-                      values.mission_template, values.mission_scene);
-    campaign::GameFlow& flow = campaign::game_flow();
-    flow.set_mission(values.mission_template, values.mission_scene, 0);
-    flow.start_mission();
-    campaign::game_flow_windows().reset_battle_window();
+    // The mission runs before the server starts: the host's own join runs
+    // the template's triggers for a joining player on it.
+    mission::Mission* m = mission::mission();
+    if (m) {
+        campaign::GameFlow& flow = campaign::game_flow();
+        flow.set_mission(values.mission_template, values.mission_scene, 0);
+        flow.start_mission();
+        campaign::game_flow_windows().reset_battle_window();
+    }
     ui::WindowStack& stack = ui::window_stack();
     if (ui::GameWindow* battle = stack.window(ui::WindowId::battle))
         battle->next_window = campaign::kOpenedWindowTimer;
     stack.switch_to(ui::WindowId::battle);
+
+    network::NetworkManager& manager = network::network_manager();
+    // A hosted server registers with the master server.
+    manager.set_announce_switch(true);
+    if (!manager.start_server(mode, host_join_profile(), hosted_mission_description(seed))) {
+        show_start_failure(network::server_bind_port());
+        if (m) {
+            // The battle window is gone; its scene may still be drawn once.
+            resources::RenderThreadPause pause;
+            m->clear();
+        }
+        return;
+    }
+    server_started = true;
+    core::log_message("Listen server started on port %d: template %d on scene %d", network::server_bind_port(),
+                      values.mission_template, values.mission_scene);
 }
 
 void HostServerWindow::show_start_failure(int32_t port)
