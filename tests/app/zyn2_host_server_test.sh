@@ -12,14 +12,16 @@
 # window; a new profile (Create, Ok, the face generator's Done) enables
 # Host, which opens the host-server window with the Sample's hosting panel
 # (tv2); its first game starts a listen server on that port and the battle
-# window on the battlefield (tv3). The server registers with the master and
-# leaves it when the program ends.
+# window on the battlefield (tv3). A zyn_battle client of another process
+# joins that server. The server registers with the master and leaves it when
+# the program ends.
 # ZYN2_TEST_SHOTS=<folder> keeps the pictures and logs there.
 # Exits 77 (skipped) when no EGL context can be made.
 set -euo pipefail
 zyn2="$1"
 source_dir="$2"
 probe="$3"
+battle="$4"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
@@ -108,8 +110,33 @@ ok=$(ui_at 401 257)
 face_done=$(ui_at 915 68)
 host=$(ui_at 730 152)
 first_game=$(ui_at 510 475)
-run_zyn2 host ZYN2_FRAMES=$(f 190) ZYN2_KEYS="$(f 20):0xB7,$(f 130):0xB7,$(f 180):0xB7" \
-  ZYN2_CLICKS="$(f 4):$multiplayer,$(f 30):$create,$(f 45):$ok,$(f 70):$face_done,$(f 120):$host,$(f 140):$first_game"
+# The host runs in the background while a player of another process (a
+# game folder and home of its own) joins its server.
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES=$(f 700) \
+  ZYN2_KEYS="$(f 20):0xB7,$(f 130):0xB7,$(f 180):0xB7" \
+  ZYN2_CLICKS="$(f 4):$multiplayer,$(f 30):$create,$(f 45):$ok,$(f 70):$face_done,$(f 120):$host,$(f 140):$first_game" \
+  "$zyn2" --module Sample --no-intro > "$work/host_out.txt" 2>&1 &
+host_pid=$!
+for _ in $(seq 1200); do
+  grep -q "Listen server started" "$log" 2>/dev/null && break
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.1
+done
+joiner="$work/joiner"
+mkdir -p "$joiner/home" "$joiner/run"
+cp -r "$source_dir/game" "$joiner/game"
+HOME="$joiner/home" XDG_CONFIG_HOME="$joiner/home/.config" XDG_DATA_HOME="$joiner/home/.local/share" \
+  XDG_RUNTIME_DIR="$joiner/run" ZYN2_HOME="$joiner/game" \
+  timeout 120 "$battle" --join "127.0.0.1:$port" --mirror-file "$joiner/no_mirror" > "$work/join_out.txt" 2>&1 || true
+wait "$host_pid" || fail "zyn2 on EGL exited non-zero: $(tail -5 "$work/host_out.txt")"
+! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
+! grep -q "Unable to find mesh" "$log" || fail "a mesh the screens name is missing: $(grep 'Unable to find mesh' "$log" | head -3)"
+if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
+  mkdir -p "$ZYN2_TEST_SHOTS" && for file in "$shots"/*.png "$log" "$work/join_out.txt"; do cp "$file" "$ZYN2_TEST_SHOTS/host_$(basename "$file")"; done
+fi
+grep -q "^Joined 127.0.0.1:$port as player [0-9]" "$work/join_out.txt" ||
+  fail "the player of another process did not join: $(cat "$work/join_out.txt")"
+grep -q "Network: Joiner_[0-9]* joined in slot" "$log" || fail "the host's log does not tell the player joined"
 grep -q "Listen server started on port $port" "$log" || fail "no listen server on port $port: $(grep -i server "$log" | head -5)"
 grep -q "Network server started on port $port" "$log" || fail "the session did not listen on port $port"
 grep -q "Starting map scn_sample_battlefield in mode mt_sample_field_battle" "$log" ||
@@ -118,8 +145,8 @@ grep -q "Failed to open" "$log" && fail "a master-server request failed: $(grep 
 [ -f "$shots/tv3.png" ] || fail "no picture of the hosted battle"
 panel=$("$probe" "$shots/tv2.png" bright $(ui_box 300 440 720 630) 200)
 [ "$panel" -ge 300 ] || fail "the hosting panel shows only $panel bright pixels of its title and games"
-battle=$("$probe" "$shots/tv3.png" differ "$shots/tv2.png" $(ui_box 0 0 1000 750) 30)
-[ "$battle" -ge 20000 ] || fail "the battle window looks like the hosting panel ($battle pixels differ)"
+battle_changed=$("$probe" "$shots/tv3.png" differ "$shots/tv2.png" $(ui_box 0 0 1000 750) 30)
+[ "$battle_changed" -ge 20000 ] || fail "the battle window looks like the hosting panel ($battle_changed pixels differ)"
 [ -f "$master_log" ] || fail "the server never asked the master server"
 grep -q -x "/ms/handlerservers.ashx?type=ping&port=$port" "$master_log" ||
   fail "the server did not register with the master: $(cat "$master_log")"
