@@ -151,6 +151,7 @@ constexpr ConfigKey kNetworkKeys[] = {
     plain_key(ZYN_KEY(network, iUdpSendBufferSize)),
     plain_key(ZYN_KEY(network, iMaxNumServerSearchConnections)),
     plain_key(ZYN_KEY(network, bSecureMasterServerConnection)),
+    plain_key(ZYN_KEY(network, sMasterServerUrl)),
     plain_key(ZYN_KEY(network, bLoopbackServer)),
     plain_key(ZYN_KEY(network, sServerAddress)),
     plain_key(ZYN_KEY(network, iServerPort)),
@@ -174,7 +175,7 @@ constexpr ConfigKey kNetworkKeys[] = {
     plain_key(ZYN_KEY(network, bFastDL)),
     plain_key(ZYN_KEY(network, bFastDLUrl)),
 };
-static_assert(std::size(kNetworkKeys) == 26);
+static_assert(std::size(kNetworkKeys) == 27);
 
 constexpr ConfigKey kProfilingKeys[] = {
     plain_key(ZYN_KEY(profiling, bEnabled)),

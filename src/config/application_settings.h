@@ -138,6 +138,7 @@ struct NetworkSettings {
     int32_t iUdpSendBufferSize = 262144;
     int32_t iMaxNumServerSearchConnections = 16;
     bool bSecureMasterServerConnection = false;
+    core::EngineString sMasterServerUrl = "";  // ends with a slash; empty: the game's own master server
     bool bLoopbackServer = false;
     core::EngineString sServerAddress = "";
     int32_t iServerPort = 7240;

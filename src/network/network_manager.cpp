@@ -9,6 +9,7 @@
 #include "network/http/http_request_queue.h"
 #include "network/profiles/profiles_file.h"
 #include "core/context/game_context.h"
+#include "network/query/master_server_announce_thread.h"
 #include "network/query/network_search.h"
 #include "network/query/server_query_services.h"
 #include "platform/http/http_client.h"
@@ -45,6 +46,13 @@ std::unique_ptr<platform::UdpSocket> open_socket(const platform::NetAddress& add
 
 }  // namespace
 
+int32_t client_bind_port()
+{
+    return config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
+}
+
+int32_t server_bind_port() { return config::settings::network.iServerPort; }
+
 NetworkManager& network_manager()
 {
     static NetworkManager manager;
@@ -71,6 +79,8 @@ void NetworkManager::init() { (void)read_profiles_file(); }
 void NetworkManager::stop_threads()
 {
     m_search->end();
+    // The announce thread leaves the master server before the socket closes.
+    m_announce.reset();
     if (m_party_events) {
         campaign::set_party_network_events(nullptr);
         m_party_events.reset();
@@ -84,11 +94,10 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
                                   const zyn::network::MissionDescription& mission)
 {
     stop_threads();
-    const platform::NetAddress address = bind_address(config::settings::network.sServerAddress,
-                                                      config::settings::network.iServerPort);
+    const platform::NetAddress address = bind_address(config::settings::network.sServerAddress, server_bind_port());
     std::unique_ptr<platform::UdpSocket> socket = open_socket(address);
     if (!socket) {
-        core::log_warning_on_screen("The server could not bind port %d", config::settings::network.iServerPort);
+        core::log_warning_on_screen("The server could not bind port %d", server_bind_port());
         return false;
     }
     const uint16_t game_port = socket->local_address().port;
@@ -102,7 +111,18 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         m_party_events = std::make_unique<PartyEventsOverSession>(*m_session);
         campaign::set_party_network_events(m_party_events.get());
     }
+    zyn::network::NetworkSession* session = m_session.get();
+    m_announce = std::make_unique<MasterServerAnnounceThread>(program_master_server_client(), game_port, std::string(),
+                                                              [session] { return session->take_master_server_bans(); });
+    m_announce->start(m_announce_switch);
     return true;
+}
+
+void NetworkManager::set_announce_switch(bool announcing)
+{
+    m_announce_switch = announcing;
+    if (m_announce)
+        m_announce->set_announcing(announcing);
 }
 
 bool NetworkManager::start_search(ServerSearchKind kind, ServerSearchOptions options)
@@ -113,23 +133,15 @@ bool NetworkManager::start_search(ServerSearchKind kind, ServerSearchOptions opt
     options.loopback = network.bLoopbackServer;
     if (kind == ServerSearchKind::local_network && options.interfaces.empty())
         options.interfaces = list_local_interfaces();
-    const auto& http = config::settings::http;
-    const platform::HttpClientOptions http_options{http.sUserAgent.c_str(), http.iConnectTimeout,
-                                                   http.iConnectTimeout + http.iReceiveTimeout};
-    auto master = std::make_unique<MasterServerClient>(core::game_context().addresses.master_server_url.c_str(),
-                                                       network.bSecureMasterServerConnection, http.iMaxNumRetries,
-                                                       [http_options](const std::string& url, std::string& reply) {
-                                                           return platform::HttpClient(http_options).get(url, reply);
-                                                       });
-    const int32_t port = network.bAutoSelectClientPort ? 0 : network.iClientPort;
+    auto master = std::make_unique<MasterServerClient>(program_master_server_client());
     return m_search->start(kind, options, settings_of(core::NetworkMode::client),
-                           open_socket(bind_address(network.sClientAddress, port)), std::move(master));
+                           open_socket(bind_address(network.sClientAddress, client_bind_port())), std::move(master));
 }
 
 bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect)
 {
     stop_threads();
-    const int32_t port = config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
+    const int32_t port = client_bind_port();
     m_session = std::make_unique<zyn::network::NetworkSession>(settings_of(mode));
     return m_session->start_client(open_socket(bind_address(config::settings::network.sClientAddress, port)), connect,
                                    zyn::network::SessionThreads::network);

@@ -23,6 +23,7 @@ class PartyEventsOverSession;
 class NetworkSearch;
 struct ServerSearchOptions;
 enum class ServerSearchKind : uint8_t;
+class MasterServerAnnounceThread;
 }  // namespace zyn::network
 
 namespace zyn::network {
@@ -66,6 +67,13 @@ public:
     // A server's query port and state document; null when no server runs.
     [[nodiscard]] zyn::network::ServerQueryServices* query_services() { return m_queries.get(); }
 
+    // Whether a started server registers with the master server: its
+    // announce thread runs beside every server and follows the switch.
+    void set_announce_switch(bool announcing);
+    [[nodiscard]] bool announce_switch() const { return m_announce_switch; }
+    // The running server's announce thread; null when no server runs.
+    [[nodiscard]] zyn::network::MasterServerAnnounceThread* announce_thread() { return m_announce.get(); }
+
     // The local player's ping in milliseconds; nothing without a local player.
     [[nodiscard]] std::optional<int16_t> local_player_ping() const;
 
@@ -79,8 +87,16 @@ private:
     std::unique_ptr<zyn::network::ServerQueryServices> m_queries;
     // A networked campaign's server: the campaign's party changes to the players.
     std::unique_ptr<zyn::network::PartyEventsOverSession> m_party_events;
+    std::unique_ptr<zyn::network::MasterServerAnnounceThread> m_announce;
+    bool m_announce_switch = false;
 };
 
 NetworkManager& network_manager();
+
+// The ports the next client and server bind: the client's is 0 (the system
+// picks one) with [Network] bAutoSelectClientPort, else iClientPort; the
+// server's is iServerPort.
+[[nodiscard]] int32_t client_bind_port();
+[[nodiscard]] int32_t server_bind_port();
 
 }  // namespace zyn::network

@@ -15,11 +15,13 @@
 #include "windows/inventory/inventory_window.h"
 #include "windows/menus/menu_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/multiplayer/host_server_window.h"
 #include "windows/options/battle_options_window.h"
 #include "windows/options/campaign_options_window.h"
 #include "windows/options/controls_window.h"
 #include "windows/options/edit_mode_options_window.h"
 #include "windows/options/input_options_window.h"
+#include "windows/options/multiplayer_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
 #include "windows/multiplayer/server_browser_window.h"
@@ -73,10 +75,12 @@ void build_game_windows()
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::campaign_options, std::make_unique<CampaignOptionsWindow>());
+    stack.register_window(ui::WindowId::multiplayer_options, std::make_unique<MultiplayerOptionsWindow>());
     stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
     stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
     stack.register_window(ui::WindowId::profile, std::make_unique<ProfileWindow>());
     stack.register_window(ui::WindowId::multiplayer_client, std::make_unique<ServerBrowserWindow>());
+    stack.register_window(ui::WindowId::multiplayer_server, std::make_unique<HostServerWindow>());
     stack.register_window(ui::WindowId::quick_battle, std::make_unique<QuickBattleWindow>());
     stack.register_window(ui::WindowId::group, std::make_unique<GroupWindow>());
     stack.register_window(ui::WindowId::face_generator, std::make_unique<FaceGeneratorWindow>());

@@ -63,11 +63,13 @@
 #include "windows/character/character_window.h"
 #include "windows/character/stats_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/multiplayer/host_server_window.h"
 #include "windows/options/battle_options_window.h"
 #include "windows/options/campaign_options_window.h"
 #include "windows/options/controls_window.h"
 #include "windows/options/edit_mode_options_window.h"
 #include "windows/options/input_options_window.h"
+#include "windows/options/multiplayer_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
 #include "windows/notes/game_log_window.h"
@@ -220,10 +222,13 @@ TEST(ProgramWiringTest, TheWindowRegistryMakesEveryScreenInItsSlot)
     EXPECT_NE(dynamic_cast<windows::FaceGeneratorWindow*>(stack.window(ui::WindowId::face_generator)), nullptr);
     EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(stack.window(ui::WindowId::mission_debug)), nullptr);
     EXPECT_NE(dynamic_cast<windows::EditModeOptionsWindow*>(stack.window(ui::WindowId::edit_mode_options)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::HostServerWindow*>(stack.window(ui::WindowId::multiplayer_server)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MultiplayerOptionsWindow*>(stack.window(ui::WindowId::multiplayer_options)),
+              nullptr);
     int32_t made = 0;
     for (int32_t slot = 0; slot < ui::kWindowIdCount; ++slot)
         made += stack.window(slot) ? 1 : 0;
-    EXPECT_EQ(made, 36) << "a screen this test does not name";
+    EXPECT_EQ(made, 38) << "a screen this test does not name";
     stack.delete_game_windows();
 }
 

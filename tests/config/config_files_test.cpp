@@ -114,7 +114,7 @@ TEST_F(ConfigFilesTest, FirstStartInAnEmptyHomeWritesEveryKeySortedWithItsDefaul
         previous_key = l.key;
     }
     EXPECT_EQ(sections, 28);
-    EXPECT_EQ(keys, 519);
+    EXPECT_EQ(keys, 520);
 
     struct Case {
         const char* section;

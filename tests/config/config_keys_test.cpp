@@ -60,7 +60,7 @@ protected:
 
 }  // namespace
 
-TEST(ConfigKeyList, Has519KeysIn28SectionsWithTheirKindsAndRanges)
+TEST(ConfigKeyList, Has520KeysIn28SectionsWithTheirKindsAndRanges)
 {
     std::set<std::string> names;
     std::map<size_t, int> kinds;  // variant index -> keys
@@ -84,8 +84,8 @@ TEST(ConfigKeyList, Has519KeysIn28SectionsWithTheirKindsAndRanges)
         }
     }
     EXPECT_EQ(config_sections().size(), 28u);
-    EXPECT_EQ(total, 519);
-    const int expected_kinds[] = {181, 6, 131, 176, 16, 5, 1, 2, 1};
+    EXPECT_EQ(total, 520);
+    const int expected_kinds[] = {181, 6, 131, 176, 17, 5, 1, 2, 1};
     for (size_t i = 0; i < std::size(expected_kinds); ++i)
         EXPECT_EQ(kinds[i], expected_kinds[i]) << "kind " << i;
     EXPECT_EQ(ranges[RangeRule::clamp_int], 49);

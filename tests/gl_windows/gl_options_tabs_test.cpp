@@ -1,7 +1,7 @@
 // The options tabs drawn by the real renderer on the OpenGL device (EGL
 // offscreen), opened through the window stack with the Sample's layout and
-// the program's English texts: the battle, campaign, video, sound and input
-// tabs each show the row of tabs along the top, their rows' labels down the
+// the program's English texts: the battle, campaign, video, sound, input and
+// multiplayer tabs each show the row of tabs along the top, their rows' labels down the
 // left of the panel and Done at the bottom right. The pictures are saved in the test's
 // folder and, with ZYN2_UI_PICTURES set to a folder, there too.
 
@@ -21,6 +21,7 @@
 #include "windows/options/battle_options_window.h"
 #include "windows/options/campaign_options_window.h"
 #include "windows/options/input_options_window.h"
+#include "windows/options/multiplayer_options_window.h"
 #include "windows/options/sound_options_window.h"
 #include "windows/options/video_options_window.h"
 
@@ -58,6 +59,7 @@ protected:
         stack.register_window(ui::WindowId::screen_options, std::make_unique<VideoOptionsWindow>());
         stack.register_window(ui::WindowId::sound_options, std::make_unique<SoundOptionsWindow>());
         stack.register_window(ui::WindowId::input_options, std::make_unique<InputOptionsWindow>());
+        stack.register_window(ui::WindowId::multiplayer_options, std::make_unique<MultiplayerOptionsWindow>());
         m_harness = std::make_unique<test_support::WindowHarness>();
     }
     void TearDown() override
@@ -116,7 +118,8 @@ TEST_F(GlOptionsTabsTest, EachTabShowsTheTabsItsRowLabelsAndDone)
                         {ui::WindowId::campaign_options, "options_campaign", 0.57f},
                         {ui::WindowId::screen_options, "options_video", 0.06f},
                         {ui::WindowId::sound_options, "options_sound", 0.30f},
-                        {ui::WindowId::input_options, "options_input", 0.46f}};
+                        {ui::WindowId::input_options, "options_input", 0.46f},
+                        {ui::WindowId::multiplayer_options, "options_multiplayer", 0.46f}};
     for (const Tab& tab : tabs) {
         const std::vector<uint32_t> shown = draw_tab(tab.id, tab.picture);
         ASSERT_EQ(shown.size(), static_cast<size_t>(kOptionsScreenWidth) * kOptionsScreenHeight);

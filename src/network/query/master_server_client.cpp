@@ -11,6 +11,9 @@ constexpr int kMasterServerListTries = 3;
 constexpr int kMasterServerBanFailuresInARow = 10;
 constexpr double kMasterServerRegistrationSeconds = 300.0;
 constexpr double kMasterServerUnregistered = -1000.0;
+// A master server that refused or missed a registration is asked again
+// after this long, not every round of the announce thread.
+constexpr double kMasterServerPingRetrySeconds = 10.0;
 constexpr size_t kMasterServerMinSinglePiece = 2;
 constexpr size_t kMasterServerMaxSinglePiece = 30;
 constexpr const char* kMasterServerHandler = "handlerservers.ashx?type=";
@@ -151,8 +154,12 @@ void MasterServerAnnouncer::step(double now_seconds, bool announcing, std::vecto
             ++failures;
         }
     }
-    if (now_seconds - m_registered_at > kMasterServerRegistrationSeconds && m_client.ping(game_type_code, game_port))
+    if (now_seconds - m_registered_at <= kMasterServerRegistrationSeconds || now_seconds < m_next_ping_at)
+        return;
+    if (m_client.ping(game_type_code, game_port))
         m_registered_at = now_seconds;
+    else
+        m_next_ping_at = now_seconds + kMasterServerPingRetrySeconds;
 }
 
 }  // namespace zyn::network

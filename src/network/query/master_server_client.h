@@ -74,6 +74,7 @@ public:
 private:
     const MasterServerClient& m_client;
     double m_registered_at = -1000.0;
+    double m_next_ping_at = 0.0;  // after a failed registration
 };
 
 }  // namespace zyn::network

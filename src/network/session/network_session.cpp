@@ -339,6 +339,14 @@ void NetworkSession::ban_unique_id(uint64_t unique_id, int32_t id_24, double sec
         m_bans.add_temporary_ban(unique_id, id_24, seconds);
 }
 
+std::vector<MasterServerBan> NetworkSession::take_master_server_bans()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::vector<MasterServerBan> taken;
+    taken.swap(m_bans.master_server_queue());
+    return taken;
+}
+
 void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);

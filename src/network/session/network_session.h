@@ -143,6 +143,8 @@ public:
     void ban(int32_t slot, double seconds);
     // Server: bans a unique id (its low 24 bits) for the seconds, whoever holds it.
     void ban_unique_id(uint64_t unique_id, int32_t id_24, double seconds);
+    // Server: the bans waiting for the master server, in order; the queue is emptied.
+    [[nodiscard]] std::vector<MasterServerBan> take_master_server_bans();
 
     // Server: passwords and join limits (public slots, all slots).
     void set_passwords(const ServerPasswords& passwords);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/text/engine_string.h"
+#include "resources/meshes/mesh.h"
+#include "resources/resource_manager.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
@@ -61,6 +63,14 @@ void PresentationHostWindow::start_screen(const char* root_name, int32_t present
     ui::ui_manager().reset();
     root = &ui::create_screen_root(core::EngineString(root_name), false);
     presentation.start(*root, presentation_id);
+}
+
+void PresentationHostWindow::cover_with_load_window(int32_t presentation_id)
+{
+    if (!root || (presentation_id >= 0 && root->meshes[0]))
+        return;
+    if (resources::Mesh* background = resources::resource_manager().get_mesh(core::EngineString("load_window")))
+        root->set_mesh_fitted_to_widget(0, background->create_copy());
 }
 
 bool PresentationHostWindow::presentation_finished() const

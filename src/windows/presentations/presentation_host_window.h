@@ -36,6 +36,9 @@ protected:
     // A fresh UI with a screen root of that name (no background) and the
     // presentation started in it; a negative id starts nothing.
     void start_screen(const char* root_name, int32_t presentation_id);
+    // Without the presentation (a negative id) or a background of its own,
+    // the root shows the "load_window" mesh, so the screen is still covered.
+    void cover_with_load_window(int32_t presentation_id);
     // The presentation has run longer than its duration.
     [[nodiscard]] bool presentation_finished() const;
 };

@@ -4,8 +4,6 @@
 #include "campaign/game.h"
 #include "config/application_settings.h"
 #include "core/text/engine_string.h"
-#include "resources/meshes/mesh.h"
-#include "resources/resource_manager.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
 #include "ui/window_stack/window_stack.h"
@@ -17,12 +15,8 @@ void QuickBattleWindow::create()
 {
     const int32_t designer = script::builtin_presentation_id(script::kPrsntGameCustomBattleDesigner);
     start_screen(kRootName, designer);
-    // Without a designer (or one that shows no background) the screen is
-    // still covered, and its end below returns to the main menu.
-    if (designer < 0 || !root->meshes[0]) {
-        if (resources::Mesh* background = resources::resource_manager().get_mesh(core::EngineString("load_window")))
-            root->set_mesh_fitted_to_widget(0, background->create_copy());
-    }
+    // Without a designer its end below returns to the main menu.
+    cover_with_load_window(designer);
 }
 
 void QuickBattleWindow::update(float seconds)

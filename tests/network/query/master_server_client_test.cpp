@@ -5,113 +5,16 @@
 
 #include "network/query/master_server_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "network/query/fake_master_server.h"
 #include "platform/http/http_client.h"
 
 namespace zyn::network {
 namespace {
-
-// Answers each GET with the reply set for its "type"; while `down` it
-// closes connections without an answer. Keeps every request's path.
-class FakeMasterServer {
-public:
-    FakeMasterServer()
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 64);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~FakeMasterServer()
-    {
-        m_stopping = true;
-        shutdown(m_listener, SHUT_RDWR);
-        close(m_listener);
-        m_thread.join();
-    }
-
-    [[nodiscard]] std::string base_url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/ms/"; }
-    void set_reply(const std::string& type, const std::string& reply)
-    {
-        std::lock_guard lock(m_mutex);
-        m_replies[type] = reply;
-    }
-    void set_down(bool down) { m_down = down; }
-    std::vector<std::string> paths()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_paths;
-    }
-    void clear_paths()
-    {
-        std::lock_guard lock(m_mutex);
-        m_paths.clear();
-    }
-
-private:
-    void serve()
-    {
-        while (!m_stopping) {
-            const int connection = accept(m_listener, nullptr, nullptr);
-            if (connection < 0)
-                continue;
-            std::string request;
-            char buffer[2048];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(got));
-            }
-            const size_t start = request.find(' ') + 1;
-            const std::string path = request.substr(start, request.find(' ', start) - start);
-            std::string body;
-            {
-                std::lock_guard lock(m_mutex);
-                m_paths.push_back(path);
-                const size_t type_at = path.find("type=");
-                const std::string type = type_at == std::string::npos
-                                             ? std::string()
-                                             : path.substr(type_at + 5, path.find('&', type_at) - type_at - 5);
-                body = m_replies.count(type) ? m_replies[type] : "OK";
-            }
-            if (!m_down) {
-                const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                           "\r\nConnection: close\r\n\r\n" + body;
-                send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
-            }
-            close(connection);
-        }
-    }
-
-    int m_listener = -1;
-    uint16_t m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_down{false};
-    std::mutex m_mutex;
-    std::map<std::string, std::string> m_replies;
-    std::vector<std::string> m_paths;
-    std::thread m_thread;
-};
 
 class MasterServerClientTest : public ::testing::Test {
 protected:
@@ -236,6 +139,25 @@ TEST_F(MasterServerClientTest, BansAreRetriedWhileTheMasterIsDownAndDroppedAfter
     paths = master.paths();
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0], "/ms/handlerservers.ashx?type=addban&key=3&temp=0");
+    EXPECT_TRUE(announcer.registered());
+}
+
+TEST_F(MasterServerClientTest, AFailedRegistrationIsAskedAgainAfterTenSecondsNotEveryRound)
+{
+    const MasterServerClient no_retries(master.base_url(), false, 0,
+                                        [this](const std::string& url, std::string& reply) {
+                                            return http.get(url, reply);
+                                        });
+    MasterServerAnnouncer announcer(no_retries);
+    master.set_reply("ping", "ERROR");
+    announcer.step(10.0, true, {}, 7300, "");
+    EXPECT_FALSE(announcer.registered());
+    for (const double round : {10.1, 15.0, 19.9})
+        announcer.step(round, true, {}, 7300, "");
+    EXPECT_EQ(master.paths().size(), 1u) << "the rounds before ten seconds ask nothing";
+    master.set_reply("ping", "OK");
+    announcer.step(20.0, true, {}, 7300, "");
+    EXPECT_EQ(master.paths().size(), 2u);
     EXPECT_TRUE(announcer.registered());
 }
 

@@ -46,9 +46,10 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 22)
+    ASSERT_EQ(script_count(), 24)
         << "seven of its own, five economy hooks, three campaign scripts, the panel's two, the loaded savegame's "
-           "hook, the credits', the encounter hook, the starting notes and the troops' morale hook";
+           "hook, the credits', the encounter hook, the starting notes, the hosting panel's two and the troops' "
+           "morale hook";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
