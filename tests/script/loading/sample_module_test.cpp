@@ -126,8 +126,8 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 38)
-        << "with the loaded savegame's line, the credits' five and the starting notes' seven";
+    EXPECT_EQ(module_string_count(), 42)
+        << "with the loaded savegame's line, the credits' five, the starting notes' seven and the hosting panel's four";
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

@@ -88,8 +88,8 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
 
 TEST_F(SampleRecordsTest, TheDebugWindowsPresentationSetsGlobalVariable9WhenItStarts)
 {
-    EXPECT_EQ(load_presentations_file(sample_module_path()), 4)
-        << "the debug window's, the panel, the main menu's and the credits";
+    EXPECT_EQ(load_presentations_file(sample_module_path()), 5)
+        << "the debug window's, the panel, the main menu's, the credits and the hosting panel";
     EXPECT_EQ(builtin_presentation_id(kPrsntMissionDebugWindow), 0);
     EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), 2) << "the main menu's, after the panel";
     PresentationKind& kind = *find_presentation(0);

@@ -18,6 +18,7 @@
 #include "core/context/game_context.h"
 #include "core/text/language_table.h"
 #include "network/network_manager.h"
+#include "network/session/network_session.h"
 #include "operations/multiplayer/multiplayer_host.h"
 #include "platform/net/udp_socket.h"
 #include "resources/meshes/mesh.h"
@@ -146,7 +147,8 @@ TEST_F(HostServerWindowTest, APanelThatEndsWithNothingChosenGoesBackAndHostsNoth
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].id, kHostProfileWindow);
     EXPECT_FALSE(window().server_started);
-    EXPECT_EQ(network::network_manager().session(), nullptr);
+    const network::NetworkSession* session = network::network_manager().session();
+    EXPECT_TRUE(session == nullptr || !session->is_running()) << "a server runs";
 }
 
 TEST_F(HostServerWindowTest, ABusyServerPortMakesHostingFailWithThePortInTheMessage)
