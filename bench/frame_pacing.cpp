@@ -11,7 +11,10 @@
 // a spin), for the spread and cost to compare against, and a plain
 // clock_nanosleep to the frame's end as an absolute CLOCK_MONOTONIC
 // deadline with no spin, the least a waiting loop can cost and the spread
-// the engine's limiter is held to.
+// the engine's limiter is held to. A shared machine's load changes from one
+// run to the next, so a last run alternates the engine's limiter and the
+// deadline sleep frame by frame and gives each one's spread under the same
+// load (limiter_spread_ms beside deadline_spread_ms).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "config/application_settings.h"
@@ -41,9 +45,11 @@ double thread_cpu_seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void report_frames(benchmark::State& state, const std::vector<double>& frames, double cpu_seconds, double wall_seconds)
+// The spread of the frames (their standard deviation) and the longest, as
+// <prefix>spread_ms and <prefix>worst_ms.
+void report_spread(benchmark::State& state, const std::vector<double>& frames, const std::string& prefix)
 {
-    if (frames.empty() || wall_seconds <= 0.0)
+    if (frames.empty())
         return;
     double sum = 0.0;
     for (const double frame : frames)
@@ -52,44 +58,80 @@ void report_frames(benchmark::State& state, const std::vector<double>& frames, d
     double squares = 0.0;
     for (const double frame : frames)
         squares += (frame - mean) * (frame - mean);
-    state.counters["spread_ms"] = std::sqrt(squares / static_cast<double>(frames.size())) * 1000.0;
-    state.counters["worst_ms"] = *std::max_element(frames.begin(), frames.end()) * 1000.0;
+    state.counters[prefix + "spread_ms"] = std::sqrt(squares / static_cast<double>(frames.size())) * 1000.0;
+    state.counters[prefix + "worst_ms"] = *std::max_element(frames.begin(), frames.end()) * 1000.0;
+}
+
+void report_frames(benchmark::State& state, const std::vector<double>& frames, double cpu_seconds, double wall_seconds)
+{
+    if (frames.empty() || wall_seconds <= 0.0)
+        return;
+    report_spread(state, frames, "");
     state.counters["cpu_percent"] = cpu_seconds / wall_seconds * 100.0;
 }
 
-// The frames of the headless main loop at `rate`: the engine limits them
-// when `wait` is null, otherwise the limit is off and `wait(deadline)` is
-// called after each frame with the steady clock time the frame should end.
-template <typename Wait>
-void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
+using SteadyTime = std::chrono::steady_clock::time_point;
+using SteadyDuration = std::chrono::steady_clock::duration;
+
+SteadyDuration frame_period(int32_t rate)
+{
+    return std::chrono::duration_cast<SteadyDuration>(std::chrono::duration<double>(1.0 / rate));
+}
+
+// Runs `frames(graphics)` in the headless main loop with the engine's frame
+// limit at `limit_rate` (0: off), after a first frame that measures from
+// the start. No game runs in the frames: the loop, the device and the
+// waiting are measured.
+template <typename Frames>
+void in_headless_loop(benchmark::State& state, int32_t limit_rate, Frames frames)
 {
     const int32_t saved_rate = zyn::config::settings::general.iMaxFrameRate;
     const bool saved_threaded = zyn::config::settings::threads.bThreadedRenderer;
-    zyn::config::settings::general.iMaxFrameRate = wait ? 0 : rate;
+    zyn::config::settings::general.iMaxFrameRate = limit_rate;
     zyn::config::settings::threads.bThreadedRenderer = false;
     zyn::graphics::init_frame_timer();
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / rate));
-    // No game runs in the frames: the loop, the device and the waiting are measured.
     {
         zyn::graphics::GraphicsManager graphics;
         graphics.set_graphics_backend(std::make_unique<zyn::platform::HeadlessGraphicsBackend>());
         graphics.create_direct3d();
-        if (!graphics.create_window(std::make_unique<zyn::platform::HeadlessWindow>())) {
+        if (graphics.create_window(std::make_unique<zyn::platform::HeadlessWindow>())) {
+            graphics.start();
+            graphics.run_frame();
+            frames(graphics);
+            graphics.release_device();
+        } else {
             state.SkipWithError("no window");
-            return;
         }
-        graphics.start();
-        graphics.run_frame();  // the first frame measures from the start
+        zyn::graphics::render_device().direct3d.reset();
+    }
+    zyn::config::settings::general.iMaxFrameRate = saved_rate;
+    zyn::config::settings::threads.bThreadedRenderer = saved_threaded;
+}
+
+// The frames of the headless main loop at `rate`: the engine limits them
+// when `wait` is null, otherwise the limit is off and `wait(deadline)` is
+// called before each frame's work, as the engine's limiter waits, with the
+// steady clock time one period after the last wait ended. Every frame is
+// timed at the same point, after its work, where the frame would be shown:
+// a delay in the work then counts against an anchor as it counts against
+// the engine's limiter, rather than being hidden in the anchor's next wait.
+template <typename Wait>
+void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
+{
+    const SteadyDuration period = frame_period(rate);
+    in_headless_loop(state, wait ? 0 : rate, [&](zyn::graphics::GraphicsManager& graphics) {
         std::vector<double> frames;
         frames.reserve(4096);
         const double cpu_start = thread_cpu_seconds();
         const auto wall_start = std::chrono::steady_clock::now();
         auto frame_start = wall_start;
+        auto waited = wall_start;
         for (auto _ : state) {
+            if (wait) {
+                (*wait)(waited + period);
+                waited = std::chrono::steady_clock::now();
+            }
             graphics.run_frame();
-            if (wait)
-                (*wait)(frame_start + period);
             const auto frame_end = std::chrono::steady_clock::now();
             frames.push_back(std::chrono::duration<double>(frame_end - frame_start).count());
             frame_start = frame_end;
@@ -97,14 +139,9 @@ void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
         report_frames(state, frames, thread_cpu_seconds() - cpu_start,
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count());
         state.counters["target_ms"] = 1000.0 / rate;
-        graphics.release_device();
-        zyn::graphics::render_device().direct3d.reset();
-    }
-    zyn::config::settings::general.iMaxFrameRate = saved_rate;
-    zyn::config::settings::threads.bThreadedRenderer = saved_threaded;
+    });
 }
 
-using SteadyTime = std::chrono::steady_clock::time_point;
 using WaitUntil = void (*)(SteadyTime);
 
 constexpr auto kFormerSpin = std::chrono::milliseconds(2);
@@ -129,6 +166,43 @@ void deadline_sleep(SteadyTime deadline)
     }
 }
 
+// The engine's limiter and the deadline sleep frame by frame in one run,
+// so that both meet the same load: even frames are limited by the engine,
+// odd ones have the limit off and sleep to one period after the frame
+// timer's last reading, where the frame before ended its wait (the
+// counter is CLOCK_MONOTONIC nanoseconds, the steady clock's). Each frame
+// is timed after its work and counted for the wait that began it.
+void run_alternating_frames(benchmark::State& state, int32_t rate)
+{
+    const SteadyDuration period = frame_period(rate);
+    in_headless_loop(state, rate, [&](zyn::graphics::GraphicsManager& graphics) {
+        const double limit = graphics.min_frame_time;
+        std::vector<double> limited;
+        std::vector<double> slept;
+        auto frame_start = std::chrono::steady_clock::now();
+        bool by_limiter = true;
+        for (auto _ : state) {
+            if (by_limiter) {
+                graphics.set_min_frame_time(limit);
+            } else {
+                graphics.set_min_frame_time(0.0);
+                const SteadyTime last_wait_end{
+                    std::chrono::nanoseconds(zyn::graphics::frame_timer_state().last_elapsed)};
+                deadline_sleep(last_wait_end + period);
+            }
+            graphics.run_frame();
+            const auto frame_end = std::chrono::steady_clock::now();
+            (by_limiter ? limited : slept).push_back(std::chrono::duration<double>(frame_end - frame_start).count());
+            frame_start = frame_end;
+            by_limiter = !by_limiter;
+        }
+        report_spread(state, limited, "limiter_");
+        report_spread(state, slept, "deadline_");
+        state.counters["target_ms"] = 1000.0 / rate;
+        graphics.set_min_frame_time(limit);
+    });
+}
+
 }  // namespace
 
 static void BM_FramePacing(benchmark::State& state)
@@ -148,18 +222,19 @@ static void BM_FramePacingDeadlineSleepAnchor(benchmark::State& state)
     run_frames(state, static_cast<int32_t>(state.range(0)), &wait);
 }
 
-BENCHMARK(BM_FramePacing)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(BM_FramePacingFormerWaitAnchor)
-    ->Arg(60)
-    ->Arg(90)
-    ->Arg(144)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-BENCHMARK(BM_FramePacingDeadlineSleepAnchor)
-    ->Arg(60)
-    ->Arg(90)
-    ->Arg(144)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
+static void BM_FramePacingAlternatingWithDeadlineSleep(benchmark::State& state)
+{
+    run_alternating_frames(state, static_cast<int32_t>(state.range(0)));
+}
+
+// Every run at 60, 90 and 144 frames per second, long enough (2 s, some
+// hundreds of frames) that one late wake does not make the spread alone.
+static void at_pacing_rates(benchmark::internal::Benchmark* run)
+{
+    run->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
+}
+
+BENCHMARK(BM_FramePacing)->Apply(at_pacing_rates);
+BENCHMARK(BM_FramePacingFormerWaitAnchor)->Apply(at_pacing_rates);
+BENCHMARK(BM_FramePacingDeadlineSleepAnchor)->Apply(at_pacing_rates);
+BENCHMARK(BM_FramePacingAlternatingWithDeadlineSleep)->Apply(at_pacing_rates);

@@ -400,6 +400,20 @@ private:
     uint64_t m_pending;                        // its content
 };
 
+// The n low bits set, n from 0 to 64: one load for a width only known at
+// run time, where a shift and a subtraction would take two steps and the
+// shift count's register.
+inline constexpr auto kLowBitMasks = [] {
+    struct Masks {
+        uint64_t of[65];
+    } masks{};
+    for (int32_t n = 0; n < 64; ++n)
+        masks.of[n] = (uint64_t{1} << n) - 1;
+    masks.of[64] = ~uint64_t{0};
+    return masks;
+}();
+[[gnu::always_inline]] constexpr uint64_t low_bit_mask(int32_t n) { return kLowBitMasks.of[n]; }
+
 // A field's sign widened as BitStream::read_bits documents.
 [[gnu::always_inline]] inline uint32_t sign_widened(uint32_t value, int32_t n, int32_t sign_width)
 {
@@ -442,9 +456,12 @@ public:
     // Up to 57 bits, as BitStream::read_wide_bits.
     [[gnu::always_inline]] uint64_t read_wide(int32_t n)
     {
+        // Compared before the count is lowered: the shift by the width then
+        // keeps its count register to itself, and the count a register of
+        // its own, which the lowered form would have moved to and fro.
         if (m_count < n) [[unlikely]]
             return read_across(n);
-        const uint64_t value = m_bits & ((uint64_t{1} << n) - 1);
+        const uint64_t value = m_bits & low_bit_mask(n);
         m_bits >>= n;
         m_count -= n;
         return value;
@@ -457,10 +474,19 @@ public:
     }
     // The same with the width known where it is read (read<8>()).
     template <int32_t kBits>
-    uint32_t read()
+    [[gnu::always_inline]] uint32_t read()
     {
         static_assert(kBits >= 0 && kBits <= 32, "a field of 0 to 32 bits");
-        return static_cast<uint32_t>(read_wide(kBits));
+        // With the width a constant its shift takes no register, and the
+        // count left is the test: one subtraction sets the flag the branch
+        // takes.
+        const int32_t left = m_count - kBits;
+        if (left < 0) [[unlikely]]
+            return static_cast<uint32_t>(read_across(kBits));
+        const uint64_t value = m_bits & low_bit_mask(kBits);
+        m_bits >>= kBits;
+        m_count = left;
+        return static_cast<uint32_t>(value);
     }
 
 private:
@@ -473,18 +499,18 @@ private:
     // stream holds it, so the next word is there.
     [[gnu::always_inline]] uint64_t read_across(int32_t n)
     {
-        const int32_t at = cursor();
-        if (m_length - at < n) {
+        const int32_t taken = n - m_count;  // from the new word: 1 to n
+        if (m_length - m_end < taken) {
             m_stream.m_read_failed = true;
             return 0;
         }
         const uint64_t word = *m_next++;
-        const int32_t taken = n - m_count;  // from the new word: 1 to n
-        const uint64_t value = (m_bits | word << m_count) & ((uint64_t{1} << n) - 1);
+        const uint64_t value = (m_bits | word << m_count) & low_bit_mask(n);
         m_bits = word >> taken;
         m_word_end += kWordBits;
-        m_end = std::min(m_word_end, m_length);
-        m_count = m_end - (at + n);
+        const int32_t end = std::min(m_word_end, m_length);
+        m_count = end - m_end - taken;
+        m_end = end;
         return value;
     }
 
