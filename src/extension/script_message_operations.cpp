@@ -17,6 +17,7 @@
 #include "network/join/join_messages.h"
 #include "network/join/server_join_request.h"
 #include "network/network_manager.h"
+#include "network/profiles/player_profile.h"
 #include "network/session/network_session.h"
 #include "operations/checks/id_checks.h"
 #include "operations/operand_values.h"
@@ -44,10 +45,7 @@ constexpr float kWideOriginMin = -50.0f;
 constexpr float kWideOriginStep = 0.01f;
 constexpr float kRotationMin = -1.01f;
 constexpr float kRotationStep = 0.0005f;
-// The program keeps no list of multiplayer profiles (engine_texts.cpp reads none either).
-constexpr int32_t kNoSelectedProfile = -1;
-constexpr int32_t kProfileCount = 0;
-constexpr int32_t kNoProfileSkin = 0;
+constexpr int32_t kNoProfileSkin = 0;  // the skin read without a selected profile
 
 struct OriginFormat {
     int32_t bits;
@@ -138,9 +136,19 @@ void send_message_to_server(script::OperationCall& call)
         (void)session->send_script_message_to_server(*message, call.ints[0]);
 }
 
-void store_selected_profile(script::OperationCall& call) { call.store_int(kNoSelectedProfile); }
-void store_profile_count(script::OperationCall& call) { call.store_int(kProfileCount); }
-void store_profile_skin(script::OperationCall& call) { call.store_int(kNoProfileSkin); }
+// 3403, 3404 and 3414: the player profiles the network manager keeps.
+void store_selected_profile(script::OperationCall& call)
+{
+    call.store_int(network::player_profiles().selected_profile);
+}
+
+void store_profile_count(script::OperationCall& call) { call.store_int(network::player_profiles().profile_count()); }
+
+void store_profile_skin(script::OperationCall& call)
+{
+    const network::PlayerProfile* selected = network::player_profiles().selected();
+    call.store_int(selected != nullptr ? selected->gender : kNoProfileSkin);
+}
 
 // 3405: message register: emptied, and its header of zeros written.
 void start_message(script::OperationCall& call)

@@ -3,8 +3,8 @@
 // register and sent to the host's own player runs the module's message
 // hook, whose reading operations get back every value (integers, a text,
 // positions in both quantisations); the switch, the bit counts and a read
-// outside a hook are refused; a script's join request and the campaign
-// mode test.
+// outside a hook are refused; a script's join request, the campaign
+// mode test and the player profiles.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "core/files/text_file_reader.h"
 #include "extension/extension_fixture.h"
 #include "network/join/server_join_request.h"
+#include "network/profiles/player_profile.h"
 #include "script/interpreter/script.h"
 #include "script/script_fixture.h"
 
@@ -158,6 +159,32 @@ TEST_F(ScriptMessageOperationsTest, TheCampaignModesAreTheNetworkedCampaign)
         core::game_context().network_mode = c.mode;
         EXPECT_EQ(run(script::kOpIsNetworkedCampaign, {}), c.campaign) << static_cast<int32_t>(c.mode);
     }
+}
+
+// The profile operations read the network manager's profiles: the
+// selected one's index and skin, and their count.
+TEST_F(ScriptMessageOperationsTest, TheProfileOperationsReadTheSelectedProfile)
+{
+    network::ProfileSet& set = network::player_profiles();
+    const network::ProfileSet saved = set;
+    struct Case {
+        int32_t selected;
+        int64_t index, count, skin;
+    };
+    set.profiles = {network::PlayerProfile("Ana", 1), network::PlayerProfile("Bo", 0),
+                    network::PlayerProfile("Cai", 3)};
+    const Case cases[] = {{0, 0, 3, 1}, {2, 2, 3, 3}, {-1, -1, 3, 0}};
+    for (const Case& c : cases) {
+        set.selected_profile = c.selected;
+        r(1) = r(2) = r(3) = 99;
+        EXPECT_TRUE(run(script::kOpStoreSelectedProfile, {reg(1)}));
+        EXPECT_TRUE(run(script::kOpStoreProfileCount, {reg(2)}));
+        EXPECT_TRUE(run(script::kOpStoreProfileSkin, {reg(3)}));
+        EXPECT_EQ(r(1), c.index) << c.selected;
+        EXPECT_EQ(r(2), c.count) << c.selected;
+        EXPECT_EQ(r(3), c.skin) << c.selected << ": no selected profile reads skin 0";
+    }
+    set = saved;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "network/events/network_message_hook.h"
 #include "network/http/http_request_queue.h"
 #include "network/network_manager.h"
+#include "network/profiles/player_profile.h"
 #include "network/session/network_session.h"
 #include "operations/checks/id_checks.h"
 #include "operations/operand_values.h"
@@ -144,8 +145,19 @@ void send_text_event_to_player(script::OperationCall& call)
 
 // 350 and 351: the program keeps no multiplayer profiles, so no profile is
 // selected and both end without effect.
-void store_profile_number(script::OperationCall&) {}
-void set_profile_number(script::OperationCall&) {}
+// 350 and 351: the selected profile's second number, the banner its file
+// keeps; nothing without a selected profile.
+void store_profile_number(script::OperationCall& call)
+{
+    if (const network::PlayerProfile* selected = network::player_profiles().selected())
+        call.store_int(selected->banner);
+}
+
+void set_profile_number(script::OperationCall& call)
+{
+    if (network::PlayerProfile* selected = network::player_profiles().selected())
+        selected->banner = call.ints[0];
+}
 
 // 370: all 64 bits set.
 void store_all_bits(script::OperationCall& call) { call.store(kAllBits); }

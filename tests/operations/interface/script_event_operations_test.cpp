@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files/text_file_reader.h"
+#include "network/profiles/player_profile.h"
 #include "operations/operation_fixture.h"
 #include "script/interpreter/script.h"
 #include "script/script_fixture.h"
@@ -120,6 +121,26 @@ TEST_F(ScriptEventOperationsTest, TheConstantsOfTheRange)
     EXPECT_TRUE(run(script::kOpNoEffectA, {}));
     EXPECT_TRUE(run(script::kOpNoEffectB, {}));
     EXPECT_EQ(compute(script::kOpStoreProfileNumber, 3, {}), 3) << "no profile is selected";
+}
+
+// The profile number is the selected profile's second number, the banner
+// its file keeps; without a selected profile nothing is read or changed.
+TEST_F(ScriptEventOperationsTest, TheProfileNumberIsTheSelectedProfilesBanner)
+{
+    network::ProfileSet& set = network::player_profiles();
+    const network::ProfileSet saved = set;
+    set.profiles = {network::PlayerProfile("Ana", 1), network::PlayerProfile("Bo", 0)};
+    set.profiles[1].banner = 7;
+    set.selected_profile = 1;
+    EXPECT_EQ(compute(script::kOpStoreProfileNumber, 3, {}), 7);
+    EXPECT_TRUE(run(script::kOpSetProfileNumber, {12}));
+    EXPECT_EQ(set.profiles[1].banner, 12);
+    EXPECT_EQ(set.profiles[0].banner, network::kProfileNoBanner) << "only the selected profile";
+    set.selected_profile = 2;
+    EXPECT_EQ(compute(script::kOpStoreProfileNumber, 3, {}), 3) << "an index outside the list";
+    EXPECT_TRUE(run(script::kOpSetProfileNumber, {5}));
+    EXPECT_EQ(set.profiles[1].banner, 12);
+    set = saved;
 }
 
 }  // namespace
