@@ -341,4 +341,25 @@ ExtendedRead read_player_family_values(wire::BitStream& s, const EventContext& c
     return s.read_failed() ? ExtendedRead::unreadable : ExtendedRead::read;
 }
 
+ExtendedEventValues party_event_values(PartySubtype subtype, int32_t party, int32_t other, int32_t count)
+{
+    ExtendedEventValues values;
+    values.family = static_cast<int32_t>(CampaignFamily::party);
+    values.subtype = static_cast<int32_t>(subtype);
+    values.subject = party;
+    values.other = other;
+    values.count = count;
+    return values;
+}
+
+ExtendedEventValues map_event_values(MapEventSubtype subtype, int32_t subject, int32_t other)
+{
+    ExtendedEventValues values;
+    values.family = static_cast<int32_t>(CampaignFamily::map_event);
+    values.subtype = static_cast<int32_t>(subtype);
+    values.subject = subject;
+    values.other = other;
+    return values;
+}
+
 }  // namespace zyn::network

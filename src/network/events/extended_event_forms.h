@@ -92,6 +92,11 @@ struct ExtendedEventValues {
     int32_t body_cursor = -1;
 };
 
+// The values of a party form (family 0) and of a map event form (family 1).
+[[nodiscard]] ExtendedEventValues party_event_values(PartySubtype subtype, int32_t party, int32_t other = -1,
+                                                     int32_t count = 0);
+[[nodiscard]] ExtendedEventValues map_event_values(MapEventSubtype subtype, int32_t subject, int32_t other = -1);
+
 // The forms with fields of their own (every family and subtype of the
 // table but the two state records and the script message). False (the
 // event unchanged) for a form that is not sent or a payload that does not fit.

@@ -25,27 +25,6 @@ EventContext extended_forms_context(bool switch_on, int32_t peer_version = kBuil
     return context;
 }
 
-ExtendedEventValues party_form(PartySubtype subtype, int32_t party, int32_t other = -1, int32_t count = 0)
-{
-    ExtendedEventValues values;
-    values.family = static_cast<int32_t>(CampaignFamily::party);
-    values.subtype = static_cast<int32_t>(subtype);
-    values.subject = party;
-    values.other = other;
-    values.count = count;
-    return values;
-}
-
-ExtendedEventValues map_form(MapEventSubtype subtype, int32_t subject, int32_t other = -1)
-{
-    ExtendedEventValues values;
-    values.family = static_cast<int32_t>(CampaignFamily::map_event);
-    values.subtype = static_cast<int32_t>(subtype);
-    values.subject = subject;
-    values.other = other;
-    return values;
-}
-
 ExtendedEventValues other_form(CampaignFamily family)
 {
     ExtendedEventValues values;
@@ -61,34 +40,34 @@ struct FormCase {
 std::vector<FormCase> campaign_form_cases()
 {
     std::vector<FormCase> cases;
-    cases.push_back({"party_removed", party_form(PartySubtype::removed, 7)});
-    ExtendedEventValues flags = party_form(PartySubtype::flags, 130000);
+    cases.push_back({"party_removed", party_event_values(PartySubtype::removed, 7)});
+    ExtendedEventValues flags = party_event_values(PartySubtype::flags, 130000);
     flags.word = 0x8000000100008402ull;
     cases.push_back({"party_flags", flags});
-    cases.push_back({"party_faction", party_form(PartySubtype::faction, 3, 5)});
-    ExtendedEventValues name = party_form(PartySubtype::name, 4);
+    cases.push_back({"party_faction", party_event_values(PartySubtype::faction, 3, 5)});
+    ExtendedEventValues name = party_event_values(PartySubtype::name, 4);
     name.text = "Caravan of Eastford";
     cases.push_back({"party_name", name});
-    ExtendedEventValues clock = party_form(PartySubtype::campaign_time, -1);
+    ExtendedEventValues clock = party_event_values(PartySubtype::campaign_time, -1);
     clock.word = 0x123456780ull;  // the clock travels without its low 6 bits
     cases.push_back({"campaign_time", clock});
-    ExtendedEventValues members = party_form(PartySubtype::add_members, 9, 33, 120000);
+    ExtendedEventValues members = party_event_values(PartySubtype::add_members, 9, 33, 120000);
     members.flag = true;
     members.wounded = 77;
     cases.push_back({"party_add_members", members});
-    cases.push_back({"party_insert_stack", party_form(PartySubtype::insert_stack, 9, 0, 12)});
-    cases.push_back({"party_clear_stacks", party_form(PartySubtype::clear_stacks, 0)});
-    cases.push_back({"party_stack_wounded", party_form(PartySubtype::stack_wounded, 2, 511, 3)});
-    cases.push_back({"party_stack_size", party_form(PartySubtype::stack_size, 2, 31, 131071)});
-    cases.push_back({"party_sort_stacks", party_form(PartySubtype::sort_stacks, 2)});
-    cases.push_back({"party_remove_stack", party_form(PartySubtype::remove_stack, 2, 4)});
-    cases.push_back({"party_swap_stacks", party_form(PartySubtype::swap_stacks, 2, 4, 6)});
-    cases.push_back({"party_attach", party_form(PartySubtype::attach, 2, 131070)});
-    cases.push_back({"party_detach", party_form(PartySubtype::detach, 2)});
-    cases.push_back({"map_event_removed", map_form(MapEventSubtype::removed, 12)});
-    cases.push_back({"party_map_event", map_form(MapEventSubtype::party_map_event, 12, -1)});
-    cases.push_back({"player_party", map_form(MapEventSubtype::player_party, 5, 88)});
-    cases.push_back({"player_party_none", map_form(MapEventSubtype::player_party, 5, -1)});
+    cases.push_back({"party_insert_stack", party_event_values(PartySubtype::insert_stack, 9, 0, 12)});
+    cases.push_back({"party_clear_stacks", party_event_values(PartySubtype::clear_stacks, 0)});
+    cases.push_back({"party_stack_wounded", party_event_values(PartySubtype::stack_wounded, 2, 511, 3)});
+    cases.push_back({"party_stack_size", party_event_values(PartySubtype::stack_size, 2, 31, 131071)});
+    cases.push_back({"party_sort_stacks", party_event_values(PartySubtype::sort_stacks, 2)});
+    cases.push_back({"party_remove_stack", party_event_values(PartySubtype::remove_stack, 2, 4)});
+    cases.push_back({"party_swap_stacks", party_event_values(PartySubtype::swap_stacks, 2, 4, 6)});
+    cases.push_back({"party_attach", party_event_values(PartySubtype::attach, 2, 131070)});
+    cases.push_back({"party_detach", party_event_values(PartySubtype::detach, 2)});
+    cases.push_back({"map_event_removed", map_event_values(MapEventSubtype::removed, 12)});
+    cases.push_back({"party_map_event", map_event_values(MapEventSubtype::party_map_event, 12, -1)});
+    cases.push_back({"player_party", map_event_values(MapEventSubtype::player_party, 5, 88)});
+    cases.push_back({"player_party_none", map_event_values(MapEventSubtype::player_party, 5, -1)});
     ExtendedEventValues ragdoll = other_form(CampaignFamily::ragdoll_impulse);
     ragdoll.subject = 1000;
     ragdoll.other = 63;
