@@ -32,14 +32,7 @@ f() { echo $((menu + c + $1)); }
 # 30 s to well over a minute of game time (the mission draws from a
 # clock-seeded sequence); the menu comes back when it is over and waits,
 # so the run looks after three minutes of battle time.
-new_game=$(at 850 350)
-set_out=$(at 335 667)
-forest=$(at 938 318)
-camp=$(at 838 673)
-fight=$(at 334 668)
-take_loot=$(at 334 774)       # the third option, after a won battle
-leave=$(at 334 721)           # the second option
-return_button=$(at 875 927)
+forest_walk_points
 party_button=$(at 735 972)    # on the map's bar
 spearmen_row=$(at 793 228)    # the main party's list: the captain's row, then the spearmen's
 upgrade=$(at 493 800)         # the first upgrade button, below the selected troop's texts
