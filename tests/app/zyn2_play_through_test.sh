@@ -81,6 +81,7 @@ run_leg() {
   ! grep -q "STR NOT FOUND" "$log" || fail "a text is missing ($name): $(grep 'STR NOT FOUND' "$log" | head -3)"
   ! grep -q "Unable to find m" "$log" || fail "a screen misses a mesh or material ($name): $(grep 'Unable to find m' "$log" | head -3)"
   ! grep -q "does not exist" "$log" || fail "a screen was missing ($name): $(grep 'does not exist' "$log")"
+  ! grep -q "does not have a valid" "$log" || fail "a screen lacks the module's background ($name): $(grep 'does not have a valid' "$log" | head -1)"
   expect_no_script_error "the $name leg"
 }
 expect_shots() {
