@@ -101,13 +101,13 @@ middle=$(at 500 500)
 keys="$((menu + 2)):0xB7,$((menu + 16)):0xB7,$((menu + 30)):0xB7,$(creation_keys $((menu + 24))),$((menu + 98)):0xB7"
 keys="$keys,$(f 40):0xB7,$(f 134):0xB7,$(f 175):0xB7"
 # The battle: W held, the agent advances; the button held and let go, it swings.
-keys="$keys,$(f 200):0x11/60,$(f 262):0xB7,$(f 330):0xB7"
+keys="$keys,$(f 195):0x11/45,$(f 240):0xB7,$(f 300):0xB7"
 clicks="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$forest,$(f 135):$camp,$(f 180):$fight"
-for ((frame = 265; frame < 400; frame += 30)); do clicks="$clicks,$(f $frame):$middle/15"; done
-keys="$keys,$(f 400):0x1D/4,$(f 400):0x38/4,$(f 401):0x3E"
-keys="$keys,$(f 500):0xB7,$(f 520):0xB7,$(f 545):0xB7,$(f 550):0x58"
-clicks="$clicks,$(f 505):$take_loot,$(f 525):$return_button,$(f 540):$leave"
-run_leg campaign 0.1 "$(f 555)" "$keys" "$clicks"
+for ((frame = 245; frame < 320; frame += 30)); do clicks="$clicks,$(f $frame):$middle/15"; done
+keys="$keys,$(f 320):0x1D/4,$(f 320):0x38/4,$(f 321):0x3E"
+keys="$keys,$(f 420):0xB7,$(f 440):0xB7,$(f 465):0xB7,$(f 470):0x58"
+clicks="$clicks,$(f 425):$take_loot,$(f 445):$return_button,$(f 460):$leave"
+run_leg campaign 0.1 "$(f 475)" "$keys" "$clicks"
 grep -q "Starting map scn_sample_battlefield in mode mt_sample_pitched_battle" "$log" ||
   fail "\"Fight.\" started no pitched battle on the battlefield"
 grep -q "The mission is over after" "$log" || fail "the battle did not end"
