@@ -27,6 +27,7 @@
 #include "core/files/text_file_reader.h"
 #include "core/log_fixture.h"
 #include "mission/agent/animation/action.h"
+#include "resources/files/module_meshes.h"
 #include "resources/resource_manager.h"
 #include "scene/sites/site_table.h"
 #include "script/interpreter/script.h"
@@ -75,6 +76,8 @@ protected:
         // manager, and its actions its animations: they go first, as at
         // shutdown, so that no later test of the process meets them.
         script::module_record_arrays().free_module_records();
+        // The module meshes keep the meshes they found in it as well.
+        resources::module_meshes().clear();
         // So do its sites, scripts and campaign triggers: a later test's
         // meeting, date or campaign step must not run the module's.
         scene::clear_sites();

@@ -27,12 +27,9 @@ source_dir="$2"
 probe="$3"
 in_window=false
 [ "${4:-}" = "--window" ] && in_window=true
-if $in_window && ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed: the battle in a window is left out"
-  exit 77
-fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
+! $in_window || skip_without_xvfb "the battle in a window"
 battle_pictures_run_setup
 
 # The game keys of the command line and of dismounting have no default key;
@@ -97,20 +94,7 @@ for ((frame = fight; frame < fight_end; frame += 50)); do
   clicks="$clicks,$frame:$((frame / 50 % 2 ? 216 : 296)),192/40"
 done
 if $in_window; then
-  status=0
-  ZYN2_VIDEO=sdl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
-    timeout 560 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
-    "$zyn2" --module Sample --no-intro || status=$?
-  # Under Xvfb the software rasterizer (llvmpipe) at times never returns
-  # from a draw: one of its threads spins in its compiled fragment code
-  # while the render thread waits in glDrawElements. A run that the time
-  # limit ends so is told as skipped, not passed; every other failure fails.
-  if [ "$status" = 124 ]; then
-    echo "SKIP: zyn2 under Xvfb did not finish within 560 s (the software rasterizer's stall in a draw)"
-    exit 77
-  fi
-  [ "$status" = 0 ] || fail "zyn2 in a window under Xvfb exited with $status"
-  grep -q "Video: sdl" "$log" || fail "the SDL window was not chosen: $(grep 'Video:' "$log" | head -1)"
+  run_zyn2_in_xvfb_window 560 ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks"
 else
   timeout 400 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=$step ZYN2_FRAMES=$((after + 5)) ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" \
     "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
@@ -150,8 +134,6 @@ for ((n = 2; n <= 3 + fight_shots; ++n)); do
 done
 width=${size%x*}
 height=${size#*x}
-# The HUD's player health bar (red) in the lower left of each picture.
-reddish() { local c="$1"; (( 16#${c:0:2} > 2 * 16#${c:2:2} && 16#${c:0:2} > 2 * 16#${c:4:2} )); }
 for shot in tv1.png tv2.png "$menu_shot"; do
   bar=$("$probe" "$shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
   reddish "$bar" || fail "$shot shows no health bar: $bar"

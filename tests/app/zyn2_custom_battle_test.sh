@@ -55,7 +55,6 @@ done
 # The HUD over both battle pictures: the player's and the horse's health
 # bars (red) in the lower left, and beside them the count of the arrows of
 # the bow the player's agent holds (white figures).
-reddish() { local c="$1"; (( 16#${c:0:2} > 2 * 16#${c:2:2} && 16#${c:0:2} > 2 * 16#${c:4:2} )); }
 for shot in tv1.png tv2.png; do
   player_bar=$("$probe" "$shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
   reddish "$player_bar" || fail "$shot shows no health bar of the player: $player_bar"

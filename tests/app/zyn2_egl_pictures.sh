@@ -52,3 +52,18 @@ creation_clicks() {
   echo "$list,$((s + 72)):$(creation_at 907 930),$((s + 80)):$(creation_at 915 909)"
 }
 creation_keys() { echo "$(($1 + 10)):0x15,$(($1 + 12)):0x1C"; }
+# The Sample's points on the way to the bandits' camp and after its fight:
+# the main menu's new game, the start menu's "Set out.", the land in the
+# forest and the camp's tent as the map shows them from the start, the
+# encounter menu's "Fight.", "Leave." (the second option) and, after a won
+# battle, "Take the loot." (the third), and the inventory's Return.
+forest_walk_points() {
+  new_game=$(at 850 350)
+  set_out=$(at 335 667)
+  forest=$(at 938 318)
+  camp=$(at 838 673)
+  fight=$(at 334 668)
+  leave=$(at 334 721)
+  take_loot=$(at 334 774)
+  return_button=$(at 875 927)
+}

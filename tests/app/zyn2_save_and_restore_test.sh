@@ -51,13 +51,6 @@ env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FR
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 ! grep -q "ERROR" "$log" || fail "errors in the log: $(grep ERROR "$log" | head -3)"
 ! grep -q "Unable to find m" "$log" || fail "a screen misses a mesh or material: $(grep 'Unable to find m' "$log")"
-in_order() {
-  local at=1 line found
-  for line in "$@"; do
-    found=$(tail -n +"$at" "$log" | grep -n -F -m1 -- "$line" | cut -d: -f1) || fail "\"$line\" is not logged after line $at"
-    at=$((at + found))
-  done
-}
 ! grep -q "does not exist" "$log" || fail "a screen was missing: $(grep 'does not exist' "$log")"
 in_order "Starting game..." "Launching game..." "Saving game..." "Renaming new savegame file..." "Loading game..." \
   "Launching game..." "The savegame of slot 0 is loaded." "Saving game..." "Renaming new savegame file..."
@@ -71,19 +64,9 @@ lit=$(bright_in "$shots/tv2.png" 380 140 620 470)
 lit=$(bright_in "$shots/tv3.png" 90 4 800 41 150)
 [ "$lit" -ge 3000 ] || fail "tv3.png shows $lit light pixels of the restored map's bar"
 
-# The two files: the escape menu's save, kept as the backup when the quick
-# save replaced it, and the quick save of the restored campaign.
-saves=$(dirname "$(find "$HOME" -name 'sg00.sav' | head -1)")
-[ -f "$saves/last_savegame_backup.sav" ] || fail "no backup of the first save in $saves"
-cp "$saves/last_savegame_backup.sav" "$saves/sg01.sav"
-# The moment of each save as the runner reads it, no campaign time run.
-as_saved() {
-  ZYN2_VIDEO=headless timeout 300 "$campaign" --load "$1" --hours 0 | grep -E '^Calendar|^Campaign digest' | tail -2
-}
-saved=$(as_saved 1) || fail "zyn_campaign --load 1 --hours 0 failed"
-restored=$(as_saved 0) || fail "zyn_campaign --load 0 --hours 0 failed"
-grep -q '^Campaign digest' <<< "$saved" || fail "the runner reported no digest"$'\n'"$saved"
-[ "$saved" = "$restored" ] || fail "the restored campaign's digest is not the saved one's:"$'\n'"$saved"$'\n'"$restored"
+# The escape menu's save, kept as the backup when the quick save replaced
+# it, and the quick save of the restored campaign.
+expect_last_save_as_the_one_before "the escape menu's save"
 report() {
   ZYN2_VIDEO=headless timeout 300 "$campaign" --load "$1" --hours 1 | grep -E '^Loaded slot|^Calendar|^  party 0 ' |
     sed -E 's/^Loaded slot [0-9]+/Loaded slot/'

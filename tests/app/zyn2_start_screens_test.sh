@@ -52,14 +52,6 @@ run_zyn2() {
 }
 run_zyn2 ZYN2_FRAMES=$((menu + 36)) ZYN2_KEYS=$menu:0xB7,$((menu + 8)):0xB7,$((menu + 18)):0xB7,$((menu + 32)):0xB7 \
   ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 21)):$set_out"
-in_order() {
-  local at=1 line found
-  for line in "$@"; do
-    found=$(tail -n +"$at" "$log" | grep -n -F -m1 -- "$line" | cut -d: -f1) || fail "\"$line\" is not logged after line $at"
-    [ -n "$found" ] || fail "\"$line\" is not logged after line $at"
-    at=$((at + found))
-  done
-}
 in_order "Loading time:" "Creating game..." "Loading setting data..." "Read 4 factions" "Starting game..." \
   "Read 7 parties from parties.txt." "Loading map..." "Initializing map..." "Initializing meta mission..." \
   "Launching game..."

@@ -44,6 +44,61 @@ expect_no_script_error() {
   [ -z "$found" ] || fail "$1 logged a script error:"$'\n'"$found"
 }
 
+# Fails unless the log holds each line given, in this order (each after the one before it).
+in_order() {
+  local at=1 line found
+  for line in "$@"; do
+    found=$(tail -n +"$at" "$log" | grep -n -F -m1 -- "$line" | cut -d: -f1) || fail "\"$line\" is not logged after line $at"
+    [ -n "$found" ] || fail "\"$line\" is not logged after line $at"
+    at=$((at + found))
+  done
+}
+# Fails unless the game's last save (sg00.sav) and the backup of the save it
+# replaced hold the same moment: the campaign runner reads each, no campaign
+# time run, and finds the same calendar and digest of the whole campaign
+# (clock, parties, map events). The backup is copied into slot 1 for the
+# runner; $1 names the earlier save in the message. Sets $saved_moment.
+expect_last_save_as_the_one_before() {
+  local saves earlier later
+  saves=$(dirname "$(find "$HOME" -name 'sg00.sav' | head -1)")
+  [ -f "$saves/last_savegame_backup.sav" ] || fail "no backup of $1 in $saves"
+  cp "$saves/last_savegame_backup.sav" "$saves/sg01.sav"
+  as_saved() {
+    ZYN2_VIDEO=headless timeout 300 "$campaign" --load "$1" --hours 0 | grep -E '^Calendar|^Campaign digest' | tail -2
+  }
+  earlier=$(as_saved 1) || fail "zyn_campaign --load 1 --hours 0 failed"
+  later=$(as_saved 0) || fail "zyn_campaign --load 0 --hours 0 failed"
+  grep -q '^Campaign digest' <<< "$earlier" || fail "the runner reported no digest"$'\n'"$earlier"
+  [ "$earlier" = "$later" ] || fail "the restored campaign's digest is not that of $1:"$'\n'"$earlier"$'\n'"$later"
+  saved_moment="$earlier"
+}
+# Exits 77 (skipped) when Xvfb is not installed; $1 names what is left out.
+skip_without_xvfb() {
+  command -v Xvfb >/dev/null && return 0
+  echo "SKIP: Xvfb is not installed: $1 is left out"
+  exit 77
+}
+# Runs "$zyn2" on the Sample in an SDL2 window on an X server of its own
+# (Xvfb) within $1 seconds, the words after it set in its environment.
+# Under Xvfb the software rasterizer (llvmpipe) at times never returns
+# from a draw: one of its threads spins in its compiled fragment code
+# while the render thread waits in glDrawElements. A run that the time
+# limit ends so is told as skipped, not passed; every other failure fails.
+run_zyn2_in_xvfb_window() {
+  local limit="$1" status=0
+  shift
+  env ZYN2_VIDEO=sdl "$@" timeout "$limit" bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" \
+    "$zyn2" --module Sample --no-intro || status=$?
+  if [ "$status" = 124 ]; then
+    echo "SKIP: zyn2 under Xvfb did not finish within $limit s (the software rasterizer's stall in a draw)"
+    exit 77
+  fi
+  [ "$status" = 0 ] || fail "zyn2 in a window under Xvfb exited with $status"
+  grep -q "Video: sdl" "$log" || fail "the SDL window was not chosen: $(grep 'Video:' "$log" | head -1)"
+}
+# Whether a colour "rrggbb" is red: its red over twice its green and twice its blue.
+reddish() { local c="$1"; (( 16#${c:0:2} > 2 * 16#${c:2:2} && 16#${c:0:2} > 2 * 16#${c:4:2} )); }
+
 # For the runs with real pictures: OpenAL writes to a wave file instead of a
 # sound device, and a failure shows the end of the game's log.
 pictures_run_setup() {

@@ -4,6 +4,7 @@
 
 #include "core/log/log.h"
 #include "core/text/engine_string.h"
+#include "resources/files/module_meshes.h"
 #include "resources/files/resource_loading.h"
 #include "resources/meshes/mesh.h"
 #include "ui/widget.h"
@@ -14,6 +15,15 @@ namespace {
 
 constexpr float kScreenBackgroundTop = 0.7505f;  // a little over the screen's 0.75
 constexpr uint32_t kScreenBackgroundGrey = 0xFFBBBBBB;
+
+// The module's mesh "mesh_<name>" of meshes.txt; null when it has none.
+std::unique_ptr<resources::Mesh> module_background(const char* name)
+{
+    core::EngineString id("mesh_");
+    id.append_cstr(name);
+    const int32_t index = resources::find_module_mesh(id);
+    return index >= 0 ? resources::create_module_mesh_instance(index) : nullptr;
+}
 
 }  // namespace
 
@@ -35,13 +45,17 @@ void place_screen_background(ui::Widget& root, std::unique_ptr<resources::Mesh> 
         resources::resource_loading().fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, kScreenBackgroundTop);
 }
 
-// The module meshes of meshes.txt are not read, so a module never has its
-// own background yet and the engine's default stands in for it.
+// The module names its background in meshes.txt as "mesh_" and the
+// screen's name; without one the engine's default stands in for it.
 void put_screen_background(ui::Widget& root, const ScreenBackgroundNames& names)
 {
-    resources::ResourceLoading& resources = resources::resource_loading();
-    std::unique_ptr<resources::Mesh> background;
-    if (std::shared_ptr<resources::Mesh> mesh = resources.find_mesh(core::EngineString(names.default_mesh))) {
+    std::unique_ptr<resources::Mesh> background = module_background(names.module_mesh);
+    if (background) {
+        place_screen_background(root, std::move(background));
+        return;
+    }
+    if (std::shared_ptr<resources::Mesh> mesh = resources::resource_loading().find_mesh(
+            core::EngineString(names.default_mesh))) {
         core::log_warning_once("This module does not have a valid \"%s\" mesh, loading default \"%s\" mesh!",
                                names.module_mesh, names.default_mesh);
         background = mesh->create_copy();

@@ -28,6 +28,8 @@
 #include "core/log/log.h"
 #include "core/user/user_files.h"
 #include "resources/animation/skeleton_bodies.h"
+#include "resources/files/module_meshes.h"
+#include "resources/meshes/mesh.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "ui/window_stack/window_stack.h"
@@ -245,6 +247,31 @@ TEST(LoadingHintTest, TheHintIsNumberedFromOneAndOnlyDrawnAmongTwoOrMore)
         const std::string key = "hint_" + expected_number.substr(2, 1);
         EXPECT_TRUE(text.ends_with(core::localize(core::EngineString(key.c_str())).c_str())) << text;
     }
+}
+
+// The loading screen's background is the module's own "mesh_loading_background"
+// of meshes.txt, whatever resource mesh the module names for it, without the
+// warning of a module that has none.
+TEST_F(GameStartingWindowTest, TheLoadingScreensBackgroundIsTheModulesOwnMesh)
+{
+    const int32_t index = resources::find_module_mesh(core::EngineString("mesh_loading_background"));
+    ASSERT_GE(index, 0) << "the Sample names no loading background";
+    resources::ModuleMesh& record = resources::module_meshes()[static_cast<size_t>(index)];
+    const core::EngineString saved_name = record.resource_mesh_name;
+    resources::Mesh* const saved_mesh = record.cached_mesh;
+    record.resource_mesh_name = core::EngineString("sample_flag");
+    record.cached_mesh = nullptr;
+    const size_t before = logged_lines().size();
+
+    GameStartingWindow::open(GameStartMode::new_campaign, 0, kMenuId);
+    const resources::Mesh* background = starter().root ? starter().root->mesh(0) : nullptr;
+    const core::EngineString shown = background ? background->name : core::EngineString();
+    record.resource_mesh_name = saved_name;
+    record.cached_mesh = saved_mesh;
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(shown, core::EngineString("sample_flag"));
+    for (size_t i = before; i < logged_lines().size(); ++i)
+        EXPECT_EQ(logged_lines()[i].find("does not have a valid"), std::string::npos) << logged_lines()[i];
 }
 
 }  // namespace zyn::windows

@@ -430,17 +430,17 @@ TEST_F(LoadingWindowTest, TheMeshesStageReadsTheModulesMeshes)
 {
     test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
     ASSERT_GT(run_to_end(), 0);
-    ASSERT_EQ(resources::module_meshes().size(), 3u);
+    ASSERT_EQ(resources::module_meshes().size(), 4u);
     EXPECT_EQ(resources::find_module_mesh(core::EngineString("mesh_map_town")), 1);
-    EXPECT_TRUE(script::check_mesh_id(2));
-    EXPECT_FALSE(script::check_mesh_id(3));
+    EXPECT_TRUE(script::check_mesh_id(3));
+    EXPECT_FALSE(script::check_mesh_id(4));
 
     std::filesystem::remove(std::filesystem::path(game) / "Modules/Mod/meshes.txt");
     ASSERT_GT(run_to_end(), 0);
     EXPECT_TRUE(resources::module_meshes().empty());
     EXPECT_FALSE(script::check_mesh_id(0));
     const std::string log = log_text();  // closes the log
-    EXPECT_NE(log.find("Read 3 meshes from meshes.txt.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 4 meshes from meshes.txt.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("meshes.txt is missing: the module has no module meshes."), std::string::npos) << log;
 }
 
