@@ -129,7 +129,7 @@ function(zyn_tests folder)
     return()
   endif()
   set(name zyn_${folder}_tests)
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} zyn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   zyn_test_code_options(${name})
@@ -142,9 +142,9 @@ function(zyn_tests folder)
   zyn_precompile(${name} tests ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   # The software rasterizer draws the test programs' small offscreen frames
   # in the drawing thread: a worker per processor in each of the hundreds of
-  # test processes only oversubscribes the machine, and those workers, still
-  # alive when the leak checker stops the process's threads at exit, now and
-  # then crash it. The program's own runs keep the workers.
+  # test processes only oversubscribes the machine, and the leak checker
+  # stops every thread still alive at exit. The program's own runs keep the
+  # workers.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                                   ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end on the OpenGL device offscreen (EGL, no display), with scripted
-# clicks on the Sample's layout: the main menu's Multiplayer (which this run
-# turns on in its copy of the Sample) opens the profile window (tv1: no
+# clicks on the Sample's layout: the main menu's Multiplayer opens the
+# profile window (tv1: no
 # profile yet, so only Create and Back are live), whose Create asks for a
 # name; Ok takes the offered one and opens the face generator for the new
 # profile (tv2: the lit preview of the profile's troop beside the chin and
@@ -17,7 +17,6 @@ probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 battle_pictures_run_setup
-echo "has_multiplayer = 1" >> "$work/game/Modules/Sample/module.ini"
 
 # The first run's screenshot gives the picture size clicks are reckoned from.
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAMES=5 ZYN2_KEYS=3:0xB7 "$zyn2" --module Sample --no-intro ||

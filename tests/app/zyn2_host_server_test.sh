@@ -8,8 +8,7 @@
 # configuration.
 # Second run, with the server on 127.0.0.1 at a free port and a fake master
 # server on 127.0.0.1 in the configuration: the main menu's Multiplayer
-# (which this run turns on in its copy of the Sample) opens the profile
-# window; a new profile (Create, Ok, the face generator's Done) enables
+# opens the profile window; a new profile (Create, Ok, the face generator's Done) enables
 # Host, which opens the host-server window with the Sample's hosting panel
 # (tv2); its first game starts a listen server on that port and the battle
 # window on the battlefield (tv3). A zyn_battle client of another process
@@ -25,7 +24,6 @@ battle="$4"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
-echo "has_multiplayer = 1" >> "$work/game/Modules/Sample/module.ini"
 
 # A point of the UI's screen space: x and y in thousandths, y from the bottom (0) to the top (750).
 row() { echo $(( height * (750 - $1) / 750 )); }

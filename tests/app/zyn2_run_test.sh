@@ -124,7 +124,7 @@ grep -q -E -x "Loading time: [0-9]+" <<< "$lines" || fail "no loading time"
   "$(printf '%s\n' "$lines" | grep -n -F -x "Exiting..." | cut -d: -f1)" ] || fail "loading time out of order"
 module_config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Sample/module_config.ini"
 for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSizeMin=40" \
-            "vMapCameraMinPosition=-180.000000,-120.000000" "bHasMultiplayer=false"; do
+            "vMapCameraMinPosition=-180.000000,-120.000000" "bHasMultiplayer=true"; do
   grep -q -F -x -- "$want" < <(tr -d "\r" < "$module_config") || fail "module_config.ini lacks $want"
 done
 [ "$(printf '%s\n' "$lines" | grep -c -F -x "No sound device could be opened: sound runs on the silent mixer")" -eq 1 ] ||

@@ -3,8 +3,8 @@
 # namespace of the test's own that holds only the loopback interface: a
 # zyn_battle server listens on every interface of the namespace at the
 # default game port and waits for one player of another process. zyn2 (from
-# a game folder and home of its own, the Sample's Multiplayer turned on, the
-# loopback network searched) goes from the main menu's Multiplayer through
+# a game folder and home of its own, the loopback network searched) goes
+# from the main menu's Multiplayer through
 # the profile window (whose profile a first run creates through the face
 # generator) to the server browser with Join Game; the source combo's Local
 # Network starts the LAN search, whose loopback broadcast finds the server:
@@ -28,7 +28,6 @@ ip link set lo up || { echo "SKIP: the namespace's loopback cannot be brought up
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 battle_pictures_run_setup
-echo "has_multiplayer = 1" >> "$work/game/Modules/Sample/module.ini"
 printf '[Network]\r\nbLoopbackServer=true\r\n' >> "$data/qel_config.ini"
 
 # The server's machine: a game folder, home and runtime folder of its own.

@@ -5,13 +5,6 @@
 
 #include <cstdlib>
 
-// Under AddressSanitizer a failed allocation returns null, as the system's
-// allocator does, instead of ending the process with the sanitizer's own
-// report: the children that exhaust memory on purpose then reach the
-// program's out-of-memory handling, which is what they check. (Read by the
-// sanitizer's runtime at start; unused in other builds.)
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
 namespace zyn::test_support {
 
 namespace {
