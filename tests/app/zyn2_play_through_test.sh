@@ -26,6 +26,8 @@
 #     the main menu (tv10), which restores that save onto the map (tv11);
 #     the quick-save key saves it again at once, and the party carries on
 #     across the map (tv12).
+# Then a custom battle from the main menu, and a multiplayer battle hosted
+# from one main menu and joined by a second zyn2 (both at their places below).
 # The two saves of the same moment hold the same campaign: the campaign
 # runner reads each and finds the same digest (clock, parties, map events),
 # and the restored one holds the loot's and the town's results. Exits 77
@@ -268,12 +270,70 @@ changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 0 350 1000 100
 lit=$(bright_at tv3.png 700 300 1000 740)
 [ "$lit" -ge 1500 ] || fail "tv3.png shows $lit light pixels of the main menu's buttons after the custom battle"
 
-# 4. The multiplayer leg: a battle on 127.0.0.1, hosted from one zyn2's
-# main menu (the host-server window) and joined from a second one's (the
-# server browser). Those windows are not in the program yet, so the leg
-# only says that it is left out.
+# 4. The multiplayer leg: a battle on 127.0.0.1, hosted from the main menu
+# (Multiplayer, a new profile through the face generator, Host, the hosting
+# panel's first game: a listen server and the battle window, tv1 the panel,
+# tv2 the hosted battle) and joined by the zyn2 of a second machine started
+# to join that server, whose server browser finds it and whose battle window
+# then shows the server's battle (tv1, tv2). The window run leaves this leg
+# to the offscreen one.
 play_multiplayer_leg() {
-  echo "The multiplayer leg is left out: the main menu cannot host or join a server yet"
+  $in_window && return 0
+  local port config
+  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  config="$data/qel_config.ini"
+  # The server on that port of 127.0.0.1, announced to a fake master server
+  # there, so that nothing leaves the machine.
+  start_fake_master_server
+  sed -i -E -e "s|^sServerAddress=[^\r]*|sServerAddress=127.0.0.1|" -e "s|^iServerPort=[^\r]*|iServerPort=$port|" \
+    -e "s|^sMasterServerUrl=[^\r]*|sMasterServerUrl=http://127.0.0.1:$master_port/ms/|" "$config"
+  local multiplayer create ok face_done host first_game
+  multiplayer=$(at 850 791)
+  create=$(at 730 371)
+  ok=$(at 401 657)
+  face_done=$(at 915 909)
+  host=$(at 730 797)
+  first_game=$(at 510 367)
+  rm -rf "$work/game/Logs" "$log" "$shots"
+  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 1500)" \
+    ZYN2_KEYS="$(m 130):0xB7,$(m 400):0xB7" \
+    ZYN2_CLICKS="$(m 4):$multiplayer,$(m 30):$create,$(m 45):$ok,$(m 70):$face_done,$(m 120):$host,$(m 140):$first_game" \
+    timeout 300 "$zyn2" --module Sample --no-intro > "$work/host_out.txt" 2>&1 &
+  local host_pid=$!
+  for _ in $(seq 1200); do
+    grep -q "Listen server started" "$log" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "Listen server started on port $port" "$log" || fail "the main menu's Host started no listen server on $port"
+  other_machine joiner
+  local joined=0
+  on_machine joiner env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 400)" \
+    ZYN2_KEYS="$(m 250):0xB7,$(m 390):0xB7" "$zyn2" --module Sample --no-intro --address "127.0.0.1:$port" \
+    > "$work/joiner_out.txt" 2>&1 || joined=$?
+  wait "$host_pid" || fail "the hosting zyn2 exited non-zero: $(tail -5 "$work/host_out.txt")"
+  [ "$joined" -eq 0 ] || fail "the joining zyn2 exited $joined: $(tail -5 "$work/joiner_out.txt")"
+  local joiner_log="$work/joiner/game/qel_log.txt" joiner_shots
+  joiner_shots=$(dirname "$(find "$work/joiner/home" -name tv1.png | head -1)")
+  keep_pictures multiplayer_host
+  if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
+    for file in "$joiner_shots"/*.png "$joiner_log"; do cp "$file" "$ZYN2_TEST_SHOTS/multiplayer_joiner_$(basename "$file")"; done
+  fi
+  for each in "$log" "$joiner_log"; do
+    ! grep -q "ERROR" "$each" || fail "errors in a multiplayer log: $(grep ERROR "$each" | head -3)"
+    ! grep -q "Unable to find m" "$each" || fail "a multiplayer screen misses a mesh: $(grep 'Unable to find m' "$each" | head -3)"
+  done
+  grep -q "Starting map scn_sample_battlefield in mode mt_sample_field_battle" "$log" ||
+    fail "the hosted battle did not start on the battlefield"
+  grep -q "Network: joining 127.0.0.1:$port as " "$joiner_log" || fail "the second zyn2 did not join the server"
+  grep -q -E "Network: the mission is prepared on site [0-9]+ with template [0-9]+" "$joiner_log" ||
+    fail "the second zyn2 prepared no client mission: $(grep Network "$joiner_log" | tail -5)"
+  grep -q -E "Network: .* joined in slot [0-9]+" "$log" || fail "the host's log does not tell the player joined"
+  [ -f "$shots/tv2.png" ] || fail "no picture of the hosted battle"
+  [ -f "$joiner_shots/tv2.png" ] || fail "no picture of the joined battle"
+  local changed
+  changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 0 0 1000 1000) 30)
+  [ "$changed" -ge 20000 ] || fail "the hosted battle looks like the hosting panel ($changed pixels differ)"
 }
 play_multiplayer_leg
 echo "PASS"

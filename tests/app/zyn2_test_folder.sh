@@ -181,3 +181,34 @@ server_port() {
   done
   echo "$port"
 }
+
+# A fake master server on 127.0.0.1 for the runs that host a server: it
+# answers every request with "OK" and notes its path in $master_log. Sets
+# $master_port; it stops when the test ends.
+start_fake_master_server() {
+  master_log="$work/master_requests.txt"
+  python3 -u - "$work/master_port.txt" "$master_log" <<'PY' &
+import http.server, os, sys
+class Master(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(sys.argv[2], "a") as out:
+            out.write(self.path + "\n")
+        body = b"OK"
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Master)
+with open(sys.argv[1] + ".part", "w") as out:
+    out.write(str(server.server_address[1]))
+os.rename(sys.argv[1] + ".part", sys.argv[1])
+server.serve_forever()
+PY
+  master_pid=$!
+  trap 'kill "$master_pid" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do [ -f "$work/master_port.txt" ] && break; sleep 0.1; done
+  [ -f "$work/master_port.txt" ] || fail "the fake master server did not start"
+  master_port=$(cat "$work/master_port.txt")
+}
