@@ -48,17 +48,18 @@ int32_t kept_horse_kind(const mission::Mission& m, const mission::Agent& agent, 
     return horse.horse_item.kind;
 }
 
-void keep_agent_equipment(wire::Peer& peer, const mission::Mission& m)
+// The old choice goes even when no mission or agent is left to keep from.
+void keep_agent_equipment(wire::Peer& peer, const mission::Mission* m)
 {
     peer.clear_item_choice();
     const script::Troop* troop = script::find_troop(peer.troop);
-    if (troop == nullptr || !m.is_live_agent(peer.agent))
+    if (troop == nullptr || m == nullptr || !m->is_live_agent(peer.agent))
         return;
-    const mission::Agent& agent = m.get_agent(peer.agent);
+    const mission::Agent& agent = m->get_agent(peer.agent);
     for (int32_t slot = 0; slot < kKeptCarriedSlots; ++slot)
         if (is_kept_carried_item(agent, *troop, slot))
             (void)peer.set_item_choice(slot, agent.items[static_cast<size_t>(slot)].kind);
-    const int32_t horse = kept_horse_kind(m, agent, *troop);
+    const int32_t horse = kept_horse_kind(*m, agent, *troop);
     if (horse >= 0)
         (void)peer.set_item_choice(kKeptHorseSlot, horse);
 }
@@ -86,12 +87,11 @@ int32_t equipment_value(const wire::Peer& peer)
 
 void keep_player_agent_equipment(script::OperationCall& call)
 {
-    const mission::Mission* m = running_mission();
-    if (!on_server_side() || m == nullptr)
+    if (!on_server_side())
         return;
     const HeldPlayers players;
     if (wire::Peer* peer = players.checked_player(call.ints[0]))
-        keep_agent_equipment(*peer, *m);
+        keep_agent_equipment(*peer, running_mission());
 }
 
 void store_player_equipment_value(script::OperationCall& call)
