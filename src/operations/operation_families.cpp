@@ -62,6 +62,7 @@ std::span<const OperationFamily> base_operation_families()
         {"script events", script_event_operations()},
         {"multiplayer players", multiplayer_player_operations()},
         {"server options", server_option_operations()},
+        {"player equipment", player_equipment_operations()},
         {"script camera", script_camera_operations()},
         {"face keys", face_key_operations()},
         {"item kind properties", item_kind_property_operations()},

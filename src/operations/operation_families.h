@@ -778,6 +778,12 @@ inline constexpr script::Opcode kServerOptionOpcodes[] = {
     script::kOpStoreMultiplayerZero,
 };
 std::span<const OperationEntry> server_option_operations();
+// A player's item choice kept from the agent's equipment, and its price.
+inline constexpr script::Opcode kPlayerEquipmentOpcodes[] = {
+    script::kOpKeepPlayerEquipment,
+    script::kOpStoreEquipmentValue,
+};
+std::span<const OperationEntry> player_equipment_operations();
 // The mission's script camera, its second value and the screen tint.
 inline constexpr script::Opcode kScriptCameraOpcodes[] = {
     script::kOpSetScriptCameraMode,
@@ -976,6 +982,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kScriptEventOpcodes,  // script events between the players, the profile number
     kMultiplayerPlayerOpcodes,
     kServerOptionOpcodes,
+    kPlayerEquipmentOpcodes,      // a player's item choice kept from the agent
     kScriptCameraOpcodes,         // the mission's script camera and the screen tint
     kFaceKeyOpcodes,              // face keys as text
     kItemKindPropertyOpcodes,     // what scripts read of item kinds

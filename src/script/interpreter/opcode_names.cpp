@@ -156,6 +156,8 @@ constexpr OpcodeName kOpcodeNames[] = {
     {kOpSetTeamValue3, "set_team_value_3"},
     {kOpSetTeamFaction, "set_team_faction"},
     {kOpStoreTeamFaction, "store_team_faction"},
+    {kOpKeepPlayerEquipment, "keep_player_equipment"},
+    {kOpStoreEquipmentValue, "store_equipment_value"},
     {kOpPlayerChoseItemSlot, "player_chose_item_slot"},
     {kOpKickPlayer, "kick_player"},
     {kOpBanPlayer, "ban_player"},

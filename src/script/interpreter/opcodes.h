@@ -178,6 +178,8 @@ enum Opcode : uint32_t {
     kOpSetTeamValue3 = 456,           // team, value
     kOpSetTeamFaction = 457,          // team 0..1, faction
     kOpStoreTeamFaction = 458,        // d, team 0..1
+    kOpKeepPlayerEquipment = 459,     // player
+    kOpStoreEquipmentValue = 460,     // d, player
     kOpPlayerChoseItemSlot = 461,     // player, item slot
     kOpKickPlayer = 465,              // player
     kOpBanPlayer = 466,               // player, value, second player
