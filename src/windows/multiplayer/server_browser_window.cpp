@@ -11,6 +11,7 @@
 #include "network/profiles/profiles_file.h"
 #include "network/query/network_search.h"
 #include "platform/process/process.h"
+#include "resources/meshes/mesh.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/ui_flags.h"
 #include "ui/widget_container.h"

@@ -32,6 +32,7 @@
 #include "resources/meshes/mesh.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
+#include "ui/widget_container.h"
 #include "ui/window_stack/window_stack.h"
 #include "windows/loading/loading_window.h"
 #include "windows/loading/loaded_sample_fixture.h"
