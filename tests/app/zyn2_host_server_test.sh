@@ -111,7 +111,7 @@ grep -q "^Joined 127.0.0.1:$port as player [0-9]" "$work/join_out.txt" ||
 grep -q "Network: Joiner_[0-9]* joined in slot" "$log" || fail "the host's log does not tell the player joined"
 grep -q "Listen server started on port $port" "$log" || fail "no listen server on port $port: $(grep -i server "$log" | head -5)"
 grep -q "Network server started on port $port" "$log" || fail "the session did not listen on port $port"
-grep -q "Starting map scn_sample_battlefield in mode mt_sample_field_battle" "$log" ||
+grep -q "Starting map scn_sample_battlefield in mode mt_sample_multiplayer_battle" "$log" ||
   fail "the hosted battle did not start on the battlefield"
 grep -q "Failed to open" "$log" && fail "a master-server request failed: $(grep 'Failed to open' "$log" | head -2)"
 [ -f "$shots/tv3.png" ] || fail "no picture of the hosted battle"

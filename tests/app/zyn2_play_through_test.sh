@@ -295,7 +295,7 @@ play_multiplayer_leg() {
   host=$(at 730 797)
   first_game=$(at 510 367)
   rm -rf "$work/game/Logs" "$log" "$shots"
-  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 1500)" \
+  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 800)" \
     ZYN2_KEYS="$(m 130):0xB7,$(m 400):0xB7" \
     ZYN2_CLICKS="$(m 4):$multiplayer,$(m 30):$create,$(m 45):$ok,$(m 70):$face_done,$(m 120):$host,$(m 140):$first_game" \
     timeout 300 "$zyn2" --module Sample --no-intro > "$work/host_out.txt" 2>&1 &
@@ -308,8 +308,8 @@ play_multiplayer_leg() {
   grep -q "Listen server started on port $port" "$log" || fail "the main menu's Host started no listen server on $port"
   other_machine joiner
   local joined=0
-  on_machine joiner env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 400)" \
-    ZYN2_KEYS="$(m 250):0xB7,$(m 390):0xB7" "$zyn2" --module Sample --no-intro --address "127.0.0.1:$port" \
+  on_machine joiner env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 600)" \
+    ZYN2_KEYS="$(m 450):0xB7,$(m 590):0xB7" "$zyn2" --module Sample --no-intro --address "127.0.0.1:$port" \
     > "$work/joiner_out.txt" 2>&1 || joined=$?
   wait "$host_pid" || fail "the hosting zyn2 exited non-zero: $(tail -5 "$work/host_out.txt")"
   [ "$joined" -eq 0 ] || fail "the joining zyn2 exited $joined: $(tail -5 "$work/joiner_out.txt")"
@@ -323,7 +323,7 @@ play_multiplayer_leg() {
     ! grep -q "ERROR" "$each" || fail "errors in a multiplayer log: $(grep ERROR "$each" | head -3)"
     ! grep -q "Unable to find m" "$each" || fail "a multiplayer screen misses a mesh: $(grep 'Unable to find m' "$each" | head -3)"
   done
-  grep -q "Starting map scn_sample_battlefield in mode mt_sample_field_battle" "$log" ||
+  grep -q "Starting map scn_sample_battlefield in mode mt_sample_multiplayer_battle" "$log" ||
     fail "the hosted battle did not start on the battlefield"
   grep -q "Network: joining 127.0.0.1:$port as " "$joiner_log" || fail "the second zyn2 did not join the server"
   grep -q -E "Network: the mission is prepared on site [0-9]+ with template [0-9]+" "$joiner_log" ||

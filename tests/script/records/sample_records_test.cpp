@@ -62,8 +62,9 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(troop_count(), 12)
         << "the battle's five, the bandit, the caravan's two, the outlaws' army of three and the spoils";
     EXPECT_EQ(script_record_counts().troops, 12);
-    EXPECT_EQ(mission_template_count(), 5) << "the village walk, two fights, the pitched and the custom battle";
-    EXPECT_EQ(script_record_counts().mission_templates, 5);
+    EXPECT_EQ(mission_template_count(), 6)
+        << "the village walk, two fights, the pitched, the custom and the multiplayer battle";
+    EXPECT_EQ(script_record_counts().mission_templates, 6);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
