@@ -44,14 +44,14 @@ enum BrowserColumn : int32_t {
     kBrowserColumnCount,
 };
 
-struct BrowserColumnSpec {
+struct BrowserColumnLayout {
     const char* title;  // a header's text key, or the hidden column's name
     const char* icon;   // the header's icon mesh; null for a title
     float share;        // of the board's width; 0 hidden
     ui::CellType cell;
 };
 
-constexpr BrowserColumnSpec kBrowserColumns[kBrowserColumnCount] = {
+constexpr BrowserColumnLayout kBrowserColumns[kBrowserColumnCount] = {
     {"ip", nullptr, 0.0f, ui::CellType::text},
     {"port", nullptr, 0.0f, ui::CellType::integer},
     {"tv_version_no", nullptr, 0.0f, ui::CellType::integer},
@@ -171,12 +171,12 @@ void ServerBrowserWindow::build_table()
 {
     servers_table = &ui::create_table(*root, core::EngineString("servers_list"), -1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     for (int32_t i = 0; i < kBrowserColumnCount; ++i) {
-        const BrowserColumnSpec& spec = kBrowserColumns[i];
-        if (spec.share == 0.0f)
-            servers_table->add_hidden_column(core::EngineString(spec.title), i);
+        const BrowserColumnLayout& column = kBrowserColumns[i];
+        if (column.share == 0.0f)
+            servers_table->add_hidden_column(core::EngineString(column.title), i);
         else
-            servers_table->add_column(spec.share, table_text(spec.title), i,
-                                      core::EngineString(spec.icon != nullptr ? spec.icon : ""));
+            servers_table->add_column(column.share, table_text(column.title), i,
+                                      core::EngineString(column.icon != nullptr ? column.icon : ""));
     }
     servers_table->build();
 }
@@ -242,12 +242,13 @@ void ServerBrowserWindow::fill_rows()
         ui::TableRow& row = servers_table->add_row();
         float x = 0.0f;
         for (int32_t i = 0; i < kBrowserColumnCount; ++i) {
-            const BrowserColumnSpec& spec = kBrowserColumns[i];
-            ui::TableCell& cell = servers_table->add_cell(row, x, spec.share * board, static_cast<int32_t>(spec.cell));
+            const BrowserColumnLayout& column = kBrowserColumns[i];
+            ui::TableCell& cell = servers_table->add_cell(row, x, column.share * board,
+                                                          static_cast<int32_t>(column.cell));
             fill_cell(cell, i, entry);
-            if (spec.share == 0.0f)
+            if (column.share == 0.0f)
                 cell.hide();
-            x += spec.share * board;
+            x += column.share * board;
         }
         row.row_visible = !network::server_is_filtered_out(entry, choices.filter, module);
         if (!row.row_visible) {
