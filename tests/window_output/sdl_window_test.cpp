@@ -297,6 +297,60 @@ TEST_F(SdlWindowTest, CursorMovesOnEveryNewWindow)
     }
 }
 
+// A scripted run's cursor is the script's: the pointer's own events (the X
+// server tells of one whenever the window is mapped under it or warped)
+// arrive at no fixed frame, so they are left out, and the scripted click
+// still moves the cursor and presses the button at its frame.
+TEST_F(SdlWindowTest, AScriptedRunLeavesOutThePointersOwnEvents)
+{
+    window->destroy();
+    drain();
+    setenv("ZYN2_CLICKS", "2:40,30", 1);
+    window = std::make_unique<SdlWindow>(&input);
+    unsetenv("ZYN2_CLICKS");
+    ASSERT_TRUE(window->create({"c", "ZYN2 test", kStyleOverlappedWindow, {10, 10, 330, 250}}));
+    window->show(ShowCommand::normal);
+    drain();
+    input.clear();
+
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 200;
+    event.motion.y = 100;
+    event.motion.xrel = 9;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    window->on_frame_end();
+    WindowMessage message;
+    while (window->peek_message(message)) {
+        EXPECT_NE(message.kind, WindowMessageKind::mouse_move);
+        EXPECT_NE(message.kind, WindowMessageKind::mouse_button_down);
+    }
+    EXPECT_TRUE(take_input().empty());
+
+    window->on_frame_end();  // frame 2: the scripted click
+    std::vector<WindowMessage> moves;
+    std::vector<WindowMessage> messages;
+    while (window->peek_message(message)) {
+        if (message.kind == WindowMessageKind::mouse_move)
+            moves.push_back(message);
+        else if (message.kind == WindowMessageKind::mouse_button_down)
+            messages.push_back(message);
+    }
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].lparam, (30 << 16) | 40);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].lparam, (30 << 16) | 40);
+    const std::vector<InputEvent> events = take_input();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InputEventKind::mouse_motion);
+    EXPECT_EQ(events[0].dx, 40);
+    EXPECT_EQ(events[1].kind, InputEventKind::mouse_button_down);
+}
+
 }  // namespace
 
 }  // namespace zyn::platform

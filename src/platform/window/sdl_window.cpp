@@ -14,6 +14,11 @@ namespace zyn::platform {
 namespace {
 
 constexpr int32_t kWheelDelta = 120;  // one notch of the wheel, as the original messages counted it
+// The mouse id the scripted clicks' events carry. While a run is scripted,
+// the pointer's own events (the window mapped under it, the X server's
+// answers to a warp, a person's hand) are left out: they arrive a frame
+// sooner or later from run to run and would move the scripted cursor.
+constexpr uint32_t kScriptedMouseId = 0x5A594E32u;
 
 uint32_t modifiers_of(uint16_t mod)
 {
@@ -441,11 +446,15 @@ void SdlWindow::translate(const SDL_Event& event)
         break;
     }
     case SDL_MOUSEMOTION:
+        if (!m_scripted_clicks.empty() && event.motion.which != kScriptedMouseId)
+            break;
         m_input.push_mouse_motion(event.motion.xrel, event.motion.yrel);
         push(WindowMessageKind::mouse_move, 0, pack_point(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        if (!m_scripted_clicks.empty() && event.button.which != kScriptedMouseId)
+            break;
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         const int32_t button = engine_button(event.button.button);
         m_input.push_mouse_button(button, down);
@@ -573,6 +582,7 @@ void SdlWindow::push_scripted_click(const ScriptedClick& click, bool down)
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.windowID = window_id;
+        motion.motion.which = kScriptedMouseId;
         motion.motion.x = click.x;
         motion.motion.y = click.y;
         motion.motion.xrel = click.x - m_scripted_cursor[0];
@@ -584,6 +594,7 @@ void SdlWindow::push_scripted_click(const ScriptedClick& click, bool down)
     SDL_Event button{};
     button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     button.button.windowID = window_id;
+    button.button.which = kScriptedMouseId;
     button.button.button = SDL_BUTTON_LEFT;
     button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     button.button.clicks = 1;
