@@ -93,6 +93,8 @@ TEST_F(SampleRecordsTest, TheDebugWindowsPresentationSetsGlobalVariable9WhenItSt
         << "the debug window's, the panel, the main menu's, the credits, the hosting panel and the battle designer";
     EXPECT_EQ(builtin_presentation_id(kPrsntMissionDebugWindow), 0);
     EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), 2) << "the main menu's, after the panel";
+    EXPECT_EQ(builtin_presentation_id(kPrsntGameCustomBattleDesigner), 5)
+        << "the battle designer, which the main menu's Custom Battle needs";
     PresentationKind& kind = *find_presentation(0);
     ASSERT_EQ(kind.triggers.count(), 1);
     EXPECT_FLOAT_EQ(kind.triggers.get(0).interval, -60.0f);
