@@ -26,8 +26,9 @@
 #     the main menu (tv10), which restores that save onto the map (tv11);
 #     the quick-save key saves it again at once, and the party carries on
 #     across the map (tv12).
-# Then a custom battle from the main menu, and a multiplayer battle hosted
-# from one main menu and joined by a second zyn2 (both at their places below).
+# Then a custom battle from the main menu's Custom Battle through the
+# Sample's designer, and a multiplayer battle hosted from one main menu and
+# joined by a second zyn2 (both at their places below).
 # The two saves of the same moment hold the same campaign: the campaign
 # runner reads each and finds the same digest (clock, parties, map events),
 # and the restored one holds the loot's and the town's results. Exits 77
@@ -250,25 +251,34 @@ main=$(grep -A1 -E '^  party [0-9]+ "Main Party":' <<< "$report" | grep -m1 -E '
 [[ "$main" =~ ^1\ trp_sample_captain,\ [0-9]+\ trp_sample_spearman,\ 11\ trp_sample_infantry$ ]] ||
   fail "the main party's stacks after the town: $main"
 
-# 3. A second run: the main menu's custom battle (Ctrl+Shift+B in cheat
-# mode) on the Sample's battlefield, where the player's agent advances and
-# shoots (tv1, tv2) until the Leave key ends it in the main menu (tv3).
-start=$(m 2)
-keys="$start:0x1D,$start:0x2A,$start:0x30,$(m 20):0x11/40,$(m 45):0xB7,$(m 110):0xB7,$(m 120):0x0F,$(m 145):0xB7"
-clicks="$(m 60):$middle/15,$(m 85):$middle/15"
-run_leg custom_battle 0.04 "$(m 150)" "$keys" "$clicks"
-grep -q -E "Custom battle: [0-9]+ men a side on scn_sample_battlefield" "$log" || fail "the main menu's key started no custom battle"
+# 3. A second run: the main menu's Custom Battle opens the Sample's
+# designer (tv1), whose army button makes the armies 20 men a side (tv2) and
+# whose Start begins the battle on the Sample's battlefield, where the
+# player's agent advances and shoots (tv3, tv4) until the Leave key ends it
+# in the main menu (tv5).
+custom_battle=$(at 850 497)
+armies=$(at 500 393)
+start_battle=$(at 500 527)
+keys="$(m 20):0xB7,$(m 30):0xB7,$(m 55):0x11/40,$(m 80):0xB7,$(m 145):0xB7,$(m 155):0x0F,$(m 180):0xB7"
+clicks="$(m 4):$custom_battle,$(m 25):$armies,$(m 35):$start_battle,$(m 95):$middle/15,$(m 120):$middle/15"
+run_leg custom_battle 0.04 "$(m 185)" "$keys" "$clicks"
+grep -q "Starting map scn_sample_battlefield in mode mt_sample_quick_battle" "$log" ||
+  fail "the designer's Start began no battle on the battlefield"
 grep -q "The mission is over after" "$log" || fail "the custom battle did not end"
 grep -q "The player's agent shoots with" "$log" || fail "the player's agent shot nothing in the custom battle"
-expect_shots 3 "the custom battle"
-for shot in tv1.png tv2.png; do
+expect_shots 5 "the custom battle"
+title=$(bright_at tv1.png 350 150 650 200)
+[ "$title" -ge 300 ] || fail "tv1.png shows $title light pixels of the designer's title"
+changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 350 370 650 420) 24)
+[ "$changed" -ge 30 ] || fail "the designer's army button changed in only $changed pixels"
+for shot in tv3.png tv4.png; do
   bar=$("$probe" "$shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
   reddish "$bar" || fail "$shot shows no health bar: $bar"
 done
-changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 0 350 1000 1000) 24)
+changed=$("$probe" "$shots/tv4.png" differ "$shots/tv3.png" $(box 0 350 1000 1000) 24)
 [ "$changed" -ge 200 ] || fail "the custom battle's field changed in only $changed pixels"
-lit=$(bright_at tv3.png 700 300 1000 740)
-[ "$lit" -ge 1500 ] || fail "tv3.png shows $lit light pixels of the main menu's buttons after the custom battle"
+lit=$(bright_at tv5.png 700 300 1000 740)
+[ "$lit" -ge 1500 ] || fail "tv5.png shows $lit light pixels of the main menu's buttons after the custom battle"
 
 # 4. The multiplayer leg: a battle on 127.0.0.1, hosted from the main menu
 # (Multiplayer, a new profile through the face generator, Host, the hosting

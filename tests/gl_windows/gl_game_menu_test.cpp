@@ -69,7 +69,7 @@ protected:
         draw_as_the_game_does();
         platform::main_window_input().clear();
         input::input_state().init(platform::main_window_input());
-        ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 4);
+        ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 5);
         ASSERT_EQ(campaign::load_dialogue_sentences(core::EngineString(sample.c_str())), 5);
         script::load_troops_file(core::EngineString(sample.c_str()), core::EngineString("troops.txt"));
         campaign::set_game(std::make_unique<campaign::Game>());

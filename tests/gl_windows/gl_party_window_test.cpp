@@ -259,7 +259,7 @@ TEST_F(GlPartyWindowTest, RecruitsTakenInTheTownAreUpgradedAfterABattle)
     fill(game.main_party, {{1, kPartyCaptain, 0, 0, 0, 0, 0.0f}, {6, kPartySpearman, 0, 0, 0, 0, 0.0f}});
     fill(kPartyWestmarch, {{12, kPartyInfantry, 0, 0, 0, 0, 0.0f}});
     const std::string sample = source_game_folder() + "/Modules/Sample/";
-    ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 4);
+    ASSERT_EQ(campaign::load_game_menus(core::EngineString(sample.c_str())), 5);
     game.window_state = campaign::find_game_menu_id(core::EngineString("mnu_sample_town"));
     ui::window_stack().switch_to(ui::WindowId::game_menu);
     frame("recruit_town_menu");

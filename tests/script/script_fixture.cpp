@@ -61,6 +61,10 @@ OperationResult FakeExecutor::run_operation(const Statement& statement, int64_t*
     case kTestSetResultText:
         script_context().result_string = script_context().string_registers[value_of(statement, locals, 0)];
         return OperationResult::kTrue;
+    case kTestCall:
+        if (call)
+            call();
+        return OperationResult::kTrue;
     case kTestRunNested:
         active_before_nested = get_active_call_stack();
         run_statement_block(*nested, trigger_code, 0, 0, nullptr, nullptr);

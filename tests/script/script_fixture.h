@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ enum TestOpcode : uint32_t {
     kTestRunNested = 3009,      // runs FakeExecutor::nested as a top-level block
     kTestSetResult = 3010,      // the trigger result = op0
     kTestSetResultText = 3011,  // the result string = the text of string register op0
+    kTestCall = 3012,           // runs FakeExecutor::call, which may stand for any engine operation
 };
 
 class FakeExecutor final : public script::OperationExecutor {
@@ -59,6 +61,7 @@ public:
     std::vector<int32_t> trigger_codes;  // the code each operation ran with
     int32_t runs = 0;
     script::StatementBlock* nested = nullptr;
+    std::function<void()> call;
     script::ScriptCallStack* active_before_nested = nullptr;
     script::ScriptCallStack* active_after_nested = nullptr;
 };

@@ -153,6 +153,10 @@ void MenuWindow::create()
     const int32_t menu_id = game->window_state;
     script::run_statement_block(campaign::find_game_menu(menu_id)->operations, campaign::kMenuScriptContext, 0, 0,
                                 nullptr, nullptr);
+    // The operations may end the game, which opens the main menu in place
+    // of this window: nothing of it is left to build.
+    if (campaign::game() != game)
+        return;
     if (!game->screen_stack.empty() && game->screen_stack.back().kind != 0)
         show_menu = false;
     build_widgets(show_menu, text_color, flags);
@@ -322,6 +326,9 @@ void MenuWindow::update(float seconds)
         script::run_statement_block(
             campaign::find_game_menu(game->window_state)->items[static_cast<size_t>(chosen)].consequences,
             campaign::kMenuScriptContext, 0, 0, nullptr, nullptr);
+        // An option that ended the game has opened the main menu already.
+        if (campaign::game() != game)
+            return;
     }
     hand_over();
 }

@@ -46,10 +46,10 @@ protected:
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 24)
+    ASSERT_EQ(script_count(), 27)
         << "seven of its own, five economy hooks, three campaign scripts, the panel's two, the loaded savegame's "
-           "hook, the credits', the encounter hook, the starting notes, the hosting panel's two and the troops' "
-           "morale hook";
+           "hook, the credits', the encounter hook, the starting notes, the hosting panel's two, the troops' "
+           "morale hook and the battle designer's three";
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
@@ -126,8 +126,9 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 42)
-        << "with the loaded savegame's line, the credits' five, the starting notes' seven and the hosting panel's four";
+    EXPECT_EQ(module_string_count(), 47)
+        << "with the loaded savegame's line, the credits' five, the starting notes' seven, the hosting panel's four "
+           "and the battle designer's five";
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

@@ -62,9 +62,9 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(troop_count(), 12)
         << "the battle's five, the bandit, the caravan's two, the outlaws' army of three and the spoils";
     EXPECT_EQ(script_record_counts().troops, 12);
-    EXPECT_EQ(mission_template_count(), 6)
-        << "the village walk, two fights, the pitched, the custom and the multiplayer battle";
-    EXPECT_EQ(script_record_counts().mission_templates, 6);
+    EXPECT_EQ(mission_template_count(), 7)
+        << "the village walk, two fights, the pitched, the custom, the multiplayer and the main menu's custom battle";
+    EXPECT_EQ(script_record_counts().mission_templates, 7);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
@@ -89,10 +89,12 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
 
 TEST_F(SampleRecordsTest, TheDebugWindowsPresentationSetsGlobalVariable9WhenItStarts)
 {
-    EXPECT_EQ(load_presentations_file(sample_module_path()), 5)
-        << "the debug window's, the panel, the main menu's, the credits and the hosting panel";
+    EXPECT_EQ(load_presentations_file(sample_module_path()), 6)
+        << "the debug window's, the panel, the main menu's, the credits, the hosting panel and the battle designer";
     EXPECT_EQ(builtin_presentation_id(kPrsntMissionDebugWindow), 0);
     EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), 2) << "the main menu's, after the panel";
+    EXPECT_EQ(builtin_presentation_id(kPrsntGameCustomBattleDesigner), 5)
+        << "the battle designer, which the main menu's Custom Battle needs";
     PresentationKind& kind = *find_presentation(0);
     ASSERT_EQ(kind.triggers.count(), 1);
     EXPECT_FLOAT_EQ(kind.triggers.get(0).interval, -60.0f);

@@ -230,7 +230,7 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_NE(log.find("Read 3 scenes from scenes.txt."), std::string::npos) << log;
     EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
     // The script library read its presentations and mapped the debug window's.
-    EXPECT_NE(log.find("Read 5 presentations from presentations.txt."), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 6 presentations from presentations.txt."), std::string::npos) << log;
     EXPECT_EQ(script::builtin_presentation_id(script::kPrsntMissionDebugWindow), 0);
     script::clear_presentations();
     ASSERT_EQ(scene::site_count(), 3);

@@ -268,6 +268,53 @@ TEST_F(MenuWindowTest, EveryPendingScreenKindIsHandedOverToItsWindowOrTheGameFlo
     }
 }
 
+// A menu's scripts may end the running game, which opens the main menu at
+// once (as the operation that ends it does): the menu window, opened or
+// updated, touches nothing of the game that is gone.
+TEST_F(MenuWindowTest, AMenuWhoseScriptsEndTheGameLeavesTheMainMenuOpen)
+{
+    struct Case {
+        const char* what;
+        bool in_operations;  // else in the consequences of its one option, clicked
+    };
+    const Case cases[] = {
+        {"the menu's operations, when it opens", true},
+        {"its option's consequences, when it is chosen", false},
+    };
+    constexpr int32_t kMainMenu = 4;
+    m_executor.call = [] {
+        ui::window_stack().reset_windows();
+        campaign::game_holder().destroy_game();
+        ui::window_stack().switch_to(ui::WindowId::main_menu);
+    };
+    const std::string ends = script::block_text({{script::kTestCall}});
+    for (const Case& c : cases) {
+        if (!campaign::game())
+            campaign::set_game(std::make_unique<campaign::Game>());
+        const std::string text = "menusfile version 1\n1\nmnu_over 0 Over. none\n" +
+                                 (c.in_operations ? ends : script::block_text({})) + "1\nmno_back\n" +
+                                 script::block_text({}) + "Back.\n" +
+                                 (c.in_operations ? script::block_text({}) : ends) + ".\n";
+        core::TextFileReader reader;
+        open_text(reader, text);
+        script::read_file_header(reader);
+        ASSERT_EQ(campaign::read_game_menus(reader), 1) << c.what;
+        openings.clear();
+        open_menu(0, kMenuTestFlow);
+        if (!c.in_operations) {
+            ASSERT_NE(campaign::game(), nullptr) << c.what;
+            const ui::ImageButton& back = *window().option_buttons[0];
+            harness.click(
+                core::Vec2(back.position.x + back.extent_max.x / 2.0f, back.position.y + back.extent_max.y / 2.0f));
+        }
+        EXPECT_EQ(campaign::game(), nullptr) << c.what;
+        EXPECT_EQ(top_window(), kMainMenu) << c.what;
+        EXPECT_EQ(openings, (std::vector<Opening>{{kMainMenu, 0, 0, 0}})) << c.what;
+        harness.frame(0.05f);
+        EXPECT_EQ(top_window(), kMainMenu) << c.what << ": the main menu stays";
+    }
+}
+
 TEST_F(MenuWindowTest, AMenuIdOutsideTheModulesMenusClosesToTheMapWithAMessage)
 {
     read_menu({{"mno_only", true}});
