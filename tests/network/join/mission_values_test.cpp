@@ -49,8 +49,8 @@ TEST(MissionValuesTest, FactionsComeBackAsSentThroughEachMessageOfTheJoin)
     };
     // Counts at and just below a power of two, whose widths differ by a bit.
     const Case cases[] = {
-        {4, {kNoFaction, kNoFaction}}, {4, {3, kNoFaction}},         {4, {kNoFaction, 0}}, {4, {1, 2}},
-        {7, {6, kNoFaction}},          {8, {kNoFaction, 7}},         {1, {0, kNoFaction}},
+        {4, {kNoFaction, kNoFaction}}, {4, {3, kNoFaction}}, {4, {kNoFaction, 0}}, {4, {1, 2}},
+        {7, {6, kNoFaction}},          {8, {kNoFaction, 7}}, {1, {0, kNoFaction}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.faction_count << " factions: " << c.factions[0] << ", " << c.factions[1]);
