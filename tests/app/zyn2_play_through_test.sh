@@ -317,6 +317,11 @@ play_multiplayer_leg() {
   done
   grep -q "Listen server started on port $port" "$log" || fail "the main menu's Host started no listen server on $port"
   other_machine joiner
+  # The joiner plays as the host does: cheat mode traces its agent in its
+  # log, and its pictures go without the lines that name them.
+  local joiner_data="$work/joiner/home/.local/share/Torvane Kaldrin ZYN2"
+  mkdir -p "$joiner_data"
+  printf '[General]\r\nbCheatMode=true\r\n[Messages]\r\nbShowScreenshotPath=false\r\n' > "$joiner_data/qel_config.ini"
   local joined=0
   on_machine joiner env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 600)" \
     ZYN2_KEYS="$(m 450):0xB7,$(m 590):0xB7" "$zyn2" --module Sample --no-intro --address "127.0.0.1:$port" \
@@ -341,9 +346,20 @@ play_multiplayer_leg() {
   grep -q -E "Network: .* joined in slot [0-9]+" "$log" || fail "the host's log does not tell the player joined"
   [ -f "$shots/tv2.png" ] || fail "no picture of the hosted battle"
   [ -f "$joiner_shots/tv2.png" ] || fail "no picture of the joined battle"
-  local changed
+  local changed bar shot
   changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 0 0 1000 1000) 30)
   [ "$changed" -ge 20000 ] || fail "the hosted battle looks like the hosting panel ($changed pixels differ)"
+  # The joiner was given its horseman of the server's battle: its log traces
+  # the agent, its pictures show the agent's health bar, and the men move on
+  # the field between them (an empty field stays the same).
+  grep -q -E "The player's agent [0-9]+ starts at" "$joiner_log" ||
+    fail "the joining zyn2 was given no agent: $(grep -E 'Network|Synchronization' "$joiner_log" | tail -5)"
+  for shot in tv1.png tv2.png; do
+    bar=$("$probe" "$joiner_shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
+    reddish "$bar" || fail "the joined battle's $shot shows no health bar: $bar"
+  done
+  changed=$("$probe" "$joiner_shots/tv2.png" differ "$joiner_shots/tv1.png" $(box 0 350 1000 1000) 24)
+  [ "$changed" -ge 20000 ] || fail "the joined battle's field changed in only $changed pixels between its pictures"
 }
 play_multiplayer_leg
 echo "PASS"

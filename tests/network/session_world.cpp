@@ -220,7 +220,8 @@ std::unique_ptr<platform::DatagramSocket> SessionWorld::open_socket(const platfo
     return platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0});
 }
 
-void SessionWorld::start_server(const SessionSettings& server_settings, mission::Mission* own_mission)
+void SessionWorld::start_server(const SessionSettings& server_settings, mission::Mission* own_mission,
+                                const MissionDescription& description)
 {
     server = std::make_unique<NetworkSession>(server_settings, own_mission != nullptr ? own_mission : &server_mission);
     if (random_seed != 0)
@@ -228,7 +229,7 @@ void SessionWorld::start_server(const SessionSettings& server_settings, mission:
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
     auto tap = std::make_unique<wire::TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
     server_tap = tap.get();
-    (void)server->start_server(std::move(tap), profile("Host"), mission(), threads);
+    (void)server->start_server(std::move(tap), profile("Host"), description, threads);
 }
 
 int32_t SessionWorld::add_client(const char* name, const core::EngineString& password,

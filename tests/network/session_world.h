@@ -138,10 +138,10 @@ public:
     static MissionDescription mission();
     static JoinProfile profile(const char* name);
 
-    // A listen server whose host is "Host"; it plays `own_mission` when
-    // given, else server_mission.
+    // A listen server whose host is "Host", running `description`; it plays
+    // `own_mission` when given, else server_mission.
     void start_server(const SessionSettings& server_settings = settings(core::NetworkMode::hosted_server),
-                      mission::Mission* own_mission = nullptr);
+                      mission::Mission* own_mission = nullptr, const MissionDescription& description = mission());
     // A client joining as the name, from a new address; returns its index.
     // Its session plays `own_mission` when given, else none.
     int32_t add_client(const char* name, const core::EngineString& password = core::EngineString(),

@@ -16,6 +16,7 @@ constexpr int32_t kBloodBits = 2;
 constexpr int32_t kMaxSkippedBlock = (1 << kVersionBits) - 1;
 constexpr int32_t kTextBuffer = 512;
 constexpr int32_t kCampaignServerVersion = 1120;  // servers above this read the campaign flag
+constexpr int32_t kNoFaction = -1;
 
 int32_t skin_width(const EventContext& context) { return context.break_compatibility ? context.widths.skin : 1; }
 
@@ -32,6 +33,17 @@ core::EngineString read_text(wire::BitStream& stream, int32_t max, bool* too_lon
     return core::EngineString(buffer);
 }
 
+// A team without a faction (-1) travels as the width's highest value. The
+// width holds the faction count itself, so no faction's id reaches that
+// value, and it reads back as none: the factions a client echoes in
+// mission_ready are then the server's own, which it must match.
+int32_t read_faction(wire::BitStream& stream, int32_t width)
+{
+    const uint32_t value = stream.read_bits(width);
+    const uint32_t highest = static_cast<uint32_t>((uint64_t{1} << width) - 1);
+    return value == highest ? kNoFaction : static_cast<int32_t>(value);
+}
+
 void write_mission_values(wire::BitStream& stream, const MissionDescription& mission, const EventContext& context)
 {
     stream.write_bits(mission.seed, 32);
@@ -44,8 +56,8 @@ void read_mission_values(wire::BitStream& stream, MissionDescription& mission, c
 {
     mission.seed = stream.read_bits(32);
     mission.mission_template = static_cast<int32_t>(stream.read_bits(16));
-    mission.factions[0] = static_cast<int32_t>(stream.read_bits(context.widths.faction));
-    mission.factions[1] = static_cast<int32_t>(stream.read_bits(context.widths.faction));
+    mission.factions[0] = read_faction(stream, context.widths.faction);
+    mission.factions[1] = read_faction(stream, context.widths.faction);
 }
 
 void finish(wire::NetworkEvent& event, uint16_t type, const wire::BitStream& payload)

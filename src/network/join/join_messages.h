@@ -20,6 +20,7 @@
 // mission_info: u(16) site, u64, u64 checksums, u(32) seed, u(16) template,
 //   2 x u(faction width) factions, str(50) site name, str(400) mission text.
 // mission_ready: u64, u64 checksums, u(32) seed, u(16) template, 2 x u(faction width) factions.
+// In each, a team without a faction (-1) travels as the faction width's highest value.
 
 #include <array>
 #include <cstdint>

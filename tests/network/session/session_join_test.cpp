@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,45 @@ TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
     }
     expect_joined_view(world.client(alice), "Alice", "Bob", bob_slot);
     expect_joined_view(world.client(bob), "Bob", "Alice", alice_slot);
+}
+
+// A hosted game whose panel chose no faction for a team runs with faction
+// -1 there. The client sends back the factions it was told in mission_ready;
+// they must match the server's for the server to take the player in, send
+// it the battle and run the mission's player-joined triggers for it.
+TEST_P(SessionJoinTest, APlayerJoinsAServerWhoseTeamsHaveNoFaction)
+{
+    constexpr int32_t kNoFaction = -1;
+    constexpr int32_t kHighestFaction = 5;  // of the world's six
+    const std::array<std::array<int32_t, 2>, 3> cases = {{
+        {kNoFaction, kNoFaction},
+        {kHighestFaction, kNoFaction},
+        {kNoFaction, 0},
+    }};
+    for (const std::array<int32_t, 2>& factions : cases) {
+        SCOPED_TRACE(testing::Message() << "factions " << factions[0] << ", " << factions[1]);
+        SessionWorld world(GetParam());
+        for (int32_t agent = 0; agent < kPlacedAgents; ++agent)
+            world.place_agent(agent, core::Vec3(3.0f * static_cast<float>(agent), 4.0f, 0.0f));
+        MissionDescription hosted = SessionWorld::mission();
+        hosted.factions = factions;
+        world.start_server(SessionWorld::settings(core::NetworkMode::hosted_server), nullptr, hosted);
+        const int32_t alice = world.add_client("Alice");
+        const auto spawned = [&] {
+            const std::vector<int32_t> types = server_event_types(world.client(alice).side());
+            return std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_spawn));
+        };
+        EXPECT_TRUE(world.run_until([&] { return spawned() == kPlacedAgents; })) << "the battle's agents reached her";
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            const int32_t slot = world.server_slot_of(alice);
+            ASSERT_GT(slot, 0);
+            EXPECT_TRUE(world.server->peers().peer_at(slot).joined) << "her mission_ready matched";
+        }
+        EXPECT_EQ(world.server_side().count(Told::Kind::joined), 2) << "the host and Alice";
+        EXPECT_EQ(world.server_side().count(Told::Kind::full_state), 1);
+        EXPECT_EQ(world.client(alice).session->announced_mission().factions, factions);
+    }
 }
 
 // As many clients as the server has slots ask to join in the same frame, as
