@@ -24,6 +24,16 @@ rm -rf "$work/game/Logs" "$log" "$shots"
 # from the top left, and a box of two such corners for the probe.
 at() { echo "$((width * $1 / 1000)),$((height * $2 / 1000))"; }
 box() { echo "$((width * $1 / 1000)) $((height * $2 / 1000)) $((width * $3 / 1000)) $((height * $4 / 1000))"; }
+# Fails unless each picture given shows the battle HUD's health bar (red) in
+# its lower left; $1 names the run in the message.
+expect_health_bars() {
+  local what="$1" picture bar
+  shift
+  for picture in "$@"; do
+    bar=$("$probe" "$picture" pixel $((width / 10)) $((height - height * 3 / 75)))
+    reddish "$bar" || fail "$what: $(basename "$picture") shows no health bar: $bar"
+  done
+}
 # ZYN2_TEST_SHOTS names a folder that keeps a run's pictures and log for a
 # person to look at, each named after the run ($1).
 keep_pictures() {

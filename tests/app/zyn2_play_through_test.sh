@@ -27,17 +27,17 @@
 #     the quick-save key saves it again at once, and the party carries on
 #     across the map (tv12).
 # Then a custom battle from the main menu's Custom Battle through the
-# Sample's designer, and a multiplayer battle hosted from one main menu and
-# joined by a second zyn2 (both at their places below).
+# Sample's designer (at its place below). The multiplayer battle hosted from
+# the same main menu is zyn2_play_through_multiplayer_test.sh.
 # The two saves of the same moment hold the same campaign: the campaign
 # runner reads each and finds the same digest (clock, parties, map events),
 # and the restored one holds the loot's and the town's results. Exits 77
 # (skipped) when no EGL context can be made, or when a band patrolling
-# round the camp met the party before the camp did (the way back to the
-# town is steered from the camp). With --window as its fifth argument the
-# same story is played in an SDL2 window on an X server of its own (Xvfb),
-# the keys and clicks pushed into SDL's event queue as a person's would
-# arrive; skipped when Xvfb is not installed.
+# round the camp met the party before the camp did in three new games in a
+# row (the way back to the town is steered from the camp). With --window as
+# its fifth argument the same story is played in an SDL2 window on an X
+# server of its own (Xvfb), the keys and clicks pushed into SDL's event
+# queue as a person's would arrive; skipped when Xvfb is not installed.
 set -euo pipefail
 zyn2="$1"
 source_dir="$2"
@@ -110,28 +110,35 @@ for ((frame = 245; frame < 320; frame += 30)); do clicks="$clicks,$(f $frame):$m
 keys="$keys,$(f 320):0x1D/4,$(f 320):0x38/4,$(f 321):0x3E"
 keys="$keys,$(f 420):0xB7,$(f 440):0xB7,$(f 465):0xB7,$(f 470):0x58"
 clicks="$clicks,$(f 425):$take_loot,$(f 445):$return_button,$(f 460):$leave"
-run_leg campaign 0.1 "$(f 475)" "$keys" "$clicks"
+# A band that patrols round the camp may meet the party before the camp
+# does (its menu then shows already in tv6, and the party stands elsewhere,
+# while the way back is reckoned from the camp): the patrol is drawn from
+# the clock, so the leg is played again from a new game, three times at most.
+for ((attempt = 1; ; ++attempt)); do
+  run_leg campaign 0.1 "$(f 475)" "$keys" "$clicks"
+  expect_shots 12 "the campaign leg"
+  [ "$(map_bar tv6.png)" -lt 300 ] || break
+  if [ "$attempt" -eq 3 ]; then
+    echo "SKIP: a band patrolling round the camp met the party before the camp did, in each of three new games"
+    exit 77
+  fi
+  echo "A band patrolling round the camp met the party before the camp did: the leg is played again"
+  find "$HOME" -path '*Savegames*' -name '*.sav' -delete
+done
 grep -q "Starting map scn_sample_battlefield in mode mt_sample_pitched_battle" "$log" ||
   fail "\"Fight.\" started no pitched battle on the battlefield"
 grep -q "The mission is over after" "$log" || fail "the battle did not end"
 grep -q "Renaming new savegame file..." "$log" || fail "the quick-save key saved nothing"
-expect_shots 12 "the campaign leg"
 # tv1: the main menu's buttons down its right; tv2: the start menu's text.
 lit=$(bright_at tv1.png 700 300 1000 740)
 [ "$lit" -ge 1500 ] || fail "tv1.png shows $lit light pixels of the main menu's buttons"
 lit=$(bright_at tv2.png 10 80 660 105)
 [ "$lit" -ge 400 ] || fail "tv2.png shows $lit light pixels of the start menu's text"
-# tv5, tv6 and tv12: the map's bar; tv6 the camp in the forest, unless a
-# band met the party on its way (then its menu shows already, and the
-# party stands elsewhere: the way back is reckoned from the camp).
+# tv5, tv6 and tv12: the map's bar (tv6 the camp in the forest).
 for shot in tv5.png tv12.png; do
   lit=$(map_bar $shot)
   [ "$lit" -ge 3000 ] || fail "$shot shows $lit light pixels of the map's bar"
 done
-if [ "$(map_bar tv6.png)" -lt 300 ]; then
-  echo "SKIP: a band patrolling round the camp met the party before the camp did"
-  exit 77
-fi
 # tv7 and tv10: the encounter's text and options, no bar; tv10 offers the
 # loot as its third option, once no bandit stands.
 for shot in tv7.png tv10.png; do
@@ -147,9 +154,8 @@ lit=$(bright_at tv10.png 270 755 400 790 80)
 for shot in tv8.png tv9.png; do
   changed=$("$probe" "$shots/$shot" differ "$shots/tv7.png" $(box 0 0 1000 1000) 40)
   [ "$changed" -ge 200000 ] || fail "$shot looks like the encounter's menu ($changed pixels changed)"
-  bar=$("$probe" "$shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
-  reddish "$bar" || fail "$shot shows no health bar: $bar"
 done
+expect_health_bars "the battle" "$shots/tv8.png" "$shots/tv9.png"
 grep -q "The player's agent readies an attack" "$log" || fail "the player's agent swung no weapon"
 # tv11: the loot's inventory with its Return button and the spoils in the
 # left pane's first row.
@@ -271,95 +277,10 @@ title=$(bright_at tv1.png 350 150 650 200)
 [ "$title" -ge 300 ] || fail "tv1.png shows $title light pixels of the designer's title"
 changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 350 370 650 420) 24)
 [ "$changed" -ge 30 ] || fail "the designer's army button changed in only $changed pixels"
-for shot in tv3.png tv4.png; do
-  bar=$("$probe" "$shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
-  reddish "$bar" || fail "$shot shows no health bar: $bar"
-done
+expect_health_bars "the custom battle" "$shots/tv3.png" "$shots/tv4.png"
 changed=$("$probe" "$shots/tv4.png" differ "$shots/tv3.png" $(box 0 350 1000 1000) 24)
 [ "$changed" -ge 200 ] || fail "the custom battle's field changed in only $changed pixels"
 lit=$(bright_at tv5.png 700 300 1000 740)
 [ "$lit" -ge 1500 ] || fail "tv5.png shows $lit light pixels of the main menu's buttons after the custom battle"
 
-# 4. The multiplayer leg: a battle on 127.0.0.1, hosted from the main menu
-# (Multiplayer, a new profile through the face generator, Host, the hosting
-# panel's first game: a listen server and the battle window, tv1 the panel,
-# tv2 the hosted battle) and joined by the zyn2 of a second machine started
-# to join that server, whose server browser finds it and whose battle window
-# then shows the server's battle (tv1, tv2). The window run leaves this leg
-# to the offscreen one.
-play_multiplayer_leg() {
-  $in_window && return 0
-  local port config
-  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  config="$data/qel_config.ini"
-  # The server on that port of 127.0.0.1, announced to a fake master server
-  # there, so that nothing leaves the machine.
-  start_fake_master_server
-  sed -i -E -e "s|^sServerAddress=[^\r]*|sServerAddress=127.0.0.1|" -e "s|^iServerPort=[^\r]*|iServerPort=$port|" \
-    -e "s|^sMasterServerUrl=[^\r]*|sMasterServerUrl=http://127.0.0.1:$master_port/ms/|" "$config"
-  local multiplayer create ok face_done host first_game
-  multiplayer=$(at 850 791)
-  create=$(at 730 371)
-  ok=$(at 401 657)
-  face_done=$(at 915 909)
-  host=$(at 730 797)
-  first_game=$(at 510 367)
-  rm -rf "$work/game/Logs" "$log" "$shots"
-  env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 800)" \
-    ZYN2_KEYS="$(m 130):0xB7,$(m 400):0xB7" \
-    ZYN2_CLICKS="$(m 4):$multiplayer,$(m 30):$create,$(m 45):$ok,$(m 70):$face_done,$(m 120):$host,$(m 140):$first_game" \
-    timeout 300 "$zyn2" --module Sample --no-intro > "$work/host_out.txt" 2>&1 &
-  local host_pid=$!
-  for _ in $(seq 1200); do
-    grep -q "Listen server started" "$log" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q "Listen server started on port $port" "$log" || fail "the main menu's Host started no listen server on $port"
-  other_machine joiner
-  # The joiner plays as the host does: cheat mode traces its agent in its
-  # log, and its pictures go without the lines that name them.
-  local joiner_data="$work/joiner/home/.local/share/Torvane Kaldrin ZYN2"
-  mkdir -p "$joiner_data"
-  printf '[General]\r\nbCheatMode=true\r\n[Messages]\r\nbShowScreenshotPath=false\r\n' > "$joiner_data/qel_config.ini"
-  local joined=0
-  on_machine joiner env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FRAMES="$(m 600)" \
-    ZYN2_KEYS="$(m 450):0xB7,$(m 590):0xB7" "$zyn2" --module Sample --no-intro --address "127.0.0.1:$port" \
-    > "$work/joiner_out.txt" 2>&1 || joined=$?
-  wait "$host_pid" || fail "the hosting zyn2 exited non-zero: $(tail -5 "$work/host_out.txt")"
-  [ "$joined" -eq 0 ] || fail "the joining zyn2 exited $joined: $(tail -5 "$work/joiner_out.txt")"
-  local joiner_log="$work/joiner/game/qel_log.txt" joiner_shots
-  joiner_shots=$(dirname "$(find "$work/joiner/home" -name tv1.png | head -1)")
-  keep_pictures multiplayer_host
-  if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
-    for file in "$joiner_shots"/*.png "$joiner_log"; do cp "$file" "$ZYN2_TEST_SHOTS/multiplayer_joiner_$(basename "$file")"; done
-  fi
-  for each in "$log" "$joiner_log"; do
-    ! grep -q "ERROR" "$each" || fail "errors in a multiplayer log: $(grep ERROR "$each" | head -3)"
-    ! grep -q "Unable to find m" "$each" || fail "a multiplayer screen misses a mesh: $(grep 'Unable to find m' "$each" | head -3)"
-  done
-  grep -q "Starting map scn_sample_battlefield in mode mt_sample_multiplayer_battle" "$log" ||
-    fail "the hosted battle did not start on the battlefield"
-  grep -q "Network: joining 127.0.0.1:$port as " "$joiner_log" || fail "the second zyn2 did not join the server"
-  grep -q -E "Network: the mission is prepared on site [0-9]+ with template [0-9]+" "$joiner_log" ||
-    fail "the second zyn2 prepared no client mission: $(grep Network "$joiner_log" | tail -5)"
-  grep -q -E "Network: .* joined in slot [0-9]+" "$log" || fail "the host's log does not tell the player joined"
-  [ -f "$shots/tv2.png" ] || fail "no picture of the hosted battle"
-  [ -f "$joiner_shots/tv2.png" ] || fail "no picture of the joined battle"
-  local changed bar shot
-  changed=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" $(box 0 0 1000 1000) 30)
-  [ "$changed" -ge 20000 ] || fail "the hosted battle looks like the hosting panel ($changed pixels differ)"
-  # The joiner was given its horseman of the server's battle: its log traces
-  # the agent, its pictures show the agent's health bar, and the men move on
-  # the field between them (an empty field stays the same).
-  grep -q -E "The player's agent [0-9]+ starts at" "$joiner_log" ||
-    fail "the joining zyn2 was given no agent: $(grep -E 'Network|Synchronization' "$joiner_log" | tail -5)"
-  for shot in tv1.png tv2.png; do
-    bar=$("$probe" "$joiner_shots/$shot" pixel $((width / 10)) $((height - height * 3 / 75)))
-    reddish "$bar" || fail "the joined battle's $shot shows no health bar: $bar"
-  done
-  changed=$("$probe" "$joiner_shots/tv2.png" differ "$joiner_shots/tv1.png" $(box 0 350 1000 1000) 24)
-  [ "$changed" -ge 20000 ] || fail "the joined battle's field changed in only $changed pixels between its pictures"
-}
-play_multiplayer_leg
 echo "PASS"
