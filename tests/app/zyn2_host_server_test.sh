@@ -89,11 +89,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FR
   ZYN2_CLICKS="$(f 4):$multiplayer,$(f 30):$create,$(f 45):$ok,$(f 70):$face_done,$(f 120):$host,$(f 140):$first_game" \
   "$zyn2" --module Sample --no-intro > "$work/host_out.txt" 2>&1 &
 host_pid=$!
-for _ in $(seq 1200); do
-  grep -q "Listen server started" "$log" 2>/dev/null && break
-  kill -0 "$host_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_listen_server "$host_pid"
 joiner="$work/joiner"
 mkdir -p "$joiner/home" "$joiner/run"
 cp -r "$source_dir/game" "$joiner/game"

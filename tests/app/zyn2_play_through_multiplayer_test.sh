@@ -46,11 +46,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.04 ZYN2_FR
   ZYN2_CLICKS="$(m 4):$multiplayer,$(m 30):$create,$(m 45):$ok,$(m 70):$face_done,$(m 120):$host,$(m 140):$first_game" \
   timeout 600 "$zyn2" --module Sample --no-intro > "$work/host_out.txt" 2>&1 &
 host_pid=$!
-for _ in $(seq 1200); do
-  grep -q "Listen server started" "$log" 2>/dev/null && break
-  kill -0 "$host_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_listen_server "$host_pid"
 grep -q "Listen server started on port $port" "$log" || fail "the main menu's Host started no listen server on $port"
 other_machine joiner
 # The joiner plays with the host's settings.

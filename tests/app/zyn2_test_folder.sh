@@ -182,6 +182,15 @@ server_port() {
   echo "$port"
 }
 
+# Waits, two minutes at most, until the zyn2 of process $1 has logged that
+# its listen server started, or has ended.
+wait_for_listen_server() {
+  for _ in $(seq 1200); do
+    grep -q "Listen server started" "$log" 2>/dev/null && return 0
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
 # A fake master server on 127.0.0.1 for the runs that host a server: it
 # answers every request with "OK" and notes its path in $master_log. Sets
 # $master_port; it stops when the test ends.
