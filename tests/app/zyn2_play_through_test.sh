@@ -31,10 +31,11 @@
 # the same main menu is zyn2_play_through_multiplayer_test.sh.
 # The two saves of the same moment hold the same campaign: the campaign
 # runner reads each and finds the same digest (clock, parties, map events),
-# and the restored one holds the loot's and the town's results. Exits 77
-# (skipped) when no EGL context can be made, or when a band patrolling
-# round the camp met the party before the camp did in three new games in a
-# row (the way back to the town is steered from the camp). With --window as
+# and the restored one holds the loot's and the town's results. A story in
+# which a band the camp sent out met the party, before the camp or on the
+# way back to the town (which is steered from the camp), is played again,
+# three times at most. Exits 77 (skipped) when no EGL context can be made,
+# or when such a band met the party before the camp in each story. With --window as
 # its fifth argument the same story is played in an SDL2 window on an X
 # server of its own (Xvfb), the keys and clicks pushed into SDL's event
 # queue as a person's would arrive; skipped when Xvfb is not installed.
@@ -110,99 +111,106 @@ for ((frame = 245; frame < 320; frame += 30)); do clicks="$clicks,$(f $frame):$m
 keys="$keys,$(f 320):0x1D/4,$(f 320):0x38/4,$(f 321):0x3E"
 keys="$keys,$(f 420):0xB7,$(f 440):0xB7,$(f 465):0xB7,$(f 470):0x58"
 clicks="$clicks,$(f 425):$take_loot,$(f 445):$return_button,$(f 460):$leave"
-# A band that patrols round the camp may meet the party before the camp
-# does (its menu then shows already in tv6, and the party stands elsewhere,
-# while the way back is reckoned from the camp): the patrol is drawn from
-# the clock, so the leg is played again from a new game, three times at most.
+# Where a band patrolling round the camp (drawn from the clock) met the
+# party before the camp did, its menu shows already in tv6 and the party
+# stands elsewhere, while the way back is reckoned from the camp; and a band
+# met on the way back keeps the party from the town. Either way the story
+# is played again from a new game, three times at most.
+campaign_keys=$keys
+campaign_clicks=$clicks
 for ((attempt = 1; ; ++attempt)); do
-  run_leg campaign 0.1 "$(f 475)" "$keys" "$clicks"
+  run_leg campaign 0.1 "$(f 475)" "$campaign_keys" "$campaign_clicks"
   expect_shots 12 "the campaign leg"
-  [ "$(map_bar tv6.png)" -lt 300 ] || break
-  if [ "$attempt" -eq 3 ]; then
-    echo "SKIP: a band patrolling round the camp met the party before the camp did, in each of three new games"
-    exit 77
+  if [ "$(map_bar tv6.png)" -lt 300 ]; then
+    [ "$attempt" -lt 3 ] || { echo "SKIP: a band patrolling round the camp met the party before the camp did, three times"; exit 77; }
+    echo "A band patrolling round the camp met the party before the camp did: the story is played again"
+    find "$HOME" -path '*Savegames*' -name '*.sav' -delete
+    continue
   fi
-  echo "A band patrolling round the camp met the party before the camp did: the leg is played again"
+  grep -q "Starting map scn_sample_battlefield in mode mt_sample_pitched_battle" "$log" ||
+    fail "\"Fight.\" started no pitched battle on the battlefield"
+  grep -q "The mission is over after" "$log" || fail "the battle did not end"
+  grep -q "Renaming new savegame file..." "$log" || fail "the quick-save key saved nothing"
+  # tv1: the main menu's buttons down its right; tv2: the start menu's text.
+  lit=$(bright_at tv1.png 700 300 1000 740)
+  [ "$lit" -ge 1500 ] || fail "tv1.png shows $lit light pixels of the main menu's buttons"
+  lit=$(bright_at tv2.png 10 80 660 105)
+  [ "$lit" -ge 400 ] || fail "tv2.png shows $lit light pixels of the start menu's text"
+  # tv5, tv6 and tv12: the map's bar (tv6 the camp in the forest).
+  for shot in tv5.png tv12.png; do
+    lit=$(map_bar $shot)
+    [ "$lit" -ge 3000 ] || fail "$shot shows $lit light pixels of the map's bar"
+  done
+  # tv7 and tv10: the encounter's text and options, no bar; tv10 offers the
+  # loot as its third option, once no bandit stands.
+  for shot in tv7.png tv10.png; do
+    lit=$(bright_at $shot 10 80 660 105)
+    [ "$lit" -ge 400 ] || fail "$shot shows $lit light pixels of the encounter's text"
+    lit=$(map_bar $shot)
+    [ "$lit" -lt 300 ] || fail "$shot still shows the map's bar ($lit light pixels)"
+  done
+  lit=$(bright_at tv10.png 270 755 400 790 80)
+  [ "$lit" -ge 150 ] || fail "tv10.png offers no loot ($lit light pixels of a third option)"
+  # tv8 and tv9: the battlefield, its sky above and the HUD's health bar
+  # (red) in the lower left.
+  for shot in tv8.png tv9.png; do
+    changed=$("$probe" "$shots/$shot" differ "$shots/tv7.png" $(box 0 0 1000 1000) 40)
+    [ "$changed" -ge 200000 ] || fail "$shot looks like the encounter's menu ($changed pixels changed)"
+  done
+  expect_health_bars "the battle" "$shots/tv8.png" "$shots/tv9.png"
+  grep -q "The player's agent readies an attack" "$log" || fail "the player's agent swung no weapon"
+  # tv11: the loot's inventory with its Return button and the spoils in the
+  # left pane's first row.
+  button=$("$probe" "$shots/tv11.png" pixel "${return_button%,*}" "${return_button#*,}")
+  (( 16#${button:0:2} > 0x90 )) || fail "tv11.png shows no Return button: $button"
+  lit=$(bright_at tv11.png 22 148 280 258 80)
+  [ "$lit" -ge 3000 ] || fail "tv11.png shows $lit light pixels of the spoils"
+
+  # Where the first leg left the party: by the camp, which the way back is reckoned from.
+  report=$(ZYN2_VIDEO=headless timeout 300 "$campaign" --load 0 --hours 0) || fail "zyn_campaign --load 0 failed"$'\n'"$report"
+  read -r px py < <(sed -n -E 's/^  party 0 "Main Party": \(([-0-9.]+), ([-0-9.]+)\).*/\1 \2/p' <<< "$report" | head -1)
+  awk -v x="$px" -v y="$py" 'BEGIN { exit !((x - 20) ^ 2 + (y - 18) ^ 2 < 1) }' ||
+    fail "the party is not by the camp after the battle but at ($px, $py)"
+
+  # 2. From the main menu's restore to the reloaded campaign, every frame 0.04 s of game time.
+  m() { echo $((menu + $1)); }
+  restore=$(at 850 424)
+  slot=$(at 253 253)
+  load=$(at 275 900)
+  westmarch=$(at 182 571)
+  town=$(at 420 800)
+  trade=$(at 337 721)
+  tutorial_ok=$(at 502 657)
+  recruit=$(at 337 774)
+  town_row=$(at 154 183)
+  take=$(at 545 643)
+  done_button=$(at 597 943)
+  talk=$(at 337 827)
+  answer=$(at 628 473)
+  save=$(at 500 527)
+  quit=$(at 500 787)
+  onward=$(at 700 600)
+  restore_clicks() { echo "$(m $1):$restore,$(m $(($1 + 7))):$slot,$(m $(($1 + 11))):$load"; }
+  t=330
+  keys="$(m 32):0xB7,$(m 35):0x1F/14,$(m 35):0x1E/12,$(m 290):0xB7,$(m $t):0xB7"
+  clicks="$(restore_clicks 4),$(m 62):$westmarch,$(m 292):$town"
+  clicks="$clicks,$(m $((t + 5))):$trade,$(m $((t + 20))):$tutorial_ok,$(m $((t + 37))):$return_button"
+  keys="$keys,$(m $((t + 32))):0xB7"
+  clicks="$clicks,$(m $((t + 50))):$recruit,$(m $((t + 67))):$town_row,$(m $((t + 71))):$take,$(m $((t + 75))):$take"
+  keys="$keys,$(m $((t + 69))):0x2A/4,$(m $((t + 81))):0xB7"
+  clicks="$clicks,$(m $((t + 85))):$done_button,$(m $((t + 100))):$talk,$(m $((t + 135))):$answer,$(m $((t + 155))):$answer"
+  keys="$keys,$(m $((t + 130))):0xB7,$(m $((t + 150))):0xB7,$(m $((t + 173))):0xB7"
+  keys="$keys,$(m $((t + 180))):0x01,$(m $((t + 184))):0xB7,$(m $((t + 195))):0x01,$(m $((t + 222))):0xB7"
+  clicks="$clicks,$(m $((t + 187))):$save,$(m $((t + 202))):$quit,$(restore_clicks $((t + 225)))"
+  keys="$keys,$(m $((t + 260))):0xB7,$(m $((t + 268))):0x58,$(m $((t + 320))):0xB7"
+  clicks="$clicks,$(m $((t + 275))):$onward"
+  run_leg town 0.04 "$(m $((t + 325)))" "$keys" "$clicks"
+  # The talk in the town starts its scene, unless a band met the party on its way back.
+  ! grep -q "Total entry points for scene 1" "$log" || break
+  [ "$attempt" -lt 3 ] || fail "no talk in Westmarch in three stories"
+  echo "No talk in Westmarch (a band met on the way back?): the story is played again"
   find "$HOME" -path '*Savegames*' -name '*.sav' -delete
 done
-grep -q "Starting map scn_sample_battlefield in mode mt_sample_pitched_battle" "$log" ||
-  fail "\"Fight.\" started no pitched battle on the battlefield"
-grep -q "The mission is over after" "$log" || fail "the battle did not end"
-grep -q "Renaming new savegame file..." "$log" || fail "the quick-save key saved nothing"
-# tv1: the main menu's buttons down its right; tv2: the start menu's text.
-lit=$(bright_at tv1.png 700 300 1000 740)
-[ "$lit" -ge 1500 ] || fail "tv1.png shows $lit light pixels of the main menu's buttons"
-lit=$(bright_at tv2.png 10 80 660 105)
-[ "$lit" -ge 400 ] || fail "tv2.png shows $lit light pixels of the start menu's text"
-# tv5, tv6 and tv12: the map's bar (tv6 the camp in the forest).
-for shot in tv5.png tv12.png; do
-  lit=$(map_bar $shot)
-  [ "$lit" -ge 3000 ] || fail "$shot shows $lit light pixels of the map's bar"
-done
-# tv7 and tv10: the encounter's text and options, no bar; tv10 offers the
-# loot as its third option, once no bandit stands.
-for shot in tv7.png tv10.png; do
-  lit=$(bright_at $shot 10 80 660 105)
-  [ "$lit" -ge 400 ] || fail "$shot shows $lit light pixels of the encounter's text"
-  lit=$(map_bar $shot)
-  [ "$lit" -lt 300 ] || fail "$shot still shows the map's bar ($lit light pixels)"
-done
-lit=$(bright_at tv10.png 270 755 400 790 80)
-[ "$lit" -ge 150 ] || fail "tv10.png offers no loot ($lit light pixels of a third option)"
-# tv8 and tv9: the battlefield, its sky above and the HUD's health bar
-# (red) in the lower left.
-for shot in tv8.png tv9.png; do
-  changed=$("$probe" "$shots/$shot" differ "$shots/tv7.png" $(box 0 0 1000 1000) 40)
-  [ "$changed" -ge 200000 ] || fail "$shot looks like the encounter's menu ($changed pixels changed)"
-done
-expect_health_bars "the battle" "$shots/tv8.png" "$shots/tv9.png"
-grep -q "The player's agent readies an attack" "$log" || fail "the player's agent swung no weapon"
-# tv11: the loot's inventory with its Return button and the spoils in the
-# left pane's first row.
-button=$("$probe" "$shots/tv11.png" pixel "${return_button%,*}" "${return_button#*,}")
-(( 16#${button:0:2} > 0x90 )) || fail "tv11.png shows no Return button: $button"
-lit=$(bright_at tv11.png 22 148 280 258 80)
-[ "$lit" -ge 3000 ] || fail "tv11.png shows $lit light pixels of the spoils"
-
-# Where the first leg left the party: by the camp, which the way back is reckoned from.
-report=$(ZYN2_VIDEO=headless timeout 300 "$campaign" --load 0 --hours 0) || fail "zyn_campaign --load 0 failed"$'\n'"$report"
-read -r px py < <(sed -n -E 's/^  party 0 "Main Party": \(([-0-9.]+), ([-0-9.]+)\).*/\1 \2/p' <<< "$report" | head -1)
-awk -v x="$px" -v y="$py" 'BEGIN { exit !((x - 20) ^ 2 + (y - 18) ^ 2 < 1) }' ||
-  fail "the party is not by the camp after the battle but at ($px, $py)"
-
-# 2. From the main menu's restore to the reloaded campaign, every frame 0.04 s of game time.
-m() { echo $((menu + $1)); }
-restore=$(at 850 424)
-slot=$(at 253 253)
-load=$(at 275 900)
-westmarch=$(at 182 571)
-town=$(at 420 800)
-trade=$(at 337 721)
-tutorial_ok=$(at 502 657)
-recruit=$(at 337 774)
-town_row=$(at 154 183)
-take=$(at 545 643)
-done_button=$(at 597 943)
-talk=$(at 337 827)
-answer=$(at 628 473)
-save=$(at 500 527)
-quit=$(at 500 787)
-onward=$(at 700 600)
-restore_clicks() { echo "$(m $1):$restore,$(m $(($1 + 7))):$slot,$(m $(($1 + 11))):$load"; }
-t=330
-keys="$(m 32):0xB7,$(m 35):0x1F/14,$(m 35):0x1E/12,$(m 290):0xB7,$(m $t):0xB7"
-clicks="$(restore_clicks 4),$(m 62):$westmarch,$(m 292):$town"
-clicks="$clicks,$(m $((t + 5))):$trade,$(m $((t + 20))):$tutorial_ok,$(m $((t + 37))):$return_button"
-keys="$keys,$(m $((t + 32))):0xB7"
-clicks="$clicks,$(m $((t + 50))):$recruit,$(m $((t + 67))):$town_row,$(m $((t + 71))):$take,$(m $((t + 75))):$take"
-keys="$keys,$(m $((t + 69))):0x2A/4,$(m $((t + 81))):0xB7"
-clicks="$clicks,$(m $((t + 85))):$done_button,$(m $((t + 100))):$talk,$(m $((t + 135))):$answer,$(m $((t + 155))):$answer"
-keys="$keys,$(m $((t + 130))):0xB7,$(m $((t + 150))):0xB7,$(m $((t + 173))):0xB7"
-keys="$keys,$(m $((t + 180))):0x01,$(m $((t + 184))):0xB7,$(m $((t + 195))):0x01,$(m $((t + 222))):0xB7"
-clicks="$clicks,$(m $((t + 187))):$save,$(m $((t + 202))):$quit,$(restore_clicks $((t + 225)))"
-keys="$keys,$(m $((t + 260))):0xB7,$(m $((t + 268))):0x58,$(m $((t + 320))):0xB7"
-clicks="$clicks,$(m $((t + 275))):$onward"
-run_leg town 0.04 "$(m $((t + 325)))" "$keys" "$clicks"
 in_order "Loading game..." "The savegame of slot 0 is loaded." "Total entry points for scene 1" "Saving game..." \
   "Renaming new savegame file..." "Loading game..." "The savegame of slot 0 is loaded." "Saving game..." \
   "Renaming new savegame file..."
