@@ -40,8 +40,7 @@ core::EngineString read_text(wire::BitStream& stream, int32_t max, bool* too_lon
 int32_t read_faction(wire::BitStream& stream, int32_t width)
 {
     const uint32_t value = stream.read_bits(width);
-    const uint32_t highest = static_cast<uint32_t>((uint64_t{1} << width) - 1);
-    return value == highest ? kNoFaction : static_cast<int32_t>(value);
+    return value == wire::low_bit_mask(width) ? kNoFaction : static_cast<int32_t>(value);
 }
 
 void write_mission_values(wire::BitStream& stream, const MissionDescription& mission, const EventContext& context)
