@@ -8,7 +8,9 @@
 // goes through the stream's own calls (write_bits, read_bits, which keep the
 // stream's end in the stream between fields) and through a scoped
 // BitFieldWriter / BitFieldReader over the whole run (the end in registers,
-// stored back once), as a builder of many fields writes them.
+// stored back once), as a builder of many fields writes them. The calls
+// stand eight in a row in the run's loop, as a builder's calls stand one
+// after another, so that the loop's counting is not charged to the fields.
 //
 // The mix, by count: agent moves (frame and speed) 40%, item drops (ids and
 // a point) 25%, chat lines (a string) 15%, clock values (varints) 15% and
@@ -293,23 +295,47 @@ std::vector<uint32_t> field_values(int32_t width)
 template <typename Width>
 constexpr bool kWidthIsConstant = !std::is_same_v<Width, int32_t>;
 
+// Calls field(i) for every index, eight calls a step: a builder writes its
+// fields as straight-line calls, one after another, not in a loop, so the
+// run's own counting and branching stays out of the per-field figure.
+template <typename Field>
+[[gnu::always_inline]] inline void for_each_field(size_t count, Field&& field)
+{
+    constexpr size_t kStep = 8;
+    size_t i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        field(i);
+        field(i + 1);
+        field(i + 2);
+        field(i + 3);
+        field(i + 4);
+        field(i + 5);
+        field(i + 6);
+        field(i + 7);
+    }
+    for (; i < count; ++i)
+        field(i);
+}
+
 template <bool kScoped, typename Width>
 void write_field_run(benchmark::State& state, Width width)
 {
     const std::vector<uint32_t> values = field_values(width);
+    const uint32_t* value = values.data();
     for (auto _ : state) {
         zyn::wire::BitStream packet;  // on the stack, as a packet is built
         if constexpr (kScoped) {
             zyn::wire::BitFieldWriter writer(packet);
-            for (const uint32_t value : values) {
-                if constexpr (kWidthIsConstant<Width>)
-                    writer.write<Width::value>(value);
-                else
-                    writer.write(value, width);
-            }
+            for_each_field(
+                values.size(), [&](size_t i) __attribute__((always_inline)) {
+                    if constexpr (kWidthIsConstant<Width>)
+                        writer.write<Width::value>(value[i]);
+                    else
+                        writer.write(value[i], width);
+                });
         } else {
-            for (const uint32_t value : values)
-                packet.write_bits(value, width);
+            for_each_field(
+                values.size(), [&](size_t i) __attribute__((always_inline)) { packet.write_bits(value[i], width); });
         }
         benchmark::DoNotOptimize(packet.data());
         benchmark::ClobberMemory();
@@ -329,15 +355,16 @@ void read_field_run(benchmark::State& state, Width width)
         uint32_t sum = 0;
         if constexpr (kScoped) {
             zyn::wire::BitFieldReader reader(packet);
-            for (size_t i = 0; i < values.size(); ++i) {
-                if constexpr (kWidthIsConstant<Width>)
-                    sum += reader.read<Width::value>();
-                else
-                    sum += reader.read(width);
-            }
+            for_each_field(
+                values.size(), [&](size_t) __attribute__((always_inline)) {
+                    if constexpr (kWidthIsConstant<Width>)
+                        sum += reader.read<Width::value>();
+                    else
+                        sum += reader.read(width);
+                });
         } else {
-            for (size_t i = 0; i < values.size(); ++i)
-                sum += packet.read_bits(width);
+            for_each_field(
+                values.size(), [&](size_t) __attribute__((always_inline)) { sum += packet.read_bits(width); });
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -313,7 +313,7 @@ public:
     void write(uint32_t value, int32_t n) { append(uint64_t{value} & ((uint64_t{1} << n) - 1), n); }
     // The same with the width known where it is written (write<8>(id)).
     template <int32_t kBits>
-    void write(uint32_t value)
+    [[gnu::always_inline]] void write(uint32_t value)
     {
         static_assert(kBits >= 0 && kBits <= 32, "a field of 0 to 32 bits");
         append(uint64_t{value} & ((uint64_t{1} << kBits) - 1), kBits);
