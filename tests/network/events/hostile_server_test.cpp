@@ -155,7 +155,8 @@ wire::NetworkEvent server_event(SessionWorld& world, ServerEvent type, const std
 }
 
 // The client keeps four team records: a team the wire can carry but the
-// records do not hold (none, or 4 to 6) changes none of them.
+// records do not hold (none, or 4 to 6) changes none of them. A team
+// without a faction (-1, all ones in the faction's width) keeps none.
 TEST_F(HostileServerTest, TeamInfoFillsOnlyTheRecordOfATeamTheClientKeeps)
 {
     struct Step {
@@ -164,7 +165,7 @@ TEST_F(HostileServerTest, TeamInfoFillsOnlyTheRecordOfATeamTheClientKeeps)
         bool kept;
     };
     const Step steps[] = {
-        {0, 3, true}, {3, 4, true}, {-1, 5, false}, {4, 5, false}, {6, 5, false}, {1, 0, true},
+        {0, 3, true}, {3, 4, true}, {-1, 5, false}, {4, 5, false}, {6, 5, false}, {1, 0, true}, {2, -1, true},
     };
     int32_t expected[4] = {1, 2, 0, 0};
     {
