@@ -262,20 +262,28 @@ bool Renderer::fill_gpu_buffers(int32_t count)
         return false;
     }
 
-    for (int32_t i = 0; i < count; ++i) {
-        RenderView& slot = m_view_slots[i];
-        if (slot.flags & kViewKeepBatchOrder)
-            continue;
-        for (MeshBatch* batch : slot.batches)
-            batch->mesh->compute_sort_key();
-        sort_batches(slot.batches, m_sort_scratch);
-    }
+    // Each record takes what drawing needs from its mesh in the order the
+    // records were taken (the order they lie in memory), its mesh's sort
+    // key gathered beside it; then the view's list is sorted by the keys.
     m_lock_failures = 0;
     for (int32_t i = 0; i < count; ++i) {
-        for (MeshBatch* batch : m_view_slots[i].batches) {
-            batch->fill_from_mesh(*batch->mesh);
-            batch->instances.clear();
+        RenderView& slot = m_view_slots[i];
+        std::vector<MeshBatch*>& batches = slot.batches;
+        const size_t n = batches.size();
+        const bool sorted = !(slot.flags & kViewKeepBatchOrder);
+        if (sorted && m_sort_scratch.size() < 2 * n)
+            m_sort_scratch.resize(2 * n);
+        BatchSortEntry* entries = m_sort_scratch.data();
+        for (size_t b = 0; b < n; ++b) {
+            MeshBatch& batch = *batches[b];
+            Mesh& mesh = *batch.mesh;
+            if (sorted)
+                entries[b] = {mesh.compute_sort_key(), &batch};
+            batch.fill_from_mesh(mesh);
+            batch.instances.clear();
         }
+        if (sorted)
+            sort_gathered_batches(entries, entries + n, n, batches.data());
     }
     return true;
 }
