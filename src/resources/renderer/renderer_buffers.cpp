@@ -290,14 +290,9 @@ bool Renderer::fill_gpu_buffers(int32_t count)
 
 Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*& failed_kind, uint32_t& failed_result)
 {
-    // Nothing of the frame is assigned yet.
-    for (int32_t i = 0; i < count; ++i) {
-        for (MeshBatch* batch : m_view_slots[i].batches) {
-            Mesh& mesh = *batch->mesh;
-            mesh.geometry_owner().vertex_slot.assigned = false;
-            mesh.face_owner().index_slot.assigned = false;
-        }
-    }
+    // Nothing is assigned in this fill yet: a slot is assigned when it
+    // carries the fill's number, so no pass over the meshes clears them.
+    const uint64_t fill = ++m_fill_count;
     for (auto& list : vertex_buffers) {
         for (auto& buffer : list) {
             buffer->write_position = buffer->committed;
@@ -312,16 +307,16 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
     for (int32_t i = 0; i < count; ++i) {
         for (MeshBatch* batch : m_view_slots[i].batches) {
             Mesh& faces = batch->mesh->face_owner();
-            if (!faces.index_slot.assigned) {
+            if (faces.index_slot.assigned_in_fill != fill) {
                 index_buffers[faces.index_slot.dynamic ? 1 : 0].meshes.push_back(&faces);
-                faces.index_slot.assigned = true;
+                faces.index_slot.assigned_in_fill = fill;
             }
             Mesh& geometry = batch->mesh->geometry_owner();
             VertexSlot& slot = geometry.vertex_slot;
-            if (slot.assigned)
+            if (slot.assigned_in_fill == fill)
                 continue;
             if (geometry.vertices.empty()) {
-                slot.assigned = true;
+                slot.assigned_in_fill = fill;
                 slot.previous_buffer_index = 0;
                 slot.previous_dynamic = 1;
                 continue;
@@ -333,7 +328,7 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
             if (index != slot.buffer_index)
                 slot.buffer_index = index;
             vertex_buffers[slot.kind][static_cast<size_t>(index)]->meshes.push_back(&geometry);
-            slot.assigned = true;
+            slot.assigned_in_fill = fill;
         }
     }
 
