@@ -152,26 +152,6 @@ void Mesh::clear_geometry()
     mark_faces_dirty();
 }
 
-const Mesh& Mesh::geometry_owner() const
-{
-    const Mesh* mesh = this;
-    while (!mesh->owns_geometry && mesh->base)
-        mesh = mesh->base;
-    return *mesh;
-}
-
-Mesh& Mesh::geometry_owner() { return const_cast<Mesh&>(static_cast<const Mesh*>(this)->geometry_owner()); }
-
-const Mesh& Mesh::face_owner() const
-{
-    const Mesh* mesh = this;
-    while (!mesh->owns_faces && mesh->base)
-        mesh = mesh->base;
-    return *mesh;
-}
-
-Mesh& Mesh::face_owner() { return const_cast<Mesh&>(static_cast<const Mesh*>(this)->face_owner()); }
-
 bool Mesh::has_vertex_animation() const { return (base ? base->anim_keys.count : anim_keys.count) > 0; }
 
 void Mesh::set_material(Material* new_material)

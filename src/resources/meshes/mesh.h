@@ -194,7 +194,13 @@ public:
 
     // Vertex animation (mesh_vertex_anim.cpp).
     void set_vertex_anim_time(float time);
-    void apply_vertex_anim();
+    // Poses the vertices at the target time unless they stand there already
+    // (the check inline: a mesh is submitted every frame, mostly unchanged).
+    void apply_vertex_anim()
+    {
+        if (applied_anim_time != target_anim_time)
+            pose_vertex_anim();
+    }
     void bake_vertex_anim_frame(float time);
 
     // On-demand textures: asks for the full version of the material's
@@ -335,9 +341,33 @@ public:
     void set_visibility_mask(uint32_t mask);
 
 private:
+    void pose_vertex_anim();
+
     uint32_t m_visibility_mask = 0xFFFF;
     void copy_shared_fields_to(Mesh& copy, bool light_copy) const;
 };
+
+// Inline: the renderer asks for the owners of every batch's mesh several
+// times a frame, and most meshes own what they draw.
+inline const Mesh& Mesh::geometry_owner() const
+{
+    const Mesh* mesh = this;
+    while (!mesh->owns_geometry && mesh->base)
+        mesh = mesh->base;
+    return *mesh;
+}
+
+inline Mesh& Mesh::geometry_owner() { return const_cast<Mesh&>(static_cast<const Mesh*>(this)->geometry_owner()); }
+
+inline const Mesh& Mesh::face_owner() const
+{
+    const Mesh* mesh = this;
+    while (!mesh->owns_faces && mesh->base)
+        mesh = mesh->base;
+    return *mesh;
+}
+
+inline Mesh& Mesh::face_owner() { return const_cast<Mesh&>(static_cast<const Mesh*>(this)->face_owner()); }
 
 // How many times any mesh's visibility mask has changed value since the
 // program started; never goes back.

@@ -22,10 +22,8 @@ void Mesh::set_vertex_anim_time(float time)
         target_anim_time = std::min(time, static_cast<float>(keys.times.back()));
 }
 
-void Mesh::apply_vertex_anim()
+void Mesh::pose_vertex_anim()
 {
-    if (applied_anim_time == target_anim_time)
-        return;
     const float time = target_anim_time;
     const int32_t count = std::min<int32_t>(geometry_owner().anim_keys.count,
                                             static_cast<int32_t>(geometry_owner().anim_keys.times.size()));

@@ -17,9 +17,9 @@ struct VertexSlot {
     int32_t previous_dynamic = -1;
     int32_t buffer_generation = 0;
     int32_t device_generation = -1;
-    bool dirty = true;      // the data changed since it was written
-    bool assigned = false;  // given a buffer this frame
+    bool dirty = true;  // the data changed since it was written
     int32_t base_vertex = 0;
+    uint64_t assigned_in_fill = 0;  // the renderer's fill that gave it a buffer (its count of fills)
 };
 
 struct IndexSlot {
@@ -28,8 +28,8 @@ struct IndexSlot {
     int32_t buffer_generation = 0;
     int32_t device_generation = -1;
     bool dirty = true;
-    bool assigned = false;
     int32_t start_index = 0;
+    uint64_t assigned_in_fill = 0;  // as VertexSlot's
 };
 
 }  // namespace zyn::resources

@@ -10,68 +10,74 @@
 #include <vector>
 
 #include "core/math/matrix4.h"
-#include "resources/renderer/gpu_buffer_slots.h"
 
 namespace zyn::resources {
 
 class Material;
 class Mesh;
 
+// Where a batch's mesh sits in the renderer's buffers, as drawing reads it:
+// a copy of the owners' slots without what only the buffer fill keeps.
+struct BatchVertexRange {
+    int32_t kind = 0;           // vertex layout 0..4 (vertex_layouts.h)
+    int32_t buffer_index = -1;  // in the renderer's list of buffers of the kind
+    int32_t base_vertex = 0;
+};
+
+struct BatchIndexRange {
+    int32_t dynamic = 0;
+    int32_t start_index = 0;
+};
+
+// The fields are laid out in the order the frame touches them: the copy
+// from the mesh and the draw read the first lines of the record, the rest
+// (instance list, bones, motion blur) only when a batch uses them, so that
+// a frame of many batches moves few cache lines per batch.
 struct MeshBatch {
     static constexpr int32_t kMaxBoneMatrices = 64;
 
-    // What the renderer sets per draw.
-    int32_t transform_kind = 0;  // 0 frame, 1 billboard, 2 camera-aligned, 3 sun flare: the mesh's render class
-    bool blend_override = false;
-    float light_radius = 0.0f;
-    int32_t texture_frame = 0;
-    int32_t cull_mode = 0;  // 0 default, 1 flip, 2 none
-    bool motion_blur = false;
-    int32_t base_vertex = 0;
-    int32_t start_index = 0;
-    int32_t primitive_count = 0;
-    bool merge_blocked[2] = {false, false};
-    float instancing_key = 0.0f;
-    float texture_offset[2] = {0.0f, 0.0f};
     Mesh* mesh = nullptr;
-    // The renderer's instance records this batch draws (indices into its
-    // staging records, consecutive): its own first, then those of the
-    // batches it took in. Indices, not pointers, so that the staging
-    // records may grow while the list is filled.
-    std::vector<int32_t> instances;
-    core::Matrix4 motion_blur_matrix;  // the previous frame's placement, while motion blur is on
 
     // Copied from the mesh by fill_from_mesh.
+    Material* material = nullptr;
     // The mesh's base link: copies of one mesh share it, so while a copy
     // draws its base's geometry and faces, a batch with a base may take the
     // following batches of the same base into one instanced draw (null:
     // never; instancing_base below).
     Mesh* base = nullptr;
-    Material* material = nullptr;
-    uint32_t resource_flags = 0;
-    int32_t marked = 0;
-    uint8_t extra_byte = 0;
+    int32_t vertex_count = 0;
+    int32_t face_count = 0;
+    BatchVertexRange vertex_slot;  // of the geometry owner
+    BatchIndexRange index_slot;    // of the face owner
+    int32_t transform_kind = 0;    // 0 frame, 1 billboard, 2 camera-aligned, 3 sun flare: the mesh's render class
     uint32_t color = 0xFFFFFFFF;
     uint32_t color2 = 0xFFFFFFFF;
     float radius = 0.0f;
-    float time_value = 0.0f;  // the mesh's shader time (water)
-    float flow_value = 0.0f;  // the mesh's river flow
-    bool skinned_on_cpu = false;
     uint32_t visibility_mask = 0;
-    VertexSlot vertex_slot;  // of the geometry owner
-    IndexSlot index_slot;    // of the face owner
-    core::Matrix4 world_matrix;
-    core::Matrix4 second_matrix;
-    int32_t vertex_count = 0;
-    int32_t face_count = 0;
     int32_t bone_count = 0;
     uint32_t bone_mask_low = 0;
     uint32_t bone_mask_high = 0;
     bool has_bone_matrices = false;
-    std::unique_ptr<core::Matrix4[]> bone_matrices;  // room for kMaxBoneMatrices, made on first need
     bool owns_faces = false;
     bool owns_geometry = false;
-    float applied_anim_time = -1.0f;
+
+    // What the renderer sets per draw.
+    bool blend_override = false;
+    bool motion_blur = false;
+    bool merge_blocked[2] = {false, false};
+    int32_t texture_frame = 0;
+    int32_t cull_mode = 0;  // 0 default, 1 flip, 2 none
+    float instancing_key = 0.0f;
+    float texture_offset[2] = {0.0f, 0.0f};
+
+    core::Matrix4 world_matrix;  // copied from the mesh
+    // The renderer's instance records this batch draws (indices into its
+    // staging records, consecutive): its own first, then those of the
+    // batches it took in. Indices, not pointers, so that the staging
+    // records may grow while the list is filled.
+    std::vector<int32_t> instances;
+    std::unique_ptr<core::Matrix4[]> bone_matrices;  // room for kMaxBoneMatrices, made on first need
+    core::Matrix4 motion_blur_matrix;                // the previous frame's placement, while motion blur is on
 
     void reset_mesh_data();
     void fill_from_mesh(const Mesh& source);
@@ -97,6 +103,10 @@ struct BatchSortEntry {
 // `scratch` is reused between calls so that sorting allocates nothing in the
 // steady state.
 void sort_batches(std::vector<MeshBatch*>& batches, std::vector<BatchSortEntry>& scratch);
+// The same order for entries whose keys the caller gathered already (the
+// renderer does it while it fills the records): the n entries are sorted,
+// with `spare` as room for n more, and their batches written to `batches`.
+void sort_gathered_batches(BatchSortEntry* entries, BatchSortEntry* spare, size_t n, MeshBatch** batches);
 
 // The batch records of a frame, in pools of 256 that are reused from the
 // start every frame and freed only with the renderer.
@@ -110,7 +120,15 @@ public:
     MeshBatchPools& operator=(const MeshBatchPools&) = delete;
 
     // The next record of the frame, pointing at the mesh.
-    MeshBatch* take(Mesh* mesh);
+    MeshBatch* take(Mesh* mesh)
+    {
+        if (m_current && m_pool_used + 1 < kPoolSize) {
+            MeshBatch* batch = m_current + m_pool_used++;
+            batch->mesh = mesh;
+            return batch;
+        }
+        return take_opening_pool(mesh);
+    }
     // The next frame starts with the first record of the first pool.
     void restart();
     [[nodiscard]] int32_t pool_count() const { return static_cast<int32_t>(m_pools.size()); }
@@ -118,7 +136,12 @@ public:
     [[nodiscard]] int32_t pool_used() const { return m_pool_used; }
 
 private:
+    // take() for the first record of all and the last of a pool, after
+    // which the next pool is opened (made when there is none yet).
+    MeshBatch* take_opening_pool(Mesh* mesh);
+
     std::vector<std::unique_ptr<MeshBatch[]>> m_pools;
+    MeshBatch* m_current = nullptr;  // the pool at m_pool_index, once made
     int32_t m_pool_index = 0;
     int32_t m_pool_used = 0;
 };

@@ -312,6 +312,7 @@ private:
     FrameStats m_stats;
     std::vector<BatchSortEntry> m_sort_scratch;
     int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled
+    uint64_t m_fill_count = 0;    // fills tried, which number the meshes' slots assigned in each
     // The five kinds and the regular kind with the instance stream; the
     // instanced declarations of kinds 0, 1 and 4; the full-screen quad's.
     std::array<platform::VertexDeclarationId, 6> m_declarations{};

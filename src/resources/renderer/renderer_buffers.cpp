@@ -262,34 +262,37 @@ bool Renderer::fill_gpu_buffers(int32_t count)
         return false;
     }
 
-    for (int32_t i = 0; i < count; ++i) {
-        RenderView& slot = m_view_slots[i];
-        if (slot.flags & kViewKeepBatchOrder)
-            continue;
-        for (MeshBatch* batch : slot.batches)
-            batch->mesh->compute_sort_key();
-        sort_batches(slot.batches, m_sort_scratch);
-    }
+    // Each record takes what drawing needs from its mesh in the order the
+    // records were taken (the order they lie in memory), its mesh's sort
+    // key gathered beside it; then the view's list is sorted by the keys.
     m_lock_failures = 0;
     for (int32_t i = 0; i < count; ++i) {
-        for (MeshBatch* batch : m_view_slots[i].batches) {
-            batch->fill_from_mesh(*batch->mesh);
-            batch->instances.clear();
+        RenderView& slot = m_view_slots[i];
+        std::vector<MeshBatch*>& batches = slot.batches;
+        const size_t n = batches.size();
+        const bool sorted = !(slot.flags & kViewKeepBatchOrder);
+        if (sorted && m_sort_scratch.size() < 2 * n)
+            m_sort_scratch.resize(2 * n);
+        BatchSortEntry* entries = m_sort_scratch.data();
+        for (size_t b = 0; b < n; ++b) {
+            MeshBatch& batch = *batches[b];
+            Mesh& mesh = *batch.mesh;
+            if (sorted)
+                entries[b] = {mesh.compute_sort_key(), &batch};
+            batch.fill_from_mesh(mesh);
+            batch.instances.clear();
         }
+        if (sorted)
+            sort_gathered_batches(entries, entries + n, n, batches.data());
     }
     return true;
 }
 
 Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*& failed_kind, uint32_t& failed_result)
 {
-    // Nothing of the frame is assigned yet.
-    for (int32_t i = 0; i < count; ++i) {
-        for (MeshBatch* batch : m_view_slots[i].batches) {
-            Mesh& mesh = *batch->mesh;
-            mesh.geometry_owner().vertex_slot.assigned = false;
-            mesh.face_owner().index_slot.assigned = false;
-        }
-    }
+    // Nothing is assigned in this fill yet: a slot is assigned when it
+    // carries the fill's number, so no pass over the meshes clears them.
+    const uint64_t fill = ++m_fill_count;
     for (auto& list : vertex_buffers) {
         for (auto& buffer : list) {
             buffer->write_position = buffer->committed;
@@ -304,16 +307,16 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
     for (int32_t i = 0; i < count; ++i) {
         for (MeshBatch* batch : m_view_slots[i].batches) {
             Mesh& faces = batch->mesh->face_owner();
-            if (!faces.index_slot.assigned) {
+            if (faces.index_slot.assigned_in_fill != fill) {
                 index_buffers[faces.index_slot.dynamic ? 1 : 0].meshes.push_back(&faces);
-                faces.index_slot.assigned = true;
+                faces.index_slot.assigned_in_fill = fill;
             }
             Mesh& geometry = batch->mesh->geometry_owner();
             VertexSlot& slot = geometry.vertex_slot;
-            if (slot.assigned)
+            if (slot.assigned_in_fill == fill)
                 continue;
             if (geometry.vertices.empty()) {
-                slot.assigned = true;
+                slot.assigned_in_fill = fill;
                 slot.previous_buffer_index = 0;
                 slot.previous_dynamic = 1;
                 continue;
@@ -325,7 +328,7 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
             if (index != slot.buffer_index)
                 slot.buffer_index = index;
             vertex_buffers[slot.kind][static_cast<size_t>(index)]->meshes.push_back(&geometry);
-            slot.assigned = true;
+            slot.assigned_in_fill = fill;
         }
     }
 

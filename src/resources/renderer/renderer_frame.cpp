@@ -67,7 +67,7 @@ void Renderer::clear_render_lists()
 
 MeshBatch* Renderer::add_batch(RenderView& view, Mesh& mesh)
 {
-    if (!view.source)
+    if (!view.source && !view.queued)
         queue_view(&view);
     MeshBatch* batch = m_batch_pools.take(&mesh);
     view.batches.push_back(batch);

@@ -569,6 +569,50 @@ TEST_F(ScenePassViewsTest, CopiesOfOneMeshDrawAsOneInstancedDraw)
     }
 }
 
+// A frame gives every record its own mesh's data and sorts each view's
+// records by their meshes' keys, ties by record, across more than one pool
+// of records; a view that keeps its order is drawn as submitted. The
+// instance records, written in draw order, show both.
+TEST_F(ScenePassViewsTest, AFramesBatchesDrawInKeyOrderEachAtItsOwnMeshsPlace)
+{
+    stone().shader->flags |= kShaderInstanced;
+    renderer().set_instancing(true);
+    graphics::graphics_manager().force_reset = false;
+    constexpr int kCopies = MeshBatchPools::kPoolSize + 44;
+    for (const bool keep_order : {false, true}) {
+        SCOPED_TRACE(keep_order ? "order kept" : "sorted");
+        RenderView view;
+        if (keep_order)
+            view.flags = kViewKeepBatchOrder;
+        std::vector<std::unique_ptr<Mesh>> copies;
+        for (int i = 0; i < kCopies; ++i) {
+            copies.push_back(mesh("block").create_copy());
+            copies.back()->render_order_base = (i * 7) % 5;  // five keys, submitted interleaved
+            submit(view, *copies.back(), static_cast<float>(i));
+        }
+        const std::vector<MeshBatch*> submitted = view.batches;  // the frame takes the list
+        std::vector<MeshBatch*> expected = submitted;
+        ASSERT_TRUE(renderer().render_frame());
+        if (!keep_order)
+            std::stable_sort(expected.begin(), expected.end(), compare_batches);
+        ASSERT_EQ(renderer().instance_data_length(), kCopies * Renderer::kInstanceRecordSize);
+        for (int i = 0; i < kCopies; ++i) {
+            float origin[3];
+            std::memcpy(origin, renderer().instance_record(i), sizeof origin);
+            const float placed = expected[static_cast<size_t>(i)]->mesh->world_matrix.m[3][0];
+            EXPECT_EQ(origin[0], placed) << i;
+            EXPECT_EQ(expected[static_cast<size_t>(i)]->world_matrix.m[3][0], placed) << i;
+        }
+        if (!keep_order) {
+            EXPECT_TRUE(std::is_sorted(expected.begin(), expected.end(), [](const MeshBatch* a, const MeshBatch* b) {
+                return a->mesh->sort_key < b->mesh->sort_key;
+            }));
+            EXPECT_NE(expected, submitted);
+        }
+        renderer().clear_render_lists();
+    }
+}
+
 TEST_F(ScenePassViewsTest, InstancingGoesOffPastTheMostRecordsAndTheFrameStillDraws)
 {
     config::settings::graphics.iInitialNumBufferedInstances = 1;
