@@ -14,6 +14,7 @@
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/motion/platform_carry.h"
 #include "mission/agent/agent_pending_steps.h"
+#include "mission/agent/combat/agent_weapon_frame.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
 #include "mission/network/mission_network.h"
@@ -222,6 +223,8 @@ void Agent::update(float frame_time)
     decay_turn_offsets(dt);
     if (context.is_client())
         estimate_velocity(dt);
+    if (dt > 0.0f && is_human())
+        ask_for_weapon_frame(*this);
     update_animation_events();
     // The AI thinks for an agent nobody rides.
     if (!has_rider()) {

@@ -36,6 +36,7 @@
 #include "resources/animation/anim_channel.h"
 #include "resources/animation/animator_bone.h"
 #include "resources/animation/pose_lanes.h"
+#include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
 
 namespace zyn::core {
@@ -48,7 +49,6 @@ class MeshParticleSystem;
 class MetaMesh;
 class Mesh;
 class RenderView;
-class Skeleton;
 struct AnimRange;
 
 // Attachments collect_attachments lists at most.
@@ -121,6 +121,25 @@ public:
             const char* start = reinterpret_cast<const char*>(&bone);
             for (size_t offset = 0; offset < kAnimatorBoneStepBytes; offset += kLine)
                 __builtin_prefetch(start + offset, 1);
+        }
+    }
+    // Asks for the bone records a read of bone b's frame composes (b and
+    // its parents, while the last evaluation's frames wait): a caller that
+    // knows it reads the frame later in its step asks at its start, so that
+    // the records arrive during the work between. Nothing is changed. The
+    // chain comes from the skeleton, which its animators share.
+    [[gnu::always_inline]] void prefetch_chain(int32_t b) const
+    {
+        if (!m_frames_pending || b < 0 || b >= bone_count())
+            return;
+        constexpr size_t kLine = 64;
+        const std::vector<SkeletonBone>& bones = m_skeleton->bones;
+        for (int32_t k = b, length = 0; k >= 0 && length < kMaxSkeletonBones;
+             k = bones[static_cast<size_t>(k)].parent, ++length) {
+            const char* record = reinterpret_cast<const char*>(&m_bones[static_cast<size_t>(k)]);
+            __builtin_prefetch(record, 1);
+            __builtin_prefetch(record + kAnimatorBoneStepBytes, 1);
+            __builtin_prefetch(record + kAnimatorBoneStepBytes + kLine, 1);
         }
     }
     // Composes the model frames from the local frames as they stand (physics driven).

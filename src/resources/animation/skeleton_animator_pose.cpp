@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "resources/animation/anim_range.h"
 #include "resources/animation/key_interval.h"
@@ -25,6 +26,9 @@ constexpr float kBlendRate = 30.0f;    // per second per unit of weight
 constexpr float kCarryOnRate = 40.0f;  // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
 constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
+constexpr size_t kCacheLineBytes = 64;
+// A bone record's composed frames fill the two lines after the first.
+constexpr size_t kComposedFramesOffset = kAnimatorBoneStepBytes;
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -345,18 +349,35 @@ void SkeletonAnimator::compose_chain(int32_t b)
     // A bone's frame reads only its parents' (composed first, parents come
     // first in a skeleton), so composing a chain gives the bits composing
     // every bone gives it.
+    //
+    // The chain is read from the skeleton, which every animator of it
+    // shares and so stays in the cache, rather than parent by parent from
+    // the bone records: those are cold when a frame's first reader comes
+    // (a battle's agents read their weapon bone's frame each frame), and
+    // each record's parent field waited for the one below it. Every record
+    // of the chain is asked for at once, then walked as before.
     int32_t chain[kMaxSkeletonBones];
     int32_t length = 0;
-    for (int32_t k = b; k >= 0 && m_bones[static_cast<size_t>(k)].frame_pending;
-         k = m_bones[static_cast<size_t>(k)].parent) {
+    const std::vector<SkeletonBone>& skeleton_bones = m_skeleton->bones;
+    for (int32_t k = b; k >= 0; k = skeleton_bones[static_cast<size_t>(k)].parent) {
         if (length == kMaxSkeletonBones) {
             compose_pending_frames();  // a chain longer than any skeleton read holds
             return;
         }
         chain[length++] = k;
     }
-    while (length > 0)
-        compose_bone_frames(chain[--length]);
+    for (int32_t i = 0; i < length; ++i) {
+        const char* record = reinterpret_cast<const char*>(&m_bones[static_cast<size_t>(chain[i])]);
+        __builtin_prefetch(record, 1);
+        __builtin_prefetch(record + kComposedFramesOffset, 1);
+        __builtin_prefetch(record + kComposedFramesOffset + kCacheLineBytes, 1);
+    }
+    // The walk up stops at the first bone whose frames stand.
+    int32_t pending = 0;
+    while (pending < length && m_bones[static_cast<size_t>(chain[pending])].frame_pending)
+        ++pending;
+    while (pending > 0)
+        compose_bone_frames(chain[--pending]);
 }
 
 inline void SkeletonAnimator::compose_bone_frames(int32_t b)

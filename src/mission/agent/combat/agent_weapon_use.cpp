@@ -9,6 +9,7 @@
 #include "core/context/game_context.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/combat/agent_weapon_frame.h"
 #include "mission/agent/wielded_items.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/characters/agent_visual.h"
@@ -44,20 +45,38 @@ constexpr float kAgentWeaponUseCentimetres = 100.0f;
 
 bool is_kick_action(int32_t action) { return action >= kFirstKickAction && action <= kLastKickAction; }
 
+// The bone the blade follows: a script's left-hand weapon flag has it follow the left hand.
+int32_t blade_bone(const Agent& agent)
+{
+    return agent.script_values.head_bone_choice != 0 ? kLeftHandWeaponBone : kWeaponBone;
+}
+
+resources::SkeletonAnimator* wielder_skeleton(const Agent& agent)
+{
+    return agent.entity && agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
+}
+
 // The world frame of the weapon bone, when the agent has a posed skeleton.
 void store_weapon_frame(const Agent& agent, AttackState& attack)
 {
-    if (!agent.entity)
-        return;
-    resources::SkeletonAnimator* skeleton = agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
-    // A script's left-hand weapon flag has the blade follow the left hand.
-    const int32_t bone = agent.script_values.head_bone_choice != 0 ? kLeftHandWeaponBone : kWeaponBone;
+    resources::SkeletonAnimator* skeleton = wielder_skeleton(agent);
+    const int32_t bone = blade_bone(agent);
     if (!skeleton || skeleton->bone_count() <= bone)
         return;
     attack.blade_frame = agent.entity->get_frame().transform_to_global(skeleton->get_bone_frame(bone));
 }
 
 }  // namespace
+
+void ask_for_weapon_frame(const Agent& agent)
+{
+    const resources::SkeletonAnimator* skeleton = wielder_skeleton(agent);
+    if (!skeleton)
+        return;
+    const script::ItemKind* weapon = wielded_kind(agent, 0);
+    if (!weapon || is_melee_type(weapon->get_type()))
+        skeleton->prefetch_chain(blade_bone(agent));
+}
 
 void Agent::update_weapon_use(float dt)
 {
