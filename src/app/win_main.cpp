@@ -25,6 +25,7 @@
 #include "network/network_manager.h"
 #include "network/join/server_join_request.h"
 #include "platform/fs/file_system.h"
+#include "platform/memory/heap_pages.h"
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/process/process.h"
 #include "platform/window/window.h"
@@ -105,6 +106,8 @@ std::vector<std::string> build_restart_arguments(CommandLine& command_line, cons
 int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform::Window> window)
 {
     core::install_crash_handler();
+    // Before the module's records, meshes and scenes take their room.
+    (void)platform::back_heap_with_huge_pages();
 
     platform::SingleInstanceLock instance_lock("ZYN2 Mutex");
     if (instance_lock.already_running())
