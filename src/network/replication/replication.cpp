@@ -506,7 +506,6 @@ void OutgoingRows::reset_object(ReplicationRow row, int32_t object, int32_t fiel
     }
 }
 
-
 void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& columns) const
 {
     const VersionColumns& laid = at(row).laid;

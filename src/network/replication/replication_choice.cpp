@@ -794,8 +794,7 @@ struct RankExtremes {
 // is subtracted from a count per lane, two groups a step so that the two
 // counts do not wait on each other; unsigned ranks compare as signed
 // lanes once their top bit is flipped.
-[[gnu::target("avx2")]] RankedAbove ranked_above_eight(const RankedColumn* columns, size_t column_count,
-                                                       uint32_t bound)
+[[gnu::target("avx2")]] RankedAbove ranked_above_eight(const RankedColumn* columns, size_t column_count, uint32_t bound)
 {
     constexpr size_t kWidth = EightLanes::kCount;
     const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
