@@ -482,8 +482,8 @@ private:
     bool m_served_exists = false;
     std::string m_served_bytes;
     OutgoingRows m_outgoing;
-    std::vector<AgentSnapshot> m_agents;              // this frame's, read by the packet builds
-    AgentPlaces m_agent_places;                       // the same agents' places, for every build's distance factors
+    std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
+    AgentPlaces m_agent_places;           // the same agents' places, for every build's distance factors
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;
     int32_t m_pooled_sends = 0;
