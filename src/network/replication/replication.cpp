@@ -222,6 +222,30 @@ ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedF
     return value;
 }
 
+namespace {
+
+// A row's entries laid out field after field, room objects a field (the
+// last object may be held in part); returns the room.
+template <typename Entry>
+size_t lay_out_by_field(const std::vector<Entry>& entries, size_t width, std::vector<Entry>& laid_out)
+{
+    const size_t room = (entries.size() + width - 1) / width;
+    laid_out.resize(room * width);
+    Entry* const laid = laid_out.data();
+    const Entry* from = entries.data();
+    const size_t whole = entries.size() / width;
+    for (size_t object = 0; object < whole; ++object, from += width) {
+        Entry* to = laid + object;
+        for (size_t field = 0; field < width; ++field, to += room)
+            *to = from[field];
+    }
+    for (size_t field = 0; whole * width + field < entries.size(); ++field)
+        laid[field * room + whole] = from[field];
+    return room;
+}
+
+}  // namespace
+
 void ViewColumns::grow(size_t entry_count, int32_t field_count)
 {
     if (field_count <= 0)
@@ -285,8 +309,10 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
     }
     // The new entries fill the last object the layout has room for.
     laid.size = columns.versions.size();
-    for (size_t at = static_cast<size_t>(first); at < laid.size; ++at)
+    for (size_t at = static_cast<size_t>(first); at < laid.size; ++at) {
         laid.versions[at % width * laid.room + at / width] = 0;
+        columns.laid_encoded.values[at % width * laid.room + at / width] = columns.encoded[at];
+    }
 }
 
 void OutgoingRows::lay_versions(ReplicationRow row)
@@ -304,12 +330,19 @@ void OutgoingRows::lay_versions(ReplicationRow row)
     for (size_t index = 0, object = 0; index < versions.size(); ++object)
         for (size_t field = 0; field < width && index < versions.size(); ++field, ++index)
             laid[field * laid_columns.room + object] = versions[index];
+    columns.laid_encoded.room = lay_out_by_field(columns.encoded, width, columns.laid_encoded.values);
 }
 
 void OutgoingRows::set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version)
 {
     columns.versions[index] = version;
     columns.laid.versions[static_cast<size_t>(field) * columns.laid.room + object] = version;
+}
+
+void OutgoingRows::set_encoded(Row& columns, size_t index, size_t object, int32_t field, EncodedValue value)
+{
+    columns.encoded[index] = value;
+    columns.laid_encoded.values[static_cast<size_t>(field) * columns.laid_encoded.room + object] = value;
 }
 
 void OutgoingRows::mark_all_changed(ReplicationRow row)
@@ -360,7 +393,8 @@ void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t 
 {
     const size_t object = static_cast<size_t>((index - field) / fields_per_object(row));
     keep_value(columns, static_cast<size_t>(index), object, field, value);
-    columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
+    set_encoded(columns, static_cast<size_t>(index), object, field,
+                encode_replicated_value(field_format(row, field), value));
     set_version(columns, static_cast<size_t>(index), object, field, stamp);
     ++columns.field_changes[static_cast<size_t>(field)];
 }
@@ -466,34 +500,11 @@ void OutgoingRows::reset_object(ReplicationRow row, int32_t object, int32_t fiel
         if (index >= columns.values.size())
             break;
         keep_value(columns, index, static_cast<size_t>(object), field, default_value(row, field));
-        columns.encoded[index] = encode_replicated_value(field_format(row, field), columns.values[index]);
+        set_encoded(columns, index, static_cast<size_t>(object), field,
+                    encode_replicated_value(field_format(row, field), columns.values[index]));
         set_version(columns, index, static_cast<size_t>(object), field, 0);
     }
 }
-
-namespace {
-
-// A row's entries laid out field after field, room objects a field (the
-// last object may be held in part); returns the room.
-template <typename Entry>
-size_t lay_out_by_field(const std::vector<Entry>& entries, size_t width, std::vector<Entry>& laid_out)
-{
-    const size_t room = (entries.size() + width - 1) / width;
-    laid_out.resize(room * width);
-    Entry* const laid = laid_out.data();
-    const Entry* from = entries.data();
-    const size_t whole = entries.size() / width;
-    for (size_t object = 0; object < whole; ++object, from += width) {
-        Entry* to = laid + object;
-        for (size_t field = 0; field < width; ++field, to += room)
-            *to = from[field];
-    }
-    for (size_t field = 0; whole * width + field < entries.size(); ++field)
-        laid[field * room + whole] = from[field];
-    return room;
-}
-
-}  // namespace
 
 void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& columns) const
 {
@@ -506,7 +517,9 @@ void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& colu
 
 void OutgoingRows::take_encoded_columns(ReplicationRow row, EncodedColumns& columns) const
 {
-    columns.room = lay_out_by_field(at(row).encoded, static_cast<size_t>(fields_per_object(row)), columns.values);
+    const EncodedColumns& laid = at(row).laid_encoded;
+    columns.room = laid.room;
+    columns.values.assign(laid.values.begin(), laid.values.end());
 }
 
 void OutgoingRows::clear()

@@ -237,10 +237,13 @@ public:
     // Per field: how many times a value of that field changed or the row
     // was cut; only ever grows.
     [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
-    // The row's versions, field after field: a copy of the layout the row
-    // keeps in step with its versions.
+    // The row's versions and its encoded values, field after field, as the
+    // row keeps them in step with its entries: the packet builds read them
+    // here, while nothing changes the row.
+    [[nodiscard]] const VersionColumns& version_columns(ReplicationRow row) const { return at(row).laid; }
+    [[nodiscard]] const EncodedColumns& encoded_columns(ReplicationRow row) const { return at(row).laid_encoded; }
+    // Copies of them.
     void take_version_columns(ReplicationRow row, VersionColumns& columns) const;
-    // The row's encoded values, field after field.
     void take_encoded_columns(ReplicationRow row, EncodedColumns& columns) const;
 
 private:
@@ -257,19 +260,24 @@ private:
         // comparing whole values.
         std::vector<int32_t> integers;
         std::vector<uint32_t> other_forms;
-        // The versions again, field after field, as the packet builds read
-        // them: each stamp is written to both, so the frame's layout is a
-        // copy rather than a pass over every entry.
+        // The versions and the encoded values again, field after field, as
+        // the packet builds read them: each stamp and value is written to
+        // both layouts, so that a frame's builds take them as they are
+        // rather than after a pass over every entry.
         VersionColumns laid;
+        EncodedColumns laid_encoded;
     };
 
     [[nodiscard]] const Row& at(ReplicationRow row) const { return m_rows[static_cast<size_t>(row)]; }
     void grow(ReplicationRow row, int32_t entries);
     void mark_all_changed(ReplicationRow row);
-    // Lays the row's versions field after field anew, with room for its objects.
+    // Lays the row's versions and encoded values field after field anew,
+    // with room for its objects.
     void lay_versions(ReplicationRow row);
     // An entry the row holds takes the version, in both layouts.
     static void set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version);
+    // An entry the row holds takes its value's encoding, in both layouts.
+    static void set_encoded(Row& columns, size_t index, size_t object, int32_t field, EncodedValue value);
     bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
     // Stores the value of an entry the row holds, stamped.
     void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value,

@@ -790,6 +790,76 @@ struct RankExtremes {
     }
     return extremes;
 }
+// The same in eight lanes of AVX2: each comparison's true (all ones, -1)
+// is subtracted from a count per lane, two groups a step so that the two
+// counts do not wait on each other; unsigned ranks compare as signed
+// lanes once their top bit is flipped.
+[[gnu::target("avx2")]] RankedAbove ranked_above_eight(const RankedColumn* columns, size_t column_count, uint32_t bound)
+{
+    constexpr size_t kWidth = EightLanes::kCount;
+    const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
+    const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(bound ^ kRankSignBit));
+    RankedAbove above;
+    for (size_t c = 0; c < column_count; ++c) {
+        const uint32_t* const ranks = columns[c].ranks;
+        const size_t objects = columns[c].objects;
+        __m256i first = _mm256_setzero_si256();
+        __m256i second = _mm256_setzero_si256();
+        size_t object = 0;
+        for (; object + 2 * kWidth <= objects; object += 2 * kWidth) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object + kWidth));
+            first = _mm256_sub_epi32(first, _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), limit));
+            second = _mm256_sub_epi32(second, _mm256_cmpgt_epi32(_mm256_xor_si256(b, sign), limit));
+        }
+        if (object + kWidth <= objects) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+            first = _mm256_sub_epi32(first, _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), limit));
+            object += kWidth;
+        }
+        alignas(32) uint32_t lanes[kWidth];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi32(first, second));
+        int64_t count = 0;
+        for (size_t lane = 0; lane < kWidth; ++lane)
+            count += lanes[lane];
+        for (; object < objects; ++object)
+            count += ranks[object] > bound ? 1 : 0;
+        above.count += count;
+        above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
+    }
+    return above;
+}
+[[gnu::target("avx2")]] RankExtremes rank_extremes_eight(const RankedColumn* columns, size_t column_count)
+{
+    constexpr size_t kWidth = EightLanes::kCount;
+    const __m256i all_ones = _mm256_set1_epi32(-1);
+    __m256i highest = _mm256_setzero_si256();
+    __m256i lowest_less_one = all_ones;
+    RankExtremes extremes;
+    for (size_t c = 0; c < column_count; ++c) {
+        const uint32_t* const ranks = columns[c].ranks;
+        const size_t objects = columns[c].objects;
+        size_t object = 0;
+        for (; object + kWidth <= objects; object += kWidth) {
+            const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+            highest = _mm256_max_epu32(highest, rank);
+            lowest_less_one = _mm256_min_epu32(lowest_less_one, _mm256_add_epi32(rank, all_ones));
+        }
+        for (; object < objects; ++object) {
+            extremes.highest = std::max(extremes.highest, ranks[object]);
+            extremes.lowest_less_one = std::min(extremes.lowest_less_one, ranks[object] - 1);
+        }
+    }
+    alignas(32) uint32_t highs[kWidth];
+    alignas(32) uint32_t lows[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), highest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), lowest_less_one);
+    for (size_t lane = 0; lane < kWidth; ++lane) {
+        extremes.highest = std::max(extremes.highest, highs[lane]);
+        extremes.lowest_less_one = std::min(extremes.lowest_less_one, lows[lane]);
+    }
+    return extremes;
+}
 #else
 RankedAbove ranked_above_masked(const RankedColumn* columns, size_t column_count, uint32_t bound)
 {
@@ -813,22 +883,36 @@ RankExtremes rank_extremes_masked(const RankedColumn* columns, size_t column_cou
         }
     return extremes;
 }
+RankedAbove ranked_above_eight(const RankedColumn* columns, size_t column_count, uint32_t bound)
+{
+    return ranked_above_masked(columns, column_count, bound);
+}
+RankExtremes rank_extremes_eight(const RankedColumn* columns, size_t column_count)
+{
+    return rank_extremes_masked(columns, column_count);
+}
 #endif
 
 // The choice from ranks with no counts: the first bucket whose candidates,
 // with those of every bucket before, no longer fit (the boundary) is
 // searched for by halving, each step counting the candidates ranked above
-// one bucket's bound in every column, sixteen ranks a compare; a handful
-// of such passes touch fewer lines and stores than counting every entry
-// into its bucket. The boundary's candidates are then laid out and walked
+// one bucket's bound in every column, sixteen ranks a compare under masks
+// or eight in AVX2; a handful of such passes touch fewer lines and stores
+// than counting every entry into its bucket (whose adds to the same few
+// counts wait on one another's stores). The boundary's candidates are then laid out and walked
 // as choose_from_counts would; only when budget is left past it are the
 // buckets counted after all, for the walk beyond. meet, take and bits_of
 // as choose_from_counts takes them.
 template <typename Meet, typename Take, typename Bits>
 void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget,
-                      ChoiceScratch& scratch, Meet& meet, Take& take, Bits& bits_of)
+                      ChoiceScratch& scratch, bool masked, Meet& meet, Take& take, Bits& bits_of)
 {
-    const RankExtremes extremes = rank_extremes_masked(columns, column_count);
+    const auto ranked_above = [&](uint32_t bound) {
+        return masked ? ranked_above_masked(columns, column_count, bound)
+                      : ranked_above_eight(columns, column_count, bound);
+    };
+    const RankExtremes extremes = masked ? rank_extremes_masked(columns, column_count)
+                                         : rank_extremes_eight(columns, column_count);
     if (extremes.highest == kNoCandidate)
         return;
     if (smallest >= budget)
@@ -844,7 +928,7 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
     RankedAbove through;  // those of the buckets up to past, past included
     while (first < past) {
         const size_t middle = first + (past - first) / 2;
-        const RankedAbove above = ranked_above_masked(columns, column_count, rank_bound(middle + 1));
+        const RankedAbove above = ranked_above(rank_bound(middle + 1));
         if (above.bits >= budget) {
             past = middle;
             through = above;
@@ -991,8 +1075,9 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     for (size_t c = 0; c < column_count; ++c)
         smallest = std::min(smallest,
                             static_cast<int32_t>(static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask));
-    if (lanes == ChoiceLanes::eight_masked) {
-        choose_by_search(columns, column_count, smallest, budget, scratch, meet, take, bits_of);
+    if (lanes != ChoiceLanes::four) {
+        choose_by_search(columns, column_count, smallest, budget, scratch, lanes == ChoiceLanes::eight_masked, meet,
+                         take, bits_of);
         return;
     }
 
@@ -1003,10 +1088,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
-        if (lanes != ChoiceLanes::four)
-            count_ranks_eight(column, one, count);
-        else
-            count_ranks_four(column, one, count);
+        count_ranks_four(column, one, count);
     }
     const size_t lowest = count.lowest;
     const size_t highest = count.highest;

@@ -103,10 +103,12 @@ struct RankedColumn {
 // columns. Leaves scratch.gathered_counts zero.
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget,
                                  ChoiceScratch& scratch);
-// The lanes the choice from ranks counts and meets the ranks in: four;
-// eight (AVX2); or eight whose laid-out keys are packed together under a
-// mask (AVX-512 with its narrower forms), with no branch on which lanes
-// hold one. Each only where the processor has it.
+// The lanes the choice from ranks meets the ranks in: four, which count
+// every candidate into its bucket; eight (AVX2), which search for the
+// boundary bucket by counting the ranks above a bound; or eight whose
+// laid-out keys are packed together under a mask (AVX-512 with its
+// narrower forms), with no branch on which lanes hold one, searching
+// alike. Each only where the processor has it; all choose the same.
 enum class ChoiceLanes : uint8_t { four, eight, eight_masked };
 // The widest this processor has (asked once) under the lane ceiling.
 [[nodiscard]] ChoiceLanes widest_choice_lanes();

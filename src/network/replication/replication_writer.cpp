@@ -145,13 +145,22 @@ struct GatheredCandidates {
     size_t candidates = 0;
 };
 
-// The rows a build reads: this send's versions and encoded values, and the
-// rows themselves for their sizes and the fields' last changes.
+// The rows a build reads: their versions and encoded values field after
+// field, which nothing changes while the builds run, and the rows
+// themselves for their sizes and the fields' last changes.
 struct SentRows {
     const OutgoingRows& outgoing;
-    const std::array<VersionColumns, kSentRowCount>& versions;
-    const std::array<EncodedColumns, kSentRowCount>& encoded;
+    std::array<const VersionColumns*, kSentRowCount> versions;
+    std::array<const EncodedColumns*, kSentRowCount> encoded;
+
+    explicit SentRows(const OutgoingRows& rows)
+        : outgoing(rows)
+        , versions{&rows.version_columns(kSentRows[0]), &rows.version_columns(kSentRows[1])}
+        , encoded{&rows.encoded_columns(kSentRows[0]), &rows.encoded_columns(kSentRows[1])}
+    {
+    }
 };
+static_assert(kSentRowCount == 2, "SentRows takes each sent row's columns");
 
 // Candidates: the entries this client has not acknowledged in their newest
 // version, field by field, skipping whole every field in which nothing
@@ -174,7 +183,7 @@ GatheredCandidates gather_candidates(const SentRows& rows, std::array<ViewColumn
         gathered.row_columns[r] = scratch.columns.size();
         const ReplicationRow row = kSentRows[r];
         const bool agents_row = row == ReplicationRow::agents;
-        const VersionColumns& versions = rows.versions[r];
+        const VersionColumns& versions = *rows.versions[r];
         const std::vector<uint64_t>& changes = rows.outgoing.field_changes(row);
         const int32_t fields = fields_per_object(row);
         ViewColumns& view = views[static_cast<size_t>(row)];
@@ -278,8 +287,8 @@ void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];
         RowSection section;
-        section.values = rows.encoded[r].values.data();
-        section.room = rows.encoded[r].room;
+        section.values = rows.encoded[r]->values.data();
+        section.room = rows.encoded[r]->room;
         section.fields = fields_per_object(row);
         section.objects = static_cast<int32_t>(rows.outgoing.size(row)) / section.fields;
         section.columns = columns.data() + gathered.row_columns[r];
@@ -296,14 +305,6 @@ void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered
 }
 
 }  // namespace
-
-void NetworkSession::take_version_columns()
-{
-    for (size_t r = 0; r < kSentRowCount; ++r) {
-        m_outgoing.take_version_columns(kSentRows[r], m_version_columns[r]);
-        m_outgoing.take_encoded_columns(kSentRows[r], m_encoded_columns[r]);
-    }
-}
 
 void NetworkSession::prefetch_replication_views(int32_t slot) const
 {
@@ -358,10 +359,10 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const uint32_t counter = m_table.sequence_counter;
     const int32_t host = m_table.local_player_index;
     const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
-    const SentRows rows{m_outgoing, m_version_columns, m_encoded_columns};
+    const SentRows rows(m_outgoing);
 
     const PacketViewer viewer = describe_viewer(peer, m_agents, host_agent);
-    AgentDistances distances(m_agent_places, viewer.distances, m_version_columns[0].room, scratch.distance_factors);
+    AgentDistances distances(m_agent_places, viewer.distances, rows.versions[0]->room, scratch.distance_factors);
     const GatheredCandidates gathered = gather_candidates(rows, views, viewer, distances, counter, scratch);
     choose_candidates(gathered, state_bit_budget(peer, body.length_bits()), scratch);
     write_row_sections(rows, gathered, scratch.columns, views, counter, peer, body, record);

@@ -424,9 +424,6 @@ private:
     void reset_removed_peers();
 
     // replication_writer.cpp / replication_reader.cpp.
-    // Once a send, before the packet builds: the rows' versions and encoded
-    // values, field after field.
-    void take_version_columns();
     void write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record);
     // Asks the caches for the view columns the slot's next packet build
     // marks and ranks; changes nothing.
@@ -485,10 +482,8 @@ private:
     bool m_served_exists = false;
     std::string m_served_bytes;
     OutgoingRows m_outgoing;
-    std::vector<AgentSnapshot> m_agents;              // this frame's, read by the packet builds
-    AgentPlaces m_agent_places;                       // the same agents' places, for every build's distance factors
-    std::array<VersionColumns, 2> m_version_columns;  // the agents' and players' rows, taken for this send's builds
-    std::array<EncodedColumns, 2> m_encoded_columns;  // and their encoded values
+    std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
+    AgentPlaces m_agent_places;           // the same agents' places, for every build's distance factors
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;
     int32_t m_pooled_sends = 0;

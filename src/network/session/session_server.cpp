@@ -323,7 +323,6 @@ void NetworkSession::server_send()
 {
     m_send_time = wire::network_seconds();
     m_packets_built = 0;
-    take_version_columns();
     std::vector<BuildJob> jobs;
     jobs.reserve(static_cast<size_t>(m_table.slot_count()));
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)

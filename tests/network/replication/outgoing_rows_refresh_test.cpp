@@ -51,6 +51,16 @@ void expect_laid_as_entries(const OutgoingRows& rows, ReplicationRow row, Versio
                       versions[object * static_cast<size_t>(fields) + static_cast<size_t>(field)])
                 << "field " << field << " object " << object << " step " << step;
     }
+    // The encoded values the row keeps beside them, laid out alike.
+    const EncodedColumns& encoded = rows.encoded_columns(row);
+    ASSERT_EQ(encoded.room, columns.room) << step;
+    for (size_t index = 0; index < versions.size(); ++index) {
+        const size_t object = index / static_cast<size_t>(fields);
+        const size_t field = index % static_cast<size_t>(fields);
+        const EncodedValue laid = encoded.values[field * encoded.room + object];
+        ASSERT_EQ(laid.bits(), rows.encoded(row)[index].bits()) << "entry " << index << " step " << step;
+        ASSERT_EQ(laid.count(), rows.encoded(row)[index].count()) << "entry " << index << " step " << step;
+    }
 }
 
 TEST(OutgoingRowsRefreshTest, AnObjectsFieldsAtOnceAsEachInTurn)
