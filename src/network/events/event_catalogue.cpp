@@ -211,8 +211,14 @@ constexpr std::array<EventLayout, static_cast<size_t>(ServerEvent::count)> kServ
 }};
 
 constexpr EventLayout kUnknownLayout{"unknown", kNone, O::foreign};
+constexpr int32_t kNoFaction = -1;
 
 }  // namespace
+
+int32_t faction_from_wire(uint32_t value, int32_t width)
+{
+    return value == wire::low_bit_mask(width) ? kNoFaction : static_cast<int32_t>(value);
+}
 
 int32_t field_width(const EventField& field, const EventContext& context)
 {

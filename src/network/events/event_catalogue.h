@@ -190,6 +190,9 @@ struct EventContext {
 
 // The bits a field takes: its own width, or the named width under the context.
 [[nodiscard]] int32_t field_width(const EventField& field, const EventContext& context);
+// A faction as read from a field of the width: a team or a mission side
+// without one travels as all ones of the width, which reads as none (-1).
+[[nodiscard]] int32_t faction_from_wire(uint32_t value, int32_t width);
 
 // Reads the fields of a game or custom type into values (their count in
 // value_count). False for the other owners.

@@ -19,7 +19,6 @@ namespace zyn::network {
 namespace {
 
 constexpr int32_t kMaxTeam = 7;  // mission teams 0..7; -1 none
-constexpr int32_t kNoFaction = -1;
 
 bool is_team(int32_t team) { return team >= -1 && team <= kMaxTeam; }
 
@@ -118,10 +117,7 @@ bool NetworkSession::ClientReader::read_team_info_event(const wire::ReceivedEven
     if (!apply || team < 0 || team >= static_cast<int32_t>(session.m_team_records.size()))
         return true;
     TeamRecord& record = session.m_team_records[static_cast<size_t>(team)];
-    // A team without a faction travels as all ones of the faction's width.
-    const int32_t faction = values.int_at(1);
-    record.faction = static_cast<uint64_t>(faction) == wire::low_bit_mask(context.widths.faction) ? kNoFaction
-                                                                                                  : faction;
+    record.faction = faction_from_wire(static_cast<uint32_t>(values.int_at(1)), context.widths.faction);
     for (size_t i = 0; i < record.values.size(); ++i)
         record.values[i] = values.int_at(2 + static_cast<int32_t>(i));
     return true;

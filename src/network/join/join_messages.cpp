@@ -16,7 +16,6 @@ constexpr int32_t kBloodBits = 2;
 constexpr int32_t kMaxSkippedBlock = (1 << kVersionBits) - 1;
 constexpr int32_t kTextBuffer = 512;
 constexpr int32_t kCampaignServerVersion = 1120;  // servers above this read the campaign flag
-constexpr int32_t kNoFaction = -1;
 
 int32_t skin_width(const EventContext& context) { return context.break_compatibility ? context.widths.skin : 1; }
 
@@ -39,8 +38,7 @@ core::EngineString read_text(wire::BitStream& stream, int32_t max, bool* too_lon
 // mission_ready are then the server's own, which it must match.
 int32_t read_faction(wire::BitStream& stream, int32_t width)
 {
-    const uint32_t value = stream.read_bits(width);
-    return value == wire::low_bit_mask(width) ? kNoFaction : static_cast<int32_t>(value);
+    return faction_from_wire(stream.read_bits(width), width);
 }
 
 void write_mission_values(wire::BitStream& stream, const MissionDescription& mission, const EventContext& context)
