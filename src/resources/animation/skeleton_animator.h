@@ -132,15 +132,10 @@ public:
     {
         if (!m_frames_pending || b < 0 || b >= bone_count())
             return;
-        constexpr size_t kLine = 64;
         const std::vector<SkeletonBone>& bones = m_skeleton->bones;
         for (int32_t k = b, length = 0; k >= 0 && length < kMaxSkeletonBones;
-             k = bones[static_cast<size_t>(k)].parent, ++length) {
-            const char* record = reinterpret_cast<const char*>(&m_bones[static_cast<size_t>(k)]);
-            __builtin_prefetch(record, 1);
-            __builtin_prefetch(record + kAnimatorBoneStepBytes, 1);
-            __builtin_prefetch(record + kAnimatorBoneStepBytes + kLine, 1);
-        }
+             k = bones[static_cast<size_t>(k)].parent, ++length)
+            prefetch_bone_record(k);
     }
     // Composes the model frames from the local frames as they stand (physics driven).
     void compute_world_frames();
@@ -222,6 +217,16 @@ public:
     core::Vec3 root_velocity;
 
 private:
+    // Asks for what composing bone k's frames reads and writes: the record's
+    // first line and the two lines of composed frames after it.
+    [[gnu::always_inline]] void prefetch_bone_record(int32_t k) const
+    {
+        constexpr size_t kLine = 64;
+        const char* record = reinterpret_cast<const char*>(&m_bones[static_cast<size_t>(k)]);
+        __builtin_prefetch(record, 1);
+        __builtin_prefetch(record + kAnimatorBoneStepBytes, 1);
+        __builtin_prefetch(record + kAnimatorBoneStepBytes + kLine, 1);
+    }
     static void run_pending_update(void* animator);
     void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
     // The attachments' particle systems and vertex animations; notes the

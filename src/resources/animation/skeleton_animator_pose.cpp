@@ -26,9 +26,6 @@ constexpr float kBlendRate = 30.0f;    // per second per unit of weight
 constexpr float kCarryOnRate = 40.0f;  // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
 constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
-constexpr size_t kCacheLineBytes = 64;
-// A bone record's composed frames fill the two lines after the first.
-constexpr size_t kComposedFramesOffset = kAnimatorBoneStepBytes;
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -366,12 +363,8 @@ void SkeletonAnimator::compose_chain(int32_t b)
         }
         chain[length++] = k;
     }
-    for (int32_t i = 0; i < length; ++i) {
-        const char* record = reinterpret_cast<const char*>(&m_bones[static_cast<size_t>(chain[i])]);
-        __builtin_prefetch(record, 1);
-        __builtin_prefetch(record + kComposedFramesOffset, 1);
-        __builtin_prefetch(record + kComposedFramesOffset + kCacheLineBytes, 1);
-    }
+    for (int32_t i = 0; i < length; ++i)
+        prefetch_bone_record(chain[i]);
     // The walk up stops at the first bone whose frames stand.
     int32_t pending = 0;
     while (pending < length && m_bones[static_cast<size_t>(chain[pending])].frame_pending)
