@@ -316,13 +316,14 @@ public:
     [[gnu::always_inline]] void write(uint32_t value)
     {
         static_assert(kBits >= 0 && kBits <= 32, "a field of 0 to 32 bits");
-        append(uint64_t{value} & ((uint64_t{1} << kBits) - 1), kBits);
+        append<kWidthKnown>(uint64_t{value} & ((uint64_t{1} << kBits) - 1), kBits);
     }
     // Up to 64 bits (n from 0 to 64), as BitStream::write_wide_bits.
     void write_wide(uint64_t value, int32_t n) { append(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n); }
 
 private:
     static constexpr int32_t kWordBits = 64;
+    static constexpr bool kWidthKnown = true;
 
     // Every step is inlined, so that no function the compiler does not see
     // into takes the writer's address and its members stay in registers.
@@ -361,6 +362,7 @@ private:
         s.m_tail = m_pending;
     }
 
+    template <bool kConstantWidth = false>
     [[gnu::always_inline]] void append(uint64_t bits, int32_t n)
     {
         // Put as a bound on m_filled, which the compiler compares with a
@@ -369,7 +371,7 @@ private:
             if (m_word < m_fill_end)
                 fill_word(bits, n);
             else
-                write_through_stream(bits, n);
+                write_through_stream<kConstantWidth>(bits, n);
             return;
         }
         m_pending |= bits << m_filled;
@@ -386,9 +388,17 @@ private:
     // Any other field goes through the stream's own write (appended within
     // the capacity, in place, or after growing), the writer's end stored
     // before and taken again after.
+    // With the width a constant, the call's copy of the bits is made here:
+    // otherwise the compiler keeps each field in the call's argument register
+    // from the start of the append and copies it there on the fast path too.
+    // (With the width in a register the copy costs a register the fields'
+    // bound needs, so it is left to the compiler.)
+    template <bool kConstantWidth>
     [[gnu::always_inline]] void write_through_stream(uint64_t bits, int32_t n)
     {
         store();
+        if constexpr (kConstantWidth)
+            asm("" : "+r"(bits));
         m_stream.write_wide_bits(bits, n);
         load();
     }
