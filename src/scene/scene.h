@@ -297,7 +297,6 @@ private:
     std::vector<CellBodies> m_cell_bodies;
     // The next body's place in the grid order (Body::grid_order).
     uint32_t m_next_grid_order = 0;
-    NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
     // The scene as the sun's shadow mapper sees it, made by the first preparation.
     std::unique_ptr<SceneShadowCaster> m_shadow_caster;

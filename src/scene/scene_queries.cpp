@@ -170,29 +170,29 @@ void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max,
     bool crowded = false;
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
-            for (const CellLink* link = cell({x, y}).entity_links; link != nullptr; link = link->next) {
-                if (!boxes_overlap(link->box_min, link->box_max, min, max))
+            for (const CellLink& link : cell({x, y}).entity_links) {
+                if (!boxes_overlap(link.box_min, link.box_max, min, max))
                     continue;
                 if (crowded) {
-                    out.push_back(link->entity);
+                    out.push_back(link.entity);
                     continue;
                 }
                 size_t at = count;
-                while (at > 0 && found[at - 1].id > link->entity_id)
+                while (at > 0 && found[at - 1].id > link.entity_id)
                     --at;
-                if (at > 0 && found[at - 1].id == link->entity_id)
+                if (at > 0 && found[at - 1].id == link.entity_id)
                     continue;
                 if (count == found.size()) {
                     crowded = true;
                     for (const FoundEntity& kept : found)
                         out.push_back(kept.entity);
-                    out.push_back(link->entity);
+                    out.push_back(link.entity);
                     continue;
                 }
                 std::copy_backward(found.begin() + static_cast<std::ptrdiff_t>(at),
                                    found.begin() + static_cast<std::ptrdiff_t>(count),
                                    found.begin() + static_cast<std::ptrdiff_t>(count + 1));
-                found[at] = FoundEntity{link->entity_id, link->entity};
+                found[at] = FoundEntity{link.entity_id, link.entity};
                 ++count;
             }
         }
