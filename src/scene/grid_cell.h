@@ -2,8 +2,8 @@
 // One cell of a scene's object grid: the collision bodies whose boxes touch
 // it (kept in ascending grid order, Body::grid_order, so multi-cell queries
 // merge in linear time and list nothing twice), the navigation faces whose
-// outlines touch it, and the entities whose grid boxes touch it (an array
-// of links).
+// outlines touch it. The entities whose grid boxes touch it are the scene's
+// (Scene::entity_links), in an array of links per cell.
 //
 // Query results are arrays of at most kMaxQueryResults entries, in grid
 // order and free of duplicates; entries beyond are dropped.
@@ -70,8 +70,6 @@ struct EntityCellRef {
 struct GridCell {
     std::vector<resources::Body*> objects;
     std::vector<NavFace*> nav_faces;
-    // In no order: the queries order what they find by entity id.
-    std::vector<CellLink> entity_links;
 
     // Inserts before the first body later in grid order.
     void insert_sorted(resources::Body* body);
