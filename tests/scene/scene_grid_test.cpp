@@ -231,7 +231,7 @@ TEST(SceneGridTest, EntitiesLinkIntoEveryCellUnderTheirBoxAndUnlinkWithoutAlloca
     EXPECT_EQ(point.cell_refs->link, &scene.entity_links({2, 4}).front());
     EXPECT_EQ(point.cell_refs->link->ref, point.cell_refs);
 
-    // Relinking many times reuses the pooled nodes.
+    // Relinking many times reuses the pooled registrations and the arrays' room.
     for (int32_t i = 0; i < 1000; ++i) {
         scene.link_entity(wide);
         scene.unlink_entity(wide);
