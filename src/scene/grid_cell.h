@@ -2,8 +2,8 @@
 // One cell of a scene's object grid: the collision bodies whose boxes touch
 // it (kept in ascending grid order, Body::grid_order, so multi-cell queries
 // merge in linear time and list nothing twice), the navigation faces whose
-// outlines touch it, and the entities whose grid boxes touch it (a list of
-// pooled links).
+// outlines touch it. The entities whose grid boxes touch it are the scene's
+// (Scene::entity_links), in an array of links per cell.
 //
 // Query results are arrays of at most kMaxQueryResults entries, in grid
 // order and free of duplicates; entries beyond are dropped.
@@ -35,19 +35,22 @@ struct BodyList {
     [[nodiscard]] resources::Body* const* end() const { return items.data() + count; }
 };
 
-// One entity in one cell; `next` first, as the node pool needs. The link
-// keeps the entity's grid box (x, y, z of its corners), so that a box query
-// passes over the entities beside it without reaching each one: the scene
-// writes it when it links the entity, and the entity whenever its grid box
-// follows its body. The entity's id is kept too: a box query orders what it
-// found by id without reaching the entities.
+// One entity in one cell, in the cell's array of them. It keeps the
+// entity's grid box (x, y, z of its corners), so that a box query passes
+// over the entities beside it without reaching each one: the scene writes
+// it when it links the entity, and the entity whenever its grid box follows
+// its body. The entity's id is kept too: a box query orders what it found
+// by id without reaching the entities. A cell's links lie side by side, so
+// a query streams through them instead of waiting on one link for the
+// next; `ref` is the registration that points here, set again whenever the
+// link moves within the array.
+struct EntityCellRef;
 struct CellLink {
-    CellLink* next;
-    CellLink* previous;
-    Entity* entity;
     core::Vec3 box_min;
     core::Vec3 box_max;
     int32_t entity_id;
+    Entity* entity;
+    EntityCellRef* ref;
 };
 
 // A cell's bodies in grid order, as the cell's list holds them.
@@ -67,7 +70,6 @@ struct EntityCellRef {
 struct GridCell {
     std::vector<resources::Body*> objects;
     std::vector<NavFace*> nav_faces;
-    CellLink* entity_links = nullptr;
 
     // Inserts before the first body later in grid order.
     void insert_sorted(resources::Body* body);

@@ -193,6 +193,12 @@ public:
     [[nodiscard]] GridCellIndex cell_of_point(const core::Vec3& point) const;
     [[nodiscard]] GridCell& cell(const GridCellIndex& at) { return m_cells[cell_slot(at)]; }
     [[nodiscard]] const GridCell& cell(const GridCellIndex& at) const { return m_cells[cell_slot(at)]; }
+    // The links of the entities whose grid boxes touch the cell, in no
+    // order (the queries order what they find by entity id).
+    [[nodiscard]] const std::vector<CellLink>& entity_links(const GridCellIndex& at) const
+    {
+        return m_cell_links[cell_slot(at)];
+    }
 
     // Queries (scene_queries.cpp). Masks skip the bodies sharing a flag bit.
     // The cells the x/y segment crosses, in order; at most kMaxQueryResults.
@@ -202,6 +208,9 @@ public:
                                        BodyList& out) const;
     // The entities whose grid boxes overlap [min, max], by id (the order they were added).
     void gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const;
+    // Asks for the entity links of the cells under the box, ahead of a
+    // gather_objects_between there; changes nothing.
+    void ask_for_entity_links(const core::Vec4& min, const core::Vec4& max) const;
     // Copies at most kMaxQueryResults entities; returns how many there are.
     int32_t list_entities(Entity** out, int32_t& count) const;
     // True when nothing blocks the segment (clipped to max_length); else
@@ -295,9 +304,11 @@ private:
     // sight line crosses dozens of cells and reads four of these to a cache
     // line instead of one cell record. Rewritten whenever a list changes.
     std::vector<CellBodies> m_cell_bodies;
+    // Each cell's entity links, apart from the cell records for the same
+    // reason: a box query reads the arrays of neighbouring cells together.
+    std::vector<std::vector<CellLink>> m_cell_links;
     // The next body's place in the grid order (Body::grid_order).
     uint32_t m_next_grid_order = 0;
-    NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
     // The scene as the sun's shadow mapper sees it, made by the first preparation.
     std::unique_ptr<SceneShadowCaster> m_shadow_caster;

@@ -113,6 +113,8 @@ void Scene::init_grid(const core::Vec2& min, const core::Vec2& max, int32_t log2
     m_cells.clear();
     m_cells.resize(static_cast<size_t>(m_cells_x) * static_cast<size_t>(m_cells_y));
     m_cell_bodies.assign(m_cells.size(), CellBodies{});
+    m_cell_links.clear();
+    m_cell_links.resize(m_cells.size());
 }
 
 void Scene::clear_grid()
@@ -121,15 +123,15 @@ void Scene::clear_grid()
     for (GridCell& cell : m_cells) {
         cell.objects.clear();
         cell.nav_faces.clear();
-        cell.entity_links = nullptr;
     }
+    for (std::vector<CellLink>& links : m_cell_links)
+        links.clear();
     std::fill(m_cell_bodies.begin(), m_cell_bodies.end(), CellBodies{});
     // The entities' registrations went with the pools.
     for (auto* list : {&entities, &pending_entities}) {
         for (const std::unique_ptr<Entity>& entity : *list)
             entity->cell_refs = nullptr;
     }
-    m_link_pool.reset();
     m_ref_pool.reset();
 }
 
@@ -139,7 +141,8 @@ void Scene::destroy_grid()
     m_cells.shrink_to_fit();
     m_cell_bodies.clear();
     m_cell_bodies.shrink_to_fit();
-    m_link_pool.release();
+    m_cell_links.clear();
+    m_cell_links.shrink_to_fit();
     m_ref_pool.release();
 }
 
@@ -155,16 +158,19 @@ void Scene::link_entity(Entity& entity)
     const GridCellIndex high = cell_of_point(entity.grid_box_max.to_vec3());
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
-            GridCell& target = cell({x, y});
-            CellLink* link = m_link_pool.take();
-            *link = CellLink{target.entity_links,           nullptr,  &entity, entity.grid_box_min.to_vec3(),
-                             entity.grid_box_max.to_vec3(), entity.id};
-            if (target.entity_links != nullptr)
-                target.entity_links->previous = link;
-            target.entity_links = link;
+            std::vector<CellLink>& links = m_cell_links[cell_slot({x, y})];
             EntityCellRef* ref = m_ref_pool.take();
-            *ref = EntityCellRef{entity.cell_refs, link, x, y};
+            *ref = EntityCellRef{entity.cell_refs, nullptr, x, y};
             entity.cell_refs = ref;
+            const CellLink* before = links.data();
+            links.push_back(
+                CellLink{entity.grid_box_min.to_vec3(), entity.grid_box_max.to_vec3(), entity.id, &entity, ref});
+            ref->link = &links.back();
+            // A grown array moved every link: their registrations follow.
+            if (links.data() != before) {
+                for (CellLink& moved : links)
+                    moved.ref->link = &moved;
+            }
         }
     }
 }
@@ -173,14 +179,14 @@ void Scene::unlink_entity(Entity& entity)
 {
     EntityCellRef* last = nullptr;
     for (EntityCellRef* ref = entity.cell_refs; ref != nullptr; ref = ref->next) {
+        // The cell's last link fills the place; the array keeps its room.
+        std::vector<CellLink>& links = m_cell_links[cell_slot({ref->cell_x, ref->cell_y})];
         CellLink* link = ref->link;
-        if (link->previous != nullptr)
-            link->previous->next = link->next;
-        else
-            cell({ref->cell_x, ref->cell_y}).entity_links = link->next;
-        if (link->next != nullptr)
-            link->next->previous = link->previous;
-        m_link_pool.give_back(link);
+        if (link != &links.back()) {
+            *link = links.back();
+            link->ref->link = link;
+        }
+        links.pop_back();
         last = ref;
     }
     if (last != nullptr)

@@ -24,6 +24,8 @@ constexpr float kNoGroundAbove = 100000.0f;
 constexpr float kUpwardFaceZ = 0.35f;
 // Entities a box query orders as it finds them; more are sorted afterwards.
 constexpr size_t kGatherListRoom = 64;
+constexpr size_t kCacheLine = 64;  // bytes
+constexpr size_t kAskedLinkBytes = 8 * kCacheLine;
 
 // One axis of the grid walk along a segment.
 struct WalkAxis {
@@ -71,8 +73,11 @@ inline void step_axis(WalkAxis& stepped, WalkAxis& other, float& travelled)
 
 bool boxes_overlap(const core::Vec3& a_min, const core::Vec3& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
 {
-    return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
-           a_max.z >= b_min.z;
+    // All six compared, without a branch between: which boxes overlap is
+    // no pattern the branch predictor could learn.
+    return static_cast<bool>(static_cast<int>(a_min.x <= b_max.x) & static_cast<int>(a_max.x >= b_min.x) &
+                             static_cast<int>(a_min.y <= b_max.y) & static_cast<int>(a_max.y >= b_min.y) &
+                             static_cast<int>(a_min.z <= b_max.z) & static_cast<int>(a_max.z >= b_min.z));
 }
 
 }  // namespace
@@ -150,6 +155,22 @@ void Scene::collect_objects_along_segment(const core::Vec3& start, const core::V
     });
 }
 
+void Scene::ask_for_entity_links(const core::Vec4& min, const core::Vec4& max) const
+{
+    const GridCellIndex low = cell_of_point(min.to_vec3());
+    const GridCellIndex high = cell_of_point(max.to_vec3());
+    for (int32_t x = low.x; x <= high.x; ++x) {
+        for (int32_t y = low.y; y <= high.y; ++y) {
+            const std::vector<CellLink>& links = m_cell_links[cell_slot({x, y})];
+            // Every line of the few links of a cell in a crowd, up to a bound.
+            const char* first = reinterpret_cast<const char*>(links.data());
+            const size_t bytes = std::min(links.size() * sizeof(CellLink), kAskedLinkBytes);
+            for (size_t at = 0; at < bytes; at += kCacheLine)
+                __builtin_prefetch(first + at);
+        }
+    }
+}
+
 void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const
 {
     out.clear();
@@ -170,29 +191,29 @@ void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max,
     bool crowded = false;
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
-            for (const CellLink* link = cell({x, y}).entity_links; link != nullptr; link = link->next) {
-                if (!boxes_overlap(link->box_min, link->box_max, min, max))
+            for (const CellLink& link : m_cell_links[cell_slot({x, y})]) {
+                if (!boxes_overlap(link.box_min, link.box_max, min, max))
                     continue;
                 if (crowded) {
-                    out.push_back(link->entity);
+                    out.push_back(link.entity);
                     continue;
                 }
                 size_t at = count;
-                while (at > 0 && found[at - 1].id > link->entity_id)
+                while (at > 0 && found[at - 1].id > link.entity_id)
                     --at;
-                if (at > 0 && found[at - 1].id == link->entity_id)
+                if (at > 0 && found[at - 1].id == link.entity_id)
                     continue;
                 if (count == found.size()) {
                     crowded = true;
                     for (const FoundEntity& kept : found)
                         out.push_back(kept.entity);
-                    out.push_back(link->entity);
+                    out.push_back(link.entity);
                     continue;
                 }
                 std::copy_backward(found.begin() + static_cast<std::ptrdiff_t>(at),
                                    found.begin() + static_cast<std::ptrdiff_t>(count),
                                    found.begin() + static_cast<std::ptrdiff_t>(count + 1));
-                found[at] = FoundEntity{link->entity_id, link->entity};
+                found[at] = FoundEntity{link.entity_id, link.entity};
                 ++count;
             }
         }

@@ -175,11 +175,12 @@ TEST_F(SceneEntitiesTest, MovedEntitiesAreLinkedWhereUnlinkingAndLinkingAgainPut
         for (int32_t x = 0; x < scene.cells_x(); ++x) {
             for (int32_t y = 0; y < scene.cells_y(); ++y) {
                 std::vector<const Entity*> linked;
-                for (const CellLink* link = scene.cell({x, y}).entity_links; link != nullptr; link = link->next) {
-                    linked.push_back(link->entity);
-                    ASSERT_TRUE(link->box_min == link->entity->grid_box_min.to_vec3() &&
-                                link->box_max == link->entity->grid_box_max.to_vec3())
+                for (const CellLink& link : scene.entity_links({x, y})) {
+                    linked.push_back(link.entity);
+                    ASSERT_TRUE(link.box_min == link.entity->grid_box_min.to_vec3() &&
+                                link.box_max == link.entity->grid_box_max.to_vec3())
                         << "update " << frame_index << ", cell " << x << ", " << y;
+                    ASSERT_EQ(link.ref->link, &link) << "update " << frame_index << ", cell " << x << ", " << y;
                 }
                 std::vector<const Entity*> covering;
                 for (const Entity* entity : made) {

@@ -42,10 +42,7 @@ int32_t cells_listing(const Scene& scene, const resources::Body* body)
 
 int32_t links_in_cell(const Scene& scene, GridCellIndex at)
 {
-    int32_t count = 0;
-    for (const CellLink* link = scene.cell(at).entity_links; link != nullptr; link = link->next)
-        ++count;
-    return count;
+    return static_cast<int32_t>(scene.entity_links(at).size());
 }
 
 int32_t total_links(const Scene& scene)
@@ -221,17 +218,20 @@ TEST(SceneGridTest, EntitiesLinkIntoEveryCellUnderTheirBoxAndUnlinkWithoutAlloca
     scene.link_entity(point);
     EXPECT_EQ(total_links(scene), 6 + 1);
     EXPECT_EQ(links_in_cell(scene, {2, 4}), 2);
-    EXPECT_EQ(scene.cell({2, 4}).entity_links->entity, &point);  // newest first
+    EXPECT_EQ(scene.entity_links({2, 4}).back().entity, &point);  // appended
 
     // Unlinking the older entity from the middle of a cell's list keeps the other.
     scene.unlink_entity(wide);
     EXPECT_EQ(wide.cell_refs, nullptr);
     EXPECT_EQ(total_links(scene), 1);
     ASSERT_EQ(links_in_cell(scene, {2, 4}), 1);
-    EXPECT_EQ(scene.cell({2, 4}).entity_links->entity, &point);
-    EXPECT_EQ(scene.cell({2, 4}).entity_links->previous, nullptr);
+    EXPECT_EQ(scene.entity_links({2, 4}).front().entity, &point);
+    // The link that took the freed place is where its registration says.
+    ASSERT_NE(point.cell_refs, nullptr);
+    EXPECT_EQ(point.cell_refs->link, &scene.entity_links({2, 4}).front());
+    EXPECT_EQ(point.cell_refs->link->ref, point.cell_refs);
 
-    // Relinking many times reuses the pooled nodes.
+    // Relinking many times reuses the pooled registrations and the arrays' room.
     for (int32_t i = 0; i < 1000; ++i) {
         scene.link_entity(wide);
         scene.unlink_entity(wide);

@@ -387,6 +387,8 @@ public:
     // Not under control: velocity += frame impulse.
     void apply_frame_impulse();
     void integrate_movement(float dt, bool replaying);
+    // Asks for the grid cells' entity links the contact query near `at` reads.
+    void ask_for_contact_cells(const core::Vec3& at) const;
     // Each push-out component back towards 0 (kept within +-0.3).
     void decay_pushout_offset(float dt);
     // Grounded and the control stamp reached.

@@ -22,6 +22,7 @@
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"
 #include "scene/physics/physics_bridge.h"
+#include "scene/scene.h"
 
 namespace zyn::mission {
 
@@ -41,6 +42,10 @@ constexpr float kPushOutLimit = 0.3f;
 constexpr float kPushOutDeadZone = 0.001f;
 constexpr float kPushOutDropRate = 5.0f;
 constexpr float kPushOutDropBias = 0.7f;
+// How far around its place an agent's contact query can reach: the body
+// capsule's radius, its lean or length, and the query's margin.
+constexpr float kHumanContactReach = 0.6f;  // metres
+constexpr float kHorseContactReach = 1.2f;  // metres
 
 struct ProxyShape {
     platform::PhysicsVector a;
@@ -116,6 +121,16 @@ void Agent::apply_frame_impulse()
         velocity[i] += frame_impulse[i];
 }
 
+void Agent::ask_for_contact_cells(const core::Vec3& at) const
+{
+    const Mission& owner = *mission();
+    if (!owner.scene)
+        return;
+    const float reach = kind == kAgentHorse ? kHorseContactReach : kHumanContactReach;
+    owner.scene->ask_for_entity_links(core::Vec4{at.x - reach, at.y - reach, at.z, 0.0f},
+                                      core::Vec4{at.x + reach, at.y + reach, at.z, 0.0f});
+}
+
 void Agent::integrate_movement(float dt, bool replaying)
 {
     // The branches few agents take in a frame are marked unlikely, so the
@@ -188,6 +203,10 @@ void Agent::integrate_movement(float dt, bool replaying)
     const core::Vec3 start = position.to_vec3();
     const core::Vec3 predicted = start + step_velocity * dt;
 
+    // The contacts below query the grid around where the proxy leaves the
+    // agent, near the predicted place: the links of the cells there are
+    // asked for now, to arrive while the proxy moves.
+    ask_for_contact_cells(predicted);
     // The proxy's pass.
     core::Vec3 reached = predicted;
     platform::PhysicsCharacterProxy* character = proxy ? proxy->character : nullptr;
