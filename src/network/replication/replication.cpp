@@ -324,12 +324,7 @@ void OutgoingRows::lay_versions(ReplicationRow row)
     const size_t width = static_cast<size_t>(fields);
     laid_columns.fields = fields;
     laid_columns.size = versions.size();
-    laid_columns.room = (versions.size() + width - 1) / width;
-    laid_columns.versions.resize(laid_columns.room * width);
-    uint32_t* laid = laid_columns.versions.data();
-    for (size_t index = 0, object = 0; index < versions.size(); ++object)
-        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index)
-            laid[field * laid_columns.room + object] = versions[index];
+    laid_columns.room = lay_out_by_field(versions, width, laid_columns.versions);
     columns.laid_encoded.room = lay_out_by_field(columns.encoded, width, columns.laid_encoded.values);
 }
 
