@@ -24,7 +24,10 @@ other_machine plain
 
 mirror="$work/mirror.txt"
 server_out="$work/server.txt"
-on_machine server "$battle" --server --seed 5 --players 2 --mirror-file "$mirror" > "$server_out" 2>&1 &
+# zyn2 sends one packet a frame when its frames are slow, so a pace of 0.1 s
+# of battle a packet keeps the battle going through its pictures however
+# slowly a loaded machine draws them.
+on_machine server "$battle" --server --seed 5 --players 2 --mirror-file "$mirror" --pace-seconds 0.1 > "$server_out" 2>&1 &
 server_pid=$!
 port="$(server_port "$server_pid" "$server_out")"
 [ -n "$port" ] || { kill "$server_pid" 2>/dev/null || true; fail "the server does not listen"$'\n'"$(cat "$server_out")"; }
@@ -50,11 +53,13 @@ if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
   mkdir -p "$ZYN2_TEST_SHOTS"
   cp "$shots"/*.png "$log" "$server_out" "$work/plain.txt" "$ZYN2_TEST_SHOTS"/ 2>/dev/null || true
 fi
-[ "$zyn2_code" -eq 0 ] || fail "zyn2 exits $zyn2_code"$'\n'"$(tail -5 "$work/zyn2.txt")"$'\n'"$run"
-[ "$plain_code" -eq 0 ] || fail "the plain client exits $plain_code"$'\n'"$plain"$'\n'"$run"
-[ "$server_code" -eq 0 ] || fail "the server exits $server_code"$'\n'"$run"
+# What the three processes said, for a failure's message.
+said() { printf '%s\n' "$run" "the plain client:" "$plain" "zyn2's network lines:"; grep -E "Network|ERROR" "$log" | tail -12 || true; }
+[ "$zyn2_code" -eq 0 ] || fail "zyn2 exits $zyn2_code"$'\n'"$(tail -5 "$work/zyn2.txt")"$'\n'"$(said)"
+[ "$plain_code" -eq 0 ] || fail "the plain client exits $plain_code"$'\n'"$(said)"
+[ "$server_code" -eq 0 ] || fail "the server exits $server_code"$'\n'"$(said)"
 
-grep -q -x "2 of 2 players of other processes joined" <<< "$run" || fail "the other processes did not join"$'\n'"$run"
+grep -q -x "2 of 2 players of other processes joined" <<< "$run" || fail "the other processes did not join"$'\n'"$(said)"
 end="$(sed -n 's/^Battle ended after [0-9.]* s of battle ([0-9]* frames): //p' <<< "$run")"
 grep -q -E "^team [01] has no live agent$" <<< "$end" || fail "the battle was not decided: $end"$'\n'"$run"
 grep -q "^Join mirrors the server: " <<< "$plain" || fail "the plain client does not mirror the server"$'\n'"$plain"

@@ -24,6 +24,10 @@ expect_usage_for_each 'usage: zyn_battle --server' <<'CASES'
 --server --battle
 --server --port 70000
 --server --players 1
+--server --pace-seconds 0.1
+--server --players 1 --mirror-file m --pace-seconds 0
+--server --players 1 --mirror-file m --pace-seconds x
+--server --players 1 --mirror-file m --pace-seconds 61
 CASES
 
 # Each battle's own last frames: seeds whose riders lose their horses, whose

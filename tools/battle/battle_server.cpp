@@ -1,5 +1,6 @@
 #include "battle_server.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -45,11 +46,17 @@ constexpr std::array<ArmyStack, 3> kServerArmy = {{
 }};
 constexpr int32_t kClients = 2;
 constexpr int32_t kMaxOutsidePlayers = 4;
-constexpr int32_t kJoinFrames = 3000;           // frames of the sessions a client of this process has to join
-constexpr int32_t kOutsideJoinFrames = 120000;  // and a client of another process, which loads the module first
-constexpr int32_t kOutsideLeaveFrames =
-    120000;                              // frames for the other processes' clients to check themselves and leave
-constexpr int32_t kSettleFrames = 3000;  // frames of the sessions for the last events to arrive
+constexpr int32_t kJoinFrames = 3000;  // frames of the sessions a client of this process has to join
+// Wall-clock seconds a client of another process has to join (it loads the
+// module first, a program client one loading step a drawn frame) and to
+// check itself and leave: a loaded machine slows those frames many times.
+constexpr double kOutsideJoinSeconds = 300.0;
+constexpr double kOutsideLeaveSeconds = 300.0;
+// Wall-clock seconds a paced battle waits for a player of another process
+// that sends nothing before it stops waiting for that player.
+constexpr double kPaceStallSeconds = 60.0;
+constexpr float kMaxPaceSeconds = 60.0f;
+constexpr int32_t kSettleFrames = 3000;                        // frames of the sessions for the last events to arrive
 constexpr int32_t kCheckFrames = 10 * kBattleFramesPerSecond;  // battle frames between two checks of the clients
 constexpr uint32_t kSessionPauseMs = 1;                        // between frames while only the sessions run
 constexpr int32_t kListedDifferences = 8;
@@ -65,12 +72,16 @@ struct ServerOptions {
     std::string mirror_file;            // where those clients find the server's mirror lines
     std::string address = "127.0.0.1";  // the address it listens on; 0.0.0.0 every interface
     bool real_time = false;             // each battle frame takes its 1/60 s of wall-clock time at least
+    // Above 0: the battle runs at most this many seconds of battle for each
+    // packet the slowest player of another process has sent since it began.
+    float pace_seconds = 0.0f;
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] "
-                         "[--address <a.b.c.d>] [--players <K> --mirror-file <path>] [--real-time]\n");
+                         "[--address <a.b.c.d>] [--players <K> --mirror-file <path> [--pace-seconds <S>]] "
+                         "[--real-time]\n");
     return 2;
 }
 
@@ -95,6 +106,12 @@ bool parse_server(int argc, char** argv, ServerOptions& options)
             options.cap_seconds = std::strtof(text, &end);
             if (end == text || *end != '\0' || !(options.cap_seconds > 0.0f && options.cap_seconds <= kMaxCapSeconds))
                 return false;
+        } else if (word == "--pace-seconds") {
+            char* end = nullptr;
+            options.pace_seconds = std::strtof(text, &end);
+            if (end == text || *end != '\0' ||
+                !(options.pace_seconds > 0.0f && options.pace_seconds <= kMaxPaceSeconds))
+                return false;
         } else if (word == "--port") {
             if (!parse_whole_number(text, 0, kLargestPort, number))
                 return false;
@@ -116,8 +133,9 @@ bool parse_server(int argc, char** argv, ServerOptions& options)
             return false;
         }
     }
-    // Clients of other processes check themselves against the file.
-    return (options.outside_players > 0) == !options.mirror_file.empty();
+    // Clients of other processes check themselves against the file; only they pace the battle.
+    return (options.outside_players > 0) == !options.mirror_file.empty() &&
+           (options.pace_seconds == 0.0f || options.outside_players > 0);
 }
 
 // One client: its own mission, its session (which applies the server's
@@ -211,6 +229,62 @@ void wait_for_wall_clock(int64_t started, int64_t frames)
     const int64_t now = platform::performance_counter();
     if (due > now)
         platform::sleep_milliseconds(static_cast<uint32_t>((due - now) / kNanosecondsPerMillisecond));
+}
+
+// Wall-clock seconds since a performance-counter reading.
+double seconds_since(int64_t started)
+{
+    return static_cast<double>(platform::performance_counter() - started) /
+           static_cast<double>(platform::performance_frequency());
+}
+
+// A player of another process that paces the battle: its slot, the
+// allocation that gave the slot to it, and the sequence of the last packet
+// it had sent when the battle began.
+struct PacedPlayer {
+    int32_t slot = 0;
+    uint64_t allocation_serial = 0;
+    uint32_t first_sequence = 0;
+};
+
+// The players of other processes in the game when the battle begins.
+std::vector<PacedPlayer> paced_players(network::NetworkSession& server,
+                                       const std::vector<std::unique_ptr<Client>>& clients)
+{
+    std::vector<int32_t> own_slots;
+    for (const std::unique_ptr<Client>& client : clients)
+        own_slots.push_back(client->local_player());
+    std::lock_guard<std::recursive_mutex> hold(server.lock());
+    const wire::PeerTable& peers = server.peers();
+    std::vector<PacedPlayer> players;
+    for (int32_t slot = 0; slot < peers.slot_count(); ++slot) {
+        const wire::Peer& peer = peers.peer_at(slot);
+        if (slot == peers.local_player_index || peer.state != wire::PeerState::connected || !peer.joined ||
+            std::find(own_slots.begin(), own_slots.end(), slot) != own_slots.end())
+            continue;
+        players.push_back({slot, peer.allocation_serial, peer.last_received_sequence});
+    }
+    return players;
+}
+
+// The fewest packets a paced player still in the game has sent since the
+// battle began; the players who left drop out. -1 when none is left.
+int64_t fewest_paced_packets(network::NetworkSession& server, std::vector<PacedPlayer>& players)
+{
+    std::lock_guard<std::recursive_mutex> hold(server.lock());
+    const wire::PeerTable& peers = server.peers();
+    std::erase_if(players, [&peers](const PacedPlayer& player) {
+        const wire::Peer& peer = peers.peer_at(player.slot);
+        return peer.state != wire::PeerState::connected || !peer.joined ||
+               peer.allocation_serial != player.allocation_serial;
+    });
+    int64_t fewest = -1;
+    for (const PacedPlayer& player : players) {
+        // The sequences are unwrapped, so the difference counts the packets sent.
+        const int64_t sent = peers.peer_at(player.slot).last_received_sequence - player.first_sequence;
+        fewest = fewest < 0 ? sent : std::min(fewest, sent);
+    }
+    return fewest;
 }
 
 // The clients of other processes that have joined the server, or are still in the game.
@@ -342,9 +416,13 @@ public:
             std::printf("%s %s\n", client->name,
                         client->has_joined() ? ("joined as player " + std::to_string(client->local_player())).c_str()
                                              : "did not join");
-        if (m_options.outside_players > 0)
-            std::printf("%d of %d players of other processes joined\n",
-                        std::max(count_outside_players(*m_server, m_clients, true), 0), m_options.outside_players);
+        if (m_options.outside_players > 0) {
+            const int32_t joined = std::max(count_outside_players(*m_server, m_clients, true), 0);
+            const int32_t connected = std::max(count_outside_players(*m_server, m_clients, false), 0);
+            std::printf("%d of %d players of other processes joined\n", joined, m_options.outside_players);
+            if (connected > joined)
+                std::printf("%d players of other processes connected but did not join\n", connected - joined);
+        }
     }
 
     // The battle, on the server; the clients apply what it tells them, and
@@ -358,8 +436,11 @@ public:
         std::array<SideCount, kSides> sides = count_sides(m_mission);
         std::printf("Battle starts\n");
         std::fflush(stdout);
+        if (m_joined && m_options.pace_seconds > 0.0f)
+            m_paced = paced_players(*m_server, m_clients);
         const int64_t started = platform::performance_counter();
         while (m_joined && m_frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
+            hold_for_paced_players();
             m_mission.update(kBattleFrameSeconds, true);
             run_sessions(*m_server, m_clients);
             ++m_frames;
@@ -400,8 +481,8 @@ public:
             written = false;
         }
         std::fflush(stdout);
-        for (int32_t frame = 0; frame < kOutsideLeaveFrames && count_outside_players(*m_server, m_clients, false) > 0;
-             ++frame) {
+        const int64_t began = platform::performance_counter();
+        while (seconds_since(began) < kOutsideLeaveSeconds && count_outside_players(*m_server, m_clients, false) > 0) {
             run_sessions(*m_server, m_clients);
             platform::sleep_milliseconds(kSessionPauseMs);
         }
@@ -465,13 +546,45 @@ private:
     // as many of other processes as the battle waits for, or the frames run out.
     void wait_for_joins(bool started)
     {
-        const int32_t join_frames = m_options.outside_players > 0 ? kOutsideJoinFrames : kJoinFrames;
-        for (int32_t frame = 0; started && frame < join_frames && !m_joined; ++frame) {
+        const int64_t began = platform::performance_counter();
+        for (int32_t frame = 0; started && !m_joined; ++frame) {
+            if (m_options.outside_players > 0 ? seconds_since(began) >= kOutsideJoinSeconds : frame >= kJoinFrames)
+                break;
             run_sessions(*m_server, m_clients);
             platform::sleep_milliseconds(kSessionPauseMs);
             m_joined = count_outside_players(*m_server, m_clients, true) >= m_options.outside_players;
             for (const std::unique_ptr<Client>& client : m_clients)
                 m_joined = m_joined && client->has_joined();
+        }
+    }
+
+    // With a pace, the battle holds before a frame that would run further
+    // ahead of the packets the slowest player of another process has sent
+    // than the pace allows: a program client whose frames a loaded machine
+    // slows to a second each still plays the battle it is in, rather than
+    // finding it over. A player that sends nothing for a minute is no
+    // longer waited for.
+    void hold_for_paced_players()
+    {
+        if (m_paced.empty())
+            return;
+        const double due = static_cast<double>(m_frames + 1) / kBattleFramesPerSecond;
+        const double pace = m_options.pace_seconds;
+        int64_t fewest = fewest_paced_packets(*m_server, m_paced);
+        int64_t waiting_since = platform::performance_counter();
+        while (fewest >= 0 && due > static_cast<double>(fewest) * pace) {
+            if (seconds_since(waiting_since) >= kPaceStallSeconds) {
+                std::printf("The battle stopped waiting for the players of other processes after %.2f s of battle\n",
+                            static_cast<double>(m_frames) / kBattleFramesPerSecond);
+                m_paced.clear();
+                return;
+            }
+            run_sessions(*m_server, m_clients);
+            platform::sleep_milliseconds(kSessionPauseMs);
+            const int64_t now_fewest = fewest_paced_packets(*m_server, m_paced);
+            if (now_fewest != fewest)
+                waiting_since = platform::performance_counter();
+            fewest = now_fewest;
         }
     }
 
@@ -534,6 +647,7 @@ private:
     bool m_joined = false;
     int64_t m_frames = 0;
     int32_t m_checks = 0;
+    std::vector<PacedPlayer> m_paced;
     std::vector<std::vector<std::string>> m_first_misses;
     std::vector<int64_t> m_missed_at;
 };

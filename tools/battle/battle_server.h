@@ -12,9 +12,13 @@
 // at the end (ids, troops, teams, who is alive, riders and mounts, what
 // each agent's hands wield, places, missiles and added objects). With K
 // players it then writes its mirror lines to the file, for them to check
-// themselves against, and waits for them to leave.
+// themselves against, and waits for them to leave. With a pace of S seconds
+// the battle runs at most S seconds of battle for each packet the slowest
+// of those players has sent since it began, so that a player whose frames
+// are slow still sees the battle it joined.
 //
-//   zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>] [--players <K> --mirror-file <path>]
+//   zyn_battle --server [--seed <N>] [--cap-seconds <S>] [--port <P>]
+//              [--players <K> --mirror-file <path> [--pace-seconds <S>]] [--real-time]
 
 #include <cstdint>
 
