@@ -45,11 +45,16 @@ expect_no_script_error() {
 }
 
 # Fails unless the log holds each line given, in this order (each after the one before it).
+# awk reads the log itself: a reader that stops at the first match, fed
+# through a pipe, would end the writer with SIGPIPE, which pipefail counts
+# as a failure whenever the log outgrows the pipe. A failure shows how the
+# log ends, for what the run did instead.
 in_order() {
   local at=1 line found
   for line in "$@"; do
-    found=$(tail -n +"$at" "$log" | grep -n -F -m1 -- "$line" | cut -d: -f1) || fail "\"$line\" is not logged after line $at"
-    [ -n "$found" ] || fail "\"$line\" is not logged after line $at"
+    found=$(awk -v from="$at" -v text="$line" 'NR >= from && index($0, text) { print NR - from + 1; exit }' "$log") ||
+      found=""
+    [ -n "$found" ] || fail "\"$line\" is not logged after line $at; the log ends:"$'\n'"$(tail -8 "$log" 2>/dev/null)"
     at=$((at + found))
   done
 }
