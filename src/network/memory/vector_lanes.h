@@ -26,12 +26,14 @@ struct FourLanes {
     using U = uint32_t __attribute__((vector_size(16)));
     using I = int32_t __attribute__((vector_size(16)));
     using F = float __attribute__((vector_size(16)));
+    using M16 = uint16_t __attribute__((vector_size(8)));  // as many 16-bit lanes
     static constexpr size_t kCount = 4;
 };
 struct EightLanes {
     using U = uint32_t __attribute__((vector_size(32)));
     using I = int32_t __attribute__((vector_size(32)));
     using F = float __attribute__((vector_size(32)));
+    using M16 = uint16_t __attribute__((vector_size(16)));
     static constexpr size_t kCount = 8;
 };
 

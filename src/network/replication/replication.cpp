@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <initializer_list>
+#include <type_traits>
 
 #include "wire/bits/bit_stream.h"
 
@@ -265,13 +266,15 @@ void ViewColumns::grow(size_t entry_count, int32_t field_count)
         // laid out again only a few times.
         constexpr size_t kLeastRoom = 16;
         const size_t new_room = std::max({objects, room * 2, kLeastRoom});
-        for (HugePageVector<uint32_t>* column : {&sent, &acknowledged}) {
-            HugePageVector<uint32_t> laid(width * new_room);
+        const auto relay = [&](auto& column) {
+            std::remove_reference_t<decltype(column)> laid(width * new_room);
             for (size_t field = 0; field < width; ++field)
-                std::copy_n(column->begin() + static_cast<std::ptrdiff_t>(field * room), room,
+                std::copy_n(column.begin() + static_cast<std::ptrdiff_t>(field * room), room,
                             laid.begin() + static_cast<std::ptrdiff_t>(field * new_room));
-            *column = std::move(laid);
-        }
+            column = std::move(laid);
+        };
+        relay(sent);
+        relay(acknowledged);
         room = new_room;
     }
     if (clean_at.size() < width)

@@ -95,11 +95,22 @@ struct ObjectField {
 // touching one line per entry; the two marks lie in columns of their own,
 // as the marking of sent and of acknowledged packets each writes only one
 // of them.
+//
+// An acknowledged mark is only ever compared with the entry's version
+// (stale while below it), so it is kept in 16 bits past the view's base:
+// 0 never acknowledged, else base + mark. Versions change only to 0 or to
+// a stamp of at least the current counter, so when the counter outruns the
+// 16 bits the base moves up and each mark left below it becomes 0 where it
+// is below the entry's version then (stale until acknowledged anew) and 1
+// where not (fresh until the version changes), which gives every later
+// comparison the answer the full counter gives; half the bytes a build
+// reads cold.
 struct ViewColumns {
     // In huge pages: every build touches every client's columns.
     HugePageVector<uint32_t> sent;          // sent[field * room + object]
-    HugePageVector<uint32_t> acknowledged;  // acknowledged[field * room + object]
-    size_t room = 0;                        // objects each field has room for
+    HugePageVector<uint16_t> acknowledged;  // acknowledged[field * room + object], past acknowledged_base
+    uint32_t acknowledged_base = 0;
+    size_t room = 0;  // objects each field has room for
     int32_t fields = 0;
     // Per field: the row's change count for that field when every entry of
     // the field was last found acknowledged in its newest version; while the
@@ -122,9 +133,15 @@ struct ViewColumns {
     {
         return sent.data() + static_cast<size_t>(field) * room;
     }
-    [[nodiscard]] const uint32_t* acknowledged_column(int32_t field) const
+    [[nodiscard]] const uint16_t* acknowledged_column(int32_t field) const
     {
         return acknowledged.data() + static_cast<size_t>(field) * room;
+    }
+    // The counter an acknowledged mark stands for (0 never acknowledged).
+    [[nodiscard]] uint32_t acknowledged_counter(size_t at) const
+    {
+        const uint16_t mark = acknowledged[at];
+        return mark == 0 ? 0 : acknowledged_base + mark;
     }
 };
 constexpr uint64_t kNeverClean = ~uint64_t{0};

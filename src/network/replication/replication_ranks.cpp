@@ -19,10 +19,17 @@ constexpr int32_t kWaitGrace = 3;
 constexpr int32_t kLeastWait = 1;
 constexpr int32_t kMostWait = 99;
 
+// The counter an acknowledged mark stands for: 0 never, else past the base.
+uint32_t acknowledged_counter(const RankScan& scan, size_t object)
+{
+    const uint16_t mark = scan.acknowledged[object];
+    return mark == 0 ? 0 : scan.acknowledged_base + mark;
+}
+
 uint32_t rank_of(const RankScan& scan, size_t object)
 {
     const uint32_t version = scan.versions[object];
-    if (!(scan.acknowledged[object] < version))
+    if (!(acknowledged_counter(scan, object) < version))
         return kNoCandidate;
     float priority = replication_age_factor(scan.sent[object], version, scan.counter) * scan.weight;
     if (scan.distance_factors != nullptr)
@@ -46,17 +53,21 @@ template <typename L, bool kDistances>
     const U most_staleness = zero + kMostStaleness;
     const U most_since = zero + static_cast<uint32_t>(kMostWait + kWaitGrace);
     const U counter = zero + scan.counter;
+    const U acknowledged_base = zero + scan.acknowledged_base;
     const F weight = F{} + scan.weight;
+    using Marks = typename L::M16;
     I stale_lanes = I{};
     I candidate_lanes = I{};  // -1 per candidate
     size_t object = 0;
     for (; object + kWidth <= scan.objects; object += kWidth) {
         U version;
         U sent;
-        U acknowledged;
+        Marks marks;
         std::memcpy(&version, scan.versions + object, sizeof(version));
         std::memcpy(&sent, scan.sent + object, sizeof(sent));
-        std::memcpy(&acknowledged, scan.acknowledged + object, sizeof(acknowledged));
+        std::memcpy(&marks, scan.acknowledged + object, sizeof(marks));
+        const U widened = __builtin_convertvector(marks, U);
+        const U acknowledged = (widened + acknowledged_base) & reinterpret_cast<U>(widened != zero);
 
         const U changed_steps = version - sent;
         const U staleness_steps = sent - version;
@@ -126,10 +137,11 @@ template <bool kDistances>
     const __m256i counter = _mm256_set1_epi32(static_cast<int32_t>(scan.counter));
     const __m256i all_ones = _mm256_set1_epi32(-1);
     const __m256 weight = _mm256_set1_ps(scan.weight);
+    const __m256i acknowledged_base = _mm256_set1_epi32(static_cast<int32_t>(scan.acknowledged_base));
     // In locals: the stores to the ranks could otherwise change them.
     const uint32_t* const versions = scan.versions;
     const uint32_t* const sent_marks = scan.sent;
-    const uint32_t* const acknowledged_marks = scan.acknowledged;
+    const uint16_t* const acknowledged_marks = scan.acknowledged;
     const float* const distance_factors = scan.distance_factors;
     const size_t objects = scan.objects;
     __m256i fresh_lanes = _mm256_setzero_si256();  // -1 per entry that is no candidate
@@ -137,7 +149,11 @@ template <bool kDistances>
     for (; object + kWidth <= objects; object += kWidth) {
         const __m256i version = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(versions + object));
         const __m256i sent = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sent_marks + object));
-        const __m256i acknowledged = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acknowledged_marks + object));
+        // The marks as counters: base + mark, 0 where never acknowledged.
+        const __m256i marks = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(acknowledged_marks + object)));
+        const __m256i acknowledged = _mm256_andnot_si256(_mm256_cmpeq_epi32(marks, _mm256_setzero_si256()),
+                                                         _mm256_add_epi32(marks, acknowledged_base));
 
         const __m256 steps = _mm256_cvtepi32_ps(_mm256_min_epu32(_mm256_sub_epi32(version, sent), most_changed));
         const __m256 changed = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(steps, steps), steps), steps);
@@ -209,7 +225,7 @@ ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks, bool eight_lanes)
                                 : rank_four_lanes(scan, ranks, candidates, stale_any);
     for (; object < scan.objects; ++object) {
         ranks[object] = rank_of(scan, object);
-        const bool stale = scan.acknowledged[object] < scan.versions[object];
+        const bool stale = acknowledged_counter(scan, object) < scan.versions[object];
         stale_any |= stale;
         candidates += stale ? 1 : 0;
     }

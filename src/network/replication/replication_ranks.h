@@ -20,9 +20,10 @@ namespace zyn::network {
 
 // One field's column as a packet build ranks it.
 struct RankScan {
-    const uint32_t* versions;       // the row's, object after object
-    const uint32_t* sent;           // the client's view of them: the sent marks
-    const uint32_t* acknowledged;   // and the acknowledged ones
+    const uint32_t* versions;      // the row's, object after object
+    const uint32_t* sent;          // the client's view of them: the sent marks
+    const uint16_t* acknowledged;  // and the acknowledged ones, past acknowledged_base (ViewColumns)
+    uint32_t acknowledged_base;
     const float* distance_factors;  // per object; null for a row without distances
     size_t objects;
     float weight;

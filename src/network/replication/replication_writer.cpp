@@ -200,6 +200,7 @@ GatheredCandidates gather_candidates(const SentRows& rows, std::array<ViewColumn
             scan.versions = versions.column(field);
             scan.sent = view.sent_column(field);
             scan.acknowledged = view.acknowledged_column(field);
+            scan.acknowledged_base = view.acknowledged_base;
             scan.objects = versions.objects_in(field);
             scan.weight = static_cast<float>(format.weight);
             scan.counter = counter;
@@ -325,12 +326,13 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
         const ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
         const size_t fields = std::min(view.clean_at.size(), changes.size());
-        const size_t bytes = view.room * sizeof(uint32_t);
         for (size_t field = 0; field < fields; ++field) {
             if (view.clean_at[field] == changes[field])
                 continue;
-            prefetch_lines<kWrite, kNearest>(view.acknowledged_column(static_cast<int32_t>(field)), bytes);
-            prefetch_lines<kRead, kNearest>(view.sent_column(static_cast<int32_t>(field)), bytes);
+            prefetch_lines<kWrite, kNearest>(view.acknowledged_column(static_cast<int32_t>(field)),
+                                             view.room * sizeof(uint16_t));
+            prefetch_lines<kRead, kNearest>(view.sent_column(static_cast<int32_t>(field)),
+                                            view.room * sizeof(uint32_t));
         }
     }
 }

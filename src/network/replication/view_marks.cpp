@@ -16,28 +16,15 @@ namespace {
 
 constexpr size_t kWordObjects = 64;
 
-// How the marks of a packet's carried objects change: the sent marks
-// become the packet's counter, the acknowledged marks rise to it (a late
-// acknowledgement of an older packet leaves a newer mark). In lanes, each
-// carried object's lane is all ones, the others 0.
+// How the sent marks of a packet's carried objects change: they become the
+// packet's counter. In lanes, each carried object's lane is all ones, the
+// others 0.
 struct SentMark {
-    static constexpr bool kRaises = false;
     static uint32_t one(uint32_t, uint32_t counter) { return counter; }
     template <typename U>
     [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
     {
         now = (now & ~carried) | (counters & carried);
-    }
-};
-struct AcknowledgedMark {
-    static constexpr bool kRaises = true;
-    static uint32_t one(uint32_t now, uint32_t counter) { return std::max(now, counter); }
-    // A lane not carried rises to 0, which leaves it as it is.
-    template <typename U>
-    [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
-    {
-        const U raised = counters & carried;
-        now = now < raised ? raised : now;
     }
 };
 
@@ -144,13 +131,7 @@ template <typename Mark>
             continue;
         uint32_t* const marks = column + base;
         for (size_t at = 0; at < objects; at += kGroup) {
-            const __mmask8 mask = static_cast<__mmask8>(carried >> at);
-            if constexpr (Mark::kRaises) {
-                const __m256i now = _mm256_maskz_loadu_epi32(mask, marks + at);
-                _mm256_mask_storeu_epi32(marks + at, mask, _mm256_max_epu32(now, counters));
-            } else {
-                _mm256_mask_storeu_epi32(marks + at, mask, counters);
-            }
+            _mm256_mask_storeu_epi32(marks + at, static_cast<__mmask8>(carried >> at), counters);
         }
     }
 }
@@ -178,6 +159,152 @@ template <typename Mark>
 }
 #endif
 
+// The acknowledged marks, 16 bits a lane (ViewColumns): each carried
+// object's mark rises to the packet's, a whole group of lanes a read and a
+// write (eight objects, or sixteen with AVX2). Inlined into each width's
+// own function, so that each compiles for its own instruction set.
+struct NarrowMarks {
+    using M = uint16_t __attribute__((vector_size(16)));
+    static constexpr size_t kCount = 8;
+};
+struct WideMarks {
+    using M = uint16_t __attribute__((vector_size(32)));
+    static constexpr size_t kCount = 16;
+};
+
+// The value in every lane (a 16-bit scalar beside a vector would be taken
+// as a wider int first).
+template <typename L>
+[[gnu::always_inline]] inline void fill_mark_lanes(typename L::M& lanes, uint16_t value)
+{
+    for (size_t lane = 0; lane < L::kCount; ++lane)
+        lanes[lane] = value;
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void raise_word_marks(uint16_t* marks, uint64_t carried, uint16_t mark, size_t objects)
+{
+    using M = typename L::M;
+    constexpr size_t kWidth = L::kCount;
+    M lane_bits{};  // per lane the bit of its object within a group
+    for (size_t lane = 0; lane < kWidth; ++lane)
+        lane_bits[lane] = static_cast<uint16_t>(1u << lane);
+    M marks_to;
+    fill_mark_lanes<L>(marks_to, mark);
+    for (size_t at = 0; at < objects; at += kWidth) {
+        M group;
+        fill_mark_lanes<L>(group, static_cast<uint16_t>(carried >> at));
+        const M raised = marks_to & reinterpret_cast<M>((group & lane_bits) == lane_bits);
+        M now;
+        std::memcpy(&now, marks + at, sizeof(now));
+        now = now < raised ? raised : now;
+        std::memcpy(marks + at, &now, sizeof(now));
+    }
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void raise_set_marks(uint16_t* column, size_t room, const uint64_t* words,
+                                                   size_t word_count, size_t first_word, uint16_t mark)
+{
+    constexpr size_t kWidth = L::kCount;
+    if (first_word * kWordObjects >= room)
+        return;
+    const size_t words_in_room = std::min(word_count, (room + kWordObjects - 1) / kWordObjects - first_word);
+    for (size_t k = 0; k < words_in_room; ++k) {
+        const uint64_t carried = words[k];
+        if (carried == 0)
+            continue;
+        const size_t base = (first_word + k) * kWordObjects;
+        const size_t objects = std::min(room - base, kWordObjects);
+        // No lane may pass the column's last objects: those past the last
+        // whole group go one by one.
+        const size_t in_lanes = objects / kWidth * kWidth;
+        raise_word_marks<L>(column + base, carried, mark, in_lanes);
+        if (in_lanes == objects)
+            continue;
+        uint64_t rest = (carried >> in_lanes) & ((uint64_t{1} << (objects - in_lanes)) - 1);
+        for (; rest != 0; rest &= rest - 1) {
+            uint16_t& now = column[base + in_lanes + static_cast<size_t>(std::countr_zero(rest))];
+            now = std::max(now, mark);
+        }
+    }
+}
+
+void raise_set_marks_narrow(uint16_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
+                            uint16_t mark)
+{
+    raise_set_marks<NarrowMarks>(column, room, words, word_count, first_word, mark);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void raise_set_marks_wide(uint16_t* column, size_t room, const uint64_t* words,
+                                                  size_t word_count, size_t first_word, uint16_t mark)
+{
+    raise_set_marks<WideMarks>(column, room, words, word_count, first_word, mark);
+}
+#endif
+
+// The most a mark past the base holds, and how far below the counter the
+// base moves when the counter passes it: marks then keep their counters
+// for the next 32,768 packets before the base moves again.
+constexpr uint32_t kMostMark = 0xffff;
+constexpr uint32_t kBaseLead = 0x8000;
+// The mark of a counter left below the base whose entry was not stale:
+// fresh while its version stays (a version at or below the base), stale
+// once it changes (to a stamp past base + 1).
+constexpr uint16_t kFreshBelowBase = 1;
+
+// The field's version of an object, 0 for one the row does not hold.
+uint32_t version_of(const VersionColumns& versions, int32_t field, size_t object)
+{
+    if (field >= versions.fields || object >= versions.objects_in(field))
+        return 0;
+    return versions.column(field)[object];
+}
+
+// The counter has outrun the marks' 16 bits: the base moves up to kBaseLead
+// below it. A mark left at or below the new base keeps only what any later
+// comparison asks of it: 0 where its counter is below the entry's version
+// (stale), kFreshBelowBase where not.
+void move_acknowledged_base(ViewColumns& view, const VersionColumns& versions, uint32_t counter)
+{
+    const uint32_t base = counter - kBaseLead;
+    const uint32_t shift = base - view.acknowledged_base;
+    for (int32_t field = 0; field < view.fields; ++field) {
+        uint16_t* const marks = view.acknowledged.data() + static_cast<size_t>(field) * view.room;
+        for (size_t object = 0; object < view.room; ++object) {
+            const uint16_t mark = marks[object];
+            if (mark == 0)
+                continue;  // never acknowledged, or stale below the base: stays so
+            if (mark > shift) {
+                marks[object] = static_cast<uint16_t>(mark - shift);
+                continue;
+            }
+            const uint32_t acknowledged = view.acknowledged_base + mark;
+            marks[object] = acknowledged < version_of(versions, field, object) ? 0 : kFreshBelowBase;
+        }
+    }
+    view.acknowledged_base = base;
+}
+
+// An acknowledgement of a packet at or below the base: a stale mark below
+// the base whose entry's version it reaches becomes fresh; every other mark
+// already stands for a later counter, or for one the version does not pass.
+void raise_marks_below_base(uint16_t* column, const VersionColumns& versions, int32_t field, size_t room,
+                            const uint64_t* words, size_t word_count, size_t first_word, uint32_t counter)
+{
+    for (size_t k = 0; k < word_count; ++k) {
+        const size_t base = (first_word + k) * kWordObjects;
+        for (uint64_t carried = words[k]; carried != 0; carried &= carried - 1) {
+            const size_t object = base + static_cast<size_t>(std::countr_zero(carried));
+            if (object >= room)
+                return;
+            if (column[object] == 0 && counter >= version_of(versions, field, object))
+                column[object] = kFreshBelowBase;
+        }
+    }
+}
+
 template <typename Mark>
 void mark_set_in_lanes(MarkLanes lanes, uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
                        size_t first_word, uint32_t counter)
@@ -194,7 +321,7 @@ void mark_set_in_lanes(MarkLanes lanes, uint32_t* column, size_t room, const uin
         break;
     }
 #else
-    (void)lanes;  // only four lanes elsewhere
+    (void)lanes;      // only four lanes elsewhere
 #endif
     mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
 }
@@ -246,14 +373,16 @@ void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t fie
     }
 }
 
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
-                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter)
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const OutgoingRows& rows,
+                       const std::vector<uint64_t>& words, const std::vector<wire::ReplicatedFieldSet>& sets,
+                       uint32_t counter)
 {
-    mark_acknowledged(views, words, sets, counter, widest_mark_lanes());
+    mark_acknowledged(views, rows, words, sets, counter, widest_mark_lanes());
 }
 
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
-                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, MarkLanes lanes)
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const OutgoingRows& rows,
+                       const std::vector<uint64_t>& words, const std::vector<wire::ReplicatedFieldSet>& sets,
+                       uint32_t counter, MarkLanes lanes)
 {
     for (const wire::ReplicatedFieldSet& set : sets) {
         if (set.table >= kReplicationRowCount)
@@ -261,9 +390,28 @@ void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, con
         ViewColumns& view = views[set.table];
         if (static_cast<int32_t>(set.field) >= view.fields)
             continue;
-        uint32_t* const column = view.acknowledged.data() + static_cast<size_t>(set.field) * view.room;
-        mark_set_in_lanes<AcknowledgedMark>(lanes, column, view.room, words.data() + set.begin, set.end - set.begin,
-                                            set.first_word, counter);
+        const VersionColumns& versions = rows.version_columns(static_cast<ReplicationRow>(set.table));
+        if (counter > view.acknowledged_base && counter - view.acknowledged_base > kMostMark)
+            move_acknowledged_base(view, versions, counter);
+        uint16_t* const column = view.acknowledged.data() + static_cast<size_t>(set.field) * view.room;
+        const uint64_t* const set_words = words.data() + set.begin;
+        const size_t word_count = set.end - set.begin;
+        if (counter <= view.acknowledged_base) {
+            raise_marks_below_base(column, versions, set.field, view.room, set_words, word_count, set.first_word,
+                                   counter);
+            continue;
+        }
+        const uint16_t mark = static_cast<uint16_t>(counter - view.acknowledged_base);
+#if defined(__x86_64__)
+        // Sixteen marks in 32 bytes: the masked form adds nothing here.
+        if (lanes != MarkLanes::four) {
+            raise_set_marks_wide(column, view.room, set_words, word_count, set.first_word, mark);
+            continue;
+        }
+#else
+        (void)lanes;  // only the narrow lanes elsewhere
+#endif
+        raise_set_marks_narrow(column, view.room, set_words, word_count, set.first_word, mark);
     }
 }
 
@@ -298,11 +446,11 @@ void PendingAcknowledgements::prefetch_list() const
     prefetch_lines<kRead, kKeepNearby>(m_pending.data(), m_count * sizeof(Pending));
 }
 
-void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views)
+void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views, const OutgoingRows& rows)
 {
     for (size_t i = 0; i < m_count; ++i) {
         Pending& pending = m_pending[i];
-        mark_acknowledged(views, pending.words, pending.sets, pending.counter);
+        mark_acknowledged(views, rows, pending.words, pending.sets, pending.counter);
         pending.words.clear();
         pending.sets.clear();
     }

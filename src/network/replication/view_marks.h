@@ -52,12 +52,16 @@ void record_section(ReplicationRow row, const RankedColumn* fields, size_t field
 // The client acknowledged the packet of the counter: each entry the field
 // sets hold is acknowledged at least up to the counter. Objects past what
 // a view holds, fields past its fields and tables past the rows are
-// ignored. The lanes it raises a field's marks in: the widest, or those
-// given (only where supported).
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
-                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter);
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
-                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, MarkLanes lanes);
+// ignored. The rows' versions settle the marks a view's base leaves
+// behind when the counter outruns its 16-bit marks, and those of a counter
+// at or below the base. The lanes it raises a field's marks in: the
+// widest, or those given (only where supported).
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const OutgoingRows& rows,
+                       const std::vector<uint64_t>& words, const std::vector<wire::ReplicatedFieldSet>& sets,
+                       uint32_t counter);
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const OutgoingRows& rows,
+                       const std::vector<uint64_t>& words, const std::vector<wire::ReplicatedFieldSet>& sets,
+                       uint32_t counter, MarkLanes lanes);
 
 // A client's acknowledged records whose entries its views have yet to
 // learn. The field sets are taken over from the records by swapping in
@@ -69,7 +73,7 @@ public:
     // entries.
     void take(wire::PacketRecord& record, uint32_t counter);
     // Every kept acknowledgement is marked in the views, oldest first.
-    void apply(std::array<ViewColumns, kReplicationRowCount>& views);
+    void apply(std::array<ViewColumns, kReplicationRowCount>& views, const OutgoingRows& rows);
     [[nodiscard]] size_t size() const { return m_count; }
     // Asks the caches for the kept field sets ahead of apply(): they were
     // written when their packets were built, frames ago, and by then lie

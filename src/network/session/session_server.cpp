@@ -418,7 +418,7 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
     write_snapshot_header(peer, body);
     if (written.all_fitted && peer.joined) {
         SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
-        runtime.acknowledgements.apply(runtime.views);
+        runtime.acknowledgements.apply(runtime.views, m_outgoing);
         write_replicated_state(slot, body, *record);
     } else {
         body.write_nibble_varint(0);

@@ -369,12 +369,13 @@ TEST(ReplicationChoiceTest, EveryBudgetOverBucketsFarApartTakesWhatSortingTakes)
     }
 }
 
-// The plain form of a rank: the candidate test, the age factor, the weight
-// and the distance factor, one entry at a time.
-uint32_t plain_rank(const RankScan& scan, size_t object)
+// The plain form of a rank: the candidate test on the full acknowledged
+// counter, the age factor, the weight and the distance factor, one entry
+// at a time.
+uint32_t plain_rank(const RankScan& scan, const std::vector<uint32_t>& acknowledged, size_t object)
 {
     const uint32_t version = scan.versions[object];
-    if (scan.acknowledged[object] >= version || object == scan.skipped[0] || object == scan.skipped[1])
+    if (acknowledged[object] >= version || object == scan.skipped[0] || object == scan.skipped[1])
         return kNoCandidate;
     float priority = replication_age_factor(scan.sent[object], version, scan.counter) * scan.weight;
     if (scan.distance_factors != nullptr)
@@ -402,6 +403,7 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         {"long waits and big gaps", 130, true, 4000000000u, 3000000, {kNone, kNone}},
         {"counters near the start", 64, false, 5, 8, {kNone, kNone}},
         {"sent marks past the counter", 80, true, 900, 6, {kNone, kNone}},
+        {"acknowledgements just past the base", 200, true, 100000, 32770, {kNone, kNone}},
     };
     std::mt19937 random(13);
     for (const RankCase& c : cases) {
@@ -427,10 +429,23 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         const float odd_factors[] = {0.0f, std::numeric_limits<float>::infinity(), std::bit_cast<float>(~uint32_t{0})};
         for (size_t object = 0; object < c.objects; object += 7)
             distances[object] = odd_factors[object % std::size(odd_factors)];
+        // The acknowledged counters as a view keeps them: 16-bit marks past
+        // a base 32,768 below the counter, 0 for never; one at or below
+        // the base is 0 where it is below the version, else 1.
+        const uint32_t base = c.counter > 0x8000 ? c.counter - 0x8000 : 0;
+        std::vector<uint16_t> marks(c.objects);
+        for (size_t object = 0; object < c.objects; ++object) {
+            const uint32_t counter = acknowledged[object];
+            if (counter > base && counter - base <= 0xffff)
+                marks[object] = static_cast<uint16_t>(counter - base);
+            else if (counter != 0)
+                marks[object] = counter < versions[object] ? 0 : 1;
+        }
         RankScan scan{};
         scan.versions = versions.data();
         scan.sent = sent.data();
-        scan.acknowledged = acknowledged.data();
+        scan.acknowledged = marks.data();
+        scan.acknowledged_base = base;
         scan.distance_factors = c.distances ? distances.data() : nullptr;
         scan.objects = c.objects;
         scan.weight = 95.0f;
@@ -447,7 +462,8 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
             size_t candidates = 0;
             bool stale_any = false;
             for (size_t object = 0; object < c.objects; ++object) {
-                EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << width << ", object " << object;
+                EXPECT_EQ(ranks[object], plain_rank(scan, acknowledged, object))
+                    << c.name << width << ", object " << object;
                 candidates += ranks[object] != kNoCandidate ? 1 : 0;
                 stale_any |= acknowledged[object] < versions[object];
             }

@@ -18,6 +18,7 @@
 
 #include "network/memory/vector_lanes.h"
 #include "network/replication/view_marks.h"
+#include "wire/network_limits.h"
 #include "wire/packets/packet_record.h"
 
 namespace zyn::network {
@@ -47,34 +48,45 @@ std::vector<MarkLanes> supported_lanes()
     return lanes;
 }
 
-void mark_listed(Views& views, const std::vector<ListedSection>& sections, uint32_t counter)
+// The plain views: the sent marks as the views keep them, and each entry's
+// acknowledged counter in full, by entry index.
+struct ListedViews {
+    Views views;
+    std::array<std::vector<uint32_t>, kReplicationRowCount> acknowledged;
+};
+
+void mark_listed(ListedViews& listed, const std::vector<ListedSection>& sections, uint32_t counter)
 {
     for (const ListedSection& section : sections) {
-        ViewColumns& view = views[section.table];
+        const ViewColumns& view = listed.views[section.table];
+        std::vector<uint32_t>& marks = listed.acknowledged[section.table];
         for (uint32_t index : section.indices) {
             if (!view.holds(index))
                 continue;
-            uint32_t& mark = view.acknowledged[view.slot(index)];
-            mark = std::max(mark, counter);
+            if (marks.size() <= index)
+                marks.resize(index + 1, 0);
+            marks[index] = std::max(marks[index], counter);
         }
     }
 }
 
-void expect_same_column(const HugePageVector<uint32_t>& expected, const HugePageVector<uint32_t>& marked,
-                        const char* what, const char* form, size_t row, int32_t step)
+void expect_same_marks(const ListedViews& expected, const Views& marked, const char* form, int32_t step)
 {
-    ASSERT_EQ(expected.size(), marked.size()) << what << " " << form << " row " << row << " step " << step;
-    if (expected == marked)
-        return;
-    for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(expected[i], marked[i]) << what << " " << form << " row " << row << " mark " << i << " step " << step;
-}
-
-void expect_same_marks(const Views& expected, const Views& marked, const char* form, int32_t step)
-{
-    for (size_t row = 0; row < expected.size(); ++row) {
-        expect_same_column(expected[row].sent, marked[row].sent, "sent", form, row, step);
-        expect_same_column(expected[row].acknowledged, marked[row].acknowledged, "acknowledged", form, row, step);
+    for (size_t row = 0; row < marked.size(); ++row) {
+        const ViewColumns& view = marked[row];
+        ASSERT_EQ(expected.views[row].sent.size(), view.sent.size()) << form << " row " << row << " step " << step;
+        ASSERT_EQ(view.acknowledged.size(), view.sent.size()) << form << " row " << row << " step " << step;
+        if (expected.views[row].sent != view.sent) {
+            for (size_t i = 0; i < view.sent.size(); ++i)
+                ASSERT_EQ(expected.views[row].sent[i], view.sent[i])
+                    << "sent " << form << " row " << row << " mark " << i << " step " << step;
+        }
+        const std::vector<uint32_t>& counters = expected.acknowledged[row];
+        for (uint32_t index = 0; view.holds(index); ++index) {
+            const uint32_t counter = index < counters.size() ? counters[index] : 0;
+            ASSERT_EQ(view.acknowledged_counter(view.slot(index)), counter)
+                << "acknowledged " << form << " row " << row << " entry " << index << " step " << step;
+        }
     }
 }
 
@@ -96,7 +108,8 @@ struct Flight {
 TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
 {
     std::mt19937 random(69);
-    Views listed;
+    const OutgoingRows rows;  // the counters stay far below what the marks' 16 bits hold
+    ListedViews listed;
     Views four_lanes;
     Views eight_lanes;
     Views masked_lanes;
@@ -115,8 +128,8 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
         // (the view's room then ends with them, mostly not on a whole word).
         if (random() % 20 == 0)
             objects[0] += 1 + random() % (random() % 4 == 0 ? 90 : 9);
-        if (random() % 60 == 0 && listed[0].room < 300)
-            objects[0] = std::max(objects[0], listed[0].room * 2 + 1 + random() % 7);
+        if (random() % 60 == 0 && listed.views[0].room < 300)
+            objects[0] = std::max(objects[0], listed.views[0].room * 2 + 1 + random() % 7);
         if (random() % 40 == 0)
             objects[1] += 1;
         wire::PacketRecord* record = pool.take();
@@ -131,7 +144,7 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
         for (size_t r = 0; r < std::size(kRows); ++r) {
             const ReplicationRow row = kRows[r];
             const int32_t fields = fields_per_object(row);
-            for (Views* views : {&listed, &four_lanes, &eight_lanes, &masked_lanes, &kept})
+            for (Views* views : {&listed.views, &four_lanes, &eight_lanes, &masked_lanes, &kept})
                 (*views)[static_cast<size_t>(row)].grow(objects[r] * static_cast<size_t>(fields), fields);
             // Some fields were gathered, each with a set of one density.
             const uint32_t row_base = static_cast<uint32_t>(r) * 1000;  // as the players' orders follow the agents'
@@ -171,7 +184,7 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
                                                   static_cast<uint32_t>(field));
             }
             for (uint32_t index : section.indices)
-                listed[at].sent[listed[at].slot(index)] = counter;
+                listed.views[at].sent[listed.views[at].slot(index)] = counter;
             flight.listed.push_back(std::move(section));
         }
         size_t carried = 0;
@@ -193,10 +206,12 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
             }
             if (roll < 9) {
                 mark_listed(listed, sent.listed, sequence);
-                mark_acknowledged(four_lanes, sent.record->entry_words, sent.record->entry_sets, sequence,
+                mark_acknowledged(four_lanes, rows, sent.record->entry_words, sent.record->entry_sets, sequence,
                                   MarkLanes::four);
-                mark_acknowledged(eight_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, eight);
-                mark_acknowledged(masked_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, masked);
+                mark_acknowledged(eight_lanes, rows, sent.record->entry_words, sent.record->entry_sets, sequence,
+                                  eight);
+                mark_acknowledged(masked_lanes, rows, sent.record->entry_words, sent.record->entry_sets, sequence,
+                                  masked);
                 pending.take(*sent.record, sequence);
                 EXPECT_TRUE(sent.record->entry_sets.empty() && sent.record->entry_words.empty())
                     << "the sets were taken over";
@@ -208,14 +223,15 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
         expect_same_marks(listed, eight_lanes, "eight lanes", static_cast<int32_t>(counter));
         expect_same_marks(listed, masked_lanes, "masked lanes", static_cast<int32_t>(counter));
         if (random() % 3 == 0) {
-            pending.apply(kept);
+            pending.apply(kept, rows);
             EXPECT_EQ(pending.size(), 0u);
             expect_same_marks(listed, kept, "kept", static_cast<int32_t>(counter));
         }
     }
-    pending.apply(kept);
+    pending.apply(kept, rows);
     expect_same_marks(listed, kept, "kept", -1);
     EXPECT_GT(objects[0], 200u) << "the agents' sets reach past a few words";
+    EXPECT_EQ(kept[0].acknowledged_base, 0u);
 }
 
 // An acknowledgement marks only what the views hold: objects past a view's
@@ -236,7 +252,7 @@ TEST(ViewMarksTest, AcknowledgementsPassOverWhatNoViewHolds)
         (void)record.add_field_set(0, kAgentRowFields, &one, 1);  // no such field
         (void)record.add_field_set(7, 0, &one, 1);                // no such row
         (void)record.add_field_set(1, 0, &one, 1);                // the players' view is not laid out
-        mark_acknowledged(views, record.entry_words, record.entry_sets, 9, lanes);
+        mark_acknowledged(views, OutgoingRows{}, record.entry_words, record.entry_sets, 9, lanes);
         for (uint32_t object = 0; object < kRoom; ++object) {
             for (int32_t field = 0; field < kAgentRowFields; ++field) {
                 const bool carried = field == 2 &&
@@ -262,12 +278,101 @@ TEST(ViewMarksTest, ALateAcknowledgementLeavesTheNewerMark)
         wire::PacketRecord newer;
         (void)older.add_field_set(0, 0, &all, 1);
         (void)newer.add_field_set(0, 0, &evens, 1);
-        mark_acknowledged(views, newer.entry_words, newer.entry_sets, 20, lanes);
-        mark_acknowledged(views, older.entry_words, older.entry_sets, 12, lanes);
+        const OutgoingRows rows;
+        mark_acknowledged(views, rows, newer.entry_words, newer.entry_sets, 20, lanes);
+        mark_acknowledged(views, rows, older.entry_words, older.entry_sets, 12, lanes);
         for (uint32_t object = 0; object < 64; ++object)
             EXPECT_EQ(views[0].acknowledged_column(0)[object], object % 2 == 0 ? 20u : 12u)
                 << object << " lanes " << static_cast<int>(lanes);
     }
+}
+
+// The acknowledged marks are kept in 16 bits past a base that moves up
+// when the counter outruns them. From the table's first counter on, in
+// steps of one packet to far more than 16 bits at once, with versions
+// changing to the counter or one past it and back to 0 (an agent leaving),
+// the row cut and grown, and acknowledgements arriving late, some of
+// packets older than the base: every entry the row holds is stale (its
+// acknowledged counter below its version) exactly where the full counters
+// say, in every form of lanes.
+TEST(ViewMarksTest, SixteenBitMarksAreStaleWhereTheFullCountersAre)
+{
+    std::mt19937 random(85);
+    constexpr ReplicationRow kRow = ReplicationRow::agents;
+    constexpr size_t kFields = kAgentRowFields;
+    const std::vector<MarkLanes> lanes = supported_lanes();
+    std::vector<Views> forms(lanes.size());
+    OutgoingRows rows;
+    std::vector<uint32_t> full;  // each entry's acknowledged counter, by entry index
+    size_t objects = 70;
+    rows.resize(kRow, static_cast<int32_t>(objects));
+    uint32_t counter = wire::kSequenceStart;
+    int32_t value_count = 0;
+    size_t base_moves = 0;
+    size_t below_base = 0;
+    for (int32_t step = 0; step < 3000; ++step) {
+        const uint32_t stride = static_cast<uint32_t>(random() % 100);
+        counter += stride < 80 ? 1 + random() % 40 : stride < 97 ? 1000 + random() % 30000 : 65536 + random() % 140000;
+        for (size_t change = random() % 40; change > 0; --change) {
+            ReplicatedValue value;
+            value.integer = ++value_count;
+            const int32_t index = static_cast<int32_t>(random() % (objects * kFields));
+            rows.refresh(kRow, index, value, counter + static_cast<uint32_t>(random() % 2));  // a setter stamps + 1
+        }
+        if (random() % 50 == 0)
+            rows.reset_agent(static_cast<int32_t>(random() % objects));
+        if (random() % 100 == 0) {
+            objects = 40 + random() % 60;  // cut or grown
+            rows.resize(kRow, static_cast<int32_t>(objects));
+        }
+        // This frame's packet acknowledged, a recent one late, or one older
+        // than any base.
+        const uint32_t age = static_cast<uint32_t>(random() % 10);
+        uint32_t acknowledged = age < 6   ? counter
+                                : age < 9 ? counter - random() % 200
+                                          : counter - 40000 - random() % 100000;
+        if (acknowledged == 0 || acknowledged > counter)
+            acknowledged = counter;
+        wire::PacketRecord record;
+        std::vector<std::pair<size_t, std::vector<uint64_t>>> carried;
+        for (size_t field = 0; field < kFields; ++field) {
+            if (random() % 4 != 0)
+                continue;
+            std::vector<uint64_t> set((objects + 63) / 64, 0);
+            for (size_t object = 0; object < objects; ++object)
+                if (random() % 3 == 0)
+                    set[object / 64] |= uint64_t{1} << (object % 64);
+            (void)record.add_field_set(0, static_cast<uint16_t>(field), set.data(), set.size());
+            carried.emplace_back(field, std::move(set));
+        }
+        for (size_t f = 0; f < forms.size(); ++f) {
+            ViewColumns& view = forms[f][0];
+            view.grow(rows.size(kRow), static_cast<int32_t>(kFields));
+            const uint32_t base = view.acknowledged_base;
+            below_base += f == 0 && base != 0 && acknowledged <= base ? 1 : 0;
+            mark_acknowledged(forms[f], rows, record.entry_words, record.entry_sets, acknowledged, lanes[f]);
+            base_moves += f == 0 && view.acknowledged_base != base ? 1 : 0;
+        }
+        full.resize(std::max(full.size(), forms[0][0].room * kFields), 0);
+        for (const auto& [field, set] : carried)
+            for (size_t object = 0; object < objects; ++object)
+                if ((set[object / 64] >> (object % 64)) & 1) {
+                    uint32_t& mark = full[object * kFields + field];
+                    mark = std::max(mark, acknowledged);
+                }
+        const std::vector<uint32_t>& versions = rows.versions(kRow);
+        for (size_t f = 0; f < forms.size(); ++f) {
+            const ViewColumns& view = forms[f][0];
+            for (uint32_t index = 0; index < versions.size(); ++index) {
+                const bool stale = view.acknowledged_counter(view.slot(index)) < versions[index];
+                ASSERT_EQ(stale, full[index] < versions[index])
+                    << "entry " << index << " step " << step << " counter " << counter << " lanes "
+                    << static_cast<int>(lanes[f]) << " base " << view.acknowledged_base;
+            }
+        }
+    }
+    EXPECT_GT(base_moves, 50u) << "the counter outran the marks again and again";
+    EXPECT_GT(below_base, 50u) << "packets older than the base were acknowledged";
 }
 
 }  // namespace
