@@ -89,8 +89,10 @@ if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then mkdir -p "$ZYN2_TEST_SHOTS" && cp "$shots
 grep -q "ERROR" "$log" && fail "errors in the log: $(grep ERROR "$log" | head -3)"
 grep -q "Unable to find mesh" "$log" && fail "a mesh the screens name is missing: $(grep 'Unable to find mesh' "$log" | head -3)"
 [ -f "$shots/tv4.png" ] || fail "no picture after the join"
-grep -q "Connecting to the server 127.0.0.1:7240" "$log" || fail "the browser did not connect to the server"$'\n'"$(tail -20 "$log")"
-grep -q "Joined the server as player" "$log" || fail "the join was not accepted"$'\n'"$(tail -20 "$log")"
+# What the browser and the server said, for a failure's message.
+said() { grep -E "Network|[Ss]erver|[Ss]earch|[Cc]onnect" "$log" | tail -20 || true; printf '%s\n' "the server:"; cat "$server_out"; }
+grep -q "Connecting to the server 127.0.0.1:7240" "$log" || fail "the browser did not connect to the server"$'\n'"$(said)"
+grep -q "Joined the server as player" "$log" || fail "the join was not accepted"$'\n'"$(said)"
 # The found server's row: the table's first row differs from the empty table's.
 row=$("$probe" "$shots/tv3.png" differ "$shots/tv1.png" $(box 40 590 960 625) 40)
 [ "$row" -ge 50 ] || fail "the browser lists no server (its first row differs in $row pixels)"
