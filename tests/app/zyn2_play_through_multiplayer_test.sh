@@ -71,7 +71,8 @@ for each in "$log" "$joiner_log"; do
 done
 grep -q "Starting map scn_sample_battlefield in mode mt_sample_multiplayer_battle" "$log" ||
   fail "the hosted battle did not start on the battlefield"
-grep -q "Network: joining 127.0.0.1:$port as " "$joiner_log" || fail "the second zyn2 did not join the server"
+grep -q "Network: joining 127.0.0.1:$port as " "$joiner_log" ||
+  fail "the second zyn2 did not join the server; its log's network lines and end:"$'\n'"$(grep -E "Network|ERROR|WARNING" "$joiner_log" 2>/dev/null | tail -12)"$'\n'"$(tail -6 "$joiner_log" 2>/dev/null)"
 grep -q -E "Network: the mission is prepared on site [0-9]+ with template [0-9]+" "$joiner_log" ||
   fail "the second zyn2 prepared no client mission: $(grep Network "$joiner_log" | tail -5)"
 grep -q -E "Network: .* joined in slot [0-9]+" "$log" || fail "the host's log does not tell the player joined"
