@@ -189,10 +189,10 @@ template <typename L>
     M lane_bits{};  // per lane the bit of its object within a group
     for (size_t lane = 0; lane < kWidth; ++lane)
         lane_bits[lane] = static_cast<uint16_t>(1u << lane);
-    M marks_to;
+    M marks_to{};
     fill_mark_lanes<L>(marks_to, mark);
     for (size_t at = 0; at < objects; at += kWidth) {
-        M group;
+        M group{};
         fill_mark_lanes<L>(group, static_cast<uint16_t>(carried >> at));
         const M raised = marks_to & reinterpret_cast<M>((group & lane_bits) == lane_bits);
         M now;

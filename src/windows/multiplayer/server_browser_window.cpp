@@ -33,6 +33,15 @@ constexpr const char* kBrowserBackground = "mp_ui_bg";
 constexpr const char* kBrowserFilterPanelMesh = "mp_ui_filter_panel";
 constexpr const char* kBrowserTableBackdrop = "mp_ui_table_backdrop";
 constexpr const char* kBrowserTablePrefix = "multiplayer_client_servers_list";
+// The table's game variable of that suffix (0 when the module has none).
+// Appended in place: GCC 12 takes a literal added to a temporary string
+// for a copy past its end in some inlined builds.
+float table_variable(const char* suffix)
+{
+    std::string name(kBrowserTablePrefix);
+    name.append(suffix);
+    return config::get_game_variable_float(name.c_str(), 0.0f);
+}
 constexpr float kBrowserPanelGap = 0.01f;
 constexpr float kBrowserDoubleClickSeconds = 0.4f;
 constexpr float kBrowserPasswordWidth = 0.2f;
@@ -115,12 +124,8 @@ void ServerBrowserWindow::create()
     root->set_mesh(kBrowserRootMeshSlot, ui::copy_ui_mesh(core::EngineString(kBrowserBackground)));
     build_controls();
     // The table's rows are dark text on a tinted board: a light backdrop under it.
-    table_at =
-        core::Vec2(config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_position_x").c_str(), 0.0f),
-                   config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_position_y").c_str(), 0.0f));
-    table_size =
-        core::Vec2(config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_size_x").c_str(), 0.0f),
-                   config::get_game_variable_float((std::string(kBrowserTablePrefix) + "_size_y").c_str(), 0.0f));
+    table_at = core::Vec2(table_variable("_position_x"), table_variable("_position_y"));
+    table_size = core::Vec2(table_variable("_size_x"), table_variable("_size_y"));
     ui::create_image_widget(*root, browser_name("servers_backdrop"), core::EngineString(kBrowserTableBackdrop),
                             table_at.x, table_at.y, table_size.x, table_size.y);
     build_table();
