@@ -787,11 +787,11 @@ public:
 
     // Identity and body. The head of the record, its first two cache lines
     // with the live flag, holds what the passes over other men read of each
-    // man: the kind, relation team, status, horse and rider (the contact
-    // pass's first test) and the look (the searches) on the first; the
-    // control countdown, position, facing and velocity on the second. A
-    // walk over the ids, and the contact pass for each man it finds, asks
-    // for both lines ahead (BlockPool::ask_ahead); the rest stays cold.
+    // man: the kind, relation team and status, the horse and rider and the
+    // look on the first (the contact pass reads the first five, the
+    // searches the look), the control countdown, position, facing and
+    // velocity on the second. A walk over the ids asks for both lines ahead
+    // (BlockPool::ask_ahead); the rest of the record stays cold.
     int32_t kind = -1;  // kAgentHuman, kAgentHorse
     int32_t team = -1;  // the relation team, 0..7 (-1 none)
     int32_t status = kAgentNotSpawned;
