@@ -188,10 +188,7 @@ struct RidingValues {
     uint8_t flag = 0;
 };
 
-// Each record starts a cache line (the pool's blocks are arrays of them), so
-// the head the passes over other men read is two whole lines for every id.
-inline constexpr size_t kAgentRecordAlignment = 64;  // bytes, a cache line
-class alignas(kAgentRecordAlignment) Agent final : public core::PoolElement {
+class Agent final : public core::PoolElement {
 public:
     Agent();
     ~Agent() override;
