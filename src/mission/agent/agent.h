@@ -188,7 +188,10 @@ struct RidingValues {
     uint8_t flag = 0;
 };
 
-class Agent final : public core::PoolElement {
+// Each record starts a cache line (the pool's blocks are arrays of them), so
+// the head the passes over other men read is two whole lines for every id.
+inline constexpr size_t kAgentRecordAlignment = 64;  // bytes, a cache line
+class alignas(kAgentRecordAlignment) Agent final : public core::PoolElement {
 public:
     Agent();
     ~Agent() override;
@@ -593,7 +596,6 @@ public:
     void update_ragdoll_life();
     // While a ragdoll drives the body: the agent's frame and the bones from its bodies.
     void read_ragdoll_pose();
-    float ragdoll_landing_z = 0.0f;  // the last checked bone's height, for the landing check
     // Fires the events the channels' progress passed since the last step;
     // the number fired.
     int32_t update_animation_events();
@@ -783,23 +785,28 @@ public:
     // 0: not a rider on a live horse; 1: every agent; 2: horses only.
     [[nodiscard]] bool accepts_action_class(int32_t action_class) const;
 
-    // Identity and body.
-    core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
-    float facing_yaw = 0.0f;                    // [-pi, pi]
-    int32_t used_prop = -1;
+    // Identity and body. The head of the record, its first two cache lines
+    // with the live flag, holds what the passes over other men read of each
+    // man: the kind, relation team, status, horse and rider (the contact
+    // pass's first test) and the look (the searches) on the first; the
+    // control countdown, position, facing and velocity on the second. A
+    // walk over the ids, and the contact pass for each man it finds, asks
+    // for both lines ahead (BlockPool::ask_ahead); the rest stays cold.
     int32_t kind = -1;  // kAgentHuman, kAgentHorse
-    // The relation team, 0..7 (-1 none). Beside the kind and status, on the
-    // record's first cache line with the live flag: the searches over every
-    // agent read all of them for each man.
-    int32_t team = -1;
-    int32_t skin = -1;
+    int32_t team = -1;  // the relation team, 0..7 (-1 none)
     int32_t status = kAgentNotSpawned;
+    int32_t mount = -1;
+    int32_t rider = -1;
+    LookDirection look;
+    core::Timer control_timer;
+    core::Vec4 position;
+    core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
+    std::array<float, 3> smoothed_velocity{};
+    float facing_yaw = 0.0f;  // [-pi, pi]
+    int32_t used_prop = -1;
+    int32_t skin = -1;
     int32_t network_player = -1;
     uint8_t release_requested = 0;
-    core::Vec4 position;
-    // Beside the position: the searches that weigh every man by where he
-    // is and where he goes read both.
-    std::array<float, 3> smoothed_velocity{};
     core::Vec4 visual_offset;
     float visual_offset_decay = 0.0f;
     std::array<int32_t, 3> network_cell{};  // floor(x / 20), floor(y / 20), floor(z / 20) as announced
@@ -807,14 +814,12 @@ public:
     core::Position frame;
     core::Position render_frame;
     std::vector<int32_t> ragdoll_list;
-    int32_t mount = -1;
-    int32_t rider = -1;
+    float ragdoll_landing_z = 0.0f;  // the last checked bone's height, for the landing check
     int32_t spawn_rider = -1;
     int32_t idle_action = 1;
     int32_t walk_action = 74;
     uint8_t grounded = 1;
     uint8_t crouching = 0;
-    core::Timer control_timer;
     int32_t last_attacker = -1;
     BoneContacts bone_contacts;
     uint8_t relations_changed = 0;
@@ -959,7 +964,6 @@ public:
     std::array<uint32_t, 2> riding_values2{};
     AgentGridHandle grid_cell;
     uint32_t sound_value = 0;
-    LookDirection look;
     uint32_t movement_controls = 0;                // the command word of this step
     uint32_t action_controls = 0;                  // the input word of this step
     uint32_t control_extra = 0;                    // low byte: the first-person flag

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
+#include "mission/mission_pools.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
@@ -443,6 +446,46 @@ TEST_F(AgentTest, SightChecksRelationKindDistanceAndFront)
     EXPECT_FLOAT_EQ(distance, 10.0f) << "the distance is given even when too far";
     enemy.status = kAgentKilled;
     EXPECT_FALSE(viewer.can_see(enemy, 20.0f, 0, distance));
+}
+
+// The passes over other men (the contact pass, the searches) read a few
+// fields of each man they meet and ask for the head of his record ahead of
+// reading it: those fields must lie on its first two cache lines, and every
+// record of a pool block must start a line, or half the men's heads would
+// straddle a third line nobody asked for.
+TEST_F(AgentTest, WhatOtherMensPassesReadLiesOnTheFirstTwoCacheLinesOfEveryRecord)
+{
+    constexpr std::ptrdiff_t kLine = 64;
+    AgentPool pool;
+    pool.add_block();
+    for (int32_t id = 0; id < AgentPool::kBlockSize; ++id) {
+        const Agent& agent = pool.get(id);
+        const auto* head = reinterpret_cast<const char*>(&agent);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(head) % kLine, 0u) << "record " << id;
+        // Where each field ends, and the lines it must end within: the
+        // contact pass's first test reads only the first line.
+        struct Field {
+            const char* name;
+            const void* end;
+            std::ptrdiff_t lines;
+        };
+        const Field fields[] = {
+            {"live", &agent.live + 1, 1},
+            {"kind", &agent.kind + 1, 1},
+            {"team", &agent.team + 1, 1},
+            {"status", &agent.status + 1, 1},
+            {"mount", &agent.mount + 1, 1},
+            {"rider", &agent.rider + 1, 1},
+            {"look", &agent.look + 1, 1},
+            {"control_timer", &agent.control_timer + 1, 2},
+            {"position", &agent.position + 1, 2},
+            {"facing", &agent.facing + 1, 2},
+            {"smoothed_velocity", &agent.smoothed_velocity + 1, 2},
+        };
+        for (const Field& field : fields)
+            EXPECT_LE(static_cast<const char*>(field.end) - head, field.lines * kLine)
+                << field.name << " of record " << id;
+    }
 }
 
 }  // namespace

@@ -218,7 +218,9 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
     owner.scene->gather_objects_between(low, high, found);
     // The entities found, and the agents behind them, are cold: each is
     // asked for before the first is read, so that their loads overlap
-    // instead of waiting one after the other. Nothing is changed.
+    // instead of waiting one after the other. An agent's head (his live
+    // flag and the fields the test below reads) is asked for by id, without
+    // reading his record first. Nothing is changed.
     for (const scene::Entity* entity : found) {
         __builtin_prefetch(&entity->kind);
         __builtin_prefetch(&entity->collision_body);
@@ -226,8 +228,8 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
     }
     for (const scene::Entity* entity : found) {
         __builtin_prefetch(entity->collision_body ? entity->collision_body.get() : entity->physics_body);
-        if (entity->kind == scene::kAgentEntityKind && owner.is_live_agent(entity->owner_index))
-            __builtin_prefetch(&owner.get_agent(entity->owner_index).live);
+        if (entity->kind == scene::kAgentEntityKind && entity->owner_index >= 0)
+            owner.agent_pool.ask_ahead(entity->owner_index);
     }
     for (scene::Entity* entity : found) {
         const resources::Body* entity_body = entity->collision_body ? entity->collision_body.get()
