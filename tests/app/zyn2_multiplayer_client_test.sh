@@ -54,7 +54,12 @@ if [ -n "${ZYN2_TEST_SHOTS:-}" ]; then
   cp "$shots"/*.png "$log" "$server_out" "$work/plain.txt" "$ZYN2_TEST_SHOTS"/ 2>/dev/null || true
 fi
 # What the three processes said, for a failure's message.
-said() { printf '%s\n' "$run" "the plain client:" "$plain" "zyn2's network lines:"; grep -E "Network|ERROR" "$log" | tail -12 || true; }
+said() {
+  printf '%s\n' "$run" "the plain client:" "$plain" "zyn2's network lines:"
+  grep -E "Network|ERROR" "$log" | tail -12 || true
+  echo "zyn2's log from its join to its exit:"
+  sed -n '/Joined the server as player/,/Exiting game at frame/p' "$log" | tail -20 || true
+}
 [ "$zyn2_code" -eq 0 ] || fail "zyn2 exits $zyn2_code"$'\n'"$(tail -5 "$work/zyn2.txt")"$'\n'"$(said)"
 [ "$plain_code" -eq 0 ] || fail "the plain client exits $plain_code"$'\n'"$(said)"
 [ "$server_code" -eq 0 ] || fail "the server exits $server_code"$'\n'"$(said)"
@@ -81,9 +86,9 @@ blueish() { local c="$1"; (( 16#${c:4:2} > 16#${c:0:2} && 16#${c:4:2} >= 16#${c:
 for shot in tv1.png tv2.png tv3.png tv4.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
   ground=$("$probe" "$shots/$shot" pixel $((width * 9 / 10)) $((height * 8 / 10)))
-  greenish "$ground" || fail "$shot shows no field below: $ground"
+  greenish "$ground" || fail "$shot shows no field below: $ground"$'\n'"$(said)"
   sky=$("$probe" "$shots/$shot" pixel $((width / 2)) $((height / 20)))
-  blueish "$sky" || fail "$shot shows no sky above: $sky"
+  blueish "$sky" || fail "$shot shows no sky above: $sky"$'\n'"$(said)"
 done
 # The men move between the battle's pictures.
 moved=$("$probe" "$shots/tv2.png" differ "$shots/tv1.png" 0 $((height * 35 / 100)) "$width" "$height" 24)
