@@ -159,6 +159,8 @@ private:
     // registers from one field to the next.
     using StorageWord = unsigned long long;
     static_assert(sizeof(StorageWord) == 8);
+    // A storage word at any byte, for reads that start inside a word.
+    typedef StorageWord UnalignedWord __attribute__((aligned(1)));
     // Words for a capacity: room for the word after the one holding the
     // last bit, and for the one after that, which appending stores too.
     static constexpr int32_t words_for(int32_t capacity_bits) { return capacity_bits / 64 + 3; }
@@ -534,24 +536,24 @@ private:
 };
 
 // The stream's own reads take one 8-byte load from the cursor, cheaper for
-// one field than filling a reader's word.
+// one field than filling a reader's word. The load is of a storage word, at
+// any byte: not a byte access, which might be the cursor itself, so the
+// compiler need not store the cursor before each read and carries it from
+// one read to the next in a register.
 inline uint64_t BitStream::read_wide_bits(int32_t n)
 {
-    // The cursor is stored once, on both paths: the compiler then carries it
-    // from one read to the next in a register rather than through memory.
-    const int32_t cursor = m_cursor;
-    int32_t next = cursor + n;
-    uint64_t value = 0;
-    if (next > m_length) [[unlikely]] {
+    // Taken as unsigned, a cursor below 0 lies past any length, so a read
+    // there fails as one past the end does. It is compared with the last
+    // bit a field of n bits can start at, which stays the same from one
+    // read of a width to the next.
+    const uint32_t cursor = static_cast<uint32_t>(m_cursor);
+    if (int64_t{cursor} > int64_t{m_length} - n) [[unlikely]] {
         m_read_failed = true;
-        next = cursor;
-    } else {
-        uint64_t word;
-        std::memcpy(&word, data() + (cursor >> 3), 8);
-        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+        return 0;
     }
-    m_cursor = next;
-    return value;
+    const auto* word = reinterpret_cast<const UnalignedWord*>(data() + (cursor >> 3));
+    m_cursor = static_cast<int32_t>(cursor + static_cast<uint32_t>(n));
+    return (*word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
 }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
