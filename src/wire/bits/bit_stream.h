@@ -257,19 +257,19 @@ static_assert(std::endian::native == std::endian::little, "BitStream word access
 // Writing anywhere else merges into the words in place.
 inline void BitStream::append_bits(uint64_t bits, int32_t n)
 {
-    const int32_t shift = m_length & 63;
-    StorageWord* word = m_words + (m_length >> 6);
+    const uint32_t length = static_cast<uint32_t>(m_length);
+    const uint32_t shift = length & 63;
+    StorageWord* word = m_words + (length >> 6);
     const uint64_t low = m_tail | (bits << shift);
     word[0] = low;
-    if (shift + n >= 64) {
+    m_tail = low;
+    if (shift + static_cast<uint32_t>(n) >= 64) [[unlikely]] {
         m_tail = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
         word[1] = m_tail;
         word[2] = 0;
-    } else {
-        m_tail = low;
     }
-    m_cursor += n;
-    m_length += n;
+    m_cursor = static_cast<int32_t>(length) + n;
+    m_length = static_cast<int32_t>(length) + n;
 }
 
 inline void BitStream::write_bits(uint32_t value, int32_t n)
