@@ -371,7 +371,7 @@ private:
         // constant, or a value it works out once before a run of one width.
         if (m_filled > kWordBits - 1 - n) [[unlikely]] {
             if (m_word < m_fill_end)
-                fill_word(bits, n);
+                fill_word<kConstantWidth>(bits, n);
             else
                 write_through_stream<kConstantWidth>(bits, n);
             return;
@@ -380,12 +380,22 @@ private:
         m_filled += n;
     }
     // A field that fills the word stores it; the bits past it begin the next.
+    template <bool kConstantWidth = false>
     [[gnu::always_inline]] void fill_word(uint64_t bits, int32_t n)
     {
-        m_word[0] = m_pending | (bits << m_filled);
-        m_pending = bits >> (63 - m_filled) >> 1;  // the bits past the word, 0 when none
+        // A constant width that divides the word, written from a multiple of
+        // itself, ends the word exactly: its shift is a constant and nothing
+        // passes into the next word.
+        if (kConstantWidth && n > 0 && kWordBits % n == 0 && m_filled == kWordBits - n) [[likely]] {
+            m_word[0] = m_pending | (bits << (kWordBits - n));
+            m_pending = 0;
+            m_filled = 0;
+        } else {
+            m_word[0] = m_pending | (bits << m_filled);
+            m_pending = bits >> (63 - m_filled) >> 1;  // the bits past the word, 0 when none
+            m_filled += n - kWordBits;
+        }
         ++m_word;
-        m_filled += n - kWordBits;
     }
     // Any other field goes through the stream's own write (appended within
     // the capacity, in place, or after growing), the writer's end stored
