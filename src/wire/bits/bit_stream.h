@@ -503,8 +503,16 @@ public:
         // count left is the test: one subtraction sets the flag the branch
         // takes.
         const int32_t left = m_count - kBits;
-        if (left < 0) [[unlikely]]
+        if (left < 0) [[unlikely]] {
+            // A width that divides the word, read from a multiple of itself,
+            // uses up the word exactly: the next, when the stream holds all
+            // of it, gives the field its low bits.
+            if constexpr (kBits > 0 && kWordBits % kBits == 0) {
+                if (m_count == 0 && m_length - m_end >= kWordBits) [[likely]]
+                    return static_cast<uint32_t>(start_word<kBits>());
+            }
             return static_cast<uint32_t>(read_across(kBits));
+        }
         const uint64_t value = m_bits & low_bit_mask(kBits);
         m_bits >>= kBits;
         m_count = left;
@@ -534,6 +542,18 @@ private:
         m_count = end - m_end - taken;
         m_end = end;
         return value;
+    }
+
+    // The next word, whole, after the last bit of this one was read.
+    template <int32_t kBits>
+    [[gnu::always_inline]] uint64_t start_word()
+    {
+        const uint64_t word = *m_next++;
+        m_bits = word >> kBits;
+        m_word_end += kWordBits;
+        m_end = m_word_end;
+        m_count = kWordBits - kBits;
+        return word & low_bit_mask(kBits);
     }
 
     BitStream& m_stream;
