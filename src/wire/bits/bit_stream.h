@@ -160,7 +160,9 @@ private:
     using StorageWord = unsigned long long;
     static_assert(sizeof(StorageWord) == 8);
     // A storage word at any byte, for reads that start inside a word.
-    typedef StorageWord UnalignedWord __attribute__((aligned(1)));
+    struct [[gnu::packed]] UnalignedWord {
+        StorageWord bits;
+    };
     // Words for a capacity: room for the word after the one holding the
     // last bit, and for the one after that, which appending stores too.
     static constexpr int32_t words_for(int32_t capacity_bits) { return capacity_bits / 64 + 3; }
@@ -583,7 +585,7 @@ inline uint64_t BitStream::read_wide_bits(int32_t n)
     }
     const auto* word = reinterpret_cast<const UnalignedWord*>(data() + (cursor >> 3));
     m_cursor = static_cast<int32_t>(cursor + static_cast<uint32_t>(n));
-    return (*word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+    return (word->bits >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
 }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
