@@ -159,6 +159,10 @@ private:
     // registers from one field to the next.
     using StorageWord = unsigned long long;
     static_assert(sizeof(StorageWord) == 8);
+    // A storage word at any byte, for reads that start inside a word.
+    struct [[gnu::packed]] UnalignedWord {
+        StorageWord bits;
+    };
     // Words for a capacity: room for the word after the one holding the
     // last bit, and for the one after that, which appending stores too.
     static constexpr int32_t words_for(int32_t capacity_bits) { return capacity_bits / 64 + 3; }
@@ -255,19 +259,19 @@ static_assert(std::endian::native == std::endian::little, "BitStream word access
 // Writing anywhere else merges into the words in place.
 inline void BitStream::append_bits(uint64_t bits, int32_t n)
 {
-    const int32_t shift = m_length & 63;
-    StorageWord* word = m_words + (m_length >> 6);
+    const uint32_t length = static_cast<uint32_t>(m_length);
+    const uint32_t shift = length & 63;
+    StorageWord* word = m_words + (length >> 6);
     const uint64_t low = m_tail | (bits << shift);
     word[0] = low;
-    if (shift + n >= 64) {
+    m_tail = low;
+    if (shift + static_cast<uint32_t>(n) >= 64) [[unlikely]] {
         m_tail = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
         word[1] = m_tail;
         word[2] = 0;
-    } else {
-        m_tail = low;
     }
-    m_cursor += n;
-    m_length += n;
+    m_cursor = static_cast<int32_t>(length) + n;
+    m_length = static_cast<int32_t>(length) + n;
 }
 
 inline void BitStream::write_bits(uint32_t value, int32_t n)
@@ -369,7 +373,7 @@ private:
         // constant, or a value it works out once before a run of one width.
         if (m_filled > kWordBits - 1 - n) [[unlikely]] {
             if (m_word < m_fill_end)
-                fill_word(bits, n);
+                fill_word<kConstantWidth>(bits, n);
             else
                 write_through_stream<kConstantWidth>(bits, n);
             return;
@@ -378,12 +382,22 @@ private:
         m_filled += n;
     }
     // A field that fills the word stores it; the bits past it begin the next.
+    template <bool kConstantWidth = false>
     [[gnu::always_inline]] void fill_word(uint64_t bits, int32_t n)
     {
-        m_word[0] = m_pending | (bits << m_filled);
-        m_pending = bits >> (63 - m_filled) >> 1;  // the bits past the word, 0 when none
+        // A constant width that divides the word, written from a multiple of
+        // itself, ends the word exactly: its shift is a constant and nothing
+        // passes into the next word.
+        if (kConstantWidth && n > 0 && kWordBits % n == 0 && m_filled == kWordBits - n) [[likely]] {
+            m_word[0] = m_pending | (bits << (kWordBits - n));
+            m_pending = 0;
+            m_filled = 0;
+        } else {
+            m_word[0] = m_pending | (bits << m_filled);
+            m_pending = bits >> (63 - m_filled) >> 1;  // the bits past the word, 0 when none
+            m_filled += n - kWordBits;
+        }
         ++m_word;
-        m_filled += n - kWordBits;
     }
     // Any other field goes through the stream's own write (appended within
     // the capacity, in place, or after growing), the writer's end stored
@@ -491,8 +505,16 @@ public:
         // count left is the test: one subtraction sets the flag the branch
         // takes.
         const int32_t left = m_count - kBits;
-        if (left < 0) [[unlikely]]
+        if (left < 0) [[unlikely]] {
+            // A width that divides the word, read from a multiple of itself,
+            // uses up the word exactly: the next, when the stream holds all
+            // of it, gives the field its low bits.
+            if constexpr (kBits > 0 && kWordBits % kBits == 0) {
+                if (m_count == 0 && m_length - m_end >= kWordBits) [[likely]]
+                    return static_cast<uint32_t>(start_word<kBits>());
+            }
             return static_cast<uint32_t>(read_across(kBits));
+        }
         const uint64_t value = m_bits & low_bit_mask(kBits);
         m_bits >>= kBits;
         m_count = left;
@@ -524,6 +546,18 @@ private:
         return value;
     }
 
+    // The next word, whole, after the last bit of this one was read.
+    template <int32_t kBits>
+    [[gnu::always_inline]] uint64_t start_word()
+    {
+        const uint64_t word = *m_next++;
+        m_bits = word >> kBits;
+        m_word_end += kWordBits;
+        m_end = m_word_end;
+        m_count = kWordBits - kBits;
+        return word & low_bit_mask(kBits);
+    }
+
     BitStream& m_stream;
     const BitStream::StorageWord* m_next = nullptr;  // the next word to take
     int32_t m_length;
@@ -534,24 +568,24 @@ private:
 };
 
 // The stream's own reads take one 8-byte load from the cursor, cheaper for
-// one field than filling a reader's word.
+// one field than filling a reader's word. The load is of a storage word, at
+// any byte: not a byte access, which might be the cursor itself, so the
+// compiler need not store the cursor before each read and carries it from
+// one read to the next in a register.
 inline uint64_t BitStream::read_wide_bits(int32_t n)
 {
-    // The cursor is stored once, on both paths: the compiler then carries it
-    // from one read to the next in a register rather than through memory.
-    const int32_t cursor = m_cursor;
-    int32_t next = cursor + n;
-    uint64_t value = 0;
-    if (next > m_length) [[unlikely]] {
+    // Taken as unsigned, a cursor below 0 lies past any length, so a read
+    // there fails as one past the end does. It is compared with the last
+    // bit a field of n bits can start at, which stays the same from one
+    // read of a width to the next.
+    const uint32_t cursor = static_cast<uint32_t>(m_cursor);
+    if (int64_t{cursor} > int64_t{m_length} - n) [[unlikely]] {
         m_read_failed = true;
-        next = cursor;
-    } else {
-        uint64_t word;
-        std::memcpy(&word, data() + (cursor >> 3), 8);
-        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+        return 0;
     }
-    m_cursor = next;
-    return value;
+    const auto* word = reinterpret_cast<const UnalignedWord*>(data() + (cursor >> 3));
+    m_cursor = static_cast<int32_t>(cursor + static_cast<uint32_t>(n));
+    return (word->bits >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
 }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)

@@ -76,6 +76,48 @@ TEST(BitFieldReader, EveryPathReadsWhatTheStreamsOwnReadsDoUpToAndPastTheEnd)
     }
 }
 
+namespace {
+
+// A run of one width known where it is read, which divides the word: from
+// a cursor that is a multiple of it each word is used up on a field's last
+// bit and the next taken whole, unless the stream ends inside it.
+template <int32_t kBits>
+void expect_word_ending_reads()
+{
+    constexpr int32_t kLengths[] = {64, 127, 128, 129, 128 + kBits, 192 - kBits, 200, 256};
+    for (const int32_t length : kLengths) {
+        for (const int32_t start : {0, kBits, 64, 64 - kBits, 3}) {
+            if (start > length)
+                continue;
+            std::mt19937 random(static_cast<uint32_t>(kBits * 7919 + length * 31 + start));
+            BitStream stream = field_reader_random_stream(length, random);
+            BitStream expected = stream;
+            expected.set_cursor(start);
+            stream.set_cursor(start);
+            {
+                BitFieldReader reader(stream);
+                for (int32_t field = 0; field * kBits < length + 2 * kBits; ++field)
+                    ASSERT_EQ(reader.read<kBits>(), expected.read_bits(kBits))
+                        << "width " << kBits << " length " << length << " start " << start << " field " << field;
+            }
+            EXPECT_EQ(stream.cursor(), expected.cursor()) << "width " << kBits << " length " << length;
+            EXPECT_TRUE(stream.read_failed()) << "width " << kBits << " length " << length << " start " << start;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(BitFieldReader, ConstantWidthsThatDivideTheWordReadWordAfterWordAsTheStreamsReadsDo)
+{
+    expect_word_ending_reads<1>();
+    expect_word_ending_reads<2>();
+    expect_word_ending_reads<4>();
+    expect_word_ending_reads<8>();
+    expect_word_ending_reads<16>();
+    expect_word_ending_reads<32>();
+}
+
 TEST(BitFieldReader, AFieldEndingAtTheLastBitOfAWordReadsAndOneBitMoreFails)
 {
     // The stream ends at a word's end: a field that ends there is the

@@ -255,6 +255,72 @@ TEST(BitFieldWriter, FillingTheInlineStorageExactlyKeepsItInline)
     EXPECT_EQ(stream->data()[BitStream::kInlineBytes], 1);
 }
 
+namespace {
+
+// Runs of a width known where it is written that divides the word: from a
+// lead that is a multiple of the width every word ends on a field's last
+// bit. The run ends on a word's end, a field before it or a field after;
+// a second writer goes on from there and a single write after that.
+template <int32_t kBits>
+void expect_word_ending_runs()
+{
+    constexpr int32_t kPerWord = 64 / kBits;
+    const int32_t leads[] = {0, kBits, 64 - kBits, 64, 3};
+    const int32_t ends[] = {-1, 0, 1};  // fields past a whole number of words
+    for (const int32_t lead : leads) {
+        for (const int32_t end : ends) {
+            const int32_t count = 5 * kPerWord + end;
+            BitStream scoped;
+            FieldWriterBitModel model;
+            put_field_writer_lead(scoped, lead);
+            put_field_writer_lead(model, lead);
+            uint32_t value = 0x9E3779B9u * static_cast<uint32_t>(kBits + lead);
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                BitFieldWriter writer(scoped);
+                for (int32_t i = 0; i < count; ++i) {
+                    value = value * 1664525u + 1013904223u;
+                    writer.write<kBits>(value);
+                    model.put(kBits == 32 ? value : value & ((1u << kBits) - 1), kBits);
+                }
+            }
+            scoped.write_bits(0x5B, 7);
+            model.put(0x5B, 7);
+            ASSERT_EQ(scoped.length_bits(), model.length()) << "width " << kBits << " lead " << lead << " end " << end;
+            EXPECT_EQ(field_writer_stream_bytes(scoped), model.bytes())
+                << "width " << kBits << " lead " << lead << " end " << end;
+        }
+    }
+    // Up to the inline capacity's last bit, and one bit past it.
+    auto stream = std::make_unique<BitStream>();
+    {
+        BitFieldWriter writer(*stream);
+        for (int32_t i = 0; i < BitStream::kInlineBits / kBits; ++i)
+            writer.write<kBits>(0xFFFFFFFFu);
+    }
+    EXPECT_FALSE(stream->is_on_heap()) << "width " << kBits;
+    EXPECT_EQ(stream->length_bits(), BitStream::kInlineBits) << "width " << kBits;
+    EXPECT_EQ(stream->data()[BitStream::kInlineBytes - 1], 0xFF) << "width " << kBits;
+    {
+        BitFieldWriter writer(*stream);
+        writer.write<kBits>(1);
+    }
+    EXPECT_TRUE(stream->is_on_heap()) << "width " << kBits;
+    EXPECT_EQ(stream->length_bits(), BitStream::kInlineBits + kBits) << "width " << kBits;
+    EXPECT_EQ(stream->data()[BitStream::kInlineBytes], 1) << "width " << kBits;
+}
+
+}  // namespace
+
+TEST(BitFieldWriter, ConstantWidthsThatDivideTheWordEndWordsOnAFieldsLastBit)
+{
+    expect_word_ending_runs<1>();
+    expect_word_ending_runs<2>();
+    expect_word_ending_runs<4>();
+    expect_word_ending_runs<8>();
+    expect_word_ending_runs<16>();
+    expect_word_ending_runs<32>();
+}
+
 TEST(BitFieldWriter, OnACursorInsideTheStreamWritesInPlaceAsSingleFieldsDo)
 {
     BitStream single;

@@ -565,6 +565,23 @@ TEST(BitStream, ReadingPastTheEndGivesZeroAndMarksTheStream)
     EXPECT_TRUE(frame.read_failed());
 }
 
+TEST(BitStream, ReadingAtACursorBeforeTheStartFailsAndKeepsTheCursor)
+{
+    // Cursors whose field would end inside the stream, and far below it:
+    // no bit before the first is taken as the field's.
+    for (const int32_t cursor : {-1, -7, -8, -56, INT_MIN}) {
+        for (const int32_t width : {1, 8, 32}) {
+            BitStream stream;
+            for (int32_t i = 0; i < 8; ++i)
+                stream.write_bits(0xFFu, 8);  // 64 bits
+            stream.set_cursor(cursor);
+            EXPECT_EQ(stream.read_bits(width), 0u) << "cursor " << cursor << " width " << width;
+            EXPECT_EQ(stream.cursor(), cursor) << "width " << width;
+            EXPECT_TRUE(stream.read_failed()) << "cursor " << cursor << " width " << width;
+        }
+    }
+}
+
 TEST(BitStream, GrowingPastTheInlineBufferKeepsEveryBit)
 {
     BitStream stream;
