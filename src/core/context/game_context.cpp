@@ -8,12 +8,6 @@ GameContextSettings& game_context_settings()
     return settings;
 }
 
-GameContext& game_context()
-{
-    static GameContext context;
-    return context;
-}
-
 ScriptRegisters& script_registers() { return game_context().script; }
 
 GameContext::GameContext() : parser(script.float_registers, script.position_registers)

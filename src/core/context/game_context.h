@@ -96,6 +96,12 @@ struct GameContext {
     ExpressionParser parser;  // bound to script.float_registers and script.position_registers
 };
 
-GameContext& game_context();
+// The one context, made on first use. Inline: nearly every step of a
+// mission frame asks it its network mode, a few times per agent.
+inline GameContext& game_context()
+{
+    static GameContext context;
+    return context;
+}
 
 }  // namespace zyn::core

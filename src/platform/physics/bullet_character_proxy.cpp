@@ -598,6 +598,27 @@ private:
         m_basis.setRotation(m_rotation);
         m_part_basis = m_basis * m_part_frame.getBasis();
         m_part_offset = m_part_frame.getOrigin().dot3(m_basis[0], m_basis[1], m_basis[2]);
+        // Bullet boxes a capsule as its origin less and plus extents that
+        // only its turn decides: Bullet's own extents for this turn (the
+        // box at the origin's far corner, 0 plus each extent) stand for
+        // every place until the proxy turns again.
+        m_part_capsule = m_convex && m_convex->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+        if (m_part_capsule) {
+            btVector3 low;
+            m_convex->getAabb(btTransform(m_part_basis, btVector3(0, 0, 0)), low, m_part_extent);
+        }
+    }
+    // The convex part's box with its frame turned as the proxy's and at
+    // `origin`: the bits Bullet's own box gives, without its call for a
+    // capsule.
+    void part_box(const btVector3& origin, btVector3& low, btVector3& high) const
+    {
+        if (m_part_capsule) {
+            low = origin - m_part_extent;
+            high = origin + m_part_extent;
+            return;
+        }
+        m_convex->getAabb(btTransform(m_part_basis, origin), low, high);
     }
     // Bullet's own contact test looks only where the shape's box overlaps:
     // the box is widened by the distance asked for, and each object found
@@ -621,7 +642,7 @@ private:
         btVector3 reach_low(0, 0, 0);
         btVector3 reach_high(0, 0, 0);
         if (check_meshes != MeshCheck::none && m_convex) {
-            m_convex->getAabb(m_part_object.getWorldTransform(), reach_low, reach_high);
+            part_box(m_part_object.getWorldTransform().getOrigin(), reach_low, reach_high);
             const btScalar widen = max_distance + kBoxSlack;
             reach_low -= btVector3(widen, widen, widen);
             reach_high += btVector3(widen, widen, widen);
@@ -721,7 +742,7 @@ private:
         const btVector3 widen(max_distance, max_distance, max_distance);
         if (!in_clear_region(low - widen, high + widen))
             return false;
-        m_convex->getAabb(part_transform(), low, high);
+        part_box(m_part_offset + m_position, low, high);
         const btScalar reach = static_cast<btScalar>(max_distance) + kBoxSlack;
         const btVector3 part_widen(reach, reach, reach);
         return in_clear_region(low - part_widen, high + part_widen);
@@ -766,7 +787,7 @@ private:
         if (m_convex) {
             btVector3 part_low;
             btVector3 part_high;
-            m_convex->getAabb(part_transform(), part_low, part_high);
+            part_box(m_part_offset + m_position, part_low, part_high);
             low.setMin(part_low);
             high.setMax(part_high);
             low.setMin(part_low + motion);
@@ -796,6 +817,8 @@ private:
     btMatrix3x3 m_basis;                  // m_rotation's
     btMatrix3x3 m_part_basis;             // m_basis * m_part_frame's basis
     btVector3 m_part_offset;              // m_part_frame's origin turned by m_basis
+    btVector3 m_part_extent{0, 0, 0};     // a capsule part's box extents at m_part_basis
+    bool m_part_capsule = false;          // the convex part is a capsule: part_box adds m_part_extent
     btCollisionShape* m_shape = nullptr;  // the whole shape, m_object's
     btConvexShape* m_convex = nullptr;
     float m_recovery_speed = 10.0f;

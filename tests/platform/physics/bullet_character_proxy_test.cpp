@@ -488,26 +488,32 @@ TEST_F(BulletCharacterProxyTest, SkippingQueriesThatFindNothingChangesNoPosition
                   i % 3 == 0 ? kPassedLayer : kGroundLayer);
     }
 
-    CheckedAndPlain walkers(add_walker({}, {}), add_walker({}, {}));
-    int clear_steps = 0;
-    for (int walk = 0; walk < 120; ++walk) {
-        const PhysicsVector from{unit(random) * 18 - 9, unit(random) * 18 - 9, unit(random) * 1.2f};
-        walkers.checked->set_position(from);
-        walkers.plain->set_position(from);
-        for (int step = 0; step < 25; ++step) {
-            // Walking, falling, jumping, and now and then a dash far beyond the keep distance.
-            const float speed = step % 7 == 0 ? 30.0f : 5.0f;
-            const PhysicsVector velocity{(unit(random) - 0.5f) * speed, (unit(random) - 0.5f) * speed,
-                                         (unit(random) - 0.7f) * speed};
-            // The closest points, out to distances short and long.
-            const float reach = step % 5 == 0 ? 2.0f : 0.3f * unit(random);
-            ASSERT_TRUE(walkers.step(velocity, reach)) << "walk " << walk << " step " << step;
-            clear_steps += walkers.start.points().empty() && walkers.cast.points().empty() ? 1 : 0;
+    // Upright walkers, and walkers leaning as a turned proxy does (its box
+    // checks box the turned capsule).
+    const PhysicsQuaternion upright{0, 0, 0, 1};
+    const PhysicsQuaternion leaning{0.2588190f, 0, 0.2588190f, 0.9306049f};
+    for (const PhysicsQuaternion& turn : {upright, leaning}) {
+        CheckedAndPlain walkers(add_walker({}, {}), add_walker({}, {}));
+        int clear_steps = 0;
+        for (int walk = 0; walk < 120; ++walk) {
+            const PhysicsTransform from{{unit(random) * 18 - 9, unit(random) * 18 - 9, unit(random) * 1.2f}, turn};
+            walkers.checked->set_transform(from);
+            walkers.plain->set_transform(from);
+            for (int step = 0; step < 25; ++step) {
+                // Walking, falling, jumping, and now and then a dash far beyond the keep distance.
+                const float speed = step % 7 == 0 ? 30.0f : 5.0f;
+                const PhysicsVector velocity{(unit(random) - 0.5f) * speed, (unit(random) - 0.5f) * speed,
+                                             (unit(random) - 0.7f) * speed};
+                // The closest points, out to distances short and long.
+                const float reach = step % 5 == 0 ? 2.0f : 0.3f * unit(random);
+                ASSERT_TRUE(walkers.step(velocity, reach)) << "walk " << walk << " step " << step;
+                clear_steps += walkers.start.points().empty() && walkers.cast.points().empty() ? 1 : 0;
+            }
         }
+        // Both kinds of step were met: ones that touch something and clear ones.
+        EXPECT_GT(clear_steps, 300);
+        EXPECT_LT(clear_steps, 2700);
     }
-    // Both kinds of step were met: ones that touch something and clear ones.
-    EXPECT_GT(clear_steps, 300);
-    EXPECT_LT(clear_steps, 2700);
 }
 
 // A proxy remembers the boxes in which a mesh has no triangle and answers
