@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "network/memory/vector_lanes.h"
 #include "network/memory/word_appender.h"
@@ -41,9 +42,86 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
     out.append_clean(value.bits(), count);
 }
 
-// The entries one at a time, compiled once for each instruction set below.
+// Per object of a word, the numbers of its chosen fields as bits.
+using WordFieldMasks = uint32_t[kRowSectionWriterWordBits];
+
+// The word's objects with a chosen entry, a bit each; their field masks
+// set in masks, which are all clear before and are cleared by the writing
+// as it takes each object (the one-entry walk: a store per chosen entry).
+[[gnu::always_inline]] inline uint64_t gather_field_masks(const SectionPlan& plan, uint32_t word, uint64_t in_stretch,
+                                                          WordFieldMasks& masks)
+{
+    uint64_t set = 0;
+    for (size_t f = 0; f < plan.column_count; ++f) {
+        uint64_t bits = chosen_in_word(plan, f, word, in_stretch);
+        set |= bits;
+        const uint32_t field_bit = 1u << plan.field_of[f];
+        for (; bits != 0; bits &= bits - 1)
+            masks[std::countr_zero(bits)] |= field_bit;
+    }
+    return set;
+}
+
+// The same in eight 32-bit lanes, every object's mask of the word written
+// whole (none need clearing after): each gathered field's chosen word is
+// spread over the objects' lanes, a compare per eight objects, where the
+// walk above takes a store per chosen entry. That pays where the word
+// holds at least kLeastLaneEntries chosen entries a gathered field (a
+// packet's words most often hold a hundred or so of three or four
+// fields). A sparser word, and every word of a section of more than
+// kMostLaneFields gathered fields (where even the counting costs more
+// than the lanes save), is left to the walk above. Returns whether the
+// lanes wrote the masks. Only where the lanes run, in a function compiled
+// for AVX2.
+constexpr size_t kMaskGroups = kRowSectionWriterWordBits / EightLanes::kCount;
+constexpr int32_t kLeastLaneEntries = 8;
+constexpr uint32_t kMostLaneFields = 8;
+[[gnu::always_inline]] inline bool gather_field_masks_in_lanes(const SectionPlan& plan, uint32_t word,
+                                                               uint64_t in_stretch, uint64_t& set,
+                                                               WordFieldMasks& masks)
+{
+    using U = EightLanes::U;
+    constexpr size_t kGroupsPerHalf = kMaskGroups / 2;
+    constexpr uint32_t kHalfBits = 32;
+    if (plan.column_count > kMostLaneFields)
+        return false;
+    uint64_t words[kMostLaneFields];
+    int32_t entries = 0;
+    for (size_t f = 0; f < plan.column_count; ++f) {
+        words[f] = chosen_in_word(plan, f, word, in_stretch);
+        entries += std::popcount(words[f]);
+    }
+    if (entries < kLeastLaneEntries * static_cast<int32_t>(plan.column_count))
+        return false;
+    // The bit of each lane's object within its half of the word, per group of a half.
+    constexpr U kLaneBits[kGroupsPerHalf] = {
+        U{1u << 0, 1u << 1, 1u << 2, 1u << 3, 1u << 4, 1u << 5, 1u << 6, 1u << 7},
+        U{1u << 8, 1u << 9, 1u << 10, 1u << 11, 1u << 12, 1u << 13, 1u << 14, 1u << 15},
+        U{1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 20, 1u << 21, 1u << 22, 1u << 23},
+        U{1u << 24, 1u << 25, 1u << 26, 1u << 27, 1u << 28, 1u << 29, 1u << 30, 1u << 31},
+    };
+    U groups[kMaskGroups] = {};
+    for (size_t f = 0; f < plan.column_count; ++f) {
+        const uint64_t bits = words[f];
+        set |= bits;
+        const U field_bit = U{} + (1u << plan.field_of[f]);
+        const U low = U{} + static_cast<uint32_t>(bits);
+        const U high = U{} + static_cast<uint32_t>(bits >> kHalfBits);
+#pragma GCC unroll 4
+        for (size_t g = 0; g < kGroupsPerHalf; ++g) {
+            groups[g] |= reinterpret_cast<U>((low & kLaneBits[g]) == kLaneBits[g]) & field_bit;
+            groups[g + kGroupsPerHalf] |= reinterpret_cast<U>((high & kLaneBits[g]) == kLaneBits[g]) & field_bit;
+        }
+    }
+    std::memcpy(masks, groups, sizeof(groups));
+    return true;
+}
+
+// The entries one at a time, compiled once for each instruction set below
+// (the field masks gathered in lanes where kLaneMasks).
 // The plan is the function's own, which the stores of the writing cannot
 // change (a caller's the compiler would reload after each store).
+template <bool kLaneMasks>
 [[gnu::always_inline]] inline SectionStop write_entries(const RowSection& section, int32_t cursor,
                                                         wire::BitStream& body)
 {
@@ -56,29 +134,36 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
     // its entries go without a check each.
     const uint8_t* const roomy_until = full_at - kMostObjectBytes;
     SectionStop stop;
-    // Per object of the word, the numbers of its chosen fields as bits: kept
-    // all clear between words, each walked object's mask cleared as it is
-    // taken.
-    uint32_t field_masks[kRowSectionWriterWordBits] = {};
+    // Per object of the word, the numbers of its chosen fields as bits. The
+    // one-entry walk keeps them all clear between words, each object's mask
+    // cleared as it is taken; masks the lanes wrote whole are left as they
+    // are, and cleared before the walk gathers again.
+    alignas(32) WordFieldMasks field_masks = {};
+    bool masks_clear = true;
     for (; stop.stretch < std::size(plan.stretches); ++stop.stretch) {
         const uint32_t from = plan.stretches[stop.stretch][0];
         const uint32_t to = plan.stretches[stop.stretch][1];
         for (uint32_t word = from / kRowSectionWriterWordBits; word * kRowSectionWriterWordBits < to; ++word) {
             const uint64_t in_stretch = stretch_word_mask(word, from, to);
             uint64_t set = 0;
-            for (size_t f = 0; f < plan.column_count; ++f) {
-                uint64_t bits = chosen_in_word(plan, f, word, in_stretch);
-                set |= bits;
-                const uint32_t field_bit = 1u << plan.field_of[f];
-                for (; bits != 0; bits &= bits - 1)
-                    field_masks[std::countr_zero(bits)] |= field_bit;
+            bool in_lanes = false;
+            if constexpr (kLaneMasks)
+                in_lanes = gather_field_masks_in_lanes(plan, word, in_stretch, set, field_masks);
+            if (in_lanes) {
+                masks_clear = false;
+            } else {
+                if (!masks_clear)
+                    std::memset(field_masks, 0, sizeof(field_masks));
+                masks_clear = true;
+                set = gather_field_masks(plan, word, in_stretch, field_masks);
             }
             // The objects with a chosen entry, each written field after
             // field: the entries in index order.
             for (; set != 0; set &= set - 1) {
                 const uint32_t bit = static_cast<uint32_t>(std::countr_zero(set));
                 uint32_t mask = field_masks[bit];
-                field_masks[bit] = 0;
+                if (!in_lanes)
+                    field_masks[bit] = 0;
                 const uint32_t object = word * kRowSectionWriterWordBits + bit;
                 const uint32_t first_index = object * plan.fields;
                 const auto write_next = [&]() __attribute__((always_inline))
@@ -115,14 +200,14 @@ static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
 
 SectionStop write_entries_portably(const RowSection& section, int32_t cursor, wire::BitStream& body)
 {
-    return write_entries(section, cursor, body);
+    return write_entries<false>(section, cursor, body);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("bmi,bmi2")]] SectionStop write_entries_with_bit_steps(const RowSection& section, int32_t cursor,
-                                                                     wire::BitStream& body)
+[[gnu::target("avx2,bmi,bmi2")]] SectionStop write_entries_with_bit_steps(const RowSection& section, int32_t cursor,
+                                                                          wire::BitStream& body)
 {
-    return write_entries(section, cursor, body);
+    return write_entries<true>(section, cursor, body);
 }
 #endif
 
@@ -184,7 +269,7 @@ SectionSteps widest_section_steps()
     static const bool bit_steps = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     if (section_lanes_supported())
         return SectionSteps::lanes;
-    return bit_steps && lane_ceiling() >= LaneCeiling::eight ? SectionSteps::bit_steps : SectionSteps::portable;
+    return bit_steps && eight_lanes_supported() ? SectionSteps::bit_steps : SectionSteps::portable;
 #else
     return SectionSteps::portable;
 #endif

@@ -40,9 +40,9 @@ struct RowSection {
 
 // The instructions a section is written with: the portable ones; with the
 // processor's bit instructions (BMI1 and BMI2: shifts by any register, the
-// lowest set bit cleared in one step); or in AVX-512 lanes, eight entries
-// at a time (with VBMI, VBMI2, GFNI and CD). Each only where the processor
-// has it.
+// lowest set bit cleared in one step) and AVX2, whose eight lanes gather
+// the objects' chosen fields; or in AVX-512 lanes, eight entries at a time
+// (with VBMI, VBMI2, GFNI and CD). Each only where the processor has it.
 enum class SectionSteps : uint8_t { portable, bit_steps, lanes };
 // The widest this processor has (asked once) under the lane ceiling.
 [[nodiscard]] SectionSteps widest_section_steps();

@@ -191,6 +191,11 @@ TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
         {"the widest entries from a packet near the limit", kMostSectionFields, 20, false, 1, 1.0, 58, 3, 9000},
         {"a packet already past the limit", kAgentRowFields, 50, false, 1, 0.5, 20, 10, kSectionBitLimit + 4},
         {"nothing chosen", kAgentRowFields, 90, false, 1, 0.0, 20, 45, 11},
+        // About eight chosen objects a field in each word: a few gathered
+        // fields whose words fall on either side of what the writing
+        // gathers in lanes, by turns.
+        {"a few gathered fields, words dense and sparse by turns", 9, 1000, false, 3, 0.125, 20, 333, 0},
+        {"a few gathered fields, dense words", 9, 700, true, 2, 0.6, 24, 20, 0},
         // Entries of 63 bits: eight in a row each begin a word of the stream.
         {"entries of nearly a word each", kAgentRowFields, 100, false, 1, 1.0, 58, 30, 13, 58},
         {"entries of nearly a word each, from a word's start", kAgentRowFields, 100, false, 1, 1.0, 58, 0, 0, 58},
