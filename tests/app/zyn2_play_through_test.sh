@@ -173,15 +173,15 @@ for ((attempt = 1; ; ++attempt)); do
   # steps to the camp: then that band was fought, and the camp's men stand
   # unwounded while the party stands short of it.
   read -r camp_troops camp_wounded < <(sed -n -E 's/^  party [0-9]+ "Forest Bandits": .* ([0-9]+) troops \(([0-9]+) wounded\).*/\1 \2/p' <<< "$report" | head -1)
-  if [ "${camp_wounded:-0}" -lt "${camp_troops:-1}" ] &&
-    ! awk -v x="$px" -v y="$py" 'BEGIN { exit !((x - 20) ^ 2 + (y - 18) ^ 2 < 1) }'; then
+  by_camp=true
+  awk -v x="$px" -v y="$py" 'BEGIN { exit !((x - 20) ^ 2 + (y - 18) ^ 2 < 1) }' || by_camp=false
+  if [ "${camp_wounded:-0}" -lt "${camp_troops:-1}" ] && ! $by_camp; then
     [ "$attempt" -lt 3 ] || { echo "SKIP: a band the camp sent out met the party before the camp did, three times"; exit 77; }
     echo "A band the camp sent out met the party at ($px, $py), short of the camp: the story is played again"
     find "$HOME" -path '*Savegames*' -name '*.sav' -delete
     continue
   fi
-  awk -v x="$px" -v y="$py" 'BEGIN { exit !((x - 20) ^ 2 + (y - 18) ^ 2 < 1) }' ||
-    fail "the party is not by the camp after the battle but at ($px, $py)"
+  $by_camp || fail "the party is not by the camp after the battle but at ($px, $py)"
 
   # 2. From the main menu's restore to the reloaded campaign, every frame 0.04 s of game time.
   m() { echo $((menu + $1)); }
