@@ -31,6 +31,7 @@ void SkeletonAnimator::bind_skeleton(const Skeleton& skeleton)
     m_bones.assign(skeleton.bones.size(), AnimatorBone{});
     m_override_bits = 0;       // no bone is turned
     m_frames_pending = false;  // the rest pose's frames stand
+    m_rest_origins = true;
     for (size_t i = 0; i < skeleton.bones.size(); ++i) {
         const SkeletonBone& source = skeleton.bones[i];
         AnimatorBone& bone = m_bones[i];
@@ -192,6 +193,7 @@ void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_
     bone.local_frame = local;
     bone.local_rotation = local.to_quaternion();
     bone.hand_posed = true;
+    m_rest_origins = false;
     compute_world_frames();
 }
 

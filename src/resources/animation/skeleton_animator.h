@@ -35,6 +35,7 @@
 #include "core/math/vec3.h"
 #include "resources/animation/anim_channel.h"
 #include "resources/animation/animator_bone.h"
+#include "resources/animation/bone_chain_pose.h"
 #include "resources/animation/pose_lanes.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
@@ -130,13 +131,21 @@ public:
     // chain comes from the skeleton, which its animators share.
     [[gnu::always_inline]] void prefetch_chain(int32_t b) const
     {
-        if (!m_frames_pending || b < 0 || b >= bone_count())
-            return;
-        const std::vector<SkeletonBone>& bones = m_skeleton->bones;
-        for (int32_t k = b, length = 0; k >= 0 && length < kMaxSkeletonBones;
-             k = bones[static_cast<size_t>(k)].parent, ++length)
-            prefetch_bone_record(k);
+        for_waiting_chain(b, [this](int32_t k) { prefetch_bone_record(k); });
     }
+    // Asks for what capture_chain(b) reads: each waiting bone's first line.
+    // Nothing is changed.
+    [[gnu::always_inline]] void prefetch_chain_pose(int32_t b) const
+    {
+        for_waiting_chain(b, [this](int32_t k) { __builtin_prefetch(&m_bones[static_cast<size_t>(k)]); });
+    }
+    // Copies into `pose` what get_bone_frame(b) would compose now, when the
+    // whole chain of b waits on the last evaluation and the animation alone
+    // posed it (no turn set on a bone, none posed by hand, no local frame
+    // written from outside); false, with `pose` of no use, when not (the
+    // frame stands, a read would evaluate first, or the chain is unusual):
+    // get_bone_frame is then the way. Nothing of the animator is changed.
+    [[nodiscard]] bool capture_chain(int32_t b, BoneChainPose& pose) const;
     // Composes the model frames from the local frames as they stand (physics driven).
     void compute_world_frames();
     // The model frame of bone b, evaluated first when stale.
@@ -190,7 +199,17 @@ public:
     {
         compose_model_frames();
         note_possible_override(b);  // the writer may turn the bone
+        m_rest_origins = false;     // or move its local frame
         return m_bones[static_cast<size_t>(b)];
+    }
+    // The writers of a bone's step fields, which no composition reads: they
+    // leave the frames waiting as they are.
+    void set_follow_rate(int32_t b, float rate) { m_bones[static_cast<size_t>(b)].follow_rate = rate; }
+    // Channel c's searches on bone b start afresh.
+    void forget_cached_keys(int32_t b, int32_t c)
+    {
+        for (int32_t& key : m_bones[static_cast<size_t>(b)].cached_key[c])
+            key = kNoCachedKey;
     }
     // The frames are a cache of the pose: composing them through a const
     // view changes nothing a reader can tell (animators are never defined const).
@@ -217,6 +236,18 @@ public:
     core::Vec3 root_velocity;
 
 private:
+    // Calls visit(k) for bone b and its parents, while the last evaluation's
+    // frames wait (nothing for a bone out of range).
+    template <class Visit>
+    [[gnu::always_inline]] void for_waiting_chain(int32_t b, Visit visit) const
+    {
+        if (!m_frames_pending || b < 0 || b >= bone_count())
+            return;
+        const std::vector<SkeletonBone>& bones = m_skeleton->bones;
+        for (int32_t k = b, length = 0; k >= 0 && length < kMaxSkeletonBones;
+             k = bones[static_cast<size_t>(k)].parent, ++length)
+            visit(k);
+    }
     // Asks for what composing bone k's frames reads and writes: the record's
     // first line and the two lines of composed frames after it.
     [[gnu::always_inline]] void prefetch_bone_record(int32_t k) const
@@ -340,6 +371,10 @@ private:
     uint64_t m_override_bits = 0;
     // The last evaluation's frames are not composed yet.
     bool m_frames_pending = false;
+    // Every bone's local origin is still its skeleton's rest origin: no
+    // writer has reached the local frames (a ragdoll, a hand pose), so a
+    // copied chain finds the origins in the skeleton.
+    bool m_rest_origins = true;
     const Skeleton* m_skeleton = nullptr;
     std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at

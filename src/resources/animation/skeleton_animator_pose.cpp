@@ -69,6 +69,22 @@ float sample_frame_time(const AnimChannel& channel, int32_t j)
     return t;
 }
 
+// Bone b's local frame at a rotation: the bone's origin, which for bone 0
+// (the root) is its rest origin moved by the root translation. The
+// animator's composition and that of a copied chain both build it here.
+[[gnu::always_inline]] inline FrameLanes bone_local_lanes(int32_t b, const core::Quaternion& rotation,
+                                                          const core::Vec4& origin, const core::Vec3& root_translation)
+{
+    FrameLanes frame;
+    set_rotation_rows(frame, rotation);
+    if (b == 0)
+        frame.origin = Lanes{origin.x + root_translation.x, origin.y + root_translation.y,
+                             origin.z + root_translation.z, origin.w};
+    else
+        frame.origin = load_lanes(origin);
+    return frame;
+}
+
 }  // namespace
 
 core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b, int32_t j)
@@ -373,6 +389,53 @@ void SkeletonAnimator::compose_chain(int32_t b)
         compose_bone_frames(chain[--pending]);
 }
 
+bool SkeletonAnimator::capture_chain(int32_t b, BoneChainPose& pose) const
+{
+    // get_bone_frame would evaluate first, or finds the frames composed;
+    // or a local origin may have moved off the skeleton's.
+    if (!evaluated || physics_driven || !m_frames_pending || !m_rest_origins || b < 0 || b >= bone_count())
+        return false;
+    const std::vector<SkeletonBone>& skeleton_bones = m_skeleton->bones;
+    int32_t length = 0;
+    for (int32_t k = b; k >= 0; k = skeleton_bones[static_cast<size_t>(k)].parent) {
+        const AnimatorBone& bone = m_bones[static_cast<size_t>(k)];
+        // What compose_bone reads and compose_bone_chain does not: a
+        // standing frame, a hand-posed frame, a turn.
+        if (length == BoneChainPose::kMaxBones || !bone.frame_pending || bone.hand_posed || bone.override_on)
+            return false;
+        pose.rotations[length++] = bone.local_rotation;
+    }
+    pose.skeleton = m_skeleton;
+    pose.bone = b;
+    pose.length = length;
+    pose.root_translation = root_translation;
+    return true;
+}
+
+core::Position compose_bone_chain(const BoneChainPose& pose)
+{
+    // The chain from the root down, as compose_chain composes it (a root
+    // without a parent is placed by its local frame alone).
+    const std::vector<SkeletonBone>& skeleton_bones = pose.skeleton->bones;
+    int32_t chain[BoneChainPose::kMaxBones];
+    int32_t k = pose.bone;
+    for (int32_t i = 0; i < pose.length; ++i, k = skeleton_bones[static_cast<size_t>(k)].parent)
+        chain[i] = k;
+    core::Position model;
+    for (int32_t i = pose.length - 1; i >= 0; --i) {
+        const int32_t b = chain[i];
+        const SkeletonBone& rest = skeleton_bones[static_cast<size_t>(b)];
+        const FrameLanes frame = bone_local_lanes(b, pose.rotations[i], rest.local_frame.origin, pose.root_translation);
+        if (rest.parent >= 0) {
+            const core::Position parent = model;
+            compose_frames(model, parent, frame);
+        } else {
+            store_frame(model, frame);
+        }
+    }
+    return model;
+}
+
 inline void SkeletonAnimator::compose_bone_frames(int32_t b)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
@@ -394,15 +457,9 @@ inline void SkeletonAnimator::compose_bone(int32_t b)
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     // The local frame is built in lanes and composed from them: read back
     // from the record just after its stores, it would wait for them.
-    FrameLanes frame;
-    set_rotation_rows(frame, bone.local_rotation);
-    if (b == 0) {
-        const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
-        frame.origin = Lanes{rest.x + root_translation.x, rest.y + root_translation.y, rest.z + root_translation.z,
-                             rest.w};
-    } else {
-        frame.origin = load_lanes(bone.local_frame.origin);
-    }
+    const FrameLanes frame = bone_local_lanes(b, bone.local_rotation,
+                                              b == 0 ? bone.skeleton_bone->local_frame.origin : bone.local_frame.origin,
+                                              root_translation);
     store_frame(bone.local_frame, frame);
     if (bone.parent >= 0)
         compose_frames(bone.model_frame, m_bones[static_cast<size_t>(bone.parent)].model_frame, frame);

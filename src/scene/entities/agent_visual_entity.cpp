@@ -50,7 +50,7 @@ void set_visual_bounds(Entity& entity, float height, float shadow_radius)
 void set_follow_rate(resources::SkeletonAnimator& animator, int32_t bone, float rate)
 {
     if (bone < animator.bone_count())
-        animator.bone(bone).follow_rate = rate;
+        animator.set_follow_rate(bone, rate);
 }
 
 void build_horse_visual(Entity& entity, resources::VisualSlots& slots, const resources::AgentVisualInputs& inputs)
@@ -146,7 +146,7 @@ void build_agent_visual(Entity& entity, resources::VisualSlots& slots, const res
     resources::build_human_visual(slots, inputs);
     set_visual_bounds(entity, kHumanBoundsHeight, kHumanShadowRadius);
     if (resources::SkeletonAnimator* animator = agent_visual_animator(entity); animator && animator->bone_count() > 0)
-        animator->bone(0).follow_rate = kHumanRootFollowRate;
+        animator->set_follow_rate(0, kHumanRootFollowRate);
 }
 
 Entity* create_agent_visual_entity(Scene& scene, const AgentVisualRequest& request, resources::VisualSlots& slots)

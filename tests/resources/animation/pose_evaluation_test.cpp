@@ -760,58 +760,30 @@ TEST_F(PoseEvaluationTest, ClearingAnOverrideUnturnsTheBoneHoweverItWasTurned)
     }
 }
 
-// An update leaves the frames to be composed on their first read. Two
-// animators take the same updates and the same writes between them (turn
-// overrides set, changed and cleared, a bone posed by hand, local frames
-// written from outside while physics driven, a freeze at the end); one
-// composes at once after every update, the other only when it is read, at
-// points a fixed seed draws. Every read must give the bits of the first.
-TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseComposedAtOnce)
-{
-    SkeletonAnimator lazy;
-    SkeletonAnimator eager;
-    for (SkeletonAnimator* a : {&lazy, &eager}) {
-        play_walk_and_strike(*a);
-        a->channel(1).aligned_bone = 5;  // reads the model rotation of its parent, which has a parent
-        a->channel(1).fade_in_time = 0.7f;
-        a->bone(2).follow_weight = 0.3f;
-    }
-    const int32_t bones = lazy.bone_count();
-    ASSERT_GE(bones, 6);
-    core::Position frame;
-    frame.set_identity();
-    std::mt19937 random(49);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::uniform_int_distribution<int32_t> any_bone(0, bones - 1);
-    const auto random_turn = [&] {
+// Two animators taking the same frames: the same updates and the same
+// writes between them, drawn from one seed in a fixed order. While a
+// ragdoll drives them, every third frame a bone's local frame is written
+// from outside; after the update, `eager` composes at once; then a turn is
+// set on a bone or cleared, or (on the frames asked) a bone is posed by
+// hand. The tests draw their own reads from the same seed.
+struct TwinFrames {
+    TwinFrames(uint32_t seed, int32_t bones) : random(seed), any_bone(0, bones - 1) { frame.set_identity(); }
+
+    core::Position random_turn()
+    {
         const float x = unit(random);
         const float y = unit(random);
         const float z = unit(random) + 0.1f;
         const float length = std::sqrt(x * x + y * y + z * z);
         return turn_about(x / length, y / length, z / length, unit(random) * 3.0f).to_rotation().to_position();
-    };
-    const auto expect_same_pose = [&](const std::string& where) {
-        for (int32_t b = 0; b < bones; ++b) {
-            // bone() composes first, as every outside reader does.
-            const AnimatorBone& l = lazy.bone(b);
-            const AnimatorBone& e = eager.bone(b);
-            const std::string at = where + ", bone " + std::to_string(b);
-            EXPECT_TRUE(same_bits(l.local_rotation, e.local_rotation)) << at;
-            EXPECT_TRUE(same_bits(l.model_rotation, e.model_rotation)) << at;
-            EXPECT_TRUE(same_bits(l.delta_rotation, e.delta_rotation)) << at;
-            EXPECT_TRUE(same_bits(l.local_frame, e.local_frame)) << at;
-            EXPECT_TRUE(same_bits(l.model_frame, e.model_frame)) << at;
-        }
-        EXPECT_TRUE(same_bits(lazy.root_translation, eager.root_translation)) << where;
-    };
-    int32_t reads = 0;
-    for (int32_t f = 0; f < 120 && !::testing::Test::HasFailure(); ++f) {
-        const std::string where = "frame " + std::to_string(f);
-        const bool ragdoll = f >= 70 && f < 80;
+    }
+    // Frame f; true when a local frame was written from outside.
+    bool step(SkeletonAnimator& lazy, SkeletonAnimator& eager, int32_t f, bool ragdoll, bool pose_by_hand)
+    {
         lazy.physics_driven = ragdoll;
         eager.physics_driven = ragdoll;
-        if (ragdoll && f % 3 == 0) {
-            // A ragdoll writes local frames from outside.
+        const bool written = ragdoll && f % 3 == 0;
+        if (written) {
             const int32_t b = any_bone(random);
             const core::Position local = random_turn();
             for (SkeletonAnimator* a : {&lazy, &eager}) {
@@ -833,12 +805,61 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
         } else if (draw < 0.45f) {
             lazy.clear_bone_override(b);
             eager.clear_bone_override(b);
-        } else if (f == 40 || f == 95) {
+        } else if (pose_by_hand) {
             core::Position hand = random_turn();
             hand.origin = {0.1f, 0.2f * unit(random), 0.3f, 0.0f};
             lazy.pose_bone_by_hand(b, hand);
             eager.pose_bone_by_hand(b, hand);
         }
+        return written;
+    }
+
+    std::mt19937 random;
+    std::uniform_real_distribution<float> unit{0.0f, 1.0f};
+    std::uniform_int_distribution<int32_t> any_bone;
+    core::Position frame;
+};
+
+// An update leaves the frames to be composed on their first read. Two
+// animators take the same updates and the same writes between them (turn
+// overrides set, changed and cleared, a bone posed by hand, local frames
+// written from outside while physics driven, a freeze at the end); one
+// composes at once after every update, the other only when it is read, at
+// points a fixed seed draws. Every read must give the bits of the first.
+TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseComposedAtOnce)
+{
+    SkeletonAnimator lazy;
+    SkeletonAnimator eager;
+    for (SkeletonAnimator* a : {&lazy, &eager}) {
+        play_walk_and_strike(*a);
+        a->channel(1).aligned_bone = 5;  // reads the model rotation of its parent, which has a parent
+        a->channel(1).fade_in_time = 0.7f;
+        a->bone(2).follow_weight = 0.3f;
+    }
+    const int32_t bones = lazy.bone_count();
+    ASSERT_GE(bones, 6);
+    TwinFrames twins(49, bones);
+    std::mt19937& random = twins.random;
+    std::uniform_real_distribution<float>& unit = twins.unit;
+    std::uniform_int_distribution<int32_t>& any_bone = twins.any_bone;
+    const auto expect_same_pose = [&](const std::string& where) {
+        for (int32_t b = 0; b < bones; ++b) {
+            // bone() composes first, as every outside reader does.
+            const AnimatorBone& l = lazy.bone(b);
+            const AnimatorBone& e = eager.bone(b);
+            const std::string at = where + ", bone " + std::to_string(b);
+            EXPECT_TRUE(same_bits(l.local_rotation, e.local_rotation)) << at;
+            EXPECT_TRUE(same_bits(l.model_rotation, e.model_rotation)) << at;
+            EXPECT_TRUE(same_bits(l.delta_rotation, e.delta_rotation)) << at;
+            EXPECT_TRUE(same_bits(l.local_frame, e.local_frame)) << at;
+            EXPECT_TRUE(same_bits(l.model_frame, e.model_frame)) << at;
+        }
+        EXPECT_TRUE(same_bits(lazy.root_translation, eager.root_translation)) << where;
+    };
+    int32_t reads = 0;
+    for (int32_t f = 0; f < 120 && !::testing::Test::HasFailure(); ++f) {
+        const std::string where = "frame " + std::to_string(f);
+        (void)twins.step(lazy, eager, f, f >= 70 && f < 80, f == 40 || f == 95);
         // Reads: one bone's frame, a bone's skinning frame or the whole record.
         const float read = unit(random);
         if (read < 0.15f) {
@@ -862,6 +883,117 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
     eager.freeze_pose();
     expect_same_pose("frozen");
     EXPECT_GT(reads, 20);  // the seed reads often enough, and leaves runs of frames unread
+}
+
+// A chain copied off a waiting evaluation is composed frames later, after
+// more evaluations, turns set and cleared and ragdoll writes, to the bits
+// get_bone_frame gave when it was copied (read from a twin that composes
+// at once). Once the local frames have been written from outside (by the
+// ragdoll, then by hand poses), no chain is copied.
+TEST_F(PoseEvaluationTest, AChainCopiedOffAWaitingEvaluationComposesLaterToTheBitsReadThen)
+{
+    SkeletonAnimator lazy;
+    SkeletonAnimator eager;
+    for (SkeletonAnimator* a : {&lazy, &eager}) {
+        play_walk_and_strike(*a);
+        a->channel(1).aligned_bone = 5;
+        a->channel(1).fade_in_time = 0.7f;
+        a->set_follow_rate(2, 0.4f);
+    }
+    const int32_t bones = lazy.bone_count();
+    TwinFrames twins(23, bones);
+    std::uniform_int_distribution<int32_t> later(0, 12);
+    struct Copied {
+        BoneChainPose pose;
+        core::Position frame;  // what get_bone_frame gave at the copy
+        int32_t due;           // the frame after whose update it is composed
+    };
+    std::vector<Copied> copies;
+    int32_t copied = 0;
+    int32_t composed = 0;
+    bool written_from_outside = false;
+    for (int32_t f = 0; f < 140 && !::testing::Test::HasFailure(); ++f) {
+        written_from_outside = twins.step(lazy, eager, f, f >= 60 && f < 70, f == 100 || f == 120) ||
+                               written_from_outside;
+        // The copies whose time has come, and new ones of every bone.
+        for (const Copied& c : copies) {
+            if (c.due == f) {
+                EXPECT_TRUE(same_bits(compose_bone_chain(c.pose), c.frame))
+                    << "frame " << f << ", bone " << c.pose.bone;
+                ++composed;
+            }
+        }
+        for (int32_t r = 0; r < bones; ++r) {
+            Copied c;
+            if (!lazy.capture_chain(r, c.pose))
+                continue;
+            EXPECT_FALSE(written_from_outside) << "frame " << f << ", bone " << r;
+            c.frame = eager.get_bone_frame(r);
+            c.due = f + later(twins.random);
+            copies.push_back(c);
+            ++copied;
+        }
+        // Now and then a read composes some of the waiting frames, whose chains are not copied then.
+        if (twins.unit(twins.random) < 0.2f)
+            (void)lazy.get_bone_frame(twins.any_bone(twins.random));
+    }
+    EXPECT_GT(copied, 50);  // the seed copies often enough, and composes copies across the ragdoll's writes
+    EXPECT_GT(composed, 50);
+}
+
+void turn_bone(SkeletonAnimator& a, int32_t b)
+{
+    a.set_bone_override(b, turn_about(0.0f, 0.0f, 1.0f, 0.4f).to_rotation().to_position());
+}
+
+// A copy is made only where the animator's own composition would read
+// nothing the copy leaves out; where one is made, it composes to the bits
+// of get_bone_frame.
+TEST_F(PoseEvaluationTest, AChainIsCopiedOnlyWhereItsCompositionReadsNothingMore)
+{
+    struct Case {
+        const char* what;
+        void (*change)(SkeletonAnimator&);
+        bool before_update;  // else after it, before the copy
+        int32_t bone;
+        bool copied;
+    };
+    const auto none = [](SkeletonAnimator&) {};
+    const Case cases[] = {
+        {"a waiting chain", none, false, 5, true},
+        {"the root alone", none, false, 0, true},
+        {"a turn off the chain", [](SkeletonAnimator& a) { turn_bone(a, 2); }, true, 5, true},
+        {"a turn on the chain", [](SkeletonAnimator& a) { turn_bone(a, 4); }, true, 5, false},
+        {"a turn set since (which composes first)", [](SkeletonAnimator& a) { turn_bone(a, 2); }, false, 5, false},
+        {"a follow rate set", [](SkeletonAnimator& a) { a.set_follow_rate(4, 0.2f); }, false, 5, true},
+        {"the frames composed", [](SkeletonAnimator& a) { a.compose_model_frames(); }, false, 5, false},
+        {"the chain read", [](SkeletonAnimator& a) { (void)a.get_bone_frame(4); }, false, 5, false},
+        {"a chain sharing its root read", [](SkeletonAnimator& a) { (void)a.get_bone_frame(2); }, false, 5, false},
+        {"a bone posed by hand", [](SkeletonAnimator& a) { a.pose_bone_by_hand(4, a.get_bone_frame(4)); }, true, 5,
+         false},
+        {"a record written from outside", [](SkeletonAnimator& a) { a.bone(2).follow_rate = 0.5f; }, true, 5, false},
+        {"physics driven", [](SkeletonAnimator& a) { a.physics_driven = true; }, false, 5, false},
+        {"waiting for an evaluation", [](SkeletonAnimator& a) { a.evaluated = false; }, false, 5, false},
+        {"no such bone", none, false, 6, false},
+        {"no bone", none, false, -1, false},
+    };
+    core::Position frame;
+    frame.set_identity();
+    for (const Case& c : cases) {
+        SkeletonAnimator a;
+        play_walk_and_strike(a);
+        a.update(0.02f, frame, core::Vec3{}, true);
+        if (c.before_update)
+            c.change(a);
+        a.update(0.02f, frame, core::Vec3{}, true);
+        if (!c.before_update)
+            c.change(a);
+        BoneChainPose pose;
+        EXPECT_EQ(a.capture_chain(c.bone, pose), c.copied) << c.what;
+        if (c.copied) {
+            EXPECT_TRUE(same_bits(compose_bone_chain(pose), a.get_bone_frame(c.bone))) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -485,11 +485,8 @@ void Agent::assign_bone_masks(resources::SkeletonAnimator& skeleton)
     for (int32_t c = 0; c < kChannelCount; ++c) {
         resources::AnimChannel& animated = skeleton.channel(c);
         uint64_t changed = (animated.bone_mask ^ masks[static_cast<size_t>(c)]) & skeleton_bones;
-        for (; changed != 0; changed &= changed - 1) {
-            resources::AnimatorBone& bone = skeleton.bone(std::countr_zero(changed));
-            for (int32_t& key : bone.cached_key[c])
-                key = resources::kNoCachedKey;
-        }
+        for (; changed != 0; changed &= changed - 1)
+            skeleton.forget_cached_keys(std::countr_zero(changed), c);
         animated.bone_mask = masks[static_cast<size_t>(c)];
     }
 }
