@@ -341,7 +341,7 @@ TEST_F(AgentOrdersFrameTest, TheLeftHandWeaponFlagMovesTheBladeToTheLeftHandsBon
     for (const Case c : {Case{0, 19}, Case{1, 14}, Case{0, 19}}) {
         run({{script::kOpSetHeadBoneChoice, {fighter.id(), c.flag}}});
         fighter.update_weapon_use(kFrame);
-        const float above = fighter.attack.blade_frame.origin.z - fighter.entity->get_frame().origin.z;
+        const float above = fighter.attack.blade_frame().origin.z - fighter.entity->get_frame().origin.z;
         EXPECT_NEAR(above, 0.1f * static_cast<float>(c.bone) * fighter.entity->get_frame().u.z, 0.02f)
             << "flag " << c.flag << ": bone " << c.bone;
     }

@@ -244,8 +244,7 @@ void Agent::refresh_wielded_items()
                            : 0;
     attach_item_meshes();
     choose_wield_actions();
-    attack.previous_blade_frame.origin.x = kMissingBladeFrame;
-    attack.blade_frame.origin.x = kMissingBladeFrame;
+    attack.mark_blade_frames_missing();
     reset_weapon_mesh_state();
     for (core::Timer& timer : wield_timers)
         timer.reset();

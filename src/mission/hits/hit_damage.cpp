@@ -102,7 +102,8 @@ float facing_alignment(const Agent& from, const Agent& to)
 
 core::Vec3 strike_direction(const AttackState& attack)
 {
-    core::Vec3 t{attack.blade_frame.f.x, attack.blade_frame.f.y, attack.blade_frame.f.z};
+    const core::Vec4& forward = attack.blade_frame().f;
+    core::Vec3 t{forward.x, forward.y, forward.z};
     if (t.length_squared() <= 1e-20f)
         t = core::Vec3{0.0f, 1.0f, 0.0f};
     else
@@ -320,7 +321,8 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
     const core::Vec3 relative = victim_velocity - attacker_velocity;
     const float s = relative.length();
     if (couching) {
-        core::Vec3 lance{attack.blade_frame.f.x, attack.blade_frame.f.y, attack.blade_frame.f.z};
+        const core::Vec4& forward = attack.blade_frame().f;
+        core::Vec3 lance{forward.x, forward.y, forward.z};
         (void)lance.normalize();
         const core::Vec3 u = s > 1e-10f ? relative * (1.0f / s) : core::Vec3{0.0f, 1.0f, 0.0f};
         d = (kCouchBase - lance.dot(u)) * kCouchScale * config::settings::battle.fCouchedLanceDamageMultiplier *

@@ -123,8 +123,8 @@ BladeSweep::BladeSweep(const Agent& x, const script::ItemSlot& weapon, const Att
     const script::ItemKind* kind = weapon.find_kind();
     reach = kind ? static_cast<float>(kind->weapon_length) / kCentimetres + x.lance_shift : kFistReach;
     start = attack.direction == kDirectionThrust ? std::max(reach - kThrustSweptLength, 0.0f) : 0.0f;
-    const core::Position& previous = attack.previous_blade_frame;
-    const core::Position& current = attack.blade_frame;
+    const core::Position& previous = attack.previous_blade_frame();
+    const core::Position& current = attack.blade_frame();
     base0 = previous.origin + previous.f * start;
     tip0 = previous.origin + previous.f * reach;
     base1 = current.origin + current.f * start;
@@ -223,9 +223,9 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
     Mission& m = *mission();
     const core::GameContext& context = core::game_context();
     // Geometry: nothing to follow before the weapon has two frames.
-    if (attack.previous_blade_frame.origin.x < kMissingFrameBelow)
+    if (attack.previous_blade_frame().origin.x < kMissingFrameBelow)
         return kSweepNothing;
-    if (attack.blade_frame.origin.x < kMissingFrameBelow)
+    if (attack.blade_frame().origin.x < kMissingFrameBelow)
         core::log_warning_once("Invalid attack frame");
     BladeSweep blade(x, weapon, attack);
     const core::Vec4 a = blade.base0;

@@ -183,7 +183,7 @@ void push_struck_body(const resources::Body& body, const core::Vec4& point, cons
     const resources::Body& whole = body.parent ? *body.parent : body;
     if ((whole.flags & kLooseBodyFlag) == 0)
         return;
-    const core::Vec4 motion = attack.blade_frame.origin - attack.previous_blade_frame.origin;
+    const core::Vec4 motion = attack.blade_frame().origin - attack.previous_blade_frame().origin;
     const float strength = kBladePushBase + kBladePushSpread * core::random_unit_float();
     (void)scene::physics_bridge().push_body(whole, direction_of(motion) * strength, point);
 }

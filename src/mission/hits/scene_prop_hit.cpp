@@ -74,7 +74,7 @@ core::Position hit_frame(const core::Vec4& point, const PropHitMissile* missile,
         frame.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
         frame.orthonormalize();
     } else {
-        frame = attack.blade_frame;
+        frame = attack.blade_frame();
     }
     frame.origin = core::Vec4{point.x, point.y, point.z, 1.0f};
     return frame;

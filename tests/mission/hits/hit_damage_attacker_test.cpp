@@ -99,7 +99,9 @@ protected:
         m_attacker->attack.direction = direction;
         m_attacker->attack.power = 1.0f;
         m_attacker->attack.hold_time = 0.5f;
-        m_attacker->attack.blade_frame.f = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        core::Position blade = m_attacker->attack.blade_frame();
+        blade.f = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        m_attacker->attack.set_blade_frame(blade);
         m_attacker->channels[kUpperChannel].progress = 0.5f;
     }
     static Agent& mount_under(Agent& rider)

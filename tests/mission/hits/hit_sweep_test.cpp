@@ -42,13 +42,14 @@ constexpr int32_t kArrowsKind = 3;
 void swing_across(AttackState& attack, float offset)
 {
     attack.direction = kDirectionRight;
-    for (core::Position* frame : {&attack.previous_blade_frame, &attack.blade_frame}) {
-        frame->set_identity();
-        frame->f = core::Vec4{0.0f, -1.0f, 0.0f, 0.0f};
-        frame->s = core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
-    }
-    attack.previous_blade_frame.origin = core::Vec4{0.8f + offset, 1.0f, kBladeHeight, 1.0f};
-    attack.blade_frame.origin = core::Vec4{-0.8f + offset, 1.0f, kBladeHeight, 1.0f};
+    core::Position frame;
+    frame.set_identity();
+    frame.f = core::Vec4{0.0f, -1.0f, 0.0f, 0.0f};
+    frame.s = core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
+    frame.origin = core::Vec4{0.8f + offset, 1.0f, kBladeHeight, 1.0f};
+    attack.set_previous_blade_frame(frame);
+    frame.origin = core::Vec4{-0.8f + offset, 1.0f, kBladeHeight, 1.0f};
+    attack.set_blade_frame(frame);
 }
 
 script::ItemText sword_text()
@@ -164,8 +165,11 @@ TEST_F(HitSweepTest, WhatTheBladeFinds)
         m_victim->wielded[1] = c.shield ? kShieldSlot : -1;
         m_attacker->attack.reset();
         swing_across(m_attacker->attack, c.offset);
-        if (!c.previous_frame)
-            m_attacker->attack.previous_blade_frame.origin.x = kMissingBladeFrame;
+        if (!c.previous_frame) {
+            core::Position missing = m_attacker->attack.previous_blade_frame();
+            missing.origin.x = kMissingBladeFrame;
+            m_attacker->attack.set_previous_blade_frame(missing);
+        }
         m_attacker->channels[kUpperChannel].progress = c.progress;
         Hit hit;
         EXPECT_EQ(sweep(hit), c.result) << c.name;
@@ -336,8 +340,13 @@ protected:
         upper.requested = 201;
         upper.progress = 0.5f;
         swing_across(attacker.attack, 0.0f);
-        for (core::Position* frame : {&attacker.attack.previous_blade_frame, &attacker.attack.blade_frame})
-            frame->origin = frame->origin + core::Vec4{victim.position.x, victim.position.y, victim.position.z, 0.0f};
+        const core::Vec4 shift{victim.position.x, victim.position.y, victim.position.z, 0.0f};
+        core::Position previous = attacker.attack.previous_blade_frame();
+        core::Position current = attacker.attack.blade_frame();
+        previous.origin = previous.origin + shift;
+        current.origin = current.origin + shift;
+        attacker.attack.set_previous_blade_frame(previous);
+        attacker.attack.set_blade_frame(current);
     }
 
     resources::Skeleton m_skeleton;

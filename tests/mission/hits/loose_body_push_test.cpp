@@ -67,10 +67,14 @@ TEST_F(LooseBodyPushTest, AStruckLooseBodyIsPushedAlongTheBladesMotion)
         {"a loose body without a physics world", kLooseBody, false, false, false},
     };
     AttackState attack;
-    attack.previous_blade_frame.set_identity();
-    attack.blade_frame.set_identity();
-    attack.previous_blade_frame.origin = core::Vec4{2.0f, 0.0f, 1.0f, 0.0f};
-    attack.blade_frame.origin = core::Vec4{0.5f, 0.0f, 1.0f, 0.0f};  // moving along -x
+    core::Position previous;
+    core::Position current;
+    previous.set_identity();
+    current.set_identity();
+    previous.origin = core::Vec4{2.0f, 0.0f, 1.0f, 0.0f};
+    current.origin = core::Vec4{0.5f, 0.0f, 1.0f, 0.0f};  // moving along -x
+    attack.set_previous_blade_frame(previous);
+    attack.set_blade_frame(current);
     const core::Vec4 point{1.0f, 0.2f, 1.1f, 0.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,12 +62,6 @@ constexpr float kHoldFactorAdjustedFall = 0.3f;
 // Whether the lower-body action lets the agent begin an attack.
 bool may_attack_in_lower_action(const Agent& agent) { return agent.may_attack_while_jumping(); }
 
-void mark_weapon_frames_missing(AttackState& attack)
-{
-    attack.previous_blade_frame.origin.x = kMissingBladeFrame;
-    attack.blade_frame.origin.x = kMissingBladeFrame;
-}
-
 // The weapon's use triggers at its release: they learn the agent, the
 // wielded slot and its mesh, and the frame of the hand that holds it
 // (the agent's own frame while no pose has placed the weapon).
@@ -242,8 +236,8 @@ void Agent::ready_melee_attack(float dt, bool attack_held)
                 set_action(kUpperChannel, melee.current_attack.release);
                 attack.attack_phase = kAttackReleasing;
                 play_swing_sounds(*this, attack.power);
-                const core::Position weapon_frame = attack.blade_frame;
-                mark_weapon_frames_missing(attack);
+                const core::Position weapon_frame = attack.blade_frame();
+                attack.mark_blade_frames_missing();
                 attack.power = 1.0f;
                 attack.hit_agent = 0;
                 attack.hit_horse = 0;

@@ -5,11 +5,12 @@ namespace zyn::mission {
 
 class Agent;
 
-// Asks for the bone records the weapon step's read of the frame composes,
-// when the agent wields a melee weapon or none (the steps that read it).
-// Called at the start of the agent's step: its skeleton's records are cold
-// by then, and they arrive during the thinking and moving before the
-// weapon step instead of one chain of misses inside it. Nothing is changed.
+// Asks for the bone records the weapon step's take of the frame reads (the
+// pose it copies, or composes when it cannot), when the agent wields a
+// melee weapon or none (the steps that take it). Called at the start of
+// the agent's step: its skeleton's records are cold by then, and they
+// arrive during the thinking and moving before the weapon step instead of
+// one chain of misses inside it. Nothing is changed.
 void ask_for_weapon_frame(const Agent& agent);
 
 }  // namespace zyn::mission

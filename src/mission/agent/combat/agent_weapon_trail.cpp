@@ -32,7 +32,7 @@ bool has_meshes(const resources::MetaMesh& mesh) { return mesh.get_mesh(0, 0) !=
 
 float blade_step(const AttackState& attack)
 {
-    const core::Vec4 step = attack.blade_frame.origin - attack.previous_blade_frame.origin;
+    const core::Vec4 step = attack.blade_frame().origin - attack.previous_blade_frame().origin;
     return std::sqrt(step.dot3(step));
 }
 
@@ -49,8 +49,8 @@ void Agent::update_weapon_trail(float dt)
     // their turn comes. Every check only returns, so their order gives the
     // same trail.
     const int32_t trails = config::settings::battle.iWeaponTrails;
-    const bool swept = attack.attack_phase == kAttackReleasing && attack.blade_frame.origin.x != kMissingBladeFrame &&
-                       attack.previous_blade_frame.origin.x != kMissingBladeFrame;
+    const bool swept = attack.attack_phase == kAttackReleasing && attack.blade_frame().origin.x != kMissingBladeFrame &&
+                       attack.previous_blade_frame().origin.x != kMissingBladeFrame;
     if (trails == 0 || !swept || dt >= kLongestTrailFrame || script_flag != 0 || !is_alive())
         return;
     const ActionChannel& upper = channels[kUpperChannel];
@@ -65,7 +65,7 @@ void Agent::update_weapon_trail(float dt)
         weapon->has_flag(kItemFlagNoTrail) || !mesh || !has_meshes(*mesh))
         return;
     weapon_trail.shown = true;
-    weapon_trail.frame = attack.blade_frame;
+    weapon_trail.frame = attack.blade_frame();
     if (trails != kTrailsWithoutFade) {
         const float alpha = std::min(std::max(1.0f - upper.progress, kLeastFade) * kFadeAlpha, 255.0f);
         weapon_trail.argb = (static_cast<uint32_t>(alpha) << 24) | kColourBits;

@@ -56,14 +56,17 @@ resources::SkeletonAnimator* wielder_skeleton(const Agent& agent)
     return agent.entity && agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
 }
 
-// The world frame of the weapon bone, when the agent has a posed skeleton.
+// The world frame of the weapon bone, when the agent has a posed skeleton:
+// owed while the skeleton can give a copy of the pose, which is most frames.
 void store_weapon_frame(const Agent& agent, AttackState& attack)
 {
     resources::SkeletonAnimator* skeleton = wielder_skeleton(agent);
     const int32_t bone = blade_bone(agent);
     if (!skeleton || skeleton->bone_count() <= bone)
         return;
-    attack.blade_frame = agent.entity->get_frame().transform_to_global(skeleton->get_bone_frame(bone));
+    const core::Position& frame = agent.entity->get_frame();
+    if (!attack.owe_blade_frame(frame, *skeleton, bone))
+        attack.set_blade_frame(frame.transform_to_global(skeleton->get_bone_frame(bone)));
 }
 
 }  // namespace
@@ -75,7 +78,7 @@ void ask_for_weapon_frame(const Agent& agent)
         return;
     const script::ItemKind* weapon = wielded_kind(agent, 0);
     if (!weapon || is_melee_type(weapon->get_type()))
-        skeleton->prefetch_chain(blade_bone(agent));
+        skeleton->prefetch_chain_pose(blade_bone(agent));
 }
 
 void Agent::update_weapon_use(float dt)
@@ -125,7 +128,7 @@ void Agent::update_weapon_use(float dt)
         else if (controller == kControllerLocalPlayer)
             predict_melee_attack_start();
         update_weapon_trail(dt);
-        attack.previous_blade_frame = attack.blade_frame;
+        attack.keep_blade_frame_as_previous();
     } else {
         update_ranged_reload();
     }

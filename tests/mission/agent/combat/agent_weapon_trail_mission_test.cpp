@@ -69,8 +69,8 @@ TEST_F(AgentWeaponTrailMissionTest, ASwingDrawsATrailAsTheTrailSettingAsks)
                 ++shown_frames;
                 lowest_alpha = std::min(lowest_alpha, man.weapon_trail.argb >> 24);
                 colour = man.weapon_trail.argb & 0x00FFFFFFu;
-                EXPECT_EQ(man.weapon_trail.frame.origin.x, man.attack.blade_frame.origin.x);
-                EXPECT_EQ(man.weapon_trail.frame.origin.y, man.attack.blade_frame.origin.y);
+                EXPECT_EQ(man.weapon_trail.frame.origin.x, man.attack.blade_frame().origin.x);
+                EXPECT_EQ(man.weapon_trail.frame.origin.y, man.attack.blade_frame().origin.y);
             }
         }
         EXPECT_TRUE(released);
