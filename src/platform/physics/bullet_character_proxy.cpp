@@ -28,6 +28,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/bullet_mesh_pair.h"
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
@@ -649,11 +650,13 @@ private:
         }
         struct PairTests final : btBroadphaseAabbCallback {
             PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result,
-                      RememberedMeshBoxes& remembered, MeshCheck checked, const btVector3& low, const btVector3& high)
+                      RememberedMeshBoxes& remembered, KeptMeshPair& kept, MeshCheck checked, const btVector3& low,
+                      const btVector3& high)
                 : m_world(world)
                 , m_self(self)
                 , m_result(result)
                 , m_remembered(remembered)
+                , m_kept(kept)
                 , m_checked(checked)
                 , m_low(low)
                 , m_high(high)
@@ -671,6 +674,9 @@ private:
                                             : m_remembered.known_to_miss(*other, proxy->m_uniqueId, m_low, m_high);
                     if (misses)
                         return true;
+                    // The proxy's own pair test with this mesh: the same points.
+                    if (m_kept.test(m_world, m_self, *other, proxy->m_uniqueId, m_result))
+                        return true;
                 }
                 m_world.contactPairTest(&m_self, other, m_result);
                 return true;
@@ -679,11 +685,12 @@ private:
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
             RememberedMeshBoxes& m_remembered;
+            KeptMeshPair& m_kept;
             MeshCheck m_checked;
             btVector3 m_low;
             btVector3 m_high;
-        } tests(m_world, tested, callback, m_remembered, m_convex ? check_meshes : MeshCheck::none, reach_low,
-                reach_high);
+        } tests(m_world, tested, callback, m_remembered, m_mesh_pair, m_convex ? check_meshes : MeshCheck::none,
+                reach_low, reach_high);
         btVector3 low;
         btVector3 high;
         m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
@@ -847,6 +854,9 @@ private:
     mutable btCollisionObject m_part_object;
     // The box checks' memory: answers, not state of the proxy.
     mutable RememberedMeshBoxes m_remembered;
+    // The pair test with the mesh last tested (the ground, mostly), kept
+    // from step to step; used with the box checks.
+    mutable KeptMeshPair m_mesh_pair;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
