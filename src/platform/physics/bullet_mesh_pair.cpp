@@ -39,6 +39,10 @@ constexpr btScalar kNearTrianglesMargin = btScalar(0.3);
 // The world's dispatcher, but for the manifold of the kept triangle
 // callback: that one is the pair's own, never in the world's list (where
 // the solver would meet it and another manifold's place would change).
+// The algorithm the callback asks for each triangle is handed that manifold
+// too, where it would make one of its own in the world's dispatcher and
+// free it again: one for the same two objects, with the same distances,
+// and as empty, since points go to the result callback only.
 class KeptManifoldDispatcher final : public btDispatcher {
 public:
     KeptManifoldDispatcher(btDispatcher& world, btPersistentManifold& kept) : m_world(world), m_kept(kept) {}
@@ -46,7 +50,7 @@ public:
     btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                                         btPersistentManifold* shared, ebtDispatcherQueryType type) override
     {
-        return m_world.findAlgorithm(a, b, shared, type);
+        return m_world.findAlgorithm(a, b, shared ? shared : &m_kept, type);
     }
     btPersistentManifold* getNewManifold(const btCollisionObject*, const btCollisionObject*) override
     {
