@@ -28,6 +28,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/bullet_mesh_pair.h"
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
@@ -607,6 +608,60 @@ private:
             btVector3 low;
             m_convex->getAabb(btTransform(m_part_basis, btVector3(0, 0, 0)), low, m_part_extent);
         }
+        keep_compound_box();
+    }
+    // Bullet boxes a compound as the centre of its own box turned and
+    // placed (turned, then the place added), less and plus the box's half
+    // extents with the margin through the turn's absolute basis: all of it
+    // but the place is the turn's, kept until the proxy turns again. Held
+    // against Bullet's own box where the proxy stands: on any other bits the
+    // box stays Bullet's call.
+    void keep_compound_box()
+    {
+        m_shape_box_kept = false;
+        if (!m_shape->isCompound())
+            return;
+        const auto& compound = static_cast<const btCompoundShape&>(*m_shape);
+        if (compound.getNumChildShapes() == 0)
+            return;
+        btVector3 local_low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 local_high(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+            btVector3 low;
+            btVector3 high;
+            compound.getChildShape(i)->getAabb(compound.getChildTransform(i), low, high);
+            local_low.setMin(low);
+            local_high.setMax(high);
+        }
+        btVector3 half = btScalar(0.5) * (local_high - local_low);
+        const btVector3 center = btScalar(0.5) * (local_high + local_low);
+        const btScalar margin = compound.getMargin();
+        half += btVector3(margin, margin, margin);
+        const btMatrix3x3 turned = m_basis.absolute();
+        m_shape_center = center.dot3(m_basis[0], m_basis[1], m_basis[2]);
+        m_shape_extent = half.dot3(turned[0], turned[1], turned[2]);
+        btVector3 low;
+        btVector3 high;
+        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
+        m_shape_box_kept = true;
+        btVector3 kept_low;
+        btVector3 kept_high;
+        shape_box(m_position, kept_low, kept_high);
+        constexpr size_t kCoordinates = 3 * sizeof(btScalar);
+        m_shape_box_kept = std::memcmp(low.m_floats, kept_low.m_floats, kCoordinates) == 0 &&
+                           std::memcmp(high.m_floats, kept_high.m_floats, kCoordinates) == 0;
+    }
+    // The whole shape's box turned as the proxy and at `origin`: the bits
+    // of Bullet's own box.
+    void shape_box(const btVector3& origin, btVector3& low, btVector3& high) const
+    {
+        if (m_shape_box_kept) {
+            const btVector3 center = m_shape_center + origin;
+            low = center - m_shape_extent;
+            high = center + m_shape_extent;
+            return;
+        }
+        m_shape->getAabb(btTransform(m_basis, origin), low, high);
     }
     // The convex part's box with its frame turned as the proxy's and at
     // `origin`: the bits Bullet's own box gives, without its call for a
@@ -649,11 +704,13 @@ private:
         }
         struct PairTests final : btBroadphaseAabbCallback {
             PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result,
-                      RememberedMeshBoxes& remembered, MeshCheck checked, const btVector3& low, const btVector3& high)
+                      RememberedMeshBoxes& remembered, KeptMeshPair& kept, MeshCheck checked, const btVector3& low,
+                      const btVector3& high)
                 : m_world(world)
                 , m_self(self)
                 , m_result(result)
                 , m_remembered(remembered)
+                , m_kept(kept)
                 , m_checked(checked)
                 , m_low(low)
                 , m_high(high)
@@ -671,6 +728,9 @@ private:
                                             : m_remembered.known_to_miss(*other, proxy->m_uniqueId, m_low, m_high);
                     if (misses)
                         return true;
+                    // The proxy's own pair test with this mesh: the same points.
+                    if (m_kept.test(m_world, m_self, *other, proxy->m_uniqueId, m_result))
+                        return true;
                 }
                 m_world.contactPairTest(&m_self, other, m_result);
                 return true;
@@ -679,14 +739,15 @@ private:
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
             RememberedMeshBoxes& m_remembered;
+            KeptMeshPair& m_kept;
             MeshCheck m_checked;
             btVector3 m_low;
             btVector3 m_high;
-        } tests(m_world, tested, callback, m_remembered, m_convex ? check_meshes : MeshCheck::none, reach_low,
-                reach_high);
+        } tests(m_world, tested, callback, m_remembered, m_mesh_pair, m_convex ? check_meshes : MeshCheck::none,
+                reach_low, reach_high);
         btVector3 low;
         btVector3 high;
-        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        shape_box(m_position, low, high);  // where place_objects put m_object
         const btVector3 widen(max_distance, max_distance, max_distance);
         m_world.getBroadphase()->aabbTest(low - widen, high + widen, tests);
         return callback.count;
@@ -738,7 +799,7 @@ private:
     {
         btVector3 low;
         btVector3 high;
-        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
+        shape_box(m_position, low, high);
         const btVector3 widen(max_distance, max_distance, max_distance);
         if (!in_clear_region(low - widen, high + widen))
             return false;
@@ -783,7 +844,7 @@ private:
     // the objects: a clear step never needs them.
     void reach_box(btScalar max_distance, const btVector3& motion, btVector3& low, btVector3& high) const
     {
-        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
+        shape_box(m_position, low, high);
         if (m_convex) {
             btVector3 part_low;
             btVector3 part_high;
@@ -819,6 +880,9 @@ private:
     btVector3 m_part_offset;              // m_part_frame's origin turned by m_basis
     btVector3 m_part_extent{0, 0, 0};     // a capsule part's box extents at m_part_basis
     bool m_part_capsule = false;          // the convex part is a capsule: part_box adds m_part_extent
+    btVector3 m_shape_center{0, 0, 0};    // a compound's box centre turned by m_basis
+    btVector3 m_shape_extent{0, 0, 0};    // and its extents at m_basis
+    bool m_shape_box_kept = false;        // shape_box adds them to the place
     btCollisionShape* m_shape = nullptr;  // the whole shape, m_object's
     btConvexShape* m_convex = nullptr;
     float m_recovery_speed = 10.0f;
@@ -847,6 +911,9 @@ private:
     mutable btCollisionObject m_part_object;
     // The box checks' memory: answers, not state of the proxy.
     mutable RememberedMeshBoxes m_remembered;
+    // The pair test with the mesh last tested (the ground, mostly), kept
+    // from step to step; used with the box checks.
+    mutable KeptMeshPair m_mesh_pair;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)

@@ -401,6 +401,28 @@ TEST_F(BulletCharacterProxyTest, ADroppedMeshFaceLeavesTheMeshsOtherFacesSolid)
     return ::testing::AssertionSuccess();
 }
 
+// Rolling ground: a 24 x 24 grid of 1 m cells around the origin with random
+// heights up to 0.6 m.
+platform::PhysicsShapeRef rolling_ground(platform::PhysicsKit& kit, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    constexpr int kCells = 24;
+    std::vector<PhysicsVector> corners;
+    std::vector<int32_t> indices;
+    for (int y = 0; y <= kCells; ++y) {
+        for (int x = 0; x <= kCells; ++x)
+            corners.push_back({x - kCells * 0.5f, y - kCells * 0.5f, 0.6f * unit(random)});
+    }
+    for (int y = 0; y < kCells; ++y) {
+        for (int x = 0; x < kCells; ++x) {
+            const int32_t at = y * (kCells + 1) + x;
+            for (int32_t corner : {at, at + 1, at + kCells + 2, at, at + kCells + 2, at + kCells + 1})
+                indices.push_back(corner);
+        }
+    }
+    return kit.create_mesh_shape(corners, indices, 0.0f);
+}
+
 // Two proxies of one world, one with its box checks and one running every
 // query, stepped and asked alike.
 struct CheckedAndPlain {
@@ -456,24 +478,9 @@ struct CheckedAndPlain {
 // points.
 TEST_F(BulletCharacterProxyTest, SkippingQueriesThatFindNothingChangesNoPositionVelocityOrPoint)
 {
-    // Rolling ground: a 24 x 24 grid of 1 m cells with random heights.
     std::mt19937 random(4049);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    constexpr int kCells = 24;
-    std::vector<PhysicsVector> corners;
-    std::vector<int32_t> indices;
-    for (int y = 0; y <= kCells; ++y) {
-        for (int x = 0; x <= kCells; ++x)
-            corners.push_back({x - kCells * 0.5f, y - kCells * 0.5f, 0.6f * unit(random)});
-    }
-    for (int y = 0; y < kCells; ++y) {
-        for (int x = 0; x < kCells; ++x) {
-            const int32_t at = y * (kCells + 1) + x;
-            for (int32_t corner : {at, at + 1, at + kCells + 2, at, at + kCells + 2, at + kCells + 1})
-                indices.push_back(corner);
-        }
-    }
-    add_fixed(kit->create_mesh_shape(corners, indices, 0.0f), {}, kGroundLayer);
+    add_fixed(rolling_ground(*kit, random), {}, kGroundLayer);
     // A turned wall mesh, boxes of the ground's layer and boxes of a layer the walker passes through.
     add_fixed(kit->create_mesh_shape({{0, 0, 0}, {0, 6, 0}, {0, 6, 3}, {0, 0, 3}}, {0, 1, 2, 0, 2, 3}, 0.0f),
               {4, -3, 0}, kGroundLayer)
@@ -684,6 +691,78 @@ TEST_F(BulletCharacterProxyTest, ABodyOrLayerChangedNearARememberedClearBoxIsMet
                 points_after_change += static_cast<int32_t>(met) + walkers.near_count;
         }
         EXPECT_GT(points_after_change, 0) << "the box is met";
+    }
+}
+
+// A proxy keeps its pair test with the mesh it stands on from step to step
+// (the pair's algorithm and the mesh's triangles around it). Whatever moves,
+// turns, reshapes or replaces the mesh, and proxies taking turns on one mesh
+// or removed and made anew, its points must stay those of Bullet's own pair
+// test, bit for bit, as a proxy running every query finds them.
+TEST_F(BulletCharacterProxyTest, AKeptMeshPairTestFindsWhatBulletsOwnFinds)
+{
+    enum class Change { none, move, turn, reshape, replace, remake_walker };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"the ground left as it is", Change::none},
+        {"the ground moved", Change::move},
+        {"the ground turned", Change::turn},
+        {"the ground given another shape", Change::reshape},
+        {"the ground replaced by another mesh", Change::replace},
+        {"a walker removed and made anew", Change::remake_walker},
+    };
+    const PhysicsVector starts[] = {{-3, -2, 0.7f}, {2, 1, 0.7f}, {0, 3, 0.7f}};
+    constexpr int32_t kSteps = 60;
+    constexpr int32_t kChangeStep = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::mt19937 random(77);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        PhysicsBody* ground = add_fixed(rolling_ground(*kit, random), {}, kGroundLayer);
+        std::vector<std::unique_ptr<CheckedAndPlain>> walkers;
+        for (const PhysicsVector& at : starts)
+            walkers.push_back(std::make_unique<CheckedAndPlain>(add_walker(at, {}), add_walker(at, {})));
+        int32_t touching_steps = 0;
+        for (int32_t step = 0; step < kSteps; ++step) {
+            if (step == kChangeStep) {
+                switch (c.change) {
+                case Change::none:
+                    break;
+                case Change::move:
+                    ground->set_transform({{0.37f, -0.21f, 0.05f}, {0, 0, 0, 1}});
+                    break;
+                case Change::turn:
+                    ground->set_transform({{}, {0, 0, 0.09983342f, 0.9950042f}});
+                    break;
+                case Change::reshape:
+                    ground->set_shape(rolling_ground(*kit, random));
+                    break;
+                case Change::replace:
+                    ASSERT_TRUE(world->remove_body(ground));
+                    ground = add_fixed(rolling_ground(*kit, random), {}, kGroundLayer);
+                    break;
+                case Change::remake_walker: {
+                    const PhysicsVector at = walkers[0]->checked->position();
+                    ASSERT_TRUE(world->remove_character_proxy(walkers[0]->checked));
+                    ASSERT_TRUE(world->remove_character_proxy(walkers[0]->plain));
+                    walkers[0] = std::make_unique<CheckedAndPlain>(add_walker(at, {}), add_walker(at, {}));
+                    break;
+                }
+                }
+            }
+            // The walkers take turns on the ground, walking and pressed onto it.
+            for (size_t i = 0; i < walkers.size(); ++i) {
+                const PhysicsVector velocity{(unit(random) - 0.5f) * 8.0f, (unit(random) - 0.5f) * 8.0f, -3.0f};
+                const float reach = step % 4 == 0 ? 2.0f : 0.3f * unit(random);
+                ASSERT_TRUE(walkers[i]->step(velocity, reach)) << "walker " << i << " step " << step;
+                touching_steps += walkers[i]->start.points().empty() ? 0 : 1;
+            }
+        }
+        EXPECT_GT(touching_steps, kSteps * 2) << "the walkers stand on the ground most steps";
     }
 }
 
