@@ -395,8 +395,7 @@ private:
         m_word[2] = 0;
         s.m_length = static_cast<int32_t>(m_word - s.m_words) * kWordBits + m_filled;
         s.m_cursor = s.m_length;
-        s.m_tail = m_pending;
-        s.reset_append_end();
+        s.m_tail = m_pending;  // the append bound stays: the end only moved on
     }
 
     template <bool kConstantWidth = false>
