@@ -106,7 +106,9 @@ TEST(BitStreamAppend, EveryWriteMatchesTheBitByBitStream)
         {"mixed widths 0 to 32 past the inline room",
          [](Pair& p) { write_run(p, 1500, [](int32_t i) { return (i * 7) % 33; }); }},
         {"wide fields up to 64 bits between narrow ones",
-         [](Pair& p) { write_run(p, 600, [](int32_t i) { return i % 3 == 0 ? 33 + (i * 5) % 32 : (i % 2 ? 64 : 3); }); }},
+         [](Pair& p) {
+             write_run(p, 600, [](int32_t i) { return i % 3 == 0 ? 33 + (i * 5) % 32 : (i % 2 ? 64 : 3); });
+         }},
         {"8-bit fields to the last bit of the inline room, then one more",
          [](Pair& p) {
              write_run(p, kInline / 8, [](int32_t) { return 8; });
