@@ -110,6 +110,7 @@ void BitStream::move_from(BitStream& other)
     m_cursor = other.m_cursor;
     m_read_failed = other.m_read_failed;
     m_tail = other.m_tail;
+    m_append_end = other.m_append_end;
     other.m_heap = nullptr;
     other.m_words = other.m_inline;
     other.m_capacity = kInlineBits;
@@ -165,6 +166,7 @@ void BitStream::clear()
     m_words[0] = m_words[1] = 0;
     m_tail = 0;
     m_read_failed = false;
+    reset_append_end();
 }
 
 void BitStream::seal_end()
@@ -179,6 +181,7 @@ void BitStream::clear_above_length()
     const int32_t shift = m_length & 63;
     m_words[m_length >> 6] &= shift == 0 ? 0 : (uint64_t{1} << shift) - 1;
     m_tail = m_words[m_length >> 6];
+    reset_append_end();
 }
 
 // Writing inside the stream, past its end, or past the capacity.

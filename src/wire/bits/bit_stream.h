@@ -168,6 +168,7 @@ private:
     static constexpr int32_t words_for(int32_t capacity_bits) { return capacity_bits / 64 + 3; }
     static constexpr int32_t kInlineWords = kInlineBits / 64 + 3;
     static constexpr int32_t kWidePieceBits = 56;  // unaligned bulk reads move 7 bytes per word access
+    static constexpr uint32_t kWordBits = 64;
 
     [[nodiscard]] uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_words); }
     void grow(int32_t bit_count);
@@ -186,9 +187,11 @@ private:
     void move_from(BitStream& other);
     // Three fields of the same width, joined where they fit one word.
     void write_three(uint32_t a, uint32_t b, uint32_t c, int32_t bits);
-    // Appends bits (nothing above bit n set; n from 0 to 64) where the caller
-    // has checked that the stream ends at the cursor and has room.
-    inline void append_bits(uint64_t bits, int32_t n);
+    // write_bits and write_wide_bits (nothing above bit n set; n from 0 to
+    // 64): appended at the end within the capacity, else merged.
+    inline void write_field(uint64_t bits, int32_t n);
+    // m_append_end for the stream's present length and capacity.
+    inline void reset_append_end();
     // read_bits for up to 57 bits (one 8-byte load reaches them at any bit offset).
     inline uint64_t read_wide_bits(int32_t n);
     // Three fields of the same width; the caller has checked they are there.
@@ -210,6 +213,13 @@ private:
     int32_t m_length = 0;  // valid bits
     uint64_t m_tail = 0;   // the word holding bit m_length
     int32_t m_cursor = 0;  // read or write position in bits
+    // A field appended at the end that ends below this bit stays in the tail
+    // word and within the capacity: the end of that word, or the capacity
+    // plus one where that comes first. One bound, so that a field costs one
+    // test. Lower than that is safe (the field takes the checked path, which
+    // sets the bound again), so only what moves the end back or lowers the
+    // capacity must set it.
+    uint32_t m_append_end = kWordBits;
     bool m_read_failed = false;
     StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
 };
@@ -257,41 +267,63 @@ static_assert(std::endian::native == std::endian::little, "BitStream word access
 // the word stores the bits that spill past it, then zero, into the next two
 // words (the invariant), and those bits become m_tail.
 // Writing anywhere else merges into the words in place.
-inline void BitStream::append_bits(uint64_t bits, int32_t n)
+//
+// The field's end is the only test a run of appends takes; the length, the
+// cursor, the tail word and the bound stay in registers from one field to
+// the next. A field that fills the word is appended here too, in line; only
+// a write away from the end or past the capacity leaves for merge_bits.
+inline void BitStream::reset_append_end()
+{
+    const uint32_t word_end = (static_cast<uint32_t>(m_length) | (kWordBits - 1)) + 1;
+    const uint32_t room_end = static_cast<uint32_t>(m_capacity) + 1;
+    m_append_end = word_end < room_end ? word_end : room_end;
+}
+
+inline void BitStream::write_field(uint64_t bits, int32_t n)
 {
     const uint32_t length = static_cast<uint32_t>(m_length);
-    const uint32_t shift = length & 63;
-    StorageWord* word = m_words + (length >> 6);
-    const uint64_t low = m_tail | (bits << shift);
-    word[0] = low;
-    m_tail = low;
-    if (shift + static_cast<uint32_t>(n) >= 64) [[unlikely]] {
-        m_tail = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
-        word[1] = m_tail;
+    const uint32_t end = length + static_cast<uint32_t>(n);
+    StorageWord* const words = m_words;
+    const uint64_t tail = m_tail;
+    if (m_cursor != m_length || end >= m_append_end) [[unlikely]] {
+        if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
+            merge_bits(static_cast<uint32_t>(bits), n < 32 ? n : 32);
+            if (n > 32)
+                merge_bits(static_cast<uint32_t>(bits >> 32), n - 32);
+            return;
+        }
+        // The field fills the tail word (or the bound was set lower than
+        // need be): the bits past the word, none when it stays inside,
+        // start the next, and the two words after the tail are cleared.
+        const uint32_t shift = length & (kWordBits - 1);
+        StorageWord* const word = words + (length >> 6);
+        const uint64_t low = tail | (bits << shift);
+        const uint64_t spill = bits >> (kWordBits - 1 - shift) >> 1;
+        const bool crosses = shift + static_cast<uint32_t>(n) >= kWordBits;
+        word[0] = low;
+        word[1] = spill;
         word[2] = 0;
+        m_tail = crosses ? spill : low;
+        m_cursor = static_cast<int32_t>(end);
+        m_length = static_cast<int32_t>(end);
+        reset_append_end();
+        return;
     }
-    m_cursor = static_cast<int32_t>(length) + n;
-    m_length = static_cast<int32_t>(length) + n;
+    const uint64_t filled = tail | (bits << (length & (kWordBits - 1)));
+    words[length >> 6] = filled;
+    m_tail = filled;
+    m_cursor = static_cast<int32_t>(end);
+    m_length = static_cast<int32_t>(end);
 }
 
 inline void BitStream::write_bits(uint32_t value, int32_t n)
 {
-    if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
-        merge_bits(value, n);
-        return;
-    }
-    append_bits(uint64_t{value} & ((uint64_t{1} << n) - 1), n);
+    write_field(uint64_t{value} & ((uint64_t{1} << n) - 1), n);
 }
 
 inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
 {
-    if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
-        merge_bits(static_cast<uint32_t>(value), n < 32 ? n : 32);
-        if (n > 32)
-            merge_bits(static_cast<uint32_t>(value >> 32), n - 32);
-        return;
-    }
-    append_bits(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
+    write_field(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
 }
 
 // A scoped field writer, for code that writes many fields in a row:
@@ -363,7 +395,7 @@ private:
         m_word[2] = 0;
         s.m_length = static_cast<int32_t>(m_word - s.m_words) * kWordBits + m_filled;
         s.m_cursor = s.m_length;
-        s.m_tail = m_pending;
+        s.m_tail = m_pending;  // the append bound stays: the end only moved on
     }
 
     template <bool kConstantWidth = false>
