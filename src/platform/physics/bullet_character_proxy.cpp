@@ -29,6 +29,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "platform/physics/bullet_mesh_pair.h"
+#include "platform/physics/bullet_mesh_sweep.h"
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
@@ -914,6 +915,9 @@ private:
     // The pair test with the mesh last tested (the ground, mostly), kept
     // from step to step; used with the box checks.
     mutable KeptMeshPair m_mesh_pair;
+    // The sweeps' triangles of the meshes last swept against, kept from
+    // step to step: the same hits as Bullet's own sweep.
+    KeptMeshSweep m_mesh_sweep;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
@@ -1003,7 +1007,7 @@ void BulletCharacterProxy::sweep(btScalar keep, PhysicsPointCollector& cast, btV
         btVector3 hit_normal(0, 0, 1);
         for (;;) {
             SweepCallback found(m_filter, m_info.collision_layer, motion, dropped.data(), dropped_count);
-            m_world.convexSweepTest(m_convex, from, to, found);
+            m_mesh_sweep.sweep(m_world, *m_convex, from, to, found);
             hit = found.hit;
             if (!hit)
                 break;
