@@ -234,15 +234,7 @@ bool KeptMeshPair::test(btCollisionWorld& world, const btCollisionObject& convex
         return false;
     btCollisionObjectWrapper convex_wrap(nullptr, convex_shape, &convex, convex.getWorldTransform(), -1, -1);
     btCollisionObjectWrapper mesh_wrap(nullptr, mesh_shape, &mesh, mesh.getWorldTransform(), -1, -1);
-    std::unique_ptr<Kept>* slot = nullptr;
-    for (std::unique_ptr<Kept>& entry : m_kept) {
-        if (entry && entry->mesh == &mesh && entry->mesh_id == mesh_id)
-            slot = &entry;
-    }
-    if (!slot) {
-        slot = &m_kept[static_cast<size_t>(m_next)];
-        m_next = (m_next + 1) % kKeptMeshes;
-    }
+    std::unique_ptr<Kept>* slot = &m_kept.entry_for(mesh, mesh_id);
     Kept* kept = slot->get();
     const bool known = kept && kept->callback && kept->world_dispatcher == world_dispatcher &&
                        kept->convex == &convex && kept->convex_shape == convex_shape && kept->mesh == &mesh &&

@@ -6,10 +6,9 @@
 // triangles near the shape, for as long as the mesh stays the same. Only
 // the Bullet backend's files include this.
 
-#include <array>
-#include <memory>
-
 #include <btBulletCollisionCommon.h>
+
+#include "platform/physics/bullet_kept_meshes.h"
 
 namespace zyn::platform {
 
@@ -30,11 +29,7 @@ public:
 
 private:
     struct Kept;
-    // A proxy meets the ground and now and then a mesh standing on it: each
-    // kept by itself, the oldest made anew for another.
-    static constexpr int kKeptMeshes = 4;
-    std::array<std::unique_ptr<Kept>, kKeptMeshes> m_kept;
-    int m_next = 0;
+    KeptPerMesh<Kept> m_kept;
 };
 
 }  // namespace zyn::platform

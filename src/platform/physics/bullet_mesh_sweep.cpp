@@ -278,18 +278,10 @@ bool KeptMeshSweep::sweep_mesh(const btConvexShape& shape, const btTransform& fr
     cast_low += box_low;
     cast_high += box_high;
 
-    std::unique_ptr<Kept>* slot = nullptr;
-    for (std::unique_ptr<Kept>& entry : m_kept) {
-        if (entry && entry->mesh == &mesh && entry->mesh_id == handle->m_uniqueId)
-            slot = &entry;
-    }
-    if (!slot) {
-        slot = &m_kept[static_cast<size_t>(m_next)];
-        m_next = (m_next + 1) % kKeptMeshes;
-    }
-    if (!*slot)
-        *slot = std::make_unique<Kept>();
-    Kept& kept = **slot;
+    std::unique_ptr<Kept>& slot = m_kept.entry_for(mesh, handle->m_uniqueId);
+    if (!slot)
+        slot = std::make_unique<Kept>();
+    Kept& kept = *slot;
     const bool known = kept.mesh == &mesh && kept.mesh_shape == mesh_shape && kept.tree == tree &&
                        kept.mesh_id == handle->m_uniqueId && kept.mesh_revision == mesh.getUpdateRevisionInternal();
     if (!known || !kept.near_valid || !near_box_holds(cast_low, cast_high, kept.near_low, kept.near_high)) {

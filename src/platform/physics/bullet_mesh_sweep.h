@@ -6,10 +6,9 @@
 // this one walks it only when the sweep leaves the box its triangles were
 // kept for. Only the Bullet backend's files include this.
 
-#include <array>
-#include <memory>
-
 #include <btBulletCollisionCommon.h>
+
+#include "platform/physics/bullet_kept_meshes.h"
 
 namespace zyn::platform {
 
@@ -34,11 +33,7 @@ public:
 
 private:
     struct Kept;
-    // A proxy meets the ground and now and then a mesh standing on it: each
-    // kept by itself, the oldest made anew for another.
-    static constexpr int kKeptMeshes = 4;
-    std::array<std::unique_ptr<Kept>, kKeptMeshes> m_kept;
-    int m_next = 0;
+    KeptPerMesh<Kept> m_kept;
 };
 
 }  // namespace zyn::platform
