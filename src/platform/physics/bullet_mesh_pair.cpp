@@ -32,10 +32,6 @@ namespace zyn::platform {
 
 namespace {
 
-// How much wider than the shape's box the kept triangles are looked for, in
-// the mesh's frame (metres). A walker crosses it in a few dozen steps.
-constexpr btScalar kNearTrianglesMargin = btScalar(0.3);
-
 // The world's dispatcher, but for the manifold of the kept triangle
 // callback: that one is the pair's own, never in the world's list (where
 // the solver would meet it and another manifold's place would change).
@@ -158,14 +154,6 @@ bool triangle_meets_box(const NearTriangle& t, const btVector3& low, const btVec
             return false;
     }
     return true;
-}
-
-// Whether the box outer_low..outer_high holds low..high.
-bool near_box_holds(const btVector3& low, const btVector3& high, const btVector3& outer_low,
-                    const btVector3& outer_high)
-{
-    return low.x() >= outer_low.x() && low.y() >= outer_low.y() && low.z() >= outer_low.z() &&
-           high.x() <= outer_high.x() && high.y() <= outer_high.y() && high.z() <= outer_high.z();
 }
 
 }  // namespace

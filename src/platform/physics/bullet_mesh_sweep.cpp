@@ -36,10 +36,6 @@ namespace zyn::platform {
 
 namespace {
 
-// How much wider than the cast's box the kept leaves are looked for, in the
-// mesh's frame (metres). A walker crosses it in a few dozen steps.
-constexpr btScalar kNearTrianglesMargin = btScalar(0.3);
-
 // The axes of a quantized box.
 constexpr int kAxes = 3;
 
@@ -72,12 +68,17 @@ struct MeshSweepBridge final : btTriangleConvexcastCallback {
     const btCollisionObject& m_mesh;
 };
 
-// A leaf of the mesh's tree: its quantized box, that box as the walk's line
-// test takes it, and its triangle as the mesh gives it (corners in the
-// mesh's frame, part and index).
+// A leaf's quantized box, the first test of every cast: kept apart from the
+// rest, so that the casts run over a short list, mostly of leaves they miss.
+struct KeptLeafBox {
+    unsigned short low[kAxes] = {0, 0, 0};
+    unsigned short high[kAxes] = {0, 0, 0};
+};
+
+// The rest of a leaf of the mesh's tree: its box as the walk's line test
+// takes it, and its triangle as the mesh gives it (corners in the mesh's
+// frame, part and index).
 struct KeptLeaf {
-    unsigned short quantized_low[kAxes] = {0, 0, 0};
-    unsigned short quantized_high[kAxes] = {0, 0, 0};
     btVector3 low{0, 0, 0};
     btVector3 high{0, 0, 0};
     btVector3 corners[3];
@@ -104,14 +105,6 @@ struct TriangleList final : btTriangleCallback {
     size_t m_next = 0;
     bool m_matches = true;
 };
-
-// Whether the box outer_low..outer_high holds low..high.
-bool near_box_holds(const btVector3& low, const btVector3& high, const btVector3& outer_low,
-                    const btVector3& outer_high)
-{
-    return low.x() >= outer_low.x() && low.y() >= outer_low.y() && low.z() >= outer_low.z() &&
-           high.x() <= outer_high.x() && high.y() <= outer_high.y() && high.z() <= outer_high.z();
-}
 
 // The world's broadphase walk along the sweep, as Bullet's world sweep
 // makes it, with meshes swept on their kept triangles.
@@ -163,6 +156,7 @@ struct KeptMeshSweep::Kept {
     // hands out other triangles than the tree's leaves).
     [[nodiscard]] bool keep_near_leaves(btBvhTriangleMeshShape& mesh, btQuantizedBvh& tree)
     {
+        boxes.clear();
         leaves.clear();
         const QuantizedNodeArray& nodes = tree.getQuantizedNodeArray();
         if (!tree.isQuantized() || nodes.size() == 0)
@@ -181,11 +175,12 @@ struct KeptMeshSweep::Kept {
             const bool overlap = testQuantizedAabbAgainstQuantizedAabb(query_low, query_high, node.m_quantizedAabbMin,
                                                                        node.m_quantizedAabbMax) != 0;
             if (node.isLeafNode() && overlap) {
-                KeptLeaf& leaf = leaves.emplace_back();
+                KeptLeafBox& box = boxes.emplace_back();
                 for (int axis = 0; axis < kAxes; ++axis) {
-                    leaf.quantized_low[axis] = node.m_quantizedAabbMin[axis];
-                    leaf.quantized_high[axis] = node.m_quantizedAabbMax[axis];
+                    box.low[axis] = node.m_quantizedAabbMin[axis];
+                    box.high[axis] = node.m_quantizedAabbMax[axis];
                 }
+                KeptLeaf& leaf = leaves.emplace_back();
                 leaf.low = tree.unQuantize(node.m_quantizedAabbMin);
                 leaf.high = tree.unQuantize(node.m_quantizedAabbMax);
                 leaf.part = node.getPartId();
@@ -213,6 +208,8 @@ struct KeptMeshSweep::Kept {
     const btQuantizedBvh* tree = nullptr;
     int mesh_id = -1;
     int mesh_revision = -1;
+    // The kept leaves in node order, their quantized boxes by themselves.
+    std::vector<KeptLeafBox> boxes;
     std::vector<KeptLeaf> leaves;
     btVector3 near_low{0, 0, 0};
     btVector3 near_high{0, 0, 0};
@@ -307,9 +304,10 @@ bool KeptMeshSweep::sweep_mesh(const btConvexShape& shape, const btTransform& fr
     unsigned short query_high[kAxes];
     tree->quantizeWithClamp(query_low, cast_low, 0);
     tree->quantizeWithClamp(query_high, cast_high, 1);
-    for (const KeptLeaf& leaf : kept.leaves) {
-        if (!testQuantizedAabbAgainstQuantizedAabb(query_low, query_high, leaf.quantized_low, leaf.quantized_high))
+    for (size_t i = 0; i < kept.boxes.size(); ++i) {
+        if (!testQuantizedAabbAgainstQuantizedAabb(query_low, query_high, kept.boxes[i].low, kept.boxes[i].high))
             continue;
+        const KeptLeaf& leaf = kept.leaves[i];
         // The leaf's box widened by the shape's, against the sweep's line.
         const btVector3 bounds[2] = {leaf.low - box_high, leaf.high - box_low};
         btScalar entry = 1.0;
