@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kLargestObjectId = 16383;  // 14 bits
 constexpr int32_t kLargestAgentId = 1022;    // an id + 1 in 10 bits
 constexpr uint32_t kTurningFlag = 1;         // prop_animation: `value` is the turn
-constexpr float kHundredths = 100.0f;        // the turn travels in hundredths of a degree
+constexpr float kTurnHundredths = 100.0f;    // the turn travels in hundredths of a degree
 // The hit trigger's parameters past the prop and the agent start cleared.
 constexpr int32_t kFirstClearedParam = 2;
 constexpr int32_t kHitFrameRegister = 1;
@@ -71,7 +71,7 @@ bool apply_animation(MissionObject& object, const MissionEvent& event)
         return refuse_number(event, "target frame");
     if (!std::isfinite(event.seconds) || event.seconds < 0.0f)
         return refuse_number(event, "duration");
-    const float degrees = (event.flags & kTurningFlag) != 0 ? static_cast<float>(event.value) / kHundredths : 0.0f;
+    const float degrees = (event.flags & kTurningFlag) != 0 ? static_cast<float>(event.value) / kTurnHundredths : 0.0f;
     if (from)
         object.set_position(event.frame);
     object.start_animation(event.seconds, from ? event.target : event.frame, degrees);
