@@ -23,7 +23,7 @@ namespace {
 using test_support::reg;
 
 constexpr int64_t kUntouched = 777;
-constexpr int32_t kNoParty = 999;
+constexpr int32_t kMissingParty = 999;
 constexpr int32_t kPatrols = 1;  // the party template of the outlaws and the caravan
 
 class CampaignQueriesTest : public CampaignScenarioTest {
@@ -144,7 +144,7 @@ TEST_F(CampaignQueriesTest, APartysTroopsAreCountedAsMembersPrisonersOrAll)
         {script::kOpStoreTroopPrisonersInParty, {kBandit, kOutlaws}, 0},
         {script::kOpStorePartyFaction, {kOutlaws}, kOutlawFaction},
         {script::kOpStorePartyDistance, {kMainParty, kCaravan}, 3},
-        {script::kOpStoreTroopMembersInParty, {kBandit, kNoParty}, kUntouched},
+        {script::kOpStoreTroopMembersInParty, {kBandit, kMissingParty}, kUntouched},
     };
     for (const Case& c : cases)
         EXPECT_EQ(stored(c.opcode, c.operands), c.value) << c.opcode;
@@ -177,7 +177,7 @@ TEST_F(CampaignQueriesTest, TheEncounterAndTheClockAreRead)
     EXPECT_EQ(stored(script::kOpStoreEncounterSecondParty, {}), campaign::kNoEncounterParty);
     ASSERT_TRUE(run(script::kOpSetEncounteredParty, {kOutlaws}));
     EXPECT_EQ(stored(script::kOpStoreEncounteredParty, {}), kOutlaws);
-    ASSERT_TRUE(run(script::kOpSetEncounteredParty, {kNoParty}));
+    ASSERT_TRUE(run(script::kOpSetEncounteredParty, {kMissingParty}));
     EXPECT_EQ(game().encounter_party_a, kOutlaws);
     game().hour_count = 30;
     game().day_count = 1;

@@ -23,7 +23,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr int32_t kNoTroop = 99;
+constexpr int32_t kMissingTroop = 99;
 constexpr int32_t kNoParty = 99;
 
 class PartyMembershipTest : public CampaignOperationTest {
@@ -95,7 +95,7 @@ TEST_F(PartyMembershipTest, OneTroopJoinsAsAMemberOrAPrisonerAndAFullPartyTakesN
     EXPECT_EQ(held(kMainParty, kVeteran, false), 0);
     EXPECT_EQ(told(), Lines{"veteran has joined your party."});
 
-    ASSERT_TRUE(run(script::kOpAddTroopToMainParty, {kNoTroop}));
+    ASSERT_TRUE(run(script::kOpAddTroopToMainParty, {kMissingTroop}));
     EXPECT_TRUE(logged("Invalid Troop ID: 99"));
     EXPECT_TRUE(told().empty());
 }
@@ -143,8 +143,8 @@ TEST_F(PartyMembershipTest, ABadTroopOrPartyRemovesNothingAndTellsNothing)
         int64_t party;
         const char* report;
     };
-    for (const Case c : {Case{kNoTroop, 0, "Invalid Troop ID: 99"}, Case{kSoldier, kNoParty, "Invalid Party ID: 99"},
-                         Case{-1, 0, "Invalid Troop ID: -1"}}) {
+    for (const Case c : {Case{kMissingTroop, 0, "Invalid Troop ID: 99"},
+                         Case{kSoldier, kNoParty, "Invalid Party ID: 99"}, Case{-1, 0, "Invalid Troop ID: -1"}}) {
         clear_log();
         EXPECT_TRUE(run(script::kOpRemoveTroopFromParty, {c.troop, c.party}));
         EXPECT_TRUE(logged(c.report)) << c.report;
@@ -283,7 +283,7 @@ TEST_F(PartyMembershipTest, AHerosOwnPartyStandsWithTheMainPartyUnderHisNameAndF
     EXPECT_EQ(hero.morale, 0.4f);
     EXPECT_EQ(m_sent.lines, Lines{"flags 4"});
 
-    ASSERT_TRUE(run(script::kOpCreatePartyForHero, {kNoTroop}));
+    ASSERT_TRUE(run(script::kOpCreatePartyForHero, {kMissingTroop}));
     EXPECT_TRUE(logged("Invalid Troop ID: 99"));
     EXPECT_FALSE(game().party_exists(made + 1));
 }
