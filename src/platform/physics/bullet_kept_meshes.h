@@ -1,9 +1,11 @@
 #pragma once
 // What a character proxy keeps for each triangle mesh it meets (the mesh's
-// triangles near it, for its tests and its sweeps), for a few meshes at once: a proxy meets the ground and now and then
-// a mesh standing on it, each kept by itself, the oldest made anew for another. `Kept` names the mesh it is for in
-// `mesh` (the object) and `mesh_id` (its broadphase entry), so that an object freed and another made at its address is
-// not taken for it. Only the Bullet backend's files include this.
+// triangles near it, for its tests and its sweeps), for a few meshes at
+// once: a proxy meets the ground and now and then a mesh standing on it,
+// each kept by itself, the oldest made anew for another. `Kept` names the
+// mesh it is for in `mesh` (the object) and `mesh_id` (its broadphase
+// entry), so that an object freed and another made at its address is not
+// taken for it. Only the Bullet backend's files include this.
 
 #include <array>
 #include <cstddef>

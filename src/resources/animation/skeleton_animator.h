@@ -124,20 +124,19 @@ public:
                 __builtin_prefetch(start + offset, 1);
         }
     }
-    // Asks for the bone records a read of bone b's frame composes (b and
-    // its parents, while the last evaluation's frames wait): a caller that
-    // knows it reads the frame later in its step asks at its start, so that
-    // the records arrive during the work between. Nothing is changed. The
-    // chain comes from the skeleton, which its animators share.
-    [[gnu::always_inline]] void prefetch_chain(int32_t b) const
-    {
-        for_waiting_chain(b, [this](int32_t k) { prefetch_bone_record(k); });
-    }
-    // Asks for what capture_chain(b) reads: each waiting bone's first line.
-    // Nothing is changed.
+    // Asks for what capture_chain(b) reads: the first line of the records
+    // of b and its parents, while the last evaluation's frames wait. A
+    // caller that takes the pose later in its step asks at its start, so
+    // that the records arrive during the work between. Nothing is changed.
+    // The chain comes from the skeleton, which its animators share.
     [[gnu::always_inline]] void prefetch_chain_pose(int32_t b) const
     {
-        for_waiting_chain(b, [this](int32_t k) { __builtin_prefetch(&m_bones[static_cast<size_t>(k)]); });
+        if (!m_frames_pending || b < 0 || b >= bone_count())
+            return;
+        const std::vector<SkeletonBone>& bones = m_skeleton->bones;
+        for (int32_t k = b, length = 0; k >= 0 && length < kMaxSkeletonBones;
+             k = bones[static_cast<size_t>(k)].parent, ++length)
+            __builtin_prefetch(&m_bones[static_cast<size_t>(k)]);
     }
     // Copies into `pose` what get_bone_frame(b) would compose now, when the
     // whole chain of b waits on the last evaluation and the animation alone
@@ -236,18 +235,6 @@ public:
     core::Vec3 root_velocity;
 
 private:
-    // Calls visit(k) for bone b and its parents, while the last evaluation's
-    // frames wait (nothing for a bone out of range).
-    template <class Visit>
-    [[gnu::always_inline]] void for_waiting_chain(int32_t b, Visit visit) const
-    {
-        if (!m_frames_pending || b < 0 || b >= bone_count())
-            return;
-        const std::vector<SkeletonBone>& bones = m_skeleton->bones;
-        for (int32_t k = b, length = 0; k >= 0 && length < kMaxSkeletonBones;
-             k = bones[static_cast<size_t>(k)].parent, ++length)
-            visit(k);
-    }
     // Asks for what composing bone k's frames reads and writes: the record's
     // first line and the two lines of composed frames after it.
     [[gnu::always_inline]] void prefetch_bone_record(int32_t k) const

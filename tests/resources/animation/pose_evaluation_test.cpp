@@ -865,9 +865,9 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
         if (read < 0.15f) {
             const int32_t r = any_bone(random);
             // Asking for the chain's records ahead (bones out of range too) changes nothing read.
-            lazy.prefetch_chain(r);
-            lazy.prefetch_chain(-1);
-            lazy.prefetch_chain(bones);
+            lazy.prefetch_chain_pose(r);
+            lazy.prefetch_chain_pose(-1);
+            lazy.prefetch_chain_pose(bones);
             EXPECT_TRUE(same_bits(lazy.get_bone_frame(r), eager.get_bone_frame(r))) << where << ", bone " << r;
             ++reads;
         } else if (read < 0.25f) {
