@@ -24,10 +24,12 @@ other_machine plain
 
 mirror="$work/mirror.txt"
 server_out="$work/server.txt"
-# zyn2 sends one packet a frame when its frames are slow, so a pace of 0.1 s
-# of battle a packet keeps the battle going through its pictures however
-# slowly a loaded machine draws them.
-on_machine server "$battle" --server --seed 5 --players 2 --mirror-file "$mirror" --pace-seconds 0.1 > "$server_out" 2>&1 &
+# zyn2 sends a packet a frame, and its network thread's pings beside them:
+# when a loaded machine slows its frames to a few a second, it sends about
+# two packets a frame of 0.04 s. A pace of 0.03 s of battle a packet keeps
+# the server's battle near zyn2's own through its last picture (at 0.1 s
+# the battle was over by then in a loaded run).
+on_machine server "$battle" --server --seed 5 --players 2 --mirror-file "$mirror" --pace-seconds 0.03 > "$server_out" 2>&1 &
 server_pid=$!
 port="$(server_port "$server_pid" "$server_out")"
 [ -n "$port" ] || { kill "$server_pid" 2>/dev/null || true; fail "the server does not listen"$'\n'"$(cat "$server_out")"; }
