@@ -521,6 +521,21 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.bone(1).follow_rate = 3.0f;
              a.bone(2).follow_weight = 0.2f;
          }},
+        // Bones step channel by channel: an aligned bone reads its parents'
+        // rotations of this evaluation, whichever channel steps them.
+        {"aligned bones whose parents the other channel or the root's step drives",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).aligned_bone = 5;  // the head, under the spine channel 1 drives
+             a.channel(0).weight = 0.7f;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b010110;
+             a.channel(1).aligned_bone = 4;  // the spine, under the pelvis
+             a.channel(1).weight = 0.5f;
+             a.bone(5).follow_weight = 0.6f;
+         }},
         {"snapping, and a channel without an animation",
          [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange&) {
              a.channel(0).anim = walk.anim;
