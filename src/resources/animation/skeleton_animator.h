@@ -266,7 +266,7 @@ private:
         int32_t shared_upper[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         const AnimTrack* tracks[kAnimatorChannels];   // the animation's; null without one
-        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_frame_sets
+        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_blend_sets
         size_t track_set_count[kAnimatorChannels];    // 0 without an animation
     };
     struct DrivingChannels;

@@ -43,6 +43,12 @@ constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
     return a * splat(1.0f - f) + b * splat(fb);
 }
 
+// blend_keys of two keys whose dot product is known not to be negative.
+[[gnu::always_inline]] inline Lanes blend_keys_one_hemisphere(Lanes a, Lanes b, float f)
+{
+    return a * splat(1.0f - f) + b * splat(f);
+}
+
 core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
 {
     return to_quaternion(blend_keys(load_lanes(a), load_lanes(b), f));
@@ -105,8 +111,8 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
         // a search left out changes no later search's result.
         const int32_t sets = anim != nullptr && driving.owned[c] != 0 ? anim->frame_set_count() : 0;
         times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
-        times.track_sets[c] = anim != nullptr ? anim->track_frame_sets().data() : nullptr;
-        times.track_set_count[c] = anim != nullptr ? anim->track_frame_sets().size() : 0;
+        times.track_sets[c] = anim != nullptr ? anim->track_blend_sets().data() : nullptr;
+        times.track_set_count[c] = anim != nullptr ? anim->track_blend_sets().size() : 0;
         for (int32_t j = 0; j < kChannelSamples; ++j) {
             times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
@@ -227,10 +233,11 @@ inline Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t
         const int32_t set = track < times.track_set_count[c] ? times.track_sets[c][track] : -1;
         if (set < 0) [[unlikely]]
             return sample_rotation_at(c, b, j, times.t[c][j]);
+        // The track's neighbouring keys lie in one hemisphere (its set says so).
         const core::Quaternion* keys = times.tracks[c][track].rotations.data();
-        return blend_keys(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
-                          load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
-                          times.shared_factor[c][j][set]);
+        return blend_keys_one_hemisphere(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
+                                         load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
+                                         times.shared_factor[c][j][set]);
     };
     // The sum starts from +0, which a sample's −0 does not keep.
     const Lanes zero = splat(0.0f);
