@@ -1,5 +1,6 @@
 #include "resources/animation/skeleton_anim.h"
 
+#include "resources/animation/pose_lanes.h"
 #include "resources/files/resource_file_reader.h"
 #include "resources/files/resource_file_writer.h"
 
@@ -14,6 +15,17 @@ constexpr size_t kRootKeyBytes = 16;
 float dot(const core::Quaternion& a, const core::Quaternion& b)
 {
     return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Whether every two neighbouring keys have a dot product that is not
+// negative, worked out as the sampler's hemisphere test works it out.
+bool in_one_hemisphere(const std::vector<core::Quaternion>& rotations)
+{
+    for (size_t k = 1; k < rotations.size(); ++k) {
+        if (dot_lanes(load_lanes(rotations[k - 1]), load_lanes(rotations[k])) < 0.0f)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -69,6 +81,7 @@ template void SkeletonAnim::transfer(ResourceFileWriter&);
 void SkeletonAnim::index_common_frames()
 {
     m_frame_sets.assign(tracks.size(), -1);
+    m_blend_sets.assign(tracks.size(), -1);
     m_frame_set_count = 0;
     if (tracks.empty() || tracks.front().frames.empty())
         return;
@@ -86,6 +99,10 @@ void SkeletonAnim::index_common_frames()
             ++m_frame_set_count;
         }
         m_frame_sets[b] = static_cast<int8_t>(s);
+    }
+    for (size_t b = 0; b < tracks.size(); ++b) {
+        if (in_one_hemisphere(tracks[b].rotations))
+            m_blend_sets[b] = m_frame_sets[b];
     }
 }
 

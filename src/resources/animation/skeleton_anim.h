@@ -60,6 +60,11 @@ public:
     [[nodiscard]] bool on_common_frames(int32_t b) const { return frame_set_of(b) == 0; }
     // frame_set_of for every track at once: one entry per track, as indexed last.
     [[nodiscard]] const std::vector<int8_t>& track_frame_sets() const { return m_frame_sets; }
+    // frame_set_of for every track as well, but -1 for a track with two
+    // neighbouring keys in opposite hemispheres: a sampler that reads a
+    // track's interval from its set blends the two keys without testing
+    // their hemisphere, which reading put the same for nearly every track.
+    [[nodiscard]] const std::vector<int8_t>& track_blend_sets() const { return m_blend_sets; }
     [[nodiscard]] int32_t frame_set_count() const { return m_frame_set_count; }
     // The key frames of set s, below frame_set_count.
     [[nodiscard]] const std::vector<int32_t>& frame_set(int32_t s) const
@@ -72,6 +77,7 @@ public:
 
 private:
     std::vector<int8_t> m_frame_sets;             // one per track
+    std::vector<int8_t> m_blend_sets;             // one per track
     int32_t m_set_tracks[kSharedFrameSets] = {};  // the first track of each set
     int32_t m_frame_set_count = 0;
 };

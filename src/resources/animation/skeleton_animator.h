@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/math/position.h"
@@ -265,7 +266,7 @@ private:
         int32_t shared_upper[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         const AnimTrack* tracks[kAnimatorChannels];   // the animation's; null without one
-        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_frame_sets
+        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_blend_sets
         size_t track_set_count[kAnimatorChannels];    // 0 without an animation
     };
     struct DrivingChannels;
@@ -284,8 +285,17 @@ private:
     void step_follow_weights(float follow_step);
     // The evaluation; with a follow step, each bone's follow weight steps
     // first, as advance_channels would have done just before. Composing
-    // now, each bone's frames follow its step while its record is at hand;
-    // otherwise they wait for their first reader.
+    // now, the frames are composed once every bone has stepped; otherwise
+    // they wait for their first reader.
+    //
+    // The bones step channel by channel, not in bone order: a bone's step
+    // reads only its own record, the channel and the animation (a key
+    // cache's index never changes what a search finds), so any order gives
+    // the same bits, and a pass over the bones of one channel reads what the
+    // channel gives them once. Only the bones whose step reads more wait for
+    // a last pass in bone order: the root (it moves the root translation)
+    // and the channels' aligned bones (they read their parents' rotations of
+    // this evaluation, which the passes before have all stepped).
     void evaluate_pose(const float* follow_step, bool compose_now);
     // The per-bone steps below are inlined into the walks over the bones
     // (all in skeleton_animator_pose.cpp): as calls, every evaluation paid
@@ -299,21 +309,53 @@ private:
         uint64_t owned[kAnimatorChannels] = {};  // those each channel drives, disjoint
     };
     [[nodiscard]] DrivingChannels driving_channels() const;
-    // Each driven bone's samples of its channel, summed by their weights
-    // (not normalised), into sums[b]. Worked channel by channel, with what
-    // the channel gives every bone read once: sampling reads only the
-    // animation and the bone's own key cache, whose index never changes
-    // what a search finds, so a bone's sum is the one its blend would
-    // have made itself (a hand-posed bone's sum is read by nobody). The
-    // driving masks cover bones below 64.
-    void sample_driven_bones(const DrivingChannels& driving, const SampleTimes& times, Lanes* sums);
+    // Which of a channel's two samples weigh in its bones' sums.
+    enum class WeighingSamples : uint8_t { none, first, second, both };
+    template <WeighingSamples kWeighing>
+    using Weighing = std::integral_constant<WeighingSamples, kWeighing>;
+    // Calls `work` with the weighing as a Weighing, a constant the loops it picks need not test.
+    template <class Work>
+    static decltype(auto) with_weighing(WeighingSamples weighing, Work&& work);
+    // What one channel gives every bone it drives in this evaluation, read
+    // once for a pass over them (skeleton_animator_pose.cpp).
+    struct ChannelBlend;
+    [[nodiscard]] ChannelBlend channel_blend(int32_t c, const SampleTimes& times) const;
+    // Bone b's samples of the blend's channel summed by their weights, not normalised.
+    template <WeighingSamples kWeighing>
+    [[nodiscard, gnu::always_inline]] inline Lanes summed_samples(const ChannelBlend& blend, int32_t b);
+    [[nodiscard]] Lanes summed_samples(const ChannelBlend& blend, int32_t b);
+    // The steps of `bones`, all driven by the blend's channel and none the
+    // root or an aligned bone, each blended towards its samples.
+    template <WeighingSamples kWeighing>
+    void blend_channel_bones(const ChannelBlend& blend, uint64_t bones, bool stepping, float follow_step);
+    // Bone b's whole step: its follow weight, its blend by the channel that
+    // drives it (none leaves its rotation) and its change.
+    [[gnu::always_inline]] inline void evaluate_bone(int32_t b, const DrivingChannels& driving,
+                                                     const SampleTimes& times, bool stepping, float follow_step);
     // One bone's blend of its channel's summed samples into its local
     // rotation; false when no channel drives it.
     [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving,
-                                                  const core::Quaternion& old, const SampleTimes& times,
-                                                  const Lanes* sums);
+                                                  const core::Quaternion& old, const SampleTimes& times);
+    // What every bone's step does first: its follow weight (with a step)
+    // and its mark; false for a bone posed from outside, which only its
+    // parent carries along and which so has no change.
+    [[gnu::always_inline]] static bool start_bone_step(AnimatorBone& bone, bool stepping, float follow_step)
+    {
+        // Only this bone's blend reads its follow weight.
+        if (stepping)
+            step_follow_weight(bone, follow_step);
+        bone.frame_pending = true;
+        if (!bone.hand_posed)
+            return true;
+        bone.delta_rotation = core::Quaternion{};
+        return false;
+    }
     // The change since `old`, which the next evaluation's blend reads.
-    [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
+    [[gnu::always_inline]] static void step_bone_delta(AnimatorBone& bone, const core::Quaternion& old)
+    {
+        bone.delta_rotation = to_quaternion(
+            multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+    }
     // Bone b's model rotation from its parent's, composed with its frames.
     [[gnu::always_inline]] inline void compose_model_rotation(int32_t b);
     // Bone b's model rotation in the evaluation under way, worked out along

@@ -1,8 +1,8 @@
-// Sampling and evaluation of the animator's pose. Bones are evaluated in
-// index order, so a parent's rotations (and, when composed, its frames) are
-// ready before its children's; the smoothing filter blends each bone from
-// its previous rotation, carried on by the last frame's change, towards the
-// sampled one.
+// Sampling and evaluation of the animator's pose. Bones step channel by
+// channel, those whose step reads their parents' last, in index order;
+// frames are composed in index order, so a parent's are ready before its
+// children's. The smoothing filter blends each bone from its previous
+// rotation, carried on by the last frame's change, towards the sampled one.
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +41,12 @@ constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
 {
     const float fb = dot_lanes(a, b) < 0.0f ? -f : f;
     return a * splat(1.0f - f) + b * splat(fb);
+}
+
+// blend_keys of two keys whose dot product is known not to be negative.
+[[gnu::always_inline]] inline Lanes blend_keys_one_hemisphere(Lanes a, Lanes b, float f)
+{
+    return a * splat(1.0f - f) + b * splat(f);
 }
 
 core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
@@ -105,8 +111,8 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
         // a search left out changes no later search's result.
         const int32_t sets = anim != nullptr && driving.owned[c] != 0 ? anim->frame_set_count() : 0;
         times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
-        times.track_sets[c] = anim != nullptr ? anim->track_frame_sets().data() : nullptr;
-        times.track_set_count[c] = anim != nullptr ? anim->track_frame_sets().size() : 0;
+        times.track_sets[c] = anim != nullptr ? anim->track_blend_sets().data() : nullptr;
+        times.track_set_count[c] = anim != nullptr ? anim->track_blend_sets().size() : 0;
         for (int32_t j = 0; j < kChannelSamples; ++j) {
             times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
@@ -181,54 +187,165 @@ SkeletonAnimator::DrivingChannels SkeletonAnimator::driving_channels() const
     return driving;
 }
 
-void SkeletonAnimator::sample_driven_bones(const DrivingChannels& driving, const SampleTimes& times, Lanes* sums)
+struct SkeletonAnimator::ChannelBlend {
+    int32_t channel = 0;
+    WeighingSamples weighing = WeighingSamples::none;
+    float sample_weights[kChannelSamples] = {};
+    float weight = 0.0f;
+    bool snap = false;
+    uint64_t extra_rotation_mask = 0;
+    const core::Quaternion* extra_rotations = nullptr;
+    float time = 0.0f;  // the accumulated time the blend consumes, seconds
+    const SampleTimes* times = nullptr;
+};
+
+SkeletonAnimator::ChannelBlend SkeletonAnimator::channel_blend(int32_t c, const SampleTimes& times) const
 {
-    const uint64_t bones = bone_count() >= kDrivenBones ? ~uint64_t{0} : (uint64_t{1} << bone_count()) - 1;
-    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
-        uint64_t left = driving.owned[c] & bones;
-        if (left == 0)
+    const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+    ChannelBlend blend;
+    blend.channel = c;
+    const float w0 = channel.sample_weights[0];
+    const float w1 = channel.sample_weights[1];
+    static_assert(kChannelSamples == 2);
+    const bool first = w0 > kSampleWeightThreshold;
+    if (w1 > kSampleWeightThreshold)
+        blend.weighing = first ? WeighingSamples::both : WeighingSamples::second;
+    else
+        blend.weighing = first ? WeighingSamples::first : WeighingSamples::none;
+    blend.sample_weights[0] = w0;
+    blend.sample_weights[1] = w1;
+    blend.weight = channel.weight;
+    blend.snap = channel.snap;
+    blend.extra_rotation_mask = channel.extra_rotation_mask;
+    blend.extra_rotations = channel.extra_rotations.get();
+    blend.time = accumulated_time;
+    blend.times = &times;
+    return blend;
+}
+
+template <SkeletonAnimator::WeighingSamples kWeighing>
+inline Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t b)
+{
+    const SampleTimes& times = *blend.times;
+    const int32_t c = blend.channel;
+    const auto sample = [&](int32_t j) {
+        const auto track = static_cast<size_t>(b);
+        const int32_t set = track < times.track_set_count[c] ? times.track_sets[c][track] : -1;
+        if (set < 0) [[unlikely]]
+            return sample_rotation_at(c, b, j, times.t[c][j]);
+        // The track's neighbouring keys lie in one hemisphere (its set says so).
+        const core::Quaternion* keys = times.tracks[c][track].rotations.data();
+        return blend_keys_one_hemisphere(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
+                                         load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
+                                         times.shared_factor[c][j][set]);
+    };
+    // The sum starts from +0, which a sample's −0 does not keep.
+    const Lanes zero = splat(0.0f);
+    if constexpr (kWeighing == WeighingSamples::both)
+        return (zero + sample(0) * splat(blend.sample_weights[0])) + sample(1) * splat(blend.sample_weights[1]);
+    else if constexpr (kWeighing == WeighingSamples::second)
+        return zero + sample(1) * splat(blend.sample_weights[1]);
+    else if constexpr (kWeighing == WeighingSamples::first)
+        return zero + sample(0) * splat(blend.sample_weights[0]);
+    else
+        return zero;
+}
+
+template <class Work>
+[[gnu::always_inline]] inline decltype(auto) SkeletonAnimator::with_weighing(WeighingSamples weighing, Work&& work)
+{
+    switch (weighing) {
+    case WeighingSamples::both:
+        return work(Weighing<WeighingSamples::both>{});
+    case WeighingSamples::second:
+        return work(Weighing<WeighingSamples::second>{});
+    case WeighingSamples::first:
+        // The common case: the second sample weighs nothing.
+        return work(Weighing<WeighingSamples::first>{});
+    case WeighingSamples::none:
+        break;
+    }
+    return work(Weighing<WeighingSamples::none>{});
+}
+
+Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t b)
+{
+    return with_weighing(blend.weighing,
+                         [&](auto weighing) { return summed_samples<decltype(weighing)::value>(blend, b); });
+}
+
+namespace {
+
+// Turns the normalised q by the channel's extra rotation of bone b, when
+// it has one, on q's side of the hemisphere; true when it did.
+[[gnu::always_inline]] inline bool turn_by_extra_rotation(Lanes& q, int32_t b, uint64_t mask,
+                                                          const core::Quaternion* extra_rotations)
+{
+    if (!((mask >> b) & 1u))
+        return false;
+    Lanes turned = multiply_lanes(load_lanes(extra_rotations[static_cast<size_t>(b)]), q);
+    if (dot_lanes(turned, q) < 0.0f)
+        turned = -turned;
+    q = turned;
+    return true;
+}
+
+// The share of the sampled rotation in a blend at follow weight times channel weight r.
+[[gnu::always_inline]] inline float follow_share(float r, bool snap, float time)
+{
+    return snap ? 1.0f : std::clamp(time * r * kBlendRate, 0.0f, 1.0f);
+}
+
+// A bone's new local rotation from its old one towards the normalised
+// sample q: q itself at (nearly) full weight, otherwise the old rotation
+// carried on by its last change, blended towards q by the follow share.
+[[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, const core::Quaternion& old, Lanes q,
+                                                  float weight, bool snap, float time)
+{
+    const float r = bone.follow_weight * weight;
+    if (r > kFullWeight) {
+        bone.local_rotation = to_quaternion(q);
+        return;
+    }
+    const float l = follow_share(r, snap, time);
+    Lanes carry = load_lanes(bone.delta_rotation);
+    const float damping = time * kCarryOnRate + kCarryOnDamping;
+    carry[0] += carry[0] > 0.0f ? damping : -damping;
+    carry = normalized(carry);
+    Lanes predicted = multiply_lanes(load_lanes(old), carry);
+    if (dot_lanes(predicted, q) < 0.0f)
+        predicted = -predicted;
+    bone.local_rotation = to_quaternion(normalized(predicted * splat(1.0f - l) + q * splat(l)));
+}
+
+}  // namespace
+
+template <SkeletonAnimator::WeighingSamples kWeighing>
+void SkeletonAnimator::blend_channel_bones(const ChannelBlend& blend, uint64_t left, bool stepping, float follow_step)
+{
+    // Held here: the bones' stores, floats like these, could otherwise be
+    // the channel's or the animator's fields and make each bone read them again.
+    AnimatorBone* const bones = m_bones.data();
+    const float weight = blend.weight;
+    const bool snap = blend.snap;
+    const float time = blend.time;
+    const uint64_t extra_mask = blend.extra_rotation_mask;
+    const core::Quaternion* const extra_rotations = blend.extra_rotations;
+    for (; left != 0; left &= left - 1) {
+        const auto b = static_cast<int32_t>(__builtin_ctzll(left));
+        AnimatorBone& bone = bones[b];
+        if (!start_bone_step(bone, stepping, follow_step))
             continue;
-        const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
-        const AnimTrack* const tracks = times.tracks[c];
-        const int8_t* const track_sets = times.track_sets[c];
-        const size_t track_set_count = times.track_set_count[c];
-        const auto sample = [&](int32_t b, int32_t j) {
-            const auto track = static_cast<size_t>(b);
-            const int32_t set = track < track_set_count ? track_sets[track] : -1;
-            if (set < 0) [[unlikely]]
-                return sample_rotation_at(c, b, j, times.t[c][j]);
-            const core::Quaternion* keys = tracks[track].rotations.data();
-            return blend_keys(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
-                              load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
-                              times.shared_factor[c][j][set]);
-        };
-        const float w0 = channel.sample_weights[0];
-        const float w1 = channel.sample_weights[1];
-        static_assert(kChannelSamples == 2);
-        if (w1 > kSampleWeightThreshold) {
-            const bool first = w0 > kSampleWeightThreshold;
-            for (; left != 0; left &= left - 1) {
-                const auto b = static_cast<int32_t>(__builtin_ctzll(left));
-                Lanes q = splat(0.0f);
-                if (first)
-                    q = q + sample(b, 0) * splat(w0);
-                sums[b] = q + sample(b, 1) * splat(w1);
-            }
-        } else if (w0 > kSampleWeightThreshold) {
-            // The common case: the second sample weighs nothing.
-            for (; left != 0; left &= left - 1) {
-                const auto b = static_cast<int32_t>(__builtin_ctzll(left));
-                sums[b] = splat(0.0f) + sample(b, 0) * splat(w0);
-            }
-        } else {
-            for (; left != 0; left &= left - 1)
-                sums[__builtin_ctzll(left)] = splat(0.0f);
-        }
+        const core::Quaternion old = bone.local_rotation;
+        Lanes q = normalized(summed_samples<kWeighing>(blend, b));
+        (void)turn_by_extra_rotation(q, b, extra_mask, extra_rotations);
+        follow_towards(bone, old, q, weight, snap, time);
+        step_bone_delta(bone, old);
     }
 }
 
 inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
-                                         const SampleTimes& times, const Lanes* sums)
+                                         const SampleTimes& times)
 {
     if (b >= kDrivenBones || !((driving.driven >> b) & 1u))
         return false;
@@ -238,9 +355,10 @@ inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
         --s;
     const AnimChannel& channel = m_channels[static_cast<size_t>(s)];
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    const ChannelBlend blend = channel_blend(s, times);
 
     core::Vec3 root_target = b == 0 ? sample_root_target(channel, times.t[s][0]) : core::Vec3{};
-    Lanes q = sums[b];
+    Lanes q = summed_samples(blend, b);
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
@@ -249,32 +367,25 @@ inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
                            multiply_lanes(load_lanes(channel_model_rotation(s, bone.parent)), q));
     }
     q = normalized(q);
-    if ((channel.extra_rotation_mask >> b) & 1u) {
-        Lanes turned = multiply_lanes(load_lanes(channel.extra_rotations[static_cast<size_t>(b)]), q);
-        if (dot_lanes(turned, q) < 0.0f)
-            turned = -turned;
-        q = turned;
-        if (b == 0)
-            root_target += channel.root_offset;
-    }
-
-    const float r = bone.follow_weight * channel.weight;
-    const float l = channel.snap ? 1.0f : std::clamp(accumulated_time * r * kBlendRate, 0.0f, 1.0f);
-    if (r > kFullWeight) {
-        bone.local_rotation = to_quaternion(q);
-    } else {
-        Lanes carry = load_lanes(bone.delta_rotation);
-        const float damping = accumulated_time * kCarryOnRate + kCarryOnDamping;
-        carry[0] += carry[0] > 0.0f ? damping : -damping;
-        carry = normalized(carry);
-        Lanes predicted = multiply_lanes(load_lanes(old), carry);
-        if (dot_lanes(predicted, q) < 0.0f)
-            predicted = -predicted;
-        bone.local_rotation = to_quaternion(normalized(predicted * splat(1.0f - l) + q * splat(l)));
-    }
-    if (b == 0)
+    if (turn_by_extra_rotation(q, b, blend.extra_rotation_mask, blend.extra_rotations) && b == 0)
+        root_target += channel.root_offset;
+    follow_towards(bone, old, q, blend.weight, blend.snap, blend.time);
+    if (b == 0) {
+        const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
+    }
     return true;
+}
+
+inline void SkeletonAnimator::evaluate_bone(int32_t b, const DrivingChannels& driving, const SampleTimes& times,
+                                            bool stepping, float follow_step)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (!start_bone_step(bone, stepping, follow_step))
+        return;
+    const core::Quaternion old = bone.local_rotation;
+    (void)blend_bone(b, driving, old, times);
+    step_bone_delta(bone, old);
 }
 
 void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
@@ -284,26 +395,32 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
     const DrivingChannels driving = driving_channels();
     const SampleTimes times = sample_times(driving);
-    Lanes sums[kDrivenBones];
-    sample_driven_bones(driving, times, sums);
-    for (int32_t b = 0; b < bone_count(); ++b) {
-        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-        // Only this bone's blend reads its follow weight.
-        if (follow_step != nullptr)
-            step_follow_weight(bone, *follow_step);
-        bone.frame_pending = true;
-        if (bone.hand_posed) {
-            // Posed from outside: only carried along by its parent.
-            bone.delta_rotation = core::Quaternion{};
-        } else {
-            const core::Quaternion old = bone.local_rotation;
-            blend_bone(b, driving, old, times, sums);
-            step_bone_delta(b, old);
-        }
-        // Its parents' frames were composed before it (parents come first).
-        if (compose_now)
-            compose_bone_frames(b);
+    const bool stepping = follow_step != nullptr;
+    const float step = stepping ? *follow_step : 0.0f;
+    const uint64_t masked = bone_count() >= kDrivenBones ? ~uint64_t{0} : (uint64_t{1} << bone_count()) - 1;
+    // The root, and any bone a channel aligns (whichever channel drives it).
+    uint64_t in_order = masked & 1u;
+    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
+        const int32_t aligned = m_channels[static_cast<size_t>(c)].aligned_bone;
+        if (aligned >= 0 && aligned < kDrivenBones)
+            in_order |= masked & (uint64_t{1} << aligned);
     }
+    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
+        const uint64_t bones = driving.owned[c] & masked & ~in_order;
+        if (bones == 0)
+            continue;
+        const ChannelBlend blend = channel_blend(c, times);
+        with_weighing(blend.weighing, [&](auto weighing) {
+            blend_channel_bones<decltype(weighing)::value>(blend, bones, stepping, step);
+        });
+    }
+    // The bones no channel drives keep their rotations.
+    for (uint64_t left = masked & ~driving.driven & ~in_order; left != 0; left &= left - 1)
+        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
+    for (int32_t b = kDrivenBones; b < bone_count(); ++b)
+        evaluate_bone(b, driving, times, stepping, step);
+    for (uint64_t left = in_order; left != 0; left &= left - 1)
+        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
     last_step = accumulated_time;
     accumulated_time = 0.0f;
     evaluated = true;
@@ -311,14 +428,9 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
     // a writer composes before changing, so a later composition gives the
     // frames this one would have; one skipped for a newer evaluation was
     // read by nobody.
-    m_frames_pending = !compose_now;
-}
-
-inline void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
-{
-    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    bone.delta_rotation = to_quaternion(
-        multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+    m_frames_pending = true;
+    if (compose_now)
+        compose_pending_frames();
 }
 
 inline void SkeletonAnimator::compose_model_rotation(int32_t b)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -431,6 +432,22 @@ protected:
         ASSERT_NE(scatter.anim, nullptr);
         ASSERT_EQ(scatter.anim->frame_set_of(4), 1);  // track 1's frames
         ASSERT_EQ(scatter.anim->frame_set_of(5), -1);
+        // The walk with a key of two tracks on shared frames negated after
+        // reading: the same turn, in the other hemisphere from its neighbours.
+        crossing_anim = std::make_unique<SkeletonAnim>();
+        crossing_anim->tracks = walk.anim->tracks;
+        crossing_anim->root = walk.anim->root;
+        for (const size_t track : {size_t{1}, size_t{2}}) {
+            core::Quaternion& key = crossing_anim->tracks[track].rotations[1];
+            key = -key;
+        }
+        crossing_anim->index_common_frames();
+        crossing = AnimRange{1.0f, crossing_anim.get(), 0, 10};
+        ASSERT_EQ(crossing_anim->frame_set_of(1), 0);
+        ASSERT_EQ(crossing_anim->frame_set_of(2), 1);
+        ASSERT_EQ(crossing_anim->track_blend_sets()[1], -1);
+        ASSERT_EQ(crossing_anim->track_blend_sets()[2], -1);
+        ASSERT_EQ(crossing_anim->track_blend_sets()[3], 0);
     }
 
     // The walk on channel 0, the strike on channel 1 over bones 4 and 5.
@@ -453,6 +470,8 @@ protected:
     AnimRange strike;
     AnimRange sway;     // five of its six tracks on the same key frames, a doubled key among them
     AnimRange scatter;  // its tracks on five different key frames, more than are shared
+    std::unique_ptr<SkeletonAnim> crossing_anim;
+    AnimRange crossing;  // the walk, two of its tracks' neighbouring keys in opposite hemispheres
 };
 
 core::Quaternion turn_about(float x, float y, float z, float angle)
@@ -521,6 +540,21 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.bone(1).follow_rate = 3.0f;
              a.bone(2).follow_weight = 0.2f;
          }},
+        // Bones step channel by channel: an aligned bone reads its parents'
+        // rotations of this evaluation, whichever channel steps them.
+        {"aligned bones whose parents the other channel or the root's step drives",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).aligned_bone = 5;  // the head, under the spine channel 1 drives
+             a.channel(0).weight = 0.7f;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b010110;
+             a.channel(1).aligned_bone = 4;  // the spine, under the pelvis
+             a.channel(1).weight = 0.5f;
+             a.bone(5).follow_weight = 0.6f;
+         }},
         {"snapping, and a channel without an animation",
          [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange&) {
              a.channel(0).anim = walk.anim;
@@ -576,6 +610,19 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.channel(1).weight = 0.5f;
          },
          &scatter},
+        // A track whose neighbouring keys lie in opposite hemispheres blends
+        // the shorter way round, though its frames are shared.
+        {"tracks on shared frames whose neighbouring keys cross hemispheres, two samples",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange&) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).duration = 0.6f;
+             a.channel(0).sample_weights[0] = 0.7f;
+             a.channel(0).sample_weights[1] = 0.3f;
+             a.channel(0).sample1_frame_offset = 3;
+             a.channel(1).bone_mask = 0;
+         },
+         &crossing},
     };
     // Steps of one frame, a long pause, nothing at all, and a step that jumps keys.
     const float steps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.25f, 0.0f, 1.0f / 30.0f, 0.61f, 1.0f / 60.0f, 1.0f / 60.0f};

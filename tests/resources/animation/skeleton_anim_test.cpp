@@ -92,6 +92,38 @@ TEST(SkeletonAnimFramesTest, TracksOnTheFirstTracksFramesAreFoundAndNoOthers)
     }
 }
 
+// A sampler blends the keys of a track on a shared set without testing
+// their hemisphere, so a track with neighbours in opposite ones is not
+// blended from its set; its frames stay shared all the same.
+TEST(SkeletonAnimFramesTest, OnlyTracksWithNeighbouringKeysInOneHemisphereBlendFromTheirSet)
+{
+    const core::Quaternion a{0.8f, 0.0f, 0.0f, 0.6f};
+    const core::Quaternion b{0.6f, 0.0f, 0.8f, 0.0f};  // a · b > 0
+    const core::Quaternion c{0.0f, 1.0f, 0.0f, 0.0f};  // a · c = 0
+    using Keys = std::vector<std::vector<core::Quaternion>>;
+    struct Case {
+        const char* name;
+        Keys tracks;                      // each on frames 0, 5, 10
+        std::vector<int32_t> blend_sets;  // expected, one per track
+    };
+    const Case cases[] = {
+        {"neighbours in one hemisphere or at right angles", {{a, b, a}, {a, c, a}, {c, c, c}}, {0, 0, 0}},
+        {"a key in the other hemisphere from its neighbour", {{a, -b, -a}, {a, b, -a}}, {-1, -1}},
+        {"the first track crosses and still makes the set", {{a, -b, a}, {a, b, a}}, {-1, 0}},
+    };
+    for (const Case& test : cases) {
+        SkeletonAnim anim;
+        for (const std::vector<core::Quaternion>& keys : test.tracks)
+            anim.tracks.push_back(AnimTrack{{0, 5, 10}, keys});
+        anim.index_common_frames();
+        ASSERT_EQ(anim.track_blend_sets().size(), test.tracks.size()) << test.name;
+        for (size_t t = 0; t < test.tracks.size(); ++t) {
+            EXPECT_EQ(anim.frame_set_of(static_cast<int32_t>(t)), 0) << test.name << ", track " << t;
+            EXPECT_EQ(anim.track_blend_sets()[t], test.blend_sets[t]) << test.name << ", track " << t;
+        }
+    }
+}
+
 TEST_F(SkeletonAnimTest, OnlyTheExactHorseNameGetsTheHorseMasks)
 {
     ASSERT_TRUE(read_brf(brf_bytes(R"(
