@@ -23,17 +23,21 @@ struct TrianglePlanes {
 TrianglePlanes planes_of(const btVector3 corners[3]);
 
 // A capsule against a triangle mesh, as Bullet's triangle callback meets
-// it in a contact test (see capsule_bounds).
+// it in a contact test (see capsule_bounds) or as its per-triangle convex
+// cast meets it in a sweep (see swept_capsule_bounds).
 struct CapsuleBounds {
+    static constexpr int kMaxEnds = 4;
     bool on = false;
-    bool core_on = false;                        // the capsule's margin is its radius: its core is its segment
-    double ends[2][3] = {{0, 0, 0}, {0, 0, 0}};  // the segment's ends in the mesh's frame
-    double radius = 0;
+    bool core_on = false;  // the capsule's margin is its radius: its core is its segment
+    // The segment's ends in the mesh's frame; a sweep's at its start and its end.
+    double ends[kMaxEnds][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    int end_count = 0;
+    double radius = 0;      // taken off the ends' distance to a plane for the side check
     double side_limit = 0;  // how far beyond a triangle's plane Bullet still looks
     double core_limit = 0;  // how far from the segment a triangle may still give a point
     double reach = 0;       // the largest coordinate's size of the ends and the places
 
-    // Whether the capsule surely gets no point from the triangle.
+    // Whether the capsule surely gets no point (no hit) from the triangle.
     [[nodiscard]] bool clear_of(const TrianglePlanes& t) const;
 };
 
@@ -42,5 +46,19 @@ struct CapsuleBounds {
 // distance asked for `distance` and the mesh's margin `mesh_margin`.
 CapsuleBounds capsule_bounds(const btCollisionObject& convex, const btCollisionObject& mesh, btScalar breaking,
                              btScalar distance, btScalar mesh_margin);
+
+// The capsule `shape` swept from `from` to `to` (the same turn, bit for
+// bit, else nothing is ever clear) against `mesh`, with the convex cast's
+// allowed penetration `allowed`: a triangle clear of it is one Bullet's
+// per-triangle cast surely finds no hit on.
+CapsuleBounds swept_capsule_bounds(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                   const btCollisionObject& mesh, btScalar allowed);
+
+// The capsule `shape` swept from `from` to `to` (the same turn, bit for
+// bit, else nothing is ever clear) against `mesh`, with the convex cast's
+// allowed penetration `allowed`: a triangle clear of it is one Bullet's
+// per-triangle cast surely finds no hit on.
+CapsuleBounds swept_capsule_bounds(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                   const btCollisionObject& mesh, btScalar allowed);
 
 }  // namespace zyn::platform
