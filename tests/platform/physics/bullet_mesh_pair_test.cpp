@@ -18,7 +18,7 @@ namespace zyn::platform {
 namespace {
 
 // One point as the pair test hands it to the callback.
-struct Reported {
+struct ReportedPoint {
     btScalar on_a[3] = {0, 0, 0};
     btScalar on_b[3] = {0, 0, 0};
     btScalar normal[3] = {0, 0, 0};
@@ -29,15 +29,18 @@ struct Reported {
     int index1 = -1;
 };
 
-bool same_bits(const Reported& a, const Reported& b) { return std::memcmp(&a, &b, sizeof(Reported)) == 0; }
+bool same_point_bits(const ReportedPoint& a, const ReportedPoint& b)
+{
+    return std::memcmp(&a, &b, sizeof(ReportedPoint)) == 0;
+}
 
 // Writes down every point it is handed, far ones too.
-struct RecordingCallback final : btCollisionWorld::ContactResultCallback {
-    explicit RecordingCallback(btScalar distance) { m_closestDistanceThreshold = distance; }
+struct RecordingPairCallback final : btCollisionWorld::ContactResultCallback {
+    explicit RecordingPairCallback(btScalar distance) { m_closestDistanceThreshold = distance; }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int part0, int index0,
                              const btCollisionObjectWrapper*, int part1, int index1) override
     {
-        Reported r;
+        ReportedPoint r;
         for (int axis = 0; axis < 3; ++axis) {
             r.on_a[axis] = point.getPositionWorldOnA()[axis];
             r.on_b[axis] = point.getPositionWorldOnB()[axis];
@@ -51,28 +54,29 @@ struct RecordingCallback final : btCollisionWorld::ContactResultCallback {
         reported.push_back(r);
         return 0;
     }
-    std::vector<Reported> reported;
+    std::vector<ReportedPoint> reported;
 };
 
-constexpr int kGridCells = 12;        // along each side
-constexpr btScalar kCellSize = 1.0f;  // metres
-constexpr btScalar kGridLow = -6.0f;  // metres, the grid's first corner on x and y
+constexpr int kPairGridCells = 12;        // along each side
+constexpr btScalar kPairCellSize = 1.0f;  // metres
+constexpr btScalar kPairGridLow = -6.0f;  // metres, the grid's first corner on x and y
 
-// A square of kGridCells cells a side, two triangles a cell, its heights
+// A square of kPairGridCells cells a side, two triangles a cell, its heights
 // drawn up to `bumps` metres: with bumps well above the cell size most
 // faces are steep, so their boxes meet a capsule's far from their planes.
-std::unique_ptr<btTriangleMesh> make_ground(std::mt19937& random, btScalar bumps)
+std::unique_ptr<btTriangleMesh> make_steep_ground(std::mt19937& random, btScalar bumps)
 {
     std::uniform_real_distribution<btScalar> height(0.0f, bumps);
-    std::vector<btScalar> heights((kGridCells + 1) * (kGridCells + 1));
+    std::vector<btScalar> heights((kPairGridCells + 1) * (kPairGridCells + 1));
     for (btScalar& h : heights)
         h = height(random);
     auto corner = [&](int i, int j) {
-        return btVector3(kGridLow + i * kCellSize, kGridLow + j * kCellSize, heights[j * (kGridCells + 1) + i]);
+        return btVector3(kPairGridLow + i * kPairCellSize, kPairGridLow + j * kPairCellSize,
+                         heights[j * (kPairGridCells + 1) + i]);
     };
     auto mesh = std::make_unique<btTriangleMesh>();
-    for (int j = 0; j < kGridCells; ++j) {
-        for (int i = 0; i < kGridCells; ++i) {
+    for (int j = 0; j < kPairGridCells; ++j) {
+        for (int i = 0; i < kPairGridCells; ++i) {
             mesh->addTriangle(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1));
             mesh->addTriangle(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1));
         }
@@ -120,7 +124,7 @@ TEST(BulletMeshPairTest, AKeptPairTestReportsWhatBulletsOwnReports)
         SCOPED_TRACE(c.what);
         std::mt19937 random(31);
         PairWorld w;
-        std::unique_ptr<btTriangleMesh> triangles = make_ground(random, c.bumps);
+        std::unique_ptr<btTriangleMesh> triangles = make_steep_ground(random, c.bumps);
         btBvhTriangleMeshShape mesh_shape(triangles.get(), true);
         btTransform mesh_place(btQuaternion(btVector3(0, 0, 1), c.mesh_turn), c.mesh_at);
         w.mesh.setCollisionShape(&mesh_shape);
@@ -144,7 +148,7 @@ TEST(BulletMeshPairTest, AKeptPairTestReportsWhatBulletsOwnReports)
         btCollisionObject capsule;
         capsule.setCollisionShape(shape.get());
         KeptMeshPair kept;
-        std::uniform_real_distribution<btScalar> across(kGridLow + 1.0f, -kGridLow - 1.0f);
+        std::uniform_real_distribution<btScalar> across(kPairGridLow + 1.0f, -kPairGridLow - 1.0f);
         std::uniform_real_distribution<btScalar> up(-0.5f, c.bumps + 1.5f);
         std::uniform_real_distribution<btScalar> unit(-1.0f, 1.0f);
         std::uniform_real_distribution<btScalar> nudge(-0.02f, 0.02f);
@@ -161,13 +165,14 @@ TEST(BulletMeshPairTest, AKeptPairTestReportsWhatBulletsOwnReports)
                 turn = btQuaternion(btVector3(unit(random), unit(random), 0.1f).normalized(), 0.4f * unit(random)) *
                        base;
             capsule.setWorldTransform(mesh_place * btTransform(turn, local));
-            RecordingCallback own(c.distance);
-            RecordingCallback bullets(c.distance);
+            RecordingPairCallback own(c.distance);
+            RecordingPairCallback bullets(c.distance);
             ASSERT_TRUE(kept.test(w.world, capsule, w.mesh, w.mesh.getBroadphaseHandle()->m_uniqueId, own));
             w.world.contactPairTest(&capsule, &w.mesh, bullets);
             ASSERT_EQ(own.reported.size(), bullets.reported.size()) << "place " << place;
             for (size_t i = 0; i < own.reported.size(); ++i)
-                ASSERT_TRUE(same_bits(own.reported[i], bullets.reported[i])) << "place " << place << " point " << i;
+                ASSERT_TRUE(same_point_bits(own.reported[i], bullets.reported[i]))
+                    << "place " << place << " point " << i;
             points += bullets.reported.size();
         }
         EXPECT_GT(points, static_cast<size_t>(kPlaces / 4)) << "the capsule meets the ground often";
