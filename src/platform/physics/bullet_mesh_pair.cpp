@@ -18,7 +18,10 @@
 // callback does not throw away at once meets the shape's box, so it meets
 // the wider box too, and the wider walk found it, in the same order. The
 // triangles the callback would throw away at once (by the same box test)
-// are skipped without the call.
+// are skipped without the call, and so are those the capsule bounds show
+// it would give no point for: Bullet's callback keeps nothing of a
+// triangle that gives no point (each one's algorithm is made and freed
+// again, and the kept manifold never holds a point).
 
 #include "platform/physics/bullet_mesh_pair.h"
 
@@ -27,6 +30,8 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include "platform/physics/bullet_triangle_bounds.h"
 
 namespace zyn::platform {
 
@@ -119,13 +124,15 @@ struct ReportedResult final : btManifoldResult {
 };
 
 // A triangle the mesh's tree gave, as it gave it (corners in the mesh's
-// frame, its part and index), with its box as Bullet's box test takes it.
+// frame, its part and index), with its box as Bullet's box test takes it
+// and its planes for the capsule bounds.
 struct NearTriangle {
     btVector3 corners[3];
     btVector3 low;
     btVector3 high;
     int part = 0;
     int index = 0;
+    TrianglePlanes planes;
 };
 
 struct NearTriangleList final : btTriangleCallback {
@@ -141,6 +148,7 @@ struct NearTriangleList final : btTriangleCallback {
         }
         t.part = part;
         t.index = index;
+        t.planes = planes_of(t.corners);
     }
     std::vector<NearTriangle>& m_list;
 };
@@ -162,7 +170,9 @@ struct KeptMeshPair::Kept {
     explicit Kept(btDispatcher& world) : world_dispatcher(&world), dispatcher(world, manifold) {}
 
     // Hands Bullet's triangle callback the triangles of the mesh in its box.
-    void visit_near_triangles(const btConcaveShape& mesh)
+    // Those `bounds` shows the capsule clear of are left out: Bullet's
+    // callback would give no point for them.
+    void visit_near_triangles(const btConcaveShape& mesh, const CapsuleBounds& bounds)
     {
         const btVector3& low = callback->getAabbMin();
         const btVector3& high = callback->getAabbMax();
@@ -182,7 +192,7 @@ struct KeptMeshPair::Kept {
             }
         }
         for (const NearTriangle& t : near) {
-            if (!triangle_meets_box(t, low, high))
+            if (!triangle_meets_box(t, low, high) || bounds.clear_of(t.planes))
                 continue;
             btVector3 corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
             callback->processTriangle(corners, t.part, t.index);
@@ -277,7 +287,9 @@ bool KeptMeshPair::test(btCollisionWorld& world, const btCollisionObject& convex
     out.setPersistentManifold(callback.m_manifoldPtr);
     callback.setTimeStepAndCounters(concave->getMargin(), world.getDispatchInfo(), &convex_wrap, &mesh_wrap, &out);
     callback.m_manifoldPtr->setBodies(&convex, &mesh);
-    kept->visit_near_triangles(*concave);
+    kept->visit_near_triangles(*concave,
+                               capsule_bounds(convex, mesh, callback.m_manifoldPtr->getContactBreakingThreshold(),
+                                              out.m_closestPointDistanceThreshold, concave->getMargin()));
     // The triangles' own algorithms left the result on their manifolds,
     // freed since; points reach the callback only, so every manifold is
     // empty and the refresh finds nothing to do.

@@ -32,6 +32,8 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <LinearMath/btTransformUtil.h>
 
+#include "platform/physics/bullet_triangle_bounds.h"
+
 namespace zyn::platform {
 
 namespace {
@@ -84,6 +86,7 @@ struct KeptLeaf {
     btVector3 corners[3];
     int part = 0;
     int index = 0;
+    TrianglePlanes planes;  // for the swept capsule's bounds
 };
 
 // The triangles the mesh hands out for a box, in its order.
@@ -94,6 +97,7 @@ struct TriangleList final : btTriangleCallback {
         if (m_next < m_list.size() && m_list[m_next].part == part && m_list[m_next].index == index) {
             for (int k = 0; k < 3; ++k)
                 m_list[m_next].corners[k] = corners[k];
+            m_list[m_next].planes = planes_of(corners);
         } else {
             m_matches = false;
         }
@@ -300,6 +304,9 @@ bool KeptMeshSweep::sweep_mesh(const btConvexShape& shape, const btTransform& fr
     MeshSweepBridge bridge(shape, from, to, result, mesh, triangles);
     bridge.m_hitFraction = result.m_closestHitFraction;
     bridge.m_allowedPenetration = WorldSweep::kAllowedPenetration;
+    // A triangle the swept capsule surely finds no hit on is left out:
+    // Bullet's per-triangle cast keeps nothing of a cast without a hit.
+    const CapsuleBounds swept = swept_capsule_bounds(shape, from, to, mesh, bridge.m_allowedPenetration);
     unsigned short query_low[kAxes];
     unsigned short query_high[kAxes];
     tree->quantizeWithClamp(query_low, cast_low, 0);
@@ -311,7 +318,7 @@ bool KeptMeshSweep::sweep_mesh(const btConvexShape& shape, const btTransform& fr
         // The leaf's box widened by the shape's, against the sweep's line.
         const btVector3 bounds[2] = {leaf.low - box_high, leaf.high - box_low};
         btScalar entry = 1.0;
-        if (!btRayAabb2(source, inverse, sign, bounds, entry, 0.0f, lambda_max))
+        if (!btRayAabb2(source, inverse, sign, bounds, entry, 0.0f, lambda_max) || swept.clear_of(leaf.planes))
             continue;
         btVector3 corners[3] = {leaf.corners[0], leaf.corners[1], leaf.corners[2]};
         bridge.processTriangle(corners, leaf.part, leaf.index);

@@ -127,7 +127,7 @@ struct SweepWorld {
 TEST(BulletMeshSweepTest, AKeptSweepReportsWhatBulletsOwnReports)
 {
     enum class Change { none, move, turn, reshape, replace };
-    enum class Path { walk, leaps, straight_down };
+    enum class Path { walk, leaps, straight_down, graze };
     struct Case {
         const char* what;
         bool flat;
@@ -151,11 +151,18 @@ TEST(BulletMeshSweepTest, AKeptSweepReportsWhatBulletsOwnReports)
         {"the ground removed and another added", false, false, false, Path::walk, Change::replace},
         {"a capsule walking over a ground with a margin", false, false, false, Path::walk, Change::none, 0.2f},
         {"a turned box leaping over a ground with a margin", false, true, true, Path::leaps, Change::none, 0.2f},
+        // Many triangles pass a sweep by a hair here, above, below and beside.
+        {"a capsule grazing the bumps sideways", false, false, false, Path::graze, Change::none},
+        {"a capsule grazing a ground with a margin", false, false, false, Path::graze, Change::none, 0.2f},
     };
     constexpr int kSweeps = 240;
     constexpr btScalar kStartHeight = 1.0f;        // metres, of the shape's centre, the lowest
     constexpr btScalar kStartHeightSpread = 0.3f;  // metres
     constexpr int kChangeSweep = 120;
+    // metres, of a grazing capsule's centre: its lowest point from the
+    // ground's lowest to a little above its highest bump
+    constexpr btScalar kGrazeHeight = 0.75f;
+    constexpr btScalar kGrazeHeightSpread = 0.5f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::mt19937 random(31);
@@ -217,6 +224,10 @@ TEST(BulletMeshSweepTest, AKeptSweepReportsWhatBulletsOwnReports)
             case Path::leaps:
                 motion = btVector3((unit(random) - 0.5f) * 6.0f, (unit(random) - 0.5f) * 6.0f, -1.0f);
                 break;
+            case Path::graze:
+                motion = btVector3((unit(random) - 0.5f) * 1.2f, (unit(random) - 0.5f) * 1.2f,
+                                   (unit(random) - 0.5f) * 0.1f);
+                break;
             case Path::straight_down:
                 // Over the diagonal of one cell, where its two triangles meet.
                 at = btVector3(kGridLow + 3.5f, kGridLow + 3.5f, 1.0f);
@@ -240,12 +251,19 @@ TEST(BulletMeshSweepTest, AKeptSweepReportsWhatBulletsOwnReports)
             // on the grid.
             const btScalar travel = bullets.reported.empty() ? 1.0f : bullets.m_closestHitFraction;
             at += motion * travel;
-            at.setZ(kStartHeight + kStartHeightSpread * unit(random));
+            if (c.path == Path::graze)
+                at.setZ(kGrazeHeight + c.margin + kGrazeHeightSpread * unit(random));
+            else
+                at.setZ(kStartHeight + kStartHeightSpread * unit(random));
             at.setX(btMin(btMax(at.x(), kGridLow + 1.0f), -kGridLow - 1.0f));
             at.setY(btMin(btMax(at.y(), kGridLow + 1.0f), -kGridLow - 1.0f));
             facing = next_facing;
         }
-        EXPECT_GT(hits, kSweeps / 2) << "the sweeps meet the ground most times";
+        if (c.path == Path::graze) {
+            EXPECT_GT(hits, kSweeps / 8) << "the grazing sweeps meet the ground now and then";
+        } else {
+            EXPECT_GT(hits, kSweeps / 2) << "the sweeps meet the ground most times";
+        }
         if (c.path == Path::straight_down) {
             EXPECT_GT(ties, 0) << "two triangles are met at one fraction";
         }
