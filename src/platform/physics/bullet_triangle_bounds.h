@@ -54,11 +54,4 @@ CapsuleBounds capsule_bounds(const btCollisionObject& convex, const btCollisionO
 CapsuleBounds swept_capsule_bounds(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                                    const btCollisionObject& mesh, btScalar allowed);
 
-// The capsule `shape` swept from `from` to `to` (the same turn, bit for
-// bit, else nothing is ever clear) against `mesh`, with the convex cast's
-// allowed penetration `allowed`: a triangle clear of it is one Bullet's
-// per-triangle cast surely finds no hit on.
-CapsuleBounds swept_capsule_bounds(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-                                   const btCollisionObject& mesh, btScalar allowed);
-
 }  // namespace zyn::platform
