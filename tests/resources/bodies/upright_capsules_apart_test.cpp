@@ -91,13 +91,22 @@ TEST(UprightCapsulesApartTest, TheEarlyStopKeepsEveryContactOfTheClosestPoints)
                             ++stopped;
                             EXPECT_EQ(expected_count, 0);
                         }
+                        // Through the dispatch of any two bodies, and straight to
+                        // the capsule pair test as the agents' contacts call it.
                         Contact contact;
                         ASSERT_EQ(collide_bodies(a, b, 1, &contact, false), expected_count);
+                        Contact direct;
+                        int32_t direct_count = 0;
+                        ContactSink sink{1, &direct, direct_count};
+                        collide_capsule_capsule(a, b, sink);
+                        ASSERT_EQ(direct_count, expected_count);
                         if (expected_count == 0)
                             continue;
-                        expect_same_bits(contact.normal, expected.normal);
-                        expect_same_bits(contact.point, expected.point);
-                        EXPECT_EQ(std::bit_cast<uint32_t>(contact.depth), std::bit_cast<uint32_t>(expected.depth));
+                        for (const Contact* found : {&contact, &direct}) {
+                            expect_same_bits(found->normal, expected.normal);
+                            expect_same_bits(found->point, expected.point);
+                            EXPECT_EQ(std::bit_cast<uint32_t>(found->depth), std::bit_cast<uint32_t>(expected.depth));
+                        }
                     }
                 }
             }
