@@ -25,6 +25,7 @@
 // scene_update.cpp (the frame's update), scene_render.cpp (views),
 // scene_shadow_maps.cpp (the sun's shadow map).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -70,6 +71,20 @@ struct GridCellIndex {
     int32_t y = 0;
     bool operator==(const GridCellIndex&) const = default;
 };
+
+// The cell of a coordinate on one axis of the grid (the cell mapping
+// above, given the corner and cell size the grid keeps for the axis); at
+// or below the first boundary, or no number, is cell 0. Inline: the grid's
+// walks and queries ask for millions a frame.
+inline int32_t grid_cell_on_axis(float p, float min, float size, int32_t cells)
+{
+    const float t = (p - min) / size;
+    if (!(t > 0.0f))  // at or below min, or not a number
+        return 0;
+    if (t >= static_cast<float>(cells - 1))
+        return cells - 1;
+    return std::min(static_cast<int32_t>(t) + 1, cells - 1);
+}
 
 class Scene {
 public:
@@ -190,7 +205,11 @@ public:
     // The same walk for a body that moved: only the cells it left or entered change.
     void rebin_body(resources::Body& body);
     void register_nav_faces();
-    [[nodiscard]] GridCellIndex cell_of_point(const core::Vec3& point) const;
+    [[nodiscard]] GridCellIndex cell_of_point(const core::Vec3& point) const
+    {
+        return {grid_cell_on_axis(point.x, m_min.x, m_cell_size.x, m_cells_x),
+                grid_cell_on_axis(point.y, m_min.y, m_cell_size.y, m_cells_y)};
+    }
     [[nodiscard]] GridCell& cell(const GridCellIndex& at) { return m_cells[cell_slot(at)]; }
     [[nodiscard]] const GridCell& cell(const GridCellIndex& at) const { return m_cells[cell_slot(at)]; }
     // The links of the entities whose grid boxes touch the cell, in no

@@ -37,16 +37,6 @@ Axis map_axis(float min, float max, int32_t cells)
     return {kFarAway, kFarAway, 1.0f};
 }
 
-int32_t cell_on_axis(float p, float min, float size, int32_t cells)
-{
-    const float t = (p - min) / size;
-    if (!(t > 0.0f))  // at or below min, or not a number
-        return 0;
-    if (t >= static_cast<float>(cells - 1))
-        return cells - 1;
-    return std::min(static_cast<int32_t>(t) + 1, cells - 1);
-}
-
 bool same_range(const resources::Body& body, const GridCellIndex& low, const GridCellIndex& high)
 {
     return body.cell_min_x == low.x && body.cell_min_y == low.y && body.cell_max_x == high.x &&
@@ -144,12 +134,6 @@ void Scene::destroy_grid()
     m_cell_links.clear();
     m_cell_links.shrink_to_fit();
     m_ref_pool.release();
-}
-
-GridCellIndex Scene::cell_of_point(const core::Vec3& point) const
-{
-    return {cell_on_axis(point.x, m_min.x, m_cell_size.x, m_cells_x),
-            cell_on_axis(point.y, m_min.y, m_cell_size.y, m_cells_y)};
 }
 
 void Scene::link_entity(Entity& entity)

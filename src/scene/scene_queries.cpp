@@ -1,6 +1,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
@@ -71,14 +77,59 @@ inline void step_axis(WalkAxis& stepped, WalkAxis& other, float& travelled)
     stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
 }
 
-bool boxes_overlap(const core::Vec3& a_min, const core::Vec3& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
-{
-    // All six compared, without a branch between: which boxes overlap is
-    // no pattern the branch predictor could learn.
-    return static_cast<bool>(static_cast<int>(a_min.x <= b_max.x) & static_cast<int>(a_max.x >= b_min.x) &
-                             static_cast<int>(a_min.y <= b_max.y) & static_cast<int>(a_max.y >= b_min.y) &
-                             static_cast<int>(a_min.z <= b_max.z) & static_cast<int>(a_max.z >= b_min.z));
-}
+// Whether a link's grid box overlaps a query box: the six comparisons of
+// the corners, without a branch between (which boxes overlap is no pattern
+// the branch predictor could learn).
+#if defined(__SSE2__)
+// Four lanes at a time: one load holds the link's low corner (x, y, z, then
+// the high x), another from two floats on its high corner (low z, then the
+// high x, y, z). The query's corners are laid out to match, the lanes with
+// no comparison of their own given infinities that every number passes, so
+// all four lanes agree exactly when the six comparisons hold (a NaN fails
+// its own comparison either way).
+static_assert(offsetof(CellLink, box_min) == 0 && offsetof(CellLink, box_max) == sizeof(core::Vec3) &&
+              sizeof(core::Vec3) == 3 * sizeof(float));
+constexpr int kAllLanes = 0xF;
+constexpr size_t kHighCornerLoad = 2;  // floats from the link's start
+
+class LinkBoxTest {
+public:
+    LinkBoxTest(const core::Vec4& min, const core::Vec4& max)
+        : m_high(_mm_setr_ps(max.x, max.y, max.z, std::numeric_limits<float>::infinity()))
+        , m_low(_mm_setr_ps(-std::numeric_limits<float>::infinity(), min.x, min.y, min.z))
+    {
+    }
+    [[nodiscard]] bool overlaps(const CellLink& link) const
+    {
+        const float* first = &link.box_min.x;
+        const __m128 low_corner = _mm_loadu_ps(first);
+        const __m128 high_corner = _mm_loadu_ps(first + kHighCornerLoad);
+        const __m128 both = _mm_and_ps(_mm_cmple_ps(low_corner, m_high), _mm_cmpge_ps(high_corner, m_low));
+        return _mm_movemask_ps(both) == kAllLanes;
+    }
+
+private:
+    __m128 m_high;
+    __m128 m_low;
+};
+#else
+class LinkBoxTest {
+public:
+    LinkBoxTest(const core::Vec4& min, const core::Vec4& max) : m_min(min), m_max(max) {}
+    [[nodiscard]] bool overlaps(const CellLink& link) const
+    {
+        const core::Vec3& a_min = link.box_min;
+        const core::Vec3& a_max = link.box_max;
+        return static_cast<bool>(static_cast<int>(a_min.x <= m_max.x) & static_cast<int>(a_max.x >= m_min.x) &
+                                 static_cast<int>(a_min.y <= m_max.y) & static_cast<int>(a_max.y >= m_min.y) &
+                                 static_cast<int>(a_min.z <= m_max.z) & static_cast<int>(a_max.z >= m_min.z));
+    }
+
+private:
+    core::Vec4 m_min;
+    core::Vec4 m_max;
+};
+#endif
 
 }  // namespace
 
@@ -187,12 +238,13 @@ void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max,
         Entity* entity;
     };
     std::array<FoundEntity, kGatherListRoom> found;
+    const LinkBoxTest box(min, max);
     size_t count = 0;
     bool crowded = false;
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
             for (const CellLink& link : m_cell_links[cell_slot({x, y})]) {
-                if (!boxes_overlap(link.box_min, link.box_max, min, max))
+                if (!box.overlaps(link))
                     continue;
                 if (crowded) {
                     out.push_back(link.entity);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -345,6 +346,67 @@ TEST(SceneGridTest, GatherObjectsBetweenListsACrowdAcrossCellsOnceByIdAtAnySize)
         scene.gather_objects_between(p4(-5, -5, 5), p4(5, 5, 6), found);
         EXPECT_TRUE(found.empty()) << crowd << " entities, above them all";
     }
+}
+
+// The box query compares a link's box with the query's on each of the six
+// sides: an entity whose box just touches the query's on any side counts,
+// one a float's step beyond it does not, and a box with a side that is no
+// number is never found. The query must find what six plain comparisons
+// find, side by side.
+TEST(SceneGridTest, GatherObjectsBetweenComparesEachSideOfTheBoxes)
+{
+    const core::Vec4 low = p4(3.0f, 4.0f, 0.5f);
+    const core::Vec4 high = p4(5.0f, 7.0f, 2.0f);
+    const float sides_low[] = {low.x, low.y, low.z};
+    const float sides_high[] = {high.x, high.y, high.z};
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    Scene scene = eight_by_eight();
+    struct Placed {
+        Entity* entity;
+        core::Vec3 box_min;
+        core::Vec3 box_max;
+    };
+    std::vector<Placed> placed;
+    auto place = [&](const core::Vec3& box_min, const core::Vec3& box_max) {
+        Entity& entity = add_entity(scene, p4(box_min.x, box_min.y, box_min.z), p4(box_max.x, box_max.y, box_max.z));
+        scene.link_entity(entity);
+        placed.push_back({&entity, box_min, box_max});
+    };
+    // Per axis: boxes that end on the query's low side, a step short of it,
+    // begin on its high side, a step past it, and span it with a side that
+    // is no number.
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        const float below = std::nextafter(sides_low[axis], -1e9f);
+        const float above = std::nextafter(sides_high[axis], 1e9f);
+        const float ends[][2] = {{sides_low[axis] - 1.0f, sides_low[axis]},
+                                 {sides_low[axis] - 1.0f, below},
+                                 {sides_high[axis], sides_high[axis] + 1.0f},
+                                 {above, sides_high[axis] + 1.0f},
+                                 {kNaN, sides_high[axis]},
+                                 {sides_low[axis], kNaN}};
+        for (const auto& end : ends) {
+            core::Vec3 box_min(low.x + 0.5f, low.y + 0.5f, low.z + 0.5f);
+            core::Vec3 box_max(high.x - 0.5f, high.y - 0.5f, high.z - 0.5f);
+            (axis == 0 ? box_min.x : axis == 1 ? box_min.y : box_min.z) = end[0];
+            (axis == 0 ? box_max.x : axis == 1 ? box_max.y : box_max.z) = end[1];
+            place(box_min, box_max);
+        }
+    }
+    // And a box holding the query's, and one inside it.
+    place(core::Vec3(-9.0f, -9.0f, -9.0f), core::Vec3(9.0f, 9.0f, 9.0f));
+    place(core::Vec3(3.5f, 4.5f, 1.0f), core::Vec3(4.5f, 6.5f, 1.5f));
+
+    std::vector<Entity*> expected;
+    for (const Placed& p : placed) {
+        const bool overlaps = p.box_min.x <= high.x && p.box_max.x >= low.x && p.box_min.y <= high.y &&
+                              p.box_max.y >= low.y && p.box_min.z <= high.z && p.box_max.z >= low.z;
+        if (overlaps)
+            expected.push_back(p.entity);
+    }
+    ASSERT_EQ(expected.size(), 3u * 2u + 2u) << "each axis's two touching boxes, the holding one and the inner one";
+    std::vector<Entity*> found;
+    scene.gather_objects_between(low, high, found);
+    EXPECT_EQ(found, expected);
 }
 
 TEST(SceneGridTest, BoxQueriesSeeAGridBoxTheMomentItFollowsItsBody)

@@ -155,6 +155,9 @@ public:
     void set_frame(const core::Position& frame) override;
     [[nodiscard]] core::Vec4 compute_min() const override;
     [[nodiscard]] core::Vec4 compute_max() const override;
+    // The box from the capsule's own corners, without asking for them
+    // through the table: the agents move thousands of capsules a frame.
+    void update_bounds() override;
     void create_physics_shapes(platform::PhysicsKit& kit, PhysicsShapeList& shapes) const override;
     // Sets the radius and the world ends (not the local ones), then update_bounds.
     void set_segment(float new_radius, const core::Vec4& end1, const core::Vec4& end2);

@@ -6,6 +6,10 @@
 #include <cfloat>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "core/math/position.h"
 #include "core/math/vec4.h"
 
@@ -35,9 +39,24 @@ inline core::Vec4 cross3(const core::Vec4& a, const core::Vec4& b)
 }
 
 // A local point in the frame's parent: origin + x·side + y·forward + z·up.
+// Every body placed by a frame comes through here (the agents' capsules
+// thousands of times a frame): the four lanes of each row are summed side
+// by side, each lane in the order the rows' own sums take, so each
+// coordinate is the same float either way.
 inline core::Vec4 place_point(const core::Position& frame, const core::Vec4& p)
 {
+#if defined(__SSE2__)
+    static_assert(sizeof(core::Vec4) == 4 * sizeof(float));
+    const __m128 along_side = _mm_mul_ps(_mm_loadu_ps(&frame.s.x), _mm_set1_ps(p.x));
+    const __m128 along_forward = _mm_mul_ps(_mm_loadu_ps(&frame.f.x), _mm_set1_ps(p.y));
+    const __m128 along_up = _mm_mul_ps(_mm_loadu_ps(&frame.u.x), _mm_set1_ps(p.z));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(&frame.origin.x), along_side), along_forward),
+                                  along_up);
+    core::Vec4 placed;
+    _mm_storeu_ps(&placed.x, sum);
+#else
     core::Vec4 placed = frame.origin + frame.s * p.x + frame.f * p.y + frame.u * p.z;
+#endif
     placed.w = 0.0f;
     return placed;
 }

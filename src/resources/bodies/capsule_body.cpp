@@ -64,6 +64,12 @@ core::Vec4 CapsuleBody::compute_max() const
     return max_of(world_end1, world_end2) + core::Vec4{radius, radius, radius, 0.0f};
 }
 
+void CapsuleBody::update_bounds()
+{
+    min = CapsuleBody::compute_min();
+    max = CapsuleBody::compute_max();
+}
+
 void CapsuleBody::create_physics_shapes(platform::PhysicsKit& kit, PhysicsShapeList& shapes) const
 {
     shapes.push_back(kit.create_capsule_shape({local_end1.x, local_end1.y, local_end1.z},

@@ -12,6 +12,15 @@ namespace {
 
 core::Vec3 point_of(const core::Vec4& p) { return p.to_vec3(); }
 
+// Upright capsules found apart by their plan distance: the shortest first
+// axis (metres) whose direction normalises to straight up or down, and the
+// margins by which the plan distance must pass the sum of the radii (a
+// share of the sum, a share of the coordinates' size, metres).
+constexpr float kUprightAxisMinLength = 1e-3f;
+constexpr float kApartRadiusMargin = 1e-5f;
+constexpr float kApartCoordinateMargin = 1e-6f;
+constexpr float kApartAbsoluteMargin = 1e-6f;
+
 // Sphere-sphere and capsule-capsule alike: the closest points p (first) and
 // q (second) of two cores with radii ra and rb.
 void collide_cores(const core::Vec3& p, const core::Vec3& q, float ra, float rb, ContactSink& sink)
@@ -32,8 +41,40 @@ void collide_sphere_sphere(const SphereBody& a, const SphereBody& b, ContactSink
     collide_cores(point_of(a.world_center), point_of(b.world_center), a.radius, b.radius, sink);
 }
 
+bool vertical_capsules_apart(const CapsuleBody& a, const CapsuleBody& b)
+{
+    const core::Vec4& a1 = a.world_end1;
+    const core::Vec4& a2 = a.world_end2;
+    const core::Vec4& b1 = b.world_end1;
+    const core::Vec4& b2 = b.world_end2;
+    // Both axes exactly upright, the first long enough that its direction
+    // normalises without the fallback. A NaN end fails these tests.
+    if (!(a1.x == a2.x && a1.y == a2.y && b1.x == b2.x && b1.y == b2.y))
+        return false;
+    if (!(std::fabs(a2.z - a1.z) >= kUprightAxisMinLength))
+        return false;
+    // The closest points of two upright axes lie a plan distance apart that
+    // every branch of closest_points_segments reproduces: to the bit where
+    // both points are axis points, and where one is moved across from the
+    // other axis (near-parallel axes), to within a few units in the last
+    // place of the coordinates and the distance. The margins below hold
+    // many times that error, so the test that follows would find the cores
+    // apart too.
+    const float dx = a1.x - b1.x;
+    const float dy = a1.y - b1.y;
+    const float plan_distance = std::sqrt(dx * dx + dy * dy);
+    const float coordinates = std::fabs(a1.x) + std::fabs(a1.y) + std::fabs(b1.x) + std::fabs(b1.y);
+    const float reach = (a.radius + b.radius) * (1.0f + kApartRadiusMargin) + coordinates * kApartCoordinateMargin +
+                        kApartAbsoluteMargin;
+    return plan_distance > reach;
+}
+
 void collide_capsule_capsule(const CapsuleBody& a, const CapsuleBody& b, ContactSink& sink)
 {
+    // Two men standing upright, the commonest pair, are mostly apart: their
+    // plan distance tells that without the closest points.
+    if (vertical_capsules_apart(a, b))
+        return;
     core::Vec3 p;
     core::Vec3 q;
     closest_points_segments(point_of(a.world_end1), point_of(a.world_end2), point_of(b.world_end1),

@@ -33,6 +33,11 @@ struct ContactSink {
 
 void collide_sphere_sphere(const SphereBody& a, const SphereBody& b, ContactSink& sink);
 void collide_capsule_capsule(const CapsuleBody& a, const CapsuleBody& b, ContactSink& sink);
+// True only for two capsules with exactly upright axes whose plan distance
+// passes the sum of their radii by a margin that rounding cannot close:
+// the closest points would find no contact. collide_capsule_capsule stops
+// there; false says nothing.
+[[nodiscard]] bool vertical_capsules_apart(const CapsuleBody& a, const CapsuleBody& b);
 void collide_capsule_sphere(const CapsuleBody& capsule, const SphereBody& sphere, ContactSink& sink);
 void collide_sphere_face(const FaceBody& face, const SphereBody& sphere, ContactSink& sink);
 void collide_capsule_face(const FaceBody& face, const CapsuleBody& capsule, ContactSink& sink);

@@ -2,7 +2,11 @@
 // by frames, scaling and mirroring, clones, owners and flags with their
 // notification, the kit shapes a body asks for, and the face queries.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "core/math/position.h"
 #include "platform/physics/fake_physics_kit.h"
 #include "resources/bodies/body.h"
+#include "resources/bodies/body_geometry.h"
 #include "resources/files/resource_file_reader.h"
 #include "resources/files/resource_file_writer.h"
 #include "support/seam_guard.h"
@@ -188,6 +193,51 @@ TEST(BodyTest, SetFramePlacesTheWorldShapeAndItsBox)
     expect_point(composite->max, 1, 1, 1);
     composite->set_frame(frame);
     expect_point(composite->min, 9, 19, 29);
+}
+
+// Bodies are placed through place_point, whose sums run four lanes at a
+// time: each coordinate must be the float the rows' own sums give, for
+// turned, scaled and far frames, points of any sign and size (a negative
+// zero too), and rows whose fourth lanes hold anything; the fourth lane of
+// the result is always zero.
+TEST(BodyTest, PlacedPointsAreTheFramesRowSumsToTheBit)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    std::mt19937 random(61);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> far(-5000.0f, 5000.0f);
+    std::vector<core::Position> frames;
+    frames.push_back(core::kIdentityPosition);
+    frames.push_back(moved_frame());
+    for (int32_t i = 0; i < 40; ++i) {
+        core::Position frame;
+        frame.f = core::Vec4{unit(random), unit(random), unit(random), 0.0f};
+        frame.u = core::Vec4{unit(random), unit(random), unit(random), 0.0f};
+        frame.orthonormalize();
+        if (i % 4 == 1)
+            frame.s = frame.s * 3.7f;  // a scaled side
+        frame.origin = core::Vec4{far(random), far(random), unit(random) * 100.0f, i % 3 == 0 ? 1.0f : 0.0f};
+        if (i % 5 == 2) {
+            frame.s.w = kNaN;
+            frame.u.w = kInfinity;
+        }
+        frames.push_back(frame);
+    }
+    std::vector<core::Vec4> points = {point4(0, 0, 0), point4(-0.0f, 0.0f, -0.0f), point4(1e-30f, -1e-30f, 1e30f),
+                                      core::Vec4{0.25f, -1.5f, 1.75f, kNaN}};
+    for (int32_t i = 0; i < 40; ++i)
+        points.push_back(core::Vec4{unit(random) * 2.0f, unit(random) * 2.0f, unit(random) * 2.0f, unit(random)});
+    for (const core::Position& frame : frames) {
+        for (const core::Vec4& p : points) {
+            const core::Vec4 expected = frame.origin + frame.s * p.x + frame.f * p.y + frame.u * p.z;
+            const core::Vec4 placed = place_point(frame, p);
+            EXPECT_EQ(std::bit_cast<uint32_t>(placed.x), std::bit_cast<uint32_t>(expected.x));
+            EXPECT_EQ(std::bit_cast<uint32_t>(placed.y), std::bit_cast<uint32_t>(expected.y));
+            EXPECT_EQ(std::bit_cast<uint32_t>(placed.z), std::bit_cast<uint32_t>(expected.z));
+            EXPECT_EQ(std::bit_cast<uint32_t>(placed.w), 0u);
+        }
+    }
 }
 
 TEST(BodyTest, AnEmptyManifoldHasAnInsideOutBox)

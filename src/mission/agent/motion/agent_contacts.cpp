@@ -22,6 +22,7 @@
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
+#include "resources/bodies/primitive_contacts.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
 #include "script/records/scene_prop_kind.h"
@@ -59,7 +60,7 @@ constexpr FallDamageRule kHorseLandsOnAgent{9.5f, -7.0f};
 
 bool is_human_on_foot(const Agent& agent) { return agent.is_human() && !agent.has_mount(); }
 
-// 3.1: the agents this one never meets in this step.
+// The agents this one never meets in this step.
 bool skips_agent(const Agent& agent, const Agent& other)
 {
     if (core::game_context().is_client() && agent.contact_agent == other.id() && agent.is_contact_ignore_running())
@@ -71,7 +72,7 @@ bool skips_agent(const Agent& agent, const Agent& other)
     return other.control_timer.get_elapsed_seconds() < 0.0f;
 }
 
-// 3.7: two enemies on foot face each other. A readying attacker shoves an
+// Two enemies on foot face each other. A readying attacker shoves an
 // archer aside; otherwise both learn of the contact (a ranged attack being
 // readied is interrupted by it).
 void meet_enemy_face_to_face(Agent& agent, Agent& other)
@@ -118,7 +119,14 @@ void meet_agent(Agent& agent, Agent& other, const resources::Body& other_body, r
     // The bodies touch, and a fresh dismount ignores its horse.
     resources::Contact contact;
     int32_t counter = 0;
-    resources::collide_bodies_recursive(body, other_body, 1, &contact, counter, false);
+    if (other_body.type() == resources::BodyType::capsule) {
+        // The pair test collide_bodies_recursive comes to for two capsules,
+        // without its dispatch: another agent's body is a capsule.
+        resources::ContactSink sink{1, &contact, counter};
+        resources::collide_capsule_capsule(body, static_cast<const resources::CapsuleBody&>(other_body), sink);
+    } else {
+        resources::collide_bodies_recursive(body, other_body, 1, &contact, counter, false);
+    }
     if (counter == 0)
         return;
     if (agent.is_human() && !other.is_human() && agent.contact_timer_armed != 0 &&
