@@ -90,6 +90,21 @@ protected:
         }
     }
 
+    // The line-of-fire test written out plainly: a rider's arc, the sight
+    // line, then the whole sum of the friends' weights against the limit.
+    static int32_t plain_line_of_fire(Agent& asker, int32_t target)
+    {
+        constexpr float kBlockedSum = 0.9f;
+        Mission& m = the_mission();
+        if (!m.is_live_agent(target))
+            return kFireNotInSight;
+        if (shooter_state(asker).outside_arc)
+            return kFireWrongAngle;
+        if (!asker.has_line_of_sight(target, nullptr))
+            return kFireNotInSight;
+        return friends_in_line_of_fire(asker, m.get_agent(target)) > kBlockedSum ? kFireNearAllies : kFireInSight;
+    }
+
     // Six seconds of the battle's frames; after each frame's animation
     // step, ask(asker, others) for every alive human and the ids of every
     // other live agent.
@@ -360,7 +375,7 @@ TEST_F(AiArcherMissionTest, AChoiceAfterABlockedShotIsThePlainChoice)
             for (const int32_t t : others) {
                 FireBlockers kept;
                 const int32_t keeping = check_line_of_fire_keeping(asker, t, kept);
-                ASSERT_EQ(keeping, asker.check_line_of_fire(t)) << "agent " << a << " at " << t;
+                ASSERT_EQ(keeping, plain_line_of_fire(asker, t)) << "agent " << a << " at " << t;
                 if (keeping != kFireNearAllies) {
                     EXPECT_EQ(kept.shots.front().count, 0) << "agent " << a << " at " << t << ": " << keeping;
                     continue;
