@@ -17,10 +17,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
+#include "script/items/item_kind_table.h"
 #include "script/records/slot_array.h"
 #include "script/triggers/simple_trigger.h"
 
@@ -197,20 +197,8 @@ struct ItemKind {
 [[nodiscard]] int32_t item_kind_count();
 [[nodiscard]] ItemKind& get_item_kind(int32_t index);  // 0 <= index < count
 
-namespace detail {
-// The table the readers fill and clear_item_kinds empties; read here only
-// by find_item_kind.
-extern std::vector<std::unique_ptr<ItemKind>> g_item_kind_table;
-}  // namespace detail
-
-// The kind at an index, null outside the table. Inline: a battle's agents
-// look their wielded kinds up millions of times, and the call cost more
-// than the lookup.
-[[nodiscard]] inline ItemKind* find_item_kind(int32_t index)
-{
-    const std::vector<std::unique_ptr<ItemKind>>& table = detail::g_item_kind_table;
-    return index >= 0 && index < static_cast<int32_t>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
-}
+// find_item_kind(index), the kind at an index or null outside the table:
+// item_kind_table.h.
 
 // The first item kind whose id equals the text, else -1.
 [[nodiscard]] int32_t find_item_kind_by_id(const char* id);

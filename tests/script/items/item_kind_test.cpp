@@ -351,8 +351,9 @@ TEST_F(ItemKindTest, LookupsByIdAndDefaultAmmunition)
     EXPECT_FLOAT_EQ(get_item_kind(4).get_length_m(), 1.0f) << "no length reads 1 m";
 }
 
-// The inline lookup against the table's plain form: the kind at every
-// index inside, null at the edges outside and far beyond them; and an
+// The inline lookups (by index, and a slot's kind) against the table's
+// plain form: the kind at every index inside, null at the edges outside
+// and far beyond them (an empty slot's -1 among them); and an
 // emptied table, then a longer one read after it, are seen at once.
 TEST_F(ItemKindTest, FindByIndexIsTheTableEntryInsideAndNullOutside)
 {
@@ -364,6 +365,7 @@ TEST_F(ItemKindTest, FindByIndexIsTheTableEntryInsideAndNullOutside)
         for (const int32_t index : indices) {
             const ItemKind* plain = index >= 0 && index < count ? &get_item_kind(index) : nullptr;
             EXPECT_EQ(find_item_kind(index), plain) << table << ", index " << index;
+            EXPECT_EQ(ItemSlot(index, 0).find_kind(), plain) << table << ", a slot of index " << index;
         }
     };
     load_item_kinds({typed("itm_bow", kItemTypeBow), typed("itm_arrows", kItemTypeArrows)});
