@@ -340,6 +340,8 @@ public:
     [[nodiscard]] core::Vec3 get_foot_velocity() const;
     [[nodiscard]] int32_t get_weapon_stance() const;
     bool choose_movement_action(float side, float forward);
+    // The same for the agent's pathfinding level, already read (read_foot_fitness).
+    bool choose_movement_action(float side, float forward, float pathfinding);
     bool choose_stand_action();
     void choose_riding_actions();
     void choose_client_movement_action();
@@ -374,8 +376,9 @@ public:
     void push_kicked_body(resources::Body* face, scene::Entity* object_entity, const core::Vec4& point);
     void kick();
 
-    // The action table the agent plays from.
-    [[nodiscard]] const ActionTable& get_actions() const;
+    // The action table the agent plays from. Inline: the animation and
+    // combat steps ask it many times an agent and frame.
+    [[nodiscard]] const ActionTable& get_actions() const { return actions ? *actions : action_table(); }
     // Requests an action (0 or more) or a channel clear (-flags) on a
     // channel; false when refused (agent_actions.cpp).
     bool set_action(int32_t channel, int32_t request);

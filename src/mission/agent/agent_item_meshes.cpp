@@ -7,6 +7,7 @@
 #include "config/battle_settings.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/animation/action.h"
+#include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/characters/face_key.h"
@@ -278,7 +279,7 @@ void Agent::take_visual_meshes()
 void Agent::move_weapon_between_hands(const resources::SkeletonAnimator& skeleton)
 {
     const int32_t slot = wielded[0];
-    const script::ItemKind* kind = slot >= 0 ? kind_in_slot(get_wielded_item(0)) : nullptr;
+    const script::ItemKind* kind = wielded_kind(*this, 0);
     if (!kind || !visual)
         return;
     const ActionTable& table = get_actions();

@@ -46,22 +46,6 @@ uint32_t wield_request(int32_t slot, uint32_t empty_bit)
     return slot >= 0 && slot < kWeaponSlotCount ? kWieldSlotRequest[static_cast<size_t>(slot)] : empty_bit;
 }
 
-// The weapon slot a hand wields, or -1: an empty hand, a slot out of range,
-// or a shield hand a two-handed grip freed.
-int32_t wielded_weapon_slot(const Agent& agent, int32_t hand)
-{
-    if (hand < 0 || hand >= kHandCount || (hand == 1 && agent.shield_hand_free))
-        return -1;
-    const int32_t slot = agent.wielded[static_cast<size_t>(hand)];
-    return slot >= 0 && slot < kWeaponSlotCount ? slot : -1;
-}
-
-// Whether the slot shows its item's alternate mode (the next kind in the table).
-bool shows_alternate(const Agent& agent, int32_t slot, const script::ItemKind& kind)
-{
-    return agent.alternate_mode[static_cast<size_t>(slot)] != 0 && kind.has_flag(script::kItemFlagNextIsAlternate);
-}
-
 }  // namespace
 
 script::ItemSlot Agent::get_wielded_item(int32_t hand) const
@@ -74,21 +58,6 @@ script::ItemSlot Agent::get_wielded_item(int32_t hand) const
     if (kind && shows_alternate(*this, slot, *kind))
         item.kind += 1;
     return item;
-}
-
-// The same kind as get_wielded_item(hand).find_kind(), without building the
-// slot copy and looking its kind up a second time: the combat and movement
-// code ask this many times an agent and frame.
-const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand)
-{
-    const int32_t slot = wielded_weapon_slot(agent, hand);
-    if (slot < 0)
-        return nullptr;
-    const int32_t index = agent.items[static_cast<size_t>(slot)].kind;
-    const script::ItemKind* kind = script::find_item_kind(index);
-    if (kind && shows_alternate(agent, slot, *kind))
-        return script::find_item_kind(index + 1);
-    return kind;
 }
 
 void Agent::set_wielded_slot(int32_t hand, int32_t slot)

@@ -24,9 +24,37 @@ namespace zyn::mission {
     return item.find_kind() ? &item : nullptr;
 }
 
+// The weapon slot a hand wields, or -1: an empty hand, a slot out of range,
+// or a shield hand a two-handed grip freed.
+[[nodiscard]] inline int32_t wielded_weapon_slot(const Agent& agent, int32_t hand)
+{
+    if (hand < 0 || hand >= kHandCount || (hand == 1 && agent.shield_hand_free))
+        return -1;
+    const int32_t slot = agent.wielded[static_cast<size_t>(hand)];
+    return slot >= 0 && slot < kWeaponSlotCount ? slot : -1;
+}
+
+// Whether the slot shows its item's alternate mode (the next kind in the table).
+[[nodiscard]] inline bool shows_alternate(const Agent& agent, int32_t slot, const script::ItemKind& kind)
+{
+    return agent.alternate_mode[static_cast<size_t>(slot)] != 0 && kind.has_flag(script::kItemFlagNextIsAlternate);
+}
+
 // The kind the hand wields, in the slot's alternate mode when it has one;
-// null for an empty hand.
-[[nodiscard]] const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand);
+// null for an empty hand: the same kind as get_wielded_item(hand).find_kind(),
+// without building the slot copy and looking its kind up a second time.
+// Inline: the combat and movement code ask it many times an agent and frame.
+[[nodiscard]] inline const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand)
+{
+    const int32_t slot = wielded_weapon_slot(agent, hand);
+    if (slot < 0)
+        return nullptr;
+    const int32_t index = agent.items[static_cast<size_t>(slot)].kind;
+    const script::ItemKind* kind = script::find_item_kind(index);
+    if (kind && shows_alternate(agent, slot, *kind))
+        return script::find_item_kind(index + 1);
+    return kind;
+}
 
 [[nodiscard]] inline uint32_t capability_low(const script::ItemKind* kind)
 {

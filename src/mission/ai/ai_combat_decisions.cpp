@@ -129,15 +129,8 @@ bool outside_firing_arc(const Agent& agent)
 
 int32_t Agent::check_line_of_fire(int32_t target_id)
 {
-    Mission* m = mission();
-    if (!m || !m->is_live_agent(target_id))
-        return kFireNotInSight;
-    if (outside_firing_arc(*this))
-        return kFireWrongAngle;
-    if (!has_line_of_sight(target_id, nullptr))
-        return kFireNotInSight;
-    return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) > kBlockedSum ? kFireNearAllies
-                                                                                              : kFireInSight;
+    FireBlockers unkept;
+    return check_line_of_fire_keeping(*this, target_id, unkept);
 }
 
 namespace {
@@ -319,7 +312,37 @@ bool remembered_friends_block(const Agent& agent, const Agent& target, const Mis
     return false;
 }
 
+// The friends' part of check_line_of_fire: the plain walk's sum against
+// the limit (a sum that is no number does not block here), its heaviest
+// friends kept when it blocks. Those friends are at most two (a weight
+// counts only above 0.7 and the walk stops past 0.9), so their own sum in
+// id order passes the limit as the walk's did.
+bool friends_block_line_of_fire(const Agent& agent, const Agent& target, FireBlockers& blockers)
+{
+    const Mission* m = mission();
+    ShotLine line;
+    if (!m || !shot_line(agent, target, ballistic_lift_for(agent.get_missile_speed()), line))
+        return false;
+    BlockerRecord record;
+    if (!(friends_in_line(agent, target, *m, line, kBlockedSum, &record) > kBlockedSum))
+        return false;
+    record.keep_in(blockers);
+    return true;
+}
+
 }  // namespace
+
+int32_t check_line_of_fire_keeping(Agent& agent, int32_t target_id, FireBlockers& blockers)
+{
+    Mission* m = mission();
+    if (!m || !m->is_live_agent(target_id))
+        return kFireNotInSight;
+    if (outside_firing_arc(agent))
+        return kFireWrongAngle;
+    if (!agent.has_line_of_sight(target_id, nullptr))
+        return kFireNotInSight;
+    return friends_block_line_of_fire(agent, m->get_agent(target_id), blockers) ? kFireNearAllies : kFireInSight;
+}
 
 bool Agent::is_line_of_fire_clear(int32_t target_id)
 {

@@ -100,6 +100,14 @@ struct FireBlockers {
 // and only spares work: the answer is that of the plain test.
 [[nodiscard]] bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target,
                                              FireBlockers& blockers);
+// agent.check_line_of_fire(target), keeping in `blockers` (as a target
+// choice keeps them) the friends who blocked the shot when they did: a
+// choice made at once after it, with nobody moved, weighs them first.
+[[nodiscard]] int32_t check_line_of_fire_keeping(Agent& agent, int32_t target, FireBlockers& blockers);
+// agent.choose_ranged_target() starting from `blockers`, the friends who
+// blocked shots of his met so far in this frame (only spares work: the
+// same draws, the same answer).
+[[nodiscard]] int32_t choose_ranged_target_from(Agent& agent, FireBlockers& blockers);
 
 // What one decision found out, for the steps after it.
 struct AiDecisionState {

@@ -68,9 +68,10 @@ bool stands(const Agent& agent)
 
 float speed_of(const Agent& agent) { return length_3d(smoothed_velocity_of(agent)); }
 
-void switch_target(Agent& agent, bool seek_when_none)
+// `blockers`: the friends who blocked a shot of his in this frame.
+void switch_target(Agent& agent, bool seek_when_none, FireBlockers& blockers)
 {
-    const int32_t next = agent.choose_ranged_target();
+    const int32_t next = choose_ranged_target_from(agent, blockers);
     if (next >= 0)
         agent.ai.combat_target = next;
     else if (seek_when_none)
@@ -138,7 +139,10 @@ void shoot_when_free(Agent& agent, Agent& target, const RangedShot& shot)
     } else if (range > reach_needed) {
         const float chance = kStartChanceBase + kStartChancePerLevel * static_cast<float>(level);
         if (ai_rand() < chance && (allows_fire_at_will(agent) || stands(agent))) {
-            ai.ranged_target_state = agent.check_line_of_fire(target.id());
+            // The friends who block this shot mostly block the next
+            // target's too: the choice that follows weighs them first.
+            FireBlockers blockers;
+            ai.ranged_target_state = check_line_of_fire_keeping(agent, target.id(), blockers);
             switch (ai.ranged_target_state) {
             case kFireInSight:
                 ai.combat_state = kCombatPreparing;
@@ -149,10 +153,10 @@ void shoot_when_free(Agent& agent, Agent& target, const RangedShot& shot)
                 break;
             case kFireNearAllies:
                 ai.ranged_blocked = 1;
-                switch_target(agent, false);
+                switch_target(agent, false, blockers);
                 break;
             default:
-                switch_target(agent, true);
+                switch_target(agent, true, blockers);
                 break;
             }
         }
@@ -275,8 +279,9 @@ void seek_a_shot(Agent& agent, Agent& target, const RangedShot& shot)
         }
     }
     if (range > reach_needed) {
+        FireBlockers blockers;
         if (ai_rand() < kSwitchChance)
-            switch_target(agent, false);
+            switch_target(agent, false, blockers);
         else if (agent.has_line_of_sight(target.id(), nullptr))
             ai.combat_state = kCombatFree;
     }

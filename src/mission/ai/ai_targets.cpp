@@ -242,7 +242,14 @@ int32_t Agent::choose_melee_target() const
 
 int32_t Agent::choose_ranged_target()
 {
+    FireBlockers blockers;
+    return choose_ranged_target_from(*this, blockers);
+}
+
+int32_t choose_ranged_target_from(Agent& agent, FireBlockers& blockers)
+{
     const Mission& m = *mission();
+    const AgentAi& ai = agent.ai;
     struct Candidate {
         int32_t agent;
         float value;
@@ -257,7 +264,7 @@ int32_t Agent::choose_ranged_target()
         if (!m.is_live_agent(id) || !m.get_agent(id).is_alive())
             continue;
         const Agent& enemy = m.get_agent(id);
-        const float d = distance_to(*this, enemy);
+        const float d = distance_to(agent, enemy);
         float g = std::min(kMaxTargetValue, kMaxTargetValue / (d + kFootReachShift)) *
                   (1.0f + kRandomShare * core::random_unit_float()) / (static_cast<float>(enemy.attacker_count) + 7.0f);
         if (id == ai.combat_target)
@@ -269,14 +276,13 @@ int32_t Agent::choose_ranged_target()
     }
     // The archer's own part of each test (his missile's speed, his arc) is
     // the same for every candidate: worked out once.
-    const ShooterState shooter = shooter_state(*this);
-    FireBlockers blockers;
+    const ShooterState shooter = shooter_state(agent);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = candidates[static_cast<size_t>(i)].agent;
-        if (is_line_of_fire_clear_for(*this, shooter, id, blockers))
+        if (is_line_of_fire_clear_for(agent, shooter, id, blockers))
             return id;
     }
-    return nearest_enemy_human(*this, m);
+    return nearest_enemy_human(agent, m);
 }
 
 int32_t Agent::choose_best_listed_enemy() const

@@ -14,9 +14,13 @@
 
 namespace zyn::script {
 
-namespace {
+namespace detail {
 
-std::vector<std::unique_ptr<ItemKind>> g_item_kinds;
+std::vector<std::unique_ptr<ItemKind>> g_item_kind_table;
+
+}  // namespace detail
+
+namespace {
 
 bool type_is_one_of(int32_t type, std::initializer_list<int32_t> types)
 {
@@ -257,14 +261,9 @@ const core::EngineString& ItemKind::get_plural_name() const
     return text != nullptr ? *text : plural_name;
 }
 
-int32_t item_kind_count() { return static_cast<int32_t>(g_item_kinds.size()); }
+int32_t item_kind_count() { return static_cast<int32_t>(detail::g_item_kind_table.size()); }
 
-ItemKind& get_item_kind(int32_t index) { return *g_item_kinds[static_cast<size_t>(index)]; }
-
-ItemKind* find_item_kind(int32_t index)
-{
-    return index >= 0 && index < item_kind_count() ? g_item_kinds[static_cast<size_t>(index)].get() : nullptr;
-}
+ItemKind& get_item_kind(int32_t index) { return *detail::g_item_kind_table[static_cast<size_t>(index)]; }
 
 int32_t find_item_kind_by_id(const char* id)
 {
@@ -277,12 +276,13 @@ int32_t find_item_kind_by_id(const char* id)
 
 void read_item_kinds(core::TextFileReader& reader, int32_t version)
 {
-    read_record_table(reader, g_item_kinds, [&reader, version](std::unique_ptr<ItemKind>& kind, int32_t index) {
-        kind = std::make_unique<ItemKind>();
-        kind->read(reader, version, index);
-    });
+    read_record_table(reader, detail::g_item_kind_table,
+                      [&reader, version](std::unique_ptr<ItemKind>& kind, int32_t index) {
+                          kind = std::make_unique<ItemKind>();
+                          kind->read(reader, version, index);
+                      });
 }
 
-void clear_item_kinds() { g_item_kinds.clear(); }
+void clear_item_kinds() { detail::g_item_kind_table.clear(); }
 
 }  // namespace zyn::script

@@ -20,6 +20,7 @@
 
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
+#include "script/items/item_kind_table.h"
 #include "script/records/slot_array.h"
 #include "script/triggers/simple_trigger.h"
 
@@ -194,8 +195,11 @@ struct ItemKind {
 
 // The global item-kind table.
 [[nodiscard]] int32_t item_kind_count();
-[[nodiscard]] ItemKind& get_item_kind(int32_t index);   // 0 <= index < count
-[[nodiscard]] ItemKind* find_item_kind(int32_t index);  // null outside the table
+[[nodiscard]] ItemKind& get_item_kind(int32_t index);  // 0 <= index < count
+
+// find_item_kind(index), the kind at an index or null outside the table:
+// item_kind_table.h.
+
 // The first item kind whose id equals the text, else -1.
 [[nodiscard]] int32_t find_item_kind_by_id(const char* id);
 // Reads the count and the records (the header is the loader's), replacing the table.

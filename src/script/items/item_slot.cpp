@@ -53,8 +53,6 @@ double quality_distance(float quality, float candidate, bool other_side)
 
 ItemSlot::ItemSlot(int32_t kind_index) : kind(kind_index), word(0) { init_amount(); }
 
-const ItemKind* ItemSlot::find_kind() const { return find_item_kind(kind); }
-
 void ItemSlot::init_amount()
 {
     const ItemKind* item = find_kind();

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/text/engine_string.h"
+#include "script/items/item_kind_table.h"
 
 namespace zyn::script {
 
@@ -34,7 +35,7 @@ struct ItemSlot {
 
     [[nodiscard]] bool is_empty() const { return kind == -1; }
     // The item kind, or null for an empty slot or a kind outside the table.
-    [[nodiscard]] const ItemKind* find_kind() const;
+    [[nodiscard]] const ItemKind* find_kind() const { return find_item_kind(kind); }
 
     // Amounts.
     void init_amount();

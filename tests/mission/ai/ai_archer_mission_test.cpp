@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/math/math_constants.h"
+#include "core/random/crt_random.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/ai/ai_crowd.h"
 #include "mission/ai/ai_decisions.h"
@@ -67,6 +68,69 @@ protected:
             arm(*m_theirs[i], "itm_arming_sword", nullptr, 8.0f + 1.5f * static_cast<float>(i), 30.0f, kPi);
             m_theirs[i]->ai.ai_flags |= kAiAlarmed;
         }
+    }
+
+    // Five archers in two ranks, the front screening the rear from part of
+    // the field, shooting at four swordsmen who charge them; the last
+    // swordsman stands beyond sight.
+    void start_two_ranks_of_archers()
+    {
+        start(5, 4);
+        ASSERT_FALSE(HasFatalFailure());
+        for (size_t i = 0; i < m_ours.size(); ++i) {
+            const float x = 8.0f + 1.2f * static_cast<float>(i % 3);
+            const float y = i < 3 ? 2.0f : 5.0f;
+            arm(*m_ours[i], "itm_hunting_bow", "itm_field_arrows", x, y, 0.0f);
+            set_shooting_at(*m_ours[i], *m_theirs[i % m_theirs.size()]);
+        }
+        for (size_t i = 0; i < m_theirs.size(); ++i) {
+            const float y = i + 1 < m_theirs.size() ? 30.0f : 340.0f;
+            arm(*m_theirs[i], "itm_arming_sword", nullptr, 4.0f + 5.0f * static_cast<float>(i), y, kPi);
+            m_theirs[i]->ai.ai_flags |= kAiAlarmed;
+        }
+    }
+
+    // The line-of-fire test written out plainly: a rider's arc, the sight
+    // line, then the whole sum of the friends' weights against the limit.
+    static int32_t plain_line_of_fire(Agent& asker, int32_t target)
+    {
+        constexpr float kBlockedSum = 0.9f;
+        Mission& m = the_mission();
+        if (!m.is_live_agent(target))
+            return kFireNotInSight;
+        if (shooter_state(asker).outside_arc)
+            return kFireWrongAngle;
+        if (!asker.has_line_of_sight(target, nullptr))
+            return kFireNotInSight;
+        return friends_in_line_of_fire(asker, m.get_agent(target)) > kBlockedSum ? kFireNearAllies : kFireInSight;
+    }
+
+    // Six seconds of the battle's frames; after each frame's animation
+    // step, ask(asker, others) for every alive human and the ids of every
+    // other live agent.
+    void run_every_man_asking_at_every_other(
+        const std::function<void(Agent& asker, const std::vector<int32_t>& others)>& ask)
+    {
+        Mission& m = the_mission();
+        m.update_listener = [&m, &ask](MissionUpdateStep step) {
+            if (step != MissionUpdateStep::animation)
+                return;
+            for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use();
+                 m.agent_pool.next_live_index(a)) {
+                Agent& asker = m.get_agent(a);
+                if (!asker.is_alive() || !asker.is_human())
+                    continue;
+                std::vector<int32_t> others;
+                for (int32_t t = m.agent_pool.first_live_index(); t < m.agent_pool.count_in_use();
+                     m.agent_pool.next_live_index(t))
+                    if (t != a)
+                        others.push_back(t);
+                ask(asker, others);
+            }
+        };
+        for (int32_t frame = 0; frame < 60 * 6 && !HasFailure(); ++frame)
+            m.update(kAiArcherMissionFrame, false);
+        m.update_listener = nullptr;
     }
 
     // Twelve seconds of the battle's frames, check() called after each
@@ -264,61 +328,71 @@ TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy
 // friends who blocked his last target.
 TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
 {
-    start(5, 4);
+    start_two_ranks_of_archers();
     ASSERT_FALSE(HasFatalFailure());
-    for (size_t i = 0; i < m_ours.size(); ++i) {
-        // Two ranks: the front screens the rear from part of the field.
-        const float x = 8.0f + 1.2f * static_cast<float>(i % 3);
-        const float y = i < 3 ? 2.0f : 5.0f;
-        arm(*m_ours[i], "itm_hunting_bow", "itm_field_arrows", x, y, 0.0f);
-        set_shooting_at(*m_ours[i], *m_theirs[i % m_theirs.size()]);
-    }
-    for (size_t i = 0; i < m_theirs.size(); ++i) {
-        // The last stands beyond sight.
-        const float y = i + 1 < m_theirs.size() ? 30.0f : 340.0f;
-        arm(*m_theirs[i], "itm_arming_sword", nullptr, 4.0f + 5.0f * static_cast<float>(i), y, kPi);
-        m_theirs[i]->ai.ai_flags |= kAiAlarmed;
-    }
-    Mission& m = the_mission();
     std::array<int32_t, 4> outcomes{};
     int32_t blocked_while_remembering = 0;
-    m.update_listener = [&m, &outcomes, &blocked_while_remembering](MissionUpdateStep step) {
-        if (step != MissionUpdateStep::animation)
-            return;
-        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use();
-             m.agent_pool.next_live_index(a)) {
-            Agent& asker = m.get_agent(a);
-            if (!asker.is_alive() || !asker.is_human())
-                continue;
-            // As a target choice asks: one shooter state and one memory of
-            // blockers for all his targets.
-            const ShooterState shooter = shooter_state(asker);
-            FireBlockers blockers;
-            for (int32_t t = m.agent_pool.first_live_index(); t < m.agent_pool.count_in_use();
-                 m.agent_pool.next_live_index(t)) {
-                if (t == a)
-                    continue;
-                const bool clear = asker.is_line_of_fire_clear(t);
-                const bool remembering = blockers.shots.front().count > 0;
-                const bool by_choice = is_line_of_fire_clear_for(asker, shooter, t, blockers);
-                EXPECT_EQ(by_choice, clear)
-                    << "agent " << a << " at " << t << " weighing the friends who blocked his last";
-                blocked_while_remembering += remembering && !by_choice ? 1 : 0;
-                const int32_t full = asker.check_line_of_fire(t);
-                ASSERT_GE(full, 0);
-                ASSERT_LT(full, 4);
-                ++outcomes[static_cast<size_t>(full)];
-                EXPECT_EQ(clear, full == kFireInSight) << "agent " << a << " at " << t << ": " << full;
-            }
+    run_every_man_asking_at_every_other([&outcomes, &blocked_while_remembering](Agent& asker,
+                                                                                const std::vector<int32_t>& others) {
+        // As a target choice asks: one shooter state and one memory of
+        // blockers for all his targets.
+        const int32_t a = asker.id();
+        const ShooterState shooter = shooter_state(asker);
+        FireBlockers blockers;
+        for (const int32_t t : others) {
+            const bool clear = asker.is_line_of_fire_clear(t);
+            const bool remembering = blockers.shots.front().count > 0;
+            const bool by_choice = is_line_of_fire_clear_for(asker, shooter, t, blockers);
+            EXPECT_EQ(by_choice, clear) << "agent " << a << " at " << t << " weighing the friends who blocked his last";
+            blocked_while_remembering += remembering && !by_choice ? 1 : 0;
+            const int32_t full = asker.check_line_of_fire(t);
+            ASSERT_GE(full, 0);
+            ASSERT_LT(full, 4);
+            ++outcomes[static_cast<size_t>(full)];
+            EXPECT_EQ(clear, full == kFireInSight) << "agent " << a << " at " << t << ": " << full;
         }
-    };
-    for (int32_t frame = 0; frame < 60 * 6 && !HasFailure(); ++frame)
-        m.update(kAiArcherMissionFrame, false);
-    m.update_listener = nullptr;
+    });
     EXPECT_GT(outcomes[kFireInSight], 0);
     EXPECT_GT(outcomes[kFireNearAllies], 0);
     EXPECT_GT(outcomes[kFireNotInSight], 0);
     EXPECT_GT(blocked_while_remembering, 0) << "shots screened by the friends who screened the last";
+}
+
+// A shot found blocked keeps its blockers for the target choice that
+// follows it: in a battle left to the mission's frame, every man's line of
+// fire at every other man, asked so, is the plain test's answer; and where
+// friends block it, the choice that starts from them takes the same target
+// with the same draws as a choice that starts from nothing.
+TEST_F(AiArcherMissionTest, AChoiceAfterABlockedShotIsThePlainChoice)
+{
+    start_two_ranks_of_archers();
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t blocked = 0;
+    int32_t chosen_past_blockers = 0;
+    run_every_man_asking_at_every_other(
+        [&blocked, &chosen_past_blockers](Agent& asker, const std::vector<int32_t>& others) {
+            const int32_t a = asker.id();
+            for (const int32_t t : others) {
+                FireBlockers kept;
+                const int32_t keeping = check_line_of_fire_keeping(asker, t, kept);
+                ASSERT_EQ(keeping, plain_line_of_fire(asker, t)) << "agent " << a << " at " << t;
+                if (keeping != kFireNearAllies) {
+                    EXPECT_EQ(kept.shots.front().count, 0) << "agent " << a << " at " << t << ": " << keeping;
+                    continue;
+                }
+                ++blocked;
+                EXPECT_GT(kept.shots.front().count, 0) << "agent " << a << " at " << t;
+                const uint32_t draws = core::crt_rand_state();
+                const int32_t plain = asker.choose_ranged_target();
+                const uint32_t after = core::crt_rand_state();
+                core::crt_set_rand_state(draws);
+                EXPECT_EQ(choose_ranged_target_from(asker, kept), plain) << "agent " << a << " after " << t;
+                EXPECT_EQ(core::crt_rand_state(), after) << "agent " << a << " after " << t;
+                chosen_past_blockers += plain != t && plain >= 0 ? 1 : 0;
+            }
+        });
+    EXPECT_GT(blocked, 0) << "shots blocked by friends";
+    EXPECT_GT(chosen_past_blockers, 0) << "choices that moved on from a blocked target";
 }
 
 // The searches over every agent trust the agents' spots while the agents

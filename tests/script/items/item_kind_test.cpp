@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "config/campaign_settings.h"
 #include "core/files/text_file_reader.h"
@@ -347,6 +349,35 @@ TEST_F(ItemKindTest, LookupsByIdAndDefaultAmmunition)
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), -1) << "not a ranged weapon";
     EXPECT_TRUE(get_item_kind(4).has_faction(12)) << "an empty list: every faction";
     EXPECT_FLOAT_EQ(get_item_kind(4).get_length_m(), 1.0f) << "no length reads 1 m";
+}
+
+// The inline lookups (by index, and a slot's kind) against the table's
+// plain form: the kind at every index inside, null at the edges outside
+// and far beyond them (an empty slot's -1 among them); and an
+// emptied table, then a longer one read after it, are seen at once.
+TEST_F(ItemKindTest, FindByIndexIsTheTableEntryInsideAndNullOutside)
+{
+    const auto expect_plain_lookups = [](const char* table) {
+        const int32_t count = item_kind_count();
+        const std::vector<int32_t> indices = {
+            std::numeric_limits<int32_t>::min(), -2, -1, 0, 1, count - 1, count, count + 1,
+            std::numeric_limits<int32_t>::max()};
+        for (const int32_t index : indices) {
+            const ItemKind* plain = index >= 0 && index < count ? &get_item_kind(index) : nullptr;
+            EXPECT_EQ(find_item_kind(index), plain) << table << ", index " << index;
+            EXPECT_EQ(ItemSlot(index, 0).find_kind(), plain) << table << ", a slot of index " << index;
+        }
+    };
+    load_item_kinds({typed("itm_bow", kItemTypeBow), typed("itm_arrows", kItemTypeArrows)});
+    expect_plain_lookups("two kinds");
+    clear_item_kinds();
+    EXPECT_EQ(find_item_kind(0), nullptr) << "an emptied table";
+    expect_plain_lookups("no kinds");
+    load_item_kinds({typed("itm_bow", kItemTypeBow), typed("itm_arrows", kItemTypeArrows),
+                     typed("itm_crossbow", kItemTypeCrossbow), typed("itm_sword", kItemTypeOneHanded)});
+    ASSERT_EQ(item_kind_count(), 4);
+    EXPECT_TRUE(find_item_kind(3)->id.equals_cstr("itm_sword"));
+    expect_plain_lookups("four kinds");
 }
 
 }  // namespace

@@ -112,9 +112,28 @@ constexpr std::array<ActionPhase, kAttackActionEnd - kFirstAttackAction> take_at
 
 constexpr std::array<ActionPhase, kAttackActionEnd - kFirstAttackAction> kAttackPhases = take_attack_groups_apart();
 
+// The sets are written in increasing order, so a number outside a set's
+// first and last is answered without the search: most numbers asked
+// (walks, stands, clears) lie below every set, and every agent's action
+// request asks whether it is a reload.
+template <size_t N>
+constexpr bool increasing(const int32_t (&numbers)[N])
+{
+    for (size_t i = 1; i < N; ++i) {
+        if (numbers[i - 1] >= numbers[i])
+            return false;
+    }
+    return true;
+}
+static_assert(increasing(kRangedReleases) && increasing(kThrownReleases) && increasing(kReloadActions) &&
+                  increasing(kGroupsWithoutReactionSet),
+              "the number sets are in increasing order");
+
 template <size_t N>
 bool contains(const int32_t (&numbers)[N], int32_t action)
 {
+    if (action < numbers[0] || action > numbers[N - 1])
+        return false;
     return std::find(std::begin(numbers), std::end(numbers), action) != std::end(numbers);
 }
 

@@ -49,8 +49,6 @@ int32_t echo_value(int32_t request, uint32_t priority, uint32_t flags)
 
 }  // namespace
 
-const ActionTable& Agent::get_actions() const { return actions ? *actions : action_table(); }
-
 bool Agent::set_action(int32_t channel, int32_t request)
 {
     if (channel != kLowerChannel && channel != kUpperChannel)

@@ -347,7 +347,7 @@ void Agent::update_action_state(float dt, bool replaying)
                             (w + 70.0f) * 5.0f * dt;
             chase_target(*this, a);
             if (!replaying && !context.is_client())
-                choose_movement_action(local_speed[0], local_speed[1]);
+                choose_movement_action(local_speed[0], local_speed[1], fitness.pathfinding);
         }
         if (!is_human())
             update_horse_motion(*this, dt, replaying);

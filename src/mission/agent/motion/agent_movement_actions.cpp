@@ -10,12 +10,12 @@
 #include "core/math/vec2.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/motion/foot_fitness.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
 #include "resources/animation/skeleton_animator.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/skeleton_entity_animator.h"
-#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -141,6 +141,11 @@ int32_t Agent::get_weapon_stance() const
 
 bool Agent::choose_movement_action(float side, float forward)
 {
+    return choose_movement_action(side, forward, read_foot_fitness(*this).pathfinding);
+}
+
+bool Agent::choose_movement_action(float side, float forward, float pathfinding)
+{
     const int32_t stance = get_weapon_stance();
     const float speed = std::sqrt(side * side + forward * forward);
     float reference = scale;
@@ -191,9 +196,7 @@ bool Agent::choose_movement_action(float side, float forward)
             if (action == -1)
                 action = walk_action;
         } else {
-            const float level = troop >= 0 ? static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding))
-                                           : 0.0f;
-            reference = (level + 30.0f) * scale * kRunReferencePerLevel;
+            reference = (pathfinding + 30.0f) * scale * kRunReferencePerLevel;
             if (forward < -0.1f)
                 reference *= kBackwardRunShare;
             action = kRunTable[row][col];

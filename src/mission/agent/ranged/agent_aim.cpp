@@ -212,14 +212,15 @@ void Agent::update_aim_spread()
 {
     float c = 0.0f;
     float s = 0.0f;
-    const script::ItemSlot weapon = get_wielded_item(0);
-    const script::ItemKind* kind = weapon.find_kind();
+    // The wielded slot itself is built only for an aim: most agents hold
+    // no missile weapon, or are not shooting.
+    const script::ItemKind* kind = wielded_kind(*this, 0);
     const int32_t type = kind ? kind->get_type() : -1;
     const bool ranged_type = type == script::kItemTypeBow || type == script::kItemTypeCrossbow ||
                              type == script::kItemTypeThrown || type == script::kItemTypePistol ||
                              type == script::kItemTypeMusket;
     if (ranged_type && attack.attack_phase != kAttackIdle)
-        c = aim_spread_target(weapon, *kind, s);
+        c = aim_spread_target(get_wielded_item(0), *kind, s);
     c = std::max(c, 0.0f);
     // The spread's rate.
     float k = last_step_time;

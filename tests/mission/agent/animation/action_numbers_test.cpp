@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -131,6 +132,27 @@ TEST(ActionNumbersTest, TheNumberSets)
         EXPECT_EQ(is_thrown_release_action(c.action), c.thrown) << c.action;
         EXPECT_EQ(is_attack_reaction_a(c.action), c.reaction_a) << c.action;
         EXPECT_EQ(is_attack_reaction_b(c.action), c.reaction_b) << c.action;
+    }
+}
+
+// The sets answer as a search of their numbers, written out here, for
+// every number about them and the extremes: the bound test that comes first
+// turns away none of their own.
+TEST(ActionNumbersTest, TheNumberSetsAnswerAsASearchOfTheirNumbers)
+{
+    const std::vector<int32_t> reloads = {184, 185, 196, 199, 473, 474, 475, 483};
+    const std::vector<int32_t> ranged = {179, 181, 183, 187, 189, 191, 193, 195, 198, 472};
+    const std::vector<int32_t> thrown = {187, 189, 191, 193};
+    const auto listed = [](const std::vector<int32_t>& numbers, int32_t action) {
+        return std::find(numbers.begin(), numbers.end(), action) != numbers.end();
+    };
+    std::vector<int32_t> actions = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    for (int32_t action = -300; action <= 600; ++action)
+        actions.push_back(action);
+    for (const int32_t action : actions) {
+        EXPECT_EQ(is_reload_action(action), listed(reloads, action)) << action;
+        EXPECT_EQ(is_ranged_release_action(action), listed(ranged, action)) << action;
+        EXPECT_EQ(is_thrown_release_action(action), listed(thrown, action)) << action;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -198,6 +199,34 @@ TEST_F(AgentLocomotionTest, AWalkTowardsARunningTargetUsesTheRunningTable)
     agent.choose_movement_action(0.0f, 2.0f);
     EXPECT_EQ(agent.channels[kLowerChannel].requested, 26);
     EXPECT_FLOAT_EQ(agent.move_value, 2.0f / (30.0f * 2.1f / 30.0f));
+}
+
+// A run's move value is its speed over a reference that grows with the
+// troop's pathfinding level (level 0 without a troop): the same whether the
+// frame's step hands the level it read for the foot speed or the legs'
+// choice reads it alone.
+TEST_F(AgentLocomotionTest, TheRunsMoveValueFollowsThePathfindingLevel)
+{
+    constexpr float kRunReferencePerLevel = 2.1f / 30.0f;
+    struct Case {
+        int32_t troop;
+        int32_t pathfinding;
+    };
+    const Case cases[] = {{-1, 6}, {0, 0}, {0, 4}, {0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "troop " << c.troop << ", pathfinding " << c.pathfinding);
+        load_fit_troop(c.pathfinding);
+        Agent& agent = add_human();
+        agent.troop = c.troop;
+        const float level = c.troop >= 0 ? static_cast<float>(c.pathfinding) : 0.0f;
+        const float reference = (level + 30.0f) * agent.scale * kRunReferencePerLevel;
+        agent.action_controls = kInputForward;
+        run_for(agent, 1.0f);
+        ASSERT_EQ(agent.movement_flags & 0x7u, 2u) << "running";
+        EXPECT_FLOAT_EQ(agent.move_value, std::min(speed(agent) / reference, 1.8f)) << "the frame's step";
+        agent.choose_movement_action(0.0f, 2.5f);
+        EXPECT_FLOAT_EQ(agent.move_value, std::min(2.5f / reference, 1.8f)) << "asked alone";
+    }
 }
 
 TEST_F(AgentLocomotionTest, AHorsesGaitChangesWithHysteresis)
