@@ -590,7 +590,8 @@ struct RankLaneBounds {
 }
 
 // Eight lanes met with AVX2. With one bucket laid out, its keys are made in
-// the lanes (as the masked form makes them) and stored by store_held_keys.
+// the lanes (as the masked form makes them) and stored by store_held_keys,
+// in the groups that hold any.
 template <bool kSingle>
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index,
                                               const RankMeeting& meeting)
@@ -628,14 +629,19 @@ template <bool kSingle>
                                                            _mm256_cmpgt_epi32(signed_rank, laid_above));
             const uint32_t laid = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(laid_lanes)));
             chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
-            // The leading 32 bits of a key, ~(rank - 1), are 0 - rank.
-            const __m256i leading = _mm256_sub_epi32(_mm256_setzero_si256(), rank);
-            const __m256i low = _mm256_or_si256(
-                _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32), low_keys);
-            const __m256i high = _mm256_or_si256(
-                _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32), high_keys);
-            laid_end = store_held_keys(low, laid & kHalfMask, rest, laid_end);
-            laid_end = store_held_keys(high, laid >> kHalfLanes, rest, laid_end);
+            // Most groups hold none of the bucket's few candidates (a packet's
+            // a few dozen among well over a thousand entries), and then make
+            // no keys.
+            if (laid != 0) {
+                // The leading 32 bits of a key, ~(rank - 1), are 0 - rank.
+                const __m256i leading = _mm256_sub_epi32(_mm256_setzero_si256(), rank);
+                const __m256i low = _mm256_or_si256(
+                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32), low_keys);
+                const __m256i high = _mm256_or_si256(
+                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32), high_keys);
+                laid_end = store_held_keys(low, laid & kHalfMask, rest, laid_end);
+                laid_end = store_held_keys(high, laid >> kHalfLanes, rest, laid_end);
+            }
             low_keys = _mm256_add_epi64(low_keys, group_step);
             high_keys = _mm256_add_epi64(high_keys, group_step);
         }
