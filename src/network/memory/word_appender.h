@@ -45,6 +45,22 @@ public:
         }
         append_piece(bits, n);
     }
+    // The same where n is at most kMostPieceBits (a caller that knows it
+    // is spared the test). The pending bits and the piece are stored as a
+    // word, the bytes they fill are passed, and the rest stays pending: no
+    // branch on whether a piece fills a byte or a word.
+    void append_piece(uint64_t bits, int32_t n)
+    {
+        assert(n >= 1 && n <= kMostPieceBits);
+        m_pending |= bits << m_pending_bits;
+        std::memcpy(m_at, &m_pending, sizeof(m_pending));
+        m_pending_bits += static_cast<uint32_t>(n);
+        const uint32_t filled = m_pending_bits / kByteBits;
+        m_at += filled;
+        m_pending >>= filled * kByteBits;
+        m_pending_bits %= kByteBits;
+        assert(length_bits() <= m_end);
+    }
     // The last call: every pending bit is in the storage already.
     void flush() { m_stream.finish_raw_append(length_bits()); }
     // The stream's length once flushed.
@@ -69,22 +85,6 @@ public:
 private:
     static constexpr int32_t kWordBits = 64;
     static constexpr uint32_t kByteBits = 8;
-
-    // n from 1 to kMostPieceBits, no bit above n set. The pending bits and
-    // the piece are stored as a word, the bytes they fill are passed, and
-    // the rest stays pending: no branch on whether a piece fills a byte or
-    // a word.
-    void append_piece(uint64_t bits, int32_t n)
-    {
-        m_pending |= bits << m_pending_bits;
-        std::memcpy(m_at, &m_pending, sizeof(m_pending));
-        m_pending_bits += static_cast<uint32_t>(n);
-        const uint32_t filled = m_pending_bits / kByteBits;
-        m_at += filled;
-        m_pending >>= filled * kByteBits;
-        m_pending_bits %= kByteBits;
-        assert(length_bits() <= m_end);
-    }
 
     wire::BitStream& m_stream;
     uint8_t* m_at;            // the stream's byte that holds the bit after the last appended
@@ -120,6 +120,10 @@ constexpr DeltaCodes make_delta_codes()
     return table;
 }
 inline constexpr DeltaCodes kDeltaCodes = make_delta_codes();
+
+// The most bits a tabled delta's nibble varint takes: three groups.
+constexpr int32_t kMostTabledDeltaBits = 15;
+static_assert(static_cast<int32_t>(kDeltaCodes.codes[kTabledDeltas - 1] >> kDeltaCodeBits) == kMostTabledDeltaBits);
 
 // A nibble varint's bits as wire::nibble_varint_bits gives them.
 [[nodiscard]] inline wire::NibbleVarintBits index_delta_bits(uint32_t value)

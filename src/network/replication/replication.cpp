@@ -101,6 +101,15 @@ constexpr bool fit_one_word(const std::array<ReplicatedFieldFormat, N>& formats)
 static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldFormats) && fit_one_word(kPartyFieldFormats),
               "EncodedValue holds a value's bits beside their count in one word");
 
+template <size_t N>
+constexpr int32_t widest_of(const std::array<ReplicatedFieldFormat, N>& formats)
+{
+    int32_t widest = 0;
+    for (const ReplicatedFieldFormat& format : formats)
+        widest = std::max(widest, encoded_width(format));
+    return widest;
+}
+
 constexpr int32_t kHalfWordBits = 32;
 
 // A value with a number or vector other than zero is never equal to a
@@ -125,6 +134,19 @@ int32_t fields_per_object(ReplicationRow row)
         return kPartyRowFields;
     }
     return 1;
+}
+
+int32_t widest_encoding(ReplicationRow row)
+{
+    switch (row) {
+    case ReplicationRow::agents:
+        return widest_of(kAgentFieldFormats);
+    case ReplicationRow::players:
+        return widest_of(kPlayerFieldFormats);
+    case ReplicationRow::parties:
+        break;
+    }
+    return widest_of(kPartyFieldFormats);
 }
 
 const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field)

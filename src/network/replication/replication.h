@@ -169,6 +169,8 @@ struct VersionColumns {
 };
 
 [[nodiscard]] int32_t fields_per_object(ReplicationRow row);
+// The bits of the widest of the row's fields' encodings.
+[[nodiscard]] int32_t widest_encoding(ReplicationRow row);
 // The value a field has before anything set it.
 [[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
 

@@ -590,7 +590,8 @@ struct RankLaneBounds {
 }
 
 // Eight lanes met with AVX2. With one bucket laid out, its keys are made in
-// the lanes (as the masked form makes them) and stored by store_held_keys.
+// the lanes (as the masked form makes them) and stored by store_held_keys,
+// in the groups that hold any.
 template <bool kSingle>
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index,
                                               const RankMeeting& meeting)
@@ -628,14 +629,19 @@ template <bool kSingle>
                                                            _mm256_cmpgt_epi32(signed_rank, laid_above));
             const uint32_t laid = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(laid_lanes)));
             chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
-            // The leading 32 bits of a key, ~(rank - 1), are 0 - rank.
-            const __m256i leading = _mm256_sub_epi32(_mm256_setzero_si256(), rank);
-            const __m256i low = _mm256_or_si256(
-                _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32), low_keys);
-            const __m256i high = _mm256_or_si256(
-                _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32), high_keys);
-            laid_end = store_held_keys(low, laid & kHalfMask, rest, laid_end);
-            laid_end = store_held_keys(high, laid >> kHalfLanes, rest, laid_end);
+            // Most groups hold none of the bucket's few candidates (a packet's
+            // a few dozen among well over a thousand entries), and then make
+            // no keys.
+            if (laid != 0) {
+                // The leading 32 bits of a key, ~(rank - 1), are 0 - rank.
+                const __m256i leading = _mm256_sub_epi32(_mm256_setzero_si256(), rank);
+                const __m256i low = _mm256_or_si256(
+                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32), low_keys);
+                const __m256i high = _mm256_or_si256(
+                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32), high_keys);
+                laid_end = store_held_keys(low, laid & kHalfMask, rest, laid_end);
+                laid_end = store_held_keys(high, laid >> kHalfLanes, rest, laid_end);
+            }
             low_keys = _mm256_add_epi64(low_keys, group_step);
             high_keys = _mm256_add_epi64(high_keys, group_step);
         }
@@ -893,14 +899,68 @@ RankExtremes rank_extremes_eight(const RankedColumn* columns, size_t column_coun
 }
 #endif
 
-// The choice from ranks with no counts: the first bucket whose candidates,
-// with those of every bucket before, no longer fit (the boundary) is
-// searched for by halving, each step counting the candidates ranked above
-// one bucket's bound in every column, sixteen ranks a compare under masks
-// or eight in AVX2; a handful of such passes touch fewer lines and stores
-// than counting every entry into its bucket (whose adds to the same few
-// counts wait on one another's stores). The boundary's candidates are then laid out and walked
-// as choose_from_counts would; only when budget is left past it are the
+// The boundary the choice from ranks searches for: the first bucket whose
+// candidates, with those of every bucket before, no longer fit (none, past
+// the last bucket, when every candidate fits), with what the candidates of
+// the buckets before it and up to it, it included, come to.
+constexpr size_t kBucketCount = size_t{1} << kChoiceBucketBits;
+struct BoundarySearch {
+    size_t boundary = kBucketCount;
+    RankedAbove below;
+    RankedAbove through;
+};
+
+// Each step counts the candidates ranked above one bucket's bound in every
+// column (the buckets up to bucket b, b included, hold the candidates
+// ranked above rank_bound(b + 1)), a pass over the ranks; the counts only
+// grow from bucket to bucket, so the boundary is the one bucket whose step
+// reaches the budget where the step before does not. The steps start at
+// the boundary the thread's last choice found (the hint): a server's
+// packets to its clients, built one after another, most often end in the
+// same bucket or the next, and then two steps find it, where halving the
+// span of the ranked buckets takes five or six and a pass for the span.
+// From a hint that misses, the steps go out from it by doubling, then
+// halve what is left. Whatever the hint, the boundary and its counts are
+// the same.
+template <typename Above>
+BoundarySearch search_boundary(int32_t budget, size_t hint, Above& ranked_above)
+{
+    BoundarySearch found;
+    // The boundary lies from first to past (past == kBucketCount: none
+    // known to reach the budget); below holds the buckets' before first,
+    // through those up to past, past included.
+    size_t first = 0;
+    size_t past = kBucketCount;
+    const auto step_at = [&](size_t bucket) {
+        const RankedAbove above = ranked_above(rank_bound(bucket + 1));
+        if (above.bits >= budget) {
+            past = bucket;
+            found.through = above;
+            return true;
+        }
+        first = bucket + 1;
+        found.below = above;
+        return false;
+    };
+    if (step_at(std::min(hint, kBucketCount - 1))) {
+        for (size_t step = 1; first < past && step_at(past - std::min(step, past - first)); step *= 2) {
+        }
+    } else {
+        for (size_t step = 1; first < past && !step_at(first - 1 + std::min(step, past - first)); step *= 2) {
+        }
+    }
+    while (first < past)
+        step_at(first + (past - first) / 2);
+    found.boundary = first;
+    return found;
+}
+
+// The choice from ranks with no counts: the boundary is searched for
+// (search_boundary), sixteen ranks a compare under masks or eight in AVX2;
+// a few such passes touch fewer lines and stores than counting every entry
+// into its bucket (whose adds to the same few counts wait on one another's
+// stores). The boundary's candidates are then laid out and walked as
+// choose_from_counts would; only when budget is left past it are the
 // buckets counted after all, for the walk beyond. meet, take and bits_of
 // as choose_from_counts takes them.
 template <typename Meet, typename Take, typename Bits>
@@ -911,37 +971,17 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
         return masked ? ranked_above_masked(columns, column_count, bound)
                       : ranked_above_eight(columns, column_count, bound);
     };
-    const RankExtremes extremes = masked ? rank_extremes_masked(columns, column_count)
-                                         : rank_extremes_eight(columns, column_count);
-    if (extremes.highest == kNoCandidate)
+    if (column_count == 0 || smallest >= budget)
         return;
-    if (smallest >= budget)
-        return;
-    const size_t lowest = rank_bucket(extremes.highest);
-    const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
-    // The boundary lies from first to past (past: none, every candidate
-    // fits). The buckets up to bucket b, b included, hold the candidates
-    // ranked above rank_bound(b + 1).
-    size_t first = lowest;
-    size_t past = highest + 1;
-    RankedAbove below;    // the candidates of the buckets before first
-    RankedAbove through;  // those of the buckets up to past, past included
-    while (first < past) {
-        const size_t middle = first + (past - first) / 2;
-        const RankedAbove above = ranked_above(rank_bound(middle + 1));
-        if (above.bits >= budget) {
-            past = middle;
-            through = above;
-        } else {
-            first = middle + 1;
-            below = above;
-        }
-    }
-    const size_t boundary = first;
-    if (boundary > highest) {
+    const BoundarySearch search = search_boundary(budget, scratch.boundary_hint, ranked_above);
+    const size_t boundary = search.boundary;
+    if (boundary == kBucketCount) {
         meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
         return;
     }
+    scratch.boundary_hint = boundary;
+    const RankedAbove below = search.below;
+    const RankedAbove through = search.through;
     int32_t total = static_cast<int32_t>(below.bits);
     const int32_t laid = static_cast<int32_t>(through.count - below.count);
     scratch.lane_ends.assign(kCountLanes, 0);
@@ -950,7 +990,13 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
     meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
     walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting,
                      take, bits_of);
-    if (boundary == highest || total + smallest >= budget)
+    if (total + smallest >= budget)
+        return;
+    const RankExtremes extremes = masked ? rank_extremes_masked(columns, column_count)
+                                         : rank_extremes_eight(columns, column_count);
+    const size_t lowest = rank_bucket(extremes.highest);
+    const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
+    if (boundary == highest)
         return;
 
     if (scratch.gathered_counts.size() < kCountSlots + kCountLanes)

@@ -295,6 +295,7 @@ void write_row_sections(const SentRows& rows, const GatheredCandidates& gathered
         section.columns = columns.data() + gathered.row_columns[r];
         section.column_count = gathered.row_columns[r + 1] - gathered.row_columns[r];
         section.row_base = gathered.row_base[r];
+        section.most_value_bits = widest_encoding(row);
         if (section.objects > 0) {
             *cursors[r] = write_row_section(section, *cursors[r], body);
             mark_section_sent(views[static_cast<size_t>(row)], section.columns, section.column_count,

@@ -27,15 +27,24 @@ constexpr uint32_t kRowSectionWriterWordBits = kSectionWordObjects;
 constexpr int32_t kMostObjectBytes = (kMostSectionFields * kMostEntryBits + 7) / 8 + 1;
 static_assert(kMostObjectBytes < (kSectionBitLimit + 1) / 8);
 
+// Whether a tabled index delta and any of the section's values always fit
+// one piece together: then only an entry whose delta is not tabled (one in
+// hundreds) asks whether they fit.
+bool values_fit_a_piece(const RowSection& section)
+{
+    return section.most_value_bits + kMostTabledDeltaBits <= WordAppender::kMostPieceBits;
+}
+
 // One entry: its index delta and its value, joined into a single append
 // where they fit one piece (the same bits as writing the two one after the
 // other).
+template <bool kShortValues>
 [[gnu::always_inline]] inline void append_entry(WordAppender& out, uint32_t delta, EncodedValue value)
 {
     const wire::NibbleVarintBits index = index_delta_bits(delta);
     const int32_t count = value.count();
-    if (index.count + count <= WordAppender::kMostPieceBits) [[likely]] {
-        out.append_clean(index.bits | (value.bits() << index.count), index.count + count);
+    if ((kShortValues && delta < kTabledDeltas) || index.count + count <= WordAppender::kMostPieceBits) [[likely]] {
+        out.append_piece(index.bits | (value.bits() << index.count), index.count + count);
         return;
     }
     out.append_clean(index.bits, index.count);
@@ -63,16 +72,16 @@ using WordFieldMasks = uint32_t[kRowSectionWriterWordBits];
 }
 
 // The same in eight 32-bit lanes, every object's mask of the word written
-// whole (none need clearing after): each gathered field's chosen word is
-// spread over the objects' lanes, a compare per eight objects, where the
-// walk above takes a store per chosen entry. That pays where the word
-// holds at least kLeastLaneEntries chosen entries a gathered field (a
-// packet's words most often hold a hundred or so of three or four
-// fields). A sparser word, and every word of a section of more than
-// kMostLaneFields gathered fields (where even the counting costs more
-// than the lanes save), is left to the walk above. Returns whether the
-// lanes wrote the masks. Only where the lanes run, in a function compiled
-// for AVX2.
+// whole (those of the objects with no chosen entry clear, as the walk
+// leaves them): each gathered field's chosen word is spread over the
+// objects' lanes, a compare per eight objects, where the walk above takes
+// a store per chosen entry. That pays where the word holds at least
+// kLeastLaneEntries chosen entries a gathered field (a packet's words most
+// often hold a hundred or so of three or four fields). A sparser word,
+// and every word of a section of more than kMostLaneFields gathered
+// fields (where even the counting costs more than the lanes save), is
+// left to the walk above. Returns whether the lanes wrote the masks. Only
+// where the lanes run, in a function compiled for AVX2.
 constexpr size_t kMaskGroups = kRowSectionWriterWordBits / EightLanes::kCount;
 constexpr int32_t kLeastLaneEntries = 8;
 constexpr uint32_t kMostLaneFields = 8;
@@ -118,10 +127,11 @@ constexpr uint32_t kMostLaneFields = 8;
 }
 
 // The entries one at a time, compiled once for each instruction set below
-// (the field masks gathered in lanes where kLaneMasks).
+// (the field masks gathered in lanes where kLaneMasks) and for sections
+// whose values fit a piece with any tabled delta (kShortValues) or not.
 // The plan is the function's own, which the stores of the writing cannot
 // change (a caller's the compiler would reload after each store).
-template <bool kLaneMasks>
+template <bool kLaneMasks, bool kShortValues>
 [[gnu::always_inline]] inline SectionStop write_entries(const RowSection& section, int32_t cursor,
                                                         wire::BitStream& body)
 {
@@ -134,12 +144,11 @@ template <bool kLaneMasks>
     // its entries go without a check each.
     const uint8_t* const roomy_until = full_at - kMostObjectBytes;
     SectionStop stop;
-    // Per object of the word, the numbers of its chosen fields as bits. The
-    // one-entry walk keeps them all clear between words, each object's mask
-    // cleared as it is taken; masks the lanes wrote whole are left as they
-    // are, and cleared before the walk gathers again.
+    // Per object of the word, the numbers of its chosen fields as bits, all
+    // clear between words: each object's mask is cleared as it is taken,
+    // and the lanes, which write every mask of the word, leave those of the
+    // objects with no chosen entry clear.
     alignas(32) WordFieldMasks field_masks = {};
-    bool masks_clear = true;
     for (; stop.stretch < std::size(plan.stretches); ++stop.stretch) {
         const uint32_t from = plan.stretches[stop.stretch][0];
         const uint32_t to = plan.stretches[stop.stretch][1];
@@ -149,21 +158,14 @@ template <bool kLaneMasks>
             bool in_lanes = false;
             if constexpr (kLaneMasks)
                 in_lanes = gather_field_masks_in_lanes(plan, word, in_stretch, set, field_masks);
-            if (in_lanes) {
-                masks_clear = false;
-            } else {
-                if (!masks_clear)
-                    std::memset(field_masks, 0, sizeof(field_masks));
-                masks_clear = true;
+            if (!in_lanes)
                 set = gather_field_masks(plan, word, in_stretch, field_masks);
-            }
             // The objects with a chosen entry, each written field after
             // field: the entries in index order.
             for (; set != 0; set &= set - 1) {
                 const uint32_t bit = static_cast<uint32_t>(std::countr_zero(set));
                 uint32_t mask = field_masks[bit];
-                if (!in_lanes)
-                    field_masks[bit] = 0;
+                field_masks[bit] = 0;
                 const uint32_t object = word * kRowSectionWriterWordBits + bit;
                 const uint32_t first_index = object * plan.fields;
                 const auto write_next = [&]() __attribute__((always_inline))
@@ -171,7 +173,7 @@ template <bool kLaneMasks>
                     const uint32_t field = static_cast<uint32_t>(__builtin_ctz(mask));  // mask is not 0
                     mask &= mask - 1;
                     const uint32_t index = first_index + field;
-                    append_entry(out, index - previous, plan.values_of[field][object]);
+                    append_entry<kShortValues>(out, index - previous, plan.values_of[field][object]);
                     previous = index;
                     return field;
                 };
@@ -200,14 +202,16 @@ template <bool kLaneMasks>
 
 SectionStop write_entries_portably(const RowSection& section, int32_t cursor, wire::BitStream& body)
 {
-    return write_entries<false>(section, cursor, body);
+    return values_fit_a_piece(section) ? write_entries<false, true>(section, cursor, body)
+                                       : write_entries<false, false>(section, cursor, body);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx2,bmi,bmi2")]] SectionStop write_entries_with_bit_steps(const RowSection& section, int32_t cursor,
                                                                           wire::BitStream& body)
 {
-    return write_entries<true>(section, cursor, body);
+    return values_fit_a_piece(section) ? write_entries<true, true>(section, cursor, body)
+                                       : write_entries<true, false>(section, cursor, body);
 }
 #endif
 

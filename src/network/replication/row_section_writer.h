@@ -36,6 +36,9 @@ struct RowSection {
     const RankedColumn* columns = nullptr;
     size_t column_count = 0;
     uint32_t row_base = 0;
+    // No value takes more bits (widest_encoding of the row); the values'
+    // own counts are what the writing writes.
+    int32_t most_value_bits = EncodedValue::kMostBits;
 };
 
 // The instructions a section is written with: the portable ones; with the

@@ -232,6 +232,55 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
     }
 }
 
+// The search for the bucket where the budget ends starts at the bucket the
+// scratch's last choice found: from any bucket (the first, the last, ones
+// far off on either side, a run of hints left by the budgets before) the
+// choice is the one sorting makes, at budgets that end in the first
+// buckets, the middle, the last or past every candidate.
+TEST(ReplicationChoiceTest, AnyBoundaryHintTakesWhatSortingTakes)
+{
+    constexpr uint32_t kObjects = 250;
+    constexpr uint32_t kFields = 6;
+    const size_t hints[] = {0, 1, 200, 511, 700, 769, 770, 800, 1022, 1023, 5000};
+    const double budget_shares[] = {0.001, 0.02, 0.3, 0.5, 0.8, 0.97, 1.5};
+    std::mt19937 random(8606);
+    std::vector<std::vector<uint32_t>> ranks(kFields);
+    std::vector<RankedColumn> columns;
+    std::vector<uint64_t> keys;
+    int64_t all_bits = 0;
+    for (uint32_t field = 0; field < kFields; ++field) {
+        const int32_t bits = 6 + static_cast<int32_t>(random() % 40);
+        for (uint32_t object = 0; object < kObjects; ++object) {
+            const bool candidate = random() % 4 != 0;
+            ranks[field].push_back(candidate ? candidate_rank(priority_for(Spread::wide, random)) : kNoCandidate);
+            if (!candidate)
+                continue;
+            keys.push_back(ranked_key(ranks[field].back(), object * kFields + field, bits));
+            all_bits += bits;
+        }
+        columns.push_back(RankedColumn{ranks[field].data(), kObjects, field, kFields, bits, nullptr});
+    }
+    for (double share : budget_shares) {
+        const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * share) + 1;
+        const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+        for (ChoiceLanes lanes : supported_choice_lanes()) {
+            ChoiceScratch scratch;
+            for (size_t hint : hints) {
+                scratch.boundary_hint = hint;
+                EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, lanes), sorted)
+                    << "share " << share << ", hint " << hint << ", lanes " << static_cast<int>(lanes);
+            }
+            // The hints each choice leaves, at every budget in turn.
+            for (double other : budget_shares) {
+                const int32_t other_budget = static_cast<int32_t>(static_cast<double>(all_bits) * other) + 1;
+                EXPECT_EQ(chosen_from_ranks(columns, other_budget, scratch, lanes),
+                          chosen_by_sorting(keys, other_budget))
+                    << "share " << other << " after " << share << ", lanes " << static_cast<int>(lanes);
+            }
+        }
+    }
+}
+
 // A rank on either side of where a bucket of the choice begins or ends
 // (every 1 << 22 of rank), or the highest ranks there are: those of an
 // infinite priority and of the float whose bits are all ones.

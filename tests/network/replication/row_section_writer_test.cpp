@@ -138,8 +138,9 @@ const char* steps_name(SectionSteps steps)
 }
 
 // One case written both ways from the same seed: the bits, the cursor and
-// the chosen sets left must agree.
-void expect_plain_writing(const SectionCase& c, SectionSteps steps, uint64_t seed)
+// the chosen sets left must agree. The section tells the writing its
+// values take at most most_value_bits.
+void expect_plain_writing(const SectionCase& c, SectionSteps steps, int32_t most_value_bits, uint64_t seed)
 {
     std::mt19937_64 random(seed);
     Row row = make_row(c, random);
@@ -161,6 +162,7 @@ void expect_plain_writing(const SectionCase& c, SectionSteps steps, uint64_t see
     section.columns = row.columns.data();
     section.column_count = row.columns.size();
     section.row_base = kRowBase;
+    section.most_value_bits = most_value_bits;
     EXPECT_EQ(write_row_section(section, c.cursor, fast, steps), plain_cursor);
     ASSERT_EQ(fast.length_bits(), plain.length_bits());
     EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
@@ -172,6 +174,11 @@ void expect_plain_writing(const SectionCase& c, SectionSteps steps, uint64_t see
     EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), fast.data()));
 }
 
+// What a section may tell the writing of its values: nothing (the most
+// any value takes), or the case's widest, with which a tabled index delta
+// and any value fit one append where the case's values are narrow enough.
+std::vector<int32_t> most_value_bits_of(const SectionCase& c) { return {EncodedValue::kMostBits, c.widest}; }
+
 TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
 {
     const SectionCase cases[] = {
@@ -182,6 +189,10 @@ TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
         {"every entry chosen, the widest values", kAgentRowFields, 200, false, 1, 1.0, 58, 64, 5},
         {"sparse: index deltas of three and four groups", kAgentRowFields, 1000, false, 1, 0.004, 20, 500, 7},
         {"the first delta of four groups", kAgentRowFields, 1000, false, 3, 0.0015, 12, 999, 0},
+        // Deltas of up to three groups beside the widest values that fit
+        // one append with any of them, and beside values a bit wider.
+        {"three-group deltas, values of 41 bits", kAgentRowFields, 1000, false, 1, 0.003, 41, 400, 5, 38},
+        {"three-group deltas, values of 42 bits", kAgentRowFields, 1000, false, 1, 0.003, 42, 400, 5, 38},
         {"an object the row holds in part", kAgentRowFields, 130, true, 1, 0.3, 16, 0, 0},
         {"a cursor past the row", kPlayerRowFields, 40, false, 1, 0.5, 13, 5000, 2},
         {"one field a row, one object", 1, 1, false, 1, 1.0, 9, 0, 0},
@@ -204,7 +215,10 @@ TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
         SCOPED_TRACE(cases[k].name);
         for (const SectionSteps steps : supported_steps()) {
             SCOPED_TRACE(steps_name(steps));
-            expect_plain_writing(cases[k], steps, 51 + k);
+            for (const int32_t most_value_bits : most_value_bits_of(cases[k])) {
+                SCOPED_TRACE(most_value_bits);
+                expect_plain_writing(cases[k], steps, most_value_bits, 51 + k);
+            }
         }
     }
 }
@@ -233,7 +247,10 @@ TEST(RowSectionWriterTest, RandomSectionsAreWrittenAsThePlainWritingWould)
         const uint64_t seed = shapes();
         for (const SectionSteps steps : supported_steps()) {
             SCOPED_TRACE(steps_name(steps));
-            expect_plain_writing(c, steps, seed);
+            for (const int32_t most_value_bits : most_value_bits_of(c)) {
+                SCOPED_TRACE(most_value_bits);
+                expect_plain_writing(c, steps, most_value_bits, seed);
+            }
         }
     }
 }
