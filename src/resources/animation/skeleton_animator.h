@@ -333,8 +333,8 @@ private:
     [[gnu::always_inline]] inline void evaluate_bone(int32_t b, const DrivingChannels& driving,
                                                      const SampleTimes& times, bool stepping, float follow_step);
     // One bone's blend of its channel's summed samples into its local
-    // rotation; false when no channel drives it.
-    [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving,
+    // rotation; a bone no channel drives keeps its rotation.
+    [[gnu::always_inline]] inline void blend_bone(int32_t b, const DrivingChannels& driving,
                                                   const core::Quaternion& old, const SampleTimes& times);
     // What every bone's step does first: its follow weight (with a step)
     // and its mark; false for a bone posed from outside, which only its

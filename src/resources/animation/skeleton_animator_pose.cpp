@@ -344,11 +344,11 @@ void SkeletonAnimator::blend_channel_bones(const ChannelBlend& blend, uint64_t l
     }
 }
 
-inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
+inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
                                          const SampleTimes& times)
 {
     if (b >= kDrivenBones || !((driving.driven >> b) & 1u))
-        return false;
+        return;
     // Some channel owns the bone, so the walk stops at it.
     int32_t s = kAnimatorChannels - 1;
     while (!((driving.owned[s] >> b) & 1u))
@@ -374,7 +374,6 @@ inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
         const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
     }
-    return true;
 }
 
 inline void SkeletonAnimator::evaluate_bone(int32_t b, const DrivingChannels& driving, const SampleTimes& times,
@@ -384,7 +383,7 @@ inline void SkeletonAnimator::evaluate_bone(int32_t b, const DrivingChannels& dr
     if (!start_bone_step(bone, stepping, follow_step))
         return;
     const core::Quaternion old = bone.local_rotation;
-    (void)blend_bone(b, driving, old, times);
+    blend_bone(b, driving, old, times);
     step_bone_delta(bone, old);
 }
 
