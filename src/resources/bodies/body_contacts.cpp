@@ -12,6 +12,9 @@ namespace zyn::resources {
 
 namespace {
 
+// Below a micrometre a segment is a point.
+constexpr float kPointSegmentLengthSquared = 1e-12f;
+
 // A composite stops trying its parts once something touched and the
 // caller's room is used up.
 bool room_used_up(int32_t counter, int32_t max) { return counter > 0 && counter >= max; }
@@ -137,6 +140,13 @@ void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const c
         p = a1 + u * std::clamp(u.dot(q - a1), 0.0f, length);
         return;
     }
+    // A first segment without length has only its start: the closest point
+    // of b to it (the parallel frame below needs a direction along a).
+    if (d1.length_squared() < kPointSegmentLengthSquared) {
+        p = a1;
+        q = E > 0.0f ? b1 + d2 * std::clamp(C / E, 0.0f, 1.0f) : b1;
+        return;
+    }
     // Parallel: a frame along segment a with its up axis toward the line of b.
     core::Rotation frame;
     frame.f = to_point4(d1);
@@ -154,9 +164,13 @@ void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const c
     } else if (std::max(tb1, tb2) < 0.0f) {
         p = a1;
         q = b_max;
-    } else {
+    } else if (std::min(tb1, tb2) > 0.0f || std::max(tb1, tb2) <= d1.length()) {
         q = std::min(tb1, tb2) > 0.0f ? b_min : b_max;
         p = q - up * up.dot(b1 - a1);
+    } else {
+        // b reaches past both ends of a: a's start and the point of b beside it.
+        p = a1;
+        q = b_min + (b_max - b_min) * (-std::min(tb1, tb2) / (std::max(tb1, tb2) - std::min(tb1, tb2)));
     }
 }
 

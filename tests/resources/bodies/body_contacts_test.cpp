@@ -209,6 +209,12 @@ TEST(BodyContactsTest, ClosestPointsOfSegments)
         {"parallel, overlapping", {0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {3, 1, 0}, {1, 0, 0}, {1, 1, 0}},
         {"parallel, b ahead", {0, 0, 0}, {1, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 0, 0}, {2, 1, 0}},
         {"parallel, b behind", {0, 0, 0}, {1, 0, 0}, {-3, 1, 0}, {-2, 1, 0}, {0, 0, 0}, {-2, 1, 0}},
+        {"parallel, b past both ends of a", {0, 0, 0}, {1, 0, 0}, {-1, 1, 0}, {5, 1, 0}, {0, 0, 0}, {0, 1, 0}},
+        {"parallel, b reversed past both ends", {0, 0, 0}, {1, 0, 0}, {5, 1, 0}, {-1, 1, 0}, {0, 0, 0}, {0, 1, 0}},
+        {"upright, b taller from the same foot", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 2}, {0, 0, 0}, {1, 0, 0}},
+        {"a is a point beside b", {1, 3, 0}, {1, 3, 0}, {0, 0, 0}, {2, 0, 0}, {1, 3, 0}, {1, 0, 0}},
+        {"a is a point past b's end", {4, 1, 0}, {4, 1, 0}, {0, 0, 0}, {2, 0, 0}, {4, 1, 0}, {2, 0, 0}},
+        {"both are points", {0, 0, 1}, {0, 0, 1}, {3, 0, 1}, {3, 0, 1}, {0, 0, 1}, {3, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
