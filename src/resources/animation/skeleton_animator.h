@@ -27,7 +27,9 @@
 // bone_attachments.cpp (per-bone lists and levels of detail).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -284,6 +286,10 @@ private:
     float advance_channel_weights(float dt);
     static void step_follow_weight(AnimatorBone& bone, float follow_step)
     {
+        // A full weight stays full while rate × step is finite: 1 + that × (1 − 1)
+        // is 1 again, so most bones, which rest at full weight, skip the clamp.
+        if (bone.follow_weight == 1.0f && std::abs(bone.follow_rate * follow_step) <= std::numeric_limits<float>::max())
+            return;
         bone.follow_weight = std::clamp(bone.follow_weight +
                                             bone.follow_rate * follow_step * (1.0f - bone.follow_weight),
                                         0.0f, 1.0f);
