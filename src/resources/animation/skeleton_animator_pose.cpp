@@ -107,8 +107,12 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
         times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
         times.track_sets[c] = anim != nullptr ? anim->track_blend_sets().data() : nullptr;
         times.track_set_count[c] = anim != nullptr ? anim->track_blend_sets().size() : 0;
+        // sample_frame_time of each sample, the channel's frame time read once.
+        static_assert(kChannelSamples == 2);
+        const float frame_time = channel_frame_time(channel);
+        times.t[c][0] = frame_time;
+        times.t[c][1] = frame_time + static_cast<float>(channel.sample1_frame_offset);
         for (int32_t j = 0; j < kChannelSamples; ++j) {
-            times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
             // search starts from, so one search serves every track on a set.
             if (!(channel.sample_weights[j] > kSampleWeightThreshold))
@@ -309,21 +313,35 @@ namespace {
     return snap ? 1.0f : std::clamp(time * r * kBlendRate, 0.0f, 1.0f);
 }
 
+// What a channel's blend gives every bone it moves towards its samples:
+// the damping of the carried-on change depends on the time alone, so a
+// pass over the channel's bones works it out once.
+struct FollowBlend {
+    float weight;  // the channel's
+    bool snap;
+    float time;     // the accumulated time the blend consumes, seconds
+    float damping;  // added to the carried-on change's w, away from 0
+};
+
+[[gnu::always_inline]] inline FollowBlend follow_blend(float weight, bool snap, float time)
+{
+    return {weight, snap, time, time * kCarryOnRate + kCarryOnDamping};
+}
+
 // A bone's new local rotation from its old one towards the normalised
 // sample q: q itself at (nearly) full weight, otherwise the old rotation
 // carried on by its last change, blended towards q by the follow share.
 [[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, const core::Quaternion& old, Lanes q,
-                                                  float weight, bool snap, float time)
+                                                  const FollowBlend& follow)
 {
-    const float r = bone.follow_weight * weight;
+    const float r = bone.follow_weight * follow.weight;
     if (r > kFullWeight) {
         bone.local_rotation = to_quaternion(q);
         return;
     }
-    const float l = follow_share(r, snap, time);
+    const float l = follow_share(r, follow.snap, follow.time);
     Lanes carry = load_lanes(bone.delta_rotation);
-    const float damping = time * kCarryOnRate + kCarryOnDamping;
-    carry[0] += carry[0] > 0.0f ? damping : -damping;
+    carry[0] += carry[0] > 0.0f ? follow.damping : -follow.damping;
     carry = normalized(carry);
     Lanes predicted = multiply_lanes(load_lanes(old), carry);
     if (dot_lanes(predicted, q) < 0.0f)
@@ -341,9 +359,7 @@ void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, 
     // animator's fields and make each bone read them again.
     const ChannelBlend blend = channel_blend(c, times);
     AnimatorBone* const bones = m_bones.data();
-    const float weight = blend.weight;
-    const bool snap = blend.snap;
-    const float time = blend.time;
+    const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time);
     const uint64_t extra_mask = blend.extra_rotation_mask;
     const core::Quaternion* const extra_rotations = blend.extra_rotations;
     for (; left != 0; left &= left - 1) {
@@ -354,7 +370,7 @@ void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, 
         const core::Quaternion old = bone.local_rotation;
         Lanes q = normalized(summed_samples<kWeighing>(blend, b));
         (void)turn_by_extra_rotation(q, b, extra_mask, extra_rotations);
-        follow_towards(bone, old, q, weight, snap, time);
+        follow_towards(bone, old, q, follow);
         step_bone_delta(bone, old);
     }
 }
@@ -384,7 +400,7 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     q = normalized(q);
     if (turn_by_extra_rotation(q, b, blend.extra_rotation_mask, blend.extra_rotations) && b == 0)
         root_target += channel.root_offset;
-    follow_towards(bone, old, q, blend.weight, blend.snap, blend.time);
+    follow_towards(bone, old, q, follow_blend(blend.weight, blend.snap, blend.time));
     if (b == 0) {
         const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
