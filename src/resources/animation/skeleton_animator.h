@@ -274,8 +274,7 @@ private:
         float t[kAnimatorChannels][kChannelSamples];
         SharedInterval shared[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         const AnimTrack* tracks[kAnimatorChannels];   // the animation's; null without one
-        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_blend_sets
-        size_t track_set_count[kAnimatorChannels];    // 0 without an animation
+        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::masked_bone_blend_sets, or its kNoMaskedBlendSets
     };
     struct DrivingChannels;
     [[nodiscard]] SampleTimes sample_times(const DrivingChannels& driving);

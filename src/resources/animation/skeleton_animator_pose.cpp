@@ -25,7 +25,7 @@ constexpr float kFullWeight = 0.99f;
 constexpr float kBlendRate = 30.0f;    // per second per unit of weight
 constexpr float kCarryOnRate = 40.0f;  // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
-constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
+constexpr int32_t kDrivenBones = kMaskedBones;  // the bits of a channel's bone mask
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -105,8 +105,8 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
         // a search left out changes no later search's result.
         const int32_t sets = anim != nullptr && driving.owned[c] != 0 ? anim->frame_set_count() : 0;
         times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
-        times.track_sets[c] = anim != nullptr ? anim->track_blend_sets().data() : nullptr;
-        times.track_set_count[c] = anim != nullptr ? anim->track_blend_sets().size() : 0;
+        times.track_sets[c] = anim != nullptr ? anim->masked_bone_blend_sets()
+                                              : SkeletonAnim::kNoMaskedBlendSets.data();
         // sample_frame_time of each sample, the channel's frame time read once.
         static_assert(kChannelSamples == 2);
         const float frame_time = channel_frame_time(channel);
@@ -206,7 +206,6 @@ struct SkeletonAnimator::ChannelBlend {
     const SharedInterval* shared[kChannelSamples] = {};
     const AnimTrack* tracks = nullptr;
     const int8_t* track_sets = nullptr;
-    size_t track_set_count = 0;
 };
 
 SkeletonAnimator::WeighingSamples SkeletonAnimator::weighing_of(const AnimChannel& channel)
@@ -237,7 +236,6 @@ inline SkeletonAnimator::ChannelBlend SkeletonAnimator::channel_blend(int32_t c,
     }
     blend.tracks = times.tracks[c];
     blend.track_sets = times.track_sets[c];
-    blend.track_set_count = times.track_set_count[c];
     return blend;
 }
 
@@ -245,8 +243,9 @@ template <SkeletonAnimator::WeighingSamples kWeighing>
 inline Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t b)
 {
     const auto sample = [&](int32_t j) {
+        // Only bones a channel's mask names come here, below kMaskedBones.
         const auto track = static_cast<size_t>(b);
-        const int32_t set = track < blend.track_set_count ? blend.track_sets[track] : -1;
+        const int32_t set = blend.track_sets[track];
         if (set < 0) [[unlikely]]
             return sample_rotation_at(blend.channel, b, j, blend.sample_times[j]);
         // The track's neighbouring keys lie in one hemisphere (its set says
