@@ -1,5 +1,6 @@
-#include "resources/animation/skeleton_anim.h"
+#include <algorithm>
 
+#include "resources/animation/skeleton_anim.h"
 #include "resources/animation/pose_lanes.h"
 #include "resources/files/resource_file_reader.h"
 #include "resources/files/resource_file_writer.h"
@@ -82,6 +83,7 @@ void SkeletonAnim::index_common_frames()
 {
     m_frame_sets.assign(tracks.size(), -1);
     m_blend_sets.assign(tracks.size(), -1);
+    m_masked_blend_sets = kNoMaskedBlendSets;
     m_frame_set_count = 0;
     if (tracks.empty() || tracks.front().frames.empty())
         return;
@@ -104,6 +106,8 @@ void SkeletonAnim::index_common_frames()
         if (in_one_hemisphere(tracks[b].rotations))
             m_blend_sets[b] = m_frame_sets[b];
     }
+    std::copy_n(m_blend_sets.begin(), std::min(m_blend_sets.size(), m_masked_blend_sets.size()),
+                m_masked_blend_sets.begin());
 }
 
 }  // namespace zyn::resources

@@ -10,6 +10,7 @@
 // Rotations are held (w, x, y, z); neighbouring keys are put in one
 // hemisphere at load.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ResourceFileReader;
 // once a sample for every track on them: the battle's animations put
 // nearly all their tracks on two or three.
 constexpr int32_t kSharedFrameSets = 4;
+// The bones a channel's mask names: the first 64.
+constexpr int32_t kMaskedBones = 64;
 
 struct AnimTrack {
     std::vector<int32_t> frames;  // ascending
@@ -65,6 +68,15 @@ public:
     // track's interval from its set blends the two keys without testing
     // their hemisphere, which reading put the same for nearly every track.
     [[nodiscard]] const std::vector<int8_t>& track_blend_sets() const { return m_blend_sets; }
+    // track_blend_sets for bones 0 to kMaskedBones − 1, -1 past the tracks:
+    // a bone below kMaskedBones reads its entry without a test of the count.
+    [[nodiscard]] const int8_t* masked_bone_blend_sets() const { return m_masked_blend_sets.data(); }
+    // What masked_bone_blend_sets gives where there are no sets: -1 for every bone.
+    static constexpr std::array<int8_t, kMaskedBones> kNoMaskedBlendSets = [] {
+        std::array<int8_t, kMaskedBones> sets{};
+        sets.fill(-1);
+        return sets;
+    }();
     [[nodiscard]] int32_t frame_set_count() const { return m_frame_set_count; }
     // The key frames of set s, below frame_set_count.
     [[nodiscard]] const std::vector<int32_t>& frame_set(int32_t s) const
@@ -76,8 +88,10 @@ public:
     RootTrack root;
 
 private:
-    std::vector<int8_t> m_frame_sets;             // one per track
-    std::vector<int8_t> m_blend_sets;             // one per track
+    std::vector<int8_t> m_frame_sets;  // one per track
+    std::vector<int8_t> m_blend_sets;  // one per track
+    // Until indexed, no bone reads a set.
+    std::array<int8_t, kMaskedBones> m_masked_blend_sets = kNoMaskedBlendSets;
     int32_t m_set_tracks[kSharedFrameSets] = {};  // the first track of each set
     int32_t m_frame_set_count = 0;
 };

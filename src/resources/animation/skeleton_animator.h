@@ -27,7 +27,9 @@
 // bone_attachments.cpp (per-bone lists and levels of detail).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -260,14 +262,19 @@ private:
     // every sample of every bone. The upper key of a shared interval is the
     // same for every track on the set, whose key frames are the set's.
     // Only the entries of channels and sets that exist are written.
+    // An interval's two shares come splatted, as its blend of two keys
+    // multiplies them: each bone on the set reads them as they stand.
+    struct SharedInterval {
+        Lanes lower_share;  // 1 − factor in every lane
+        Lanes upper_share;  // the factor in every lane
+        int32_t lower;
+        int32_t upper;
+    };
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
-        int32_t shared_key[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
-        int32_t shared_upper[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
-        float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
+        SharedInterval shared[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         const AnimTrack* tracks[kAnimatorChannels];   // the animation's; null without one
-        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::track_blend_sets
-        size_t track_set_count[kAnimatorChannels];    // 0 without an animation
+        const int8_t* track_sets[kAnimatorChannels];  // SkeletonAnim::masked_bone_blend_sets, or its kNoMaskedBlendSets
     };
     struct DrivingChannels;
     [[nodiscard]] SampleTimes sample_times(const DrivingChannels& driving);
@@ -278,6 +285,10 @@ private:
     float advance_channel_weights(float dt);
     static void step_follow_weight(AnimatorBone& bone, float follow_step)
     {
+        // A full weight stays full while rate × step is finite: 1 + that × (1 − 1)
+        // is 1 again, so most bones, which rest at full weight, skip the clamp.
+        if (bone.follow_weight == 1.0f && std::abs(bone.follow_rate * follow_step) <= std::numeric_limits<float>::max())
+            return;
         bone.follow_weight = std::clamp(bone.follow_weight +
                                             bone.follow_rate * follow_step * (1.0f - bone.follow_weight),
                                         0.0f, 1.0f);
@@ -319,15 +330,17 @@ private:
     // What one channel gives every bone it drives in this evaluation, read
     // once for a pass over them (skeleton_animator_pose.cpp).
     struct ChannelBlend;
-    [[nodiscard]] ChannelBlend channel_blend(int32_t c, const SampleTimes& times) const;
+    [[nodiscard]] static WeighingSamples weighing_of(const AnimChannel& channel);
+    [[nodiscard, gnu::always_inline]] inline ChannelBlend channel_blend(int32_t c, const SampleTimes& times) const;
     // Bone b's samples of the blend's channel summed by their weights, not normalised.
     template <WeighingSamples kWeighing>
     [[nodiscard, gnu::always_inline]] inline Lanes summed_samples(const ChannelBlend& blend, int32_t b);
     [[nodiscard]] Lanes summed_samples(const ChannelBlend& blend, int32_t b);
-    // The steps of `bones`, all driven by the blend's channel and none the
-    // root or an aligned bone, each blended towards its samples.
+    // The steps of `bones`, all driven by channel c (whose weighing_of is
+    // kWeighing) and none the root or an aligned bone, each blended towards
+    // its samples.
     template <WeighingSamples kWeighing>
-    void blend_channel_bones(const ChannelBlend& blend, uint64_t bones, bool stepping, float follow_step);
+    void blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t bones, bool stepping, float follow_step);
     // Bone b's whole step: its follow weight, its blend by the channel that
     // drives it (none leaves its rotation) and its change.
     [[gnu::always_inline]] inline void evaluate_bone(int32_t b, const DrivingChannels& driving,

@@ -25,7 +25,7 @@ constexpr float kFullWeight = 0.99f;
 constexpr float kBlendRate = 30.0f;    // per second per unit of weight
 constexpr float kCarryOnRate = 40.0f;  // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
-constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
+constexpr int32_t kDrivenBones = kMaskedBones;  // the bits of a channel's bone mask
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -41,12 +41,6 @@ constexpr int32_t kDrivenBones = 64;  // the bits of a channel's bone mask
 {
     const float fb = dot_lanes(a, b) < 0.0f ? -f : f;
     return a * splat(1.0f - f) + b * splat(fb);
-}
-
-// blend_keys of two keys whose dot product is known not to be negative.
-[[gnu::always_inline]] inline Lanes blend_keys_one_hemisphere(Lanes a, Lanes b, float f)
-{
-    return a * splat(1.0f - f) + b * splat(f);
 }
 
 core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
@@ -111,10 +105,14 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
         // a search left out changes no later search's result.
         const int32_t sets = anim != nullptr && driving.owned[c] != 0 ? anim->frame_set_count() : 0;
         times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
-        times.track_sets[c] = anim != nullptr ? anim->track_blend_sets().data() : nullptr;
-        times.track_set_count[c] = anim != nullptr ? anim->track_blend_sets().size() : 0;
+        times.track_sets[c] = anim != nullptr ? anim->masked_bone_blend_sets()
+                                              : SkeletonAnim::kNoMaskedBlendSets.data();
+        // sample_frame_time of each sample, the channel's frame time read once.
+        static_assert(kChannelSamples == 2);
+        const float frame_time = channel_frame_time(channel);
+        times.t[c][0] = frame_time;
+        times.t[c][1] = frame_time + static_cast<float>(channel.sample1_frame_offset);
         for (int32_t j = 0; j < kChannelSamples; ++j) {
-            times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
             // search starts from, so one search serves every track on a set.
             if (!(channel.sample_weights[j] > kSampleWeightThreshold))
@@ -122,9 +120,13 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
             for (int32_t s = 0; s < sets; ++s) {
                 const std::vector<int32_t>& frames = anim->frame_set(s);
                 int32_t& key = m_shared_key[c][j][s];
-                find_key_interval_kept(frames, times.t[c][j], key, times.shared_factor[c][j][s]);
-                times.shared_key[c][j][s] = key;
-                times.shared_upper[c][j][s] = upper_key_of(frames, key);
+                float factor = 0.0f;
+                find_key_interval_kept(frames, times.t[c][j], key, factor);
+                SharedInterval& interval = times.shared[c][j][s];
+                interval.lower_share = splat(1.0f - factor);
+                interval.upper_share = splat(factor);
+                interval.lower = key;
+                interval.upper = upper_key_of(frames, key);
             }
         }
     }
@@ -187,66 +189,80 @@ SkeletonAnimator::DrivingChannels SkeletonAnimator::driving_channels() const
     return driving;
 }
 
+// A pass over a channel's bones holds a copy of it: the bones' stores
+// (a bool among them, which may stand for any object) would otherwise make
+// every bone read the channel's fields again.
 struct SkeletonAnimator::ChannelBlend {
     int32_t channel = 0;
     WeighingSamples weighing = WeighingSamples::none;
-    float sample_weights[kChannelSamples] = {};
+    Lanes sample_weights[kChannelSamples] = {};  // each the sample's weight in every lane
     float weight = 0.0f;
     bool snap = false;
     uint64_t extra_rotation_mask = 0;
     const core::Quaternion* extra_rotations = nullptr;
     float time = 0.0f;  // the accumulated time the blend consumes, seconds
-    const SampleTimes* times = nullptr;
+    // The channel's entries of the sample times.
+    float sample_times[kChannelSamples] = {};
+    const SharedInterval* shared[kChannelSamples] = {};
+    const AnimTrack* tracks = nullptr;
+    const int8_t* track_sets = nullptr;
 };
 
-SkeletonAnimator::ChannelBlend SkeletonAnimator::channel_blend(int32_t c, const SampleTimes& times) const
+SkeletonAnimator::WeighingSamples SkeletonAnimator::weighing_of(const AnimChannel& channel)
+{
+    static_assert(kChannelSamples == 2);
+    const bool first = channel.sample_weights[0] > kSampleWeightThreshold;
+    if (channel.sample_weights[1] > kSampleWeightThreshold)
+        return first ? WeighingSamples::both : WeighingSamples::second;
+    return first ? WeighingSamples::first : WeighingSamples::none;
+}
+
+inline SkeletonAnimator::ChannelBlend SkeletonAnimator::channel_blend(int32_t c, const SampleTimes& times) const
 {
     const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
     ChannelBlend blend;
     blend.channel = c;
-    const float w0 = channel.sample_weights[0];
-    const float w1 = channel.sample_weights[1];
-    static_assert(kChannelSamples == 2);
-    const bool first = w0 > kSampleWeightThreshold;
-    if (w1 > kSampleWeightThreshold)
-        blend.weighing = first ? WeighingSamples::both : WeighingSamples::second;
-    else
-        blend.weighing = first ? WeighingSamples::first : WeighingSamples::none;
-    blend.sample_weights[0] = w0;
-    blend.sample_weights[1] = w1;
+    blend.weighing = weighing_of(channel);
+    blend.sample_weights[0] = splat(channel.sample_weights[0]);
+    blend.sample_weights[1] = splat(channel.sample_weights[1]);
     blend.weight = channel.weight;
     blend.snap = channel.snap;
     blend.extra_rotation_mask = channel.extra_rotation_mask;
     blend.extra_rotations = channel.extra_rotations.get();
     blend.time = accumulated_time;
-    blend.times = &times;
+    for (int32_t j = 0; j < kChannelSamples; ++j) {
+        blend.sample_times[j] = times.t[c][j];
+        blend.shared[j] = times.shared[c][j];
+    }
+    blend.tracks = times.tracks[c];
+    blend.track_sets = times.track_sets[c];
     return blend;
 }
 
 template <SkeletonAnimator::WeighingSamples kWeighing>
 inline Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t b)
 {
-    const SampleTimes& times = *blend.times;
-    const int32_t c = blend.channel;
     const auto sample = [&](int32_t j) {
+        // Only bones a channel's mask names come here, below kMaskedBones.
         const auto track = static_cast<size_t>(b);
-        const int32_t set = track < times.track_set_count[c] ? times.track_sets[c][track] : -1;
+        const int32_t set = blend.track_sets[track];
         if (set < 0) [[unlikely]]
-            return sample_rotation_at(c, b, j, times.t[c][j]);
-        // The track's neighbouring keys lie in one hemisphere (its set says so).
-        const core::Quaternion* keys = times.tracks[c][track].rotations.data();
-        return blend_keys_one_hemisphere(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
-                                         load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
-                                         times.shared_factor[c][j][set]);
+            return sample_rotation_at(blend.channel, b, j, blend.sample_times[j]);
+        // The track's neighbouring keys lie in one hemisphere (its set says
+        // so): blend_keys without the hemisphere test, by the interval's shares.
+        const core::Quaternion* keys = blend.tracks[track].rotations.data();
+        const SharedInterval& interval = blend.shared[j][set];
+        return load_lanes(keys[static_cast<size_t>(interval.lower)]) * interval.lower_share +
+               load_lanes(keys[static_cast<size_t>(interval.upper)]) * interval.upper_share;
     };
     // The sum starts from +0, which a sample's −0 does not keep.
     const Lanes zero = splat(0.0f);
     if constexpr (kWeighing == WeighingSamples::both)
-        return (zero + sample(0) * splat(blend.sample_weights[0])) + sample(1) * splat(blend.sample_weights[1]);
+        return (zero + sample(0) * blend.sample_weights[0]) + sample(1) * blend.sample_weights[1];
     else if constexpr (kWeighing == WeighingSamples::second)
-        return zero + sample(1) * splat(blend.sample_weights[1]);
+        return zero + sample(1) * blend.sample_weights[1];
     else if constexpr (kWeighing == WeighingSamples::first)
-        return zero + sample(0) * splat(blend.sample_weights[0]);
+        return zero + sample(0) * blend.sample_weights[0];
     else
         return zero;
 }
@@ -296,21 +312,35 @@ namespace {
     return snap ? 1.0f : std::clamp(time * r * kBlendRate, 0.0f, 1.0f);
 }
 
+// What a channel's blend gives every bone it moves towards its samples:
+// the damping of the carried-on change depends on the time alone, so a
+// pass over the channel's bones works it out once.
+struct FollowBlend {
+    float weight;  // the channel's
+    bool snap;
+    float time;     // the accumulated time the blend consumes, seconds
+    float damping;  // added to the carried-on change's w, away from 0
+};
+
+[[gnu::always_inline]] inline FollowBlend follow_blend(float weight, bool snap, float time)
+{
+    return {weight, snap, time, time * kCarryOnRate + kCarryOnDamping};
+}
+
 // A bone's new local rotation from its old one towards the normalised
 // sample q: q itself at (nearly) full weight, otherwise the old rotation
 // carried on by its last change, blended towards q by the follow share.
 [[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, const core::Quaternion& old, Lanes q,
-                                                  float weight, bool snap, float time)
+                                                  const FollowBlend& follow)
 {
-    const float r = bone.follow_weight * weight;
+    const float r = bone.follow_weight * follow.weight;
     if (r > kFullWeight) {
         bone.local_rotation = to_quaternion(q);
         return;
     }
-    const float l = follow_share(r, snap, time);
+    const float l = follow_share(r, follow.snap, follow.time);
     Lanes carry = load_lanes(bone.delta_rotation);
-    const float damping = time * kCarryOnRate + kCarryOnDamping;
-    carry[0] += carry[0] > 0.0f ? damping : -damping;
+    carry[0] += carry[0] > 0.0f ? follow.damping : -follow.damping;
     carry = normalized(carry);
     Lanes predicted = multiply_lanes(load_lanes(old), carry);
     if (dot_lanes(predicted, q) < 0.0f)
@@ -321,14 +351,14 @@ namespace {
 }  // namespace
 
 template <SkeletonAnimator::WeighingSamples kWeighing>
-void SkeletonAnimator::blend_channel_bones(const ChannelBlend& blend, uint64_t left, bool stepping, float follow_step)
+void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t left, bool stepping,
+                                           float follow_step)
 {
-    // Held here: the bones' stores, floats like these, could otherwise be
-    // the channel's or the animator's fields and make each bone read them again.
+    // Held here: the bones' stores could otherwise be the channel's or the
+    // animator's fields and make each bone read them again.
+    const ChannelBlend blend = channel_blend(c, times);
     AnimatorBone* const bones = m_bones.data();
-    const float weight = blend.weight;
-    const bool snap = blend.snap;
-    const float time = blend.time;
+    const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time);
     const uint64_t extra_mask = blend.extra_rotation_mask;
     const core::Quaternion* const extra_rotations = blend.extra_rotations;
     for (; left != 0; left &= left - 1) {
@@ -339,7 +369,7 @@ void SkeletonAnimator::blend_channel_bones(const ChannelBlend& blend, uint64_t l
         const core::Quaternion old = bone.local_rotation;
         Lanes q = normalized(summed_samples<kWeighing>(blend, b));
         (void)turn_by_extra_rotation(q, b, extra_mask, extra_rotations);
-        follow_towards(bone, old, q, weight, snap, time);
+        follow_towards(bone, old, q, follow);
         step_bone_delta(bone, old);
     }
 }
@@ -369,7 +399,7 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     q = normalized(q);
     if (turn_by_extra_rotation(q, b, blend.extra_rotation_mask, blend.extra_rotations) && b == 0)
         root_target += channel.root_offset;
-    follow_towards(bone, old, q, blend.weight, blend.snap, blend.time);
+    follow_towards(bone, old, q, follow_blend(blend.weight, blend.snap, blend.time));
     if (b == 0) {
         const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
@@ -408,9 +438,8 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         const uint64_t bones = driving.owned[c] & masked & ~in_order;
         if (bones == 0)
             continue;
-        const ChannelBlend blend = channel_blend(c, times);
-        with_weighing(blend.weighing, [&](auto weighing) {
-            blend_channel_bones<decltype(weighing)::value>(blend, bones, stepping, step);
+        with_weighing(weighing_of(m_channels[static_cast<size_t>(c)]), [&](auto weighing) {
+            blend_channel_bones<decltype(weighing)::value>(c, times, bones, stepping, step);
         });
     }
     // The bones no channel drives keep their rotations.

@@ -693,6 +693,32 @@ TEST_F(PoseEvaluationTest, EachBoneFollowsTheLastChannelWithWeightOverIt)
     }
 }
 
+// A follow weight steps by w + rate × step × (1 − w), clamped to [0, 1],
+// whatever it is: a full one stays full only while that says so, and a
+// rate or step that makes the product infinite or not a number gives what
+// the formula gives. Without channels the step is the time itself.
+TEST_F(PoseEvaluationTest, AFollowWeightStepsByItsFormulaEvenWhenFull)
+{
+    const float weights[] = {1.0f, 0.5f, 0.0f, std::nextafter(1.0f, 0.0f), -0.0f};
+    const float rates[] = {3.0f, 0.0f, -2.0f, 1e30f, INFINITY, -INFINITY, NAN};
+    const float steps[] = {1.0f / 60.0f, 0.0f, -0.05f, 1e10f, INFINITY};
+    SkeletonAnimator a;
+    a.bind_skeleton(*skeleton);
+    for (const float w : weights) {
+        for (const float rate : rates) {
+            for (const float dt : steps) {
+                a.bone(0).follow_weight = w;
+                a.set_follow_rate(0, rate);
+                a.advance_channels(dt);
+                const float stepped = a.bone(0).follow_weight;
+                const float plain = std::clamp(w + rate * dt * (1.0f - w), 0.0f, 1.0f);
+                EXPECT_EQ(std::memcmp(&stepped, &plain, sizeof stepped), 0)
+                    << "weight " << w << ", rate " << rate << ", step " << dt << ": " << stepped << " for " << plain;
+            }
+        }
+    }
+}
+
 // An update steps the bones' follow weights inside its evaluation's walk
 // over the bones; it must leave every bone as advancing the channels and
 // then evaluating does, follow weights included, also on steps that leave

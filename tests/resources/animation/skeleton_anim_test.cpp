@@ -124,6 +124,38 @@ TEST(SkeletonAnimFramesTest, OnlyTracksWithNeighbouringKeysInOneHemisphereBlendF
     }
 }
 
+// The masked bones' sets are the tracks' blend sets, -1 past the tracks
+// (and past the sets), and -1 everywhere before any indexing; more tracks
+// than masked bones leave the rest to track_blend_sets. Reindexing fewer
+// tracks clears what the earlier tracks left.
+TEST(SkeletonAnimFramesTest, TheMaskedBonesSetsAreTheTracksBlendSetsThenNone)
+{
+    const core::Quaternion a{0.8f, 0.0f, 0.0f, 0.6f};
+    const core::Quaternion b{0.6f, 0.0f, 0.8f, 0.0f};
+    SkeletonAnim anim;
+    for (int32_t m = 0; m < kMaskedBones; ++m)
+        EXPECT_EQ(anim.masked_bone_blend_sets()[m], -1) << "unindexed, bone " << m;
+    for (const int32_t track_count : {kMaskedBones + 6, 7, 3, 0}) {
+        anim.tracks.clear();
+        for (int32_t t = 0; t < track_count; ++t) {
+            // Frames that change every second track, a crossing every third.
+            const std::vector<int32_t> frames = t % 2 == 0 ? std::vector<int32_t>{0, 5, 10}
+                                                           : std::vector<int32_t>{0, 4};
+            std::vector<core::Quaternion> keys(frames.size(), a);
+            keys.back() = t % 3 == 2 ? -b : b;
+            anim.tracks.push_back(AnimTrack{frames, keys});
+        }
+        anim.index_common_frames();
+        for (int32_t m = 0; m < kMaskedBones; ++m) {
+            const int32_t expected = m < track_count ? anim.track_blend_sets()[static_cast<size_t>(m)] : -1;
+            EXPECT_EQ(anim.masked_bone_blend_sets()[m], expected) << track_count << " tracks, bone " << m;
+        }
+        if (track_count > 3) {
+            EXPECT_EQ(anim.masked_bone_blend_sets()[2], -1) << "a crossing track blends by itself";
+        }
+    }
+}
+
 TEST_F(SkeletonAnimTest, OnlyTheExactHorseNameGetsTheHorseMasks)
 {
     ASSERT_TRUE(read_brf(brf_bytes(R"(
