@@ -141,6 +141,7 @@ TEST_F(CoarseCapsuleReachTest, ABladeItPassesOverMissesTheCoarseCapsuleOfTheComp
         float yaw;           // of the render frame, radians
         float frame_scale;   // of the render frame's axes
         float agent_scale;
+        float hip_width = 0.1f;  // metres from the root to the left thigh's root (the right one's is at -0.1)
     };
     const Case cases[] = {
         {"standing still", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
@@ -150,10 +151,13 @@ TEST_F(CoarseCapsuleReachTest, ABladeItPassesOverMissesTheCoarseCapsuleOfTheComp
         {"a tall man", 1.5f, 0.3f, 2.9f, 1.0f, 1.15f},
         {"a scaled render frame", 1.5f, 0.3f, -0.4f, 1.2f, 1.0f},
         {"a shrunk render frame", 2.0f, 0.5f, 0.2f, 0.8f, 0.9f},
+        {"a thigh far off to one side", 1.5f, 0.3f, 0.9f, 1.0f, 1.0f, 4.0f},
     };
     int32_t passed_over = 0;
     int32_t looked_at = 0;
     for (const Case& c : cases) {
+        m_skeleton.bones[static_cast<size_t>(kCoarseLeftThighBone)].local_frame.origin.x = c.hip_width;
+        m_skeleton.bones[static_cast<size_t>(kCoarseLeftThighBone)].model_frame.origin.x = c.hip_width;
         for (uint32_t seed = 1; seed <= 6; ++seed) {
             pose(seed * 7919u, c.largest_turn, c.root_shift);
             m_human->scale = c.agent_scale;
