@@ -51,70 +51,37 @@ float stretch_bound(const core::Quaternion& q)
     return n + std::fabs(1.0f - n);
 }
 
-// Where a bone's chain starts (its root's model origin) and, for each bone
-// of it, how far from the root that bone can lie and how much the
-// rotations from the root down to it stretch a vector at most.
+// Where a bone's chain starts (its root's model origin) and how far from
+// it the bone can lie.
 struct ChainReach {
     core::Vec3 root;
-    int32_t length = 0;
-    int32_t bones[resources::BoneChainPose::kMaxBones];  // `bone` first, the root last
-    float reach[resources::BoneChainPose::kMaxBones];    // of each bone's origin from the root
-    float stretch[resources::BoneChainPose::kMaxBones];  // of the rotations from the root to it
+    float reach = 0.0f;
 };
 
-// From the chain the animator holds waiting to be composed; false when it holds none.
-bool find_chain_reach(const resources::SkeletonAnimator& animator, int32_t bone, ChainReach& out)
+// From the chain the animator holds waiting to be composed, copied into
+// `pose` (one for every chain: each copy sets what it reads); false when
+// it holds none.
+bool find_chain_reach(const resources::SkeletonAnimator& animator, int32_t bone, resources::BoneChainPose& pose,
+                      ChainReach& out)
 {
-    resources::BoneChainPose pose;
     if (!animator.capture_chain(bone, pose))
         return false;
     const std::vector<resources::SkeletonBone>& bones = pose.skeleton->bones;
+    int32_t chain[resources::BoneChainPose::kMaxBones];
     int32_t k = pose.bone;
     for (int32_t i = 0; i < pose.length; ++i, k = bones[static_cast<size_t>(k)].parent)
-        out.bones[i] = k;
-    out.length = pose.length;
-    const int32_t root = out.bones[pose.length - 1];
+        chain[i] = k;
+    const int32_t root = chain[pose.length - 1];
     out.root = point_of(bones[static_cast<size_t>(root)].local_frame.origin);
     if (root == kRootWithTranslation)
         out.root = out.root + pose.root_translation;
     // From the root down: each rest origin turned by the rotations above it.
-    float reach = 0.0f;
     float stretch = 1.0f;
-    for (int32_t i = pose.length - 1; i >= 0; --i) {
-        if (i < pose.length - 1)
-            reach += stretch * point_of(bones[static_cast<size_t>(out.bones[i])].local_frame.origin).length();
+    out.reach = 0.0f;
+    for (int32_t i = pose.length - 1; i > 0; --i) {
         stretch *= stretch_bound(pose.rotations[i]);
-        out.reach[i] = reach;
-        out.stretch[i] = stretch;
+        out.reach += stretch * point_of(bones[static_cast<size_t>(chain[i - 1])].local_frame.origin).length();
     }
-    return true;
-}
-
-// How far bone b can lie from the root of `chain`, a chain waiting to be
-// composed (so no local origin was written from outside, none is posed
-// by hand and the root waits too): through its parent when that is on
-// the chain, else through its own chain, which must start at the same
-// root's place. False when neither tells.
-bool find_bone_reach(const resources::SkeletonAnimator& animator, const ChainReach& chain, int32_t b, float& reach)
-{
-    const resources::Skeleton& skeleton = *animator.skeleton();
-    if (b < 0 || b >= animator.bone_count() || static_cast<size_t>(b) >= skeleton.bones.size())
-        return false;
-    const resources::SkeletonBone& bone = skeleton.bones[static_cast<size_t>(b)];
-    for (int32_t i = 0; i < chain.length; ++i) {
-        if (chain.bones[i] == b) {
-            reach = chain.reach[i];
-            return true;
-        }
-        if (chain.bones[i] == bone.parent) {
-            reach = chain.reach[i] + chain.stretch[i] * point_of(bone.local_frame.origin).length();
-            return true;
-        }
-    }
-    ChainReach own;
-    if (!find_chain_reach(animator, b, own))
-        return false;
-    reach = (own.root - chain.root).length() + own.reach[0];
     return true;
 }
 
@@ -151,16 +118,18 @@ bool coarse_capsule_surely_misses(const Agent& human, const resources::CapsuleBo
     const resources::SkeletonAnimator* animator = human.entity->animator->skeleton();
     if (!animator)
         return false;
+    ChainReach head;
+    ChainReach left;
+    ChainReach right;
+    resources::BoneChainPose pose;
+    if (!find_chain_reach(*animator, kCoarseHeadBone, pose, head) ||
+        !find_chain_reach(*animator, kCoarseLeftThighBone, pose, left) ||
+        !find_chain_reach(*animator, kCoarseRightThighBone, pose, right))
+        return false;
     // One ball about the head's root holds all three bones, and so the
     // capsule's axis between the thighs' middle and the head.
-    ChainReach head;
-    float left = 0.0f;
-    float right = 0.0f;
-    if (!find_chain_reach(*animator, kCoarseHeadBone, head) ||
-        !find_bone_reach(*animator, head, kCoarseLeftThighBone, left) ||
-        !find_bone_reach(*animator, head, kCoarseRightThighBone, right))
-        return false;
-    const float reach = std::max({head.reach[0], left, right});
+    const float reach = std::max(
+        {head.reach, (left.root - head.root).length() + left.reach, (right.root - head.root).length() + right.reach});
     const core::Position& frame = human.render_frame;
     const core::Vec3 centre = point_of(frame.origin) + point_of(frame.s) * head.root.x +
                               point_of(frame.f) * head.root.y + point_of(frame.u) * head.root.z;
