@@ -130,6 +130,9 @@ public:
     }
 
 private:
+    // The agent's place, team, side and velocity into spot id, which is his.
+    void fill_spot(size_t id, const Agent& agent);
+
     std::vector<AgentSpot> m_spots;
     std::vector<uint16_t> m_sides;                            // by id, as the spots
     std::vector<SpotChunk> m_chunks;                          // the teams' chunks, team after team

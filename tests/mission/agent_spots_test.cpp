@@ -1,14 +1,21 @@
 // The boxes around the chunks of the agents' spots: the least distance a
 // box gives never exceeds the distance a search works out for any spot in
-// it, bit for bit as rounded, wherever the spots and the asker stand.
+// it, bit for bit as rounded, wherever the spots and the asker stand. And
+// the copy of every agent that track() lays holds, to the bit, what
+// copying each live agent gives.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "core/containers/block_pool.h"
+#include "mission/agent/agent.h"
 #include "mission/agent_spots.h"
 
 namespace zyn::mission {
@@ -88,6 +95,73 @@ TEST(SpotChunkTest, EmptyUnboundedAndUnknownPlacesGiveSafeBounds)
         for (const core::Vec4& spot : c.spots)
             chunk.widen(spot);
         EXPECT_EQ(chunk.least_squared_distance(c.asker), c.least) << c.what;
+    }
+}
+
+bool same_bits(const core::Vec4& a, const core::Vec4& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+}
+
+// Men of every team, horses, the fallen, freed slots, a man off the float
+// range and a record that is not its id's: what track() lays for each is
+// what copying each live agent lays.
+TEST(AgentSpotsTest, TrackingLaysWhatCopyingEveryLiveAgentGives)
+{
+    core::BlockPool<Agent> pool;
+    std::mt19937 draw(8080);
+    std::uniform_real_distribution<float> field(-600.0f, 600.0f);
+    constexpr int32_t kAgents = 150;
+    for (int32_t i = 0; i < kAgents; ++i) {
+        Agent& agent = pool.get(pool.allocate());
+        agent.position = core::Vec4{field(draw), field(draw), field(draw) * 0.05f, 0.0f};
+        agent.team = i % 7 == 6 ? -1 : i % 5;  // some without a team
+        agent.kind = i % 9 == 4 ? kAgentHorse : kAgentHuman;
+        agent.status = i % 11 == 3 ? kAgentKilled : kAgentAlive;
+        agent.smoothed_velocity = {field(draw) * 0.01f, field(draw) * 0.01f, 0.0f};
+    }
+    pool.get(17).position.y = kInfinity;
+    pool.get(23).position.x = kNotANumber;
+    for (const int32_t id : {40, 41, 90})
+        ASSERT_TRUE(pool.free(id));
+    AgentSpots tracked;
+    AgentSpots copied;
+    // A first frame; then one whose spot for a record that is no longer
+    // its id's stays as that frame left it, laid once by tracking and once
+    // by copying each live agent.
+    tracked.track(pool);
+    copied.track(pool);
+    pool.get(60).index = 61;
+    pool.get(60).position.x += 2.0f;
+    pool.get(12).position.x += 3.0f;
+    tracked.track(pool);
+    for (int32_t id = 0; id < pool.count_in_use(); ++id)
+        if (pool.get(id).live)
+            copied.copy(pool, pool.get(id));
+    ASSERT_EQ(tracked.size(), copied.size());
+    for (int32_t id = 0; id < tracked.size(); ++id) {
+        EXPECT_TRUE(same_bits(tracked.at(id).position, copied.at(id).position)) << "agent " << id;
+        EXPECT_EQ(tracked.at(id).team, copied.at(id).team) << "agent " << id;
+        EXPECT_EQ(tracked.at(id).alive_human, copied.at(id).alive_human) << "agent " << id;
+        EXPECT_EQ(tracked.sides()[static_cast<size_t>(id)], copied.sides()[static_cast<size_t>(id)]) << "agent " << id;
+        EXPECT_TRUE(same_bits(tracked.velocity_at(id), copied.velocity_at(id))) << "agent " << id;
+    }
+    EXPECT_EQ(tracked.at(40).alive_human, 0) << "a freed slot";
+    // Each chunk's box is its men's places widened one after the other.
+    for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+        const std::vector<int32_t>& ids = tracked.team_ids(team);
+        EXPECT_EQ(ids, copied.team_ids(team)) << "team " << team;
+        for (size_t first = 0; first < ids.size(); first += AgentSpots::kChunkSize) {
+            SpotChunk expected;
+            for (size_t i = first; i < std::min(ids.size(), first + AgentSpots::kChunkSize); ++i)
+                expected.widen(tracked.at(ids[i]).position);
+            const SpotChunk& laid = tracked.chunk(team, static_cast<int32_t>(first / AgentSpots::kChunkSize));
+            EXPECT_TRUE(same_bits(laid.low, expected.low) && same_bits(laid.high, expected.high))
+                << "team " << team << ", chunk from " << first;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
+#include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/hit_lines.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
@@ -22,12 +23,8 @@ constexpr float kLeastMissileReference = 0.001f;  // metres per second
 
 constexpr float kMaxRawMeleeDamage = 500.0f;
 constexpr uint64_t kCapabilityHitsLikeThrust = 1ull << 53;
-constexpr uint64_t kItemFlagBreaksBlocks = 1ull << 61;
 constexpr uint64_t kItemFlagMayCrush = 1ull << 32;
 constexpr uint64_t kItemFlagTwoHandedProperty = 0x200000;
-constexpr uint64_t kItemFlagNotAShield = 0x4000;
-constexpr int32_t kDirectionThrust = 0;
-constexpr int32_t kDirectionOverswing = 3;
 
 // Sweet spot ramps of the plain and the adjusted rules.
 constexpr SweetSpotRamp kPlainOverswing{0.3f, 0.45f, 1.0f, 0.9f};

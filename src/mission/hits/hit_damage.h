@@ -17,6 +17,10 @@ class Missile;
 struct AttackState;
 struct Hit;
 
+// Item properties that the damage and the block rules both read.
+constexpr uint64_t kItemFlagBreaksBlocks = 1ull << 61;
+constexpr uint64_t kItemFlagNotAShield = 0x4000;
+
 // A ramp over an attack's progress: 0 below a0, rising to 1 at a1, 1 until
 // b0, falling to 0 at b1; every value within [0, 1].
 struct SweetSpotRamp {

@@ -33,8 +33,6 @@ namespace {
 // The blow of a weapon with this property may be thrust-like: an overswing
 // readied against it does not meet it, and its sweet spot is the thrust's.
 constexpr uint64_t kItemFlagHitsLikeThrust = 1ull << 53;
-constexpr uint64_t kItemFlagNotAShield = 0x4000;
-constexpr uint64_t kItemFlagBreaksBlocks = 1ull << 61;
 constexpr uint64_t kItemFlagDoubleShieldDamage = 0x4000000;
 constexpr uint64_t kItemFlagSecondClash = 0x20000;
 constexpr uint64_t kItemFlagOwnClash = 0x40000;

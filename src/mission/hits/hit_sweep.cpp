@@ -17,6 +17,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/combat_hooks.h"
+#include "mission/hits/coarse_capsule_reach.h"
 #include "mission/hits/hit_resolution.h"
 #include "mission/hits/hit_sweep_steps.h"
 #include "mission/mission.h"
@@ -147,10 +148,6 @@ void BladeSweep::stretch(bool backwards, float t, float length, core::Vec4& a, c
 
 void get_coarse_capsule(Agent& agent, resources::CapsuleBody& capsule)
 {
-    constexpr int32_t kLeftThighBone = 3;
-    constexpr int32_t kRightThighBone = 6;
-    constexpr int32_t kHeadBone = 9;
-    constexpr float kHumanRadius = 0.38f;
     constexpr float kStandInRadius = 0.4f;
     constexpr float kStandInCentreOnFoot = 0.8f;
     constexpr float kStandInCentreMounted = 1.5f;
@@ -163,9 +160,10 @@ void get_coarse_capsule(Agent& agent, resources::CapsuleBody& capsule)
         return;
     }
     if (agent.entity) {
-        const core::Vec4 hips = (agent.get_bone_position(kLeftThighBone) + agent.get_bone_position(kRightThighBone)) *
+        const core::Vec4 hips = (agent.get_bone_position(kCoarseLeftThighBone) +
+                                 agent.get_bone_position(kCoarseRightThighBone)) *
                                 0.5f;
-        capsule.set_segment(kHumanRadius * agent.scale, hips, agent.get_bone_position(kHeadBone));
+        capsule.set_segment(kCoarseHumanRadius * agent.scale, hips, agent.get_bone_position(kCoarseHeadBone));
         return;
     }
     const float c = agent.has_mount() ? kStandInCentreMounted : kStandInCentreOnFoot;
@@ -259,6 +257,8 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
         const bool ally_window = progress_within(progress, battle.fMinActionProgressForAllyCollision,
                                                  battle.fMaxActionProgressForAllyCollision);
         int32_t bone_steps = blade.bone_steps;
+        resources::CapsuleBody wide;
+        wide.set_segment(kCoarseRadius, blade.base0, blade.tip1);
         for (int32_t c = 0; c < count && result == kSweepNothing; ++c) {
             Agent& v = m.get_agent(candidates[static_cast<size_t>(c)].id);
             // A friend stops a blade only in the middle of its swing.
@@ -270,11 +270,13 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
             }
             if (!v.entity)
                 continue;
-            // The coarse test, from the current frame back.
+            // The coarse test, from the current frame back; a man whose pose
+            // keeps him far from the blade is passed over before his bones
+            // are composed (most of the men around a blow).
+            if (coarse_capsule_surely_misses(v, wide))
+                continue;
             resources::CapsuleBody coarse;
             get_coarse_capsule(v, coarse);
-            resources::CapsuleBody wide;
-            wide.set_segment(kCoarseRadius, blade.base0, blade.tip1);
             if (resources::collide_bodies(coarse, wide, 0, nullptr, false) == 0)
                 continue;
             const int32_t steps = resources::round_half_down(blade.tip_motion / kBodyStepLength) + 1;

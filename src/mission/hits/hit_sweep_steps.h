@@ -29,6 +29,12 @@ constexpr float kCoarseRadius = 1.0f;          // the first, coarse test of the 
 constexpr float kNoSceneContact = 1000000.0f;  // squared distance when the scene pass found nothing
 constexpr float kCandidateMargin = 5.0f;       // agents this far beyond the weapon's stretch are candidates
 constexpr int32_t kMaxCandidates = 1024;
+// The bones a human's coarse capsule runs between (the thighs' roots, whose
+// middle is one end, and the head) and its radius before the agent's scale.
+constexpr int32_t kCoarseLeftThighBone = 3;
+constexpr int32_t kCoarseRightThighBone = 6;
+constexpr int32_t kCoarseHeadBone = 9;
+constexpr float kCoarseHumanRadius = 0.38f;
 
 inline float distance_squared(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length_squared(); }
 

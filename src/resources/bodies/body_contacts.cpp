@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/log/log.h"
-#include "core/math/rotation.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/primitive_contacts.h"
 
@@ -147,13 +146,13 @@ void closest_points_segments(const core::Vec3& a1, const core::Vec3& a2, const c
         q = E > 0.0f ? b1 + d2 * std::clamp(C / E, 0.0f, 1.0f) : b1;
         return;
     }
-    // Parallel: a frame along segment a with its up axis toward the line of b.
-    core::Rotation frame;
-    frame.f = to_point4(d1);
-    frame.u = to_point4(b1 - a1);
-    frame.orthonormalize();
-    const core::Vec3 forward = frame.f.to_vec3();
-    const core::Vec3 up = frame.u.to_vec3();
+    // Parallel: a frame along segment a with its up axis toward the line of
+    // b, built as Rotation::orthonormalize builds it from those two axes
+    // (the same operations in the same order, so the same bits), here where
+    // the compiler sees them: two men standing side by side come here.
+    const core::Vec3 forward = d1.normalized();
+    const core::Vec3 side = forward.cross(b1 - a1).normalized();
+    const core::Vec3 up = side.cross(forward);
     const float tb1 = forward.dot(b1 - a1);
     const float tb2 = forward.dot(b2 - a1);
     const core::Vec3& b_min = tb1 <= tb2 ? b1 : b2;
