@@ -825,12 +825,18 @@ struct RankExtremes {
 // The same in eight lanes of AVX2: each comparison's true (all ones, -1)
 // is subtracted from a count per lane, two groups a step so that the two
 // counts do not wait on each other; unsigned ranks compare as signed
-// lanes once their top bit is flipped.
+// lanes once their top bit is flipped. A column's last few ranks are
+// loaded under a mask and its lanes' counts added in the lanes, where
+// one by one they took a step each.
 [[gnu::target("avx2")]] RankedAbove ranked_above_eight(const RankedColumn* columns, size_t column_count, uint32_t bound)
 {
     constexpr size_t kWidth = EightLanes::kCount;
     const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
     const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(bound ^ kRankSignBit));
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Shuffles of four 32-bit lanes: (2, 3, 0, 1) and (1, 0, 3, 2).
+    constexpr int kSwapHalves = 0x4E;
+    constexpr int kSwapNeighbours = 0xB1;
     RankedAbove above;
     for (size_t c = 0; c < column_count; ++c) {
         const uint32_t* const ranks = columns[c].ranks;
@@ -849,13 +855,19 @@ struct RankExtremes {
             first = _mm256_sub_epi32(first, _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), limit));
             object += kWidth;
         }
-        alignas(32) uint32_t lanes[kWidth];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi32(first, second));
-        int64_t count = 0;
-        for (size_t lane = 0; lane < kWidth; ++lane)
-            count += lanes[lane];
-        for (; object < objects; ++object)
-            count += ranks[object] > bound ? 1 : 0;
+        // The last few in lanes too, the lanes past them loaded as 0,
+        // which is above no bound.
+        if (object < objects) {
+            const __m256i in_tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(objects - object)),
+                                                       lane_numbers);
+            const __m256i a = _mm256_maskload_epi32(reinterpret_cast<const int*>(ranks + object), in_tail);
+            second = _mm256_sub_epi32(second, _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), limit));
+        }
+        const __m256i both = _mm256_add_epi32(first, second);
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, kSwapHalves));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, kSwapNeighbours));
+        const int64_t count = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
         above.count += count;
         above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
     }
