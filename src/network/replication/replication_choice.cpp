@@ -591,7 +591,8 @@ struct RankLaneBounds {
 
 // Eight lanes met with AVX2. With one bucket laid out, its keys are made in
 // the lanes (as the masked form makes them) and stored by store_held_keys,
-// in the groups that hold any.
+// in the groups that hold any; a chosen word's eight groups set its marks
+// in one store.
 template <bool kSingle>
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index,
                                               const RankMeeting& meeting)
@@ -616,11 +617,16 @@ template <bool kSingle>
             first_keys[lane] = first_lane_key(column, column_index, lane);
         __m256i low_keys = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_keys));
         __m256i high_keys = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_keys + kHalfLanes));
-        const __m256i group_step = _mm256_set1_epi64x(
-            static_cast<int64_t>(static_cast<uint32_t>(kWidth * column.order_step) << kKeyOrderShift));
+        // The keys' order from one group to the next.
+        const uint64_t group_step = static_cast<uint64_t>(static_cast<uint32_t>(kWidth * column.order_step)
+                                                          << kKeyOrderShift);
         int32_t laid_end = meeting.lane_ends[0];
-        size_t object = 0;
-        for (; object + kWidth <= objects; object += kWidth) {
+        // A group of eight, group groups past the one whose keys low_keys
+        // and high_keys hold: its marked candidates as the low bits of the
+        // result, its laid-out keys stored (made only in a group that
+        // holds one).
+        const auto meet_group = [&](size_t object, uint32_t group) __attribute__((always_inline, target("avx2")))
+        {
             const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
             const __m256i signed_rank = _mm256_xor_si256(rank, sign);
             const uint32_t marked = static_cast<uint32_t>(
@@ -628,23 +634,43 @@ template <bool kSingle>
             const __m256i laid_lanes = _mm256_andnot_si256(_mm256_cmpgt_epi32(signed_rank, laid_at_most),
                                                            _mm256_cmpgt_epi32(signed_rank, laid_above));
             const uint32_t laid = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(laid_lanes)));
-            chosen[object / 64] |= static_cast<uint64_t>(marked) << (object % 64);
             // Most groups hold none of the bucket's few candidates (a packet's
             // a few dozen among well over a thousand entries), and then make
             // no keys.
             if (laid != 0) {
+                const __m256i step = _mm256_set1_epi64x(static_cast<int64_t>(group * group_step));
                 // The leading 32 bits of a key, ~(rank - 1), are 0 - rank.
                 const __m256i leading = _mm256_sub_epi32(_mm256_setzero_si256(), rank);
-                const __m256i low = _mm256_or_si256(
-                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32), low_keys);
-                const __m256i high = _mm256_or_si256(
-                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32), high_keys);
+                const __m256i low =
+                    _mm256_or_si256(_mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(leading)), 32),
+                                    _mm256_add_epi64(low_keys, step));
+                const __m256i high =
+                    _mm256_or_si256(_mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(leading, 1)), 32),
+                                    _mm256_add_epi64(high_keys, step));
                 laid_end = store_held_keys(low, laid & kHalfMask, rest, laid_end);
                 laid_end = store_held_keys(high, laid >> kHalfLanes, rest, laid_end);
             }
-            low_keys = _mm256_add_epi64(low_keys, group_step);
-            high_keys = _mm256_add_epi64(high_keys, group_step);
+            return marked;
+        };
+        // A chosen word's groups met together: their marks go into the
+        // word once, where each group's would load and store it, and the
+        // keys move on by the word's groups.
+        constexpr size_t kWordObjects = 64;
+        constexpr uint32_t kGroupsPerWord = kWordObjects / kWidth;
+        const __m256i word_step = _mm256_set1_epi64x(static_cast<int64_t>(kGroupsPerWord * group_step));
+        size_t object = 0;
+        for (; object + kWordObjects <= objects; object += kWordObjects) {
+            uint64_t marked = 0;
+#pragma GCC unroll 8
+            for (uint32_t group = 0; group < kGroupsPerWord; ++group)
+                marked |= static_cast<uint64_t>(meet_group(object + group * kWidth, group)) << (group * kWidth);
+            chosen[object / kWordObjects] |= marked;
+            low_keys = _mm256_add_epi64(low_keys, word_step);
+            high_keys = _mm256_add_epi64(high_keys, word_step);
         }
+        for (uint32_t group = 0; object + kWidth <= objects; object += kWidth, ++group)
+            chosen[object / kWordObjects] |= static_cast<uint64_t>(meet_group(object, group))
+                                             << (object % kWordObjects);
         meeting.lane_ends[0] = laid_end;
         for (; object < objects; ++object)
             meet_rank<kSingle>(column, column_index, object, meeting);
@@ -799,12 +825,18 @@ struct RankExtremes {
 // The same in eight lanes of AVX2: each comparison's true (all ones, -1)
 // is subtracted from a count per lane, two groups a step so that the two
 // counts do not wait on each other; unsigned ranks compare as signed
-// lanes once their top bit is flipped.
+// lanes once their top bit is flipped. A column's last few ranks are
+// loaded under a mask and its lanes' counts added in the lanes, where
+// one by one they took a step each.
 [[gnu::target("avx2")]] RankedAbove ranked_above_eight(const RankedColumn* columns, size_t column_count, uint32_t bound)
 {
     constexpr size_t kWidth = EightLanes::kCount;
     const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
     const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(bound ^ kRankSignBit));
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Shuffles of four 32-bit lanes: (2, 3, 0, 1) and (1, 0, 3, 2).
+    constexpr int kSwapHalves = 0x4E;
+    constexpr int kSwapNeighbours = 0xB1;
     RankedAbove above;
     for (size_t c = 0; c < column_count; ++c) {
         const uint32_t* const ranks = columns[c].ranks;
@@ -823,13 +855,19 @@ struct RankExtremes {
             first = _mm256_sub_epi32(first, _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), limit));
             object += kWidth;
         }
-        alignas(32) uint32_t lanes[kWidth];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi32(first, second));
-        int64_t count = 0;
-        for (size_t lane = 0; lane < kWidth; ++lane)
-            count += lanes[lane];
-        for (; object < objects; ++object)
-            count += ranks[object] > bound ? 1 : 0;
+        // The last few in lanes too, the lanes past them loaded as 0,
+        // which is above no bound.
+        if (object < objects) {
+            const __m256i in_tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(objects - object)),
+                                                       lane_numbers);
+            const __m256i a = _mm256_maskload_epi32(reinterpret_cast<const int*>(ranks + object), in_tail);
+            second = _mm256_sub_epi32(second, _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), limit));
+        }
+        const __m256i both = _mm256_add_epi32(first, second);
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, kSwapHalves));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, kSwapNeighbours));
+        const int64_t count = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
         above.count += count;
         above.bits += count * (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -191,14 +192,37 @@ template <typename L>
         lane_bits[lane] = static_cast<uint16_t>(1u << lane);
     M marks_to{};
     fill_mark_lanes<L>(marks_to, mark);
-    for (size_t at = 0; at < objects; at += kWidth) {
-        M group{};
-        fill_mark_lanes<L>(group, static_cast<uint16_t>(carried >> at));
+    // A group's marks rise where its bits (in every lane) carry the lane's object.
+    const auto raise_group = [&](const M& group, size_t at) __attribute__((always_inline))
+    {
         const M raised = marks_to & reinterpret_cast<M>((group & lane_bits) == lane_bits);
         M now;
         std::memcpy(&now, marks + at, sizeof(now));
         now = now < raised ? raised : now;
         std::memcpy(marks + at, &now, sizeof(now));
+    };
+    if constexpr (std::is_same_v<L, WideMarks>) {
+        if (objects == kWordObjects) {
+            // A whole word: each group's 16 bits picked into every lane
+            // from the word spread over the lanes, a shuffle a group, where
+            // each group's took a shift and a spread of its own.
+            using U64x4 = uint64_t __attribute__((vector_size(32)));
+            constexpr uint16_t kPieces = sizeof(uint64_t) / sizeof(uint16_t);  // the word's 16-bit pieces
+            const M spread = reinterpret_cast<M>(U64x4{} + carried);           // lane i: piece i % kPieces
+            // The upper half's lanes pick from their own half, which holds
+            // the same pieces kPieces lanes on: one shuffle within halves.
+            const M in_half = M{0,       0,       0,       0,       0,       0,       0,       0,
+                                kPieces, kPieces, kPieces, kPieces, kPieces, kPieces, kPieces, kPieces};
+#pragma GCC unroll 4
+            for (uint16_t piece = 0; piece < kPieces; ++piece)
+                raise_group(__builtin_shuffle(spread, in_half + piece), piece * kWidth);
+            return;
+        }
+    }
+    for (size_t at = 0; at < objects; at += kWidth) {
+        M group{};
+        fill_mark_lanes<L>(group, static_cast<uint16_t>(carried >> at));
+        raise_group(group, at);
     }
 }
 
