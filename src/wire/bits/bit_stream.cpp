@@ -43,8 +43,8 @@ BitStream::BitStream(const uint8_t* bytes, int32_t byte_count)
     reserve_bits(length * 8);
     std::memcpy(this->bytes(), bytes, static_cast<size_t>(length));
     clear_tail(length, length);
-    m_length = length * 8;
-    m_cursor = 11;
+    set_end(static_cast<uint32_t>(length * 8), 0);
+    set_cursor(11);
     clear_above_length();
 }
 
@@ -87,7 +87,7 @@ void BitStream::copy_from(const BitStream& other)
     clear_tail(bytes, bytes);
     number = other.number;
     time_stamp = other.time_stamp;
-    m_length = other.m_length;
+    m_end = other.m_end;
     m_cursor = other.m_cursor;
     m_read_failed = other.m_read_failed;
     clear_above_length();
@@ -106,10 +106,9 @@ void BitStream::move_from(BitStream& other)
     m_capacity = other.m_capacity;
     number = other.number;
     time_stamp = other.time_stamp;
-    m_length = other.m_length;
+    m_end = other.m_end;
     m_cursor = other.m_cursor;
     m_read_failed = other.m_read_failed;
-    m_tail = other.m_tail;
     m_append_end = other.m_append_end;
     other.m_heap = nullptr;
     other.m_words = other.m_inline;
@@ -150,7 +149,7 @@ void BitStream::clear_tail(int32_t from_byte, int32_t through_byte)
 // them, are cleared first, so the invariants hold once it is done.
 void BitStream::prepare_inner_write(int32_t n)
 {
-    const int32_t end = std::max(m_cursor, m_length) + n;
+    const int32_t end = std::max(cursor(), length_bits()) + n;
     if (end > m_capacity)
         grow(end);
     const int32_t old_end_byte = byte_length();
@@ -161,10 +160,9 @@ void BitStream::prepare_inner_write(int32_t n)
 
 void BitStream::clear()
 {
-    m_length = 0;
-    m_cursor = 0;
+    set_end(0, 0);
+    m_cursor = kCursorAtEnd;
     m_words[0] = m_words[1] = 0;
-    m_tail = 0;
     m_read_failed = false;
     reset_append_end();
 }
@@ -172,46 +170,46 @@ void BitStream::clear()
 void BitStream::seal_end()
 {
     clear_above_length();
-    m_words[(m_length >> 6) + 1] = 0;
-    m_words[(m_length >> 6) + 2] = 0;
+    m_words[(length_bits() >> 6) + 1] = 0;
+    m_words[(length_bits() >> 6) + 2] = 0;
 }
 
 void BitStream::clear_above_length()
 {
-    const int32_t shift = m_length & 63;
-    m_words[m_length >> 6] &= shift == 0 ? 0 : (uint64_t{1} << shift) - 1;
-    m_tail = m_words[m_length >> 6];
+    const int32_t length = length_bits();
+    const int32_t shift = length & 63;
+    m_words[length >> 6] &= shift == 0 ? 0 : (uint64_t{1} << shift) - 1;
+    set_tail(m_words[length >> 6]);
     reset_append_end();
 }
 
 // Writing inside the stream, past its end, or past the capacity.
 void BitStream::merge_bits(uint32_t value, int32_t n)
 {
-    if (m_cursor == m_length) {
-        grow(m_length + n);
+    if (cursor() == length_bits()) {
+        grow(length_bits() + n);
         write_bits(value, n);
         return;
     }
     prepare_inner_write(n);
-    const int32_t shift = m_cursor & 63;
+    const int32_t shift = cursor() & 63;
     const uint64_t mask = (uint64_t{1} << n) - 1;
     const uint64_t bits = uint64_t{value} & mask;
-    StorageWord* word = m_words + (m_cursor >> 6);
+    StorageWord* word = m_words + (cursor() >> 6);
     word[0] = (word[0] & ~(mask << shift)) | (bits << shift);
     if (shift + n > 64) {
         const uint64_t spill_mask = (uint64_t{1} << (shift + n - 64)) - 1;
         word[1] = (word[1] & ~spill_mask) | (bits >> (64 - shift));
     }
-    m_cursor += n;
-    m_length += n;
+    advance_length_and_cursor(n);
     clear_above_length();
 }
 
 uint8_t* BitStream::begin_raw_append(int32_t n)
 {
-    assert(m_cursor == m_length && n >= 0);
-    reserve_bits(m_length + n);
-    return bytes() + (m_length >> 3);
+    assert(cursor() == length_bits() && n >= 0);
+    reserve_bits(length_bits() + n);
+    return bytes() + (length_bits() >> 3);
 }
 
 // The raw writer's stores reach at most 8 bytes from the byte holding its
@@ -219,9 +217,9 @@ uint8_t* BitStream::begin_raw_append(int32_t n)
 // sealing clears.
 void BitStream::finish_raw_append(int32_t length)
 {
-    assert(length >= m_length && length <= m_capacity);
-    m_length = length;
-    m_cursor = length;
+    assert(length >= length_bits() && length <= m_capacity);
+    set_end(static_cast<uint32_t>(length), 0);  // seal_end takes the tail from the storage
+    m_cursor = kCursorAtEnd;
     seal_end();
 }
 
@@ -233,19 +231,18 @@ void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
     if (n <= 0)
         return;
     const auto* source = static_cast<const uint8_t*>(bytes);
-    const bool appending = m_cursor == m_length;
+    const bool appending = cursor() == length_bits();
     if (appending)
-        reserve_bits(m_length + n);
+        reserve_bits(length_bits() + n);
     else
         prepare_inner_write(n);
-    const int32_t byte = m_cursor >> 3;
-    if ((m_cursor & 7) == 0) {
+    const int32_t byte = cursor() >> 3;
+    if ((cursor() & 7) == 0) {
         // The bits of the last byte above n lie past the length, where the
         // next write overwrites them.
         const int32_t count = (n + 7) >> 3;
         std::memcpy(this->bytes() + byte, source, static_cast<size_t>(count));
-        m_cursor += n;
-        m_length += n;
+        advance_length_and_cursor(n);
         if (appending)
             seal_end();
         else
@@ -254,7 +251,7 @@ void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
     }
     int32_t done = 0;
     if (n >= 64) {
-        const int32_t shift = m_cursor & 7;
+        const int32_t shift = cursor() & 7;
         uint64_t carry = data()[byte] & ((1u << shift) - 1);
         for (; n - done >= 64; done += 64) {
             uint64_t piece;
@@ -264,8 +261,7 @@ void BitStream::write_bits_from_bytes(const void* bytes, int32_t n)
             carry = piece >> (64 - shift);
         }
         // Stored so far: every bit but the carry's, which belong next.
-        m_cursor += done - shift;
-        m_length += done - shift;
+        advance_length_and_cursor(done - shift);
         if (appending)
             seal_end();
         else
@@ -282,14 +278,14 @@ bool BitStream::read_bits_to_bytes(void* bytes, int32_t n)
 {
     if (n <= 0)
         return true;
-    if (m_cursor + n > m_length) {
+    if (cursor() + n > length_bits()) {
         m_read_failed = true;
         return false;
     }
     auto* target = static_cast<uint8_t*>(bytes);
-    if ((m_cursor & 7) == 0) {
+    if ((cursor() & 7) == 0) {
         const int32_t count = (n + 7) >> 3;
-        std::memcpy(target, data() + (m_cursor >> 3), static_cast<size_t>(count));
+        std::memcpy(target, data() + (cursor() >> 3), static_cast<size_t>(count));
         if (n & 7)
             target[count - 1] &= static_cast<uint8_t>((1u << (n & 7)) - 1);
         m_cursor += n;
@@ -298,8 +294,8 @@ bool BitStream::read_bits_to_bytes(void* bytes, int32_t n)
     int32_t done = 0;
     for (; n - done >= 64; done += kWidePieceBits) {
         uint64_t word;
-        std::memcpy(&word, data() + (m_cursor >> 3), 8);
-        word >>= m_cursor & 7;
+        std::memcpy(&word, data() + (cursor() >> 3), 8);
+        word >>= cursor() & 7;
         std::memcpy(target + done / 8, &word, 8);  // the eighth byte is the next piece's first
         m_cursor += kWidePieceBits;
     }
@@ -325,7 +321,7 @@ void BitStream::write_signed_value(int32_t value, int32_t n, int32_t offset)
 
 uint32_t BitStream::read_u32(int32_t n, uint32_t offset)
 {
-    if (m_cursor + n > m_length) {
+    if (cursor() + n > length_bits()) {
         m_read_failed = true;
         return 0;
     }
@@ -334,7 +330,7 @@ uint32_t BitStream::read_u32(int32_t n, uint32_t offset)
 
 int32_t BitStream::read_i32(int32_t n, int32_t offset)
 {
-    if (m_cursor + n > m_length) {
+    if (cursor() + n > length_bits()) {
         m_read_failed = true;
         return 0;
     }
@@ -347,7 +343,7 @@ uint16_t BitStream::read_u16(int32_t n) { return static_cast<uint16_t>(read_bits
 
 int16_t BitStream::read_i16(int32_t n, int32_t offset)
 {
-    if (m_cursor + n > m_length) {
+    if (cursor() + n > length_bits()) {
         m_read_failed = true;
         return 0;
     }
@@ -364,7 +360,7 @@ void BitStream::write_u64(uint64_t value)
 
 uint64_t BitStream::read_u64()
 {
-    if (m_cursor + 64 > m_length) {
+    if (cursor() + 64 > length_bits()) {
         m_read_failed = true;
         return 0;
     }

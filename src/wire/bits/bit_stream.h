@@ -64,12 +64,12 @@ public:
     // Storage.
     void reserve_bits(int32_t bit_count);
     void clear();  // length and cursor 0, read_failed cleared; storage kept
-    [[nodiscard]] int32_t length_bits() const { return m_length; }
-    [[nodiscard]] int32_t byte_length() const { return (m_length + 7) >> 3; }
+    [[nodiscard]] int32_t length_bits() const { return m_end.parts.length; }
+    [[nodiscard]] int32_t byte_length() const { return (length_bits() + 7) >> 3; }
     [[nodiscard]] int32_t capacity_bits() const { return m_capacity; }
-    [[nodiscard]] int32_t cursor() const { return m_cursor; }
-    void set_cursor(int32_t bit) { m_cursor = bit; }
-    [[nodiscard]] int32_t remaining_bits() const { return m_length - m_cursor; }
+    [[nodiscard]] int32_t cursor() const { return m_cursor == kCursorAtEnd ? length_bits() : int32_t{m_cursor}; }
+    inline void set_cursor(int32_t bit);
+    [[nodiscard]] int32_t remaining_bits() const { return length_bits() - cursor(); }
     [[nodiscard]] const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(m_words); }
     [[nodiscard]] bool is_on_heap() const { return m_heap != nullptr; }
     [[nodiscard]] bool read_failed() const { return m_read_failed; }
@@ -153,6 +153,31 @@ private:
     friend class BitFieldWriter;
     friend class BitFieldReader;
 
+    // The stream's end (its tail word, length and cursor) is held in this
+    // form: an integer stored as an enumeration of its own, which no value a
+    // caller loads can be taken for, so that loading a field's value does not
+    // make the compiler keep the end in memory between two appends.
+    template <typename Integer>
+    class EndValue {
+    public:
+        EndValue() = default;
+        constexpr EndValue(Integer value) : m_value(static_cast<Stored>(value)) {}
+        constexpr operator Integer() const { return static_cast<Integer>(m_value); }
+        // Stored as the enumeration: a copy of a whole EndValue would be
+        // stored as a plain integer, which any integer load may be taken for.
+        EndValue& operator=(Integer value)
+        {
+            m_value = static_cast<Stored>(value);
+            return *this;
+        }
+        EndValue& operator+=(Integer n) { return *this = static_cast<Integer>(m_value) + n; }
+        EndValue& operator-=(Integer n) { return *this = static_cast<Integer>(m_value) - n; }
+
+    private:
+        enum class Stored : Integer {};
+        Stored m_value;
+    };
+
     // Storage is held as words of a type no member has (unsigned long long,
     // where uint64_t is unsigned long), so the compiler knows that storing a
     // word never changes a counter or the current word and keeps those in
@@ -169,6 +194,8 @@ private:
     static constexpr int32_t kInlineWords = kInlineBits / 64 + 3;
     static constexpr int32_t kWidePieceBits = 56;  // unaligned bulk reads move 7 bytes per word access
     static constexpr uint32_t kWordBits = 64;
+    // m_cursor while the cursor is at the end, which appending moves without storing the cursor.
+    static constexpr int32_t kCursorAtEnd = INT32_MAX;
 
     [[nodiscard]] uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_words); }
     void grow(int32_t bit_count);
@@ -176,8 +203,8 @@ private:
     // byte through_byte - 1, so that 8-byte reads below it meet written memory.
     void clear_tail(int32_t from_byte, int32_t through_byte);
     void prepare_inner_write(int32_t n);
-    // Clears the bits from m_length up in the word that holds bit m_length
-    // and takes that word into m_tail.
+    // Clears the bits from the length up in the word that holds that bit
+    // and takes that word into the tail.
     void clear_above_length();
     // The same, and the two words after it: the state appending leaves.
     void seal_end();
@@ -190,7 +217,22 @@ private:
     // write_bits and write_wide_bits (nothing above bit n set; n from 0 to
     // 64): appended at the end within the capacity, else merged.
     inline void write_field(uint64_t bits, int32_t n);
-    // m_append_end for the stream's present length and capacity.
+    // The end stored again as the append read it.
+    inline void keep_end_in_registers();
+    // The end after an append: the length and the tail word.
+    [[gnu::always_inline]] void set_end(uint32_t length, uint64_t tail)
+    {
+        m_end.whole = (static_cast<unsigned __int128>(length) << kWordBits) | tail;
+    }
+    // Both moved on by n bits, as a write does.
+    void advance_length_and_cursor(int32_t n)
+    {
+        m_end.parts.length += n;
+        if (m_cursor != kCursorAtEnd)
+            m_cursor += n;
+    }
+    void set_tail(uint64_t tail) { m_end.parts.tail = tail; }
+    // m_append_end for the stream's present length, cursor and capacity.
     inline void reset_append_end();
     // read_bits for up to 57 bits (one 8-byte load reaches them at any bit offset).
     inline uint64_t read_wide_bits(int32_t n);
@@ -198,27 +240,42 @@ private:
     void read_three(uint32_t& a, uint32_t& b, uint32_t& c, int32_t bits);
 
     // Invariants: every word up to the one after the word holding bit
-    // m_length - 1 has been written, the word holding bit m_length is clear
-    // from that bit up, so appending only ORs into it, and m_tail is a copy
-    // of that word. Appending (BitFieldWriter) takes the word from m_tail,
-    // not from the storage, so a field never waits for the store of the
+    // length - 1 has been written, the word holding bit length is clear
+    // from that bit up, so appending only ORs into it, and the end's tail is
+    // a copy of that word. Appending (BitFieldWriter) takes the word from the
+    // tail, not from the storage, so a field never waits for the store of the
     // field before.
     int32_t m_capacity = kInlineBits;  // bits
     StorageWord* m_heap = nullptr;     // owned storage once grown; null while inline
     StorageWord* m_words = m_inline;   // the storage in use
-    // The length and the cursor are kept apart: a writer stores the same
-    // value into both, and the compiler would join two neighbours into one
-    // vector store, which the next field's 4-byte load of either cannot take
-    // from the store buffer.
-    int32_t m_length = 0;  // valid bits
-    uint64_t m_tail = 0;   // the word holding bit m_length
-    int32_t m_cursor = 0;  // read or write position in bits
+    // The end, which an append stores whole: one 16-byte store (its last 4
+    // bytes clear), which the compiler drops when every path after it stores
+    // the end again before reading it, as the next append of a run of
+    // inlined appends does. Members stored apart would each be a store of
+    // their own, and the compiler keeps all but one of a field's stores when
+    // a run's next field branches.
+    struct EndParts {
+        EndValue<uint64_t> tail;   // the word holding bit length
+        EndValue<int32_t> length;  // valid bits
+    };
+    union End {
+        unsigned __int128 whole = 0;
+        EndParts parts;
+    };
+    End m_end;
+    // The read or write position in bits, or kCursorAtEnd while it is at
+    // the length, which appending moves on without storing the cursor. A
+    // read there fails as one past the end does, since kCursorAtEnd lies
+    // past any length.
+    EndValue<int32_t> m_cursor = kCursorAtEnd;
     // A field appended at the end that ends below this bit stays in the tail
     // word and within the capacity: the end of that word, or the capacity
     // plus one where that comes first. One bound, so that a field costs one
     // test. Lower than that is safe (the field takes the checked path, which
     // sets the bound again), so only what moves the end back or lowers the
-    // capacity must set it.
+    // capacity must set it. While m_cursor holds a position (not
+    // kCursorAtEnd) it is 0, so that the one test also sends a write inside
+    // the stream, or one after a seek, to the checked path.
     uint32_t m_append_end = kWordBits;
     bool m_read_failed = false;
     StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
@@ -262,31 +319,60 @@ static_assert(std::endian::native == std::endian::little, "BitStream word access
 
 // The two primitives every field goes through stay in the header so that
 // the builders and readers of events inline them.
-// Appending ORs the field into m_tail, the word that holds the end of the
-// stream, and stores that word: one store a field. Only a field that fills
-// the word stores the bits that spill past it, then zero, into the next two
-// words (the invariant), and those bits become m_tail.
+// Appending ORs the field into the tail, the word that holds the end of the
+// stream, and stores that word: one store a field, and one of the end. Only
+// a field that fills the word stores the bits that spill past it, then zero,
+// into the next two words (the invariant), and those bits become the tail.
 // Writing anywhere else merges into the words in place.
 //
 // The field's end is the only test a run of appends takes; the length, the
-// cursor, the tail word and the bound stay in registers from one field to
-// the next. A field that fills the word is appended here too, in line; only
-// a write away from the end or past the capacity leaves for merge_bits.
+// tail word and the bound stay in registers from one field to the next. A
+// field that fills the word is appended here too, in line; only a write away
+// from the end or past the capacity leaves for merge_bits.
 inline void BitStream::reset_append_end()
 {
-    const uint32_t word_end = (static_cast<uint32_t>(m_length) | (kWordBits - 1)) + 1;
+    const uint32_t word_end = (static_cast<uint32_t>(length_bits()) | (kWordBits - 1)) + 1;
     const uint32_t room_end = static_cast<uint32_t>(m_capacity) + 1;
+    if (cursor() != length_bits()) {
+        m_append_end = 0;
+        return;
+    }
+    m_cursor = kCursorAtEnd;
     m_append_end = word_end < room_end ? word_end : room_end;
+}
+
+inline void BitStream::set_cursor(int32_t bit)
+{
+    m_cursor = bit;
+    m_append_end = 0;  // the next append finds the cursor in m_cursor
+}
+
+// The end a field found, stored again on the way off the common path. In a
+// run of inlined appends the compiler then sees both paths after a field's
+// append store the end anew before anything reads it, so it drops that
+// field's store and keeps the end in registers; only the run's last field
+// stores it. The value is hidden from the compiler, or it would take the
+// store for one that changes nothing and drop it instead.
+[[gnu::always_inline]] inline void BitStream::keep_end_in_registers()
+{
+    uint64_t low = static_cast<uint64_t>(m_end.whole);
+    uint64_t high = static_cast<uint64_t>(m_end.whole >> kWordBits);
+    asm("" : "+r"(low), "+r"(high));
+    m_end.whole = (static_cast<unsigned __int128>(high) << kWordBits) | low;
 }
 
 inline void BitStream::write_field(uint64_t bits, int32_t n)
 {
-    const uint32_t length = static_cast<uint32_t>(m_length);
+    // Taken whole, as the append before stored it, so that the compiler
+    // carries it over from that append.
+    const unsigned __int128 end_before = m_end.whole;
+    const uint64_t tail = static_cast<uint64_t>(end_before);
+    const uint32_t length = static_cast<uint32_t>(end_before >> kWordBits);
     const uint32_t end = length + static_cast<uint32_t>(n);
     StorageWord* const words = m_words;
-    const uint64_t tail = m_tail;
-    if (m_cursor != m_length || end >= m_append_end) [[unlikely]] {
-        if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
+    if (end >= m_append_end) [[unlikely]] {
+        keep_end_in_registers();
+        if (cursor() != static_cast<int32_t>(length) || end > static_cast<uint32_t>(m_capacity)) [[unlikely]] {
             merge_bits(static_cast<uint32_t>(bits), n < 32 ? n : 32);
             if (n > 32)
                 merge_bits(static_cast<uint32_t>(bits >> 32), n - 32);
@@ -303,17 +389,16 @@ inline void BitStream::write_field(uint64_t bits, int32_t n)
         word[0] = low;
         word[1] = spill;
         word[2] = 0;
-        m_tail = crosses ? spill : low;
-        m_cursor = static_cast<int32_t>(end);
-        m_length = static_cast<int32_t>(end);
+        set_end(end, crosses ? spill : low);
+        m_cursor = kCursorAtEnd;  // it was at the length, and moves on with it
         reset_append_end();
         return;
     }
+    // The end is stored first, so that it is what both paths of the next
+    // field's append begin with.
     const uint64_t filled = tail | (bits << (length & (kWordBits - 1)));
+    set_end(end, filled);
     words[length >> 6] = filled;
-    m_tail = filled;
-    m_cursor = static_cast<int32_t>(end);
-    m_length = static_cast<int32_t>(end);
 }
 
 inline void BitStream::write_bits(uint32_t value, int32_t n)
@@ -346,7 +431,10 @@ public:
     BitFieldWriter& operator=(const BitFieldWriter&) = delete;
 
     // Raw bits, n from 1 to 32 (0 does nothing).
-    void write(uint32_t value, int32_t n) { append(uint64_t{value} & ((uint64_t{1} << n) - 1), n); }
+    [[gnu::always_inline]] void write(uint32_t value, int32_t n)
+    {
+        append(uint64_t{value} & ((uint64_t{1} << n) - 1), n);
+    }
     // The same with the width known where it is written (write<8>(id)).
     template <int32_t kBits>
     [[gnu::always_inline]] void write(uint32_t value)
@@ -355,7 +443,10 @@ public:
         append<kWidthKnown>(uint64_t{value} & ((uint64_t{1} << kBits) - 1), kBits);
     }
     // Up to 64 bits (n from 0 to 64), as BitStream::write_wide_bits.
-    void write_wide(uint64_t value, int32_t n) { append(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n); }
+    [[gnu::always_inline]] void write_wide(uint64_t value, int32_t n)
+    {
+        append(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
+    }
 
 private:
     static constexpr int32_t kWordBits = 64;
@@ -372,11 +463,11 @@ private:
     [[gnu::always_inline]] void load()
     {
         const BitStream& s = m_stream;
-        const int32_t word_index = s.m_length >> 6;
+        const int32_t word_index = s.length_bits() >> 6;
         m_word = s.m_words + word_index;
-        m_pending = s.m_tail;
-        if (s.m_cursor == s.m_length && (word_index + 1) * kWordBits <= s.m_capacity) {
-            m_filled = s.m_length & (kWordBits - 1);
+        m_pending = s.m_end.parts.tail;
+        if (s.cursor() == s.length_bits() && (word_index + 1) * kWordBits <= s.m_capacity) {
+            m_filled = s.length_bits() & (kWordBits - 1);
             m_fill_end = s.m_words + (s.m_capacity / kWordBits - 1);
         } else {
             m_filled = kWordBits;
@@ -393,9 +484,9 @@ private:
         m_word[0] = m_pending;
         m_word[1] = 0;
         m_word[2] = 0;
-        s.m_length = static_cast<int32_t>(m_word - s.m_words) * kWordBits + m_filled;
-        s.m_cursor = s.m_length;
-        s.m_tail = m_pending;  // the append bound stays: the end only moved on
+        // The append bound stays: the end only moved on.
+        s.set_end(static_cast<uint32_t>(m_word - s.m_words) * kWordBits + static_cast<uint32_t>(m_filled), m_pending);
+        s.m_cursor = BitStream::kCursorAtEnd;
     }
 
     template <bool kConstantWidth = false>
@@ -491,9 +582,9 @@ inline constexpr auto kLowBitMasks = [] {
 class BitFieldReader {
 public:
     explicit BitFieldReader(BitStream& stream)
-        : m_stream(stream), m_length(stream.m_length), m_word_end(stream.m_cursor), m_end(stream.m_cursor)
+        : m_stream(stream), m_length(stream.length_bits()), m_word_end(stream.cursor()), m_end(stream.cursor())
     {
-        const int32_t at = stream.m_cursor;
+        const int32_t at = stream.cursor();
         if (at < 0 || at > m_length) {
             m_length = std::min(m_length, at);  // every read fails, the cursor stays
             return;
@@ -505,7 +596,7 @@ public:
         m_end = std::min(m_word_end, m_length);
         m_count = m_end - at;
     }
-    [[gnu::always_inline]] ~BitFieldReader() { m_stream.m_cursor = cursor(); }
+    [[gnu::always_inline]] ~BitFieldReader() { m_stream.set_cursor(cursor()); }
     BitFieldReader(const BitFieldReader&) = delete;
     BitFieldReader& operator=(const BitFieldReader&) = delete;
 
@@ -611,7 +702,7 @@ inline uint64_t BitStream::read_wide_bits(int32_t n)
     // bit a field of n bits can start at, which stays the same from one
     // read of a width to the next.
     const uint32_t cursor = static_cast<uint32_t>(m_cursor);
-    if (int64_t{cursor} > int64_t{m_length} - n) [[unlikely]] {
+    if (int64_t{cursor} > int64_t{length_bits()} - n) [[unlikely]] {
         m_read_failed = true;
         return 0;
     }

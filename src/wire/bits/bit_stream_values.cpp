@@ -71,7 +71,7 @@ void BitStream::write_quantized_float(float value, int32_t n, float min, float s
 
 float BitStream::read_quantized_float(int32_t n, float min, float step)
 {
-    if (m_cursor + n > m_length) {
+    if (cursor() + n > length_bits()) {
         m_read_failed = true;
         return 0.0f;
     }
@@ -93,7 +93,7 @@ void BitStream::write_vector3_quantized(const core::Vec3& v, int32_t bits, float
 
 core::Vec3 BitStream::read_vector3_quantized(int32_t bits, float min, float step)
 {
-    if (m_cursor + 3 * bits > m_length) {
+    if (cursor() + 3 * bits > length_bits()) {
         m_read_failed = true;
         return {};
     }
@@ -114,7 +114,7 @@ void BitStream::write_vector2_quantized(const core::Vec2& p, float min, float st
 
 core::Vec2 BitStream::read_vector2_quantized(int32_t bits, float min, float step)
 {
-    if (m_cursor + 2 * bits > m_length) {
+    if (cursor() + 2 * bits > length_bits()) {
         m_read_failed = true;
         return {};
     }
@@ -137,7 +137,7 @@ void BitStream::write_unit_vector(const core::Vec3& v, float min, float step)
 // outside the unit circle the direction is taken as flat.
 core::Vec3 BitStream::read_unit_vector(float min, float step)
 {
-    if (m_cursor + 2 * kUnitVectorAxisBits + 1 > m_length) {
+    if (cursor() + 2 * kUnitVectorAxisBits + 1 > length_bits()) {
         m_read_failed = true;
         return {};
     }
@@ -177,7 +177,7 @@ void BitStream::write_position(const core::Position& pos, int32_t bits, float mi
 // rows may be a little off unit length.
 void BitStream::read_position(core::Position& pos, int32_t bits, float min, float step, float qmin, float qstep)
 {
-    if (m_cursor + 3 * bits + 4 * kQuaternionBits > m_length) {
+    if (cursor() + 3 * bits + 4 * kQuaternionBits > length_bits()) {
         m_read_failed = true;
         return;
     }

@@ -27,7 +27,7 @@ void BitStream::write_sequence(uint32_t value) { write_bits(wrap_sequence(value)
 
 uint32_t BitStream::read_sequence(uint32_t reference)
 {
-    if (m_cursor + kSequenceBits > m_length) {
+    if (cursor() + kSequenceBits > length_bits()) {
         m_read_failed = true;
         return 0;
     }
@@ -45,13 +45,13 @@ void BitStream::write_nibble_varint(uint32_t value)
 // stream; they stop the read like a missing group does.
 uint32_t BitStream::read_nibble_varint()
 {
-    if (m_cursor + kNibbleBits + 1 > m_length) {
+    if (cursor() + kNibbleBits + 1 > length_bits()) {
         m_read_failed = true;
         return 0;
     }
     uint32_t value = read_bits(kNibbleBits);
     for (int32_t group = 1; read_bits(1) == 1; ++group) {
-        if (group == kNibbleGroups || m_cursor + kNibbleBits + 1 > m_length) {
+        if (group == kNibbleGroups || cursor() + kNibbleBits + 1 > length_bits()) {
             m_read_failed = true;
             break;
         }
@@ -85,7 +85,7 @@ uint64_t BitStream::read_varint64()
 {
     uint64_t value = 0;
     for (int32_t group = 0; group < kVarint64Groups + 1; ++group) {
-        if (group == kVarint64Groups || m_cursor + kVarint64GroupBits + 1 > m_length) {
+        if (group == kVarint64Groups || cursor() + kVarint64GroupBits + 1 > length_bits()) {
             m_read_failed = true;
             break;
         }
@@ -113,18 +113,18 @@ void BitStream::write_string(const core::EngineString& text, int32_t max)
 
 int32_t BitStream::read_string(char* buffer, int32_t size)
 {
-    if (m_cursor + kStringLengthBits > m_length) {
+    if (cursor() + kStringLengthBits > length_bits()) {
         m_read_failed = true;
-        return m_cursor + kStringLengthBits;
+        return cursor() + kStringLengthBits;
     }
     const int32_t length = static_cast<int32_t>(read_bits(kStringLengthBits));
     if (length >= size) {
         m_read_failed = true;
         return length;
     }
-    if (m_cursor + length * 8 > m_length) {
+    if (cursor() + length * 8 > length_bits()) {
         m_read_failed = true;
-        return m_cursor + length * 8;
+        return cursor() + length * 8;
     }
     (void)read_bits_to_bytes(buffer, length * 8);
     buffer[length] = '\0';
@@ -140,7 +140,7 @@ void BitStream::write_byte_block(const void* bytes, int32_t count)
 
 int32_t BitStream::read_byte_block(void* buffer)
 {
-    if (m_cursor + kByteBlockCountBits > m_length) {
+    if (cursor() + kByteBlockCountBits > length_bits()) {
         m_read_failed = true;
         return 0;
     }

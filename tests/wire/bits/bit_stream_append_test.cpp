@@ -178,6 +178,83 @@ TEST(BitStreamAppend, EveryWriteMatchesTheBitByBitStream)
              p.stream = std::move(heap_moved);
              write_run(p, 20, [](int32_t) { return 31; });
          }},
+        // Fields written one after another in line, as a builder writes
+        // them: the end stays in registers between them, so each seek and
+        // each write away from the end must still find it in the stream.
+        {"fields in line around a seek back, across word ends, of widths 0, 32 and 64",
+         [](Pair& p) {
+             p.write(0x5A, 8);
+             p.write(0x3, 0);
+             p.write(0x12345, 17);
+             p.write(0xDEADBEEF, 32);
+             p.write(0x1FF, 9);
+             p.seek(20);
+             p.write(0x0F, 8);
+             p.write(0x7, 3);
+             p.seek(p.stream.length_bits());
+             p.write(0xABCDEF0123456789, 64);
+             p.write(0x1, 1);
+             p.write(0x3F, 6);
+             p.write(0x2468ACE, 31);
+         }},
+        {"fields in line up to the inline capacity and past it",
+         [](Pair& p) {
+             write_run(p, kInline / 8 - 2, [](int32_t) { return 8; });
+             p.write(0xA5, 8);
+             p.write(0x3C, 7);
+             p.write(0x1, 1);
+             EXPECT_FALSE(p.stream.is_on_heap());
+             p.write(0xFFF, 12);
+             EXPECT_TRUE(p.stream.is_on_heap());
+             p.write(0x77, 8);
+         }},
+        {"reads to the end, then fields in line",
+         [](Pair& p) {
+             write_run(p, 12, [](int32_t) { return 8; });
+             p.stream.set_cursor(0);
+             for (int32_t i = 0; i < 12; ++i)
+                 p.stream.read_bits(8);
+             EXPECT_EQ(p.stream.cursor(), p.stream.length_bits());
+             p.write(0x81, 8);
+             p.write(0x1234, 16);
+             p.write(0x5, 3);
+         }},
+        {"a read at the end of appended fields fails and leaves the cursor there",
+         [](Pair& p) {
+             write_run(p, 9, [](int32_t) { return 7; });
+             EXPECT_EQ(p.stream.read_bits(7), 0u);
+             EXPECT_TRUE(p.stream.read_failed());
+             EXPECT_EQ(p.stream.cursor(), p.stream.length_bits());
+             EXPECT_EQ(p.stream.remaining_bits(), 0);
+         }},
+        {"a scoped writer after a seek to the end, then single fields",
+         [](Pair& p) {
+             write_run(p, 30, [](int32_t) { return 9; });
+             p.seek(p.stream.length_bits());
+             {
+                 BitFieldWriter writer(p.stream);
+                 for (int32_t i = 0; i < 20; ++i) {
+                     writer.write(static_cast<uint32_t>(value_at(i)), 11);
+                     p.model.write(value_at(i) & 0x7FF, 11);
+                 }
+             }
+             p.write(0x2A, 6);
+             p.seek(5);
+             p.write(0x3, 2);
+         }},
+        {"a copy and a move of a stream after a seek keep its cursor",
+         [](Pair& p) {
+             write_run(p, 40, [](int32_t) { return 8; });
+             p.seek(64);
+             BitStream copy(p.stream);
+             EXPECT_EQ(copy.cursor(), 64);
+             p.stream = copy;
+             p.write(0x99, 8);
+             p.seek(p.stream.length_bits());
+             BitStream moved(std::move(p.stream));
+             p.stream = std::move(moved);
+             p.write(0x1, 5);
+         }},
         {"a shorter heap stream moved over a longer one",
          [](Pair& p) {
              write_run(p, 4000, [](int32_t) { return 8; });
