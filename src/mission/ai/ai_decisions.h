@@ -82,7 +82,7 @@ struct ShooterState {
 // stand in a few places behind the line): they are weighed first.
 struct FireBlockers {
     static constexpr int32_t kCapacity = 8;
-    static constexpr int32_t kShots = 3;
+    static constexpr int32_t kShots = 8;
     struct Shot {
         std::array<int32_t, kCapacity> ids{};
         int32_t count = 0;
