@@ -196,17 +196,36 @@ bool is_friend_of_human(const Agent& agent, const Agent& other, const Mission& m
     return true;
 }
 
+// Puts the friend first among the blockers kept (moved there when he is
+// kept already; the last one kept dropped when they are full): the next
+// shots weigh first those who counted last.
+void keep_first(FireBlockers& blockers, int32_t id)
+{
+    auto* const first = blockers.ids.data();
+    auto* const end = first + blockers.count;
+    auto* at = std::find(first, end, id);
+    if (at == end) {
+        if (blockers.count < FireBlockers::kCapacity)
+            ++blockers.count;
+        else
+            --at;
+    }
+    std::copy_backward(first, at, at + 1);
+    *first = id;
+}
+
 // The heaviest friends a walk counted, gathered while it goes.
 struct BlockerRecord {
-    std::array<int32_t, FireBlockers::kCapacity> ids{};
-    std::array<float, FireBlockers::kCapacity> weights{};
+    static constexpr int32_t kCapacity = 8;
+    std::array<int32_t, kCapacity> ids{};
+    std::array<float, kCapacity> weights{};
     int32_t count = 0;
 
     void offer(int32_t id, float weight)
     {
         if (!(weight > 0.0f))
             return;
-        if (count < FireBlockers::kCapacity) {
+        if (count < kCapacity) {
             ids[static_cast<size_t>(count)] = id;
             weights[static_cast<size_t>(count++)] = weight;
             return;
@@ -218,14 +237,10 @@ struct BlockerRecord {
         }
     }
 
-    // Kept in id order: weighed again in the walk's own order.
     void keep_in(FireBlockers& blockers) const
     {
-        std::copy_backward(blockers.shots.begin(), blockers.shots.end() - 1, blockers.shots.end());
-        FireBlockers::Shot& latest = blockers.shots.front();
-        latest.ids = ids;
-        latest.count = count;
-        std::sort(latest.ids.begin(), latest.ids.begin() + count);
+        for (int32_t i = 0; i < count; ++i)
+            keep_first(blockers, ids[static_cast<size_t>(i)]);
     }
 };
 
@@ -299,34 +314,26 @@ float friends_in_line(const Agent& agent, const Agent& target, const Mission& m,
 // at least his weight, and at the later of two friends at least their
 // rounded sum. A weight counts only above 0.7 and is at most 1: two
 // friends of weight pass the limit, and one alone where his weight does,
-// wherever the walk meets them. So the friends of all the shots kept are
-// weighed together, each once, in any order, and the answer where they
-// block is the plain walk's.
+// wherever the walk meets them. So the friends kept from all the shots
+// blocked so far are weighed together, each once, in any order, and the
+// answer where they block is the plain walk's.
 static_assert(shot_rules::kCountedWeight + shot_rules::kCountedWeight > kBlockedSum,
               "two friends who count block a shot");
 
 bool remembered_friends_block(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
-                              const FireBlockers& blockers)
+                              FireBlockers& blockers)
 {
-    // Only the first weighed_count are read.
-    std::array<int32_t, FireBlockers::kShots * FireBlockers::kCapacity> weighed;
-    size_t weighed_count = 0;
     bool one_counted = false;
-    for (const FireBlockers::Shot& shot : blockers.shots) {
-        for (int32_t i = 0; i < shot.count; ++i) {
-            const int32_t id = shot.ids[static_cast<size_t>(i)];
-            const auto end = weighed.begin() + static_cast<std::ptrdiff_t>(weighed_count);
-            if (std::find(weighed.begin(), end, id) != end)
-                continue;
-            weighed[weighed_count++] = id;
-            float weight = 0.0f;
-            if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight) ||
-                !(weight > 0.0f))
-                continue;
-            if (one_counted || weight > kBlockedSum)
-                return true;
-            one_counted = true;
-        }
+    for (int32_t i = 0; i < blockers.count; ++i) {
+        const int32_t id = blockers.ids[static_cast<size_t>(i)];
+        float weight = 0.0f;
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight) ||
+            !(weight > 0.0f))
+            continue;
+        keep_first(blockers, id);
+        if (one_counted || weight > kBlockedSum)
+            return true;
+        one_counted = true;
     }
     return false;
 }

@@ -606,15 +606,14 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
                 if (!m.is_live_agent(t))
                     continue;
                 const Agent& target = m.get_agent(t);
-                const bool remembering = blockers.shots.front().count > 0;
+                const bool remembering = blockers.count > 0;
                 const bool plain = !(friends_in_line_of_fire_at(archer, target, speed, kBlocked) <= kBlocked);
                 const bool answer = friends_block_shot(archer, target, speed, blockers);
                 ASSERT_EQ(answer, plain) << "archer " << a << " at " << t;
                 blocked_while_remembering += remembering && answer ? 1 : 0;
                 clear += answer ? 0 : 1;
-                const FireBlockers::Shot& shot = blockers.shots[draw() % blockers.shots.size()];
-                if (shot.count > 0 && draw() % 16 == 0) {
-                    const int32_t gone = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
+                if (blockers.count > 0 && draw() % 16 == 0) {
+                    const int32_t gone = blockers.ids[draw() % static_cast<uint32_t>(blockers.count)];
                     if (gone != a && m.is_live_agent(gone)) {
                         if (draw() % 2 == 0)
                             m.get_agent(gone).status = kAgentKilled;
@@ -624,8 +623,8 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
                 }
                 // The lines kept with the remembered friends hold only
                 // while they and the archer stand where they stood.
-                if (shot.count > 0 && draw() % 6 == 0) {
-                    const int32_t kept = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
+                if (blockers.count > 0 && draw() % 6 == 0) {
+                    const int32_t kept = blockers.ids[draw() % static_cast<uint32_t>(blockers.count)];
                     const int32_t moved = draw() % 4 == 0 ? a : kept;
                     if (m.is_live_agent(moved)) {
                         Agent& man = m.get_agent(moved);
