@@ -199,8 +199,11 @@ bool is_friend_of_human(const Agent& agent, const Agent& other, const Mission& m
 // Puts the friend first among the blockers kept (moved there when he is
 // kept already; the last one kept dropped when they are full): the next
 // shots weigh first those who counted last.
-void keep_first(FireBlockers& blockers, int32_t id)
+[[gnu::always_inline]] inline void keep_first(FireBlockers& blockers, int32_t id)
 {
+    // Mostly the one who counted last counts again.
+    if (blockers.count > 0 && blockers.ids[0] == id)
+        return;
     auto* const first = blockers.ids.data();
     auto* const end = first + blockers.count;
     auto* at = std::find(first, end, id);
