@@ -169,14 +169,17 @@ bool is_friend_of_human(const Agent& agent, const Agent& other, const Mission& m
 }
 
 // Whether agent `id` is an alive human friend near the line of fire of a
-// shot at the target, and then his weight against it.
-bool weigh_against_shot(const Agent& agent, const Agent& target, const Mission& m, int32_t id, const Agent& other,
-                        const ShotLine& line, float& weight)
+// shot at the target, and then his weight against it. Inline in its walks:
+// a choice of target weighs millions of friends a battle, and the call
+// cost as much as passing a man over.
+[[gnu::always_inline]] inline bool weigh_against_shot(const Agent& agent, const Agent& target, const Mission& m,
+                                                      int32_t id, const Agent& other, const ShotLine& line,
+                                                      float& weight)
 {
     // Most of the field stands well off the line: passed over before the
     // relation and the exact weight are looked at.
     const core::Vec4 offset = other.position - agent.position;
-    const core::Vec4 velocity = smoothed_velocity_of(other);
+    const core::Vec4 velocity{other.smoothed_velocity[0], other.smoothed_velocity[1], other.smoothed_velocity[2], 0.0f};
     if (!may_weigh_against_shot(line.aim, offset, velocity))
         return false;
     if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() ||
@@ -193,17 +196,39 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, const Mission& 
     return true;
 }
 
+// Puts the friend first among the blockers kept (moved there when he is
+// kept already; the last one kept dropped when they are full): the next
+// shots weigh first those who counted last.
+[[gnu::always_inline]] inline void keep_first(FireBlockers& blockers, int32_t id)
+{
+    // Mostly the one who counted last counts again.
+    if (blockers.count > 0 && blockers.ids[0] == id)
+        return;
+    auto* const first = blockers.ids.data();
+    auto* const end = first + blockers.count;
+    auto* at = std::find(first, end, id);
+    if (at == end) {
+        if (blockers.count < FireBlockers::kCapacity)
+            ++blockers.count;
+        else
+            --at;
+    }
+    std::copy_backward(first, at, at + 1);
+    *first = id;
+}
+
 // The heaviest friends a walk counted, gathered while it goes.
 struct BlockerRecord {
-    std::array<int32_t, FireBlockers::kCapacity> ids{};
-    std::array<float, FireBlockers::kCapacity> weights{};
+    static constexpr int32_t kCapacity = 8;
+    std::array<int32_t, kCapacity> ids{};
+    std::array<float, kCapacity> weights{};
     int32_t count = 0;
 
     void offer(int32_t id, float weight)
     {
         if (!(weight > 0.0f))
             return;
-        if (count < FireBlockers::kCapacity) {
+        if (count < kCapacity) {
             ids[static_cast<size_t>(count)] = id;
             weights[static_cast<size_t>(count++)] = weight;
             return;
@@ -215,14 +240,10 @@ struct BlockerRecord {
         }
     }
 
-    // Kept in id order: weighed again in the walk's own order.
     void keep_in(FireBlockers& blockers) const
     {
-        std::copy_backward(blockers.shots.begin(), blockers.shots.end() - 1, blockers.shots.end());
-        FireBlockers::Shot& latest = blockers.shots.front();
-        latest.ids = ids;
-        latest.count = count;
-        std::sort(latest.ids.begin(), latest.ids.begin() + count);
+        for (int32_t i = 0; i < count; ++i)
+            keep_first(blockers, ids[static_cast<size_t>(i)]);
     }
 };
 
@@ -290,31 +311,106 @@ float friends_in_line(const Agent& agent, const Agent& target, const Mission& m,
     return sum;
 }
 
-// Whether the friends who blocked an earlier shot block this one too, by
-// their own weights summed in id order. The plain walk adds the same
-// weights in the same order with the others' between them; the weights are
-// never below 0 and a rounded sum never falls when one is added, so its
-// sum is at each of these friends at least theirs: where theirs passes the
-// limit, the plain walk's passes it too and the shot is blocked.
+// Whether the friends who blocked the earlier shots block this one too.
+// The plain walk adds its weights in id order; they are never below 0 and
+// a rounded sum never falls when one is added, so at any friend its sum is
+// at least his weight, and at the later of two friends at least their
+// rounded sum. A weight counts only above 0.7 and is at most 1: two
+// friends of weight pass the limit, and one alone where his weight does,
+// wherever the walk meets them. So the friends kept from all the shots
+// blocked so far are weighed together, each once, in any order, and the
+// answer where they block is the plain walk's.
+static_assert(shot_rules::kCountedWeight + shot_rules::kCountedWeight > kBlockedSum,
+              "two friends who count block a shot");
+
 bool remembered_friends_block(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
-                              const FireBlockers::Shot& blockers)
+                              FireBlockers& blockers)
 {
-    float sum = 0.0f;
+    bool one_counted = false;
     for (int32_t i = 0; i < blockers.count; ++i) {
         const int32_t id = blockers.ids[static_cast<size_t>(i)];
         float weight = 0.0f;
-        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight) ||
+            !(weight > 0.0f))
             continue;
-        sum += weight;
-        if (sum > kBlockedSum)
+        keep_first(blockers, id);
+        if (one_counted || weight > kBlockedSum)
             return true;
+        one_counted = true;
     }
     return false;
 }
 
+// Whether the plain walk's sum passes the limit, found on the friendly
+// teams' lists, team after team: by the rule above it does exactly where
+// two friends count or one above the limit does, met in any order. Where
+// the team alone tells the agent's relation and the spots' team lists are
+// complete, those lists hold every friend the plain walk weighs, and the
+// enemies and the fallen, who are most of the field in a melee, are never
+// met. The heaviest friends met are kept in `record`. False where the
+// lists cannot tell (the walk is then the plain one).
+bool friends_block_by_team_lists(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
+                                 BlockerRecord& record, bool& blocked)
+{
+    const AgentSpots& spots = m.agent_spots;
+    // The men of teams outside 0..7 (of team -1's relations) are in no list.
+    if (!spots.tracking() || !spots.teams_complete() || !agent.is_human() || agent.relations_changed != 0 ||
+        m.get_team_relation(agent.team, -1) == kRelationFriendly)
+        return false;
+    const int32_t end = m.agent_pool.count_in_use();
+    const int32_t spotted = std::min(end, spots.size());
+    bool one_counted = false;
+    // True once the friends met block the shot.
+    const auto counts = [&](int32_t id) {
+        float weight = 0.0f;
+        if (!weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight) || !(weight > 0.0f))
+            return false;
+        record.offer(id, weight);
+        if (one_counted || weight > kBlockedSum)
+            return true;
+        one_counted = true;
+        return false;
+    };
+    blocked = true;
+    for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+        if (m.get_team_relation(agent.team, team) != kRelationFriendly)
+            continue;
+        for (const int32_t id : spots.team_ids(team)) {
+            if (id >= spotted)
+                break;
+            const AgentSpot& spot = spots.at(id);
+            if (spot.alive_human == 0 || m.get_team_relation(agent.team, spot.team) != kRelationFriendly)
+                continue;
+            if (!may_weigh_against_shot(line.aim, spot.position - agent.position, spots.velocity_at(id)) ||
+                !m.is_live_agent(id))
+                continue;
+            if (counts(id))
+                return true;
+        }
+    }
+    // Agents past the spots have none: their records are read.
+    for (int32_t id = spotted; id < end; ++id) {
+        if (m.is_live_agent(id) && counts(id))
+            return true;
+    }
+    blocked = false;
+    return true;
+}
+
+// The plain walk's answer whether the friends block the shot, from the
+// team lists where they tell it.
+bool friends_block_walk(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
+                        BlockerRecord& record)
+{
+    bool blocked = false;
+    if (friends_block_by_team_lists(agent, target, m, line, record, blocked))
+        return blocked;
+    return friends_in_line(agent, target, m, line, kBlockedSum, &record) > kBlockedSum;
+}
+
 // The friends' part of check_line_of_fire: the plain walk's sum against
-// the limit (a sum that is no number does not block here), its heaviest
-// friends kept when it blocks. Those friends are at most two (a weight
+// the limit (never a sum that is no number: a weight that is no number
+// counts as 0), its heaviest friends kept when it blocks. Those friends are at most two (a weight
 // counts only above 0.7 and the walk stops past 0.9), so their own sum in
 // id order passes the limit as the walk's did.
 bool friends_block_line_of_fire(const Agent& agent, const Agent& target, FireBlockers& blockers)
@@ -324,7 +420,7 @@ bool friends_block_line_of_fire(const Agent& agent, const Agent& target, FireBlo
     if (!m || !shot_line(agent, target, ballistic_lift_for(agent.get_missile_speed()), line))
         return false;
     BlockerRecord record;
-    if (!(friends_in_line(agent, target, *m, line, kBlockedSum, &record) > kBlockedSum))
+    if (!friends_block_walk(agent, target, *m, line, record))
         return false;
     record.keep_in(blockers);
     return true;
@@ -381,12 +477,10 @@ bool friends_block_shot(const Agent& agent, const Agent& target, const Ballistic
     ShotLine line;
     if (!m || !shot_line(agent, target, lift, line))
         return false;
-    for (const FireBlockers::Shot& shot : blockers.shots)
-        if (remembered_friends_block(agent, target, *m, line, shot))
-            return true;
+    if (remembered_friends_block(agent, target, *m, line, blockers))
+        return true;
     BlockerRecord record;
-    // A sum that is no number counts as blocked, as it always has.
-    if (friends_in_line(agent, target, *m, line, kBlockedSum, &record) <= kBlockedSum)
+    if (!friends_block_walk(agent, target, *m, line, record))
         return false;
     record.keep_in(blockers);
     return true;

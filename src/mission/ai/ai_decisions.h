@@ -76,18 +76,15 @@ struct ShooterState {
     bool outside_arc = false;  // a rider whose ready attack may not shoot where he heads
 };
 [[nodiscard]] ShooterState shooter_state(const Agent& agent);
-// The friends who blocked the last few shots a choice found blocked (the
-// heaviest few of each, in id order), the latest first. Men who screen one
-// enemy mostly screen the next one the choice weighs too (its candidates
-// stand in a few places behind the line): they are weighed first.
+// The friends who blocked the shots a choice found blocked so far, each
+// once, the one who counted last first (the last kept dropped when they
+// are more). Men who screen one enemy mostly screen the next one the
+// choice weighs too (its candidates stand in a few places behind the
+// line): they are weighed first.
 struct FireBlockers {
-    static constexpr int32_t kCapacity = 8;
-    static constexpr int32_t kShots = 3;
-    struct Shot {
-        std::array<int32_t, kCapacity> ids{};
-        int32_t count = 0;
-    };
-    std::array<Shot, kShots> shots{};
+    static constexpr int32_t kCapacity = 16;
+    std::array<int32_t, kCapacity> ids{};
+    int32_t count = 0;
 };
 // Whether the friends' sum against a shot at the target at `speed` passes
 // 0.9 (or is no number), weighing first the friends in `blockers`, which

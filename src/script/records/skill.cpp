@@ -8,7 +8,7 @@
 
 namespace zyn::script {
 
-std::array<Skill, kSkillCount>& skills()
+std::array<Skill, kSkillCount>& made_skills_table()
 {
     static std::array<Skill, kSkillCount> table;
     return table;

@@ -42,7 +42,16 @@ struct Skill {
 // are read and dropped, with one warning.
 // The count the file gives (skills past the table are read and dropped).
 int32_t read_skills(core::TextFileReader& reader);
-[[nodiscard]] std::array<Skill, kSkillCount>& skills();
+// The table, made on the first call; skills() is the way to it.
+[[nodiscard]] std::array<Skill, kSkillCount>& made_skills_table();
+// Every troop's skill lookup reads the table, millions of times a battle:
+// the check that it is made stays in the caller, a load and a branch, and
+// the making (its strings are built at run time) stays out of line.
+[[nodiscard]] inline std::array<Skill, kSkillCount>& skills()
+{
+    static std::array<Skill, kSkillCount>& table = made_skills_table();
+    return table;
+}
 [[nodiscard]] inline bool is_valid_skill(int32_t id) { return id >= 0 && id < kSkillCount; }
 
 }  // namespace zyn::script

@@ -25,8 +25,9 @@ std::vector<Troop> g_troops;
 
 bool is_valid_attribute(int32_t index) { return index >= 0 && index < kAttributeCount; }
 
-// A level's four bits hold at most 15, whatever the table says.
-int32_t skills_table_max_level(int32_t skill)
+// A level's four bits hold at most 15, whatever the table says. Inline in
+// the level lookup, which the agents' steps call millions of times.
+[[gnu::always_inline]] inline int32_t skills_table_max_level(int32_t skill)
 {
     return std::clamp(skills()[static_cast<size_t>(skill)].max_level, 0, kMaxSkillLevel);
 }

@@ -341,7 +341,7 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
         FireBlockers blockers;
         for (const int32_t t : others) {
             const bool clear = asker.is_line_of_fire_clear(t);
-            const bool remembering = blockers.shots.front().count > 0;
+            const bool remembering = blockers.count > 0;
             const bool by_choice = is_line_of_fire_clear_for(asker, shooter, t, blockers);
             EXPECT_EQ(by_choice, clear) << "agent " << a << " at " << t << " weighing the friends who blocked his last";
             blocked_while_remembering += remembering && !by_choice ? 1 : 0;
@@ -377,11 +377,11 @@ TEST_F(AiArcherMissionTest, AChoiceAfterABlockedShotIsThePlainChoice)
                 const int32_t keeping = check_line_of_fire_keeping(asker, t, kept);
                 ASSERT_EQ(keeping, plain_line_of_fire(asker, t)) << "agent " << a << " at " << t;
                 if (keeping != kFireNearAllies) {
-                    EXPECT_EQ(kept.shots.front().count, 0) << "agent " << a << " at " << t << ": " << keeping;
+                    EXPECT_EQ(kept.count, 0) << "agent " << a << " at " << t << ": " << keeping;
                     continue;
                 }
                 ++blocked;
-                EXPECT_GT(kept.shots.front().count, 0) << "agent " << a << " at " << t;
+                EXPECT_GT(kept.count, 0) << "agent " << a << " at " << t;
                 const uint32_t draws = core::crt_rand_state();
                 const int32_t plain = asker.choose_ranged_target();
                 const uint32_t after = core::crt_rand_state();

@@ -499,6 +499,66 @@ TEST_F(AiTargetsTest, TheCrowdWeightsOverSpotsAreTheRecordsWeightsBitForBit)
     EXPECT_GT(fell, 0) << "men fell after their spots were copied";
 }
 
+// Whether friends block a shot is found on the friendly teams' lists of
+// spots where they tell it, team after team instead of in id order: in two
+// or three armies (the third team friendly, neutral or hostile to the
+// others, the armies' ids interleaved), in a crowd of every relation with
+// men of no listed team, overrides, riders, runners, the fallen and the
+// freed, and in that crowd once men changed sides (the lists no longer
+// tell), every man's answer for a shot at each of a few others is the
+// plain walk's (its sum passing 0.9), blocked and clear alike.
+TEST_F(AiTargetsTest, TheFriendsBlockingAShotFoundOnTheTeamListsAreThePlainWalks)
+{
+    Mission& m = the_mission();
+    std::mt19937 draw(6060606);
+    constexpr int32_t kShotsEach = 6;
+    constexpr float kBlocked = 0.9f;
+    int32_t blocked = 0;
+    int32_t clear = 0;
+    const auto every_man_shoots = [&] {
+        std::vector<int32_t> ids;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
+            ids.push_back(id);
+        for (const int32_t a : ids) {
+            const Agent& archer = m.get_agent(a);
+            if (!archer.is_alive() || !archer.is_human())
+                continue;
+            for (int32_t shot = 0; shot < kShotsEach; ++shot) {
+                const Agent& target = m.get_agent(ids[draw() % ids.size()]);
+                const float speed = 40.0f + static_cast<float>(draw() % 30);  // m/s, as bows shoot
+                FireBlockers none;
+                const bool answer = friends_block_shot(archer, target, speed, none);
+                const bool plain = !(friends_in_line_of_fire_at(archer, target, speed, kBlocked) <= kBlocked);
+                ASSERT_EQ(answer, plain) << "man " << a << " at " << target.id();
+                blocked += answer ? 1 : 0;
+                clear += answer ? 0 : 1;
+            }
+        }
+    };
+    constexpr int32_t kRounds = 3;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const int32_t teams : {2, 3}) {
+            spread_companies_and_track(draw, teams);
+            every_man_shoots();
+            m.agent_spots.stop_tracking();
+            m.agent_pool.clear();
+        }
+        spread_crowd_and_track(draw, true);
+        // The helper's men fell and left without a copy, which the mission
+        // never does within the loops: the spots are copied afresh.
+        m.agent_spots.track(m.agent_pool);
+        every_man_shoots();
+        change_sides_and_join(draw);
+        every_man_shoots();
+        m.agent_spots.stop_tracking();
+        m.agent_pool.clear();
+    }
+    EXPECT_GT(blocked, 0) << "men in close order screen each other's shots";
+    EXPECT_GT(clear, 0) << "and the men in front shoot clear";
+}
+
 // A choice that weighs target after target first weighs the friends who
 // blocked its last blocked shot: for every man of a company of archers in
 // ranks (a little out of line, some moving, some fallen) asking about the
@@ -546,15 +606,14 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
                 if (!m.is_live_agent(t))
                     continue;
                 const Agent& target = m.get_agent(t);
-                const bool remembering = blockers.shots.front().count > 0;
+                const bool remembering = blockers.count > 0;
                 const bool plain = !(friends_in_line_of_fire_at(archer, target, speed, kBlocked) <= kBlocked);
                 const bool answer = friends_block_shot(archer, target, speed, blockers);
                 ASSERT_EQ(answer, plain) << "archer " << a << " at " << t;
                 blocked_while_remembering += remembering && answer ? 1 : 0;
                 clear += answer ? 0 : 1;
-                const FireBlockers::Shot& shot = blockers.shots[draw() % blockers.shots.size()];
-                if (shot.count > 0 && draw() % 16 == 0) {
-                    const int32_t gone = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
+                if (blockers.count > 0 && draw() % 16 == 0) {
+                    const int32_t gone = blockers.ids[draw() % static_cast<uint32_t>(blockers.count)];
                     if (gone != a && m.is_live_agent(gone)) {
                         if (draw() % 2 == 0)
                             m.get_agent(gone).status = kAgentKilled;
@@ -564,8 +623,8 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
                 }
                 // The lines kept with the remembered friends hold only
                 // while they and the archer stand where they stood.
-                if (shot.count > 0 && draw() % 6 == 0) {
-                    const int32_t kept = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
+                if (blockers.count > 0 && draw() % 6 == 0) {
+                    const int32_t kept = blockers.ids[draw() % static_cast<uint32_t>(blockers.count)];
                     const int32_t moved = draw() % 4 == 0 ? a : kept;
                     if (m.is_live_agent(moved)) {
                         Agent& man = m.get_agent(moved);
