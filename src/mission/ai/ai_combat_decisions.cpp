@@ -410,9 +410,9 @@ bool friends_block_walk(const Agent& agent, const Agent& target, const Mission& 
 
 // The friends' part of check_line_of_fire: the plain walk's sum against
 // the limit (never a sum that is no number: a weight that is no number
-// counts as 0), its heaviest friends kept when it blocks. Those friends are at most two (a weight
-// counts only above 0.7 and the walk stops past 0.9), so their own sum in
-// id order passes the limit as the walk's did.
+// counts as 0), its heaviest friends kept when it blocks. Those friends
+// are at most two (a weight counts only above 0.7 and the walk stops past
+// 0.9), so their own sum in id order passes the limit as the walk's did.
 bool friends_block_line_of_fire(const Agent& agent, const Agent& target, FireBlockers& blockers)
 {
     const Mission* m = mission();

@@ -87,8 +87,9 @@ struct FireBlockers {
     int32_t count = 0;
 };
 // Whether the friends' sum against a shot at the target at `speed` passes
-// 0.9 (or is no number), weighing first the friends in `blockers`, which
-// keeps those who blocked it when it did.
+// 0.9 (a weight that is no number counts as 0, so the sum is always a
+// number), weighing first the friends in `blockers`, which keeps those who
+// blocked it when it did.
 [[nodiscard]] bool friends_block_shot(const Agent& agent, const Agent& target, float speed, FireBlockers& blockers);
 [[nodiscard]] bool friends_block_shot(const Agent& agent, const Agent& target, const BallisticLift& lift,
                                       FireBlockers& blockers);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/random/deterministic_random.h"
+#include "resources/characters/face_key.h"
 
 namespace zyn::mission {
 
@@ -30,13 +31,6 @@ constexpr int32_t kMaxSevenBit = 127;
 
 uint32_t next(uint32_t s) { return core::next_deterministic_state(s); }
 float unit(uint32_t s) { return core::deterministic_unit(s); }
-
-// Halves go down.
-int32_t round_halves_down(float x)
-{
-    const float whole = std::floor(x);
-    return static_cast<int32_t>(x - whole > 0.5f ? whole + 1.0f : whole);
-}
 
 void set_seed(scene::TerrainCode& code, int32_t word, uint32_t value)
 {
@@ -121,7 +115,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
     else if (c > 30.0f)
         valley += 0.2f;
     valley = std::clamp(valley, 0.0f, 1.0f);
-    set_field(code, kValleyShift, kSevenBits, std::clamp(round_halves_down(valley * 100.0f), 0, kMaxPercent));
+    set_field(code, kValleyShift, kSevenBits, std::clamp(resources::round_half_down(valley * 100.0f), 0, kMaxPercent));
     // Ruggedness.
     const float ua = draws.draw();
     const int32_t m = static_cast<int32_t>(20.0f * ua + 12.0f);
@@ -132,7 +126,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
     else if (r == kSnowForest)
         rugged = 25 + static_cast<int32_t>(25.0f * ub);
     else
-        rugged = m + round_halves_down((0.45f * ub + 0.18f) * c);
+        rugged = m + resources::round_half_down((0.45f * ub + 0.18f) * c);
     set_field(code, kRuggednessShift, kSevenBits, std::min(rugged, kMaxSevenBit));
     // Hill height.
     const float uc = draws.draw();
@@ -143,7 +137,7 @@ TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVari
     set_field(code, kHillShift, kSevenBits, std::clamp(static_cast<int32_t>(hills), 0, kMaxSevenBit));
     // Vegetation.
     const float ud = draws.draw();
-    const int32_t vegetation = std::clamp(round_halves_down((0.2f * ud + 0.8f) * 100.0f), 0, kMaxPercent);
+    const int32_t vegetation = std::clamp(resources::round_half_down((0.2f * ud + 0.8f) * 100.0f), 0, kMaxPercent);
     set_field(code, kVegetationShift, kSevenBits, vegetation);
     return TerrainVariation{r, draws.state()};
 }

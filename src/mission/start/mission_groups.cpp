@@ -15,6 +15,7 @@
 #include "core/random/random_draws.h"
 #include "core/text/language_table.h"
 #include "mission/mission.h"
+#include "resources/characters/face_key.h"
 #include "scene/sites/site.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"
@@ -58,13 +59,6 @@ constexpr float kMaxAdvantageFactor = 2.5f;
 constexpr uint32_t kMessageColour = 0xFFFFFFFF;
 
 int32_t group_team(uint32_t flags) { return static_cast<int32_t>((flags >> 12) & 7u) - 1; }
-
-// Halves go down: 26.5 gives 26.
-int32_t round_count_halves_down(float x)
-{
-    const float whole = std::floor(x);
-    return static_cast<int32_t>(x - whole > 0.5f ? whole + 1.0f : whole);
-}
 
 bool is_mounted(const script::Troop& troop, const script::MissionTemplateGroup& group)
 {
@@ -120,7 +114,7 @@ void Mission::add_group_count(int32_t j, int32_t n)
                     : 0;
         } else {
             const float advantage = static_cast<float>(is_enemy_group(flags) ? -battle_advantage : battle_advantage);
-            n = std::max(1, round_count_halves_down(battle_size_factor(advantage) * static_cast<float>(n)));
+            n = std::max(1, resources::round_half_down(battle_size_factor(advantage) * static_cast<float>(n)));
         }
     }
     group.pending_count += n;
