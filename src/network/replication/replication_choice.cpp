@@ -82,18 +82,28 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     };
     uint32_t starts[kSubBuckets + 1] = {};
     int32_t bits[kSubBuckets] = {};
-    uint64_t* kept = begin;
-    for (const uint64_t* key = begin; key != end; ++key) {
-        const uint64_t at = *key;
-        const int32_t at_bits = bits_of(at);
-        const bool fits = total + at_bits < budget;
-        const size_t sub = sub_bucket(at);
-        *kept = at;
-        kept += fits ? 1 : 0;
-        starts[sub + 1] += fits ? 1 : 0;
-        bits[sub] += fits ? at_bits : 0;
+    if (total + static_cast<int32_t>(kKeyEstimateMask) < budget) {
+        // No key takes more than the estimate's mask: every one fits now,
+        // and is only counted.
+        for (const uint64_t* key = begin; key != end; ++key) {
+            const size_t sub = sub_bucket(*key);
+            ++starts[sub + 1];
+            bits[sub] += bits_of(*key);
+        }
+    } else {
+        uint64_t* kept = begin;
+        for (const uint64_t* key = begin; key != end; ++key) {
+            const uint64_t at = *key;
+            const int32_t at_bits = bits_of(at);
+            const bool fits = total + at_bits < budget;
+            const size_t sub = sub_bucket(at);
+            *kept = at;
+            kept += fits ? 1 : 0;
+            starts[sub + 1] += fits ? 1 : 0;
+            bits[sub] += fits ? at_bits : 0;
+        }
+        end = kept;
     }
-    end = kept;
     const size_t count = static_cast<size_t>(end - begin);
     if (count < kFewestCountedOut) {
         insertion_sort(begin, end);
@@ -109,7 +119,14 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     std::copy(starts, starts + kSubBuckets, ends);
     for (const uint64_t* key = begin; key != end; ++key)
         laid[ends[sub_bucket(*key)]++] = *key;
-    for (size_t sub = 0; sub < kSubBuckets && total + smallest < budget; ++sub) {
+    // The leading sub-buckets that fit whole are taken in one run (an
+    // empty one fits whole, and takes nothing, whatever is left).
+    size_t sub = 0;
+    for (; sub < kSubBuckets && total + bits[sub] < budget; ++sub)
+        total += bits[sub];
+    for (const uint64_t* key = laid; key != laid + starts[sub]; ++key)
+        take(*key);
+    for (; sub < kSubBuckets && total + smallest < budget; ++sub) {
         uint64_t* first = laid + starts[sub];
         uint64_t* last = laid + starts[sub + 1];
         if (total + bits[sub] < budget) {
