@@ -1010,14 +1010,224 @@ BoundarySearch search_boundary(int32_t budget, size_t hint, Above& ranked_above)
     return found;
 }
 
+// The buckets about the boundary the thread's last choice found (the
+// hint), met in one pass over the ranks: a server's packets built one
+// after another most often end in the bucket of the last one or in one
+// next to it (nine in ten of a busy server's), where the search takes two
+// or three passes and the meeting one more. The pass compares each rank
+// with the bounds of the window's buckets, so that it marks the buckets
+// before the window, sets each window bucket's candidates apart and
+// counts what lies above each bound, all at once.
+constexpr size_t kWindowBuckets = 3;
+constexpr size_t kWindowBounds = kWindowBuckets + 1;
+constexpr size_t kWindowWordObjects = 64;
+
+size_t window_words(const RankedColumn& column)
+{
+    return (column.objects + kWindowWordObjects - 1) / kWindowWordObjects;
+}
+
+#if defined(__x86_64__)
+// One column's ranks against the window's bounds (bounds[k]: the buckets
+// before the window's first + k hold the ranks above it): the candidates
+// of the buckets before the window marked in the chosen set, those of
+// window bucket k set in sets[k x words + word], and the candidates
+// above each bound counted in above[k].
+//
+// A group of eight ranks is compared with the four bounds and the four
+// comparisons packed into one movemask: per bound, a nibble for the
+// group's first four objects (bits 4k) and one for its last four (bits 16
+// + 4k). A word's eight groups are then turned into the four bounds'
+// words at once: two swaps put each bound's two nibbles side by side, a
+// byte a bound, and two shuffles gather each bound's bytes of the eight
+// groups into its word.
+[[gnu::target("avx2,popcnt")]] void sort_into_window_eight(const RankedColumn& column,
+                                                           const uint32_t (&bounds)[kWindowBounds], uint64_t* sets,
+                                                           int64_t (&above)[kWindowBounds])
+{
+    static_assert(kWindowBounds == 4, "four comparisons pack into one movemask");
+    constexpr size_t kWidth = EightLanes::kCount;
+    constexpr size_t kGroups = kWindowWordObjects / kWidth;
+    const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
+    __m256i limits[kWindowBounds];
+    for (size_t k = 0; k < kWindowBounds; ++k)
+        limits[k] = _mm256_set1_epi32(static_cast<int32_t>(bounds[k] ^ kRankSignBit));
+    // Within each 128-bit half, the bytes of each bound's four groups
+    // together (byte k of each 32-bit lane), then across the halves each
+    // bound's two runs of four side by side.
+    const __m256i bytes_by_bound = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
+                                                    1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i runs_by_bound = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i byte_swap_mask = _mm256_set1_epi32(0x0000FF00);
+    const __m256i nibble_swap_mask = _mm256_set1_epi32(0x00F000F0);
+    // In locals: the stores to the chosen set and the window's sets could
+    // otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
+    const size_t words = window_words(column);
+    const auto pack_group = [&](size_t object) __attribute__((always_inline, target("avx2")))
+    {
+        const __m256i rank = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object)),
+                                              sign);
+        const __m256i low = _mm256_packs_epi32(_mm256_cmpgt_epi32(rank, limits[0]),
+                                               _mm256_cmpgt_epi32(rank, limits[1]));
+        const __m256i high = _mm256_packs_epi32(_mm256_cmpgt_epi32(rank, limits[2]),
+                                                _mm256_cmpgt_epi32(rank, limits[3]));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(low, high)));
+    };
+    int64_t counted[kWindowBounds] = {};
+    for (size_t word = 0; word < words; ++word) {
+        const size_t base = word * kWindowWordObjects;
+        const size_t end = std::min(base + kWindowWordObjects, objects);
+        alignas(32) uint32_t packed[kGroups] = {};
+        size_t object = base;
+        if (end - base == kWindowWordObjects) {
+#pragma GCC unroll 8
+            for (size_t group = 0; group < kGroups; ++group)
+                packed[group] = pack_group(base + group * kWidth);
+            object = end;
+        } else {
+            for (size_t group = 0; object + kWidth <= end; object += kWidth, ++group)
+                packed[group] = pack_group(object);
+        }
+        __m256i masks = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed));
+        __m256i swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, 8)), byte_swap_mask);
+        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, 8)));
+        swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, 4)), nibble_swap_mask);
+        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, 4)));
+        masks = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(masks, bytes_by_bound), runs_by_bound);
+        alignas(32) uint64_t held[kWindowBounds];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(held), masks);
+        for (; object < end; ++object) {
+#pragma GCC unroll 4
+            for (size_t k = 0; k < kWindowBounds; ++k)
+                held[k] |= static_cast<uint64_t>(ranks[object] > bounds[k] ? 1 : 0) << (object - base);
+        }
+        chosen[word] |= held[0];
+#pragma GCC unroll 4
+        for (size_t k = 0; k < kWindowBuckets; ++k)
+            sets[k * words + word] = held[k + 1] & ~held[k];
+#pragma GCC unroll 4
+        for (size_t k = 0; k < kWindowBounds; ++k)
+            counted[k] += std::popcount(held[k]);
+    }
+    for (size_t k = 0; k < kWindowBounds; ++k)
+        above[k] += counted[k];
+}
+#else
+void sort_into_window_eight(const RankedColumn& column, const uint32_t (&bounds)[kWindowBounds], uint64_t* sets,
+                            int64_t (&above)[kWindowBounds])
+{
+    const size_t words = window_words(column);
+    for (size_t word = 0; word < words; ++word) {
+        uint64_t held[kWindowBounds] = {};
+        const size_t base = word * kWindowWordObjects;
+        for (size_t object = base; object < std::min(base + kWindowWordObjects, column.objects); ++object)
+            for (size_t k = 0; k < kWindowBounds; ++k)
+                held[k] |= static_cast<uint64_t>(column.ranks[object] > bounds[k] ? 1 : 0) << (object - base);
+        column.chosen[word] |= held[0];
+        for (size_t k = 0; k < kWindowBuckets; ++k)
+            sets[k * words + word] = held[k + 1] & ~held[k];
+        for (size_t k = 0; k < kWindowBounds; ++k)
+            above[k] += std::popcount(held[k]);
+    }
+}
+#endif
+
+// The window's pass counts with the processor's popcnt in eight lanes
+// (every processor with AVX2 has it; asked once).
+bool window_pass_supported()
+{
+#if defined(__x86_64__)
+    static const bool supported = __builtin_cpu_supports("popcnt");
+    return supported;
+#else
+    return true;
+#endif
+}
+
+// The window's pass (sort_into_window_eight) over every column. When the
+// boundary lies in the window, found holds it and the counts before and
+// through it, as search_boundary gives them; the candidates of the
+// buckets before it are marked and its own laid out in scratch.laid_out,
+// each key holding its column's number where the bits would be, in
+// whatever order (the walk takes the same keys in any order); returns
+// true. Else the chosen sets are left clear and false returned.
+bool meet_window_eight(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                       BoundarySearch& found)
+{
+    // The window: the hint's bucket and one on either side, moved within
+    // the buckets at either end.
+    const size_t first = std::min(std::max(scratch.boundary_hint, size_t{1}) - 1, kBucketCount - kWindowBuckets);
+    uint32_t bounds[kWindowBounds];
+    for (size_t k = 0; k < kWindowBounds; ++k)
+        bounds[k] = rank_bound(first + k);
+    size_t words = 0;
+    for (size_t c = 0; c < column_count; ++c)
+        words += window_words(columns[c]);
+    scratch.window_sets.resize(words * kWindowBuckets);
+    RankedAbove above[kWindowBounds];
+    uint64_t* sets = scratch.window_sets.data();
+    for (size_t c = 0; c < column_count; ++c) {
+        int64_t counts[kWindowBounds] = {};
+        sort_into_window_eight(columns[c], bounds, sets, counts);
+        const int64_t bits = static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask;
+        for (size_t k = 0; k < kWindowBounds; ++k) {
+            above[k].count += counts[k];
+            above[k].bits += counts[k] * bits;
+        }
+        sets += window_words(columns[c]) * kWindowBuckets;
+    }
+    // The first window bucket whose candidates, with those before it,
+    // reach the budget, where those before the window do not.
+    size_t through = 1;
+    while (through < kWindowBounds && above[through].bits < budget)
+        ++through;
+    if (above[0].bits >= budget || through == kWindowBounds) {
+        for (size_t c = 0; c < column_count; ++c)
+            std::fill(columns[c].chosen, columns[c].chosen + window_words(columns[c]), uint64_t{0});
+        return false;
+    }
+    const size_t boundary_set = through - 1;
+    found.boundary = first + boundary_set;
+    found.below = above[boundary_set];
+    found.through = above[through];
+    scratch.laid_out.resize(static_cast<size_t>(found.through.count - found.below.count) + kLaidOutSlack);
+    uint64_t* const rest = scratch.laid_out.data();
+    size_t laid = 0;
+    sets = scratch.window_sets.data();
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        const size_t column_words = window_words(column);
+        for (size_t word = 0; word < column_words; ++word) {
+            uint64_t taken = 0;
+            for (size_t k = 0; k < boundary_set; ++k)
+                taken |= sets[k * column_words + word];
+            column.chosen[word] |= taken;
+            for (uint64_t held = sets[boundary_set * column_words + word]; held != 0; held &= held - 1) {
+                const uint32_t object = static_cast<uint32_t>(word * kWindowWordObjects) +
+                                        static_cast<uint32_t>(std::countr_zero(held));
+                rest[laid++] = ranked_key(column.ranks[object], column.first_order + object * column.order_step,
+                                          static_cast<int32_t>(c));
+            }
+        }
+        sets += column_words * kWindowBuckets;
+    }
+    return true;
+}
+
 // The choice from ranks with no counts: the boundary is searched for
 // (search_boundary), sixteen ranks a compare under masks or eight in AVX2;
 // a few such passes touch fewer lines and stores than counting every entry
 // into its bucket (whose adds to the same few counts wait on one another's
 // stores). The boundary's candidates are then laid out and walked as
 // choose_from_counts would; only when budget is left past it are the
-// buckets counted after all, for the walk beyond. meet, take and bits_of
-// as choose_from_counts takes them.
+// buckets counted after all, for the walk beyond. In eight lanes the
+// window's pass (meet_window_eight) comes first: where the boundary lies
+// within a bucket of the hint, that one pass has marked, laid out and
+// counted what the search and the meeting would; else they follow it.
+// meet, take and bits_of as choose_from_counts takes them.
 template <typename Meet, typename Take, typename Bits>
 void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget,
                       ChoiceScratch& scratch, bool masked, Meet& meet, Take& take, Bits& bits_of)
@@ -1028,21 +1238,28 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
     };
     if (column_count == 0 || smallest >= budget)
         return;
-    const BoundarySearch search = search_boundary(budget, scratch.boundary_hint, ranked_above);
-    const size_t boundary = search.boundary;
-    if (boundary == kBucketCount) {
-        meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
-        return;
+    BoundarySearch search;
+    const bool in_window = !masked && window_pass_supported() &&
+                           meet_window_eight(columns, column_count, budget, scratch, search);
+    if (!in_window) {
+        search = search_boundary(budget, scratch.boundary_hint, ranked_above);
+        if (search.boundary == kBucketCount) {
+            meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
+            return;
+        }
     }
+    const size_t boundary = search.boundary;
     scratch.boundary_hint = boundary;
     const RankedAbove below = search.below;
     const RankedAbove through = search.through;
     int32_t total = static_cast<int32_t>(below.bits);
     const int32_t laid = static_cast<int32_t>(through.count - below.count);
-    scratch.lane_ends.assign(kCountLanes, 0);
-    scratch.bucket_starts.assign({0, laid});
-    scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
-    meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
+    if (!in_window) {
+        scratch.lane_ends.assign(kCountLanes, 0);
+        scratch.bucket_starts.assign({0, laid});
+        scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
+        meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
+    }
     walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting,
                      take, bits_of);
     if (total + smallest >= budget)

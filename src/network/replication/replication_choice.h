@@ -70,6 +70,7 @@ struct ChoiceScratch {
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
     std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
     std::vector<uint64_t> sorting;       // a bucket's keys while they are sorted
+    std::vector<uint64_t> window_sets;   // per column, the candidates of each bucket about the hint, a bit by object
     // The bucket where the last choice from ranks met the budget, where the
     // next one starts its search; any bucket gives the same choice.
     size_t boundary_hint = size_t{1} << (kChoiceBucketBits - 1);
