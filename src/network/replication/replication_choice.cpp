@@ -1010,6 +1010,32 @@ BoundarySearch search_boundary(int32_t budget, size_t hint, Above& ranked_above)
     return found;
 }
 
+// Every column's candidates met in the lanes given, as meet of
+// choose_from_counts meets them (each column numbered by its place).
+void meet_columns(const RankedColumn* columns, size_t column_count, ChoiceLanes lanes, const RankMeeting& meeting)
+{
+    const auto meet_all = [&]<bool kSingle>() {
+        for (size_t c = 0; c < column_count; ++c) {
+            const uint32_t index = static_cast<uint32_t>(c);
+            switch (lanes) {
+            case ChoiceLanes::eight_masked:
+                meet_ranks_masked<kSingle>(columns[c], index, meeting);
+                break;
+            case ChoiceLanes::eight:
+                meet_ranks_eight<kSingle>(columns[c], index, meeting);
+                break;
+            case ChoiceLanes::four:
+                meet_ranks_four<kSingle>(columns[c], index, meeting);
+                break;
+            }
+        }
+    };
+    if (meeting.laid_from == meeting.laid_to)
+        meet_all.template operator()<true>();
+    else
+        meet_all.template operator()<false>();
+}
+
 // The buckets about the boundary the thread's last choice found (the
 // hint), met in one pass over the ranks: a server's packets built one
 // after another most often end in the bucket of the last one or in one
@@ -1058,6 +1084,10 @@ size_t window_words(const RankedColumn& column)
     const __m256i bytes_by_bound = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
                                                     1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m256i runs_by_bound = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // The swaps: the second byte with the third, then the second nibble of
+    // each half with the third.
+    constexpr int kByteSwapShift = 8;
+    constexpr int kNibbleSwapShift = 4;
     const __m256i byte_swap_mask = _mm256_set1_epi32(0x0000FF00);
     const __m256i nibble_swap_mask = _mm256_set1_epi32(0x00F000F0);
     // In locals: the stores to the chosen set and the window's sets could
@@ -1092,10 +1122,11 @@ size_t window_words(const RankedColumn& column)
                 packed[group] = pack_group(object);
         }
         __m256i masks = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed));
-        __m256i swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, 8)), byte_swap_mask);
-        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, 8)));
-        swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, 4)), nibble_swap_mask);
-        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, 4)));
+        __m256i swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, kByteSwapShift)),
+                                        byte_swap_mask);
+        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, kByteSwapShift)));
+        swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, kNibbleSwapShift)), nibble_swap_mask);
+        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, kNibbleSwapShift)));
         masks = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(masks, bytes_by_bound), runs_by_bound);
         alignas(32) uint64_t held[kWindowBounds];
         _mm256_store_si256(reinterpret_cast<__m256i*>(held), masks);
@@ -1200,6 +1231,11 @@ bool meet_window_eight(const RankedColumn* columns, size_t column_count, int32_t
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         const size_t column_words = window_words(column);
+        // A key's order and column number rise by the column's step from
+        // object to object; its leading 32 bits, ~(rank - 1), are 0 - rank.
+        const uint64_t first_low = static_cast<uint64_t>(column.first_order) << kKeyOrderShift | (c & kKeyEstimateMask);
+        const uint64_t object_step = static_cast<uint64_t>(column.order_step) << kKeyOrderShift;
+        constexpr int32_t kLeadingShift = 32;
         for (size_t word = 0; word < column_words; ++word) {
             uint64_t taken = 0;
             for (size_t k = 0; k < boundary_set; ++k)
@@ -1208,8 +1244,8 @@ bool meet_window_eight(const RankedColumn* columns, size_t column_count, int32_t
             for (uint64_t held = sets[boundary_set * column_words + word]; held != 0; held &= held - 1) {
                 const uint32_t object = static_cast<uint32_t>(word * kWindowWordObjects) +
                                         static_cast<uint32_t>(std::countr_zero(held));
-                rest[laid++] = ranked_key(column.ranks[object], column.first_order + object * column.order_step,
-                                          static_cast<int32_t>(c));
+                rest[laid++] = static_cast<uint64_t>(0u - column.ranks[object]) << kLeadingShift |
+                               (first_low + object * object_step);
             }
         }
         sets += column_words * kWindowBuckets;
@@ -1264,24 +1300,42 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
                      take, bits_of);
     if (total + smallest >= budget)
         return;
-    const RankExtremes extremes = masked ? rank_extremes_masked(columns, column_count)
-                                         : rank_extremes_eight(columns, column_count);
+    // Past the boundary's bucket less budget is left than its key that did
+    // not fit: only the columns whose candidates still fit can add one (the
+    // total only grows), and the others are left out of the counting and
+    // the meeting beyond, as if they held no object. Their numbers stay,
+    // so that a laid-out key still finds its column.
+    scratch.past_columns.assign(columns, columns + column_count);
+    for (RankedColumn& column : scratch.past_columns)
+        if (total + static_cast<int32_t>(static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask) >= budget)
+            column.objects = 0;
+    const RankedColumn* const past = scratch.past_columns.data();
+    const RankExtremes extremes = masked ? rank_extremes_masked(past, column_count)
+                                         : rank_extremes_eight(past, column_count);
     const size_t lowest = rank_bucket(extremes.highest);
     const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
-    if (boundary == highest)
+    // No candidate of those columns lies past the boundary (or none at all,
+    // whose extremes give bucket 0).
+    if (extremes.highest == kNoCandidate || highest <= boundary)
         return;
+    const ChoiceLanes lanes = masked ? ChoiceLanes::eight_masked : ChoiceLanes::eight;
+    const auto meet_past = [past, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to,
+                                                       int32_t* lane_ends, uint64_t* rest) {
+        meet_columns(past, column_count, lanes, RankMeeting{mark_below, laid_from, laid_to, lane_ends, rest});
+    };
 
     if (scratch.gathered_counts.size() < kCountSlots + kCountLanes)
         scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
     for (size_t c = 0; c < column_count; ++c)
-        count_ranks_eight(columns[c],
-                          kOneCandidate + (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask), count);
+        count_ranks_eight(past[c], kOneCandidate + (static_cast<uint32_t>(past[c].estimated_bits) & kKeyEstimateMask),
+                          count);
     uint64_t* counts = count.counts;
     std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
-    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, boundary + 1 - lowest, highest - lowest, 0, total,
-                          smallest, budget, scratch, meet, take, bits_of);
+    const size_t from = std::max(boundary + 1, lowest);
+    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, from - lowest, highest - lowest, 0, total, smallest,
+                          budget, scratch, meet_past, take, bits_of);
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 
@@ -1355,27 +1409,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
 {
     const auto meet = [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to,
                                                      int32_t* lane_ends, uint64_t* rest) {
-        const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
-        const auto meet_all = [&]<bool kSingle>() {
-            for (size_t c = 0; c < column_count; ++c) {
-                const uint32_t index = static_cast<uint32_t>(c);
-                switch (lanes) {
-                case ChoiceLanes::eight_masked:
-                    meet_ranks_masked<kSingle>(columns[c], index, meeting);
-                    break;
-                case ChoiceLanes::eight:
-                    meet_ranks_eight<kSingle>(columns[c], index, meeting);
-                    break;
-                case ChoiceLanes::four:
-                    meet_ranks_four<kSingle>(columns[c], index, meeting);
-                    break;
-                }
-            }
-        };
-        if (laid_from == laid_to)
-            meet_all.template operator()<true>();
-        else
-            meet_all.template operator()<false>();
+        meet_columns(columns, column_count, lanes, RankMeeting{mark_below, laid_from, laid_to, lane_ends, rest});
     };
     // A laid-out key holds its column's number where the bits would be.
     const auto take = [columns](uint64_t key) {
