@@ -1096,30 +1096,42 @@ size_t window_words(const RankedColumn& column)
     const size_t objects = column.objects;
     uint64_t* const chosen = column.chosen;
     const size_t words = window_words(column);
-    const auto pack_group = [&](size_t object) __attribute__((always_inline, target("avx2")))
+    const auto pack_ranks = [&](__m256i loaded) __attribute__((always_inline, target("avx2")))
     {
-        const __m256i rank = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object)),
-                                              sign);
+        const __m256i rank = _mm256_xor_si256(loaded, sign);
         const __m256i low = _mm256_packs_epi32(_mm256_cmpgt_epi32(rank, limits[0]),
                                                _mm256_cmpgt_epi32(rank, limits[1]));
         const __m256i high = _mm256_packs_epi32(_mm256_cmpgt_epi32(rank, limits[2]),
                                                 _mm256_cmpgt_epi32(rank, limits[3]));
         return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(low, high)));
     };
+    const auto pack_group = [&](size_t object) __attribute__((always_inline, target("avx2")))
+    {
+        return pack_ranks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object)));
+    };
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int64_t counted[kWindowBounds] = {};
     for (size_t word = 0; word < words; ++word) {
         const size_t base = word * kWindowWordObjects;
         const size_t end = std::min(base + kWindowWordObjects, objects);
         alignas(32) uint32_t packed[kGroups] = {};
-        size_t object = base;
         if (end - base == kWindowWordObjects) {
 #pragma GCC unroll 8
             for (size_t group = 0; group < kGroups; ++group)
                 packed[group] = pack_group(base + group * kWidth);
-            object = end;
         } else {
-            for (size_t group = 0; object + kWidth <= end; object += kWidth, ++group)
+            size_t object = base;
+            size_t group = 0;
+            for (; object + kWidth <= end; object += kWidth, ++group)
                 packed[group] = pack_group(object);
+            // The last few under a mask that loads 0 past them: no
+            // candidate, above no bound.
+            if (object < end) {
+                const __m256i in_tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(end - object)),
+                                                           lane_numbers);
+                packed[group] = pack_ranks(
+                    _mm256_maskload_epi32(reinterpret_cast<const int*>(ranks + object), in_tail));
+            }
         }
         __m256i masks = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed));
         __m256i swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, kByteSwapShift)),
@@ -1130,11 +1142,6 @@ size_t window_words(const RankedColumn& column)
         masks = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(masks, bytes_by_bound), runs_by_bound);
         alignas(32) uint64_t held[kWindowBounds];
         _mm256_store_si256(reinterpret_cast<__m256i*>(held), masks);
-        for (; object < end; ++object) {
-#pragma GCC unroll 4
-            for (size_t k = 0; k < kWindowBounds; ++k)
-                held[k] |= static_cast<uint64_t>(ranks[object] > bounds[k] ? 1 : 0) << (object - base);
-        }
         chosen[word] |= held[0];
 #pragma GCC unroll 4
         for (size_t k = 0; k < kWindowBuckets; ++k)
