@@ -82,18 +82,28 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     };
     uint32_t starts[kSubBuckets + 1] = {};
     int32_t bits[kSubBuckets] = {};
-    uint64_t* kept = begin;
-    for (const uint64_t* key = begin; key != end; ++key) {
-        const uint64_t at = *key;
-        const int32_t at_bits = bits_of(at);
-        const bool fits = total + at_bits < budget;
-        const size_t sub = sub_bucket(at);
-        *kept = at;
-        kept += fits ? 1 : 0;
-        starts[sub + 1] += fits ? 1 : 0;
-        bits[sub] += fits ? at_bits : 0;
+    if (total + static_cast<int32_t>(kKeyEstimateMask) < budget) {
+        // No key takes more than the estimate's mask: every one fits now,
+        // and is only counted.
+        for (const uint64_t* key = begin; key != end; ++key) {
+            const size_t sub = sub_bucket(*key);
+            ++starts[sub + 1];
+            bits[sub] += bits_of(*key);
+        }
+    } else {
+        uint64_t* kept = begin;
+        for (const uint64_t* key = begin; key != end; ++key) {
+            const uint64_t at = *key;
+            const int32_t at_bits = bits_of(at);
+            const bool fits = total + at_bits < budget;
+            const size_t sub = sub_bucket(at);
+            *kept = at;
+            kept += fits ? 1 : 0;
+            starts[sub + 1] += fits ? 1 : 0;
+            bits[sub] += fits ? at_bits : 0;
+        }
+        end = kept;
     }
-    end = kept;
     const size_t count = static_cast<size_t>(end - begin);
     if (count < kFewestCountedOut) {
         insertion_sort(begin, end);
@@ -109,7 +119,14 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     std::copy(starts, starts + kSubBuckets, ends);
     for (const uint64_t* key = begin; key != end; ++key)
         laid[ends[sub_bucket(*key)]++] = *key;
-    for (size_t sub = 0; sub < kSubBuckets && total + smallest < budget; ++sub) {
+    // The leading sub-buckets that fit whole are taken in one run (an
+    // empty one fits whole, and takes nothing, whatever is left).
+    size_t sub = 0;
+    for (; sub < kSubBuckets && total + bits[sub] < budget; ++sub)
+        total += bits[sub];
+    for (const uint64_t* key = laid; key != laid + starts[sub]; ++key)
+        take(*key);
+    for (; sub < kSubBuckets && total + smallest < budget; ++sub) {
         uint64_t* first = laid + starts[sub];
         uint64_t* last = laid + starts[sub + 1];
         if (total + bits[sub] < budget) {
@@ -993,14 +1010,267 @@ BoundarySearch search_boundary(int32_t budget, size_t hint, Above& ranked_above)
     return found;
 }
 
+// Every column's candidates met in the lanes given, as meet of
+// choose_from_counts meets them (each column numbered by its place).
+void meet_columns(const RankedColumn* columns, size_t column_count, ChoiceLanes lanes, const RankMeeting& meeting)
+{
+    const auto meet_all = [&]<bool kSingle>() {
+        for (size_t c = 0; c < column_count; ++c) {
+            const uint32_t index = static_cast<uint32_t>(c);
+            switch (lanes) {
+            case ChoiceLanes::eight_masked:
+                meet_ranks_masked<kSingle>(columns[c], index, meeting);
+                break;
+            case ChoiceLanes::eight:
+                meet_ranks_eight<kSingle>(columns[c], index, meeting);
+                break;
+            case ChoiceLanes::four:
+                meet_ranks_four<kSingle>(columns[c], index, meeting);
+                break;
+            }
+        }
+    };
+    if (meeting.laid_from == meeting.laid_to)
+        meet_all.template operator()<true>();
+    else
+        meet_all.template operator()<false>();
+}
+
+// The buckets about the boundary the thread's last choice found (the
+// hint), met in one pass over the ranks: a server's packets built one
+// after another most often end in the bucket of the last one or in one
+// next to it (nine in ten of a busy server's), where the search takes two
+// or three passes and the meeting one more. The pass compares each rank
+// with the bounds of the window's buckets, so that it marks the buckets
+// before the window, sets each window bucket's candidates apart and
+// counts what lies above each bound, all at once.
+constexpr size_t kWindowBuckets = 3;
+constexpr size_t kWindowBounds = kWindowBuckets + 1;
+constexpr size_t kWindowWordObjects = 64;
+
+size_t window_words(const RankedColumn& column)
+{
+    return (column.objects + kWindowWordObjects - 1) / kWindowWordObjects;
+}
+
+#if defined(__x86_64__)
+// One column's ranks against the window's bounds (bounds[k]: the buckets
+// before the window's first + k hold the ranks above it): the candidates
+// of the buckets before the window marked in the chosen set, those of
+// window bucket k set in sets[k x words + word], and the candidates
+// above each bound counted in above[k].
+//
+// A group of eight ranks is compared with the four bounds and the four
+// comparisons packed into one movemask: per bound, a nibble for the
+// group's first four objects (bits 4k) and one for its last four (bits 16
+// + 4k). A word's eight groups are then turned into the four bounds'
+// words at once: two swaps put each bound's two nibbles side by side, a
+// byte a bound, and two shuffles gather each bound's bytes of the eight
+// groups into its word.
+[[gnu::target("avx2,popcnt")]] void sort_into_window_eight(const RankedColumn& column,
+                                                           const uint32_t (&bounds)[kWindowBounds], uint64_t* sets,
+                                                           int64_t (&above)[kWindowBounds])
+{
+    static_assert(kWindowBounds == 4, "four comparisons pack into one movemask");
+    constexpr size_t kWidth = EightLanes::kCount;
+    constexpr size_t kGroups = kWindowWordObjects / kWidth;
+    const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(kRankSignBit));
+    __m256i limits[kWindowBounds];
+    for (size_t k = 0; k < kWindowBounds; ++k)
+        limits[k] = _mm256_set1_epi32(static_cast<int32_t>(bounds[k] ^ kRankSignBit));
+    // Within each 128-bit half, the bytes of each bound's four groups
+    // together (byte k of each 32-bit lane), then across the halves each
+    // bound's two runs of four side by side.
+    const __m256i bytes_by_bound = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
+                                                    1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i runs_by_bound = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // The swaps: the second byte with the third, then the second nibble of
+    // each half with the third.
+    constexpr int kByteSwapShift = 8;
+    constexpr int kNibbleSwapShift = 4;
+    const __m256i byte_swap_mask = _mm256_set1_epi32(0x0000FF00);
+    const __m256i nibble_swap_mask = _mm256_set1_epi32(0x00F000F0);
+    // In locals: the stores to the chosen set and the window's sets could
+    // otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
+    const size_t words = window_words(column);
+    const auto pack_ranks = [&](__m256i loaded) __attribute__((always_inline, target("avx2")))
+    {
+        const __m256i rank = _mm256_xor_si256(loaded, sign);
+        const __m256i low = _mm256_packs_epi32(_mm256_cmpgt_epi32(rank, limits[0]),
+                                               _mm256_cmpgt_epi32(rank, limits[1]));
+        const __m256i high = _mm256_packs_epi32(_mm256_cmpgt_epi32(rank, limits[2]),
+                                                _mm256_cmpgt_epi32(rank, limits[3]));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(low, high)));
+    };
+    const auto pack_group = [&](size_t object) __attribute__((always_inline, target("avx2")))
+    {
+        return pack_ranks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object)));
+    };
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int64_t counted[kWindowBounds] = {};
+    for (size_t word = 0; word < words; ++word) {
+        const size_t base = word * kWindowWordObjects;
+        const size_t end = std::min(base + kWindowWordObjects, objects);
+        alignas(32) uint32_t packed[kGroups] = {};
+        if (end - base == kWindowWordObjects) {
+#pragma GCC unroll 8
+            for (size_t group = 0; group < kGroups; ++group)
+                packed[group] = pack_group(base + group * kWidth);
+        } else {
+            size_t object = base;
+            size_t group = 0;
+            for (; object + kWidth <= end; object += kWidth, ++group)
+                packed[group] = pack_group(object);
+            // The last few under a mask that loads 0 past them: no
+            // candidate, above no bound.
+            if (object < end) {
+                const __m256i in_tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(end - object)),
+                                                           lane_numbers);
+                packed[group] = pack_ranks(
+                    _mm256_maskload_epi32(reinterpret_cast<const int*>(ranks + object), in_tail));
+            }
+        }
+        __m256i masks = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed));
+        __m256i swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, kByteSwapShift)),
+                                        byte_swap_mask);
+        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, kByteSwapShift)));
+        swap = _mm256_and_si256(_mm256_xor_si256(masks, _mm256_srli_epi32(masks, kNibbleSwapShift)), nibble_swap_mask);
+        masks = _mm256_xor_si256(masks, _mm256_xor_si256(swap, _mm256_slli_epi32(swap, kNibbleSwapShift)));
+        masks = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(masks, bytes_by_bound), runs_by_bound);
+        alignas(32) uint64_t held[kWindowBounds];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(held), masks);
+        chosen[word] |= held[0];
+#pragma GCC unroll 4
+        for (size_t k = 0; k < kWindowBuckets; ++k)
+            sets[k * words + word] = held[k + 1] & ~held[k];
+#pragma GCC unroll 4
+        for (size_t k = 0; k < kWindowBounds; ++k)
+            counted[k] += std::popcount(held[k]);
+    }
+    for (size_t k = 0; k < kWindowBounds; ++k)
+        above[k] += counted[k];
+}
+#else
+void sort_into_window_eight(const RankedColumn& column, const uint32_t (&bounds)[kWindowBounds], uint64_t* sets,
+                            int64_t (&above)[kWindowBounds])
+{
+    const size_t words = window_words(column);
+    for (size_t word = 0; word < words; ++word) {
+        uint64_t held[kWindowBounds] = {};
+        const size_t base = word * kWindowWordObjects;
+        for (size_t object = base; object < std::min(base + kWindowWordObjects, column.objects); ++object)
+            for (size_t k = 0; k < kWindowBounds; ++k)
+                held[k] |= static_cast<uint64_t>(column.ranks[object] > bounds[k] ? 1 : 0) << (object - base);
+        column.chosen[word] |= held[0];
+        for (size_t k = 0; k < kWindowBuckets; ++k)
+            sets[k * words + word] = held[k + 1] & ~held[k];
+        for (size_t k = 0; k < kWindowBounds; ++k)
+            above[k] += std::popcount(held[k]);
+    }
+}
+#endif
+
+// The window's pass counts with the processor's popcnt in eight lanes
+// (every processor with AVX2 has it; asked once).
+bool window_pass_supported()
+{
+#if defined(__x86_64__)
+    static const bool supported = __builtin_cpu_supports("popcnt");
+    return supported;
+#else
+    return true;
+#endif
+}
+
+// The window's pass (sort_into_window_eight) over every column. When the
+// boundary lies in the window, found holds it and the counts before and
+// through it, as search_boundary gives them; the candidates of the
+// buckets before it are marked and its own laid out in scratch.laid_out,
+// each key holding its column's number where the bits would be, in
+// whatever order (the walk takes the same keys in any order); returns
+// true. Else the chosen sets are left clear and false returned.
+bool meet_window_eight(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                       BoundarySearch& found)
+{
+    // The window: the hint's bucket and one on either side, moved within
+    // the buckets at either end.
+    const size_t first = std::min(std::max(scratch.boundary_hint, size_t{1}) - 1, kBucketCount - kWindowBuckets);
+    uint32_t bounds[kWindowBounds];
+    for (size_t k = 0; k < kWindowBounds; ++k)
+        bounds[k] = rank_bound(first + k);
+    size_t words = 0;
+    for (size_t c = 0; c < column_count; ++c)
+        words += window_words(columns[c]);
+    scratch.window_sets.resize(words * kWindowBuckets);
+    RankedAbove above[kWindowBounds];
+    uint64_t* sets = scratch.window_sets.data();
+    for (size_t c = 0; c < column_count; ++c) {
+        int64_t counts[kWindowBounds] = {};
+        sort_into_window_eight(columns[c], bounds, sets, counts);
+        const int64_t bits = static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask;
+        for (size_t k = 0; k < kWindowBounds; ++k) {
+            above[k].count += counts[k];
+            above[k].bits += counts[k] * bits;
+        }
+        sets += window_words(columns[c]) * kWindowBuckets;
+    }
+    // The first window bucket whose candidates, with those before it,
+    // reach the budget, where those before the window do not.
+    size_t through = 1;
+    while (through < kWindowBounds && above[through].bits < budget)
+        ++through;
+    if (above[0].bits >= budget || through == kWindowBounds) {
+        for (size_t c = 0; c < column_count; ++c)
+            std::fill(columns[c].chosen, columns[c].chosen + window_words(columns[c]), uint64_t{0});
+        return false;
+    }
+    const size_t boundary_set = through - 1;
+    found.boundary = first + boundary_set;
+    found.below = above[boundary_set];
+    found.through = above[through];
+    scratch.laid_out.resize(static_cast<size_t>(found.through.count - found.below.count) + kLaidOutSlack);
+    uint64_t* const rest = scratch.laid_out.data();
+    size_t laid = 0;
+    sets = scratch.window_sets.data();
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        const size_t column_words = window_words(column);
+        // A key's order and column number rise by the column's step from
+        // object to object; its leading 32 bits, ~(rank - 1), are 0 - rank.
+        const uint64_t first_low = static_cast<uint64_t>(column.first_order) << kKeyOrderShift | (c & kKeyEstimateMask);
+        const uint64_t object_step = static_cast<uint64_t>(column.order_step) << kKeyOrderShift;
+        constexpr int32_t kLeadingShift = 32;
+        for (size_t word = 0; word < column_words; ++word) {
+            uint64_t taken = 0;
+            for (size_t k = 0; k < boundary_set; ++k)
+                taken |= sets[k * column_words + word];
+            column.chosen[word] |= taken;
+            for (uint64_t held = sets[boundary_set * column_words + word]; held != 0; held &= held - 1) {
+                const uint32_t object = static_cast<uint32_t>(word * kWindowWordObjects) +
+                                        static_cast<uint32_t>(std::countr_zero(held));
+                rest[laid++] = static_cast<uint64_t>(0u - column.ranks[object]) << kLeadingShift |
+                               (first_low + object * object_step);
+            }
+        }
+        sets += column_words * kWindowBuckets;
+    }
+    return true;
+}
+
 // The choice from ranks with no counts: the boundary is searched for
 // (search_boundary), sixteen ranks a compare under masks or eight in AVX2;
 // a few such passes touch fewer lines and stores than counting every entry
 // into its bucket (whose adds to the same few counts wait on one another's
 // stores). The boundary's candidates are then laid out and walked as
 // choose_from_counts would; only when budget is left past it are the
-// buckets counted after all, for the walk beyond. meet, take and bits_of
-// as choose_from_counts takes them.
+// buckets counted after all, for the walk beyond. In eight lanes the
+// window's pass (meet_window_eight) comes first: where the boundary lies
+// within a bucket of the hint, that one pass has marked, laid out and
+// counted what the search and the meeting would; else they follow it.
+// meet, take and bits_of as choose_from_counts takes them.
 template <typename Meet, typename Take, typename Bits>
 void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t smallest, int32_t budget,
                       ChoiceScratch& scratch, bool masked, Meet& meet, Take& take, Bits& bits_of)
@@ -1011,43 +1281,68 @@ void choose_by_search(const RankedColumn* columns, size_t column_count, int32_t 
     };
     if (column_count == 0 || smallest >= budget)
         return;
-    const BoundarySearch search = search_boundary(budget, scratch.boundary_hint, ranked_above);
-    const size_t boundary = search.boundary;
-    if (boundary == kBucketCount) {
-        meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
-        return;
+    BoundarySearch search;
+    const bool in_window = !masked && window_pass_supported() &&
+                           meet_window_eight(columns, column_count, budget, scratch, search);
+    if (!in_window) {
+        search = search_boundary(budget, scratch.boundary_hint, ranked_above);
+        if (search.boundary == kBucketCount) {
+            meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
+            return;
+        }
     }
+    const size_t boundary = search.boundary;
     scratch.boundary_hint = boundary;
     const RankedAbove below = search.below;
     const RankedAbove through = search.through;
     int32_t total = static_cast<int32_t>(below.bits);
     const int32_t laid = static_cast<int32_t>(through.count - below.count);
-    scratch.lane_ends.assign(kCountLanes, 0);
-    scratch.bucket_starts.assign({0, laid});
-    scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
-    meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
+    if (!in_window) {
+        scratch.lane_ends.assign(kCountLanes, 0);
+        scratch.bucket_starts.assign({0, laid});
+        scratch.laid_out.resize(static_cast<size_t>(laid) + kLaidOutSlack);
+        meet(boundary, boundary, boundary, scratch.lane_ends.data(), scratch.laid_out.data());
+    }
     walk_bucket_keys(scratch.laid_out.data(), scratch.laid_out.data() + laid, total, smallest, budget, scratch.sorting,
                      take, bits_of);
     if (total + smallest >= budget)
         return;
-    const RankExtremes extremes = masked ? rank_extremes_masked(columns, column_count)
-                                         : rank_extremes_eight(columns, column_count);
+    // Past the boundary's bucket less budget is left than its key that did
+    // not fit: only the columns whose candidates still fit can add one (the
+    // total only grows), and the others are left out of the counting and
+    // the meeting beyond, as if they held no object. Their numbers stay,
+    // so that a laid-out key still finds its column.
+    scratch.past_columns.assign(columns, columns + column_count);
+    for (RankedColumn& column : scratch.past_columns)
+        if (total + static_cast<int32_t>(static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask) >= budget)
+            column.objects = 0;
+    const RankedColumn* const past = scratch.past_columns.data();
+    const RankExtremes extremes = masked ? rank_extremes_masked(past, column_count)
+                                         : rank_extremes_eight(past, column_count);
     const size_t lowest = rank_bucket(extremes.highest);
     const size_t highest = rank_bucket(extremes.lowest_less_one + 1);
-    if (boundary == highest)
+    // No candidate of those columns lies past the boundary (or none at all,
+    // whose extremes give bucket 0).
+    if (extremes.highest == kNoCandidate || highest <= boundary)
         return;
+    const ChoiceLanes lanes = masked ? ChoiceLanes::eight_masked : ChoiceLanes::eight;
+    const auto meet_past = [past, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to,
+                                                       int32_t* lane_ends, uint64_t* rest) {
+        meet_columns(past, column_count, lanes, RankMeeting{mark_below, laid_from, laid_to, lane_ends, rest});
+    };
 
     if (scratch.gathered_counts.size() < kCountSlots + kCountLanes)
         scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
     for (size_t c = 0; c < column_count; ++c)
-        count_ranks_eight(columns[c],
-                          kOneCandidate + (static_cast<uint32_t>(columns[c].estimated_bits) & kKeyEstimateMask), count);
+        count_ranks_eight(past[c], kOneCandidate + (static_cast<uint32_t>(past[c].estimated_bits) & kKeyEstimateMask),
+                          count);
     uint64_t* counts = count.counts;
     std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
-    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, boundary + 1 - lowest, highest - lowest, 0, total,
-                          smallest, budget, scratch, meet, take, bits_of);
+    const size_t from = std::max(boundary + 1, lowest);
+    walk_laid_out_buckets(counts + lowest * kCountLanes, lowest, from - lowest, highest - lowest, 0, total, smallest,
+                          budget, scratch, meet_past, take, bits_of);
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 
@@ -1121,27 +1416,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
 {
     const auto meet = [columns, column_count, lanes](size_t mark_below, size_t laid_from, size_t laid_to,
                                                      int32_t* lane_ends, uint64_t* rest) {
-        const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
-        const auto meet_all = [&]<bool kSingle>() {
-            for (size_t c = 0; c < column_count; ++c) {
-                const uint32_t index = static_cast<uint32_t>(c);
-                switch (lanes) {
-                case ChoiceLanes::eight_masked:
-                    meet_ranks_masked<kSingle>(columns[c], index, meeting);
-                    break;
-                case ChoiceLanes::eight:
-                    meet_ranks_eight<kSingle>(columns[c], index, meeting);
-                    break;
-                case ChoiceLanes::four:
-                    meet_ranks_four<kSingle>(columns[c], index, meeting);
-                    break;
-                }
-            }
-        };
-        if (laid_from == laid_to)
-            meet_all.template operator()<true>();
-        else
-            meet_all.template operator()<false>();
+        meet_columns(columns, column_count, lanes, RankMeeting{mark_below, laid_from, laid_to, lane_ends, rest});
     };
     // A laid-out key holds its column's number where the bits would be.
     const auto take = [columns](uint64_t key) {

@@ -60,6 +60,8 @@ constexpr int32_t kChoiceBucketBits = 10;
 constexpr size_t kChoiceLanes = 4;
 constexpr size_t kCountSlots = (size_t{1} << kChoiceBucketBits) * kChoiceLanes;
 
+struct RankedColumn;
+
 // What the choice keeps between packets, so that it allocates only while
 // its lists grow.
 struct ChoiceScratch {
@@ -70,6 +72,8 @@ struct ChoiceScratch {
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
     std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
     std::vector<uint64_t> sorting;       // a bucket's keys while they are sorted
+    std::vector<uint64_t> window_sets;   // per column, the candidates of each bucket about the hint, a bit by object
+    std::vector<RankedColumn> past_columns;  // the columns walked past the boundary, those that cannot fit emptied
     // The bucket where the last choice from ranks met the budget, where the
     // next one starts its search; any bucket gives the same choice.
     size_t boundary_hint = size_t{1} << (kChoiceBucketBits - 1);

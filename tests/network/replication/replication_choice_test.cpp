@@ -281,6 +281,67 @@ TEST(ReplicationChoiceTest, AnyBoundaryHintTakesWhatSortingTakes)
     }
 }
 
+// The choice's first pass meets the buckets about the hint together: the
+// hint's own and one on either side. With the hint at the boundary,
+// beside it on either side, or a bucket or two past those (where the pass
+// finds the boundary outside and the choice searches for it after all),
+// and with boundaries in the first buckets, the last ones and the middle,
+// over columns of whole groups of lanes and a rest, the choice is the one
+// sorting makes.
+TEST(ReplicationChoiceTest, HintsAboutTheBoundaryTakeWhatSortingTakes)
+{
+    constexpr uint32_t kBuckets = 1u << kChoiceBucketBits;
+    constexpr int32_t kBucketShift = 32 - kChoiceBucketBits;
+    // The buckets the ranks fall in: the first ones (the highest ranks),
+    // a run in the middle and the last ones.
+    const uint32_t buckets[] = {0, 1, 2, 500, 501, 502, 503, 504, 1021, 1022, 1023};
+    const auto rank_in = [&](uint32_t bucket, std::mt19937& random) {
+        return ((kBuckets - 1 - bucket) << kBucketShift) + 1 + static_cast<uint32_t>(random() % (1u << kBucketShift));
+    };
+    constexpr uint32_t kFields = 3;
+    const uint32_t objects_of[kFields] = {203, 64, 131};
+    const int32_t bits_of[kFields] = {39, 15, 14};
+    std::mt19937 random(3571);
+    std::vector<std::vector<uint32_t>> ranks(kFields);
+    std::vector<RankedColumn> columns;
+    std::vector<uint64_t> keys;
+    for (uint32_t field = 0; field < kFields; ++field) {
+        for (uint32_t object = 0; object < objects_of[field]; ++object) {
+            const uint32_t rank = random() % 6 == 0 ? kNoCandidate
+                                                    : rank_in(buckets[random() % std::size(buckets)], random);
+            ranks[field].push_back(rank);
+            if (rank != kNoCandidate)
+                keys.push_back(ranked_key(rank, object * kFields + field, bits_of[field]));
+        }
+        columns.push_back(
+            RankedColumn{ranks[field].data(), objects_of[field], field, kFields, bits_of[field], nullptr});
+    }
+    std::vector<uint64_t> sorted_keys = keys;
+    std::sort(sorted_keys.begin(), sorted_keys.end());
+    for (size_t cut = 0; cut <= sorted_keys.size(); cut += 1 + cut % 7) {
+        int32_t budget = 1;
+        for (size_t k = 0; k < cut; ++k)
+            budget += key_bits(sorted_keys[k]);
+        const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+        // The bucket the budget ends in: that of the first key that does
+        // not fit, in ranking order.
+        const size_t boundary = cut < sorted_keys.size()
+                                    ? static_cast<size_t>(sorted_keys[cut] >> (64 - kChoiceBucketBits))
+                                    : kBuckets - 1;
+        for (ChoiceLanes lanes : supported_choice_lanes()) {
+            for (int32_t off = -3; off <= 3; ++off) {
+                if (off < 0 && boundary < static_cast<size_t>(-off))
+                    continue;
+                ChoiceScratch scratch;
+                scratch.boundary_hint = boundary + static_cast<size_t>(static_cast<ptrdiff_t>(off));
+                EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, lanes), sorted)
+                    << "cut " << cut << ", boundary " << boundary << ", hint off by " << off << ", lanes "
+                    << static_cast<int>(lanes);
+            }
+        }
+    }
+}
+
 // A rank on either side of where a bucket of the choice begins or ends
 // (every 1 << 22 of rank), or the highest ranks there are: those of an
 // infinite priority and of the float whose bits are all ones.
