@@ -78,6 +78,12 @@ using StoredLanes = float __attribute__((vector_size(16), aligned(alignof(float)
     return negate_lanes(q, LaneIndex{0, INT_MIN, INT_MIN, INT_MIN});
 }
 
+// The change from rotation `before` to `after`: conj(before) × after.
+[[gnu::always_inline]] inline Lanes change_lanes(Lanes before, Lanes after)
+{
+    return multiply_lanes(conjugate_lanes(before), after);
+}
+
 // Position::transform_to_global's rows: parent.s·r.x + parent.f·r.y + parent.u·r.z.
 [[gnu::always_inline]] inline Lanes rotate_row_lanes(Lanes s, Lanes f, Lanes u, Lanes r)
 {

@@ -17,6 +17,14 @@
 // ragdoll's local frames) composes before it writes, so a reader sees the
 // bits an update composing at once gave.
 //
+// The change of each bone's rotation over an update waits in the same way:
+// only the next update's smoothing reads it, for the bones it does not
+// take straight to their samples (most bones at full weight are), so an
+// update keeps each bone's rotation from before it in the change's field
+// and the change (conj(before) × after) is worked out by the smoothing that
+// reads it, or for every bone by the first reader through bone() or the
+// hand-over velocities; every writer of a rotation goes through those first.
+//
 // With [Threads] bThreadedSkeletalAnimation, update becomes a task-pool
 // job that touches this animator alone; the caller joins the batch before
 // anything reads bone frames.
@@ -200,6 +208,7 @@ public:
     [[nodiscard]] AnimatorBone& bone(int32_t b)
     {
         compose_model_frames();
+        compose_changes();
         note_possible_override(b);  // the writer may turn the bone
         m_rest_origins = false;     // or move its local frame
         return m_bones[static_cast<size_t>(b)];
@@ -218,6 +227,7 @@ public:
     [[nodiscard]] const AnimatorBone& bone(int32_t b) const
     {
         const_cast<SkeletonAnimator&>(*this).compose_model_frames();
+        const_cast<SkeletonAnimator&>(*this).compose_changes();
         return m_bones[static_cast<size_t>(b)];
     }
     [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
@@ -363,12 +373,21 @@ private:
         bone.delta_rotation = core::Quaternion{};
         return false;
     }
-    // The change since `old`, which the next evaluation's blend reads.
+    // What the next evaluation's blend reads of the change since `old`:
+    // `old` itself, from which and the bone's rotation change_lanes works
+    // the change out when it is read.
     [[gnu::always_inline]] static void step_bone_delta(AnimatorBone& bone, const core::Quaternion& old)
     {
-        bone.delta_rotation = to_quaternion(
-            multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+        bone.delta_rotation = old;
     }
+    // Works the changes of the last evaluation out of the rotations it
+    // kept; nothing when they stand.
+    void compose_changes()
+    {
+        if (m_changes_pending)
+            compose_pending_changes();
+    }
+    void compose_pending_changes();
     // Bone b's model rotation from its parent's, composed with its frames.
     [[gnu::always_inline]] inline void compose_model_rotation(int32_t b);
     // Bone b's model rotation in the evaluation under way, worked out along
@@ -413,6 +432,9 @@ private:
     uint64_t m_override_bits = 0;
     // The last evaluation's frames are not composed yet.
     bool m_frames_pending = false;
+    // The bones' delta_rotation fields hold their rotations before the last
+    // evaluation (but for the bones posed by hand, whose change stands).
+    bool m_changes_pending = false;
     // Every bone's local origin is still its skeleton's rest origin: no
     // writer has reached the local frames (a ragdoll, a hand pose), so a
     // copied chain finds the origins in the skeleton.

@@ -318,13 +318,14 @@ namespace {
 struct FollowBlend {
     float weight;  // the channel's
     bool snap;
-    float time;     // the accumulated time the blend consumes, seconds
-    float damping;  // added to the carried-on change's w, away from 0
+    float time;            // the accumulated time the blend consumes, seconds
+    float damping;         // added to the carried-on change's w, away from 0
+    bool changes_pending;  // a bone's delta_rotation holds its rotation before the last evaluation
 };
 
-[[gnu::always_inline]] inline FollowBlend follow_blend(float weight, bool snap, float time)
+[[gnu::always_inline]] inline FollowBlend follow_blend(float weight, bool snap, float time, bool changes_pending)
 {
-    return {weight, snap, time, time * kCarryOnRate + kCarryOnDamping};
+    return {weight, snap, time, time * kCarryOnRate + kCarryOnDamping, changes_pending};
 }
 
 // A bone's new local rotation from its old one towards the normalised
@@ -339,7 +340,8 @@ struct FollowBlend {
         return;
     }
     const float l = follow_share(r, follow.snap, follow.time);
-    Lanes carry = load_lanes(bone.delta_rotation);
+    Lanes carry = follow.changes_pending ? change_lanes(load_lanes(bone.delta_rotation), load_lanes(old))
+                                         : load_lanes(bone.delta_rotation);
     carry[0] += carry[0] > 0.0f ? follow.damping : -follow.damping;
     carry = normalized(carry);
     Lanes predicted = multiply_lanes(load_lanes(old), carry);
@@ -358,7 +360,7 @@ void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, 
     // animator's fields and make each bone read them again.
     const ChannelBlend blend = channel_blend(c, times);
     AnimatorBone* const bones = m_bones.data();
-    const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time);
+    const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending);
     const uint64_t extra_mask = blend.extra_rotation_mask;
     const core::Quaternion* const extra_rotations = blend.extra_rotations;
     for (; left != 0; left &= left - 1) {
@@ -399,7 +401,7 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     q = normalized(q);
     if (turn_by_extra_rotation(q, b, blend.extra_rotation_mask, blend.extra_rotations) && b == 0)
         root_target += channel.root_offset;
-    follow_towards(bone, old, q, follow_blend(blend.weight, blend.snap, blend.time));
+    follow_towards(bone, old, q, follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending));
     if (b == 0) {
         const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
@@ -449,6 +451,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         evaluate_bone(b, driving, times, stepping, step);
     for (uint64_t left = in_order; left != 0; left &= left - 1)
         evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
+    m_changes_pending = true;
     last_step = accumulated_time;
     accumulated_time = 0.0f;
     evaluated = true;
@@ -668,8 +671,20 @@ core::Position SkeletonAnimator::sample_bone_frame(const AnimRange& range, int32
     return result;
 }
 
+void SkeletonAnimator::compose_pending_changes()
+{
+    m_changes_pending = false;
+    for (AnimatorBone& bone : m_bones) {
+        // A bone posed by hand stepped to no change, which its step wrote.
+        if (!bone.hand_posed)
+            bone.delta_rotation = to_quaternion(
+                change_lanes(load_lanes(bone.delta_rotation), load_lanes(bone.local_rotation)));
+    }
+}
+
 void SkeletonAnimator::compute_handoff_velocities()
 {
+    compose_changes();
     const float k = last_step > 0.0f ? 1.0f / last_step : 0.0f;
     for (AnimatorBone& bone : m_bones) {
         const core::AxisAngle turn = bone.delta_rotation.to_axis_angle();

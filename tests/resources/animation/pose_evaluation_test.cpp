@@ -626,25 +626,40 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
     };
     // Steps of one frame, a long pause, nothing at all, and a step that jumps keys.
     const float steps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.25f, 0.0f, 1.0f / 30.0f, 0.61f, 1.0f / 60.0f, 1.0f / 60.0f};
+    // The plain form reads the animator after every evaluation, which works
+    // each bone's change out at once; a twin read only every few frames
+    // carries its changes over to the smoothing that reads them.
+    constexpr int32_t kUnreadFrames = 7;
     for (const Case& test : cases) {
         SkeletonAnimator animator;
-        animator.bind_skeleton(*skeleton);
-        animator.create_channels();
-        animator.reset_channel(0);
-        animator.reset_channel(1);
-        test.setup(animator, walk, strike);
+        SkeletonAnimator unread;
+        for (SkeletonAnimator* a : {&animator, &unread}) {
+            a->bind_skeleton(*skeleton);
+            a->create_channels();
+            a->reset_channel(0);
+            a->reset_channel(1);
+            test.setup(*a, walk, strike);
+        }
         PlainPose plain(animator);
         for (int32_t frame = 0; frame < 40; ++frame) {
             if (frame == 20 && test.halfway != nullptr) {
-                animator.channel(0).anim = test.halfway->anim;
-                animator.channel(0).range = test.halfway;
+                for (SkeletonAnimator* a : {&animator, &unread}) {
+                    a->channel(0).anim = test.halfway->anim;
+                    a->channel(0).range = test.halfway;
+                }
             }
             const float dt = steps[frame % std::size(steps)];
             animator.advance_channels(dt);
             animator.accumulated_time += dt;
             plain.evaluate(animator);
             animator.evaluate();
-            plain.expect_same(animator, std::string(test.name) + ", frame " + std::to_string(frame));
+            unread.advance_channels(dt);
+            unread.accumulated_time += dt;
+            unread.evaluate();
+            const std::string at = std::string(test.name) + ", frame " + std::to_string(frame);
+            plain.expect_same(animator, at);
+            if (frame % kUnreadFrames == kUnreadFrames - 1)
+                plain.expect_same(unread, at + ", read after frames unread");
             if (::testing::Test::HasFailure())
                 return;  // the first difference says enough
         }
@@ -867,7 +882,7 @@ struct TwinFrames {
         const float dt = 0.005f + 0.03f * unit(random);
         lazy.update(dt, frame, core::Vec3{}, true);
         eager.update(dt, frame, core::Vec3{}, true);
-        eager.compose_model_frames();
+        (void)std::as_const(eager).bone(0);  // composes the frames and works the changes out
         // Writes between the update and the next read.
         const float draw = unit(random);
         const int32_t b = any_bone(random);
@@ -893,12 +908,14 @@ struct TwinFrames {
     core::Position frame;
 };
 
-// An update leaves the frames to be composed on their first read. Two
-// animators take the same updates and the same writes between them (turn
-// overrides set, changed and cleared, a bone posed by hand, local frames
-// written from outside while physics driven, a freeze at the end); one
-// composes at once after every update, the other only when it is read, at
-// points a fixed seed draws. Every read must give the bits of the first.
+// An update leaves the frames to be composed, and the bones' changes to be
+// worked out, on their first read. Two animators take the same updates and
+// the same writes between them (turn overrides set, changed and cleared, a
+// bone posed by hand, local frames written from outside while physics
+// driven, the hand-over velocities, a freeze at the end); one composes and
+// works the changes out at once after every update, the other only when it
+// is read, at points a fixed seed draws. Every read must give the bits of
+// the first.
 TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseComposedAtOnce)
 {
     SkeletonAnimator lazy;
@@ -952,6 +969,18 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
             ++reads;
         }
     }
+    // The hand-over velocities read the changes of an update read by nobody.
+    lazy.physics_driven = false;
+    eager.physics_driven = false;
+    lazy.update(0.02f, twins.frame, core::Vec3{}, true);
+    eager.update(0.02f, twins.frame, core::Vec3{}, true);
+    (void)std::as_const(eager).bone(0);
+    lazy.compute_handoff_velocities();
+    eager.compute_handoff_velocities();
+    for (int32_t b = 0; b < bones; ++b) {
+        EXPECT_TRUE(same_bits(lazy.bone(b).angular_velocity, eager.bone(b).angular_velocity)) << "bone " << b;
+    }
+    EXPECT_TRUE(same_bits(lazy.root_velocity, eager.root_velocity));
     lazy.freeze_pose();
     eager.freeze_pose();
     expect_same_pose("frozen");
