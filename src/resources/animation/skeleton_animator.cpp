@@ -32,6 +32,7 @@ void SkeletonAnimator::bind_skeleton(const Skeleton& skeleton)
     m_override_bits = 0;       // no bone is turned
     m_frames_pending = false;  // the rest pose's frames stand
     m_changes_pending = false;
+    m_follow_rate_bound = AnimatorBone{}.follow_rate;  // every bone's
     m_rest_origins = true;
     for (size_t i = 0; i < skeleton.bones.size(); ++i) {
         const SkeletonBone& source = skeleton.bones[i];
@@ -146,8 +147,9 @@ void SkeletonAnimator::advance_channels(float dt) { step_follow_weights(advance_
 
 void SkeletonAnimator::step_follow_weights(float follow_step)
 {
+    const FollowStep step = follow_step_of(follow_step);
     for (AnimatorBone& bone : m_bones)
-        step_follow_weight(bone, follow_step);
+        (void)step_follow_weight(bone, step);
 }
 
 float SkeletonAnimator::advance_channel_weights(float dt)

@@ -209,13 +209,19 @@ public:
     {
         compose_model_frames();
         compose_changes();
-        note_possible_override(b);  // the writer may turn the bone
-        m_rest_origins = false;     // or move its local frame
+        note_possible_override(b);                                     // the writer may turn the bone
+        m_rest_origins = false;                                        // or move its local frame
+        m_follow_rate_bound = std::numeric_limits<float>::infinity();  // or set its follow rate
         return m_bones[static_cast<size_t>(b)];
     }
     // The writers of a bone's step fields, which no composition reads: they
     // leave the frames waiting as they are.
-    void set_follow_rate(int32_t b, float rate) { m_bones[static_cast<size_t>(b)].follow_rate = rate; }
+    void set_follow_rate(int32_t b, float rate)
+    {
+        m_bones[static_cast<size_t>(b)].follow_rate = rate;
+        if (!(std::abs(rate) <= m_follow_rate_bound))
+            m_follow_rate_bound = std::abs(rate);  // NaN too, which no step's test passes
+    }
     // Channel c's searches on bone b start afresh.
     void forget_cached_keys(int32_t b, int32_t c)
     {
@@ -293,15 +299,29 @@ private:
     // Steps the channels' progress and weights; returns the step of the
     // bones' follow weights, which step_follow_weight takes.
     float advance_channel_weights(float dt);
-    static void step_follow_weight(AnimatorBone& bone, float follow_step)
+    // The follow weights' step of one evaluation: none, or `step`, whose
+    // product with every bone's follow rate is finite when full_stays_full.
+    struct FollowStep {
+        bool stepping = false;
+        float step = 0.0f;
+        bool full_stays_full = false;
+    };
+    [[nodiscard]] FollowStep follow_step_of(float step) const
+    {
+        // |rate × step| is at most bound × |step|, rounded alike.
+        return {true, step, std::abs(m_follow_rate_bound * step) <= std::numeric_limits<float>::max()};
+    }
+    // The bone's follow weight stepped; returns it.
+    [[gnu::always_inline]] static float step_follow_weight(AnimatorBone& bone, const FollowStep& follow)
     {
         // A full weight stays full while rate × step is finite: 1 + that × (1 − 1)
         // is 1 again, so most bones, which rest at full weight, skip the clamp.
-        if (bone.follow_weight == 1.0f && std::abs(bone.follow_rate * follow_step) <= std::numeric_limits<float>::max())
-            return;
-        bone.follow_weight = std::clamp(bone.follow_weight +
-                                            bone.follow_rate * follow_step * (1.0f - bone.follow_weight),
-                                        0.0f, 1.0f);
+        const float weight = bone.follow_weight;
+        if (weight == 1.0f &&
+            (follow.full_stays_full || std::abs(bone.follow_rate * follow.step) <= std::numeric_limits<float>::max()))
+            return 1.0f;
+        bone.follow_weight = std::clamp(weight + bone.follow_rate * follow.step * (1.0f - weight), 0.0f, 1.0f);
+        return bone.follow_weight;
     }
     void step_follow_weights(float follow_step);
     // The evaluation; with a follow step, each bone's follow weight steps
@@ -350,23 +370,23 @@ private:
     // kWeighing) and none the root or an aligned bone, each blended towards
     // its samples.
     template <WeighingSamples kWeighing>
-    void blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t bones, bool stepping, float follow_step);
+    void blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t bones, FollowStep follow_step);
     // Bone b's whole step: its follow weight, its blend by the channel that
     // drives it (none leaves its rotation) and its change.
     [[gnu::always_inline]] inline void evaluate_bone(int32_t b, const DrivingChannels& driving,
-                                                     const SampleTimes& times, bool stepping, float follow_step);
+                                                     const SampleTimes& times, const FollowStep& follow_step);
     // One bone's blend of its channel's summed samples into its local
     // rotation; a bone no channel drives keeps its rotation.
     [[gnu::always_inline]] inline void blend_bone(int32_t b, const DrivingChannels& driving,
                                                   const core::Quaternion& old, const SampleTimes& times);
-    // What every bone's step does first: its follow weight (with a step)
-    // and its mark; false for a bone posed from outside, which only its
-    // parent carries along and which so has no change.
-    [[gnu::always_inline]] static bool start_bone_step(AnimatorBone& bone, bool stepping, float follow_step)
+    // What every bone's step does first: its follow weight (with a step),
+    // left in follow_weight, and its mark; false for a bone posed from
+    // outside, which only its parent carries along and which so has no change.
+    [[gnu::always_inline]] static bool start_bone_step(AnimatorBone& bone, const FollowStep& follow_step,
+                                                       float& follow_weight)
     {
         // Only this bone's blend reads its follow weight.
-        if (stepping)
-            step_follow_weight(bone, follow_step);
+        follow_weight = follow_step.stepping ? step_follow_weight(bone, follow_step) : bone.follow_weight;
         bone.frame_pending = true;
         if (!bone.hand_posed)
             return true;
@@ -435,6 +455,8 @@ private:
     // The bones' delta_rotation fields hold their rotations before the last
     // evaluation (but for the bones posed by hand, whose change stands).
     bool m_changes_pending = false;
+    // No bone's follow rate is larger in size (+inf, or NaN, when one may be).
+    float m_follow_rate_bound = AnimatorBone{}.follow_rate;
     // Every bone's local origin is still its skeleton's rest origin: no
     // writer has reached the local frames (a ragdoll, a hand pose), so a
     // copied chain finds the origins in the skeleton.

@@ -331,10 +331,10 @@ struct FollowBlend {
 // A bone's new local rotation from its old one towards the normalised
 // sample q: q itself at (nearly) full weight, otherwise the old rotation
 // carried on by its last change, blended towards q by the follow share.
-[[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, const core::Quaternion& old, Lanes q,
-                                                  const FollowBlend& follow)
+[[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, float follow_weight, const core::Quaternion& old,
+                                                  Lanes q, const FollowBlend& follow)
 {
-    const float r = bone.follow_weight * follow.weight;
+    const float r = follow_weight * follow.weight;
     if (r > kFullWeight) {
         bone.local_rotation = to_quaternion(q);
         return;
@@ -353,8 +353,7 @@ struct FollowBlend {
 }  // namespace
 
 template <SkeletonAnimator::WeighingSamples kWeighing>
-void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t left, bool stepping,
-                                           float follow_step)
+void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t left, FollowStep follow_step)
 {
     // Held here: the bones' stores could otherwise be the channel's or the
     // animator's fields and make each bone read them again.
@@ -363,15 +362,17 @@ void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, 
     const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending);
     const uint64_t extra_mask = blend.extra_rotation_mask;
     const core::Quaternion* const extra_rotations = blend.extra_rotations;
+    const FollowStep step = follow_step;  // a copy the bones' stores cannot reach
     for (; left != 0; left &= left - 1) {
         const auto b = static_cast<int32_t>(__builtin_ctzll(left));
         AnimatorBone& bone = bones[b];
-        if (!start_bone_step(bone, stepping, follow_step))
+        float follow_weight = 0.0f;
+        if (!start_bone_step(bone, step, follow_weight))
             continue;
         const core::Quaternion old = bone.local_rotation;
         Lanes q = normalized(summed_samples<kWeighing>(blend, b));
         (void)turn_by_extra_rotation(q, b, extra_mask, extra_rotations);
-        follow_towards(bone, old, q, follow);
+        follow_towards(bone, follow_weight, old, q, follow);
         step_bone_delta(bone, old);
     }
 }
@@ -401,7 +402,8 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     q = normalized(q);
     if (turn_by_extra_rotation(q, b, blend.extra_rotation_mask, blend.extra_rotations) && b == 0)
         root_target += channel.root_offset;
-    follow_towards(bone, old, q, follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending));
+    follow_towards(bone, bone.follow_weight, old, q,
+                   follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending));
     if (b == 0) {
         const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
@@ -409,10 +411,11 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
 }
 
 inline void SkeletonAnimator::evaluate_bone(int32_t b, const DrivingChannels& driving, const SampleTimes& times,
-                                            bool stepping, float follow_step)
+                                            const FollowStep& follow_step)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    if (!start_bone_step(bone, stepping, follow_step))
+    float follow_weight = 0.0f;  // blend_bone reads the record's
+    if (!start_bone_step(bone, follow_step, follow_weight))
         return;
     const core::Quaternion old = bone.local_rotation;
     blend_bone(b, driving, old, times);
@@ -426,8 +429,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
     const DrivingChannels driving = driving_channels();
     const SampleTimes times = sample_times(driving);
-    const bool stepping = follow_step != nullptr;
-    const float step = stepping ? *follow_step : 0.0f;
+    const FollowStep step = follow_step != nullptr ? follow_step_of(*follow_step) : FollowStep{};
     const uint64_t masked = bone_count() >= kDrivenBones ? ~uint64_t{0} : (uint64_t{1} << bone_count()) - 1;
     // The root, and any bone a channel aligns (whichever channel drives it).
     uint64_t in_order = masked & 1u;
@@ -440,17 +442,16 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         const uint64_t bones = driving.owned[c] & masked & ~in_order;
         if (bones == 0)
             continue;
-        with_weighing(weighing_of(m_channels[static_cast<size_t>(c)]), [&](auto weighing) {
-            blend_channel_bones<decltype(weighing)::value>(c, times, bones, stepping, step);
-        });
+        with_weighing(weighing_of(m_channels[static_cast<size_t>(c)]),
+                      [&](auto weighing) { blend_channel_bones<decltype(weighing)::value>(c, times, bones, step); });
     }
     // The bones no channel drives keep their rotations.
     for (uint64_t left = masked & ~driving.driven & ~in_order; left != 0; left &= left - 1)
-        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
+        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, step);
     for (int32_t b = kDrivenBones; b < bone_count(); ++b)
-        evaluate_bone(b, driving, times, stepping, step);
+        evaluate_bone(b, driving, times, step);
     for (uint64_t left = in_order; left != 0; left &= left - 1)
-        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
+        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, step);
     m_changes_pending = true;
     last_step = accumulated_time;
     accumulated_time = 0.0f;

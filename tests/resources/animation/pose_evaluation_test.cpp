@@ -734,6 +734,43 @@ TEST_F(PoseEvaluationTest, AFollowWeightStepsByItsFormulaEvenWhenFull)
     }
 }
 
+// The animator keeps a bound on the follow rates set through
+// set_follow_rate and leaves full weights full without a bone's own test
+// while the bound times the step is finite: a rate past it (overflowing,
+// infinite, NaN) must still take a full weight where the formula does.
+// Updates step the weights inside the evaluation's walk (channel by channel
+// and for the bones no channel drives), or alone when no time passed.
+TEST_F(PoseEvaluationTest, AFullFollowWeightStaysFullOnlyWhereItsFormulaKeepsIt)
+{
+    const float rates[] = {3.0f, -2.0f, 3e38f, INFINITY, -INFINITY, NAN};
+    // The follow step is the frame's step at the channels' fade times.
+    const float steps[] = {1.0f / 60.0f, 0.0f, 0.02f, 2.0f, 1.0f / 60.0f};
+    core::Position frame;
+    frame.set_identity();
+    for (const float rate : rates) {
+        SkeletonAnimator a;
+        play_walk_and_strike(a);
+        a.channel(0).weight = 1.0f;
+        a.channel(1).weight = 1.0f;
+        a.channel(1).bone_mask = 0b000100;  // bone 2, whose rate is under test, on the second channel
+        a.channel(0).bone_mask = 0b110011;  // bone 3 on none
+        a.set_follow_rate(1, 0.5f);
+        a.set_follow_rate(2, rate);
+        std::vector<float> plain(static_cast<size_t>(a.bone_count()), 1.0f);
+        for (const float dt : steps) {
+            a.update(dt, frame, core::Vec3{}, true);
+            for (int32_t b = 0; b < a.bone_count(); ++b) {
+                float& w = plain[static_cast<size_t>(b)];
+                const float bone_rate = b == 1 ? 0.5f : b == 2 ? rate : 1.0f;
+                w = std::clamp(w + bone_rate * dt * (1.0f - w), 0.0f, 1.0f);
+                const float stepped = std::as_const(a).bone(b).follow_weight;  // no writer's reach
+                EXPECT_EQ(std::memcmp(&stepped, &w, sizeof w), 0)
+                    << "rate " << rate << ", step " << dt << ", bone " << b << ": " << stepped << " for " << w;
+            }
+        }
+    }
+}
+
 // An update steps the bones' follow weights inside its evaluation's walk
 // over the bones; it must leave every bone as advancing the channels and
 // then evaluating does, follow weights included, also on steps that leave
