@@ -35,6 +35,7 @@
 // bone_attachments.cpp (per-bone lists and levels of detail).
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -279,12 +280,13 @@ private:
     // same for every track on the set, whose key frames are the set's.
     // Only the entries of channels and sets that exist are written.
     // An interval's two shares come splatted, as its blend of two keys
-    // multiplies them: each bone on the set reads them as they stand.
+    // multiplies them, and its keys as the byte offsets of their rotations
+    // in a track: each bone on the set reads them as they stand.
     struct SharedInterval {
-        Lanes lower_share;  // 1 − factor in every lane
-        Lanes upper_share;  // the factor in every lane
-        int32_t lower;
-        int32_t upper;
+        Lanes lower_share;   // 1 − factor in every lane
+        Lanes upper_share;   // the factor in every lane
+        size_t lower_bytes;  // the lower key × sizeof(core::Quaternion)
+        size_t upper_bytes;  // the upper key's
     };
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
@@ -300,7 +302,8 @@ private:
     // bones' follow weights, which step_follow_weight takes.
     float advance_channel_weights(float dt);
     // The follow weights' step of one evaluation: none, or `step`, whose
-    // product with every bone's follow rate is finite when full_stays_full.
+    // product with every bone's follow rate is finite when full_stays_full
+    // (never without a step).
     struct FollowStep {
         bool stepping = false;
         float step = 0.0f;
@@ -385,8 +388,14 @@ private:
     [[gnu::always_inline]] static bool start_bone_step(AnimatorBone& bone, const FollowStep& follow_step,
                                                        float& follow_weight)
     {
-        // Only this bone's blend reads its follow weight.
-        follow_weight = follow_step.stepping ? step_follow_weight(bone, follow_step) : bone.follow_weight;
+        // Only this bone's blend reads its follow weight. A weight of 1
+        // (which has no other bits) that the step leaves full is kept at
+        // one integer comparison.
+        const float weight = bone.follow_weight;
+        if (follow_step.full_stays_full && std::bit_cast<uint32_t>(weight) == std::bit_cast<uint32_t>(1.0f))
+            follow_weight = 1.0f;
+        else
+            follow_weight = follow_step.stepping ? step_follow_weight(bone, follow_step) : weight;
         bone.frame_pending = true;
         if (!bone.hand_posed)
             return true;

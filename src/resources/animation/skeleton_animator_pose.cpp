@@ -125,8 +125,8 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
                 SharedInterval& interval = times.shared[c][j][s];
                 interval.lower_share = splat(1.0f - factor);
                 interval.upper_share = splat(factor);
-                interval.lower = key;
-                interval.upper = upper_key_of(frames, key);
+                interval.lower_bytes = static_cast<size_t>(key) * sizeof(core::Quaternion);
+                interval.upper_bytes = static_cast<size_t>(upper_key_of(frames, key)) * sizeof(core::Quaternion);
             }
         }
     }
@@ -250,10 +250,10 @@ inline Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t
             return sample_rotation_at(blend.channel, b, j, blend.sample_times[j]);
         // The track's neighbouring keys lie in one hemisphere (its set says
         // so): blend_keys without the hemisphere test, by the interval's shares.
-        const core::Quaternion* keys = blend.tracks[track].rotations.data();
+        const auto* keys = reinterpret_cast<const unsigned char*>(blend.tracks[track].rotations.data());
         const SharedInterval& interval = blend.shared[j][set];
-        return load_lanes(keys[static_cast<size_t>(interval.lower)]) * interval.lower_share +
-               load_lanes(keys[static_cast<size_t>(interval.upper)]) * interval.upper_share;
+        return load_lanes_at(keys + interval.lower_bytes) * interval.lower_share +
+               load_lanes_at(keys + interval.upper_bytes) * interval.upper_share;
     };
     // The sum starts from +0, which a sample's −0 does not keep.
     const Lanes zero = splat(0.0f);
