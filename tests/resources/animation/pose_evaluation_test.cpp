@@ -1024,6 +1024,39 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
     EXPECT_GT(reads, 20);  // the seed reads often enough, and leaves runs of frames unread
 }
 
+// Posing a bone by hand leaves it the change its last update gave it,
+// until the next update takes it to none, whether or not a reader had
+// worked the changes out before the pose.
+TEST_F(PoseEvaluationTest, ABonePosedByHandKeepsTheChangeOfItsLastUpdate)
+{
+    SkeletonAnimator read;
+    SkeletonAnimator unread;
+    core::Position frame;
+    frame.set_identity();
+    core::Position hand = turn_about(0.0f, 1.0f, 0.0f, 0.9f).to_rotation().to_position();
+    hand.origin = {0.1f, 0.0f, 0.2f, 0.0f};
+    constexpr int32_t kPosed = 4;
+    for (SkeletonAnimator* a : {&read, &unread}) {
+        play_walk_and_strike(*a);
+        for (int32_t f = 0; f < 4; ++f)
+            a->update(1.0f / 60.0f, frame, core::Vec3{}, true);
+    }
+    (void)std::as_const(read).bone(0);  // works the changes out before the pose
+    read.pose_bone_by_hand(kPosed, hand);
+    unread.pose_bone_by_hand(kPosed, hand);
+    EXPECT_FALSE(same_bits(std::as_const(read).bone(kPosed).delta_rotation, core::Quaternion{}));
+    for (int32_t step = 0; step < 2; ++step) {
+        for (int32_t b = 0; b < read.bone_count(); ++b) {
+            EXPECT_TRUE(
+                same_bits(std::as_const(read).bone(b).delta_rotation, std::as_const(unread).bone(b).delta_rotation))
+                << "step " << step << ", bone " << b;
+        }
+        read.update(1.0f / 60.0f, frame, core::Vec3{}, true);
+        unread.update(1.0f / 60.0f, frame, core::Vec3{}, true);
+    }
+    EXPECT_TRUE(same_bits(std::as_const(unread).bone(kPosed).delta_rotation, core::Quaternion{}));
+}
+
 // A chain copied off a waiting evaluation is composed frames later, after
 // more evaluations, turns set and cleared and ragdoll writes, to the bits
 // get_bone_frame gave when it was copied (read from a twin that composes
