@@ -31,7 +31,9 @@ struct alignas(64) AnimatorBone {
     // fields it does not touch would otherwise sit between them.
     core::Quaternion local_rotation;
     core::Quaternion model_rotation;
-    core::Quaternion delta_rotation;  // conj(previous local) × local of the last evaluation
+    // conj(previous local) × local of the last evaluation; the previous
+    // local rotation alone while the animator's changes wait for a reader.
+    core::Quaternion delta_rotation;
     int32_t parent = -1;
     float follow_weight = 1.0f;  // [0, 1]
     float follow_rate = 1.0f;

@@ -34,6 +34,14 @@ using LaneIndex = int __attribute__((vector_size(16)));
     return v;
 }
 
+// The four floats stored at `bytes`, as load_lanes reads them from the object there.
+[[gnu::always_inline]] inline Lanes load_lanes_at(const unsigned char* bytes)
+{
+    Lanes v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
 [[gnu::always_inline]] inline core::Quaternion to_quaternion(Lanes v) { return {v[0], v[1], v[2], v[3]}; }
 
 // Four floats at a float's alignment, which may stand for any float object.
@@ -76,6 +84,12 @@ using StoredLanes = float __attribute__((vector_size(16), aligned(alignof(float)
 [[gnu::always_inline]] inline Lanes conjugate_lanes(Lanes q)
 {
     return negate_lanes(q, LaneIndex{0, INT_MIN, INT_MIN, INT_MIN});
+}
+
+// The change from rotation `before` to `after`: conj(before) × after.
+[[gnu::always_inline]] inline Lanes change_lanes(Lanes before, Lanes after)
+{
+    return multiply_lanes(conjugate_lanes(before), after);
 }
 
 // Position::transform_to_global's rows: parent.s·r.x + parent.f·r.y + parent.u·r.z.

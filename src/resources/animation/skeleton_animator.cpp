@@ -31,6 +31,8 @@ void SkeletonAnimator::bind_skeleton(const Skeleton& skeleton)
     m_bones.assign(skeleton.bones.size(), AnimatorBone{});
     m_override_bits = 0;       // no bone is turned
     m_frames_pending = false;  // the rest pose's frames stand
+    m_changes_pending = false;
+    m_follow_rate_bound = AnimatorBone{}.follow_rate;  // every bone's
     m_rest_origins = true;
     for (size_t i = 0; i < skeleton.bones.size(); ++i) {
         const SkeletonBone& source = skeleton.bones[i];
@@ -145,8 +147,9 @@ void SkeletonAnimator::advance_channels(float dt) { step_follow_weights(advance_
 
 void SkeletonAnimator::step_follow_weights(float follow_step)
 {
+    const FollowStep step = follow_step_of(follow_step);
     for (AnimatorBone& bone : m_bones)
-        step_follow_weight(bone, follow_step);
+        (void)step_follow_weight(bone, step);
 }
 
 float SkeletonAnimator::advance_channel_weights(float dt)
@@ -185,6 +188,7 @@ void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_
         return;
     (void)get_bone_frame(b);  // evaluated, if it never was
     compose_model_frames();   // the frames this one replaces and those its children had
+    compose_changes();        // the bone's change, worked out of the rotation it replaces
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     core::Position local = bone.parent >= 0
                                ? m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_local(model_frame)

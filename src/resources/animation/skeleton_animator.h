@@ -17,6 +17,14 @@
 // ragdoll's local frames) composes before it writes, so a reader sees the
 // bits an update composing at once gave.
 //
+// The change of each bone's rotation over an update waits in the same way:
+// only the next update's smoothing reads it, for the bones it does not
+// take straight to their samples (most bones at full weight are), so an
+// update keeps each bone's rotation from before it in the change's field
+// and the change (conj(before) × after) is worked out by the smoothing that
+// reads it, or for every bone by the first reader through bone() or the
+// hand-over velocities; every writer of a rotation goes through those first.
+//
 // With [Threads] bThreadedSkeletalAnimation, update becomes a task-pool
 // job that touches this animator alone; the caller joins the batch before
 // anything reads bone frames.
@@ -27,6 +35,7 @@
 // bone_attachments.cpp (per-bone lists and levels of detail).
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -200,13 +209,20 @@ public:
     [[nodiscard]] AnimatorBone& bone(int32_t b)
     {
         compose_model_frames();
-        note_possible_override(b);  // the writer may turn the bone
-        m_rest_origins = false;     // or move its local frame
+        compose_changes();
+        note_possible_override(b);                                     // the writer may turn the bone
+        m_rest_origins = false;                                        // or move its local frame
+        m_follow_rate_bound = std::numeric_limits<float>::infinity();  // or set its follow rate
         return m_bones[static_cast<size_t>(b)];
     }
     // The writers of a bone's step fields, which no composition reads: they
     // leave the frames waiting as they are.
-    void set_follow_rate(int32_t b, float rate) { m_bones[static_cast<size_t>(b)].follow_rate = rate; }
+    void set_follow_rate(int32_t b, float rate)
+    {
+        m_bones[static_cast<size_t>(b)].follow_rate = rate;
+        if (!(std::abs(rate) <= m_follow_rate_bound))
+            m_follow_rate_bound = std::abs(rate);  // NaN too, which no step's test passes
+    }
     // Channel c's searches on bone b start afresh.
     void forget_cached_keys(int32_t b, int32_t c)
     {
@@ -218,6 +234,7 @@ public:
     [[nodiscard]] const AnimatorBone& bone(int32_t b) const
     {
         const_cast<SkeletonAnimator&>(*this).compose_model_frames();
+        const_cast<SkeletonAnimator&>(*this).compose_changes();
         return m_bones[static_cast<size_t>(b)];
     }
     [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
@@ -263,12 +280,13 @@ private:
     // same for every track on the set, whose key frames are the set's.
     // Only the entries of channels and sets that exist are written.
     // An interval's two shares come splatted, as its blend of two keys
-    // multiplies them: each bone on the set reads them as they stand.
+    // multiplies them, and its keys as the byte offsets of their rotations
+    // in a track: each bone on the set reads them as they stand.
     struct SharedInterval {
-        Lanes lower_share;  // 1 − factor in every lane
-        Lanes upper_share;  // the factor in every lane
-        int32_t lower;
-        int32_t upper;
+        Lanes lower_share;   // 1 − factor in every lane
+        Lanes upper_share;   // the factor in every lane
+        size_t lower_bytes;  // the lower key × sizeof(core::Quaternion)
+        size_t upper_bytes;  // the upper key's
     };
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
@@ -283,15 +301,30 @@ private:
     // Steps the channels' progress and weights; returns the step of the
     // bones' follow weights, which step_follow_weight takes.
     float advance_channel_weights(float dt);
-    static void step_follow_weight(AnimatorBone& bone, float follow_step)
+    // The follow weights' step of one evaluation: none, or `step`, whose
+    // product with every bone's follow rate is finite when full_stays_full
+    // (never without a step).
+    struct FollowStep {
+        bool stepping = false;
+        float step = 0.0f;
+        bool full_stays_full = false;
+    };
+    [[nodiscard]] FollowStep follow_step_of(float step) const
+    {
+        // |rate × step| is at most bound × |step|, rounded alike.
+        return {true, step, std::abs(m_follow_rate_bound * step) <= std::numeric_limits<float>::max()};
+    }
+    // The bone's follow weight stepped; returns it.
+    [[gnu::always_inline]] static float step_follow_weight(AnimatorBone& bone, const FollowStep& follow)
     {
         // A full weight stays full while rate × step is finite: 1 + that × (1 − 1)
         // is 1 again, so most bones, which rest at full weight, skip the clamp.
-        if (bone.follow_weight == 1.0f && std::abs(bone.follow_rate * follow_step) <= std::numeric_limits<float>::max())
-            return;
-        bone.follow_weight = std::clamp(bone.follow_weight +
-                                            bone.follow_rate * follow_step * (1.0f - bone.follow_weight),
-                                        0.0f, 1.0f);
+        const float weight = bone.follow_weight;
+        if (weight == 1.0f &&
+            (follow.full_stays_full || std::abs(bone.follow_rate * follow.step) <= std::numeric_limits<float>::max()))
+            return 1.0f;
+        bone.follow_weight = std::clamp(weight + bone.follow_rate * follow.step * (1.0f - weight), 0.0f, 1.0f);
+        return bone.follow_weight;
     }
     void step_follow_weights(float follow_step);
     // The evaluation; with a follow step, each bone's follow weight steps
@@ -340,35 +373,50 @@ private:
     // kWeighing) and none the root or an aligned bone, each blended towards
     // its samples.
     template <WeighingSamples kWeighing>
-    void blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t bones, bool stepping, float follow_step);
+    void blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t bones, FollowStep follow_step);
     // Bone b's whole step: its follow weight, its blend by the channel that
     // drives it (none leaves its rotation) and its change.
     [[gnu::always_inline]] inline void evaluate_bone(int32_t b, const DrivingChannels& driving,
-                                                     const SampleTimes& times, bool stepping, float follow_step);
+                                                     const SampleTimes& times, const FollowStep& follow_step);
     // One bone's blend of its channel's summed samples into its local
     // rotation; a bone no channel drives keeps its rotation.
     [[gnu::always_inline]] inline void blend_bone(int32_t b, const DrivingChannels& driving,
                                                   const core::Quaternion& old, const SampleTimes& times);
-    // What every bone's step does first: its follow weight (with a step)
-    // and its mark; false for a bone posed from outside, which only its
-    // parent carries along and which so has no change.
-    [[gnu::always_inline]] static bool start_bone_step(AnimatorBone& bone, bool stepping, float follow_step)
+    // What every bone's step does first: its follow weight (with a step),
+    // left in follow_weight, and its mark; false for a bone posed from
+    // outside, which only its parent carries along and which so has no change.
+    [[gnu::always_inline]] static bool start_bone_step(AnimatorBone& bone, const FollowStep& follow_step,
+                                                       float& follow_weight)
     {
-        // Only this bone's blend reads its follow weight.
-        if (stepping)
-            step_follow_weight(bone, follow_step);
+        // Only this bone's blend reads its follow weight. A weight of 1
+        // (which has no other bits) that the step leaves full is kept at
+        // one integer comparison.
+        const float weight = bone.follow_weight;
+        if (follow_step.full_stays_full && std::bit_cast<uint32_t>(weight) == std::bit_cast<uint32_t>(1.0f))
+            follow_weight = 1.0f;
+        else
+            follow_weight = follow_step.stepping ? step_follow_weight(bone, follow_step) : weight;
         bone.frame_pending = true;
         if (!bone.hand_posed)
             return true;
         bone.delta_rotation = core::Quaternion{};
         return false;
     }
-    // The change since `old`, which the next evaluation's blend reads.
+    // What the next evaluation's blend reads of the change since `old`:
+    // `old` itself, from which and the bone's rotation change_lanes works
+    // the change out when it is read.
     [[gnu::always_inline]] static void step_bone_delta(AnimatorBone& bone, const core::Quaternion& old)
     {
-        bone.delta_rotation = to_quaternion(
-            multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+        bone.delta_rotation = old;
     }
+    // Works the changes of the last evaluation out of the rotations it
+    // kept; nothing when they stand.
+    void compose_changes()
+    {
+        if (m_changes_pending)
+            compose_pending_changes();
+    }
+    void compose_pending_changes();
     // Bone b's model rotation from its parent's, composed with its frames.
     [[gnu::always_inline]] inline void compose_model_rotation(int32_t b);
     // Bone b's model rotation in the evaluation under way, worked out along
@@ -413,6 +461,11 @@ private:
     uint64_t m_override_bits = 0;
     // The last evaluation's frames are not composed yet.
     bool m_frames_pending = false;
+    // The bones' delta_rotation fields hold their rotations before the last
+    // evaluation (but for the bones posed by hand, whose change stands).
+    bool m_changes_pending = false;
+    // No bone's follow rate is larger in size (+inf, or NaN, when one may be).
+    float m_follow_rate_bound = AnimatorBone{}.follow_rate;
     // Every bone's local origin is still its skeleton's rest origin: no
     // writer has reached the local frames (a ragdoll, a hand pose), so a
     // copied chain finds the origins in the skeleton.

@@ -125,8 +125,8 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChanne
                 SharedInterval& interval = times.shared[c][j][s];
                 interval.lower_share = splat(1.0f - factor);
                 interval.upper_share = splat(factor);
-                interval.lower = key;
-                interval.upper = upper_key_of(frames, key);
+                interval.lower_bytes = static_cast<size_t>(key) * sizeof(core::Quaternion);
+                interval.upper_bytes = static_cast<size_t>(upper_key_of(frames, key)) * sizeof(core::Quaternion);
             }
         }
     }
@@ -250,10 +250,10 @@ inline Lanes SkeletonAnimator::summed_samples(const ChannelBlend& blend, int32_t
             return sample_rotation_at(blend.channel, b, j, blend.sample_times[j]);
         // The track's neighbouring keys lie in one hemisphere (its set says
         // so): blend_keys without the hemisphere test, by the interval's shares.
-        const core::Quaternion* keys = blend.tracks[track].rotations.data();
+        const auto* keys = reinterpret_cast<const unsigned char*>(blend.tracks[track].rotations.data());
         const SharedInterval& interval = blend.shared[j][set];
-        return load_lanes(keys[static_cast<size_t>(interval.lower)]) * interval.lower_share +
-               load_lanes(keys[static_cast<size_t>(interval.upper)]) * interval.upper_share;
+        return load_lanes_at(keys + interval.lower_bytes) * interval.lower_share +
+               load_lanes_at(keys + interval.upper_bytes) * interval.upper_share;
     };
     // The sum starts from +0, which a sample's −0 does not keep.
     const Lanes zero = splat(0.0f);
@@ -318,28 +318,30 @@ namespace {
 struct FollowBlend {
     float weight;  // the channel's
     bool snap;
-    float time;     // the accumulated time the blend consumes, seconds
-    float damping;  // added to the carried-on change's w, away from 0
+    float time;            // the accumulated time the blend consumes, seconds
+    float damping;         // added to the carried-on change's w, away from 0
+    bool changes_pending;  // a bone's delta_rotation holds its rotation before the last evaluation
 };
 
-[[gnu::always_inline]] inline FollowBlend follow_blend(float weight, bool snap, float time)
+[[gnu::always_inline]] inline FollowBlend follow_blend(float weight, bool snap, float time, bool changes_pending)
 {
-    return {weight, snap, time, time * kCarryOnRate + kCarryOnDamping};
+    return {weight, snap, time, time * kCarryOnRate + kCarryOnDamping, changes_pending};
 }
 
 // A bone's new local rotation from its old one towards the normalised
 // sample q: q itself at (nearly) full weight, otherwise the old rotation
 // carried on by its last change, blended towards q by the follow share.
-[[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, const core::Quaternion& old, Lanes q,
-                                                  const FollowBlend& follow)
+[[gnu::always_inline]] inline void follow_towards(AnimatorBone& bone, float follow_weight, const core::Quaternion& old,
+                                                  Lanes q, const FollowBlend& follow)
 {
-    const float r = bone.follow_weight * follow.weight;
+    const float r = follow_weight * follow.weight;
     if (r > kFullWeight) {
         bone.local_rotation = to_quaternion(q);
         return;
     }
     const float l = follow_share(r, follow.snap, follow.time);
-    Lanes carry = load_lanes(bone.delta_rotation);
+    Lanes carry = follow.changes_pending ? change_lanes(load_lanes(bone.delta_rotation), load_lanes(old))
+                                         : load_lanes(bone.delta_rotation);
     carry[0] += carry[0] > 0.0f ? follow.damping : -follow.damping;
     carry = normalized(carry);
     Lanes predicted = multiply_lanes(load_lanes(old), carry);
@@ -351,25 +353,26 @@ struct FollowBlend {
 }  // namespace
 
 template <SkeletonAnimator::WeighingSamples kWeighing>
-void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t left, bool stepping,
-                                           float follow_step)
+void SkeletonAnimator::blend_channel_bones(int32_t c, const SampleTimes& times, uint64_t left, FollowStep follow_step)
 {
     // Held here: the bones' stores could otherwise be the channel's or the
     // animator's fields and make each bone read them again.
     const ChannelBlend blend = channel_blend(c, times);
     AnimatorBone* const bones = m_bones.data();
-    const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time);
+    const FollowBlend follow = follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending);
     const uint64_t extra_mask = blend.extra_rotation_mask;
     const core::Quaternion* const extra_rotations = blend.extra_rotations;
+    const FollowStep step = follow_step;  // a copy the bones' stores cannot reach
     for (; left != 0; left &= left - 1) {
         const auto b = static_cast<int32_t>(__builtin_ctzll(left));
         AnimatorBone& bone = bones[b];
-        if (!start_bone_step(bone, stepping, follow_step))
+        float follow_weight = 0.0f;
+        if (!start_bone_step(bone, step, follow_weight))
             continue;
         const core::Quaternion old = bone.local_rotation;
         Lanes q = normalized(summed_samples<kWeighing>(blend, b));
         (void)turn_by_extra_rotation(q, b, extra_mask, extra_rotations);
-        follow_towards(bone, old, q, follow);
+        follow_towards(bone, follow_weight, old, q, follow);
         step_bone_delta(bone, old);
     }
 }
@@ -399,7 +402,8 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     q = normalized(q);
     if (turn_by_extra_rotation(q, b, blend.extra_rotation_mask, blend.extra_rotations) && b == 0)
         root_target += channel.root_offset;
-    follow_towards(bone, old, q, follow_blend(blend.weight, blend.snap, blend.time));
+    follow_towards(bone, bone.follow_weight, old, q,
+                   follow_blend(blend.weight, blend.snap, blend.time, m_changes_pending));
     if (b == 0) {
         const float l = follow_share(bone.follow_weight * blend.weight, blend.snap, blend.time);
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
@@ -407,10 +411,11 @@ inline void SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
 }
 
 inline void SkeletonAnimator::evaluate_bone(int32_t b, const DrivingChannels& driving, const SampleTimes& times,
-                                            bool stepping, float follow_step)
+                                            const FollowStep& follow_step)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    if (!start_bone_step(bone, stepping, follow_step))
+    float follow_weight = 0.0f;  // blend_bone reads the record's
+    if (!start_bone_step(bone, follow_step, follow_weight))
         return;
     const core::Quaternion old = bone.local_rotation;
     blend_bone(b, driving, old, times);
@@ -424,8 +429,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
     const DrivingChannels driving = driving_channels();
     const SampleTimes times = sample_times(driving);
-    const bool stepping = follow_step != nullptr;
-    const float step = stepping ? *follow_step : 0.0f;
+    const FollowStep step = follow_step != nullptr ? follow_step_of(*follow_step) : FollowStep{};
     const uint64_t masked = bone_count() >= kDrivenBones ? ~uint64_t{0} : (uint64_t{1} << bone_count()) - 1;
     // The root, and any bone a channel aligns (whichever channel drives it).
     uint64_t in_order = masked & 1u;
@@ -438,17 +442,17 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         const uint64_t bones = driving.owned[c] & masked & ~in_order;
         if (bones == 0)
             continue;
-        with_weighing(weighing_of(m_channels[static_cast<size_t>(c)]), [&](auto weighing) {
-            blend_channel_bones<decltype(weighing)::value>(c, times, bones, stepping, step);
-        });
+        with_weighing(weighing_of(m_channels[static_cast<size_t>(c)]),
+                      [&](auto weighing) { blend_channel_bones<decltype(weighing)::value>(c, times, bones, step); });
     }
     // The bones no channel drives keep their rotations.
     for (uint64_t left = masked & ~driving.driven & ~in_order; left != 0; left &= left - 1)
-        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
+        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, step);
     for (int32_t b = kDrivenBones; b < bone_count(); ++b)
-        evaluate_bone(b, driving, times, stepping, step);
+        evaluate_bone(b, driving, times, step);
     for (uint64_t left = in_order; left != 0; left &= left - 1)
-        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, stepping, step);
+        evaluate_bone(static_cast<int32_t>(__builtin_ctzll(left)), driving, times, step);
+    m_changes_pending = true;
     last_step = accumulated_time;
     accumulated_time = 0.0f;
     evaluated = true;
@@ -668,8 +672,20 @@ core::Position SkeletonAnimator::sample_bone_frame(const AnimRange& range, int32
     return result;
 }
 
+void SkeletonAnimator::compose_pending_changes()
+{
+    m_changes_pending = false;
+    for (AnimatorBone& bone : m_bones) {
+        // A bone posed by hand stepped to no change, which its step wrote.
+        if (!bone.hand_posed)
+            bone.delta_rotation = to_quaternion(
+                change_lanes(load_lanes(bone.delta_rotation), load_lanes(bone.local_rotation)));
+    }
+}
+
 void SkeletonAnimator::compute_handoff_velocities()
 {
+    compose_changes();
     const float k = last_step > 0.0f ? 1.0f / last_step : 0.0f;
     for (AnimatorBone& bone : m_bones) {
         const core::AxisAngle turn = bone.delta_rotation.to_axis_angle();

@@ -626,25 +626,40 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
     };
     // Steps of one frame, a long pause, nothing at all, and a step that jumps keys.
     const float steps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.25f, 0.0f, 1.0f / 30.0f, 0.61f, 1.0f / 60.0f, 1.0f / 60.0f};
+    // The plain form reads the animator after every evaluation, which works
+    // each bone's change out at once; a twin read only every few frames
+    // carries its changes over to the smoothing that reads them.
+    constexpr int32_t kUnreadFrames = 7;
     for (const Case& test : cases) {
         SkeletonAnimator animator;
-        animator.bind_skeleton(*skeleton);
-        animator.create_channels();
-        animator.reset_channel(0);
-        animator.reset_channel(1);
-        test.setup(animator, walk, strike);
+        SkeletonAnimator unread;
+        for (SkeletonAnimator* a : {&animator, &unread}) {
+            a->bind_skeleton(*skeleton);
+            a->create_channels();
+            a->reset_channel(0);
+            a->reset_channel(1);
+            test.setup(*a, walk, strike);
+        }
         PlainPose plain(animator);
         for (int32_t frame = 0; frame < 40; ++frame) {
             if (frame == 20 && test.halfway != nullptr) {
-                animator.channel(0).anim = test.halfway->anim;
-                animator.channel(0).range = test.halfway;
+                for (SkeletonAnimator* a : {&animator, &unread}) {
+                    a->channel(0).anim = test.halfway->anim;
+                    a->channel(0).range = test.halfway;
+                }
             }
             const float dt = steps[frame % std::size(steps)];
             animator.advance_channels(dt);
             animator.accumulated_time += dt;
             plain.evaluate(animator);
             animator.evaluate();
-            plain.expect_same(animator, std::string(test.name) + ", frame " + std::to_string(frame));
+            unread.advance_channels(dt);
+            unread.accumulated_time += dt;
+            unread.evaluate();
+            const std::string at = std::string(test.name) + ", frame " + std::to_string(frame);
+            plain.expect_same(animator, at);
+            if (frame % kUnreadFrames == kUnreadFrames - 1)
+                plain.expect_same(unread, at + ", read after frames unread");
             if (::testing::Test::HasFailure())
                 return;  // the first difference says enough
         }
@@ -714,6 +729,43 @@ TEST_F(PoseEvaluationTest, AFollowWeightStepsByItsFormulaEvenWhenFull)
                 const float plain = std::clamp(w + rate * dt * (1.0f - w), 0.0f, 1.0f);
                 EXPECT_EQ(std::memcmp(&stepped, &plain, sizeof stepped), 0)
                     << "weight " << w << ", rate " << rate << ", step " << dt << ": " << stepped << " for " << plain;
+            }
+        }
+    }
+}
+
+// The animator keeps a bound on the follow rates set through
+// set_follow_rate and leaves full weights full without a bone's own test
+// while the bound times the step is finite: a rate past it (overflowing,
+// infinite, NaN) must still take a full weight where the formula does.
+// Updates step the weights inside the evaluation's walk (channel by channel
+// and for the bones no channel drives), or alone when no time passed.
+TEST_F(PoseEvaluationTest, AFullFollowWeightStaysFullOnlyWhereItsFormulaKeepsIt)
+{
+    const float rates[] = {3.0f, -2.0f, 3e38f, INFINITY, -INFINITY, NAN};
+    // The follow step is the frame's step at the channels' fade times.
+    const float steps[] = {1.0f / 60.0f, 0.0f, 0.02f, 2.0f, 1.0f / 60.0f};
+    core::Position frame;
+    frame.set_identity();
+    for (const float rate : rates) {
+        SkeletonAnimator a;
+        play_walk_and_strike(a);
+        a.channel(0).weight = 1.0f;
+        a.channel(1).weight = 1.0f;
+        a.channel(1).bone_mask = 0b000100;  // bone 2, whose rate is under test, on the second channel
+        a.channel(0).bone_mask = 0b110011;  // bone 3 on none
+        a.set_follow_rate(1, 0.5f);
+        a.set_follow_rate(2, rate);
+        std::vector<float> plain(static_cast<size_t>(a.bone_count()), 1.0f);
+        for (const float dt : steps) {
+            a.update(dt, frame, core::Vec3{}, true);
+            for (int32_t b = 0; b < a.bone_count(); ++b) {
+                float& w = plain[static_cast<size_t>(b)];
+                const float bone_rate = b == 1 ? 0.5f : b == 2 ? rate : 1.0f;
+                w = std::clamp(w + bone_rate * dt * (1.0f - w), 0.0f, 1.0f);
+                const float stepped = std::as_const(a).bone(b).follow_weight;  // no writer's reach
+                EXPECT_EQ(std::memcmp(&stepped, &w, sizeof w), 0)
+                    << "rate " << rate << ", step " << dt << ", bone " << b << ": " << stepped << " for " << w;
             }
         }
     }
@@ -867,7 +919,7 @@ struct TwinFrames {
         const float dt = 0.005f + 0.03f * unit(random);
         lazy.update(dt, frame, core::Vec3{}, true);
         eager.update(dt, frame, core::Vec3{}, true);
-        eager.compose_model_frames();
+        (void)std::as_const(eager).bone(0);  // composes the frames and works the changes out
         // Writes between the update and the next read.
         const float draw = unit(random);
         const int32_t b = any_bone(random);
@@ -893,12 +945,14 @@ struct TwinFrames {
     core::Position frame;
 };
 
-// An update leaves the frames to be composed on their first read. Two
-// animators take the same updates and the same writes between them (turn
-// overrides set, changed and cleared, a bone posed by hand, local frames
-// written from outside while physics driven, a freeze at the end); one
-// composes at once after every update, the other only when it is read, at
-// points a fixed seed draws. Every read must give the bits of the first.
+// An update leaves the frames to be composed, and the bones' changes to be
+// worked out, on their first read. Two animators take the same updates and
+// the same writes between them (turn overrides set, changed and cleared, a
+// bone posed by hand, local frames written from outside while physics
+// driven, the hand-over velocities, a freeze at the end); one composes and
+// works the changes out at once after every update, the other only when it
+// is read, at points a fixed seed draws. Every read must give the bits of
+// the first.
 TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseComposedAtOnce)
 {
     SkeletonAnimator lazy;
@@ -952,10 +1006,55 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
             ++reads;
         }
     }
+    // The hand-over velocities read the changes of an update read by nobody.
+    lazy.physics_driven = false;
+    eager.physics_driven = false;
+    lazy.update(0.02f, twins.frame, core::Vec3{}, true);
+    eager.update(0.02f, twins.frame, core::Vec3{}, true);
+    (void)std::as_const(eager).bone(0);
+    lazy.compute_handoff_velocities();
+    eager.compute_handoff_velocities();
+    for (int32_t b = 0; b < bones; ++b) {
+        EXPECT_TRUE(same_bits(lazy.bone(b).angular_velocity, eager.bone(b).angular_velocity)) << "bone " << b;
+    }
+    EXPECT_TRUE(same_bits(lazy.root_velocity, eager.root_velocity));
     lazy.freeze_pose();
     eager.freeze_pose();
     expect_same_pose("frozen");
     EXPECT_GT(reads, 20);  // the seed reads often enough, and leaves runs of frames unread
+}
+
+// Posing a bone by hand leaves it the change its last update gave it,
+// until the next update takes it to none, whether or not a reader had
+// worked the changes out before the pose.
+TEST_F(PoseEvaluationTest, ABonePosedByHandKeepsTheChangeOfItsLastUpdate)
+{
+    SkeletonAnimator read;
+    SkeletonAnimator unread;
+    core::Position frame;
+    frame.set_identity();
+    core::Position hand = turn_about(0.0f, 1.0f, 0.0f, 0.9f).to_rotation().to_position();
+    hand.origin = {0.1f, 0.0f, 0.2f, 0.0f};
+    constexpr int32_t kPosed = 4;
+    for (SkeletonAnimator* a : {&read, &unread}) {
+        play_walk_and_strike(*a);
+        for (int32_t f = 0; f < 4; ++f)
+            a->update(1.0f / 60.0f, frame, core::Vec3{}, true);
+    }
+    (void)std::as_const(read).bone(0);  // works the changes out before the pose
+    read.pose_bone_by_hand(kPosed, hand);
+    unread.pose_bone_by_hand(kPosed, hand);
+    EXPECT_FALSE(same_bits(std::as_const(read).bone(kPosed).delta_rotation, core::Quaternion{}));
+    for (int32_t step = 0; step < 2; ++step) {
+        for (int32_t b = 0; b < read.bone_count(); ++b) {
+            EXPECT_TRUE(
+                same_bits(std::as_const(read).bone(b).delta_rotation, std::as_const(unread).bone(b).delta_rotation))
+                << "step " << step << ", bone " << b;
+        }
+        read.update(1.0f / 60.0f, frame, core::Vec3{}, true);
+        unread.update(1.0f / 60.0f, frame, core::Vec3{}, true);
+    }
+    EXPECT_TRUE(same_bits(std::as_const(unread).bone(kPosed).delta_rotation, core::Quaternion{}));
 }
 
 // A chain copied off a waiting evaluation is composed frames later, after
