@@ -354,6 +354,19 @@ void NetworkSession::prefetch_replication_marks(int32_t slot) const
     }
 }
 
+void NetworkSession::prefetch_replication_slot(int32_t slot) const
+{
+    // The slot's views and kept acknowledgements lie together at its
+    // runtime's start, a few lines that the other slots' builds have long
+    // pushed out of the caches.
+    constexpr int kRead = 0;
+    constexpr int kKeepNearby = 2;
+    const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    const auto* first = reinterpret_cast<const char*>(&runtime.views);
+    const auto* end = reinterpret_cast<const char*>(&runtime.acknowledgements + 1);
+    prefetch_lines<kRead, kKeepNearby>(first, static_cast<size_t>(end - first));
+}
+
 void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
 {
     wire::Peer& peer = m_table.peer_at(slot);

@@ -431,6 +431,10 @@ private:
     // Asks the caches, a build earlier still, for what
     // prefetch_replication_views reads to find those columns; changes nothing.
     void prefetch_replication_marks(int32_t slot) const;
+    // Asks the caches, a build earlier again, for the slot's views and kept
+    // acknowledgements themselves, where prefetch_replication_marks finds
+    // its lists; changes nothing.
+    void prefetch_replication_slot(int32_t slot) const;
     [[nodiscard]] bool read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply);
     void reapply_stale_agent_values(uint32_t packet_number, double now);
 

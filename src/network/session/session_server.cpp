@@ -345,15 +345,19 @@ void NetworkSession::server_send()
     } else {
         // Each client's view columns lie far out in the caches by its turn
         // (the other clients' builds came between): they are asked for one
-        // build ahead, so they arrive while the build before runs, and the
-        // marks that tell which columns to ask for two builds ahead.
+        // build ahead, so they arrive while the build before runs, the
+        // marks that tell which columns to ask for two builds ahead, and
+        // the views that hold those marks three.
         // Each slot is flushed right after its build, while the packet's
         // bytes are still in the nearest cache; slot by slot in order, that
         // sends what one flush after all the builds would.
         constexpr size_t kMarksAhead = 2;
+        constexpr size_t kSlotAhead = 3;
         size_t j = 0;
         for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
             if (j < jobs.size() && jobs[j].slot == slot) {
+                if (j + kSlotAhead < jobs.size())
+                    prefetch_replication_slot(jobs[j + kSlotAhead].slot);
                 if (j + kMarksAhead < jobs.size())
                     prefetch_replication_marks(jobs[j + kMarksAhead].slot);
                 if (j + 1 < jobs.size() && due_to_send(jobs[j + 1].slot, jobs[j + 1].send_time))
