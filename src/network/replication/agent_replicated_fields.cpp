@@ -77,6 +77,23 @@ void take_agent_fields(const mission::Agent& agent, int32_t* fields)
     fields[kCrouchingField] = agent.crouching != 0 ? 1 : 0;
 }
 
+void prefetch_agent_fields(const mission::Agent& agent)
+{
+    // Each on a line of its own or sharing one, from the state at the
+    // agent's start to the health near its end.
+    const void* const members[] = {&agent.status,
+                                   &agent.crouching,
+                                   &agent.local_speed,
+                                   &agent.movement_flags,
+                                   &agent.wielded,
+                                   &agent.items.front(),
+                                   &agent.items[kReplicatedItemSlots - 1],
+                                   &agent.alternate_mode,
+                                   &agent.health_ceiling};
+    for (const void* member : members)
+        __builtin_prefetch(member);
+}
+
 bool accepts_value_again(const mission::Agent& agent, int32_t field)
 {
     return field != kCellOffsetField || !(agent.is_human() && agent.has_mount());

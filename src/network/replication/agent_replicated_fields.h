@@ -40,6 +40,10 @@ constexpr int32_t kReplicatedItemSlots = 4;
 // Server: the agent's whole-number fields 3 and 8..28 into fields (by field
 // number); those the engine keeps no state for are left as they are.
 void take_agent_fields(const mission::Agent& agent, int32_t* fields);
+// Asks the caches for the agent's members that take_agent_fields and the
+// server's snapshot of the agent read, a few agents ahead of them: the
+// mission's update has long pushed them out; changes nothing.
+void prefetch_agent_fields(const mission::Agent& agent);
 
 // Client: the field's value applied to the agent.
 void apply_agent_field(mission::Agent& agent, int32_t field, const ReplicatedAgentValue& value);

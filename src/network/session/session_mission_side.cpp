@@ -406,8 +406,12 @@ void SessionMissionSide::collect_agents(std::vector<AgentSnapshot>& agents) cons
     }
     agents.clear();
     agents.resize(static_cast<size_t>(std::min(m->agent_pool.count_in_use(), kMaxReplicatedAgents)));
-    for (int32_t id = m->agent_pool.first_live_index(); id < static_cast<int32_t>(agents.size());
-         m->agent_pool.next_live_index(id)) {
+    // The agents' members are asked for a few agents ahead, live or not.
+    constexpr int32_t kAgentsAhead = 4;
+    const int32_t count = static_cast<int32_t>(agents.size());
+    for (int32_t id = m->agent_pool.first_live_index(); id < count; m->agent_pool.next_live_index(id)) {
+        if (id + kAgentsAhead < count)
+            prefetch_agent_fields(m->get_agent(id + kAgentsAhead));
         const mission::Agent& agent = m->get_agent(id);
         AgentSnapshot& snapshot = agents[static_cast<size_t>(id)];
         snapshot.live = true;
