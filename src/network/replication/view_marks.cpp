@@ -43,15 +43,23 @@ void mark_one_by_one(uint32_t* marks, uint64_t carried, uint32_t counter)
 // The same for a word's first objects (objects, whole groups of lanes) in
 // lanes. Inlined into each width's own function, so that each compiles for
 // its own instruction set.
+// Per lane the bit of its object within a group, as a constant of each
+// lane form: filled lane by lane, they took a step a lane every word.
+template <typename L>
+constexpr typename L::U kFirstLaneBits = {};
+template <>
+constexpr FourLanes::U kFirstLaneBits<FourLanes> = {1u << 0, 1u << 1, 1u << 2, 1u << 3};
+template <>
+constexpr EightLanes::U kFirstLaneBits<EightLanes> = {1u << 0, 1u << 1, 1u << 2, 1u << 3,
+                                                      1u << 4, 1u << 5, 1u << 6, 1u << 7};
+
 template <typename L, typename Mark>
 [[gnu::always_inline]] inline void mark_word_lanes(uint32_t* marks, uint64_t carried, uint32_t counter, size_t objects)
 {
     using U = typename L::U;
     constexpr size_t kWidth = L::kCount;
     constexpr size_t kHalfBits = 32;
-    U first_bits = U{};  // per lane the bit of its object within a group
-    for (size_t lane = 0; lane < kWidth; ++lane)
-        first_bits[lane] = 1u << lane;
+    const U first_bits = kFirstLaneBits<L>;
     const U counters = U{} + counter;
     for (size_t half = 0; half * kHalfBits < objects; ++half) {
         // The half of the word in every lane; each group's lanes test their
@@ -164,13 +172,18 @@ template <typename Mark>
 // object's mark rises to the packet's, a whole group of lanes a read and a
 // write (eight objects, or sixteen with AVX2). Inlined into each width's
 // own function, so that each compiles for its own instruction set.
+// Each form's kLaneBits holds per lane the bit of its object within a
+// group, as constants (see kFirstLaneBits).
 struct NarrowMarks {
     using M = uint16_t __attribute__((vector_size(16)));
     static constexpr size_t kCount = 8;
+    static constexpr M kLaneBits = {1u << 0, 1u << 1, 1u << 2, 1u << 3, 1u << 4, 1u << 5, 1u << 6, 1u << 7};
 };
 struct WideMarks {
     using M = uint16_t __attribute__((vector_size(32)));
     static constexpr size_t kCount = 16;
+    static constexpr M kLaneBits = {1u << 0, 1u << 1, 1u << 2,  1u << 3,  1u << 4,  1u << 5,  1u << 6,  1u << 7,
+                                    1u << 8, 1u << 9, 1u << 10, 1u << 11, 1u << 12, 1u << 13, 1u << 14, 1u << 15};
 };
 
 // The value in every lane (a 16-bit scalar beside a vector would be taken
@@ -187,9 +200,7 @@ template <typename L>
 {
     using M = typename L::M;
     constexpr size_t kWidth = L::kCount;
-    M lane_bits{};  // per lane the bit of its object within a group
-    for (size_t lane = 0; lane < kWidth; ++lane)
-        lane_bits[lane] = static_cast<uint16_t>(1u << lane);
+    const M lane_bits = L::kLaneBits;
     M marks_to{};
     fill_mark_lanes<L>(marks_to, mark);
     // A group's marks rise where its bits (in every lane) carry the lane's object.
