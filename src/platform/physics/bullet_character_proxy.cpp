@@ -28,6 +28,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/bullet_broadphase_walk.h"
 #include "platform/physics/bullet_mesh_pair.h"
 #include "platform/physics/bullet_mesh_sweep.h"
 #include "platform/physics/bullet_shape.h"
@@ -488,7 +489,12 @@ class BulletCharacterProxy final : public PhysicsCharacterProxy {
 public:
     BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
                          btCollisionShape& shape, const BulletWorldChanges* world_changes)
-        : m_world(world), m_filter(filter), m_world_changes(world_changes), m_shape(&shape), m_info(info)
+        : m_world(world)
+        , m_filter(filter)
+        , m_world_changes(world_changes)
+        , m_tree_broadphase(dynamic_cast<const btDbvtBroadphase*>(world.getBroadphase()))
+        , m_shape(&shape)
+        , m_info(info)
     {
         m_object.setCollisionShape(&shape);
         m_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -751,8 +757,19 @@ private:
         btVector3 high;
         shape_box(m_position, low, high);  // where place_objects put m_object
         const btVector3 widen(max_distance, max_distance, max_distance);
-        m_world.getBroadphase()->aabbTest(low - widen, high + widen, tests);
+        query_broadphase(low - widen, high + widen, tests);
         return callback.count;
+    }
+    // Bullet's box query of the broadphase, walked here where the world's
+    // broadphase is Bullet's tree (as it always is): the same proxies in the
+    // same order.
+    template <class Callback>
+    void query_broadphase(const btVector3& low, const btVector3& high, Callback& callback) const
+    {
+        if (m_tree_broadphase)
+            walk_broadphase_box(*m_tree_broadphase, low, high, callback);
+        else
+            m_world.getBroadphase()->aabbTest(low, high, callback);
     }
     // Whether nothing the proxy collides with could give a point in the
     // world-space box: only meshes lie in it, none with a triangle there.
@@ -782,7 +799,7 @@ private:
             btVector3 m_high;
             bool clear = true;
         } check(m_filter, m_info.collision_layer, m_remembered, low, high);
-        m_world.getBroadphase()->aabbTest(low, high, check);
+        query_broadphase(low, high, check);
         return check.clear;
     }
     // Whether the world held nothing the proxy meets in a box found clear
@@ -883,6 +900,7 @@ private:
     btCollisionWorld& m_world;
     const PhysicsLayerFilter& m_filter;
     const BulletWorldChanges* m_world_changes = nullptr;
+    const btDbvtBroadphase* m_tree_broadphase = nullptr;  // the world's broadphase, where it is Bullet's tree
     // What a step reads, together: a proxy's step is far apart from its last
     // one, and each cache line of it is a miss.
     btVector3 m_position;
