@@ -316,9 +316,18 @@ void Scene::find_ground_below(const core::Vec3& point, float& height, resources:
     face = nullptr;
     float above_height = kNoGroundAbove;
     resources::FaceBody* above_face = nullptr;
-    BodyList candidates;
-    cell(cell_of_point(point)).collect_overlapping(point, kGroundMask, candidates);
-    for (resources::Body* body : candidates) {
+    // The cell's bodies under the point, in the cell's order, as
+    // collect_overlapping lists them (at most kMaxQueryResults), each asked
+    // as it is met instead of from a list.
+    int32_t candidates = 0;
+    for (resources::Body* body : cell(cell_of_point(point)).objects) {
+        if (candidates >= kMaxQueryResults)
+            break;
+        const bool under = point.x >= body->min.x && point.x <= body->max.x && point.y >= body->min.y &&
+                           point.y <= body->max.y;
+        if (is_skipped(body->flags, kGroundMask) || !under)
+            continue;
+        ++candidates;
         if (body->owner < 0 || body->type() != resources::BodyType::face)
             continue;
         if ((body->flags & 0x4) != 0 && (body->flags & 0x10000) == 0)

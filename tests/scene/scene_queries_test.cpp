@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <random>
@@ -449,6 +450,94 @@ TEST(SceneQueriesTest, GroundSkipsUnownedMaskedAndSteepFacesAndFacesBesideThePoi
     add_static(scene, floor_at(0, 0, 3.5f)).flags |= 0x10004;
     scene.find_ground_below(core::Vec3(-0.5f, 0.5f, 4.5f), height, face);
     EXPECT_FLOAT_EQ(height, 3.5f);
+}
+
+// The ground below a point as the query found it from a list of the
+// cell's bodies under the point: the answer to match.
+void ground_from_listed_bodies(const Scene& scene, const core::Vec3& point, float& height, resources::FaceBody*& face)
+{
+    height = -1000000.0f;
+    face = nullptr;
+    float above_height = 100000.0f;
+    resources::FaceBody* above_face = nullptr;
+    BodyList candidates;
+    scene.cell(scene.cell_of_point(point)).collect_overlapping(point, Scene::kGroundMask, candidates);
+    for (resources::Body* body : candidates) {
+        if (body->owner < 0 || body->type() != resources::BodyType::face)
+            continue;
+        if ((body->flags & 0x4) != 0 && (body->flags & 0x10000) == 0)
+            continue;
+        auto* ground = static_cast<resources::FaceBody*>(body);
+        if (!ground->contains_xy(point.x, point.y))
+            continue;
+        const float h = ground->plane_height_at(point.x, point.y);
+        if (h < point.z + 1.0f) {
+            if (h > height) {
+                height = h;
+                face = ground;
+            }
+        } else if (h < above_height) {
+            above_height = h;
+            above_face = ground;
+        }
+    }
+    if (height <= -900000.0f) {
+        height = above_height;
+        face = above_face;
+    }
+}
+
+// Floors, slopes and spheres scattered over the cells at many heights,
+// some unowned, masked, flagged or steep, some at the same height as
+// another: at points all over them, and on the sides of their boxes, the
+// query finds the same face and the same height's bits as from the list.
+TEST(SceneQueriesTest, GroundBelowAPointIsWhatTheListOfTheCellsBodiesGives)
+{
+    std::mt19937 random(3301);
+    std::uniform_real_distribution<float> across(-28.0f, 28.0f);
+    std::uniform_real_distribution<float> up(-2.0f, 6.0f);
+    std::uniform_real_distribution<float> size(0.3f, 4.0f);
+    std::uniform_int_distribution<int32_t> pick(0, 9);
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 6, 6, 0);
+    for (int32_t i = 0; i < 300; ++i) {
+        const float x = across(random);
+        const float y = across(random);
+        const float z = i % 7 == 0 ? 1.0f : up(random);  // some share a height
+        const float half = size(random);
+        const int32_t kind = pick(random);
+        if (kind == 0) {
+            add_static(scene, std::make_unique<resources::SphereBody>(half, point4(x, y, z))).owner = 0;
+            continue;
+        }
+        const float rise = kind == 1 ? 20.0f : (kind == 2 ? 0.7f : 0.0f);  // steep, sloping, flat
+        const core::Vec4 points[] = {point4(x - half, y - half, z), point4(x + half, y - half, z + rise),
+                                     point4(x + half, y + half, z + rise), point4(x - half, y + half, z)};
+        auto face = std::make_unique<resources::FaceBody>(points, kind == 3 ? 3 : 4);
+        face->set_frame(core::kIdentityPosition);
+        face->owner = kind == 4 ? -1 : 0;
+        face->flags |= kind == 5 ? 0x200u : (kind == 6 ? 0x4u : (kind == 7 ? 0x10004u : 0u));
+        add_static(scene, std::move(face));
+    }
+    int32_t found = 0;
+    for (int32_t i = 0; i < 4000; ++i) {
+        core::Vec3 point(across(random), across(random), up(random));
+        if (i % 4 == 0) {
+            // On a side of some body's box.
+            const resources::Body& body = *scene.static_bodies[static_cast<size_t>(i / 4) % scene.static_bodies.size()];
+            point.x = i % 8 == 0 ? body.min.x : body.max.x;
+        }
+        float height = 0.0f;
+        resources::FaceBody* face = nullptr;
+        scene.find_ground_below(point, height, face);
+        float expected_height = 0.0f;
+        resources::FaceBody* expected_face = nullptr;
+        ground_from_listed_bodies(scene, point, expected_height, expected_face);
+        ASSERT_EQ(face, expected_face) << "point " << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(height), std::bit_cast<uint32_t>(expected_height)) << "point " << i;
+        found += face ? 1 : 0;
+    }
+    EXPECT_GT(found, 1000) << "most points have ground";
+    EXPECT_LT(found, 3900) << "some have none";
 }
 
 TEST(SceneQueriesTest, FindUpwardFaceTakesTheFirstFaceFacingUpElseTheMostUpward)

@@ -28,9 +28,11 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/bullet_broadphase_walk.h"
 #include "platform/physics/bullet_mesh_pair.h"
 #include "platform/physics/bullet_mesh_sweep.h"
 #include "platform/physics/bullet_shape.h"
+#include "platform/physics/bullet_world_changes.h"
 #include "platform/physics/physics_world.h"
 
 namespace zyn::platform {
@@ -486,8 +488,13 @@ void clip(btVector3& v, const btVector3& n)
 class BulletCharacterProxy final : public PhysicsCharacterProxy {
 public:
     BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
-                         btCollisionShape& shape, const uint64_t* world_changes)
-        : m_world(world), m_filter(filter), m_world_changes(world_changes), m_shape(&shape), m_info(info)
+                         btCollisionShape& shape, const BulletWorldChanges* world_changes)
+        : m_world(world)
+        , m_filter(filter)
+        , m_world_changes(world_changes)
+        , m_tree_broadphase(dynamic_cast<const btDbvtBroadphase*>(world.getBroadphase()))
+        , m_shape(&shape)
+        , m_info(info)
     {
         m_object.setCollisionShape(&shape);
         m_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -750,8 +757,19 @@ private:
         btVector3 high;
         shape_box(m_position, low, high);  // where place_objects put m_object
         const btVector3 widen(max_distance, max_distance, max_distance);
-        m_world.getBroadphase()->aabbTest(low - widen, high + widen, tests);
+        query_broadphase(low - widen, high + widen, tests);
         return callback.count;
+    }
+    // Bullet's box query of the broadphase, walked here where the world's
+    // broadphase is Bullet's tree (as it always is): the same proxies in the
+    // same order.
+    template <class Callback>
+    void query_broadphase(const btVector3& low, const btVector3& high, Callback& callback) const
+    {
+        if (m_tree_broadphase)
+            walk_broadphase_box(*m_tree_broadphase, low, high, callback);
+        else
+            m_world.getBroadphase()->aabbTest(low, high, callback);
     }
     // Whether nothing the proxy collides with could give a point in the
     // world-space box: only meshes lie in it, none with a triangle there.
@@ -781,16 +799,26 @@ private:
             btVector3 m_high;
             bool clear = true;
         } check(m_filter, m_info.collision_layer, m_remembered, low, high);
-        m_world.getBroadphase()->aabbTest(low, high, check);
+        query_broadphase(low, high, check);
         return check.clear;
     }
-    // Whether the world, unchanged since, held nothing the proxy meets in a
-    // box found clear that holds low..high.
+    // Whether the world held nothing the proxy meets in a box found clear
+    // that holds low..high, and still does: unchanged since, or every change
+    // since lay away from the whole box (the box is clear at the world's
+    // count from then on).
     [[nodiscard]] bool in_clear_region(const btVector3& low, const btVector3& high) const
     {
-        const ClearRegion& region = m_clear_region;
-        return m_world_changes && region.valid && region.changes == *m_world_changes &&
-               region.layer == m_info.collision_layer && box_inside(low, high, region.low, region.high);
+        ClearRegion& region = m_clear_region;
+        if (!m_world_changes || !region.valid || region.layer != m_info.collision_layer ||
+            !box_inside(low, high, region.low, region.high))
+            return false;
+        const uint64_t now = m_world_changes->count();
+        if (region.changes == now)
+            return true;
+        if (!m_world_changes->clear_since(region.changes, region.low, region.high))
+            return false;
+        region.changes = now;
+        return true;
     }
     // Whether both boxes a closest-points gather out to max_distance looks
     // in (the broadphase's around the shape, the meshes' around the convex
@@ -820,14 +848,14 @@ private:
         if (in_clear_region(low, high))
             return true;
         ClearRegion& region = m_clear_region;
-        const bool tried_here = region.changes == *m_world_changes && region.layer == m_info.collision_layer &&
+        const bool tried_here = region.changes == m_world_changes->count() && region.layer == m_info.collision_layer &&
                                 box_inside(low, high, region.tried_low, region.tried_high);
         if (tried_here)
             return box_is_clear(low, high);  // the wider box around here was not clear
         const btVector3 margin(kRememberedMarginAcross, kRememberedMarginAcross, kRememberedMarginUp);
         const btVector3 wide_low = low - margin;
         const btVector3 wide_high = high + margin;
-        region.changes = *m_world_changes;
+        region.changes = m_world_changes->count();
         region.layer = m_info.collision_layer;
         region.tried_low = wide_low;
         region.tried_high = wide_high;
@@ -871,7 +899,8 @@ private:
 
     btCollisionWorld& m_world;
     const PhysicsLayerFilter& m_filter;
-    const uint64_t* m_world_changes = nullptr;
+    const BulletWorldChanges* m_world_changes = nullptr;
+    const btDbvtBroadphase* m_tree_broadphase = nullptr;  // the world's broadphase, where it is Bullet's tree
     // What a step reads, together: a proxy's step is far apart from its last
     // one, and each cache line of it is a miss.
     btVector3 m_position;
@@ -1042,7 +1071,7 @@ void BulletCharacterProxy::sweep(btScalar keep, PhysicsPointCollector& cast, btV
 std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollisionWorld& world,
                                                                      const PhysicsLayerFilter& filter,
                                                                      const PhysicsCharacterInfo& info,
-                                                                     const uint64_t* world_changes)
+                                                                     const BulletWorldChanges* world_changes)
 {
     btCollisionShape* shape = bullet_shape_of(info.shape);
     if (!shape)

@@ -11,17 +11,19 @@ class btCollisionWorld;
 
 namespace zyn::platform {
 
+class BulletWorldChanges;
 class PhysicsLayerFilter;
 
 // A proxy over the world's collision objects, seen through `filter` (both
 // outlive it). `world_changes`, when given (it outlives the proxy too), is
-// raised by the world on every change the proxy could meet: while it stays,
-// the proxy answers its box checks inside a box it found clear from memory.
-// Null when the info has no shape of this kit.
+// noted by the world on every change the proxy could meet: while it stays,
+// or every change since lies away from a box the proxy found clear, the
+// proxy answers its box checks inside that box from memory. Null when the
+// info has no shape of this kit.
 std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollisionWorld& world,
                                                                      const PhysicsLayerFilter& filter,
                                                                      const PhysicsCharacterInfo& info,
-                                                                     const uint64_t* world_changes = nullptr);
+                                                                     const BulletWorldChanges* world_changes = nullptr);
 
 // Whether a Bullet proxy skips the queries a box check shows would find
 // nothing: a step's start contacts and first sweep when the box they can

@@ -12,15 +12,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include "platform/physics/bullet_character_proxy.h"
 #include "platform/physics/bullet_shape.h"
+#include "platform/physics/bullet_world_changes.h"
 #include "platform/physics/physics_inertia.h"
 #include "platform/physics/physics_world.h"
 
@@ -353,18 +356,89 @@ public:
             return;
         // A step moves bodies, and brings the broadphase's boxes up to where
         // the bodies stood when it began: a change before it, or a body moved
-        // in the last step, changes the world again here.
+        // in the last step, changes the world again here. Where nothing
+        // changed since the last step, only the bodies that are not fixed
+        // can have moved or had their broadphase boxes brought up: the
+        // change lies within what those boxed before and after the step.
+        const bool changed_between = m_changes.count() != m_changes_at_step;
+        if (!changed_between)
+            box_movable_bodies(m_boxed_before);
         bool moved = false;
         for (auto& body : m_bodies)
             moved = body->advance_keyframed(seconds) || moved;
         m_world.stepSimulation(seconds, 0, seconds);
         for (auto& body : m_bodies)
             moved = moved || body->may_have_moved();
-        if (moved || m_moved_in_last_step || m_changes != m_changes_at_step)
+        if (changed_between) {
             note_change();
+        } else if (moved || m_moved_in_last_step) {
+            box_movable_bodies(m_boxed_after);
+            note_moved_bodies();
+        }
         m_moved_in_last_step = moved;
-        m_changes_at_step = m_changes;
+        m_changes_at_step = m_changes.count();
         report_contacts();
+    }
+
+    // What a body that is not fixed takes up for the proxies' queries: its
+    // broadphase box as Bullet's tree holds it, and its shape's box where it
+    // stands (a proxy tests pairs where the bodies stand, which the
+    // broadphase box follows only at the next step).
+    struct BodyBoxes {
+        const btCollisionObject* object = nullptr;
+        btTransform place;
+        btVector3 low;
+        btVector3 high;
+    };
+    void box_movable_bodies(std::vector<BodyBoxes>& out) const
+    {
+        out.clear();
+        for (const auto& body : m_bodies) {
+            if (body->motion() == PhysicsMotion::fixed)
+                continue;
+            const btRigidBody& object = body->body();
+            BodyBoxes boxed;
+            boxed.object = &object;
+            boxed.place = object.getWorldTransform();
+            object.getCollisionShape()->getAabb(boxed.place, boxed.low, boxed.high);
+            if (const auto* entry = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
+                entry && entry->leaf) {
+                boxed.low.setMin(entry->leaf->volume.Mins());
+                boxed.high.setMax(entry->leaf->volume.Maxs());
+            }
+            out.push_back(boxed);
+        }
+    }
+    // The step's change: the boxes, before and after, of each body whose
+    // place or boxes the step changed.
+    void note_moved_bodies()
+    {
+        m_changes.note_within();
+        if (m_boxed_before.size() != m_boxed_after.size()) {
+            m_changes.note_anywhere();
+            return;
+        }
+        for (size_t i = 0; i < m_boxed_after.size(); ++i) {
+            const BodyBoxes& before = m_boxed_before[i];
+            const BodyBoxes& after = m_boxed_after[i];
+            if (before.object != after.object) {
+                m_changes.note_anywhere();
+                return;
+            }
+            if (same_bits(before.place, after.place) && same_bits(before.low, after.low) &&
+                same_bits(before.high, after.high))
+                continue;
+            btVector3 low = before.low;
+            btVector3 high = before.high;
+            low.setMin(after.low);
+            high.setMax(after.high);
+            m_changes.add_box(low, high);
+        }
+    }
+    template <class T>
+    static bool same_bits(const T& a, const T& b)
+    {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
 
     // Bullet keeps the touching pairs of the step as manifolds of points;
@@ -439,7 +513,7 @@ public:
 
     // Something a proxy could meet was added, removed, placed, reshaped,
     // put in another layer or seen through another filter.
-    void note_change() { ++m_changes; }
+    void note_change() { m_changes.note_anywhere(); }
 
 private:
     PhysicsReportHandler m_report;
@@ -453,9 +527,13 @@ private:
     std::vector<std::unique_ptr<BulletSystem>> m_systems;
     std::vector<std::unique_ptr<PhysicsCharacterProxy>> m_proxies;
     // Raised on every change the proxies could meet (note_change and the
-    // steps that move bodies): a proxy's remembered answers hold while it stays.
-    uint64_t m_changes = 0;
+    // steps that move bodies): a proxy's remembered answers hold while it
+    // stays, or while every change since lies away from them.
+    BulletWorldChanges m_changes;
     uint64_t m_changes_at_step = 0;
+    // The bodies that are not fixed, boxed before and after a step.
+    std::vector<BodyBoxes> m_boxed_before;
+    std::vector<BodyBoxes> m_boxed_after;
     bool m_moved_in_last_step = false;
 };
 

@@ -146,11 +146,17 @@ bool FaceBody::contains_xy(float x, float y) const
 {
     if (normal.z < kMinUpwardNormalZ)
         return false;
+    if (point_count <= 0)
+        return true;
+    // Each edge from a corner to the next, the closing one first: which
+    // side a point lies on does not depend on the order the edges are
+    // asked in, and each corner is read once, without a remainder.
+    const core::Vec4* a = &world_points[point_count - 1];
     for (int32_t i = 0; i < point_count; ++i) {
-        const core::Vec4& a = world_points[i];
-        const core::Vec4& b = world_points[(i + 1) % point_count];
-        if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) < 0.0f)
+        const core::Vec4& b = world_points[i];
+        if ((b.x - a->x) * (y - a->y) - (b.y - a->y) * (x - a->x) < 0.0f)
             return false;
+        a = &b;
     }
     return true;
 }

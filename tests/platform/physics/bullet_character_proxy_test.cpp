@@ -694,6 +694,96 @@ TEST_F(BulletCharacterProxyTest, ABodyOrLayerChangedNearARememberedClearBoxIsMet
     }
 }
 
+// A step that only moves bodies tells the proxies where: a box a proxy
+// found clear stays clear while the bodies move away from it (falling
+// boxes and a chain of joined limbs far off), and a body that moves into it
+// (a box dropping into the walkers' way, a ball rolled at them) must be met
+// at once, as by a proxy running every query. A chain's joints put back in
+// place between steps change the world anywhere.
+TEST_F(BulletCharacterProxyTest, BodiesMovedByAStepAreMetWhereTheyGoAndLeaveClearBoxesAwayFromThemClear)
+{
+    enum class Into { none, drop, roll };
+    struct Case {
+        const char* what;
+        Into into;
+        bool project_joints;
+    };
+    const Case cases[] = {
+        {"bodies moving far off only", Into::none, false},
+        {"a box dropping into the way", Into::drop, false},
+        {"a ball rolled at the walkers", Into::roll, false},
+        {"a box dropping into the way, joints put back between steps", Into::drop, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // A mesh around the walkers with its faces far off, and a floor far
+        // off for the far bodies to land on.
+        add_fixed(kit->create_mesh_shape({{-10, -5, 0}, {-10, 5, 0}, {-10, 5, 3}, {10, -5, 0}, {10, 5, 0}, {10, 5, 3}},
+                                         {0, 1, 2, 3, 4, 5}, 0.0f),
+                  {}, kGroundLayer);
+        add_fixed(kit->create_box_shape({3, 3, 0.2f}, 0.0f), {0, 20, -0.2f}, kGroundLayer);
+        const auto add_moving = [&](PhysicsShapeRef shape, const PhysicsVector& at, const PhysicsVector& velocity) {
+            PhysicsBodyInfo info;
+            info.shape = std::move(shape);
+            info.motion = PhysicsMotion::dynamic;
+            info.mass = 10.0f;
+            info.transform.position = at;
+            info.collision_layer = kGroundLayer;
+            PhysicsBody* body = world->add_body(info);
+            EXPECT_NE(body, nullptr);
+            if (body)
+                body->set_velocities(velocity, {});
+            return body;
+        };
+        for (int i = 0; i < 4; ++i)
+            add_moving(kit->create_box_shape({0.3f, 0.3f, 0.3f}, 0.0f),
+                       {-1.5f + static_cast<float>(i), 20, 1.0f + 0.7f * static_cast<float>(i)}, {});
+        PhysicsSystem* chain = world->create_system();
+        chain->set_system_group(1);
+        PhysicsBody* parent = nullptr;
+        for (int link = 0; link < 3; ++link) {
+            PhysicsBodyInfo info;
+            info.shape = kit->create_capsule_shape({-0.25f, 0, 0}, {0.25f, 0, 0}, 0.12f);
+            info.motion = PhysicsMotion::dynamic;
+            info.mass = 4.0f;
+            info.transform.position = {-0.5f + 0.5f * static_cast<float>(link), 19, 2.5f};
+            PhysicsBody* body = chain->add_body(info);
+            ASSERT_NE(body, nullptr);
+            if (parent) {
+                platform::PhysicsRagdollJoint joint;
+                joint.pivot = {-0.75f + 0.5f * static_cast<float>(link), 19, 2.5f};
+                joint.twist_axis = {1, 0, 0};
+                joint.plane_axis = {0, 0, 1};
+                joint.cone_max = 0.5f;
+                joint.plane_max = 0.5f;
+                joint.twist_max = 0.2f;
+                ASSERT_TRUE(chain->add_ragdoll_joint(*body, *parent, joint));
+            }
+            parent = body;
+        }
+        if (c.into == Into::drop)
+            add_moving(kit->create_box_shape({0.3f, 0.3f, 0.3f}, 0.0f), {-0.6f, 0.1f, 6.0f}, {});
+        else if (c.into == Into::roll)
+            add_moving(kit->create_sphere_shape(0.3f), {-0.5f, 12.0f, 1.0f}, {0, -12.0f, 4.5f});
+
+        CheckedAndPlain walkers(add_walker({0, 0, 0.5f}, {}), add_walker({0, 0, 0.5f}, {}));
+        int32_t points = 0;
+        for (int32_t step = 0; step < 90; ++step) {
+            world->step(kStep);
+            if (c.project_joints && step % 10 == 5)
+                chain->project_joints();
+            ASSERT_TRUE(walkers.step({-0.5f, 0, 0}, step % 10 == 0 ? 1.0f : 0.2f)) << "step " << step;
+            points += static_cast<int32_t>(walkers.cast.points().size() + walkers.start.points().size()) +
+                      walkers.near_count;
+        }
+        if (c.into == Into::none)
+            EXPECT_EQ(points, 0) << "the walkers stay clear of everything";
+        else
+            EXPECT_GT(points, 0) << "the body is met";
+    }
+}
+
 // A proxy keeps its pair test with the mesh it stands on from step to step
 // (the pair's algorithm and the mesh's triangles around it). Whatever moves,
 // turns, reshapes or replaces the mesh, and proxies taking turns on one mesh

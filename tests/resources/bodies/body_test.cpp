@@ -485,6 +485,63 @@ TEST(BodyTest, ContainsXyTakesUpwardFacesEdgesIncluded)
     EXPECT_FALSE(steep->contains_xy(1, 0.5f));
 }
 
+// The side test edge by edge, from each corner to the next, as the ground
+// query made it before it read each corner once: the answer to match.
+bool contains_xy_edge_by_edge(const FaceBody& face, float x, float y)
+{
+    if (face.normal.z < 0.04f)
+        return false;
+    for (int32_t i = 0; i < face.point_count; ++i) {
+        const core::Vec4& a = face.world_points[i];
+        const core::Vec4& b = face.world_points[(i + 1) % face.point_count];
+        if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+// Triangles and quads, wound either way, flat and tilted, with points on
+// their corners, on their edges, just beside them and anywhere around, and
+// points that are no number: the same answer as edge by edge every time.
+TEST(BodyTest, ContainsXyAnswersAsTheEdgeByEdgeTestOverATableOfFacesAndPoints)
+{
+    std::mt19937 random(8128);
+    std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    int32_t inside = 0;
+    int32_t outside = 0;
+    for (int32_t face_index = 0; face_index < 400; ++face_index) {
+        const int32_t corners = face_index % 2 == 0 ? 3 : 4;
+        std::vector<core::Vec4> points;
+        for (int32_t k = 0; k < corners; ++k)
+            points.push_back(point4(coordinate(random), coordinate(random), 0.3f * coordinate(random)));
+        auto face = std::make_unique<FaceBody>(points.data(), corners);
+        face->set_frame(core::kIdentityPosition);
+        std::vector<std::pair<float, float>> asked{{kNaN, 0.0f}, {0.0f, kNaN}};
+        for (int32_t k = 0; k < corners; ++k) {
+            const core::Vec4& a = face->world_points[k];
+            const core::Vec4& b = face->world_points[(k + 1) % corners];
+            asked.emplace_back(a.x, a.y);
+            const float t = share(random);
+            const float on_x = a.x + (b.x - a.x) * t;
+            const float on_y = a.y + (b.y - a.y) * t;
+            asked.emplace_back(on_x, on_y);
+            asked.emplace_back(std::nextafter(on_x, 10.0f), on_y);
+            asked.emplace_back(on_x, std::nextafter(on_y, -10.0f));
+        }
+        for (int32_t k = 0; k < 20; ++k)
+            asked.emplace_back(coordinate(random), coordinate(random));
+        for (const auto& [x, y] : asked) {
+            const bool expected = contains_xy_edge_by_edge(*face, x, y);
+            ASSERT_EQ(face->contains_xy(x, y), expected) << "face " << face_index << " at " << x << " " << y;
+            (expected ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 1000) << "faces facing up, points inside them";
+    EXPECT_GT(outside, 1000);
+}
+
 TEST(BodyTest, IntersectSegmentMeetsThePlaneOrAnswersNoHitWhenParallel)
 {
     std::unique_ptr<FaceBody> floor = make_face({point4(0, 0, 1), point4(1, 0, 1), point4(0, 1, 1)});
