@@ -33,6 +33,14 @@ struct RecordingBoxCallback final : btBroadphaseAabbCallback {
 class BroadphaseWalkTest : public ::testing::Test {
 protected:
     BroadphaseWalkTest() : dispatcher(&configuration) {}
+    // The broadphase frees only its trees: the proxies made here go back first.
+    ~BroadphaseWalkTest() override
+    {
+        for (btBroadphaseProxy* proxy : proxies)
+            broadphase.destroyProxy(proxy, &dispatcher);
+    }
+    BroadphaseWalkTest(const BroadphaseWalkTest&) = delete;
+    BroadphaseWalkTest& operator=(const BroadphaseWalkTest&) = delete;
 
     btBroadphaseProxy* add(const btVector3& low, const btVector3& high)
     {
