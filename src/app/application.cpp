@@ -19,7 +19,7 @@
 #include "input/input_state.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
-#include "platform/clock/clock.h"
+#include "platform/window/scripted_keys.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process.h"
 #include "resources/renderer/renderer.h"
@@ -68,7 +68,7 @@ Application::~Application()
 
 void Application::start_up()
 {
-    core::crt_srand(platform::milliseconds_since_start());
+    core::crt_srand(platform::scripted_or_clock_seed());
 
     core::log_message("Loading resource blacklist...");
     resources::resource_manager().load_resource_blacklist();

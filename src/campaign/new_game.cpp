@@ -3,7 +3,7 @@
 // then the seed; the troops are prepared from the seed, so one seed gives
 // the same faces and equipment; the per-stack values and the player's
 // experience are drawn from a sequence seeded by the clock, so they differ
-// from game to game.
+// from game to game (unless ZYN2_SEED fixes that seed for a scripted run).
 
 #include <cstdint>
 
@@ -17,7 +17,7 @@
 #include "core/tasks/game_clock.h"
 #include "core/text/engine_string.h"
 #include "core/text/language_table.h"
-#include "platform/clock/clock.h"
+#include "platform/window/scripted_keys.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "script/items/item_kind.h"
@@ -141,7 +141,7 @@ void Game::start_new_game(bool keep_tutorials)
     for (int32_t k = 0; k < kGroupNameCount; ++k)
         group_names[static_cast<size_t>(k)] = core::localize(core::EngineString::format("ui_group_%d", k + 1));
 
-    core::crt_srand(platform::milliseconds_since_start());
+    core::crt_srand(platform::scripted_or_clock_seed());
     for (int32_t& value : stack_values)
         value = core::crt_rand();
 

@@ -31,14 +31,15 @@ camp_click=$((menu + c + 135))    # the camp's tent: the party goes to meet it
 encounter_shown=$((menu + c + 175))  # tv3: the encounter menu
 fight_click=$((menu + c + 180))   # "Fight."
 battle_shown=$((menu + c + 300))  # tv4: the battle window
-# The battle lasts 30 s to well over a minute of game time (the mission
-# draws from a clock-seeded sequence); the menu comes back when it is over
-# and waits, and its frames cost little, so the run looks after three
-# minutes of battle time.
+# The game's sequence is seeded from ZYN2_SEED instead of the clock, so the
+# walk and the battle go the same way in every run (with this seed the
+# battle is over after 74 s of game time; by the clock it took
+# from 30 s to more than the three minutes the run waits). The menu comes
+# back when it is over and waits, and its frames cost little.
 after_shown=$((menu + c + 2000))  # tv5: the encounter menu after the battle
 leave_click=$((menu + c + 2005))  # "Leave."
 map_shown=$((menu + c + 2030))    # tv6: the map again
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((map_shown + 3)) \
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_SEED=4 ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$((map_shown + 3)) \
   ZYN2_KEYS="$(creation_keys $((menu + 24))),$start_shown:0xB7,$camp_shown:0xB7,$encounter_shown:0xB7,$battle_shown:0xB7,$after_shown:0xB7,$map_shown:0xB7" \
   ZYN2_CLICKS="$((menu + 4)):$new_game,$((menu + 20)):$set_out,$(creation_clicks $((menu + 24))),$forest_click:$(at 938 318),$camp_click:$(at 838 673),$fight_click:$(at 334 668),$leave_click:$(at 334 721)" \
   "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
@@ -49,13 +50,13 @@ keep_pictures fight
 expect_no_script_error "the walk to the camp and the fight"
 grep -q "Starting map scn_sample_battlefield in mode mt_sample_pitched_battle" "$log" ||
   fail "\"Fight.\" started no pitched battle on the battlefield"
-grep -q "The mission is over after" "$log" || fail "the battle did not end"
+grep "The mission is over after" "$log" || fail "the battle did not end"
 for shot in tv1.png tv2.png tv3.png tv4.png tv5.png tv6.png; do
   [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
 done
 # tv1, tv2 and tv6: the map's bar along the bottom. The camp sends bands
-# out to patrol around it, at times the clock-seeded campaign draws: one
-# may meet the party on its way before the camp does, and then tv2 shows
+# out to patrol around it, at times the campaign draws: under another seed
+# one may meet the party on its way before the camp does, and then tv2 shows
 # the same encounter's menu already (its text at the top, no bar), whose
 # "Fight." the run goes on with.
 for shot in tv1.png tv2.png tv6.png; do

@@ -13,8 +13,9 @@
 # experience made possible (tv4); a click on it makes one of them a
 # swordsman (tv5), Done closes the window and the quick-save key saves the
 # campaign, in which the campaign runner finds the new swordsman after the
-# spearmen. The battle's random numbers come from the clock, so a run
-# whose bandits win is skipped (77), as is one without an EGL context.
+# spearmen. The game's sequence is seeded from ZYN2_SEED instead of the
+# clock, and with this seed the captain's side wins. Exits 77 (skipped)
+# without an EGL context.
 set -euo pipefail
 zyn2="$1"
 source_dir="$2"
@@ -26,10 +27,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_egl_pictures.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_sample_party_run.sh"
 
 f() { new_game_frame "$1"; }
-# The walk and the fight as the encounter run plays them. The battle lasts
-# 30 s to well over a minute of game time (the mission draws from a
-# clock-seeded sequence); the menu comes back when it is over and waits,
-# so the run looks after three minutes of battle time.
+# The walk and the fight as the encounter run plays them, of the same seed
+# (the battle is over after 74 s of game time); the menu comes back when
+# it is over and waits, and the run looks after three minutes of battle.
 forest=$(at 938 318)
 camp=$(at 838 673)
 spearmen_row=$(main_party_row 1)   # the main party's list: the captain's row, then the spearmen's
@@ -37,14 +37,14 @@ keys="$(creation_keys $((menu + 24))),$(f 2000):0xB7,$(f 2020):0xB7,$(f 2060):0x
 clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$forest,$(f 135):$camp,$(f 180):$fight,$(f 2005):$take_loot"
 clicks="$clicks,$(f 2025):$return_button,$(f 2040):$encounter_leave,$(f 2062):$party_button,$(f 2075):$spearmen_row"
 clicks="$clicks,$(f 2090):$upgrade,$(f 2105):$done_button"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 2125) \
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_SEED=4 ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 2125) \
   ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro ||
   fail "zyn2 on EGL exited non-zero"
 keep_pictures loot
 expect_clean_run "the fight, the loot and the upgrade" tv1.png tv2.png tv3.png tv4.png tv5.png
 grep -q "The mission is over after" "$log" || fail "the battle did not end"
 # tv1: a third option, the loot, below "Leave." only when the bandits were beaten.
-skip_unless_the_bandits_were_beaten tv1.png 150
+expect_the_bandits_were_beaten tv1.png 150
 # tv2: the inventory's Return button, which the menu lacks, and the spoils'
 # pictures in the left pane's first row, whose last row stays empty.
 button=$("$probe" "$shots/tv2.png" pixel "${return_button%,*}" "${return_button#*,}")

@@ -13,8 +13,9 @@
 # two of the recruits horsemen (tv5), Done closes the window and the
 # quick-save key saves the campaign, in which the campaign runner finds the
 # two horsemen after the swordsmen left and Westmarch with the one it kept.
-# The battle's random numbers come from the clock, so a run whose bandits
-# win is skipped (77), as is one without an EGL context.
+# The game's sequence is seeded from ZYN2_SEED instead of the clock, and
+# with this seed the captain's side wins. Exits 77 (skipped) without an
+# EGL context.
 set -euo pipefail
 zyn2="$1"
 source_dir="$2"
@@ -37,22 +38,21 @@ road_bandits=$(at 190 600)
 swordsmen_row=$(main_party_row 2)   # after the captain's and the spearmen's
 # A count of pixels measured in a picture of 1024 x 788, for this run's size.
 pixels() { echo $(($1 * width * height / (1024 * 788))); }
-# The battle lasts about half a minute of game time (a clock-seeded
-# sequence draws its blows); the menu comes back when it is over and
-# waits, so the run looks after 55 s of battle time.
+# The battle lasts about half a minute of game time; the menu comes back
+# when it is over and waits, so the run looks after 55 s of battle time.
 keys="$(creation_keys $((menu + 24))),$(f 152):0x2A/4,$(f 165):0xB7,$(f 229):0xB7,$(f 880):0xB7,$(f 930):0xB7"
 keys="$keys,$(f 950):0xB7,$(f 970):0x58"
 clicks="$(f 4):$new_game,$(f 20):$set_out,$(creation_clicks $((menu + 24))),$(f 45):$westmarch,$(f 130):$town_recruit"
 clicks="$clicks,$(f 150):$town_row,$(f 154):$take,$(f 158):$take,$(f 170):$done_button,$(f 180):$town_leave"
 clicks="$clicks,$(f 230):$road_bandits,$(f 300):$fight,$(f 885):$encounter_leave,$(f 905):$party_button"
 clicks="$clicks,$(f 920):$swordsmen_row,$(f 935):$upgrade,$(f 940):$upgrade,$(f 955):$done_button"
-env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 975) \
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_VIDEO=egl ZYN2_SEED=4 ZYN2_FRAME_SECONDS=0.1 ZYN2_FRAMES=$(f 975) \
   ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks" "$zyn2" --module Sample --no-intro ||
   fail "zyn2 on EGL exited non-zero"
 keep_pictures recruits
 expect_clean_run "the recruits, the fight and the upgrade" tv1.png tv2.png tv3.png tv4.png tv5.png
 grep -q "The mission is over after" "$log" || fail "the battle did not end"
-skip_unless_the_bandits_were_beaten tv3.png "$(pixels 150)"
+expect_the_bandits_were_beaten tv3.png "$(pixels 150)"
 # tv1: the town's row on the left and the selected swordsman's picture.
 lit=$("$probe" "$shots/tv1.png" bright $(box 20 170 290 200) 150)
 [ "$lit" -ge "$(pixels 150)" ] || fail "tv1.png shows $lit light pixels of the town's row"

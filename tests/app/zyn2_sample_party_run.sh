@@ -64,14 +64,12 @@ expect_clean_run() {
     [ "$("$probe" "$shots/$shot" size)" = "$size" ] || fail "no $shot of $size"
   done
 }
-# Exits 77 (skipped) unless the encounter's menu in picture $1 offers the
-# loot, its third option, which only a beaten band leaves: at least $2
-# light pixels where it stands.
-skip_unless_the_bandits_were_beaten() {
+# Fails unless the encounter's menu in picture $1 offers the loot, its
+# third option, which only a beaten band leaves: at least $2 light pixels
+# where it stands (the runs' seed is one whose battle the captain wins).
+expect_the_bandits_were_beaten() {
   local third
   third=$("$probe" "$shots/$1" bright $(box 270 755 400 790) 80)
-  if [ "$third" -lt "$2" ]; then
-    echo "SKIP: the bandits won this run's battle; the menu after it offers no loot"
-    exit 77
-  fi
+  [ "$third" -ge "$2" ] ||
+    fail "the bandits won the battle of ZYN2_SEED=4: the menu after it offers no loot ($third light pixels)"
 }

@@ -35,6 +35,7 @@
 #include "script/triggers/campaign_triggers.h"
 #include "script/triggers/simple_trigger.h"
 #include "script/triggers/trigger.h"
+#include "support/scoped_env.h"
 #include "support/settings_guard.h"
 #include "ui/window_stack/game_window.h"
 #include "ui/window_stack/window_stack.h"
@@ -153,6 +154,13 @@ protected:
         return draws;
     }
 
+    static void wait_for_the_next_millisecond()
+    {
+        const uint32_t first_millisecond = platform::milliseconds_since_start();
+        while (platform::milliseconds_since_start() == first_millisecond) {
+        }
+    }
+
     std::vector<std::unique_ptr<resources::Skin>> m_saved_skins;
     int32_t m_saved_skin_count = 0;
     test_support::SettingsGuard<config::settings::CampaignSettings> m_campaign{config::settings::campaign};
@@ -258,9 +266,7 @@ TEST_F(NewGameTest, TwoNewGamesOfOneSeedGiveTheSameFacesAndEquipmentButOtherStac
     const std::array<uint64_t, 4> spearman_key = script::get_troop(kSampleSpearman).face_key_1;
     const NewGameDraws first = start_fresh_game(7);
     // The stack values are drawn from the clock's milliseconds: let them move on.
-    const uint32_t first_millisecond = platform::milliseconds_since_start();
-    while (platform::milliseconds_since_start() == first_millisecond) {
-    }
+    wait_for_the_next_millisecond();
     const NewGameDraws second = start_fresh_game(7);
 
     EXPECT_EQ(second.seed, first.seed);
@@ -281,6 +287,18 @@ TEST_F(NewGameTest, TwoNewGamesOfOneSeedGiveTheSameFacesAndEquipmentButOtherStac
     for (int32_t value : first.attributes[kSampleSpearman])
         spent += value;
     EXPECT_EQ(spent, script::get_troop(kSampleSpearman).level + 20);
+}
+
+// A scripted run's ZYN2_SEED stands in for the clock: the stack values
+// repeat however much later the second game starts.
+TEST_F(NewGameTest, ZYN2_SEEDGivesTwoNewGamesTheSameStackValues)
+{
+    test_support::ScopedEnv seed("ZYN2_SEED", "4242");
+    const NewGameDraws first = start_fresh_game(7);
+    wait_for_the_next_millisecond();
+    const NewGameDraws second = start_fresh_game(7);
+    EXPECT_EQ(second.stack_values, first.stack_values);
+    EXPECT_EQ(second.faces, first.faces);
 }
 
 // The face is made for the troop's skin: it holds as many morphs as that

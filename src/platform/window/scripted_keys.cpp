@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/clock/clock.h"
 
 namespace zyn::platform {
 namespace {
@@ -197,6 +200,28 @@ double scripted_frame_seconds_from_environment()
         return 0.0;
     }
     return *seconds;
+}
+
+std::optional<uint32_t> parse_scripted_seed(std::string_view text)
+{
+    const std::optional<int64_t> value = whole_number(text);
+    if (!value || *value < 0 || *value > static_cast<int64_t>(UINT32_MAX))
+        return std::nullopt;
+    return static_cast<uint32_t>(*value);
+}
+
+uint32_t scripted_or_clock_seed()
+{
+    const char* text = std::getenv("ZYN2_SEED");
+    if (!text)
+        return milliseconds_since_start();
+    const std::optional<uint32_t> seed = parse_scripted_seed(text);
+    if (!seed) {
+        std::fprintf(stderr, "ZYN2_SEED: \"%s\" is not a whole number 0..%u; the seed comes from the clock\n", text,
+                     UINT32_MAX);
+        return milliseconds_since_start();
+    }
+    return *seed;
 }
 
 }  // namespace zyn::platform

@@ -16,6 +16,9 @@
 // whatever the clock measured, so a scripted run plays the same story at
 // any speed of the machine (a loaded machine's long frames would otherwise
 // hold a scripted key or a drawn bow for more of the game's time).
+// ZYN2_SEED fixes the seed the game otherwise takes from the clock (at
+// start-up, for a new game, for the loading hints), so a scripted run meets
+// the same battles and the same campaign however long it took to get there.
 
 #include <cstdint>
 #include <optional>
@@ -80,5 +83,13 @@ constexpr double kMaxScriptedFrameSeconds = 0.1;
 // The step of ZYN2_FRAME_SECONDS; 0 (the measured frame time) when it is not
 // set, and when it is malformed, which is said on stderr.
 [[nodiscard]] double scripted_frame_seconds_from_environment();
+
+// The seed of the text: a whole number (decimal or 0x hex) 0..2^32-1;
+// nothing for anything else.
+[[nodiscard]] std::optional<uint32_t> parse_scripted_seed(std::string_view text);
+
+// The seed of ZYN2_SEED, or the milliseconds since start when it is not set
+// and when it is malformed, which is said on stderr.
+[[nodiscard]] uint32_t scripted_or_clock_seed();
 
 }  // namespace zyn::platform

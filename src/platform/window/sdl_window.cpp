@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -157,8 +158,14 @@ bool SdlWindow::hold_video(std::string& error)
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0)
+    if (driver && std::strcmp(driver, "x11") == 0) {
         XSetIOErrorHandler(on_display_lost);
+        // A write to the socket of a server that has gone raises SIGPIPE,
+        // whose default ends the process silently before Xlib can see the
+        // failed write; ignored, the write fails with EPIPE and reaches the
+        // handler above, as a failed read does.
+        signal(SIGPIPE, SIG_IGN);
+    }
     held = true;
     return true;
 }

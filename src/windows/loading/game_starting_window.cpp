@@ -16,7 +16,7 @@
 #include "extension/lua/lua_events.h"
 #include "network/join/server_join_request.h"
 #include "network/network_bit_widths.h"
-#include "platform/clock/clock.h"
+#include "platform/window/scripted_keys.h"
 #include "resources/files/resource_loading.h"
 #include "resources/meshes/mesh.h"
 #include "script/hooks/engine_hooks.h"
@@ -101,7 +101,7 @@ void GameStartingWindow::show_hint(ui::WidgetContainer& parent)
     const int32_t hints = config::settings::general.iNumHints;
     if (hints <= 0)
         return;
-    core::crt_srand(platform::milliseconds_since_start());
+    core::crt_srand(platform::scripted_or_clock_seed());
     const core::Vec2 size = hint_text->set_text(loading_hint_text(hints, &draw_hint_number));
     // A light plane behind the text keeps it readable over any background.
     std::unique_ptr<resources::Mesh> plane = ui::copy_ui_mesh(core::EngineString("white_plane"));

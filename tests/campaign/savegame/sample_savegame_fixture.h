@@ -19,6 +19,7 @@
 #include "config/campaign_settings.h"
 #include "core/files/binary_file_writer.h"
 #include "core/files/current_module.h"
+#include "core/random/crt_random.h"
 #include "core/tasks/game_clock.h"
 #include "core/user/user_files.h"
 #include "core/user/user_paths.h"
@@ -35,6 +36,7 @@ namespace zyn::campaign {
 class SampleSavegameTest : public script::RecordTest {
 protected:
     static constexpr float kSecondsPerHour = 4.0f;  // the campaign step runs 0.25 hours a second
+    static constexpr uint32_t kCampaignSeed = 1;
 
     void SetUp() override
     {
@@ -71,6 +73,12 @@ protected:
         build_map_scene_grid();
         ASSERT_NE(map_scene(), nullptr);
         place_parties();
+        // A new game seeds part of its random sequence from the clock; the
+        // campaign a test runs goes on from a sequence of its own, so its
+        // course does not change with how long the process took to get here
+        // (about one start in a few thousand has every party waiting at the
+        // sixth hour, which a loaded machine met).
+        core::crt_srand(kCampaignSeed);
     }
     static void place_parties()
     {

@@ -3,10 +3,13 @@
 #include "platform/window/window.h"
 
 #include "platform/threads/threads.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -252,6 +255,27 @@ TEST(ScriptedFrameSeconds, AcceptsAStepUpToATenthAndRefusesTheRest)
         if (seconds) {
             EXPECT_DOUBLE_EQ(*seconds, c.expected) << c.text;
         }
+    }
+}
+
+// ZYN2_SEED: a whole number of 32 bits, decimal or 0x hex; anything else
+// leaves the seed to the clock.
+TEST(ScriptedSeed, AcceptsAWholeNumberOf32BitsAndRefusesTheRest)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"0", 0u},          {"4242", 4242u}, {"0x10", 16u}, {"4294967295", 4294967295u},
+        {"4294967296", {}}, {"-1", {}},      {"", {}},      {" 7", {}},
+        {"7s", {}},         {"0x", {}},      {"1e3", {}},   {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::parse_scripted_seed(c.text), c.expected) << c.text;
+    {
+        test_support::ScopedEnv seed("ZYN2_SEED", "0x2a");
+        EXPECT_EQ(platform::scripted_or_clock_seed(), 42u);
     }
 }
 
