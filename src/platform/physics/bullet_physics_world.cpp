@@ -11,6 +11,7 @@
 // are not reported. A point found again in a later step is asked again.
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -361,8 +362,15 @@ public:
         // can have moved or had their broadphase boxes brought up: the
         // change lies within what those boxed before and after the step.
         const bool changed_between = m_changes.count() != m_changes_at_step;
-        if (!changed_between)
-            box_movable_bodies(m_boxed_before);
+        if (!changed_between) {
+            // With nothing changed since, the boxes the last step took after
+            // itself are where the bodies stand now.
+            if (m_boxed_after_is_current)
+                std::swap(m_boxed_before, m_boxed_after);
+            else
+                box_movable_bodies(m_boxed_before);
+        }
+        m_boxed_after_is_current = false;
         bool moved = false;
         for (auto& body : m_bodies)
             moved = body->advance_keyframed(seconds) || moved;
@@ -373,6 +381,7 @@ public:
             note_change();
         } else if (moved || m_moved_in_last_step) {
             box_movable_bodies(m_boxed_after);
+            m_boxed_after_is_current = true;
             note_moved_bodies();
         }
         m_moved_in_last_step = moved;
@@ -534,6 +543,7 @@ private:
     // The bodies that are not fixed, boxed before and after a step.
     std::vector<BodyBoxes> m_boxed_before;
     std::vector<BodyBoxes> m_boxed_after;
+    bool m_boxed_after_is_current = false;  // the last step boxed after itself and nothing changed since
     bool m_moved_in_last_step = false;
 };
 
