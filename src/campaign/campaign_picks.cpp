@@ -62,6 +62,22 @@ int32_t Game::pick_random_upgrade(int32_t troop) const
     return chain[static_cast<size_t>(std::min(extra + 1, last))];
 }
 
+bool Game::random_party_reachable(int32_t low, int32_t end) const
+{
+    // A draw is low + rand() % span, rand() at most kCrtRandMax; a range of
+    // fewer than two draws only low.
+    const int64_t span = static_cast<int64_t>(end) - low;
+    const int64_t reach = span < 2 ? 1 : std::min<int64_t>(span, int64_t{core::kCrtRandMax} + 1);
+    const int64_t from = std::max<int64_t>(low, 0);
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(low) + reach, parties.ids_issued());
+    for (int64_t p = from; p < to; ++p) {
+        const auto id = static_cast<int32_t>(p);
+        if (party_exists(id) && id != encounter_party_a)
+            return true;
+    }
+    return false;
+}
+
 int32_t Game::pick_random_party(int32_t low, int32_t end) const
 {
     for (int32_t draw = 0; draw < kPartyDraws; ++draw) {

@@ -344,6 +344,10 @@ public:
     // A live party in [low, end) other than the encountered party; -1 after
     // 100000 draws found none.
     [[nodiscard]] int32_t pick_random_party(int32_t low, int32_t end) const;
+    // Whether any draw of pick_random_party(low, end) can give a party:
+    // a live one other than the encountered party among the ids its draws
+    // reach.
+    [[nodiscard]] bool random_party_reachable(int32_t low, int32_t end) const;
     // Script services (game_script_services.cpp). The slots of the troop's
     // inventory (and, asked, its ten equipment slots) holding the item kind.
     [[nodiscard]] int32_t count_troop_items(int32_t troop, int32_t item_kind, bool with_equipment) const;

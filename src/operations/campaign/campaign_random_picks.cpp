@@ -40,18 +40,22 @@ void pick_party(script::OperationCall& call)
 }
 
 // Draws picks until one differs from the first (or the draws run out); the
-// statement always succeeds.
+// statement always succeeds. Where no draw can reach a party, every further
+// pick would give up as the first did, each after all its own draws: ten
+// billion draws that would hold the game for a minute to no end.
 void draw_two_different_parties(script::OperationCall& call)
 {
     const campaign::Game* game = campaign::game();
     if (!game)
         return;
     const int32_t first = game->pick_random_party(call.ints[0], call.ints[1]);
+    call.condition = true;
+    if (first < 0 && !game->random_party_reachable(call.ints[0], call.ints[1]))
+        return;
     for (int32_t draw = 0; draw < kFurtherPartyDraws; ++draw) {
         if (game->pick_random_party(call.ints[0], call.ints[1]) != first)
             break;
     }
-    call.condition = true;
 }
 
 // A kind of type A that merchants sell as merchandise, or of type B, C or D.

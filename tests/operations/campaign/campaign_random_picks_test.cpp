@@ -120,6 +120,58 @@ TEST_F(CampaignRandomPicksTest, APartyIsALiveOneOfTheRangeOtherThanTheEncountere
     EXPECT_TRUE(run(script::kOpDrawTwoDifferentParties, {kOutlaws, kOutlaws + 1}));
 }
 
+// The further picks of two different parties are drawn as specified where
+// a party can be reached (until one differs from the first), and not at all
+// where none can: each would give up after all its own draws, as the first
+// did. The random sequence tells how many draws were made.
+TEST_F(CampaignRandomPicksTest, TwoDifferentPartiesDrawFurtherPicksOnlyWhereAPartyCanBeReached)
+{
+    game().encounter_party_a = kOutlaws;
+    constexpr int32_t kFar = 1000000;  // no party ids anywhere near
+    struct Case {
+        const char* what;
+        int32_t low;
+        int32_t end;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"the town and the caravan among others", 0, kPartyCount + 5, true},
+        {"only the encountered party", kOutlaws, kOutlaws + 1, false},
+        {"a range of no party ids", kFar, kFar + 50, false},
+        {"below every party id", -50, 0, false},
+        {"an empty range draws only its low end, the town", kTown, kTown, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(game().random_party_reachable(c.low, c.end), c.reachable);
+        core::crt_srand(11);
+        const int32_t first = game().pick_random_party(c.low, c.end);
+        if (c.reachable) {
+            for (int32_t draw = 0; draw < 100001; ++draw)
+                if (game().pick_random_party(c.low, c.end) != first)
+                    break;
+        }
+        const uint32_t expected_state = core::crt_rand_state();
+        core::crt_srand(11);
+        ASSERT_TRUE(run(script::kOpDrawTwoDifferentParties, {c.low, c.end}));
+        EXPECT_EQ(core::crt_rand_state(), expected_state);
+    }
+}
+
+// The draws reach low + 0..kCrtRandMax of a wide range: a live party past
+// them can never be picked.
+TEST_F(CampaignRandomPicksTest, APartyPastWhatTheDrawsReachIsNotReachable)
+{
+    game().encounter_party_a = kOutlaws;
+    constexpr int32_t kDrawReach = core::kCrtRandMax + 1;
+    EXPECT_TRUE(game().random_party_reachable(kTown - kDrawReach + 1, 2147483647));  // up to the town
+    EXPECT_FALSE(game().random_party_reachable(-kDrawReach, 2147483647));            // up to -1
+    EXPECT_FALSE(game().random_party_reachable(-2147483647 - 1, 2147483647));
+    EXPECT_TRUE(game().random_party_reachable(kTown, kTown + 2));
+    game().encounter_party_a = kTown;
+    EXPECT_FALSE(game().random_party_reachable(kTown, kTown + 1));
+}
+
 // Item kinds for the horse, melee weapon and armour picks, by index.
 enum PickedKind : int32_t {
     kSoldHorse,         // merchandise of merchants: a horse pick may keep it
