@@ -55,10 +55,12 @@ public:
         m_pending |= bits << m_pending_bits;
         std::memcpy(m_at, &m_pending, sizeof(m_pending));
         m_pending_bits += static_cast<uint32_t>(n);
-        const uint32_t filled = m_pending_bits / kByteBits;
-        m_at += filled;
-        m_pending >>= filled * kByteBits;
-        m_pending_bits %= kByteBits;
+        // The bits of the bytes filled, a multiple of 8 below 64: one mask
+        // gives the bytes to pass, the shift and what stays pending.
+        const uint32_t filled_bits = m_pending_bits & ~(kByteBits - 1);
+        m_at += filled_bits / kByteBits;
+        m_pending >>= filled_bits;
+        m_pending_bits -= filled_bits;
         assert(length_bits() <= m_end);
     }
     // The last call: every pending bit is in the storage already.
