@@ -97,14 +97,17 @@ private:
 };
 
 // The nibble varints of the values below kTabledDeltas (up to three groups:
-// nearly every index delta of a packet), each as its bits (the low
-// kDeltaCodeBits) and its bit count above them, so that an index delta costs
-// one load rather than a branch on how many groups it takes (one delta in a
-// handful takes more than one, with no pattern).
+// nearly every index delta of a packet), each as its bits and its bit
+// count, so that an index delta costs two loads rather than a branch on how
+// many groups it takes (one delta in a handful takes more than one, with
+// no pattern).
 constexpr uint32_t kTabledDeltas = 4096;
-constexpr int32_t kDeltaCodeBits = 16;
+struct DeltaCode {
+    uint16_t bits;
+    uint16_t count;
+};
 struct DeltaCodes {
-    uint32_t codes[kTabledDeltas];
+    DeltaCode codes[kTabledDeltas];
 };
 constexpr DeltaCodes make_delta_codes()
 {
@@ -117,7 +120,7 @@ constexpr DeltaCodes make_delta_codes()
         uint32_t groups = 1;
         for (uint32_t rest = value >> kGroupBits; rest != 0; rest >>= kGroupBits, ++groups)
             code |= (1u | ((rest & kGroupMask) << 1)) << (groups * (kGroupBits + 1) - 1);
-        table.codes[value] = code | (groups * (kGroupBits + 1) << kDeltaCodeBits);
+        table.codes[value] = DeltaCode{static_cast<uint16_t>(code), static_cast<uint16_t>(groups * (kGroupBits + 1))};
     }
     return table;
 }
@@ -125,15 +128,15 @@ inline constexpr DeltaCodes kDeltaCodes = make_delta_codes();
 
 // The most bits a tabled delta's nibble varint takes: three groups.
 constexpr int32_t kMostTabledDeltaBits = 15;
-static_assert(static_cast<int32_t>(kDeltaCodes.codes[kTabledDeltas - 1] >> kDeltaCodeBits) == kMostTabledDeltaBits);
+static_assert(kDeltaCodes.codes[kTabledDeltas - 1].count == kMostTabledDeltaBits);
 
 // A nibble varint's bits as wire::nibble_varint_bits gives them.
 [[nodiscard]] inline wire::NibbleVarintBits index_delta_bits(uint32_t value)
 {
     if (value >= kTabledDeltas) [[unlikely]]
         return wire::nibble_varint_bits(value);
-    const uint32_t code = kDeltaCodes.codes[value];
-    return wire::NibbleVarintBits{code & ((1u << kDeltaCodeBits) - 1), static_cast<int32_t>(code >> kDeltaCodeBits)};
+    const DeltaCode& code = kDeltaCodes.codes[value];
+    return wire::NibbleVarintBits{code.bits, code.count};
 }
 
 }  // namespace zyn::network
