@@ -11,7 +11,7 @@
 #     bandits' camp comes into sight (tv6), and meets it: the encounter's
 #     menu (tv7); "Fight." starts the battle, in which the player's agent
 #     advances and swings (tv8, tv9) until the cheat key that wounds every
-#     enemy (Ctrl+Alt+F4; the battle's chances are drawn from the clock)
+#     enemy (Ctrl+Alt+F4; the battle's chances are drawn from the seed)
 #     ends it in the player's favour; the menu offers the loot (tv10),
 #     which opens beside the inventory (tv11); Return and "Leave." go back
 #     to the map (tv12), and the quick-save key saves the campaign.
@@ -31,10 +31,13 @@
 # the same main menu is zyn2_play_through_multiplayer_test.sh.
 # The two saves of the same moment hold the same campaign: the campaign
 # runner reads each and finds the same digest (clock, parties, map events),
-# and the restored one holds the loot's and the town's results. A story in
-# which a band the camp sent out met the party, before the camp or on the
-# way back to the town (which is steered from the camp), is played again,
-# three times at most. Exits 77 (skipped) when no EGL context can be made,
+# and the restored one holds the loot's and the town's results. Every run
+# takes its random sequence from ZYN2_SEED instead of the clock, so the
+# story goes the same way each time (by the clock a band the camp sent out
+# could meet the party anywhere, once on its very last steps). A story in
+# which such a band met the party, before the camp or on the way back to
+# the town (which is steered from the camp), is played again, three times
+# at most, which only another seed can need. Exits 77 (skipped) when no EGL context can be made,
 # or when such a band met the party before the camp in each story. With --window as
 # its fifth argument the same story is played in an SDL2 window on an X
 # server of its own (Xvfb), the keys and clicks pushed into SDL's event
@@ -78,7 +81,7 @@ menu=$(main_menu_frame)
 run_leg() {
   local name="$1" step="$2" frames="$3" keys="$4" clicks="$5"
   rm -rf "$work/game/Logs" "$log" "$shots"
-  run_zyn2 ZYN2_FRAME_SECONDS="$step" ZYN2_FRAMES="$frames" ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks"
+  run_zyn2 ZYN2_SEED=4 ZYN2_FRAME_SECONDS="$step" ZYN2_FRAMES="$frames" ZYN2_KEYS="$keys" ZYN2_CLICKS="$clicks"
   $in_window && name="${name}_window"
   keep_pictures "$name"
   ! grep -q "ERROR" "$log" || fail "errors in the log ($name): $(grep ERROR "$log" | head -3)"
@@ -111,7 +114,7 @@ for ((frame = 245; frame < 320; frame += 30)); do clicks="$clicks,$(f $frame):$m
 keys="$keys,$(f 320):0x1D/4,$(f 320):0x38/4,$(f 321):0x3E"
 keys="$keys,$(f 420):0xB7,$(f 440):0xB7,$(f 465):0xB7,$(f 470):0x58"
 clicks="$clicks,$(f 425):$take_loot,$(f 445):$return_button,$(f 460):$leave"
-# Where a band patrolling round the camp (drawn from the clock) met the
+# Where a band patrolling round the camp (drawn from the seed) met the
 # party before the camp did, its menu shows already in tv6 and the party
 # stands elsewhere, while the way back is reckoned from the camp; and a band
 # met on the way back keeps the party from the town. Either way the story
