@@ -93,7 +93,7 @@ void GridCell::collect_overlapping(const core::Vec3& point, uint32_t mask, BodyL
             return;
         if (is_skipped(body->flags, mask))
             continue;
-        if (point.x >= body->min.x && point.x <= body->max.x && point.y >= body->min.y && point.y <= body->max.y)
+        if (body->box_holds_xy(point.x, point.y))
             out.items[static_cast<size_t>(out.count++)] = body;
     }
 }

@@ -323,9 +323,7 @@ void Scene::find_ground_below(const core::Vec3& point, float& height, resources:
     for (resources::Body* body : cell(cell_of_point(point)).objects) {
         if (candidates >= kMaxQueryResults)
             break;
-        const bool under = point.x >= body->min.x && point.x <= body->max.x && point.y >= body->min.y &&
-                           point.y <= body->max.y;
-        if (is_skipped(body->flags, kGroundMask) || !under)
+        if (is_skipped(body->flags, kGroundMask) || !body->box_holds_xy(point.x, point.y))
             continue;
         ++candidates;
         if (body->owner < 0 || body->type() != resources::BodyType::face)

@@ -81,6 +81,11 @@ public:
     virtual void set_owner(intptr_t new_owner) { owner = new_owner; }
     [[nodiscard]] virtual core::Vec4 get_min() { return min; }
     [[nodiscard]] virtual core::Vec4 get_max() { return max; }
+    // Whether the world box holds the point in x and y.
+    [[nodiscard]] bool box_holds_xy(float x, float y) const
+    {
+        return x >= min.x && x <= max.x && y >= min.y && y <= max.y;
+    }
     [[nodiscard]] virtual core::Vec4 compute_min() const = 0;
     [[nodiscard]] virtual core::Vec4 compute_max() const = 0;
     virtual void update_bounds()
